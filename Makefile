@@ -1,0 +1,48 @@
+# The two commands: `make run` and `make test`. Everything else is a part of those.
+SHELL := /bin/bash
+JOBS ?= $(shell nproc)
+BUILD := build/native
+.PHONY: all setup build build-web build-native test test-native test-web typecheck check-i18n e2e run bench clean
+
+all: build
+
+setup:
+	@scripts/setup.sh
+
+build-web: setup
+	@node node_modules/vite/bin/vite.js build --logLevel warn
+	@node scripts/report-chunks.mjs
+
+build-native: setup build-web
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_ARGS) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) 2>&1 | grep -vE '^\[ *[0-9]+%\]|^Consolidate|^-- ' || true
+	@test -z "$$(ls $(BUILD)/palvento 2>/dev/null)" || ln -sf native/palvento build/palvento
+	@test -z "$$(ls $(BUILD)/devcloud 2>/dev/null)" || ln -sf native/devcloud build/devcloud
+
+build: build-native
+
+typecheck: setup
+	@node node_modules/typescript/bin/tsc --noEmit -p tsconfig.json && echo "typecheck: ok"
+
+check-i18n: setup
+	@if [ -f scripts/check-i18n.mjs ]; then node scripts/check-i18n.mjs; fi
+
+test-native: build-native
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+test-web: setup
+	@node node_modules/vitest/vitest.mjs run
+
+e2e: build
+	@node --test --test-concurrency=1 e2e/
+
+test: build typecheck check-i18n test-native test-web e2e
+
+run: build
+	@scripts/run.sh
+
+bench: build
+	@scripts/bench.sh
+
+clean:
+	rm -rf build

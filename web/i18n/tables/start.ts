@@ -1,0 +1,9 @@
+// Texts of the start page.
+export default {
+  hi: {
+    'Starting…': 'शुरू हो रहा है…',
+  },
+  gu: {
+    'Starting…': 'શરૂ થઈ રહ્યું છે…',
+  },
+};
