@@ -2,6 +2,9 @@
 SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 BUILD := build/native
+# Where the interface finds the cloud. This development build points at the local stand-in cloud.
+PALVENTO_API_BASE ?= http://127.0.0.1:8787/api/v1
+export VITE_API_BASE := $(PALVENTO_API_BASE)
 .PHONY: all setup build build-web build-native test test-native test-web typecheck check-i18n e2e run bench clean
 
 all: build
@@ -14,7 +17,7 @@ build-web: setup
 	@node scripts/report-chunks.mjs
 
 build-native: setup build-web
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_ARGS) >/dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPALVENTO_API_BASE=$(PALVENTO_API_BASE) $(CMAKE_ARGS) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS) 2>&1 | grep -vE '^\[ *[0-9]+%\]|^Consolidate|^-- ' || true
 	@test -z "$$(ls $(BUILD)/palvento 2>/dev/null)" || ln -sf native/palvento build/palvento
 	@test -z "$$(ls $(BUILD)/devcloud 2>/dev/null)" || ln -sf native/devcloud build/devcloud
