@@ -38,6 +38,8 @@ fi
 # npm packages: reinstall only when the lock changed since the last install.
 if [[ ! -f node_modules/.palvento-lock ]] || ! cmp -s package-lock.json node_modules/.palvento-lock; then
   echo "setup: installing npm packages from the lock"
-  npm ci --no-audit --no-fund --loglevel=error >/tmp/palvento-npm.log 2>&1 || { tail -n 30 /tmp/palvento-npm.log; exit 1; }
+  # A fresh clone gets the exact lock; an existing tree is brought up to it in place.
+  if [[ -d node_modules ]]; then cmd=(npm install); else cmd=(npm ci); fi
+  "${cmd[@]}" --no-audit --no-fund --loglevel=error >/tmp/palvento-npm.log 2>&1 || { tail -n 30 /tmp/palvento-npm.log; exit 1; }
   cp package-lock.json node_modules/.palvento-lock
 fi
