@@ -1,0 +1,35 @@
+// Texts of the cloud connection, the local store and the owner check.
+export default {
+  hi: {
+    "Can't reach Quorvel right now — you can keep billing; bills are kept on this computer and sent when the connection returns.":
+      'अभी Quorvel से जुड़ नहीं पा रहे — आप बिल बनाते रहिए; बिल इसी कंप्यूटर पर रखे जाते हैं और कनेक्शन लौटने पर भेज दिए जाएँगे।',
+    'This has not been saved on this computer yet. Open it once with a connection and it will be here next time.':
+      'यह अभी इस कंप्यूटर पर सहेजा नहीं गया है। इसे एक बार कनेक्शन के साथ खोलिए, अगली बार यह यहीं मिलेगा।',
+    'This needs the desktop app.': 'इसके लिए डेस्कटॉप ऐप चाहिए।',
+    'Not a packaged build — there is nothing to replace.': 'यह डेस्कटॉप ऐप नहीं है — बदलने के लिए कुछ नहीं है।',
+    'Too many requests from this shop in the last minute — it tries again in a few seconds.':
+      'पिछले एक मिनट में इस दुकान से बहुत ज़्यादा अनुरोध गए — कुछ सेकंड में फिर से कोशिश होगी।',
+    'Request failed ({0})': 'अनुरोध नहीं हो पाया ({0})',
+    'Download failed ({0})': 'डाउनलोड नहीं हो पाया ({0})',
+    'Nothing was changed.': 'कुछ नहीं बदला गया।',
+    'Could not ask for your PIN. Try again.': 'आपका PIN नहीं पूछ पाए। फिर से कोशिश करें।',
+    'Signed out': 'साइन आउट हो गया',
+    'Session expired. Sign in again.': 'सत्र खत्म हो गया। फिर से साइन इन करें।',
+  },
+  gu: {
+    "Can't reach Quorvel right now — you can keep billing; bills are kept on this computer and sent when the connection returns.":
+      'હમણાં Quorvel સાથે જોડાઈ શકાતું નથી — તમે બિલ બનાવતા રહો; બિલ આ કમ્પ્યુટર પર રહે છે અને કનેક્શન પાછું આવે ત્યારે મોકલાશે.',
+    'This has not been saved on this computer yet. Open it once with a connection and it will be here next time.':
+      'આ હજી આ કમ્પ્યુટર પર સાચવાયું નથી. તેને એક વાર કનેક્શન સાથે ખોલો, પછીની વખતે તે અહીં મળશે.',
+    'This needs the desktop app.': 'આ માટે ડેસ્કટોપ એપ જોઈએ.',
+    'Not a packaged build — there is nothing to replace.': 'આ ડેસ્કટોપ એપ નથી — બદલવા માટે કંઈ નથી.',
+    'Too many requests from this shop in the last minute — it tries again in a few seconds.':
+      'છેલ્લી એક મિનિટમાં આ દુકાનમાંથી બહુ વધારે વિનંતીઓ ગઈ — થોડી સેકંડમાં ફરી પ્રયત્ન થશે.',
+    'Request failed ({0})': 'વિનંતી થઈ શકી નહીં ({0})',
+    'Download failed ({0})': 'ડાઉનલોડ થઈ શક્યું નહીં ({0})',
+    'Nothing was changed.': 'કંઈ બદલાયું નથી.',
+    'Could not ask for your PIN. Try again.': 'તમારો PIN પૂછી શકાયો નહીં. ફરી પ્રયત્ન કરો.',
+    'Signed out': 'સાઇન આઉટ થયું',
+    'Session expired. Sign in again.': 'સત્ર પૂરું થયું. ફરી સાઇન ઇન કરો.',
+  },
+};
