@@ -4,12 +4,15 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 namespace fw {
 
 using Json = nlohmann::json;
+
+class Runtime;  // runtime.h: event loop, worker pool, managed values, exit/restart
 
 // What a command gives back: a JSON value, or the plain text the page receives as the rejection.
 struct Outcome {
@@ -29,6 +32,12 @@ struct Invocation {
   std::string window_label;  // "main"
   std::string command;       // "vault_get", "plugin:fs|write_file", ...
   Json args;                 // always an object; {} when the page sent none
+  // Plug-in commands only: the grant's command scope and the plug-in's global scope, each
+  // {"allow": [...], "deny": [...]} or null when there is none (opener: open_path / open_url).
+  Json command_scope;
+  Json global_scope;
+  // The running application (never null for calls from the page; tests may pass their own).
+  Runtime* runtime = nullptr;
 };
 
 // The event loop the commands answer on, and the worker pool the blocking work runs on.
