@@ -100,7 +100,7 @@ describe('envelope and error texts', () => {
   ])('turns %s into an ApiError', async (_n, answer, status, message, code) => {
     signIn();
     fakeFetch(answer);
-    const err = await apiRequest('/contacts', { method: 'PATCH', body: '{}' }).catch((e) => e);
+    const err = (await apiRequest('/contacts', { method: 'PATCH', body: '{}' }).catch((e: unknown) => e)) as ApiError;
     expect(err).toBeInstanceOf(ApiError);
     expect([err.status, err.message, err.details?.code]).toEqual([status, message, code]);
   });
@@ -215,7 +215,7 @@ describe('reachability', () => {
     });
     const changes: boolean[] = [];
     onReachabilityChange((r) => changes.push(r));
-    const err = await apiRequest('/contacts', { method: 'PATCH', body: '{}' }).catch((e) => e);
+    const err = (await apiRequest('/contacts', { method: 'PATCH', body: '{}' }).catch((e: unknown) => e)) as ApiError;
     expect(err).toBeInstanceOf(OfflineError);
     expect(err.message).toBe(OFFLINE);
     expect(isReachable()).toBe(false);
