@@ -1,0 +1,125 @@
+// Which screen each desk route shows, what it is given, and when it is created afresh.
+import type { Route } from './route';
+import { screenTitle } from '../trade/menus';
+
+/** What the frame hands a desk besides the route. */
+export type DeskContext = {
+  go: (r: Route) => void;
+  onSignedOut: () => void;
+  business: DeskBusiness | null;
+};
+
+export type DeskBusiness = {
+  id: string;
+  industryType?: string | null;
+  ruleOverrides?: unknown;
+  barMode?: boolean | null;
+  gtaForwardCharge?: boolean | null;
+  role?: string | null;
+  [field: string]: unknown;
+};
+
+export type DeskRow = {
+  /** The component's export name. */
+  screen: string;
+  /** The separately loaded module that exports it; none for screens in the main code. */
+  module?: string;
+  /** Properties beyond go, onSignedOut and business. */
+  pass?: (r: Route, ctx: DeskContext) => Record<string, unknown>;
+  /** Which of the standard properties the screen takes (default all three). */
+  base?: ReadonlyArray<'go' | 'onSignedOut' | 'business'>;
+  /** A change of key creates the screen afresh. */
+  key?: (r: Route) => string;
+};
+
+const json = (v: unknown) => JSON.stringify(v ?? null);
+const parts = (r: Route, fields: ReadonlyArray<keyof Route>, sep: string) => fields.map((f) => (r[f] == null ? '' : String(r[f]))).join(sep);
+const whole = (r: Route) => ({ route: r });
+const byTabIdMode = (r: Route) => parts(r, ['tab', 'id', 'mode'], ':');
+const rowOf = (module: string, screen: string, extra: Partial<DeskRow> = {}): DeskRow => ({ module, screen, ...extra });
+
+const ruleOverrides = (b: DeskBusiness | null): string[] => (Array.isArray(b?.ruleOverrides) ? (b!.ruleOverrides as string[]) : []);
+
+export const DESK_TABLE: Readonly<Record<string, DeskRow>> = {
+  // Main code.
+  invoices: { screen: 'InvoiceList' },
+  newInvoice: { screen: 'InvoiceEditor', pass: (r) => ({ prefill: r.prefill, editId: r.editId }), key: (r) => json(r.prefill) },
+  invoice: { screen: 'InvoiceView', pass: (r) => ({ id: r.id, then: r.then }) },
+  customers: { screen: 'PartyList', pass: (r) => ({ addParty: r.addParty, partyStart: r.partyStart }), key: (r) => json(r.partyStart) },
+  items: {
+    screen: 'ItemList',
+    pass: (r, c) => ({ serviceStart: r.serviceStart, title: screenTitle(c.business?.industryType ?? null, r) }),
+    key: (r) => (r.serviceStart ? String(r.serviceStart) : 'items'),
+  },
+  newItem: {
+    screen: 'ItemEditor',
+    pass: (r, c) => ({ prefill: r.prefill, atDishRate: !ruleOverrides(c.business).includes('TABLE_GOODS_RATE'), barMode: c.business?.barMode === true }),
+    key: (r) => json(r.prefill),
+  },
+  editItem: { screen: 'ItemEditor', pass: (r, c) => ({ editId: r.id, barMode: c.business?.barMode === true }), key: (r) => String(r.id ?? '') },
+  stockPro: { screen: 'StockHub', pass: (r) => ({ initialTab: r.tab }), key: (r) => r.tab ?? '' },
+  recordPayment: { screen: 'RecordPayment', pass: (r) => ({ prefill: r.prefill }), key: (r) => json(r.prefill) },
+  reminders: { screen: 'Reminders' },
+
+  // Separately loaded modules.
+  tables: rowOf('Restaurant', 'Tables', { base: ['go'] }),
+  runningOrder: rowOf('Restaurant', 'RunningOrder', { pass: (r) => ({ id: r.id, queued: r.queued }), key: (r) => String(r.id ?? '') }),
+  kitchen: rowOf('Restaurant', 'Kitchen', { base: ['go'] }),
+  challans: rowOf('Challans', 'Challans'),
+  collection: rowOf('Collection', 'Collection'),
+  courier: rowOf('Courier', 'Courier', { pass: whole, key: byTabIdMode }),
+  creditNote: rowOf('CreditNote', 'CreditNote', { pass: (r, c) => ({ route: r, title: screenTitle(c.business?.industryType ?? null, r) }) }),
+  care: rowOf('Care', 'Care', { pass: whole, key: (r) => parts(r, ['section', 'tab', 'id', 'mode'], ':') }),
+  dairy: rowOf('Dairy', 'Dairy', { pass: whole, key: (r) => r.tab ?? '' }),
+  delivery: rowOf('Delivery', 'Delivery', { pass: whole, key: byTabIdMode }),
+  docScan: rowOf('DocScan', 'DocScan', { pass: (r) => ({ file: r.file }) }),
+  eInvoice: rowOf('EInvoice', 'EInvoice', { pass: (r) => ({ invoiceId: r.invoiceId }), base: ['onSignedOut', 'business'] }),
+  estimates: rowOf('Estimates', 'Estimates', { pass: whole, key: (r) => json(r.start) }),
+  expenses: rowOf('Expenses', 'Expenses', { pass: (r) => ({ scan: r.scan, start: r.start }), key: (r) => json(r.scan ?? r.start) }),
+  factory: rowOf('Factory', 'Factory', { pass: whole, key: (r) => r.tab ?? '' }),
+  garage: rowOf('Garage', 'Garage'),
+  jobOrders: rowOf('JobOrders', 'JobOrders'),
+  jobwork: rowOf('JobWorkChallans', 'JobWorkChallans', { pass: whole, key: (r) => parts(r, ['tab', 'id'], '') }),
+  lab: rowOf('Lab', 'Lab', { pass: whole, key: byTabIdMode }),
+  loads: rowOf('MfgLoads', 'MfgLoads', { pass: whole, key: (r) => parts(r, ['kind', 'tab', 'id', 'mode'], '') }),
+  lorryReceipts: rowOf('LorryReceipts', 'LorryReceipts', { pass: (r, c) => ({ route: r, forwardCharge: c.business?.gtaForwardCharge === true }) }),
+  mandi: rowOf('Mandi', 'Mandi', { pass: whole, key: (r) => parts(r, ['tab', 'id', 'pattiId', 'farmerId', 'mode'], ':') }),
+  memberships: rowOf('Memberships', 'Memberships', { pass: whole, key: byTabIdMode }),
+  metalRates: rowOf('MetalRates', 'MetalRates', { pass: whole, base: ['onSignedOut'] }),
+  newPurchaseBill: rowOf('NewPurchaseBill', 'NewPurchaseBill', {
+    pass: (r) => ({ scrap: r.scrap, draft: r.draft, scanV2: r.scanV2, fromOrder: r.fromOrder, guide: r.guide }),
+    key: (r) => (r.scanV2 ? 'scanV2' : r.guide != null ? json(r.guide) : r.scrap ? 'scrap' : ''),
+  }),
+  paymentInbox: rowOf('PaymentInbox', 'PaymentInbox'),
+  projects: rowOf('Projects', 'Projects', { pass: whole, key: (r) => parts(r, ['tab', 'id', 'raId', 'mode'], ':') }),
+  purchaseBill: rowOf('PurchaseBill', 'PurchaseBill', {
+    pass: (r) => ({ id: r.id, payPaise: r.payPaise }),
+    key: (r) => `${r.id ?? ''}|${r.payPaise ?? ''}`,
+  }),
+  purchaseOrders: rowOf('PurchaseOrders', 'PurchaseOrders'),
+  purchases: rowOf('Purchases', 'Purchases'),
+  realty: rowOf('Realty', 'Realty', { pass: whole, key: byTabIdMode }),
+  rentals: rowOf('Rentals', 'Rentals', { pass: whole, key: byTabIdMode }),
+  rooms: rowOf('Rooms', 'Rooms', { pass: whole, key: (r) => parts(r, ['tab', 'id', 'mode', 'roomId'], ':') }),
+  salesDebitNote: rowOf('SalesDebitNote', 'SalesDebitNote', { pass: (r) => ({ invoiceId: r.invoiceId, customer: r.customer }) }),
+  salesOrders: rowOf('SalesOrders', 'SalesOrders'),
+  serviceItems: rowOf('ServiceList', 'ServiceList', { base: ['onSignedOut'] }),
+  supplierDebitNote: rowOf('SupplierDebitNote', 'SupplierDebitNote', { pass: (r) => ({ billId: r.billId, billLabel: r.billLabel }) }),
+  voice: rowOf('Voice', 'Voice'),
+  warehouse: rowOf('Warehouse', 'Warehouse', { pass: whole, key: byTabIdMode }),
+  itemCategories: rowOf('Catalogue', 'Categories', { base: ['go'] }),
+};
+
+/** The properties a desk screen receives. */
+export function deskProps(row: DeskRow, r: Route, ctx: DeskContext): Record<string, unknown> {
+  const base = row.base ?? ['go', 'onSignedOut', 'business'];
+  const out: Record<string, unknown> = {};
+  for (const b of base) out[b] = ctx[b];
+  return { ...out, ...(row.pass ? row.pass(r, ctx) : {}) };
+}
+
+/** The React key of a desk: its screen, plus the row's key when the row has one. */
+export function deskKey(r: Route): string {
+  const row = DESK_TABLE[r.name];
+  return row?.key ? `${r.name}#${row.key(r)}` : r.name;
+}

@@ -1,0 +1,40 @@
+// The route record: a screen id and the optional fields only that screen reads.
+export type Route = {
+  name: string;
+  tab?: string;
+  id?: string;
+  mode?: string;
+  section?: string;
+  kind?: string;
+  roomId?: string;
+  pattiId?: string;
+  farmerId?: string;
+  raId?: string;
+  prefill?: unknown;
+  editId?: string;
+  then?: unknown;
+  partyStart?: unknown;
+  addParty?: unknown;
+  serviceStart?: unknown;
+  scan?: unknown;
+  start?: unknown;
+  file?: unknown;
+  view?: unknown;
+  invoiceId?: string;
+  customer?: unknown;
+  billId?: string;
+  billLabel?: string;
+  scrap?: boolean;
+  draft?: unknown;
+  scanV2?: boolean;
+  fromOrder?: unknown;
+  guide?: unknown;
+  payPaise?: number;
+  queued?: unknown;
+  /** Only on the counter route: the screen shown as a desk. */
+  desk?: Route;
+};
+
+export type Go = (route: Route) => void;
+
+export const BARE_COUNTER: Route = Object.freeze({ name: 'counter' }) as Route;

@@ -1,0 +1,76 @@
+import { describe, expect, it } from 'vitest';
+import { MAIN_PRODUCT_SCREENS, counterRouteRule, navigate } from './rule';
+import { DESK_TABLE, deskKey, deskProps } from './deskTable';
+import type { Route } from './route';
+
+describe('counterRouteRule', () => {
+  it('holds the 39 main-product screens', () => expect(MAIN_PRODUCT_SCREENS.size).toBe(39));
+  it.each([
+    ['dashboard', null, 'back'],
+    ['dashboard', 'invoices', 'back'],
+    ['items', 'newItem', 'back'],
+    ['items', 'customers', 'frame'],
+    ['items', null, 'frame'],
+    ['settings', null, 'notice'],
+    ['settings', 'invoices', 'notice'],
+    ['help', null, 'notice'],
+    ['labels', 'items', 'notice'],
+    ['newInvoice', 'invoices', 'frame'],
+    ['somethingUnknown', null, 'frame'],
+  ] as const)('%s with desk %s → %s', (name, desk, want) => {
+    expect(counterRouteRule(name, desk)).toBe(want);
+  });
+});
+
+describe('navigate', () => {
+  const bare: Route = { name: 'counter' };
+  const atDesk = (name: string): Route => ({ name: 'counter', desk: { name } });
+  it('a refused screen leaves the open desk and sets the note; the next allowed route clears it', () => {
+    const n = navigate({ name: 'settings' }, atDesk('invoices'));
+    expect(n).toEqual({ pass: null, note: 'Change this in Quorvel' });
+    expect(navigate({ name: 'customers' }, atDesk('invoices'))).toEqual({ pass: { name: 'counter', desk: { name: 'customers' } }, note: null });
+  });
+  it('counter routes pass unchanged, with or without a desk', () => {
+    const r: Route = { name: 'counter', desk: { name: 'tables' } };
+    expect(navigate(r, bare)).toEqual({ pass: r, note: null });
+    expect(navigate(bare, atDesk('items'))).toEqual({ pass: bare, note: null });
+  });
+  it('items from the new-item desk closes the desk', () => {
+    expect(navigate({ name: 'items' }, atDesk('newItem')).pass).toEqual({ name: 'counter' });
+    expect(navigate({ name: 'items' }, atDesk('invoices')).pass).toEqual({ name: 'counter', desk: { name: 'items' } });
+  });
+});
+
+describe('desk table', () => {
+  it('covers the 50 desk routes of this edition', () => {
+    const desks = ['care', 'challans', 'collection', 'courier', 'creditNote', 'customers', 'dairy', 'delivery', 'docScan', 'eInvoice',
+      'editItem', 'estimates', 'expenses', 'factory', 'garage', 'invoice', 'invoices', 'itemCategories', 'items', 'jobOrders', 'jobwork',
+      'kitchen', 'lab', 'loads', 'lorryReceipts', 'mandi', 'memberships', 'metalRates', 'newInvoice', 'newItem', 'newPurchaseBill',
+      'paymentInbox', 'projects', 'purchaseBill', 'purchaseOrders', 'purchases', 'realty', 'recordPayment', 'reminders', 'rentals', 'rooms',
+      'runningOrder', 'salesDebitNote', 'salesOrders', 'serviceItems', 'stockPro', 'supplierDebitNote', 'tables', 'voice', 'warehouse'];
+    expect(desks).toHaveLength(50);
+    expect(Object.keys(DESK_TABLE).sort()).toEqual([...desks].sort());
+  });
+  it('recreates the invoice editor only when its prefill changes', () => {
+    const a = deskKey({ name: 'newInvoice', prefill: { party: 'P1' } });
+    expect(deskKey({ name: 'newInvoice', prefill: { party: 'P1' } })).toBe(a);
+    expect(deskKey({ name: 'newInvoice', prefill: { party: 'P2' } })).not.toBe(a);
+    expect(deskKey({ name: 'newInvoice' })).toBe('newInvoice#null');
+  });
+  it.each([
+    [{ name: 'mandi', tab: 'sales', farmerId: 'f9' }, 'mandi#sales:::f9:'],
+    [{ name: 'loads', kind: 'TILES', tab: 'trucks' }, 'loads#TILEStrucks'],
+    [{ name: 'purchaseBill', id: 'b1' }, 'purchaseBill#b1|'],
+    [{ name: 'newPurchaseBill', scrap: true }, 'newPurchaseBill#scrap'],
+    [{ name: 'invoices', tab: 'x' }, 'invoices'],
+  ] as const)('key of %o', (r, want) => expect(deskKey(r as Route)).toBe(want));
+  it('passes what each screen takes', () => {
+    const go = () => {}; const onSignedOut = () => {};
+    const business = { id: 'b', ruleOverrides: ['TABLE_GOODS_RATE'], barMode: true };
+    const ctx = { go, onSignedOut, business };
+    expect(deskProps(DESK_TABLE.newItem, { name: 'newItem' }, ctx)).toMatchObject({ atDishRate: false, barMode: true, go, business });
+    expect(deskProps(DESK_TABLE.metalRates, { name: 'metalRates' }, ctx)).toEqual({ onSignedOut, route: { name: 'metalRates' } });
+    expect(deskProps(DESK_TABLE.tables, { name: 'tables' }, ctx)).toEqual({ go });
+    expect(deskProps(DESK_TABLE.editItem, { name: 'editItem', id: 'i7' }, ctx)).toMatchObject({ editId: 'i7' });
+  });
+});
