@@ -98,23 +98,23 @@ describe('explainError and ErrorCard', () => {
   });
 
   it('a 404 card has no Try again and only the time in its status line', () => {
-    render(<ErrorCard error={new ApiError(404, 'No such bill')} onRetry={() => {}} at={new Date(2025, 0, 1, 9, 5)} />);
+    render(<ErrorCard error={new ApiError(404, 'No such bill')} onRetry={() => {}} at={Date.UTC(2025, 0, 1, 3, 35)} />);
     expect(screen.queryByRole('button', { name: 'Try again' })).toBeNull();
-    expect(screen.getByText('09:05')).toBeTruthy();
+    expect(screen.getByText('9:05 am')).toBeTruthy();
     expect(screen.getByText('No such bill')).toBeTruthy();
   });
 
   it('a 503 card shows HTTP 503 and the time, and retries', () => {
     const retry = vi.fn();
-    render(<ErrorCard error={new ApiError(503, 'x')} onRetry={retry} at={new Date(2025, 0, 1, 14, 30)} />);
-    expect(screen.getByText('HTTP 503 · 14:30')).toBeTruthy();
+    render(<ErrorCard error={new ApiError(503, 'x')} onRetry={retry} at={Date.UTC(2025, 0, 1, 9, 0)} />);
+    expect(screen.getByText('HTTP 503 · 2:30 pm')).toBeTruthy();
     fireEvent.click(screen.getByRole('button', { name: 'Try again' }));
     expect(retry).toHaveBeenCalled();
   });
 
   it('a network failure says no reply', () => {
-    render(<ErrorCard error={new Error('boom')} at={new Date(2025, 0, 1, 8, 0)} />);
-    expect(screen.getByText('no reply · 08:00')).toBeTruthy();
+    render(<ErrorCard error={new Error('boom')} at={Date.UTC(2025, 0, 1, 2, 30)} />);
+    expect(screen.getByText('no reply · 8:00 am')).toBeTruthy();
   });
 });
 

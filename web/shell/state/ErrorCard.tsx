@@ -2,10 +2,10 @@
 import { ApiError } from '../../cloud/errors';
 import { translate, translateWith } from '../../i18n/translate';
 import { explainError } from './explain';
-import { timeText } from './time';
+import { formatTime } from '../format';
 
 export function errorStatusLine(error: unknown, at: Date | number | undefined): string {
-  const time = timeText(at ?? Date.now());
+  const time = formatTime(at ?? Date.now());
   if (!(error instanceof ApiError)) return `${translate('no reply')} · ${time}`;
   if (error.status >= 500) return `${translateWith('HTTP {0}', error.status)} · ${time}`;
   return time;
