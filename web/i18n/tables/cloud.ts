@@ -15,6 +15,17 @@ export default {
     'Could not ask for your PIN. Try again.': 'आपका PIN नहीं पूछ पाए। फिर से कोशिश करें।',
     'Signed out': 'साइन आउट हो गया',
     'Session expired. Sign in again.': 'सत्र खत्म हो गया। फिर से साइन इन करें।',
+    'A bill with an offline number cannot be deleted; cancel it once it has synced.':
+      'ऑफ़लाइन नंबर वाला बिल हटाया नहीं जा सकता; सिंक होने के बाद उसे रद्द करें।',
+    '{0} bill': '{0} बिल',
+    '{0} bills': '{0} बिल',
+    '{0} other record': '{0} दूसरा रिकॉर्ड',
+    '{0} other records': '{0} दूसरे रिकॉर्ड',
+    '{0} and {1}': '{0} और {1}',
+    'from {0}': '{0} के',
+    'from another account': 'दूसरे खाते के',
+    "This device has {0} {1} that haven't synced. Sign in to that account to sync them.":
+      'इस डिवाइस पर {1} {0} हैं जो अभी सिंक नहीं हुए। उन्हें सिंक करने के लिए उसी खाते से साइन इन करें।',
   },
   gu: {
     "Can't reach Quorvel right now — you can keep billing; bills are kept on this computer and sent when the connection returns.":
@@ -31,5 +42,16 @@ export default {
     'Could not ask for your PIN. Try again.': 'તમારો PIN પૂછી શકાયો નહીં. ફરી પ્રયત્ન કરો.',
     'Signed out': 'સાઇન આઉટ થયું',
     'Session expired. Sign in again.': 'સત્ર પૂરું થયું. ફરી સાઇન ઇન કરો.',
+    'A bill with an offline number cannot be deleted; cancel it once it has synced.':
+      'ઑફલાઇન નંબરવાળું બિલ કાઢી શકાતું નથી; સિંક થયા પછી તેને રદ કરો.',
+    '{0} bill': '{0} બિલ',
+    '{0} bills': '{0} બિલ',
+    '{0} other record': '{0} બીજો રેકોર્ડ',
+    '{0} other records': '{0} બીજા રેકોર્ડ',
+    '{0} and {1}': '{0} અને {1}',
+    'from {0}': '{0} ના',
+    'from another account': 'બીજા ખાતાના',
+    "This device has {0} {1} that haven't synced. Sign in to that account to sync them.":
+      'આ ડિવાઇસ પર {1} {0} છે જે હજી સિંક થયા નથી. તેમને સિંક કરવા એ જ ખાતાથી સાઇન ઇન કરો.',
   },
 };

@@ -1,0 +1,266 @@
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { openDB } from 'idb';
+import {
+  DB_NAME, STORES, all, allRaw, applyServerRows, countUnsynced, createLocal, deleteLocal, get, idsOf, localDb,
+  markError, markSynced, meta, normalise, onWipe, owed, pending, putRows, rememberBusinessNames, rememberUserName,
+  resetLocalDbForTests, setMeta, subscribe, updateLocal, versionOf, wipe, type LocalRow,
+} from './localdb';
+import {
+  OwnerMismatch, checkUnsentBeforeLeaving, discardHeldWork, ensureTenant, heldMessage, leaveLocalData, ownerDecision,
+  type OwnerStamp,
+} from './owner';
+import { resetSessionForTests, setSession } from './session';
+import { tokenWith } from './testing/fakeCloud';
+
+function signInAs(userId: string, businessId: string) {
+  setSession({
+    accessToken: tokenWith({ businessId, sub: userId, role: 'owner', ctry: 'IN' }),
+    refreshToken: 'r', expiresAt: Date.now() + 3_600_000, businessId, vaulted: false,
+  });
+}
+
+async function stamp(o: Partial<OwnerStamp>) {
+  await setMeta('business_id', o.businessId ?? null);
+  await setMeta('owner_user_id', o.userId ?? null);
+  await setMeta('owner_name', o.name ?? null);
+  await setMeta('owner_person', o.userName ?? null);
+}
+
+const serverRow = (id: number | string, fields: Record<string, unknown> = {}) =>
+  normalise({ id, name: `item ${id}`, tenantId: 'A', updatedAt: '2026-04-01T00:00:00.000Z', ...fields });
+
+beforeEach(async () => {
+  await resetLocalDbForTests();
+  resetSessionForTests();
+  signInAs('U', 'A');
+});
+
+afterEach(async () => {
+  await resetLocalDbForTests();
+});
+
+describe('opening', () => {
+  it('creates every store with its serverId index and adds missing ones to an older database', async () => {
+    await resetLocalDbForTests();
+    const old = await openDB(DB_NAME, 3, { upgrade(db) { db.createObjectStore('contacts', { keyPath: 'id' }).put({ id: 'kept', serverId: null }); } });
+    old.close();
+    const db = await localDb();
+    expect(db.version).toBe(5);
+    expect([...db.objectStoreNames].sort()).toEqual([...STORES, 'meta'].sort());
+    const tx = db.transaction([...STORES], 'readonly');
+    for (const s of STORES) expect([...tx.objectStore(s).indexNames]).toEqual(['serverId']);
+    expect(await get('contacts', 'kept')).toBeTruthy();
+  });
+});
+
+describe('bookkeeping', () => {
+  it('creates, edits and deletes rows with the sync fields', async () => {
+    const changes: number[] = [];
+    const off = subscribe(() => changes.push(versionOf('contacts')));
+    const row = await createLocal('contacts', { name: 'Asha' });
+    expect(row).toMatchObject({ serverId: null, _sync: 'pending', _error: null, name: 'Asha' });
+    const edited = await updateLocal('contacts', row.id, { phone: '98' });
+    expect(edited!._patch).toBeUndefined();
+    await deleteLocal('contacts', row.id);
+    const gone = await get('contacts', row.id);
+    expect(gone!.deletedAt).toBeTruthy();
+    expect(gone!._delete).toBeUndefined();
+    expect(owed(gone)).toBe(false);
+    expect(await all('contacts')).toEqual([]);
+    expect(changes).toEqual([1, 2, 3]);
+    off();
+  });
+
+  it('keeps the base of the first edit of a synced row and merges later edits into the patch', async () => {
+    await applyServerRows('products', [serverRow(7)]);
+    await updateLocal('products', '7', { name: 'Tea 1kg' });
+    const second = await updateLocal('products', '7', { mrpPaise: 45000 });
+    expect(second).toMatchObject({ _base: '2026-04-01T00:00:00.000Z', _patch: { name: 'Tea 1kg', mrpPaise: 45000 }, _sync: 'pending' });
+    await deleteLocal('products', '7');
+    const del = await get('products', '7');
+    expect(del).toMatchObject({ _delete: true, _sync: 'pending' });
+    expect(owed(del)).toBe(true);
+    await markSynced('products', '7', '7', { extra: 1 });
+    expect(await get('products', '7')).toMatchObject({ _patch: null, _base: null, _delete: null, _sync: 'synced', extra: 1 });
+  });
+
+  it('refuses to delete a bill that carries an offline number', async () => {
+    const bill = await createLocal('invoices', { offline: { number: 'INVD1-001' } });
+    await expect(deleteLocal('invoices', bill.id)).rejects.toThrow(
+      'A bill with an offline number cannot be deleted; cancel it once it has synced.');
+  });
+
+  it('finds a row by local id or by server id', async () => {
+    const row = await createLocal('contacts', { name: 'Ravi' });
+    await markSynced('contacts', row.id, '501');
+    expect(await idsOf('contacts', row.id)).toMatchObject({ localId: row.id, serverId: '501' });
+    expect(await idsOf('contacts', '501')).toMatchObject({ localId: row.id, serverId: '501' });
+    expect(await idsOf('contacts', '999')).toEqual({ localId: null, serverId: '999', row: undefined });
+  });
+});
+
+describe('server rows', () => {
+  it('skips rows that are owed or refused here, replaces the rest, and counts what it wrote', async () => {
+    const mine = await createLocal('contacts', { name: 'local edit' });
+    await markSynced('contacts', mine.id, '10');
+    await updateLocal('contacts', mine.id, { name: 'edited offline' });
+    const refused = await createLocal('contacts', { name: 'refused' });
+    await markSynced('contacts', refused.id, '11');
+    await markError('contacts', refused.id, 'GSTIN is not valid');
+    await putRows('contacts', [{ id: '12', serverId: null, _sync: 'synced', _error: null, updatedAt: 'x', name: 'old' } as LocalRow]);
+    const before = versionOf('contacts');
+    const n = await applyServerRows('contacts', [serverRow(10), serverRow(11), serverRow(12, { name: 'new' }), serverRow(13)]);
+    expect(n).toBe(2);
+    expect(versionOf('contacts')).toBe(before + 1);
+    expect((await get('contacts', mine.id))!.name).toBe('edited offline');
+    expect((await get('contacts', '12'))).toMatchObject({ name: 'new', serverId: '12', _sync: 'synced' });
+    expect(await applyServerRows('contacts', [])).toBe(0);
+  });
+
+  it('hides cancelled bills and inactive items', async () => {
+    const bill = normalise({ id: 5, status: 'CANCELLED' });
+    expect(bill.deletedAt).toBe('1970-01-01T00:00:00.000Z');
+    expect(normalise({ id: 6, isActive: false, deletedAt: '2026-05-01T00:00:00Z' }).deletedAt).toBe('2026-05-01T00:00:00Z');
+    expect(normalise({ id: 7 })).toMatchObject({ id: '7', deletedAt: null, _sync: 'synced' });
+    await applyServerRows('invoices', [bill, normalise({ id: 8 })]);
+    expect((await all('invoices')).map((r) => r.id)).toEqual(['8']);
+    expect(await allRaw('invoices')).toHaveLength(2);
+  });
+});
+
+describe('unsent work and wipe', () => {
+  it('counts unsent bills apart from other records, queues included', async () => {
+    await createLocal('invoices', { n: 1 });
+    await createLocal('contacts', {});
+    const gone = await createLocal('products', {});
+    await deleteLocal('products', gone.id); // never sent: nothing owed
+    await setMeta('offline_keep_v1', { v: 1, shops: { A: { queue: [{}, {}], reads: {}, refused: [] } } });
+    await setMeta('delivery_marks_v1', { shops: { A: { pending: [{}], refused: [] } } });
+    await setMeta('rx_photos_v1', 'garbage');
+    expect(await countUnsynced()).toEqual({ bills: 1, other: 4 });
+    expect((await pending('contacts'))).toHaveLength(1);
+  });
+
+  it('clears the stores, the meta and per-shop keys, and keeps the session, install id and language', async () => {
+    await createLocal('contacts', {});
+    await setMeta('pull_scope_v1', 'x');
+    const keep = { 'morvanta.session.v1': '{}', 'vq-install-id': 'desk-1', 'morvanta.lang': 'gu' };
+    for (const [k, v] of Object.entries({ ...keep, 'vq.held-bills.A': '[]', 'morvanta.partyRules': '{}', 'vq.pos.cfg.A': '1' })) {
+      localStorage.setItem(k, v);
+    }
+    sessionStorage.setItem('vq.parked-bill:A', '{}');
+    sessionStorage.setItem('other', '1');
+    let told = 0;
+    onWipe(() => { told += 1; });
+    await wipe();
+    expect(await allRaw('contacts')).toEqual([]);
+    expect(await meta('pull_scope_v1')).toBeUndefined();
+    expect(Object.fromEntries(Object.entries(localStorage))).toEqual(keep);
+    expect(sessionStorage.getItem('vq.parked-bill:A')).toBeNull();
+    expect(sessionStorage.getItem('other')).toBe('1');
+    expect(told).toBe(1);
+  });
+});
+
+describe('owner check', () => {
+  const current = (userId: string, businessId: string, name: string | null = null) => ({ userId, businessId, name, userName: null });
+
+  it('answers same for the same user and shop, and gains the user on a stamp without one', async () => {
+    await stamp({ businessId: 'A', userId: 'U' });
+    expect(await ownerDecision(current('U', 'A'))).toBe('same');
+    await stamp({ businessId: 'A', userId: null, name: 'Shree Stores' });
+    expect(await ownerDecision(current('U', 'A'))).toBe('same');
+    expect([await meta('owner_user_id'), await meta('owner_name')]).toEqual(['U', 'Shree Stores']);
+  });
+
+  it('refuses another user of the shop while a bill is unsent, with the held stamp and counts', async () => {
+    await stamp({ businessId: 'A', userId: 'U', name: 'Shree Stores' });
+    await createLocal('invoices', { n: 1 });
+    const err = await ownerDecision(current('V', 'A')).catch((e: unknown) => e) as OwnerMismatch;
+    expect(err).toBeInstanceOf(OwnerMismatch);
+    expect(err.name).toBe('OwnerMismatch');
+    expect(err.message).toBe("This device has 1 bill from Shree Stores that haven't synced. Sign in to that account to sync them.");
+    expect(err.held).toMatchObject({ businessId: 'A', userId: 'U' });
+    expect(err.unsynced).toEqual({ bills: 1, other: 0 });
+    signInAs('V', 'A');
+    await expect(createLocal('contacts', {})).rejects.toBeInstanceOf(OwnerMismatch);
+  });
+
+  it('wipes for another owner when nothing is unsent and stamps the new one', async () => {
+    await stamp({ businessId: 'A', userId: 'U' });
+    await applyServerRows('contacts', [serverRow(1)]);
+    localStorage.setItem('vq.held-bills.A', '[]');
+    expect(await ensureTenant(current('V', 'A'))).toBe(true);
+    expect(await allRaw('contacts')).toEqual([]);
+    expect(localStorage.getItem('vq.held-bills.A')).toBeNull();
+    expect([await meta('business_id'), await meta('owner_user_id')]).toEqual(['A', 'V']);
+  });
+
+  it('wipes synced rows of another shop under a matching stamp, unless work is unsent', async () => {
+    await stamp({ businessId: 'A', userId: 'U' });
+    await applyServerRows('products', [serverRow(1, { tenantId: 'B' })]);
+    expect(await ensureTenant(current('U', 'A'))).toBe(true);
+    expect(await allRaw('products')).toEqual([]);
+    await applyServerRows('products', [serverRow(2, { tenantId: 'B' })]);
+    await putRows('invoices', [{ id: 'unsent', serverId: null, _sync: 'pending', _error: null, updatedAt: 'x' }]);
+    expect(await ensureTenant(current('U', 'A'))).toBe(false);
+    expect(await allRaw('products')).toHaveLength(1);
+  });
+
+  it('claims unowned data and touches nothing without a session', async () => {
+    expect(await ownerDecision({ userId: null, businessId: null, name: null, userName: null })).toBe('same');
+    expect(await meta('business_id')).toBeUndefined();
+    rememberBusinessNames([{ id: 'A', name: 'Shree Stores' }]);
+    rememberUserName('U', 'Usha');
+    await createLocal('contacts', {});
+    expect([await meta('business_id'), await meta('owner_name'), await meta('owner_person')]).toEqual(['A', 'Shree Stores', 'Usha']);
+  });
+
+  it.each([
+    [{ bills: 2, other: 0 }, 'Shree', "This device has 2 bills from Shree that haven't synced. Sign in to that account to sync them."],
+    [{ bills: 1, other: 3 }, null, "This device has 1 bill and 3 other records from another account that haven't synced. Sign in to that account to sync them."],
+    [{ bills: 0, other: 1 }, null, "This device has 1 other record from another account that haven't synced. Sign in to that account to sync them."],
+  ])('words the held message for %o', (counts, name, text) => {
+    expect(heldMessage(counts, name)).toBe(text);
+  });
+});
+
+describe('leaving', () => {
+  function leaveStore(counts: Array<{ bills: number; other: number }>, push: () => Promise<boolean>) {
+    let wiped = 0;
+    return { store: { unsynced: async () => counts.shift() ?? { bills: 0, other: 0 }, push, wipe: async () => { wiped += 1; } }, wiped: () => wiped };
+  }
+
+  it('lets a user leave once one push sent everything', async () => {
+    const { store } = leaveStore([{ bills: 1, other: 0 }, { bills: 0, other: 0 }], async () => true);
+    expect(await checkUnsentBeforeLeaving(store, 'staff')).toEqual({ ok: true });
+  });
+
+  it('refuses a manager who asks to discard, and wipes for the owner', async () => {
+    const stuck = { bills: 1, other: 2 };
+    const manager = leaveStore([stuck, stuck], async () => { throw new Error('offline'); });
+    expect(await leaveLocalData(manager.store, { role: 'admin', discard: true }))
+      .toEqual({ ok: false, unsynced: stuck, reachedServer: false, canDiscard: false });
+    expect(manager.wiped()).toBe(0);
+    const owner = leaveStore([stuck, stuck], async () => true);
+    expect(await leaveLocalData(owner.store, { role: 'owner', discard: true })).toEqual({ ok: true });
+    expect(owner.wiped()).toBe(1);
+  });
+
+  it('records a discard by the shop owner, and refuses one the cloud forbids', async () => {
+    const held: OwnerStamp = { businessId: 'A', userId: 'U', name: null, userName: null };
+    const bodies: unknown[] = [];
+    let wiped = 0;
+    const store = (answer: () => Promise<unknown>) => ({
+      myShops: async () => [{ id: 'A', role: 'owner' }],
+      unsynced: async () => ({ bills: 2, other: 1 }),
+      record: async (b: Record<string, unknown>) => { bodies.push(b); return answer(); },
+      wipe: async () => { wiped += 1; },
+    });
+    expect(await discardHeldWork(store(async () => ({})), held)).toBe('discarded');
+    expect(bodies[0]).toMatchObject({ businessId: 'A', bills: 2, other: 1, fromUserId: 'U' });
+    expect(await discardHeldWork(store(async () => { throw Object.assign(new Error('no'), { status: 403 }); }), held)).toBe('not-owner');
+    expect(await discardHeldWork({ ...store(async () => ({})), myShops: async () => [{ id: 'A', role: 'admin' }] }, held)).toBe('not-owner');
+    expect(wiped).toBe(1);
+  });
+});

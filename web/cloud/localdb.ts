@@ -1,0 +1,437 @@
+// The computer's copy of the shop records needed to bill offline, and the place where records
+// made or changed offline wait to be sent. One IndexedDB database, a store per record kind.
+import { openDB, deleteDB, type IDBPDatabase } from 'idb';
+import { translate } from '../i18n/translate';
+import { randomUuid } from './ids';
+import { ensureTenant } from './owner';
+import { currentBusinessId, currentUserId } from './session';
+
+export const DB_NAME = 'quorvel-local';
+export const DB_VERSION = 5;
+
+export const STORES = [
+  'contacts', 'products', 'invoices', 'payments', 'itemCategories', 'customFields',
+  'restaurantAreas', 'restaurantTables', 'restaurantStations', 'restaurantOrders',
+] as const;
+export type StoreName = (typeof STORES)[number];
+export const META = 'meta';
+
+export type SyncState = 'pending' | 'synced' | 'error';
+
+export interface LocalRow {
+  id: string;
+  serverId: string | null;
+  _sync: SyncState;
+  _error: string | null;
+  updatedAt: string;
+  deletedAt?: string | null;
+  _patch?: Record<string, unknown> | null;
+  _base?: string | null;
+  _delete?: boolean | null;
+  imageDataUrl?: string;
+  _imagePending?: boolean;
+  tenantId?: string;
+  [field: string]: unknown;
+}
+
+export interface MetaEntry {
+  key: string;
+  value: unknown;
+}
+
+export interface UnsyncedCounts {
+  bills: number;
+  other: number;
+}
+
+export interface CurrentOwner {
+  userId: string | null;
+  businessId: string | null;
+  name: string | null;
+  userName: string | null;
+}
+
+export const SHOP_STORAGE_PREFIXES: readonly string[] = [
+  'vq-unsent-invoice', 'morvanta.billingPrefs', 'morvanta.invoiceRoundOff', 'morvanta.counterShift', 'vq.w5h.offers',
+  'vq.w5f.count.', 'vq.guide.queue', 'vq.recentSearches', 'morvanta.godown.', 'morvanta.hsnDigits', 'vq.snap.',
+  'vq.services.', 'vq.kits.', 'vq.tds.payer.', 'morvanta.gstRateNotices.v1', 'morvanta.partyRules',
+  'morvanta.tradePrefs', 'morvanta.suggestedTerms.', 'morvanta.barcodeAnswer', 'morvanta.vehicleList.v1', 'vq.pos.',
+  'vq.floor.', 'vq.cash-open.', 'vq.held-bills.', 'vq.rest.course.',
+];
+export const SHOP_SESSION_PREFIXES: readonly string[] = ['vq.parked-bill:'];
+
+export const HIDDEN_SINCE_EVER = '1970-01-01T00:00:00.000Z';
+
+// ---- opening -----------------------------------------------------------------------------------
+
+let dbp: Promise<IDBPDatabase> | null = null;
+
+export function localDb(): Promise<IDBPDatabase> {
+  if (!dbp) {
+    dbp = openDB(DB_NAME, DB_VERSION, {
+      // Creates what is missing; never moves data.
+      upgrade(db, _old, _new, tx) {
+        for (const name of STORES) {
+          const store = db.objectStoreNames.contains(name)
+            ? tx.objectStore(name)
+            : db.createObjectStore(name, { keyPath: 'id' });
+          if (!store.indexNames.contains('serverId')) store.createIndex('serverId', 'serverId', { unique: false });
+        }
+        if (!db.objectStoreNames.contains(META)) db.createObjectStore(META, { keyPath: 'key' });
+      },
+    });
+    dbp.catch(() => { dbp = null; });
+  }
+  return dbp;
+}
+
+// ---- change counters ---------------------------------------------------------------------------
+
+const versions = new Map<StoreName, number>();
+const listeners = new Set<() => void>();
+const cachedLists = new Map<StoreName, LocalRow[]>();
+const wipeListeners = new Set<() => void>();
+const businessNames = new Map<string, string>();
+const userNames = new Map<string, string>();
+let responseCacheEmptier: (() => Promise<void> | void) | null = null;
+
+function bump(store: StoreName): void {
+  versions.set(store, (versions.get(store) ?? 0) + 1);
+  for (const l of [...listeners]) l();
+}
+
+export function versionOf(store: StoreName): number {
+  return versions.get(store) ?? 0;
+}
+
+export function subscribe(listener: () => void): () => void {
+  listeners.add(listener);
+  return () => { listeners.delete(listener); };
+}
+
+// ---- row checks --------------------------------------------------------------------------------
+
+export function keepLocal(row: LocalRow | null | undefined): boolean {
+  return Boolean(row) && row!._sync !== 'synced';
+}
+
+export function owed(row: LocalRow | null | undefined): boolean {
+  if (!row || row._sync !== 'pending') return false;
+  if (!row.deletedAt) return true;
+  return row._delete === true && Boolean(row.serverId);
+}
+
+function isUnsent(row: LocalRow): boolean {
+  return row._sync !== 'synced' && (!row.deletedAt || row._delete === true);
+}
+
+// ---- reading -----------------------------------------------------------------------------------
+
+export async function allRaw(store: StoreName): Promise<LocalRow[]> {
+  return (await (await localDb()).getAll(store)) as LocalRow[];
+}
+
+export async function all(store: StoreName): Promise<LocalRow[]> {
+  const rows = (await allRaw(store)).filter((r) => !r.deletedAt);
+  cachedLists.set(store, rows);
+  return rows;
+}
+
+export function cached(store: StoreName): LocalRow[] | undefined {
+  return cachedLists.get(store);
+}
+
+export async function get(store: StoreName, id: string): Promise<LocalRow | undefined> {
+  return (await (await localDb()).get(store, id)) as LocalRow | undefined;
+}
+
+export async function pending(store: StoreName): Promise<LocalRow[]> {
+  return (await allRaw(store)).filter(owed);
+}
+
+export async function rejected(store: StoreName): Promise<LocalRow[]> {
+  return (await allRaw(store)).filter((r) => r._sync === 'error');
+}
+
+async function byServerId(store: StoreName, serverId: string): Promise<LocalRow | undefined> {
+  return (await (await localDb()).getFromIndex(store, 'serverId', serverId)) as LocalRow | undefined;
+}
+
+export async function localIdOf(store: StoreName, id: string): Promise<string | null> {
+  const own = await get(store, id);
+  if (own) return own.id;
+  return (await byServerId(store, id))?.id ?? null;
+}
+
+export async function idsOf(store: StoreName, id: string):
+  Promise<{ localId: string | null; serverId: string | null; row: LocalRow | undefined }> {
+  const own = await get(store, id);
+  if (own) return { localId: own.id, serverId: own.serverId ?? null, row: own };
+  const viaServer = await byServerId(store, id);
+  if (viaServer) return { localId: viaServer.id, serverId: id, row: viaServer };
+  return { localId: null, serverId: id, row: undefined };
+}
+
+// ---- local writes ------------------------------------------------------------------------------
+
+function nowIso(): string {
+  return new Date().toISOString();
+}
+
+export async function createLocal(store: StoreName, fields: Record<string, unknown>): Promise<LocalRow> {
+  await ensureTenant();
+  const row: LocalRow = {
+    ...fields, id: randomUuid(), serverId: null, _sync: 'pending', _error: null, updatedAt: nowIso(),
+  };
+  await (await localDb()).put(store, row);
+  bump(store);
+  return row;
+}
+
+export async function updateLocal(store: StoreName, id: string, changes: Record<string, unknown>,
+  patchFields: Record<string, unknown> = changes): Promise<LocalRow | undefined> {
+  await ensureTenant();
+  const old = await get(store, id);
+  if (!old) return undefined;
+  const row: LocalRow = { ...old, ...changes, id: old.id, _sync: 'pending', _error: null, updatedAt: nowIso() };
+  if (old.serverId) {
+    row._patch = { ...(old._patch ?? {}), ...patchFields };
+    row._base = old._base ?? old.updatedAt ?? null;
+  }
+  await (await localDb()).put(store, row);
+  bump(store);
+  return row;
+}
+
+export async function deleteLocal(store: StoreName, id: string): Promise<void> {
+  await ensureTenant();
+  const old = await get(store, id);
+  if (!old) return;
+  if (store === 'invoices' && old.offline) {
+    throw new Error(translate('A bill with an offline number cannot be deleted; cancel it once it has synced.'));
+  }
+  const t = nowIso();
+  const row: LocalRow = old.serverId
+    ? { ...old, deletedAt: t, updatedAt: t, _delete: true, _sync: 'pending', _error: null }
+    : { ...old, deletedAt: t, updatedAt: t };
+  await (await localDb()).put(store, row);
+  bump(store);
+}
+
+// ---- sync bookkeeping --------------------------------------------------------------------------
+
+async function mergeRow(store: StoreName, id: string, change: (row: LocalRow) => LocalRow): Promise<void> {
+  const old = await get(store, id);
+  if (!old) return;
+  await (await localDb()).put(store, change(old));
+  bump(store);
+}
+
+export function checkpointServerId(store: StoreName, id: string, serverId: string): Promise<void> {
+  return mergeRow(store, id, (r) => ({ ...r, serverId }));
+}
+
+export function markSynced(store: StoreName, id: string, serverId: string, extra: Record<string, unknown> = {}): Promise<void> {
+  return mergeRow(store, id, (r) => ({
+    ...r, ...extra, id: r.id, serverId, _patch: null, _base: null, _delete: null, _sync: 'synced', _error: null,
+  }));
+}
+
+export function markError(store: StoreName, id: string, message: string): Promise<void> {
+  return mergeRow(store, id, (r) => ({ ...r, _sync: 'error', _error: message }));
+}
+
+export function retryLocal(store: StoreName, id: string): Promise<void> {
+  return mergeRow(store, id, (r) => ({ ...r, _sync: 'pending', _error: null }));
+}
+
+export function rebaseLocal(store: StoreName, id: string, base: string | null): Promise<void> {
+  return mergeRow(store, id, (r) => ({ ...r, _base: base }));
+}
+
+export function clearImageQueue(productId: string): Promise<void> {
+  return mergeRow('products', productId, (r) => ({ ...r, _imagePending: false }));
+}
+
+// ---- server rows -------------------------------------------------------------------------------
+
+/** Server rows as stored: inactive items and parties and cancelled bills are hidden. */
+export function normalise(serverRow: Record<string, unknown>): LocalRow {
+  const hidden = Boolean(serverRow.deletedAt) || serverRow.isActive === false || serverRow.status === 'CANCELLED';
+  const deletedAt = hidden ? (serverRow.deletedAt ? String(serverRow.deletedAt) : HIDDEN_SINCE_EVER) : null;
+  return { ...serverRow, id: String(serverRow.id), _sync: 'synced', deletedAt } as LocalRow;
+}
+
+export async function applyServerRows(store: StoreName, rows: readonly LocalRow[]): Promise<number> {
+  if (rows.length === 0) return 0;
+  const db = await localDb();
+  const tx = db.transaction(store, 'readwrite');
+  const os = tx.objectStore(store);
+  const index = os.index('serverId');
+  let count = 0;
+  const writes = rows.map(async (r) => {
+    const sid = String(r.id);
+    const linked = (await index.get(sid)) as LocalRow | undefined;
+    if (linked) {
+      if (keepLocal(linked)) return;
+      await os.put({ ...linked, ...r, id: linked.id, serverId: sid, _sync: 'synced', _error: null });
+      count += 1;
+      return;
+    }
+    const same = (await os.get(sid)) as LocalRow | undefined;
+    if (keepLocal(same)) return;
+    await os.put({ ...r, id: sid, serverId: sid, _sync: 'synced', _error: null });
+    count += 1;
+  });
+  await Promise.all([...writes, tx.done]);
+  bump(store);
+  return count;
+}
+
+export async function putRows(store: StoreName, rows: readonly LocalRow[]): Promise<number> {
+  if (rows.length === 0) return 0;
+  const tx = (await localDb()).transaction(store, 'readwrite');
+  await Promise.all([...rows.map((r) => tx.store.put(r)), tx.done]);
+  bump(store);
+  return rows.length;
+}
+
+export async function dropSynced(store: StoreName): Promise<number> {
+  const tx = (await localDb()).transaction(store, 'readwrite');
+  let count = 0;
+  for (let cursor = await tx.store.openCursor(); cursor; cursor = await cursor.continue()) {
+    if ((cursor.value as LocalRow)._sync === 'synced') {
+      await cursor.delete();
+      count += 1;
+    }
+  }
+  await tx.done;
+  cachedLists.delete(store);
+  bump(store);
+  return count;
+}
+
+// ---- meta --------------------------------------------------------------------------------------
+
+export async function meta<T = unknown>(key: string): Promise<T | undefined> {
+  const entry = (await (await localDb()).get(META, key)) as MetaEntry | undefined;
+  return entry?.value as T | undefined;
+}
+
+export async function setMeta(key: string, value: unknown): Promise<void> {
+  await (await localDb()).put(META, { key, value } satisfies MetaEntry);
+}
+
+// ---- owner -------------------------------------------------------------------------------------
+
+export function rememberBusinessNames(list: ReadonlyArray<{ id?: unknown; name?: unknown }>): void {
+  for (const b of list) {
+    if (b && b.id !== undefined && b.id !== null && typeof b.name === 'string' && b.name !== '') {
+      businessNames.set(String(b.id), b.name);
+    }
+  }
+}
+
+export function rememberUserName(userId: string | null | undefined, name: string | null | undefined): void {
+  if (!userId || !name) return;
+  userNames.set(userId, name);
+}
+
+export function currentOwner(): CurrentOwner {
+  const userId = currentUserId();
+  const businessId = currentBusinessId();
+  return {
+    userId,
+    businessId,
+    name: businessId ? businessNames.get(businessId) ?? null : null,
+    userName: userId ? userNames.get(userId) ?? null : null,
+  };
+}
+
+/** Length of every shop's `field` list in a meta entry shaped {shops: {<shop>: {...}}}. */
+async function perShopCount(key: string, field: string): Promise<number> {
+  try {
+    const v = await meta<{ shops?: Record<string, Record<string, unknown>> }>(key);
+    const shops = v && typeof v === 'object' && v.shops && typeof v.shops === 'object' ? v.shops : {};
+    let n = 0;
+    for (const s of Object.values(shops)) {
+      const list = s && typeof s === 'object' ? s[field] : null;
+      if (Array.isArray(list)) n += list.length;
+    }
+    return n;
+  } catch {
+    return 0;
+  }
+}
+
+export async function countUnsynced(): Promise<UnsyncedCounts> {
+  const db = await localDb();
+  const tx = db.transaction([...STORES], 'readonly');
+  let bills = 0;
+  let other = 0;
+  await Promise.all(STORES.map(async (name) => {
+    const rows = (await tx.objectStore(name).getAll()) as LocalRow[];
+    const n = rows.filter(isUnsent).length;
+    if (name === 'invoices') bills += n; else other += n;
+  }));
+  other += await perShopCount('delivery_marks_v1', 'pending');
+  other += await perShopCount('offline_keep_v1', 'queue');
+  other += await perShopCount('rx_photos_v1', 'pending');
+  return { bills, other };
+}
+
+// ---- wipe --------------------------------------------------------------------------------------
+
+export function onWipe(listener: () => void): void {
+  wipeListeners.add(listener);
+}
+
+/** The response cache registers how to empty itself on a wipe. */
+export function setResponseCacheEmptier(fn: (() => Promise<void> | void) | null): void {
+  responseCacheEmptier = fn;
+}
+
+export function forgetShopStorage(storage: Storage = localStorage, prefixes: readonly string[] = SHOP_STORAGE_PREFIXES): void {
+  try {
+    const doomed: string[] = [];
+    for (let i = 0; i < storage.length; i += 1) {
+      const k = storage.key(i);
+      if (k !== null && prefixes.some((p) => k.startsWith(p))) doomed.push(k);
+    }
+    for (const k of doomed) {
+      try { storage.removeItem(k); } catch { /* blocked */ }
+    }
+  } catch {
+    /* storage unavailable */
+  }
+}
+
+export async function wipe(): Promise<void> {
+  const db = await localDb();
+  const tx = db.transaction([...STORES, META], 'readwrite');
+  await Promise.all([...STORES.map((s) => tx.objectStore(s).clear()), tx.objectStore(META).clear(), tx.done]);
+  cachedLists.clear();
+  for (const l of [...wipeListeners]) l();
+  forgetShopStorage(localStorage, SHOP_STORAGE_PREFIXES);
+  try { forgetShopStorage(sessionStorage, SHOP_SESSION_PREFIXES); } catch { /* unavailable */ }
+  if (responseCacheEmptier) {
+    try { await responseCacheEmptier(); } catch { /* the cache is only a cache */ }
+  }
+  for (const s of STORES) bump(s);
+}
+
+/** Closes and deletes the database and forgets page state; for unit tests. */
+export async function resetLocalDbForTests(): Promise<void> {
+  if (dbp) {
+    try { (await dbp).close(); } catch { /* never opened */ }
+  }
+  dbp = null;
+  await deleteDB(DB_NAME);
+  versions.clear();
+  listeners.clear();
+  cachedLists.clear();
+  wipeListeners.clear();
+  businessNames.clear();
+  userNames.clear();
+  responseCacheEmptier = null;
+}
