@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Runs the vault check against a real keyring: a private D-Bus session, a throwaway HOME and
+# XDG_RUNTIME_DIR, and a gnome-keyring daemon with an empty-password login keyring. Nothing
+# outside the temporary folder is touched; the daemon ends with its bus.
+set -euo pipefail
+check=${1:?usage: test-vault.sh PATH-TO-CHECK}
+if [[ -z ${PALVENTO_IN_PRIVATE_BUS:-} ]]; then
+  tmp=$(mktemp -d /tmp/palvento-vault.XXXXXX)
+  trap 'rm -rf "$tmp"' EXIT
+  mkdir -m 0700 "$tmp/home" "$tmp/run"
+  PALVENTO_IN_PRIVATE_BUS=1 HOME="$tmp/home" XDG_RUNTIME_DIR="$tmp/run" XDG_DATA_HOME="$tmp/home/.local/share" \
+    timeout 50 dbus-run-session -- "$0" "$check"
+  exit $?
+fi
+# Inside the private session. `echo ''` (one newline) makes the login keyring; an empty stdin does not.
+echo '' | gnome-keyring-daemon --daemonize --unlock --components=secrets >/dev/null
+"$check"

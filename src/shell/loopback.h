@@ -1,0 +1,77 @@
+#pragma once
+// The sign-in loopback: `oauth_start` opens a listener on 127.0.0.1 at a port the system picks;
+// `oauth_await` takes it and waits, off the event loop, for the browser's redirect that carries
+// the right Host and the expected state, then hands back the raw query (it holds the sign-in
+// code, so it is never logged).
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "framework/command.h"
+#include "shell/fd.h"
+#include "shell/result.h"
+
+namespace shell {
+
+// The one managed sign-in value: a lock around an optional listener. Dropping it closes the
+// listener it holds.
+class Loopback {
+ public:
+  // Keeps a new listener, closing the one held before.
+  void put(Fd listener);
+  // Takes the listener out, leaving the slot empty.
+  std::optional<Fd> take();
+  bool holds();
+  // Ends running waits at their next turn (the process is closing).
+  void shut_down() { closing_.store(true); }
+  bool closing() const { return closing_.load(); }
+
+ private:
+  std::mutex mu_;
+  std::optional<Fd> listener_;
+  std::atomic<bool> closing_{false};
+};
+
+std::shared_ptr<Loopback> make_loopback();
+
+struct WaitLimits {
+  std::chrono::milliseconds deadline{300'000};     // one wait, from its start
+  std::chrono::milliseconds idle_poll{100};        // longest sleep while nothing is pending
+  std::chrono::milliseconds read_timeout{5'000};   // each read of an accepted connection
+  std::chrono::milliseconds connection_limit{10'000};  // one connection, whatever it sends
+  std::size_t line_limit = 8192;                   // bytes of one request or header line
+  int header_lines = 64;                           // non-empty header lines read at most
+};
+
+inline constexpr const char* kNotStarted = "Sign-in was not started";
+inline constexpr const char* kRedirectTimeout = "Timed out waiting for the Google sign-in redirect";
+
+// Opens the listener and keeps it in `loopback`; answers the port.
+Result<int> oauth_start(Loopback& loopback);
+
+// Blocks until an accepted redirect, the deadline, an error, or the loopback closing. The
+// listener is closed however it ends.
+Result<std::string> wait_for_redirect(Fd listener, const std::string& expected, const WaitLimits& limits,
+                                      const Loopback* loopback = nullptr);
+
+// The acceptance rule on one parsed request, apart from the sockets.
+struct ParsedRequest {
+  std::string request_line;
+  std::optional<std::string> host;
+};
+bool accept_request(const ParsedRequest& req, std::string_view expected_host, std::string_view expected_state,
+                    std::string& query_out);
+
+// The signed-in page the browser shows after an accepted redirect.
+const std::string& signed_in_page();
+
+// Unicode White_Space trimming and splitting over UTF-8 text.
+std::string_view trim_end_space(std::string_view s);
+std::string_view trim_space(std::string_view s);
+std::optional<std::string_view> nth_word(std::string_view s, int n);
+
+}  // namespace shell
