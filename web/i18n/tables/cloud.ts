@@ -26,6 +26,10 @@ export default {
     'from another account': 'दूसरे खाते के',
     "This device has {0} {1} that haven't synced. Sign in to that account to sync them.":
       'इस डिवाइस पर {1} {0} हैं जो अभी सिंक नहीं हुए। उन्हें सिंक करने के लिए उसी खाते से साइन इन करें।',
+    'Unnamed business': 'बिना नाम का व्यापार',
+    'That record id is not valid.': 'यह रिकॉर्ड आईडी सही नहीं है।',
+    'That list is not known here.': 'यह सूची यहाँ नहीं मिलती।',
+    'Available after registration': 'पंजीकरण के बाद मिलेगा',
   },
   gu: {
     "Can't reach Quorvel right now — you can keep billing; bills are kept on this computer and sent when the connection returns.":
@@ -53,5 +57,9 @@ export default {
     'from another account': 'બીજા ખાતાના',
     "This device has {0} {1} that haven't synced. Sign in to that account to sync them.":
       'આ ડિવાઇસ પર {1} {0} છે જે હજી સિંક થયા નથી. તેમને સિંક કરવા એ જ ખાતાથી સાઇન ઇન કરો.',
+    'Unnamed business': 'નામ વગરનો વ્યવસાય',
+    'That record id is not valid.': 'આ રેકોર્ડ આઈડી સાચી નથી.',
+    'That list is not known here.': 'આ યાદી અહીં મળતી નથી.',
+    'Available after registration': 'નોંધણી પછી મળશે',
   },
 };
