@@ -9,3 +9,6 @@ const rows = files.map((f) => ({ f, kb: statSync(join(dir, f)).size / 1024 })).s
 const main = rows.find((r) => r.f.startsWith('index-'));
 console.log(`web build: main chunk ${main ? main.kb.toFixed(1) : '?'} KiB; ${rows.length} chunks` +
   (rows.length > 1 ? ` (largest others: ${rows.filter((r) => r !== main).slice(0, 4).map((r) => `${r.f} ${r.kb.toFixed(1)} KiB`).join(', ')})` : ''));
+// The dictionaries must stay out of the main chunk: name their chunk and its size.
+const dict = rows.filter((r) => r.f.startsWith('i18n-dicts-'));
+console.log(`web build: dictionary chunk ${dict.length ? dict.map((r) => `${r.f} ${r.kb.toFixed(1)} KiB`).join(', ') : 'missing'}`);
