@@ -30,6 +30,23 @@ export default {
     'That record id is not valid.': 'यह रिकॉर्ड आईडी सही नहीं है।',
     'That list is not known here.': 'यह सूची यहाँ नहीं मिलती।',
     'Available after registration': 'पंजीकरण के बाद मिलेगा',
+    'Confirm with your PIN': 'अपने PIN से पक्का करें',
+    'Why are you changing this?': 'आप इसे क्यों बदल रहे हैं?',
+    'This bill is finished. Your shop asks for your PIN and a reason before it is changed. Both are saved in its history.':
+      'यह बिल पूरा हो चुका है। इसे बदलने से पहले आपकी दुकान आपका PIN और कारण माँगती है। दोनों इसके इतिहास में रखे जाते हैं।',
+    'This bill is finished. Your shop asks for your PIN before it is changed.':
+      'यह बिल पूरा हो चुका है। इसे बदलने से पहले आपकी दुकान आपका PIN माँगती है।',
+    "The reason is saved in the bill's history, and printed on a cancelled copy.":
+      'कारण बिल के इतिहास में रखा जाता है, और रद्द की गई कॉपी पर छपता है।',
+    'Write a reason first.': 'पहले कारण लिखें।',
+    'Enter your 4 to 6 digit PIN.': 'अपना 4 से 6 अंकों का PIN डालें।',
+    'That did not work': 'यह नहीं हो पाया',
+    'Reason': 'कारण',
+    'For example: wrong rate typed': 'जैसे: गलत भाव लिखा गया',
+    'Your app-lock PIN': 'आपका ऐप-लॉक PIN',
+    'Cancel': 'रद्द करें',
+    'Confirm': 'पक्का करें',
+    'Please wait…': 'कृपया रुकिए…',
   },
   gu: {
     "Can't reach Quorvel right now — you can keep billing; bills are kept on this computer and sent when the connection returns.":
@@ -61,5 +78,22 @@ export default {
     'That record id is not valid.': 'આ રેકોર્ડ આઈડી સાચી નથી.',
     'That list is not known here.': 'આ યાદી અહીં મળતી નથી.',
     'Available after registration': 'નોંધણી પછી મળશે',
+    'Confirm with your PIN': 'તમારા PIN થી પાકું કરો',
+    'Why are you changing this?': 'તમે આ કેમ બદલો છો?',
+    'This bill is finished. Your shop asks for your PIN and a reason before it is changed. Both are saved in its history.':
+      'આ બિલ પૂરું થઈ ગયું છે. તેને બદલતા પહેલાં તમારી દુકાન તમારો PIN અને કારણ માગે છે. બંને તેના ઇતિહાસમાં સચવાય છે.',
+    'This bill is finished. Your shop asks for your PIN before it is changed.':
+      'આ બિલ પૂરું થઈ ગયું છે. તેને બદલતા પહેલાં તમારી દુકાન તમારો PIN માગે છે.',
+    "The reason is saved in the bill's history, and printed on a cancelled copy.":
+      'કારણ બિલના ઇતિહાસમાં સચવાય છે, અને રદ કરેલી નકલ પર છપાય છે.',
+    'Write a reason first.': 'પહેલાં કારણ લખો.',
+    'Enter your 4 to 6 digit PIN.': 'તમારો 4 થી 6 અંકનો PIN નાખો.',
+    'That did not work': 'એ થઈ શક્યું નહીં',
+    'Reason': 'કારણ',
+    'For example: wrong rate typed': 'જેમ કે: ખોટો ભાવ લખાયો',
+    'Your app-lock PIN': 'તમારો ઍપ-લૉક PIN',
+    'Cancel': 'રદ કરો',
+    'Confirm': 'પાકું કરો',
+    'Please wait…': 'કૃપા કરી રાહ જુઓ…',
   },
 };
