@@ -32,7 +32,7 @@ describe('matchProductCode', () => {
     ['', null, 'empty'],
     ['0890123', null, 'a 7-digit code never uses the barcode number'],
     ['nothing', null, 'no match'],
-  ])('%s → %s (%s)', (code, want) => {
+  ] as [string, string | null, string][])('%s → %s (%s)', (code, want) => {
     expect(matchProductCode(rows, code)?.id ?? null).toBe(want);
   });
 
