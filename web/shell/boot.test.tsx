@@ -1,0 +1,46 @@
+import { describe, expect, it, vi } from 'vitest';
+import { boot, isCustomerWindow } from './boot';
+
+function page() {
+  const doc = document.implementation.createHTMLDocument('Quorvel');
+  const root = doc.createElement('div');
+  root.id = 'root';
+  doc.body.appendChild(root);
+  return doc;
+}
+
+describe('boot', () => {
+  it('sets the title, drops stale lock keys, starts labels, loads the dictionary, then renders', async () => {
+    localStorage.setItem('morvanta.applock.pending.v1.u1', 'x');
+    localStorage.setItem('morvanta.applock.record', 'keep');
+    const order: string[] = [];
+    const doc = page();
+    await boot({
+      document: doc, search: '',
+      startLabels: () => order.push('labels'),
+      loadDictionary: async () => { order.push('dictionary'); },
+      render: () => order.push('render'),
+    });
+    expect(doc.title).toBe('Palvento');
+    expect(order).toEqual(['labels', 'dictionary', 'render']);
+    expect(localStorage.getItem('morvanta.applock.pending.v1.u1')).toBeNull();
+    expect(localStorage.getItem('morvanta.applock.record')).toBe('keep');
+  });
+
+  it('renders also when the dictionary fails to load', async () => {
+    const render = vi.fn();
+    await boot({ document: page(), search: '', startLabels: () => {}, loadDictionary: async () => { throw new Error('chunk missing'); }, render });
+    expect(render).toHaveBeenCalledTimes(1);
+  });
+
+  it('stops without a root element', async () => {
+    const doc = document.implementation.createHTMLDocument('x');
+    await expect(boot({ document: doc, search: '', startLabels: () => {}, loadDictionary: async () => {}, render: () => {} }))
+      .rejects.toThrow('#root missing from index.html');
+  });
+
+  it('knows the customer window by its address', () => {
+    expect(isCustomerWindow('?app=customer')).toBe(true);
+    expect(isCustomerWindow('?app=main')).toBe(false);
+  });
+});

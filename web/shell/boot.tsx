@@ -1,0 +1,56 @@
+// Boot, once per page: title, stale lock keys, automatic field labels, the chosen language's
+// dictionary, and only then the first render (also when the dictionary fails to load).
+import type { ReactNode } from 'react';
+import { createRoot } from 'react-dom/client';
+import { getLang, loadDictionary } from '../i18n/translate';
+import { autoLabelFields } from './frame/autoLabel';
+import { SavedFileNotice } from './frame/SavedFileNotice';
+import { AppRoot } from './root/AppRoot';
+import { APPLOCK_PENDING_PREFIX } from './root/signout';
+import { removeKeysStarting } from './root/snapshots';
+
+export const WINDOW_TITLE = 'Palvento';
+
+/** The two windows' contents; the customer display and the update bars join here when present. */
+export type BootViews = {
+  customer: () => ReactNode;
+  wrapApp: (children: ReactNode) => ReactNode;
+};
+
+const VIEWS: BootViews = {
+  customer: () => <div className="customer-display" />,
+  wrapApp: (children) => children,
+};
+
+export function isCustomerWindow(search: string): boolean {
+  return new URLSearchParams(search).get('app') === 'customer';
+}
+
+export type BootDeps = {
+  document: Document;
+  search: string;
+  loadDictionary: () => Promise<void>;
+  render: (el: HTMLElement, node: ReactNode) => void;
+  views: BootViews;
+  startLabels: () => void;
+};
+
+export async function boot(deps: Partial<BootDeps> = {}): Promise<void> {
+  const d: BootDeps = {
+    document,
+    search: typeof location === 'undefined' ? '' : location.search,
+    loadDictionary: () => loadDictionary(getLang()),
+    render: (el, node) => createRoot(el).render(node),
+    views: VIEWS,
+    startLabels: autoLabelFields,
+    ...deps,
+  };
+  d.document.title = WINDOW_TITLE;
+  const root = d.document.getElementById('root');
+  if (!root) throw new Error('#root missing from index.html');
+  const customer = isCustomerWindow(d.search);
+  removeKeysStarting(APPLOCK_PENDING_PREFIX);
+  d.startLabels();
+  try { await d.loadDictionary(); } catch { /* English stands in for what is missing */ }
+  d.render(root, customer ? d.views.customer() : d.views.wrapApp(<><AppRoot /><SavedFileNotice /></>));
+}

@@ -1,0 +1,156 @@
+// The application root: what fills the window (start-up, sign-in, no shop yet, another
+// account's unsent work, the counter), the shop list, and the two ways of signing out.
+import { lazy, Suspense, useCallback, useEffect, useLayoutEffect, useReducer, useRef, useState, useSyncExternalStore } from 'react';
+import { ApiError } from '../../cloud/errors';
+import { translate } from '../../i18n/translate';
+import { onLangChange } from '../../i18n/translate';
+import { SignInScreen } from '../../auth/SignInScreen';
+import { setSigninNotice } from '../../auth/errorText';
+import { useThemeState } from '../look/theme';
+import { askNavigationGuard } from '../frame/guards';
+import { navigate } from '../routes/rule';
+import { BARE_COUNTER, type Route } from '../routes/route';
+import { DeskView, ScreenLoading } from '../routes/DeskView';
+import { appLockHooks } from './appLock';
+import { afterPaint, beforePaint, currentBusiness } from './businessEffects';
+import { DialogHost, modalDialogs } from './dialogs';
+import { HeldWorkScreen } from './HeldWorkScreen';
+import { loadBusinesses, runLoading, type HeldWork, type RootState } from './loading';
+import { liveServices, type Business, type RootServices } from './services';
+import { signOutChecked, signOutLocally, type Dialogs } from './signout';
+
+const Counter = lazy(() => import('./CounterPlaceholder'));
+
+export const LIST_RETRY_MS = 30_000;
+
+export function AppRoot({ services = liveServices, dialogs = modalDialogs }: { services?: RootServices; dialogs?: Dialogs }) {
+  const [state, setState] = useState<RootState>(() => (services.session() ? 'loading' : 'signin'));
+  const [businesses, setBusinesses] = useState<Business[]>([]);
+  const [chosenId, setChosenId] = useState<string | null>(null);
+  const [held, setHeld] = useState<HeldWork | null>(null);
+  const [route, setRoute] = useState<Route>(BARE_COUNTER);
+  const [note, setNote] = useState<string | null>(null);
+  const [, rerender] = useReducer((n: number) => n + 1, 0);
+  useEffect(() => onLangChange(rerender), []);
+  const locked = useSyncExternalStore(appLockHooks.subscribe, () => appLockHooks.isLocked(services.session()?.userId ?? null));
+
+  const alive = useRef(true);
+  useEffect(() => () => { alive.current = false; }, []);
+
+  const toSignIn = useCallback(() => {
+    signOutLocally(services, () => {
+      setBusinesses([]);
+      setChosenId(null);
+      setHeld(null);
+      setState('signin');
+    });
+  }, [services]);
+
+  // Loading: applied only while the root is still loading.
+  useEffect(() => {
+    if (state !== 'loading') return;
+    let current = true;
+    runLoading(services).then((r) => {
+      if (!current || !alive.current) return;
+      if (r.state === 'held') { setHeld(r.held); setState('held'); return; }
+      if (r.state === 'signin') { if (r.notice) setSigninNotice(r.notice); toSignIn(); return; }
+      if (r.businesses) setBusinesses(r.businesses);
+      r.background?.then((list) => { if (alive.current) setBusinesses(list); },
+        (e: unknown) => { if (e instanceof ApiError && e.status === 401 && alive.current) toSignIn(); });
+      setState(r.state);
+    });
+    return () => { current = false; };
+  }, [state, services, toSignIn]);
+
+  const sessionShop = services.session()?.businessId ?? null;
+  const business = state === 'app' ? currentBusiness(businesses, chosenId) : null;
+
+  // A shop is chosen as soon as one is known.
+  useEffect(() => {
+    if (state !== 'app' || chosenId) return;
+    const id = sessionShop ?? (businesses[0] ? String(businesses[0].id) : null);
+    if (id) setChosenId(id);
+  }, [state, chosenId, sessionShop, businesses]);
+
+  // An empty list is asked for again every 30 s and when the network returns.
+  const listEmpty = businesses.length === 0;
+  useEffect(() => {
+    if (state !== 'app' || !listEmpty) return;
+    const again = () => { loadBusinesses(services).then((l) => { if (alive.current) setBusinesses(l); }, () => {}); };
+    const t = setInterval(again, LIST_RETRY_MS);
+    window.addEventListener('online', again);
+    return () => { clearInterval(t); window.removeEventListener('online', again); };
+  }, [state, listEmpty, services]);
+
+  useEffect(() => {
+    if (state !== 'app') return;
+    const again = () => { loadBusinesses(services).then((l) => { if (alive.current) setBusinesses(l); }, () => {}); };
+    window.addEventListener('vq:business-saved', again);
+    return () => window.removeEventListener('vq:business-saved', again);
+  }, [state, services]);
+
+  // A device signed out from another place is signed out here too.
+  useEffect(() => {
+    if (state !== 'app' || !chosenId) return;
+    const ask = () => { services.deviceStatus().then((s) => { if (s === 'signedOut' && alive.current) toSignIn(); }, () => {}); };
+    ask();
+    window.addEventListener('online', ask);
+    return () => window.removeEventListener('online', ask);
+  }, [state, chosenId, services, toSignIn]);
+
+  const businessKey = business ? JSON.stringify(business) : null;
+  useLayoutEffect(() => { if (state === 'app') beforePaint(business, sessionShop); }, [businessKey]); // eslint-disable-line react-hooks/exhaustive-deps
+  useEffect(() => { if (state === 'app') afterPaint(business); }, [businessKey]); // eslint-disable-line react-hooks/exhaustive-deps
+
+  const theme = useThemeState(business ? String(business.id) : sessionShop);
+
+  const routeRef = useRef(route);
+  routeRef.current = route;
+  const go = useCallback((r: Route) => {
+    const nav = navigate(r, routeRef.current);
+    setNote(nav.note);
+    if (!nav.pass) return;
+    if (askNavigationGuard(nav.pass)) return;
+    routeRef.current = nav.pass;
+    setRoute(nav.pass);
+  }, []);
+
+  const signedIn = (needsBusiness: boolean) => {
+    appLockHooks.setLocked(false);
+    appLockHooks.markSignedIn();
+    setRoute(BARE_COUNTER);
+    setState(needsBusiness ? 'firstrun' : 'loading');
+  };
+
+  let body;
+  if (state === 'loading') {
+    body = <div className="empty" role="status">{translate('Starting Quorvel…')}</div>;
+  } else if (state === 'signin') {
+    body = <SignInScreen onSignedIn={signedIn} theme={theme.theme} onSetTheme={theme.setPref} />;
+  } else if (state === 'firstrun') {
+    body = (
+      <div className="empty" role="status">
+        <p>{translate('Create your shop in Quorvel first.')}</p>
+        <button type="button" className="btn" onClick={toSignIn}>{translate('Sign out')}</button>
+      </div>
+    );
+  } else if (state === 'held' && held) {
+    body = <HeldWorkScreen held={held} services={services} dialogs={dialogs}
+      onSignInAs={() => { setHeld(null); toSignIn(); }}
+      onDiscarded={() => { setHeld(null); setState('loading'); }} />;
+  } else if (locked) {
+    body = null;
+  } else {
+    const role = (business?.role as string | undefined) ?? services.session()?.role ?? null;
+    const desk = route.name === 'counter' && route.desk
+      ? <DeskView route={route.desk} role={role} ctx={{ go, onSignedOut: toSignIn, business }} />
+      : null;
+    body = (
+      <Suspense fallback={<ScreenLoading />}>
+        <Counter business={business} go={go} desk={desk} frameNote={note}
+          onSignOut={() => { void signOutChecked(services, dialogs, () => { setBusinesses([]); setChosenId(null); setState('signin'); }); }} />
+      </Suspense>
+    );
+  }
+  return <>{body}<DialogHost /></>;
+}

@@ -1,0 +1,88 @@
+// A desk: the route's screen from the desk table, its code loaded on first use and kept.
+import { Component, lazy, Suspense, type ReactNode } from 'react';
+import { translate } from '../../i18n/translate';
+import { SkeletonBar, SkeletonRows } from '../state/Skeleton';
+import { DESK_TABLE, deskKey, deskProps, type DeskContext, type DeskRow } from './deskTable';
+import type { Route } from './route';
+import { MAIN_SCREENS, SCREEN_MODULES, type AnyScreen, type ScreenModule } from './screenSources';
+
+export function ScreenLoading() {
+  return (
+    <div role="status" aria-label={translate('Loading')}>
+      <SkeletonBar w={220} h={26} />
+      <SkeletonBar w={340} h={12} style={{ marginTop: 10 }} />
+      <div className="card" style={{ padding: 0, marginTop: 18 }}><SkeletonRows count={6} /></div>
+    </div>
+  );
+}
+
+type Sources = { main: Readonly<Record<string, AnyScreen>>; modules: Readonly<Record<string, () => Promise<ScreenModule>>> };
+const LIVE: Sources = { main: MAIN_SCREENS, modules: SCREEN_MODULES };
+
+// One fetch per module for the whole run; one lazy component per screen export.
+const moduleLoads = new Map<string, Promise<ScreenModule>>();
+const lazyScreens = new Map<string, AnyScreen>();
+
+function loadModule(name: string, sources: Sources): Promise<ScreenModule> {
+  let p = moduleLoads.get(name);
+  if (!p) {
+    const load = sources.modules[name];
+    p = load();
+    // A failed load may be tried again on the next visit.
+    p.catch(() => moduleLoads.delete(name));
+    moduleLoads.set(name, p);
+  }
+  return p;
+}
+
+export function screenOf(row: DeskRow, sources: Sources = LIVE): AnyScreen | null {
+  if (!row.module) return sources.main[row.screen] ?? null;
+  if (!sources.modules[row.module]) return null;
+  const id = `${row.module}/${row.screen}`;
+  let c = lazyScreens.get(id);
+  if (!c) {
+    c = lazy(async () => {
+      const m = await loadModule(row.module!, sources);
+      const screen = m[row.screen] as AnyScreen | undefined;
+      if (!screen) throw new Error(`${row.module} has no ${row.screen}`);
+      return { default: screen };
+    });
+    lazyScreens.set(id, c);
+  }
+  return c;
+}
+
+export function EmptyDesk() {
+  return <div className="empty" role="status">{translate('This screen is not in this build yet.')}</div>;
+}
+
+class DeskBoundary extends Component<{ children: ReactNode; resetKey: string }, { failed: boolean; key: string }> {
+  override state = { failed: false, key: this.props.resetKey };
+  static getDerivedStateFromError() { return { failed: true }; }
+  static getDerivedStateFromProps(p: { resetKey: string }, s: { failed: boolean; key: string }) {
+    return p.resetKey === s.key ? null : { failed: false, key: p.resetKey };
+  }
+  override render() {
+    if (this.state.failed) return <div className="empty" role="alert">{translate('This screen could not be opened. Go back to the counter and try again.')}</div>;
+    return this.props.children;
+  }
+}
+
+const CAPTAIN_OWN = new Set(['tables', 'runningOrder', 'kitchen']);
+
+export function DeskView({ route, ctx, role, sources = LIVE }: { route: Route; ctx: DeskContext; role: string | null; sources?: Sources }) {
+  const row = DESK_TABLE[route.name];
+  const Screen = row ? screenOf(row, sources) : null;
+  const key = deskKey(route);
+  let body: ReactNode = Screen && row ? <Screen key={key} {...deskProps(row, route, ctx)} /> : <EmptyDesk />;
+  if (role === 'captain' && !CAPTAIN_OWN.has(route.name)) {
+    const tables = DESK_TABLE.tables;
+    const Tables = screenOf(tables, sources);
+    if (Tables) body = <><Tables {...deskProps(tables, { name: 'tables' }, ctx)} />{body}</>;
+  }
+  return (
+    <DeskBoundary resetKey={key}>
+      <Suspense fallback={<ScreenLoading />}>{body}</Suspense>
+    </DeskBoundary>
+  );
+}
