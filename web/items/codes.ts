@@ -1,7 +1,7 @@
 // Finding an item by code: barcode, item code, auto-part number, the GTIN inside a GS1 code, and
 // shop-scale stickers; plus the small readers of scanned text (IMEI, chassis numbers).
 // All pure; the first matching row in the order given wins.
-import { translate } from '../i18n/translate';
+import { markText, translate } from '../i18n/translate';
 import type { Product } from './product';
 import { partNoEquals, partNoKey } from './partNo';
 
@@ -337,8 +337,10 @@ export function chassisProblem(t: string | null | undefined): 'LETTERS' | 'LENGT
   return 'LENGTH';
 }
 
-export const IMEI_TAKEN = 'This IMEI is already added';
-export const NOT_AN_IMEI = 'Not an IMEI — scan the IMEI barcode on the box';
+export const IMEI_TAKEN = markText('This IMEI is already added');
+export const NOT_AN_IMEI = markText('Not an IMEI — scan the IMEI barcode on the box');
+/** What an item picker says for a code that finds nothing. */
+export const NO_ITEM_WITH_CODE = markText('No item with code {0} — search by name or + New item');
 
 function luhn(d: string): boolean {
   let sum = 0;
