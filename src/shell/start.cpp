@@ -1,0 +1,82 @@
+#include "shell/start.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <iostream>
+
+#include "context/config.h"
+#include "context/resources.h"
+#include "shell/app_builder.h"
+
+namespace palvento {
+
+namespace {
+
+// Only for the desktop smoke test (PALVENTO_SMOKE_PROBE=1): after the first load, the page's
+// own bridge is called once as allowed and a few times as refused, and what the page saw is
+// printed on one line. It has no more reach than the page itself.
+constexpr const char kSmokeProbe[] = R"JS(
+const out = { href: location.href, title: document.title };
+const bridge = window.__palvento;
+out.bridge = typeof bridge === 'object' && bridge !== null && typeof bridge.invoke === 'function';
+out.keyHidden = out.bridge && Object.keys(bridge).join() === 'invoke' && !('key' in bridge);
+for (let i = 0; i < 100 && !document.querySelector('#root > *'); i++) await new Promise(r => setTimeout(r, 50));
+out.rendered = !!document.querySelector('#root > *');
+out.theme = document.documentElement.getAttribute('data-theme');
+const attempt = async (f) => { try { return { ok: true, value: await f() }; } catch (e) { return { ok: false, error: String(e && e.message || e) }; } };
+if (out.bridge) {
+  out.version = await attempt(() => bridge.invoke('plugin:app|version', {}));
+  out.dialogOpen = await attempt(() => bridge.invoke('plugin:dialog|open', {}));
+  out.unknown = await attempt(() => bridge.invoke('plugin:dialog|teleport', {}));
+  out.nativeUnknown = await attempt(() => bridge.invoke('Vault_get', {}));
+}
+const handler = window.webkit.messageHandlers.palvento;
+out.badKey = await attempt(() => handler.postMessage({ key: '00000000000000000000', command: 'vault_get', args: {} }));
+out.malformed = await attempt(() => handler.postMessage('not an object'));
+out.secureContext = window.isSecureContext;
+out.subtle = !!(window.crypto && crypto.subtle);
+out.locks = !!(navigator.locks && navigator.locks.request);
+out.localStorage = await attempt(() => { localStorage.setItem('smoke', '1'); const v = localStorage.getItem('smoke'); localStorage.removeItem('smoke'); return v; });
+out.indexedDB = await attempt(() => new Promise((res, rej) => { const r = indexedDB.open('palvento-smoke'); r.onsuccess = () => { r.result.close(); indexedDB.deleteDatabase('palvento-smoke'); res(true); }; r.onerror = () => rej(r.error); }));
+out.evalBlocked = await attempt(() => { try { return eval('1') !== 1; } catch (e) { return true; } });
+out.page = await attempt(async () => { const r = await fetch('/some/screen'); return { status: r.status, type: r.headers.get('content-type'), csp: r.headers.get('content-security-policy'), startPage: (await r.text()).includes('id="root"') }; });
+return out;
+)JS";
+
+}  // namespace
+
+int run_shell() {
+  // Steps 2 to 5.
+  fw::AppBuilder builder = make_app_builder();
+  if (const char* probe = std::getenv("PALVENTO_SMOKE_PROBE"); probe && std::string(probe) == "1") {
+    builder.probe(fw::PageProbe{kSmokeProbe, [](const std::string& json) {
+                                  std::printf("palvento-smoke: %s\n", json.c_str());
+                                  std::fflush(stdout);
+                                }});
+  }
+  // Step 6: the context on its own thread.
+  auto resources = context::embedded_resources();
+  fw::AppContext ctx = build_on_context_thread([resources] { return context::context_closure(resources); });
+  // Steps 7 and 8.
+  try {
+    std::unique_ptr<fw::App> app = std::move(builder).build(std::move(ctx));
+    return app->run();
+  } catch (const std::exception& e) {
+    throw StartError(std::string(kRunFailed) + ": " + e.what());
+  }
+}
+
+int process_entry(int /*argc*/, char** /*argv*/) {
+  set_thread_name("main");
+  try {
+    return run_shell();
+  } catch (const std::exception& e) {
+    std::cerr << e.what() << std::endl;
+  } catch (...) {
+    std::cerr << kRunFailed << std::endl;
+  }
+  return 101;
+}
+
+}  // namespace palvento
