@@ -157,7 +157,7 @@ describe('the cloud copy', () => {
 
   it('a refresh that answers after a change of shop is not written into the new shop', async () => {
     let answer!: (v: unknown) => void;
-    setTradePrefsCloud(fakeCloud({ getBusinessPreferences: vi.fn(() => new Promise((r) => { answer = r as never; })) }));
+    setTradePrefsCloud(fakeCloud({ getBusinessPreferences: vi.fn(() => new Promise<{ tradePrefs?: unknown }>((r) => { answer = r as never; })) }));
     const pending = refreshTradePrefs();
     shop.id = 'shop-2';
     answer({ tradePrefs: { 'pay.CARD': false } });
