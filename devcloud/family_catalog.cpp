@@ -1,0 +1,230 @@
+// Parties (contacts), items (products), service items and stock rows: list with paging and
+// filters, create, patch with a stale-base check, soft delete.
+#include <algorithm>
+#include <cctype>
+
+#include "billing.h"
+#include "server.h"
+
+namespace dc {
+
+namespace {
+
+std::string lower(std::string s) {
+  for (auto& ch : s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return s;
+}
+bool containsCi(const json& v, const std::string& needle) {
+  return v.is_string() && lower(v.get<std::string>()).find(needle) != std::string::npos;
+}
+bool digitsOnly(const std::string& s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+}
+
+const std::vector<std::string> RESERVED = {"id", "tenantId", "createdAt", "updatedAt", "deletedAt"};
+
+json mergeBody(json doc, const json& body) {
+  for (auto& [k, v] : body.items())
+    if (std::find(RESERVED.begin(), RESERVED.end(), k) == RESERVED.end()) doc[k] = v;
+  return doc;
+}
+
+void checkAddress(const json& d, const char* f) {
+  if (!d.contains(f) || d[f].is_null()) return;
+  if (!d[f].is_object()) throw ApiFail{400, std::string(f) + " must be an object", "FIELD_TYPE", {{"field", f}}};
+  for (auto& [k, v] : d[f].items())
+    if (!v.is_null() && !v.is_string())
+      throw ApiFail{400, std::string(f) + "." + k + " must be text", "FIELD_TYPE", {{"field", std::string(f) + "." + k}}};
+}
+
+void validateContact(json& d) {
+  d["displayName"] = trimmed(needString(d, "displayName", 200));
+  auto type = optString(d, "type", 20).value_or("CUSTOMER");
+  if (type != "CUSTOMER" && type != "VENDOR" && type != "BOTH")
+    throw ApiFail{400, "type must be CUSTOMER, VENDOR or BOTH", "FIELD_VALUE", {{"field", "type"}}};
+  d["type"] = type;
+  for (auto f : {"phone", "email", "name", "legalName", "notes", "tcsSection"}) optString(d, f, 200);
+  if (auto g = optString(d, "gstin", 20)) {
+    std::string up;
+    for (char ch : trimmed(*g)) up.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(ch))));
+    if (auto p = bill::gstinProblem(up)) throw ApiFail{400, *p, "GSTIN_INVALID", {{"field", "gstin"}}};
+    d["gstin"] = up.empty() ? json(nullptr) : json(up);
+    if (!up.empty() && !optString(d, "stateCode", 2)) d["stateCode"] = up.substr(0, 2);
+  }
+  if (auto s = optString(d, "stateCode", 2); s && !(s->size() == 2 && digitsOnly(*s)))
+    throw ApiFail{400, "stateCode must be two digits", "FIELD_VALUE", {{"field", "stateCode"}}};
+  checkAddress(d, "billingAddress");
+  checkAddress(d, "shippingAddress");
+  for (auto f : {"creditLimitPaise", "openingBalancePaise", "tcsRateBps"}) optInt(d, f);
+  if (d.contains("tags") && !d["tags"].is_null() && !d["tags"].is_array())
+    throw ApiFail{400, "tags must be a list", "FIELD_TYPE", {{"field", "tags"}}};
+  if (!d.contains("isActive")) d["isActive"] = true;
+  optBool(d, "isActive");
+}
+
+void validateProduct(json& d) {
+  d["name"] = trimmed(needString(d, "name", 200));
+  if (auto h = optString(d, "hsnCode", 8); h && !h->empty() && !(digitsOnly(*h) && (h->size() == 4 || h->size() == 6 || h->size() == 8)))
+    throw ApiFail{400, "hsnCode must be 4, 6 or 8 digits", "FIELD_VALUE", {{"field", "hsnCode"}}};
+  optString(d, "barcode", 64);
+  optString(d, "sku", 64);
+  optString(d, "unit", 10);
+  for (auto f : {"sellingPricePaise", "purchasePricePaise", "mrpPaise", "minSellingPricePaise"})
+    if (auto v = optInt(d, f); v && *v < 0) throw ApiFail{400, std::string(f) + " cannot be negative", "FIELD_VALUE", {{"field", f}}};
+  if (auto r = optInt(d, "defaultGstRateBps"); r && (*r < 0 || *r > 4000))
+    throw ApiFail{400, "defaultGstRateBps must be 0 to 4000", "FIELD_VALUE", {{"field", "defaultGstRateBps"}}};
+  if (auto r = optInt(d, "defaultCessBps"); r && (*r < 0 || *r > 10000))
+    throw ApiFail{400, "defaultCessBps must be 0 to 10000", "FIELD_VALUE", {{"field", "defaultCessBps"}}};
+  optBool(d, "priceIncludesTax");
+  if (!d.contains("isGstExempt")) d["isGstExempt"] = false;
+  optBool(d, "isGstExempt");
+  if (!d.contains("isActive")) d["isActive"] = true;
+  optBool(d, "isActive");
+  optBool(d, "notForSale");
+  optString(d, "categoryId", 100);
+}
+
+struct Family {
+  std::string kind, prefix, readBox, createBox, editBox, deleteBox, label;
+  void (*validate)(json&);
+};
+
+void checkBarcodeFree(App& app, const std::string& shop, const json& d) {
+  if (!d.contains("barcode") || !d["barcode"].is_string() || d["barcode"].get<std::string>().empty()) return;
+  for (auto& p : app.listDocs("products", shop))
+    if (p["id"] != d["id"] && p.value("isActive", true) && p.value("barcode", json()) == d["barcode"])
+      throw ApiFail{409, "Another item already has this barcode.", "BARCODE_TAKEN", {{"field", "barcode"}, {"productId", p["id"]}}};
+}
+
+void registerFamily(App& app, const Family& f, std::function<bool(const json&, Ctx&)> filter) {
+  std::string base = "/" + f.kind;
+  app.route("GET", base, [f, filter](Ctx& c) {
+    std::vector<json> rows;
+    auto active = c.query("isActive");
+    for (auto& d : c.app.listDocs(f.kind, c.shopId)) {
+      if (active == "true" && !d.value("isActive", true)) continue;
+      if (active == "false" && d.value("isActive", true)) continue;
+      if (!filter(d, c)) continue;
+      rows.push_back(d);
+    }
+    auto key = f.kind == "products" || f.kind == "service-items" ? "name" : "displayName";
+    std::stable_sort(rows.begin(), rows.end(), [&](const json& a, const json& b) {
+      return lower(a.value(key, "")) < lower(b.value(key, ""));
+    });
+    return pageOf(rows, c);
+  }, {true, f.readBox});
+
+  app.route("GET", base + "/{id}", [f](Ctx& c) {
+    auto d = c.app.getShopDoc(f.kind, c.shopId, c.params[0]);
+    if (!d) throw ApiFail{404, f.label + " not found", "NOT_FOUND", {{"id", c.params[0]}}};
+    return *d;
+  }, {true, f.readBox});
+
+  app.route("POST", base, [f](Ctx& c) {
+    json d = mergeBody(json::object(), c.body);
+    d["id"] = newId(f.prefix);
+    f.validate(d);
+    if (f.kind == "products") checkBarcodeFree(c.app, c.shopId, d);
+    c.app.putDoc(f.kind, c.shopId, d);
+    if (f.kind == "products") {
+      json inv = {{"id", "inv_" + d["id"].get<std::string>()}, {"productId", d["id"]}, {"quantityOnHand", "0"},
+                  {"onHandMillis", 0}, {"reorderLevel", nullptr}};
+      c.app.putDoc("inventory", c.shopId, inv);
+    }
+    c.status = 201;
+    return d;
+  }, {true, f.createBox});
+
+  app.route("PATCH", base + "/{id}", [f](Ctx& c) {
+    auto d = c.app.getShopDoc(f.kind, c.shopId, c.params[0]);
+    if (!d) throw ApiFail{404, f.label + " not found", "NOT_FOUND", {{"id", c.params[0]}}};
+    auto baseV = c.header("X-Base-Version");
+    if (!baseV.empty() && baseV != (*d)["updatedAt"].get<std::string>())
+      throw ApiFail{409, "Someone changed this " + lower(f.label) + " after you opened it. Reload it and make your change again.",
+                    "VERSION_CONFLICT", {{"currentVersion", (*d)["updatedAt"]}, {"current", *d}}};
+    json n = mergeBody(*d, c.body);
+    f.validate(n);
+    if (f.kind == "products") checkBarcodeFree(c.app, c.shopId, n);
+    c.app.putDoc(f.kind, c.shopId, n);
+    return n;
+  }, {true, f.editBox});
+
+  app.route("DELETE", base + "/{id}", [f](Ctx& c) {
+    auto d = c.app.getShopDoc(f.kind, c.shopId, c.params[0]);
+    if (!d) throw ApiFail{404, f.label + " not found", "NOT_FOUND", {{"id", c.params[0]}}};
+    (*d)["isActive"] = false;
+    (*d)["deletedAt"] = c.app.nowIso();
+    c.app.putDoc(f.kind, c.shopId, *d);
+    return json{{"id", (*d)["id"]}, {"deleted", true}};
+  }, {true, f.deleteBox});
+}
+
+}  // namespace
+
+void registerCatalog(App& app) {
+  registerFamily(app, {"contacts", "ct_", "contacts.read", "contacts.write", "contacts.edit", "contacts.delete", "Party", validateContact},
+                 [](const json& d, Ctx& c) {
+                   auto side = c.query("side", c.query("type"));
+                   auto t = d.value("type", "CUSTOMER");
+                   if ((side == "CUSTOMER" || side == "VENDOR") && t != side && t != "BOTH") return false;
+                   if (!side.empty() && side != "CUSTOMER" && side != "VENDOR" && side != "BOTH")
+                     throw ApiFail{400, "side must be CUSTOMER or VENDOR", "QUERY_VALUE", {{"field", "side"}}};
+                   auto s = lower(trimmed(c.query("search")));
+                   if (!s.empty() && !containsCi(d.value("displayName", json()), s) && !containsCi(d.value("phone", json()), s) &&
+                       !containsCi(d.value("gstin", json()), s))
+                     return false;
+                   auto tag = c.query("tag");
+                   if (!tag.empty()) {
+                     auto tags = d.value("tags", json::array());
+                     if (!tags.is_array() || std::find(tags.begin(), tags.end(), json(tag)) == tags.end()) return false;
+                   }
+                   return true;
+                 });
+  registerFamily(app, {"products", "pr_", "catalog.read", "catalog.write", "catalog.write", "catalog.write", "Item", validateProduct},
+                 [](const json& d, Ctx& c) {
+                   auto cat = c.query("categoryId");
+                   if (!cat.empty() && d.value("categoryId", json()) != json(cat)) return false;
+                   if (c.query("forSale") == "true" && d.value("notForSale", false)) return false;
+                   auto v = c.query("variantsOf");
+                   if (!v.empty() && d.value("parentProductId", json()) != json(v)) return false;
+                   auto s = lower(trimmed(c.query("search")));
+                   if (!s.empty() && !containsCi(d.value("name", json()), s) && !containsCi(d.value("sku", json()), s) &&
+                       !containsCi(d.value("barcode", json()), s) && !containsCi(d.value("aliases", json()), s))
+                     return false;
+                   return true;
+                 });
+  registerFamily(app, {"service-items", "sv_", "catalog.read", "catalog.write", "catalog.write", "catalog.write", "Service",
+                       [](json& d) {
+                         d["name"] = trimmed(needString(d, "name", 200));
+                         optString(d, "sacCode", 8);
+                         optInt(d, "sellingPricePaise");
+                         optInt(d, "defaultGstRateBps");
+                         if (!d.contains("isActive")) d["isActive"] = true;
+                         if (!d.contains("isGstExempt")) d["isGstExempt"] = false;
+                       }},
+                 [](const json& d, Ctx& c) {
+                   auto s = lower(trimmed(c.query("search")));
+                   return s.empty() || containsCi(d.value("name", json()), s) || containsCi(d.value("sacCode", json()), s);
+                 });
+
+  app.route("GET", "/inventory-items", [](Ctx& c) {
+    auto rows = c.app.listDocs("inventory", c.shopId);
+    for (auto& r : rows) r.erase("onHandMillis");
+    return pageOf(rows, c, 100, 100);
+  }, {true, "inventory.read"});
+
+  app.route("GET", "/inventory-items/by-product/{id}", [](Ctx& c) {
+    auto r = c.app.getShopDoc("inventory", c.shopId, "inv_" + c.params[0]);
+    if (!r) throw ApiFail{404, "This item has no stock row yet", "NOT_FOUND"};
+    r->erase("onHandMillis");
+    return *r;
+  }, {true, "inventory.read"});
+
+  app.route("GET", "/godowns", [](Ctx& c) {
+    json items = json::array();
+    for (auto& g : c.app.listDocs("godowns", c.shopId)) items.push_back(g);
+    return json{{"items", items}};
+  }, {true, "inventory.read"});
+}
+
+}  // namespace dc

@@ -1,0 +1,555 @@
+// Sales invoices: preview, draft create and patch, issue (with the offline-number rules),
+// cancel, read and list. Prices come from the stand-in's own arithmetic (billing.cpp).
+#include <algorithm>
+#include <ctime>
+
+#include "billing.h"
+#include "server.h"
+
+namespace dc {
+
+namespace {
+
+bool isDay(const std::string& d) {
+  if (d.size() != 10 || d[4] != '-' || d[7] != '-') return false;
+  for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9}) if (d[i] < '0' || d[i] > '9') return false;
+  int m = std::stoi(d.substr(5, 2)), dd = std::stoi(d.substr(8, 2));
+  return m >= 1 && m <= 12 && dd >= 1 && dd <= 31;
+}
+
+struct Priced {
+  json inv;          // the invoice fields worked out from the draft
+  json checks;       // stock, credit and price checks (preview only)
+};
+
+int rateOnDay(const json& item, const std::string& day, bool& known) {
+  known = true;
+  if (item.value("isGstExempt", false)) return 0;
+  int rate = -1;
+  std::string best;
+  if (item.contains("gstRateChanges") && item["gstRateChanges"].is_array())
+    for (auto& ch : item["gstRateChanges"]) {
+      auto from = ch.value("from", "");
+      if (!from.empty() && from.substr(0, 10) <= day && from >= best) {
+        best = from;
+        rate = ch.value("exempt", false) ? 0 : ch.value("rateBps", 0);
+      }
+    }
+  if (rate >= 0) return rate;
+  if (item.contains("defaultGstRateBps") && item["defaultGstRateBps"].is_number_integer()) return item["defaultGstRateBps"];
+  known = false;
+  return 0;
+}
+
+const char* DRAFT_TEXT_FIELDS[] = {"dueDate", "notes", "terms", "poNumber", "poDate", "vehicleNumber", "transporterName",
+                                   "ewayBillNumber", "dispatchNumber", "deliveryDate", "salespersonUserId", "storeId",
+                                   "counterStaffId", "creditOverrideReason", "patientName", "doctorName", "doctorRegNo",
+                                   "couponCode", "supplyType", "exportType", "destinationCountryCode", "shippingBillNumber",
+                                   "shippingBillDate", "portCode", "priceListId", "series", "editOfInvoiceId"};
+
+Priced priceDraft(Ctx& c, const json& d, bool withChecks = false) {
+  App& app = c.app;
+  Priced out;
+  json& inv = out.inv;
+  auto contactId = needString(d, "contactId", 100);
+  auto contact = app.getShopDoc("contacts", c.shopId, contactId);
+  if (!contact) throw ApiFail{422, "This customer is not in the shop.", "CONTACT_UNKNOWN", {{"field", "contactId"}, {"id", contactId}}};
+  auto biz = *app.getDoc("businesses", c.shopId);
+  auto prefs = preferencesOf(app, c.shopId);
+
+  std::string day = app.todayIst();
+  if (auto dt = optString(d, "invoiceDate", 40)) {
+    day = istDayOf(*dt);
+    if (day.empty()) throw ApiFail{400, "invoiceDate must be a date YYYY-MM-DD", "FIELD_VALUE", {{"field", "invoiceDate"}}};
+  }
+  std::string regType = biz.value("registrationType", "regular");
+  auto regOn = biz.value("gstRegisteredOn", json());
+  if (regOn.is_string() && regOn.get<std::string>().size() >= 10 && day < regOn.get<std::string>().substr(0, 10)) regType = "unregistered";
+  bool taxInvoice = regType == "regular" || regType == "sez" || regType == "government";
+
+  std::string seller = biz.value("stateCode", "");
+  std::string pos;
+  if (auto p = optString(d, "placeOfSupplyStateCode", 2)) {
+    if (p->size() != 2 || p->find_first_not_of("0123456789") != std::string::npos)
+      throw ApiFail{400, "placeOfSupplyStateCode must be two digits", "FIELD_VALUE", {{"field", "placeOfSupplyStateCode"}}};
+    pos = *p;
+  }
+  auto g = contact->value("gstin", json());
+  if (pos.empty() && g.is_string() && g.get<std::string>().size() >= 2 && std::isdigit(static_cast<unsigned char>(g.get<std::string>()[0])))
+    pos = g.get<std::string>().substr(0, 2);
+  if (pos.empty() && contact->value("stateCode", json()).is_string()) pos = (*contact)["stateCode"];
+  if (pos.empty()) pos = seller;
+  if (pos.empty())
+    throw ApiFail{422, "Choose a Place of Supply — this customer has no state on record, and GST cannot be split into CGST/SGST or IGST without one.",
+                  "PLACE_OF_SUPPLY_MISSING"};
+  auto supplyType = optString(d, "supplyType", 20).value_or("");
+  bool intra = supplyType != "EXPORT" && supplyType != "SEZ" && !seller.empty() && seller == pos;
+  bool ut = bill::isUtgstState(pos);
+
+  if (!d.contains("lines") || !d["lines"].is_array()) throw ApiFail{400, "lines must be a list", "FIELD_TYPE", {{"field", "lines"}}};
+  if (d["lines"].empty()) throw ApiFail{422, "A bill needs at least one item", "LINES_EMPTY", {{"field", "lines"}}};
+  if (d["lines"].size() > 500) throw ApiFail{422, "A bill holds at most 500 lines", "LINES_TOO_MANY", {{"field", "lines"}}};
+
+  bill::BillIn bin;
+  bin.evenTax = intra && taxInvoice;
+  bin.roundOn = prefs.value("invoiceRoundOffEnabled", true) != false;
+  bin.reverseCharge = optBool(d, "reverseCharge").value_or(false);
+  bin.dayIso = day;
+  json srcLines = json::array();
+  json stock = json::array(), belowMin = json::array(), missingHsn = json::array();
+  for (size_t i = 0; i < d["lines"].size(); ++i) {
+    const json& l = d["lines"][i];
+    auto where = [&](const char* f) { return json{{"field", "lines[" + std::to_string(i) + "]." + f}, {"line", i}}; };
+    if (!l.is_object()) throw ApiFail{400, "Each line must be an object", "FIELD_TYPE", where("")};
+    bool isService = l.contains("serviceItemId") && !l["serviceItemId"].is_null();
+    bool isGoods = l.contains("productId") && !l["productId"].is_null();
+    if (isService == isGoods) throw ApiFail{400, "Each line needs a productId or a serviceItemId", "LINE_ITEM", where("productId")};
+    std::string itemId = isGoods ? needString(l, "productId", 100) : needString(l, "serviceItemId", 100);
+    auto item = app.getShopDoc(isGoods ? "products" : "service-items", c.shopId, itemId);
+    if (!item) throw ApiFail{422, "An item on this bill is not in the shop.", isGoods ? "PRODUCT_UNKNOWN" : "SERVICE_UNKNOWN",
+                             [&] { auto w = where(isGoods ? "productId" : "serviceItemId"); w["id"] = itemId; return w; }()};
+    auto qtyText = trimmed(needString(l, "quantity", 20));
+    auto qty = bill::parseQtyMillis(qtyText);
+    if (!qty) throw ApiFail{400, "Invalid quantity for \"" + item->value("name", "") + "\"", "QUANTITY_INVALID", where("quantity")};
+    bill::LineIn li;
+    li.qtyMillis = *qty;
+    auto price = optInt(l, "unitPricePaise");
+    if (!price) {
+      auto sp = item->value("sellingPricePaise", json());
+      if (!sp.is_number_integer())
+        throw ApiFail{422, "\"" + item->value("name", "") + "\" has no price. Set it in Items first.", "PRICE_MISSING", where("unitPricePaise")};
+      price = sp.get<int64_t>();
+    }
+    if (*price < 0) throw ApiFail{400, "unitPricePaise cannot be negative", "FIELD_VALUE", where("unitPricePaise")};
+    li.unitPricePaise = *price;
+    li.discountBps = static_cast<int>(optInt(l, "discountBps").value_or(0));
+    li.discountPaise = optInt(l, "discountPaise").value_or(0);
+    if (li.discountBps < 0 || li.discountBps > 10000) throw ApiFail{400, "discountBps must be 0 to 10000", "FIELD_VALUE", where("discountBps")};
+    if (li.discountPaise < 0) throw ApiFail{400, "discountPaise cannot be negative", "FIELD_VALUE", where("discountPaise")};
+    auto inclusive = optBool(l, "priceIncludesTax");
+    if (!inclusive && item->value("priceIncludesTax", json()).is_boolean()) inclusive = (*item)["priceIncludesTax"].get<bool>();
+    li.priceIncludesTax = inclusive.value_or(prefs.value("priceIncludesTaxDefault", false));
+    bool known = true;
+    li.gstRateBps = taxInvoice ? rateOnDay(*item, day, known) : 0;
+    if (taxInvoice && !known)
+      throw ApiFail{422, "\"" + item->value("name", "") + "\" has no GST rate. Set it on the item first.", "GST_RATE_MISSING", where("productId")};
+    auto cess = item->value("defaultCessBps", json());
+    li.cessRateBps = taxInvoice && cess.is_number_integer() ? cess.get<int>() : 0;
+    auto code = item->value(isGoods ? "hsnCode" : "sacCode", json());
+    if (taxInvoice && (!code.is_string() || code.get<std::string>().empty())) missingHsn.push_back(item->value("name", ""));
+    bin.lines.push_back(li);
+
+    json src = {{"isCharge", false}, {isGoods ? "productId" : "serviceItemId", itemId}, {"sourceName", item->value("name", "")},
+                {"name", item->value("name", "")}, {isGoods ? "hsnCode" : "sacCode", code}, {"quantity", bill::qtyText(*qty)},
+                {"unit", l.contains("unit") ? l["unit"] : item->value("unit", json())}, {"unitPricePaise", li.unitPricePaise},
+                {"priceIncludesTax", li.priceIncludesTax}, {"discountBps", li.discountBps ? json(li.discountBps) : json(nullptr)},
+                {"flatDiscountPaise", li.discountPaise}, {"gstRateBps", li.gstRateBps}, {"cessBps", li.cessRateBps},
+                {"mrpPaise", item->value("mrpPaise", json())}};
+    if (li.priceIncludesTax) src["inclusivePricePaise"] = li.unitPricePaise;
+    for (auto f : {"freeQuantity", "description", "serialNumbers", "batchId", "tradeFields", "refillDays", "schemeId", "expiredOverrideReason"})
+      if (l.contains(f) && !l[f].is_null()) src[f] = l[f];
+    srcLines.push_back(src);
+
+    if (isGoods) {
+      auto invRow = app.getShopDoc("inventory", c.shopId, "inv_" + itemId);
+      int64_t onHand = invRow ? invRow->value("onHandMillis", int64_t(0)) : 0;
+      std::string policy = item->value("negativeStockPolicy", json()).is_string() ? (*item)["negativeStockPolicy"].get<std::string>()
+                                                                                   : prefs.value("negativeStockPolicy", "ALLOW");
+      stock.push_back({{"productId", itemId}, {"short", *qty > onHand}, {"policy", policy},
+                       {"onHandQuantity", bill::qtyText(std::max<int64_t>(0, onHand)) }, {"reservedQuantity", "0"},
+                       {"requiredQuantity", bill::qtyText(*qty)}});
+      auto minP = item->value("minSellingPricePaise", json());
+      if (minP.is_number_integer() && li.unitPricePaise < minP.get<int64_t>())
+        belowMin.push_back({{"index", i}, {"productId", itemId}, {"minSellingPricePaise", minP}});
+    }
+  }
+  if (!missingHsn.empty()) {
+    std::string names;
+    for (auto& n : missingHsn) names += (names.empty() ? "" : ", ") + n.get<std::string>();
+    throw ApiFail{422, "These items have no HSN code: " + names + ". Add it on the item, then save the bill.", "HSN_MISSING", {{"items", missingHsn}}};
+  }
+
+  json charges = json::array();
+  if (d.contains("additionalCharges") && !d["additionalCharges"].is_null()) {
+    if (!d["additionalCharges"].is_array()) throw ApiFail{400, "additionalCharges must be a list", "FIELD_TYPE", {{"field", "additionalCharges"}}};
+    for (auto& ch : d["additionalCharges"]) {
+      if (!ch.is_object()) throw ApiFail{400, "Each charge must be an object", "FIELD_TYPE", {{"field", "additionalCharges"}}};
+      bill::Charge bc;
+      bc.amountPaise = needInt(ch, "amountPaise");
+      bc.pureAgent = optBool(ch, "pureAgent").value_or(false);
+      bc.gstRateBps = taxInvoice && !bc.pureAgent ? static_cast<int>(optInt(ch, "gstRateBps").value_or(0)) : 0;
+      if (bc.amountPaise <= 0) throw ApiFail{400, "A charge needs an amount above 0", "FIELD_VALUE", {{"field", "additionalCharges.amountPaise"}}};
+      bin.charges.push_back(bc);
+      charges.push_back({{"isCharge", true}, {"sourceName", trimmed(needString(ch, "name", 60))}, {"name", trimmed(needString(ch, "name", 60))},
+                         {"sacCode", ch.value("sacCode", json())}, {"gstRateBps", bc.gstRateBps}, {"pureAgent", bc.pureAgent},
+                         {"quantity", "1"}, {"unitPricePaise", bc.amountPaise}, {"receiptNo", ch.value("receiptNo", json())}});
+    }
+  }
+  auto bdb = optInt(d, "billDiscountBps").value_or(0);
+  auto bdp = optInt(d, "billDiscountPaise").value_or(0);
+  if (bdb < 0 || bdb > 10000) throw ApiFail{400, "billDiscountBps must be 0 to 10000", "FIELD_VALUE", {{"field", "billDiscountBps"}}};
+  if (bdp < 0) throw ApiFail{400, "billDiscountPaise cannot be negative", "FIELD_VALUE", {{"field", "billDiscountPaise"}}};
+  bin.billDiscountBps = static_cast<int>(bdb);
+  bin.billDiscountPaise = bdp;
+  // TCS: the bill's own rate, else the party's, else the shop's.
+  if (auto r = optInt(d, "tcsRateBps")) {
+    if (*r < 0 || *r > 1000) throw ApiFail{400, "tcsRateBps must be 0 to 1000", "FIELD_VALUE", {{"field", "tcsRateBps"}}};
+    bin.tcsRateBps = static_cast<int>(*r);
+    bin.tcsSection = optString(d, "tcsSection", 20).value_or(contact->value("tcsSection", json()).is_string() ? (*contact)["tcsSection"].get<std::string>()
+                                                             : prefs.value("tcsSection", json()).is_string() ? prefs["tcsSection"].get<std::string>() : "");
+  } else if (contact->value("tcsRateBps", json()).is_number_integer()) {
+    bin.tcsRateBps = (*contact)["tcsRateBps"];
+    bin.tcsSection = contact->value("tcsSection", json()).is_string() ? (*contact)["tcsSection"].get<std::string>() : "";
+  } else {
+    bin.tcsRateBps = prefs.value("tcsRateBps", 0);
+    bin.tcsSection = prefs.value("tcsSection", json()).is_string() ? prefs["tcsSection"].get<std::string>() : "";
+  }
+
+  auto priced = bill::priceBill(bin);
+  json lines = json::array();
+  int64_t cg = 0, sg = 0, ug = 0, ig = 0;
+  auto fill = [&](json l, const bill::LineOut& m, int rate, int number) {
+    auto h = bill::splitTax(m.taxPaise, intra, ut);
+    cg += h.cgst; sg += h.sgst; ug += h.utgst; ig += h.igst;
+    l["id"] = "ln_" + std::to_string(number);
+    l["lineNumber"] = number;
+    l["discountPaise"] = m.discountPaise;
+    l["billDiscountPaise"] = m.billDiscountPaise;
+    l["taxableAmountPaise"] = m.taxablePaise;
+    l["taxPaise"] = m.taxPaise;
+    l["cgstPaise"] = h.cgst; l["sgstPaise"] = h.sgst; l["utgstPaise"] = h.utgst; l["igstPaise"] = h.igst;
+    l["cessPaise"] = m.cessPaise;
+    l["landDeductionPaise"] = m.landPaise;
+    l["lineTotalPaise"] = m.totalPaise;
+    json tl = json::array();
+    if (h.cgst) tl.push_back({{"head", "CGST"}, {"rateBps", rate / 2}, {"amountPaise", h.cgst}});
+    if (h.sgst) tl.push_back({{"head", "SGST"}, {"rateBps", rate - rate / 2}, {"amountPaise", h.sgst}});
+    if (h.utgst) tl.push_back({{"head", "UTGST"}, {"rateBps", rate - rate / 2}, {"amountPaise", h.utgst}});
+    if (h.igst) tl.push_back({{"head", "IGST"}, {"rateBps", rate}, {"amountPaise", h.igst}});
+    if (m.cessPaise) tl.push_back({{"head", "CESS"}, {"rateBps", l.value("cessBps", 0)}, {"amountPaise", m.cessPaise}});
+    l["taxLines"] = tl;
+    lines.push_back(l);
+  };
+  int n = 0;
+  for (size_t i = 0; i < srcLines.size(); ++i) fill(srcLines[i], priced.items[i], bin.lines[i].gstRateBps, ++n);
+  for (size_t i = 0; i < charges.size(); ++i) fill(charges[i], priced.charges[i], bin.charges[i].gstRateBps, ++n);
+
+  for (auto f : DRAFT_TEXT_FIELDS)
+    if (d.contains(f) && !d[f].is_null()) {
+      if (!d[f].is_string()) throw ApiFail{400, std::string(f) + " must be text", "FIELD_TYPE", {{"field", f}}};
+      inv[f] = d[f];
+    }
+  for (auto f : {"shipTo", "tradeFields", "patientAge", "loyaltyPointsRedeem"})
+    if (d.contains(f)) inv[f] = d[f];
+  const auto& t = priced.totals;
+  inv["contactId"] = contactId;
+  inv["buyerSnapshot"] = {{"displayName", contact->value("displayName", "")}, {"legalName", contact->value("legalName", json())},
+                          {"gstin", contact->value("gstin", json())}, {"stateCode", contact->value("stateCode", json())},
+                          {"billingAddress", contact->value("billingAddress", json())},
+                          {"shippingAddress", contact->value("shippingAddress", json())}, {"shippingAddressIsPerInvoice", d.contains("shipTo")}};
+  inv["sellerSnapshot"] = {{"tradeName", biz.value("tradeName", "")}, {"legalName", biz.value("legalName", "")},
+                           {"gstin", taxInvoice ? biz.value("gstin", json()) : json(nullptr)}, {"stateCode", seller},
+                           {"registrationType", regType}, {"address", biz.value("address", json())}};
+  inv["invoiceDate"] = day;
+  inv["documentType"] = taxInvoice ? "TAX_INVOICE" : "BILL_OF_SUPPLY";
+  inv["placeOfSupplyStateCode"] = pos;
+  inv["interState"] = !intra;
+  inv["reverseCharge"] = bin.reverseCharge;
+  inv["billDiscountBps"] = bdb ? json(bdb) : json(nullptr);
+  inv["billDiscountPaise"] = bdp ? json(bdp) : json(nullptr);
+  inv["billDiscountAppliedPaise"] = priced.billDiscountPaise;
+  inv["tcsRateBps"] = bin.tcsRateBps;
+  inv["tcsSection"] = bin.tcsSection.empty() ? json(nullptr) : json(bin.tcsSection);
+  inv["lines"] = lines;
+  inv["subtotalPaise"] = t.subtotalPaise;
+  inv["taxableAmountPaise"] = t.subtotalPaise;
+  inv["discountPaise"] = t.discountPaise;
+  inv["totalTaxPaise"] = t.taxPaise;
+  inv["cgstPaise"] = cg; inv["sgstPaise"] = sg; inv["utgstPaise"] = ug; inv["igstPaise"] = ig;
+  inv["cessPaise"] = t.cessPaise;
+  inv["roundOffPaise"] = t.roundOffPaise;
+  inv["tcsPaise"] = t.tcsPaise;
+  inv["pureAgentPaise"] = t.landPaise;
+  inv["landDeductionPaise"] = 0;
+  inv["totalPaise"] = t.totalPaise;
+
+  if (!withChecks) return out;
+  // Credit standing of the customer, for the preview.
+  int64_t outstanding = 0, overdue = 0;
+  auto today = app.todayIst();
+  for (auto& other : app.listDocs("invoices", c.shopId)) {
+    if (other.value("contactId", "") != contactId || other.value("status", "") != "ISSUED") continue;
+    int64_t bal = other.value("balanceDuePaise", int64_t(0));
+    outstanding += bal;
+    auto due = other.value("dueDate", json());
+    if (bal > 0 && due.is_string() && due.get<std::string>().substr(0, 10) < today) ++overdue;
+  }
+  auto limit = contact->value("creditLimitPaise", json());
+  out.checks = {{"stock", stock}, {"belowMinLines", belowMin},
+                {"credit", {{"creditLimitPaise", limit.is_number_integer() ? limit : json(nullptr)}, {"outstandingPaise", outstanding},
+                            {"afterBillPaise", outstanding + t.totalPaise},
+                            {"exceedsLimit", limit.is_number_integer() && outstanding + t.totalPaise > limit.get<int64_t>()},
+                            {"overdueCount", overdue}}}};
+  return out;
+}
+
+json previewReply(const Priced& p) {
+  const json& i = p.inv;
+  return json{{"totals", {{"subtotalPaise", i["subtotalPaise"]}, {"discountPaise", i["discountPaise"]}, {"roundOffPaise", i["roundOffPaise"]},
+                          {"tcsPaise", i["tcsPaise"]}, {"totalPaise", i["totalPaise"]}, {"taxPaise", i["totalTaxPaise"]},
+                          {"cgstPaise", i["cgstPaise"]}, {"sgstPaise", i["sgstPaise"]}, {"utgstPaise", i["utgstPaise"]},
+                          {"igstPaise", i["igstPaise"]}, {"cessPaise", i["cessPaise"]}, {"interState", i["interState"]},
+                          {"placeOfSupplyStateCode", i["placeOfSupplyStateCode"]}, {"documentType", i["documentType"]}}},
+              {"lines", i["lines"]}, {"checks", p.checks}, {"engineRates", json::array()},
+              {"pureAgentPaise", i["pureAgentPaise"]}, {"landDeductionPaise", i["landDeductionPaise"]}};
+}
+
+// The draft the stored invoice was priced from, so a patch can merge into it.
+json draftOf(const json& inv) { return inv.value("draft", json::object()); }
+
+void moveStock(Ctx& c, const json& inv, int sign) {
+  for (auto& l : inv["lines"]) {
+    if (l.value("isCharge", false) || !l.contains("productId")) continue;
+    auto q = bill::parseQtyMillis(l.value("quantity", "0")).value_or(0);
+    if (l.contains("freeQuantity") && l["freeQuantity"].is_string()) q += bill::parseQtyMillis(l["freeQuantity"]).value_or(0);
+    auto id = "inv_" + l["productId"].get<std::string>();
+    auto row = c.app.getShopDoc("inventory", c.shopId, id);
+    if (!row) row = json{{"id", id}, {"productId", l["productId"]}, {"onHandMillis", 0}, {"reorderLevel", nullptr}};
+    int64_t m = row->value("onHandMillis", int64_t(0)) + sign * q;
+    (*row)["onHandMillis"] = m;
+    (*row)["quantityOnHand"] = (m < 0 ? "-" : "") + bill::qtyText(m < 0 ? -m : m);
+    if (m == 0) (*row)["quantityOnHand"] = "0";
+    c.app.putDoc("inventory", c.shopId, *row);
+  }
+}
+
+}  // namespace
+
+std::string istDayOf(const std::string& s) {
+  if (s.size() == 10) return isDay(s) ? s : "";
+  if (s.size() < 19 || !isDay(s.substr(0, 10)) || s[10] != 'T') return "";
+  std::tm tm{};
+  try {
+    tm.tm_year = std::stoi(s.substr(0, 4)) - 1900;
+    tm.tm_mon = std::stoi(s.substr(5, 2)) - 1;
+    tm.tm_mday = std::stoi(s.substr(8, 2));
+    tm.tm_hour = std::stoi(s.substr(11, 2));
+    tm.tm_min = std::stoi(s.substr(14, 2));
+    tm.tm_sec = std::stoi(s.substr(17, 2));
+  } catch (...) { return ""; }
+  std::time_t t = timegm(&tm);
+  size_t i = 19;
+  if (i < s.size() && s[i] == '.') { ++i; while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i; }
+  if (i < s.size() && (s[i] == '+' || s[i] == '-') && s.size() >= i + 6) {
+    int off = std::stoi(s.substr(i + 1, 2)) * 3600 + std::stoi(s.substr(i + 4, 2)) * 60;
+    t -= (s[i] == '+' ? off : -off);
+  } else if (!(i < s.size() && s[i] == 'Z')) return "";
+  t += 330 * 60;
+  std::tm ist{};
+  gmtime_r(&t, &ist);
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", ist.tm_year + 1900, ist.tm_mon + 1, ist.tm_mday);
+  return buf;
+}
+
+json invoiceOr404(Ctx& c, const std::string& id) {
+  auto inv = c.app.getShopDoc("invoices", c.shopId, id);
+  if (!inv) throw ApiFail{404, "Invoice not found", "NOT_FOUND", {{"id", id}}};
+  return *inv;
+}
+
+void setBalance(json& inv) {
+  int64_t paid = inv.value("amountPaidPaise", int64_t(0));
+  inv["balanceDuePaise"] = inv.value("status", "") == "CANCELLED" ? 0 : inv.value("totalPaise", int64_t(0)) - paid;
+}
+
+static json publicInvoice(json inv) {
+  inv.erase("draft");
+  return inv;
+}
+
+void registerInvoices(App& app) {
+  app.route("POST", "/invoices/preview", [](Ctx& c) { return previewReply(priceDraft(c, c.body, true)); }, {true, "billing.read"});
+
+  app.route("POST", "/invoices", [](Ctx& c) {
+    auto p = priceDraft(c, c.body);
+    json inv = p.inv;
+    inv["id"] = newId("in_");
+    inv["status"] = "DRAFT";
+    inv["invoiceNumber"] = nullptr;
+    inv["series"] = c.body.value("series", "INV");
+    inv["amountPaidPaise"] = 0;
+    inv["editLock"] = {{"editable", true}, {"reason", nullptr}};
+    inv["createdBy"] = c.userId;
+    inv["revisions"] = 0;
+    json draft = c.body;
+    inv["draft"] = draft;
+    setBalance(inv);
+    c.app.putDoc("invoices", c.shopId, inv);
+    c.status = 201;
+    return publicInvoice(inv);
+  }, {true, "invoice.create"});
+
+  app.route("PATCH", "/invoices/{id}", [](Ctx& c) {
+    auto inv = invoiceOr404(c, c.params[0]);
+    auto status = inv.value("status", "");
+    if (status == "CANCELLED") throw ApiFail{409, "This bill is cancelled and cannot be changed.", "INVOICE_CANCELLED"};
+    if (status == "ISSUED") {
+      if (inv.value("amountPaidPaise", int64_t(0)) > 0)
+        throw ApiFail{409, "A payment is recorded against this bill, so only a credit or debit note can change it.", "EDIT_LOCKED"};
+      if (trimmed(c.header("X-Edit-Reason")).empty())
+        throw ApiFail{428, "This bill is issued. Say why it is being changed.", "CONFIRM_REQUIRED", {{"needReason", true}, {"needPin", false}}};
+    }
+    json draft = draftOf(inv);
+    for (auto& [k, v] : c.body.items()) {
+      if (v.is_null()) draft.erase(k);
+      else draft[k] = v;
+    }
+    if (!draft.contains("contactId")) draft["contactId"] = inv["contactId"];
+    auto p = priceDraft(c, draft);
+    json keep = {{"id", inv["id"]}, {"status", status}, {"invoiceNumber", inv["invoiceNumber"]}, {"series", inv.value("series", "INV")},
+                 {"amountPaidPaise", inv.value("amountPaidPaise", 0)}, {"editLock", inv["editLock"]}, {"createdAt", inv["createdAt"]},
+                 {"createdBy", inv.value("createdBy", "")}, {"revisions", inv.value("revisions", 0) + 1}};
+    for (auto f : {"sequenceNumber", "fiscalYear", "offline", "issuedAt", "history"})
+      if (inv.contains(f)) keep[f] = inv[f];
+    json n = p.inv;
+    n.update(keep);
+    n["draft"] = draft;
+    if (status == "ISSUED") {
+      auto h = n.value("history", json::array());
+      h.push_back({{"at", c.app.nowIso()}, {"by", c.userId}, {"reason", trimmed(c.header("X-Edit-Reason"))}});
+      n["history"] = h;
+      moveStock(c, inv, +1);
+      moveStock(c, n, -1);
+    }
+    setBalance(n);
+    c.app.putDoc("invoices", c.shopId, n);
+    return publicInvoice(n);
+  }, {true, "invoice.create"});
+
+  app.route("POST", "/invoices/{id}/issue", [](Ctx& c) {
+    auto inv = invoiceOr404(c, c.params[0]);
+    if (inv.value("status", "") != "DRAFT")
+      throw ApiFail{409, "This bill is already " + std::string(inv.value("status", "") == "ISSUED" ? "issued." : "cancelled."), "INVOICE_NOT_DRAFT",
+                    {{"status", inv["status"]}}};
+    auto numbering = numberingOf(c.app, c.shopId);
+    std::string fy = bill::fiscalYearOf(inv["invoiceDate"].get<std::string>());
+    std::string series, number;
+    int64_t seq;
+    if (c.body.contains("offline") && !c.body["offline"].is_null()) {
+      const json& o = c.body["offline"];
+      if (!o.is_object()) throw ApiFail{400, "offline must be an object", "FIELD_TYPE", {{"field", "offline"}}};
+      seq = needInt(o, "sequence");
+      number = needString(o, "number", 40);
+      if (seq <= 0) throw ApiFail{400, "offline.sequence must be above 0", "FIELD_VALUE", {{"field", "offline.sequence"}}};
+      series = o.contains("series") && o["series"].is_string() ? o["series"].get<std::string>() : inv.value("series", "");
+      auto dev = c.deviceId.empty() ? std::nullopt : c.app.getShopDoc("devices", c.shopId, deviceDocId(c.shopId, c.deviceId));
+      if (!dev || dev->value("status", "") != "active" || dev->value("series", "") != series)
+        throw ApiFail{403, "This offline number line belongs to another device.", "OFFLINE_LINE_NOT_YOURS", {{"series", series}}};
+      if (o.contains("fiscalYear") && o["fiscalYear"].is_string() && o["fiscalYear"] != fy)
+        throw ApiFail{422, "The bill's date falls in " + fy + ", not in " + o["fiscalYear"].get<std::string>() + ".", "OFFLINE_NUMBER_MISMATCH",
+                      {{"expectedNumber", bill::renderNumber(numbering["offlineFormat"], fy, seq, series)}}};
+      auto expectNumber = bill::renderNumber(numbering["offlineFormat"], fy, seq, series);
+      if (expectNumber != number)
+        throw ApiFail{422, "The number " + number + " does not match this line's format (" + expectNumber + ").", "OFFLINE_NUMBER_MISMATCH",
+                      {{"expectedNumber", expectNumber}}};
+      if (!bill::numberCharsOk(number))
+        throw ApiFail{422, "The number " + number + " is not a valid GST invoice number.", "OFFLINE_NUMBER_MISMATCH", {{"expectedNumber", expectNumber}}};
+      if (auto other = c.app.db().oneText("SELECT invoice_id FROM numbers WHERE shop=? AND number=?", {c.shopId, number}))
+        throw ApiFail{409, "Another bill already has the number " + number + ".", "OFFLINE_NUMBER_TAKEN", {{"invoiceId", *other}}};
+      int64_t expected = lastSequence(c.app, c.shopId, series, fy) + 1;
+      if (seq > expected)
+        throw ApiFail{409, "The server is waiting for offline bill " + std::to_string(expected) + " of this line first.", "OFFLINE_NUMBER_GAP",
+                      {{"expected", expected}, {"series", series}, {"fiscalYear", fy}}};
+      inv["offline"] = {{"series", series}, {"fiscalYear", fy}, {"sequence", seq}, {"number", number}};
+    } else {
+      series = numbering["invoiceSeries"];
+      seq = lastSequence(c.app, c.shopId, series, fy) + 1;
+      number = bill::renderNumber(numbering["invoiceFormat"], fy, seq, series);
+      if (!bill::numberCharsOk(number))
+        throw ApiFail{422, "The next bill number would be " + number + ", which GST does not allow.", "NUMBER_FORMAT", {{"number", number}}};
+      if (c.app.db().oneText("SELECT invoice_id FROM numbers WHERE shop=? AND number=?", {c.shopId, number}))
+        throw ApiFail{409, "The next bill number " + number + " is already used; check the numbering settings.", "NUMBER_TAKEN"};
+    }
+    if (auto g = optString(c.body, "godownId", 100); g && !c.app.getShopDoc("godowns", c.shopId, *g))
+      throw ApiFail{422, "That godown is not in the shop.", "GODOWN_UNKNOWN", {{"field", "godownId"}}};
+    c.app.db().run("INSERT INTO numbers(shop,number,invoice_id) VALUES(?,?,?)", {c.shopId, number, inv["id"].get<std::string>()});
+    setLastSequence(c.app, c.shopId, series, fy, seq);
+    inv["status"] = "ISSUED";
+    inv["invoiceNumber"] = number;
+    inv["series"] = series;
+    inv["sequenceNumber"] = seq;
+    inv["fiscalYear"] = fy;
+    inv["issuedAt"] = c.app.nowIso();
+    if (c.body.contains("godownId")) inv["godownId"] = c.body["godownId"];
+    setBalance(inv);
+    moveStock(c, inv, -1);
+    c.app.putDoc("invoices", c.shopId, inv);
+    return publicInvoice(inv);
+  }, {true, "billing.write"});
+
+  app.route("POST", "/invoices/{id}/cancel", [](Ctx& c) {
+    auto inv = invoiceOr404(c, c.params[0]);
+    auto status = inv.value("status", "");
+    if (status == "CANCELLED") throw ApiFail{409, "This bill is already cancelled.", "INVOICE_CANCELLED"};
+    auto reason = trimmed(optString(c.body, "reason", 300).value_or(""));
+    if (status == "ISSUED") {
+      if (reason.empty()) throw ApiFail{400, "Say why the bill is being cancelled.", "REASON_REQUIRED", {{"field", "reason"}}};
+      if (inv.value("amountPaidPaise", int64_t(0)) > 0)
+        throw ApiFail{409, "A payment is recorded against this bill. Cancel the payment first, or make a credit note.", "HAS_PAYMENTS"};
+      moveStock(c, inv, +1);
+    }
+    inv["status"] = "CANCELLED";
+    inv["cancelReason"] = reason.empty() ? json(nullptr) : json(reason);
+    inv["cancelledAt"] = c.app.nowIso();
+    setBalance(inv);
+    c.app.putDoc("invoices", c.shopId, inv);
+    return publicInvoice(inv);
+  }, {true, "billing.cancel"});
+
+  app.route("GET", "/invoices/{id}", [](Ctx& c) { return publicInvoice(invoiceOr404(c, c.params[0])); }, {true, "billing.read"});
+
+  app.route("GET", "/invoices/{id}/print", [](Ctx& c) {
+    auto inv = publicInvoice(invoiceOr404(c, c.params[0]));
+    auto biz = *c.app.getDoc("businesses", c.shopId);
+    return json{{"invoice", inv}, {"partyCustomFields", json::array()}, {"exportEndorsement", nullptr},
+                {"totalInWords", "Rupees " + bill::rupeesText(inv.value("totalPaise", int64_t(0))) + " only"},
+                {"bank", biz.value("bank", json())}, {"signatory", {{"name", biz.value("legalName", "")}, {"designation", "Proprietor"}}}};
+  }, {true, "billing.read"});
+
+  app.route("GET", "/invoices", [](Ctx& c) {
+    auto contact = c.query("contactId"), status = c.query("status"), from = c.query("from"), to = c.query("to");
+    auto sp = c.query("salespersonUserId");
+    std::string search;
+    for (char ch : trimmed(c.query("search"))) search.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(ch))));
+    std::vector<json> rows;
+    for (auto& inv : c.app.listDocs("invoices", c.shopId)) {
+      if (!contact.empty() && inv.value("contactId", "") != contact) continue;
+      if (!status.empty() && inv.value("status", "") != status) continue;
+      auto day = inv.value("invoiceDate", "");
+      if (!from.empty() && day < from.substr(0, 10)) continue;
+      if (!to.empty() && day > to.substr(0, 10)) continue;
+      if (!sp.empty() && inv.value("salespersonUserId", "") != sp) continue;
+      if (!search.empty()) {
+        std::string hay = (inv["invoiceNumber"].is_string() ? inv["invoiceNumber"].get<std::string>() : "") + " " +
+                          inv["buyerSnapshot"].value("displayName", "");
+        for (auto& ch : hay) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        if (hay.find(search) == std::string::npos) continue;
+      }
+      rows.push_back(publicInvoice(inv));
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const json& a, const json& b) {
+      return a.value("createdAt", "") > b.value("createdAt", "");
+    });
+    return pageOf(rows, c, 20, 100);
+  }, {true, "billing.read"});
+
+  app.route("POST", "/messaging/skip", [](Ctx& c) {
+    // No message is ever sent by the stand-in; the skip is only checked and acknowledged.
+    needString(c.body, "what", 40);
+    needString(c.body, "documentId", 100);
+    return json(nullptr);
+  }, {true, "billing.read"});
+}
+
+}  // namespace dc

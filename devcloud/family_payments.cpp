@@ -1,0 +1,212 @@
+// Payments: record money received, allocate it to issued bills (with the cash-limit refusals of
+// Income-tax s.269ST), read, list and cancel.
+#include <algorithm>
+
+#include "server.h"
+
+namespace dc {
+
+namespace {
+
+const int64_t CASH_LIMIT_PAISE = 20000000;  // Rs 2,00,000
+
+const std::vector<std::string> SOURCES = {"CASH", "UPI", "BANK", "BANK_TRANSFER", "CARD", "CHEQUE", "OTHER"};
+
+json paymentOr404(Ctx& c, const std::string& id) {
+  auto p = c.app.getShopDoc("payments", c.shopId, id);
+  if (!p) throw ApiFail{404, "Payment not found", "NOT_FOUND", {{"id", id}}};
+  return *p;
+}
+
+std::string dayOfPayment(const json& p) { return istDayOf(p.value("receivedAt", "")); }
+
+// Cash this customer paid on a day, over payments that are not cancelled.
+int64_t cashOnDay(Ctx& c, const std::string& contactId, const std::string& day, const std::string& exceptId) {
+  int64_t sum = 0;
+  for (auto& p : c.app.listDocs("payments", c.shopId)) {
+    if (p.value("source", "") != "CASH" || p.value("status", "") == "CANCELLED" || p["id"] == exceptId) continue;
+    if (p.value("contactId", json()) != json(contactId) || dayOfPayment(p) != day) continue;
+    sum += p.value("amountPaise", int64_t(0));
+  }
+  return sum;
+}
+
+// Cash already set against one bill by other payments.
+int64_t cashOnBill(Ctx& c, const std::string& invoiceId) {
+  int64_t sum = 0;
+  for (auto& p : c.app.listDocs("payments", c.shopId)) {
+    if (p.value("source", "") != "CASH" || p.value("status", "") == "CANCELLED") continue;
+    for (auto& a : p.value("allocations", json::array()))
+      if (a.value("invoiceId", "") == invoiceId) sum += a.value("amountPaise", int64_t(0));
+  }
+  return sum;
+}
+
+void setStatus(json& p) {
+  int64_t un = p.value("unappliedAmountPaise", int64_t(0)), amt = p.value("amountPaise", int64_t(0));
+  if (p.value("status", "") == "CANCELLED") return;
+  p["status"] = un == 0 ? "MATCHED" : un == amt ? "UNMATCHED" : "PARTIALLY_ALLOCATED";
+}
+
+}  // namespace
+
+void registerPayments(App& app) {
+  app.route("POST", "/payments", [](Ctx& c) {
+    auto source = optString(c.body, "source", 20).value_or("CASH");
+    if (std::find(SOURCES.begin(), SOURCES.end(), source) == SOURCES.end())
+      throw ApiFail{400, "source must be one of CASH, UPI, BANK, CARD, CHEQUE, OTHER", "FIELD_VALUE", {{"field", "source"}}};
+    auto amount = needInt(c.body, "amountPaise");
+    if (amount <= 0) throw ApiFail{400, "amountPaise must be above 0", "FIELD_VALUE", {{"field", "amountPaise"}}};
+    json p = {{"id", newId("pm_")}, {"source", source}, {"amountPaise", amount}, {"unappliedAmountPaise", amount},
+              {"allocations", json::array()}, {"refunds", json::array()}, {"receipts", json::array()}, {"suggestions", json::array()},
+              {"recordedBy", c.userId}};
+    if (auto ct = optString(c.body, "contactId", 100)) {
+      auto contact = c.app.getShopDoc("contacts", c.shopId, *ct);
+      if (!contact) throw ApiFail{422, "This customer is not in the shop.", "CONTACT_UNKNOWN", {{"field", "contactId"}, {"id", *ct}}};
+      p["contactId"] = *ct;
+      p["payerName"] = optString(c.body, "payerName", 200).value_or(contact->value("displayName", ""));
+    } else {
+      p["contactId"] = nullptr;
+      p["payerName"] = optString(c.body, "payerName", 200) ? json(*optString(c.body, "payerName", 200)) : json(nullptr);
+    }
+    auto received = optString(c.body, "receivedAt", 40).value_or(c.app.nowIso());
+    if (istDayOf(received).empty()) throw ApiFail{400, "receivedAt must be a date or an ISO moment", "FIELD_VALUE", {{"field", "receivedAt"}}};
+    p["receivedAt"] = received;
+    for (auto f : {"reference", "bankAccountId", "chequeDate", "chequeBank", "tdsSection", "tdsDeclaration", "tdsDeclarationPan",
+                   "tdsOverrideCode", "tdsOverrideReason"})
+      if (auto v = optString(c.body, f, 240)) p[f] = trimmed(*v);
+    for (auto f : {"tdsPaise", "tdsRateBps", "tdsBasePaise"})
+      if (auto v = optInt(c.body, f)) p[f] = *v;
+    if (c.body.contains("counterSessionId") && !c.body["counterSessionId"].is_null()) {
+      auto sid = needString(c.body, "counterSessionId", 100);
+      if (!c.app.getShopDoc("counterSessions", c.shopId, sid))
+        throw ApiFail{422, "That shift is not in the shop.", "SHIFT_UNKNOWN", {{"field", "counterSessionId"}}};
+      p["counterSessionId"] = sid;
+    }
+    if (c.body.contains("forInvoices") && !c.body["forInvoices"].is_null()) {
+      if (!c.body["forInvoices"].is_array()) throw ApiFail{400, "forInvoices must be a list", "FIELD_TYPE", {{"field", "forInvoices"}}};
+      for (auto& f : c.body["forInvoices"]) {
+        if (!f.is_object()) throw ApiFail{400, "forInvoices entries must be objects", "FIELD_TYPE", {{"field", "forInvoices"}}};
+        auto iid = needString(f, "invoiceId", 100);
+        needInt(f, "amountPaise");
+        if (!c.app.getShopDoc("invoices", c.shopId, iid))
+          throw ApiFail{422, "A bill named here is not in the shop.", "INVOICE_UNKNOWN", {{"field", "forInvoices"}, {"id", iid}}};
+      }
+      p["forInvoices"] = c.body["forInvoices"];
+    }
+    p["status"] = "UNMATCHED";
+    if (source == "CASH" && p["contactId"].is_string()) {
+      int64_t today = cashOnDay(c, p["contactId"], istDayOf(received), "") + amount;
+      if (today >= CASH_LIMIT_PAISE)
+        p["cashWarning"] = {{"dayCashPaise", today}, {"limitPaise", CASH_LIMIT_PAISE}, {"section", "269ST"},
+                            {"message", "Cash of Rs 2,00,000 or more from one customer in a day is not allowed (Income-tax section 269ST)."}};
+    }
+    c.app.putDoc("payments", c.shopId, p);
+    c.status = 201;
+    return p;
+  }, {true, "payments.write"});
+
+  app.route("POST", "/payments/{id}/allocate", [](Ctx& c) {
+    auto p = paymentOr404(c, c.params[0]);
+    auto status = p.value("status", "");
+    if (status == "CANCELLED" || status == "REFUNDED") throw ApiFail{409, "This payment is " + std::string(status == "CANCELLED" ? "cancelled." : "refunded."), "PAYMENT_CLOSED"};
+    if (!c.body.contains("allocations") || !c.body["allocations"].is_array())
+      throw ApiFail{400, "allocations must be a list", "FIELD_TYPE", {{"field", "allocations"}}};
+    int64_t opening = optInt(c.body, "openingBalancePaise").value_or(0);
+    if (opening < 0) throw ApiFail{400, "openingBalancePaise cannot be negative", "FIELD_VALUE", {{"field", "openingBalancePaise"}}};
+    struct A { json inv; int64_t amt; };
+    std::vector<A> list;
+    int64_t sum = opening;
+    bool cash = p.value("source", "") == "CASH";
+    for (auto& a : c.body["allocations"]) {
+      if (!a.is_object()) throw ApiFail{400, "Each allocation must be an object", "FIELD_TYPE", {{"field", "allocations"}}};
+      auto iid = needString(a, "invoiceId", 100);
+      auto amt = needInt(a, "amountPaise");
+      if (amt <= 0) throw ApiFail{400, "An allocation needs an amount above 0", "FIELD_VALUE", {{"field", "allocations.amountPaise"}}};
+      auto inv = c.app.getShopDoc("invoices", c.shopId, iid);
+      if (!inv) throw ApiFail{422, "A bill named here is not in the shop.", "INVOICE_UNKNOWN", {{"id", iid}}};
+      if (inv->value("status", "") != "ISSUED") throw ApiFail{409, "Only an issued bill can take a payment.", "INVOICE_NOT_ISSUED", {{"id", iid}}};
+      if (p["contactId"].is_string() && inv->value("contactId", "") != p["contactId"].get<std::string>())
+        throw ApiFail{422, "This bill belongs to another customer.", "PARTY_MISMATCH", {{"id", iid}}};
+      if (amt > inv->value("balanceDuePaise", int64_t(0)))
+        throw ApiFail{422, "That is more than the bill still owes.", "OVER_BALANCE", {{"id", iid}, {"balanceDuePaise", (*inv)["balanceDuePaise"]}}};
+      if (cash && cashOnBill(c, iid) + amt >= CASH_LIMIT_PAISE)
+        throw ApiFail{422, "Cash of Rs 2,00,000 or more on one bill is not allowed (Income-tax section 269ST).", "CASH_LIMIT", {{"id", iid}}};
+      sum += amt;
+      list.push_back({*inv, amt});
+    }
+    if (sum > p.value("unappliedAmountPaise", int64_t(0)))
+      throw ApiFail{422, "More than this payment has unapplied.", "OVER_ALLOCATED", {{"unappliedAmountPaise", p["unappliedAmountPaise"]}}};
+    if (cash && !list.empty() && p["contactId"].is_string()) {
+      auto day = dayOfPayment(p);
+      if (cashOnDay(c, p["contactId"], day, p["id"]) + p.value("amountPaise", int64_t(0)) >= CASH_LIMIT_PAISE)
+        throw ApiFail{422, "Cash of Rs 2,00,000 or more from one customer in a day is not allowed (Income-tax section 269ST).",
+                      "CASH_LIMIT_DAY", {{"day", day}}};
+    }
+    for (auto& a : list) {
+      a.inv["amountPaidPaise"] = a.inv.value("amountPaidPaise", int64_t(0)) + a.amt;
+      setBalance(a.inv);
+      c.app.putDoc("invoices", c.shopId, a.inv);
+      p["allocations"].push_back({{"id", newId("al_")}, {"invoiceId", a.inv["id"]}, {"amountPaise", a.amt},
+                                  {"invoice", {{"invoiceNumber", a.inv["invoiceNumber"]}}}});
+    }
+    if (opening > 0) p["allocations"].push_back({{"id", newId("al_")}, {"openingBalance", true}, {"amountPaise", opening}});
+    p["unappliedAmountPaise"] = p.value("unappliedAmountPaise", int64_t(0)) - sum;
+    setStatus(p);
+    c.app.putDoc("payments", c.shopId, p);
+    return p;
+  }, {true, "payments.write"});
+
+  app.route("POST", "/payments/{id}/cancel", [](Ctx& c) {
+    auto p = paymentOr404(c, c.params[0]);
+    if (p.value("status", "") == "CANCELLED") throw ApiFail{409, "This payment is already cancelled.", "PAYMENT_CLOSED"};
+    for (auto& a : p.value("allocations", json::array())) {
+      if (!a.contains("invoiceId")) continue;
+      auto inv = c.app.getShopDoc("invoices", c.shopId, a["invoiceId"]);
+      if (!inv) continue;
+      (*inv)["amountPaidPaise"] = inv->value("amountPaidPaise", int64_t(0)) - a.value("amountPaise", int64_t(0));
+      setBalance(*inv);
+      c.app.putDoc("invoices", c.shopId, *inv);
+    }
+    p["reversedAllocations"] = p["allocations"];
+    p["allocations"] = json::array();
+    p["unappliedAmountPaise"] = p["amountPaise"];
+    p["status"] = "CANCELLED";
+    p["cancelReason"] = optString(c.body, "reason", 300) ? json(trimmed(*optString(c.body, "reason", 300))) : json(nullptr);
+    p["cancelledAt"] = c.app.nowIso();
+    c.app.putDoc("payments", c.shopId, p);
+    return p;
+  }, {true, "payments.write"});
+
+  app.route("GET", "/payments/{id}", [](Ctx& c) { return paymentOr404(c, c.params[0]); }, {true, "payments.read"});
+
+  app.route("GET", "/payments", [](Ctx& c) {
+    auto status = c.query("status"), contact = c.query("contactId");
+    std::vector<json> rows;
+    for (auto& p : c.app.listDocs("payments", c.shopId)) {
+      if (!status.empty() && p.value("status", "") != status) continue;
+      if (!contact.empty() && p.value("contactId", json()) != json(contact)) continue;
+      rows.push_back(p);
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const json& a, const json& b) { return a.value("createdAt", "") > b.value("createdAt", ""); });
+    return pageOf(rows, c, 20, 100);
+  }, {true, "payments.read"});
+
+  app.route("GET", "/payments/invoices/{id}/history", [](Ctx& c) {
+    invoiceOr404(c, c.params[0]);
+    json out = json::array();
+    for (auto& p : c.app.listDocs("payments", c.shopId)) {
+      auto check = [&](const json& list, bool reversed) {
+        for (auto& a : list)
+          if (a.value("invoiceId", "") == c.params[0])
+            out.push_back({{"paymentId", p["id"]}, {"amountPaise", a["amountPaise"]}, {"source", p["source"]},
+                           {"receivedAt", p["receivedAt"]}, {"reference", p.value("reference", json())}, {"reversed", reversed}});
+      };
+      check(p.value("allocations", json::array()), false);
+      check(p.value("reversedAllocations", json::array()), true);
+    }
+    return json{{"items", out}};
+  }, {true, "payments.read"});
+}
+
+}  // namespace dc

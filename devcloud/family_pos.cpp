@@ -1,0 +1,246 @@
+// The counter's endpoints: configuration, staff and the manager's PIN check, bills sent from a
+// phone (held bills), shifts with their report, and stores.
+#include <algorithm>
+#include <set>
+
+#include "server.h"
+
+namespace dc {
+
+namespace {
+
+std::string configId(const std::string& scope, const std::string& shop, const std::string& key) {
+  return "pc_" + hex(sha256(scope + "\n" + shop + "\n" + key)).substr(0, 24);
+}
+
+bool approverFor(const std::string& posRole, const std::string& action) {
+  if (posRole == "admin") return true;
+  if (posRole == "manager") return action != "approveCount";
+  return false;
+}
+
+const std::vector<std::string> ACTIONS = {"sell", "takePayment", "holdBill", "discountOverCap", "priceChange", "void", "refund",
+                                          "openDrawer", "deleteLine", "closeShift", "priceCheck", "addCustomer", "labelList",
+                                          "stockCount", "addItem", "sendToCounter", "editItemPrice", "approveCount", "seeCost",
+                                          "seeReports", "billHistory"};
+
+std::map<std::string, std::pair<int, int64_t>> pinTries;  // staff id -> (wrong tries, locked until); under app.mu()
+
+json publicStaff(const json& s) {
+  json o = s;
+  o.erase("tenantId");
+  return o;
+}
+
+json shiftReport(Ctx& c, const json& s) {
+  std::map<std::string, std::pair<int, int64_t>> tenders;
+  std::set<std::string> bills;
+  int64_t cashTaken = 0, refunded = 0;
+  for (auto& p : c.app.listDocs("payments", c.shopId)) {
+    if (p.value("counterSessionId", json()) != s["id"] || p.value("status", "") == "CANCELLED") continue;
+    auto& t = tenders[p.value("source", "OTHER")];
+    t.first += 1;
+    t.second += p.value("amountPaise", int64_t(0));
+    if (p.value("source", "") == "CASH") cashTaken += p.value("amountPaise", int64_t(0));
+    for (auto& a : p.value("allocations", json::array()))
+      if (a.contains("invoiceId")) bills.insert(a["invoiceId"].get<std::string>());
+  }
+  int64_t issued = 0;
+  int issuedCount = 0, cancelled = 0;
+  for (auto& id : bills) {
+    auto inv = c.app.getShopDoc("invoices", c.shopId, id);
+    if (!inv) continue;
+    if (inv->value("status", "") == "CANCELLED") ++cancelled;
+    else { ++issuedCount; issued += inv->value("totalPaise", int64_t(0)); }
+  }
+  json tl = json::array();
+  for (auto& [mode, t] : tenders) tl.push_back({{"mode", mode}, {"count", t.first}, {"amountPaise", t.second}});
+  int64_t opening = s.value("openingFloatPaise", int64_t(0));
+  int64_t expected = opening + cashTaken - refunded;
+  auto counted = s.value("closingCashPaise", json());
+  return json{{"session", {{"id", s["id"]}, {"status", s["status"]}, {"stationName", s["stationName"]}, {"openedAt", s["openedAt"]},
+                           {"closedAt", s.value("closedAt", json())}}},
+              {"sales", {{"issuedTotalPaise", issued}, {"issuedCount", issuedCount}, {"cancelledCount", cancelled}}},
+              {"tenders", tl}, {"refundedPaise", refunded},
+              {"cash", {{"openingFloatPaise", opening}, {"cashTakenPaise", cashTaken}, {"expectedPaise", expected},
+                        {"countedPaise", counted}, {"differencePaise", counted.is_number_integer() ? json(counted.get<int64_t>() - expected) : json(nullptr)}}}};
+}
+
+}  // namespace
+
+void registerPos(App& app) {
+  app.route("GET", "/pos/config", [](Ctx& c) {
+    auto store = c.query("storeId"), device = c.query("deviceId");
+    std::optional<json> d;
+    std::string scope;
+    if (!device.empty() && (d = c.app.getShopDoc("posConfig", c.shopId, configId("device", c.shopId, device)))) scope = "device";
+    else if (!store.empty() && (d = c.app.getShopDoc("posConfig", c.shopId, configId("store", c.shopId, store)))) scope = "store";
+    else if ((d = c.app.getShopDoc("posConfig", c.shopId, configId("shop", c.shopId, "")))) scope = "default";
+    if (!d) throw ApiFail{404, "This shop has no counter settings yet.", "NOT_FOUND"};
+    return json{{"config", (*d)["config"]}, {"version", (*d)["version"]}, {"scope", scope}};
+  }, {true, "pos.read"});
+
+  app.route("PUT", "/pos/config", [](Ctx& c) {
+    c.needRole({"owner", "admin"});
+    if (!c.body.contains("config") || !c.body["config"].is_object())
+      throw ApiFail{400, "config must be an object", "FIELD_TYPE", {{"field", "config"}}};
+    auto scope = optString(c.body, "scope", 10).value_or("default");
+    std::string key;
+    if (scope == "device") key = needString(c.body, "deviceId", 100);
+    else if (scope == "store") key = needString(c.body, "storeId", 100);
+    else if (scope != "default") throw ApiFail{400, "scope must be device, store or default", "FIELD_VALUE", {{"field", "scope"}}};
+    auto id = configId(scope == "default" ? "shop" : scope, c.shopId, key);
+    auto old = c.app.getShopDoc("posConfig", c.shopId, id);
+    json d = {{"id", id}, {"config", c.body["config"]}, {"version", old ? old->value("version", 0) + 1 : 1}, {"scope", scope}};
+    c.app.putDoc("posConfig", c.shopId, d);
+    return json{{"config", d["config"]}, {"version", d["version"]}, {"scope", scope}};
+  }, {true, "pos.read"});
+
+  app.route("DELETE", "/pos/config", [](Ctx& c) {
+    c.needRole({"owner", "admin"});
+    auto store = c.query("storeId"), device = c.query("deviceId");
+    auto id = !device.empty() ? configId("device", c.shopId, device) : !store.empty() ? configId("store", c.shopId, store) : configId("shop", c.shopId, "");
+    c.app.db().run("DELETE FROM docs WHERE kind='posConfig' AND id=? AND shop=?", {id, c.shopId});
+    return json(nullptr);
+  }, {true, "pos.read"});
+
+  app.route("GET", "/pos/staff", [](Ctx& c) {
+    json out = json::array();
+    for (auto& s : c.app.listDocs("posStaff", c.shopId)) out.push_back(publicStaff(s));
+    return out;
+  }, {true, "pos.read"});
+
+  auto staffFields = [](Ctx& c, json& s) {
+    if (c.body.contains("name")) s["name"] = trimmed(needString(c.body, "name", 80));
+    if (c.body.contains("posRole")) {
+      auto r = needString(c.body, "posRole", 20);
+      if (r != "admin" && r != "manager" && r != "cashier" && r != "floor")
+        throw ApiFail{400, "posRole must be admin, manager, cashier or floor", "FIELD_VALUE", {{"field", "posRole"}}};
+      s["posRole"] = r;
+    }
+    if (c.body.contains("isActive")) s["isActive"] = *optBool(c.body, "isActive");
+    if (c.body.contains("pin")) {
+      auto pin = needString(c.body, "pin", 10);
+      if (pin.size() < 4 || pin.size() > 6 || pin.find_first_not_of("0123456789") != std::string::npos)
+        throw ApiFail{400, "A PIN has 4 to 6 digits", "PIN_SHAPE", {{"field", "pin"}}};
+      auto salt = randomBytes(16);
+      s["pin"] = {{"algo", "pbkdf2-sha256"}, {"salt", hex(salt)}, {"iterations", 20000},
+                  {"hash", hex(pbkdf2Sha256(pin, salt, 20000, 32))}};
+    }
+  };
+
+  app.route("POST", "/pos/staff", [staffFields](Ctx& c) {
+    c.needRole({"owner", "admin"});
+    json s = {{"id", newId("st_")}, {"isActive", true}, {"posRole", "cashier"}, {"pin", nullptr}};
+    needString(c.body, "name", 80);
+    staffFields(c, s);
+    c.app.putDoc("posStaff", c.shopId, s);
+    c.status = 201;
+    return publicStaff(s);
+  }, {true, "pos.read"});
+
+  app.route("PATCH", "/pos/staff/{id}", [staffFields](Ctx& c) {
+    c.needRole({"owner", "admin"});
+    auto s = c.app.getShopDoc("posStaff", c.shopId, c.params[0]);
+    if (!s) throw ApiFail{404, "No such staff member", "NOT_FOUND"};
+    staffFields(c, *s);
+    c.app.putDoc("posStaff", c.shopId, *s);
+    return publicStaff(*s);
+  }, {true, "pos.read"});
+
+  app.route("POST", "/pos/staff/{id}/verify", [](Ctx& c) {
+    auto s = c.app.getShopDoc("posStaff", c.shopId, c.params[0]);
+    if (!s || !s->value("isActive", true)) throw ApiFail{404, "No such staff member", "NOT_FOUND"};
+    auto pin = needString(c.body, "pin", 10);
+    auto action = needString(c.body, "action", 40);
+    if (std::find(ACTIONS.begin(), ACTIONS.end(), action) == ACTIONS.end())
+      throw ApiFail{400, "Unknown counter action", "FIELD_VALUE", {{"field", "action"}}};
+    auto& t = pinTries[c.params[0]];
+    int64_t now = c.app.nowSec();
+    if (t.second > now)
+      throw ApiFail{429, "Too many wrong PINs. Try again in " + std::to_string(t.second - now) + " seconds.", "PIN_LOCKED",
+                    {{"retryAfterSeconds", t.second - now}}};
+    const json& h = (*s)["pin"];
+    bool ok = false;
+    if (h.is_object() && pin.size() >= 4 && pin.size() <= 6 && pin.find_first_not_of("0123456789") == std::string::npos) {
+      auto salt = unhex(h.value("salt", "")), want = unhex(h.value("hash", ""));
+      if (salt && want && !want->empty()) ok = sameBytes(pbkdf2Sha256(pin, *salt, h.value("iterations", 20000), want->size()), *want);
+    }
+    if (!ok) {
+      if (++t.first >= 5) {
+        t = {0, now + 60};
+        throw ApiFail{429, "Too many wrong PINs. Try again in 60 seconds.", "PIN_LOCKED", {{"retryAfterSeconds", 60}}};
+      }
+      throw ApiFail{400, "That PIN is not right.", "PIN_WRONG", {{"triesLeft", 5 - t.first}}};
+    }
+    t = {0, 0};
+    if (!approverFor(s->value("posRole", ""), action))
+      throw ApiFail{403, "This staff member cannot approve that.", "NOT_AN_APPROVER", {{"posRole", s->value("posRole", json())}}};
+    return json{{"approved", true}, {"staffId", (*s)["id"]}, {"name", (*s)["name"]}, {"posRole", (*s)["posRole"]}, {"action", action}};
+  }, {true, "pos.read"});
+
+  app.route("GET", "/pos/held-bills", [](Ctx& c) {
+    auto sid = c.query("sessionId");
+    if (sid.empty()) throw ApiFail{400, "sessionId is required", "QUERY_VALUE", {{"field", "sessionId"}}};
+    auto limitText = c.query("limit", "50");
+    int limit = limitText.find_first_not_of("0123456789") == std::string::npos && !limitText.empty() && limitText.size() < 4 ? std::stoi(limitText) : 50;
+    json out = json::array();
+    for (auto& b : c.app.listDocs("heldBills", c.shopId)) {
+      if (b.value("sessionId", "") != sid || b.value("recalledAt", json()).is_string()) continue;
+      if (static_cast<int>(out.size()) >= limit) break;
+      out.push_back(b);
+    }
+    return json{{"heldBills", out}};
+  }, {true, "pos.read"});
+
+  app.route("POST", "/pos/held-bills/{id}/recall", [](Ctx& c) {
+    auto b = c.app.getShopDoc("heldBills", c.shopId, c.params[0]);
+    if (!b) throw ApiFail{404, "That bill is no longer waiting", "NOT_FOUND"};
+    auto sid = needString(c.body, "sessionId", 100);
+    if (b->value("sessionId", "") != sid) throw ApiFail{409, "This bill was sent to another shift.", "WRONG_SHIFT"};
+    if (b->value("recalledAt", json()).is_string()) throw ApiFail{409, "Another counter already took this bill.", "ALREADY_RECALLED"};
+    (*b)["recalledAt"] = c.app.nowIso();
+    (*b)["recalledBy"] = c.userId;
+    (*b)["recalledByDevice"] = c.deviceId;
+    c.app.putDoc("heldBills", c.shopId, *b);
+    return *b;
+  }, {true, "pos.read"});
+
+  app.route("POST", "/pos-counter-sessions", [](Ctx& c) {
+    auto name = trimmed(needString(c.body, "stationName", 40));
+    auto opening = optInt(c.body, "openingFloatPaise").value_or(0);
+    if (opening < 0) throw ApiFail{400, "openingFloatPaise cannot be negative", "FIELD_VALUE", {{"field", "openingFloatPaise"}}};
+    json s = {{"id", newId("cs_")}, {"stationName", name}, {"openingFloatPaise", opening}, {"status", "OPEN"},
+              {"openedAt", c.app.nowIso()}, {"openedBy", c.userId}, {"deviceId", c.deviceId}};
+    c.app.putDoc("counterSessions", c.shopId, s);
+    c.status = 201;
+    return s;
+  }, {true, "pos.read"});
+
+  app.route("POST", "/pos-counter-sessions/{id}/close", [](Ctx& c) {
+    auto s = c.app.getShopDoc("counterSessions", c.shopId, c.params[0]);
+    if (!s) throw ApiFail{404, "No such shift", "NOT_FOUND"};
+    auto counted = needInt(c.body, "closingCashPaise");
+    if (counted < 0) throw ApiFail{400, "closingCashPaise cannot be negative", "FIELD_VALUE", {{"field", "closingCashPaise"}}};
+    if (s->value("status", "") == "CLOSED") throw ApiFail{409, "This shift is already closed.", "SHIFT_CLOSED"};
+    (*s)["status"] = "CLOSED";
+    (*s)["closingCashPaise"] = counted;
+    (*s)["closedAt"] = c.app.nowIso();
+    (*s)["closedBy"] = c.userId;
+    c.app.putDoc("counterSessions", c.shopId, *s);
+    return *s;
+  }, {true, "pos.read"});
+
+  app.route("GET", "/pos-counter-sessions/{id}/shift-report", [](Ctx& c) {
+    auto s = c.app.getShopDoc("counterSessions", c.shopId, c.params[0]);
+    if (!s) throw ApiFail{404, "No such shift", "NOT_FOUND"};
+    return shiftReport(c, *s);
+  }, {true, "pos.read"});
+
+  app.route("GET", "/stores", [](Ctx& c) {
+    std::vector<json> rows = c.app.listDocs("stores", c.shopId);
+    return pageOf(rows, c, 100, 100);
+  }, {true, "pos.read"});
+}
+
+}  // namespace dc

@@ -1,0 +1,576 @@
+#include "server.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <ctime>
+#include <iostream>
+#include <set>
+#include <sstream>
+
+namespace dc {
+
+namespace {
+
+const std::vector<std::string> ALL_BOXES = {
+    "dashboard.read", "billing.read", "billing.write", "billing.cancel", "billing.share", "billing.adjust",
+    "billing.refund", "invoice.create", "payments.read", "payments.write", "pos.read", "contacts.read",
+    "contacts.write", "contacts.edit", "contacts.delete", "suppliers.read", "catalog.read", "catalog.write",
+    "inventory.read", "inventory.write", "purchases.read", "purchases.write", "finance.read", "finance.write",
+    "banking.read", "banking.write", "accounting.read", "accounting.write", "accounting.reports", "reports.read",
+    "gst.read", "gst.file", "data.export", "exports.read", "settings.read", "modules.read", "documents.read",
+    "ai.read", "security.read"};
+
+json roleBoxes(const std::string& role) {
+  json out = json::array();
+  auto add = [&](std::initializer_list<const char*> l) { for (auto b : l) out.push_back(b); };
+  if (role == "owner" || role == "admin") { for (auto& b : ALL_BOXES) out.push_back(b); }
+  else if (role == "accountant" || role == "ca") {
+    for (auto& b : ALL_BOXES) if (b != "catalog.write" && b != "inventory.write") out.push_back(b);
+  } else if (role == "sales") {
+    add({"dashboard.read", "billing.read", "billing.write", "billing.share", "invoice.create", "payments.read",
+         "payments.write", "pos.read", "contacts.read", "contacts.write", "contacts.edit", "catalog.read",
+         "inventory.read", "documents.read", "reports.read"});
+  } else if (role == "staff" || role == "captain") {
+    add({"billing.read", "billing.write", "billing.share", "invoice.create", "payments.read", "payments.write",
+         "pos.read", "contacts.read", "contacts.write", "catalog.read", "inventory.read", "documents.read"});
+  } else if (role == "viewer") {
+    for (auto& b : ALL_BOXES) if (b.size() > 5 && b.substr(b.size() - 5) == ".read") out.push_back(b);
+  }
+  return out;
+}
+
+std::vector<std::string> splitPath(const std::string& p) {
+  std::vector<std::string> out;
+  std::string cur;
+  for (char c : p) {
+    if (c == '/') { if (!cur.empty()) out.push_back(cur); cur.clear(); }
+    else cur.push_back(c);
+  }
+  if (!cur.empty()) out.push_back(cur);
+  return out;
+}
+
+const char* API = "/api/v1";
+
+}  // namespace
+
+std::string dumpJson(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
+json envelopeOk(const json& data) { return json{{"success", true}, {"data", data}, {"error", nullptr}, {"details", nullptr}}; }
+json envelopeFail(const std::string& message, const std::string& code, const json& extra) {
+  json d = extra.is_object() ? extra : json::object();
+  d["code"] = code;
+  return json{{"success", false}, {"data", nullptr}, {"error", message}, {"details", d}};
+}
+
+std::string needString(const json& b, const char* f, size_t maxLen) {
+  if (!b.contains(f) || b[f].is_null()) throw ApiFail{400, std::string(f) + " is required", "FIELD_REQUIRED", {{"field", f}}};
+  if (!b[f].is_string()) throw ApiFail{400, std::string(f) + " must be text", "FIELD_TYPE", {{"field", f}}};
+  auto s = b[f].get<std::string>();
+  if (s.find_first_not_of(" \t\r\n") == std::string::npos)
+    throw ApiFail{400, std::string(f) + " is required", "FIELD_REQUIRED", {{"field", f}}};
+  if (s.size() > maxLen) throw ApiFail{400, std::string(f) + " is too long", "FIELD_TOO_LONG", {{"field", f}}};
+  return s;
+}
+std::optional<std::string> optString(const json& b, const char* f, size_t maxLen) {
+  if (!b.contains(f) || b[f].is_null()) return std::nullopt;
+  if (!b[f].is_string()) throw ApiFail{400, std::string(f) + " must be text", "FIELD_TYPE", {{"field", f}}};
+  auto s = b[f].get<std::string>();
+  if (s.size() > maxLen) throw ApiFail{400, std::string(f) + " is too long", "FIELD_TOO_LONG", {{"field", f}}};
+  return s;
+}
+int64_t needInt(const json& b, const char* f) {
+  auto v = optInt(b, f);
+  if (!v) throw ApiFail{400, std::string(f) + " is required", "FIELD_REQUIRED", {{"field", f}}};
+  return *v;
+}
+std::optional<int64_t> optInt(const json& b, const char* f) {
+  if (!b.contains(f) || b[f].is_null()) return std::nullopt;
+  if (!b[f].is_number_integer()) throw ApiFail{400, std::string(f) + " must be a whole number", "FIELD_TYPE", {{"field", f}}};
+  return b[f].get<int64_t>();
+}
+std::optional<bool> optBool(const json& b, const char* f) {
+  if (!b.contains(f) || b[f].is_null()) return std::nullopt;
+  if (!b[f].is_boolean()) throw ApiFail{400, std::string(f) + " must be true or false", "FIELD_TYPE", {{"field", f}}};
+  return b[f].get<bool>();
+}
+
+std::string Ctx::query(const std::string& k, const std::string& dflt) const {
+  return req.has_param(k.c_str()) ? req.get_param_value(k.c_str()) : dflt;
+}
+bool Ctx::hasBox(const std::string& box) const {
+  for (auto& b : boxes) if (b.is_string() && b.get<std::string>() == box) return true;
+  return false;
+}
+void Ctx::needBox(const std::string& box) const {
+  if (!hasBox(box))
+    throw ApiFail{403, "Your role in this shop does not allow this (" + box + ").", "FORBIDDEN", {{"box", box}}};
+}
+void Ctx::needRole(std::initializer_list<const char*> roles) const {
+  for (auto r : roles) if (role == r) return;
+  throw ApiFail{403, "Only the shop's owner or an admin can change this.", "FORBIDDEN_ROLE", {{"role", role}}};
+}
+
+App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomBytes(32)) {
+  createSchema();
+  svr_.set_keep_alive_timeout(1);
+  svr_.set_payload_max_length(8 * 1024 * 1024);
+  auto h = [this](const httplib::Request& q, httplib::Response& r) { handle(q, r); };
+  svr_.Get(".*", h);
+  svr_.Post(".*", h);
+  svr_.Put(".*", h);
+  svr_.Patch(".*", h);
+  svr_.Delete(".*", h);
+  svr_.Options(".*", h);
+  registerAuth(*this);
+  registerBusiness(*this);
+  registerCatalog(*this);
+  registerSync(*this);
+  registerInvoices(*this);
+  registerPayments(*this);
+  registerPos(*this);
+  registerMisc(*this);
+}
+
+App::~App() { stop(); }
+
+int App::start() {
+  port_ = cfg_.port == 0 ? svr_.bind_to_any_port("127.0.0.1") : (svr_.bind_to_port("127.0.0.1", cfg_.port) ? cfg_.port : -1);
+  if (port_ <= 0) return -1;
+  thread_ = std::thread([this] { svr_.listen_after_bind(); });
+  return port_;
+}
+
+void App::stop() {
+  if (thread_.joinable()) {
+    svr_.stop();
+    thread_.join();
+  }
+}
+
+void App::createSchema() {
+  db_.exec(R"SQL(
+CREATE TABLE IF NOT EXISTS docs(kind TEXT NOT NULL, id TEXT NOT NULL, shop TEXT NOT NULL,
+  updated_at TEXT NOT NULL, body TEXT NOT NULL, PRIMARY KEY(kind, id));
+CREATE INDEX IF NOT EXISTS docs_shop_kind ON docs(shop, kind, id);
+CREATE INDEX IF NOT EXISTS docs_sync ON docs(shop, updated_at, id);
+CREATE TABLE IF NOT EXISTS users(id TEXT PRIMARY KEY, email TEXT NOT NULL UNIQUE COLLATE NOCASE, name TEXT,
+  password TEXT, totp_secret TEXT, totp_on INTEGER NOT NULL DEFAULT 0, two_step_required INTEGER NOT NULL DEFAULT 0,
+  recovery TEXT, app_lock TEXT);
+CREATE TABLE IF NOT EXISTS members(user_id TEXT NOT NULL, shop_id TEXT NOT NULL, role TEXT NOT NULL, boxes TEXT,
+  PRIMARY KEY(user_id, shop_id));
+CREATE TABLE IF NOT EXISTS refresh(hash TEXT PRIMARY KEY, user_id TEXT NOT NULL, shop_id TEXT, family TEXT NOT NULL,
+  used INTEGER NOT NULL DEFAULT 0, expires INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS idem(shop TEXT NOT NULL, user_id TEXT NOT NULL, key TEXT NOT NULL, fingerprint TEXT NOT NULL,
+  status INTEGER NOT NULL, reply TEXT NOT NULL, PRIMARY KEY(shop, user_id, key));
+CREATE TABLE IF NOT EXISTS numbers(shop TEXT NOT NULL, number TEXT NOT NULL, invoice_id TEXT NOT NULL,
+  PRIMARY KEY(shop, number));
+CREATE TABLE IF NOT EXISTS seqs(shop TEXT NOT NULL, series TEXT NOT NULL, fy TEXT NOT NULL, last INTEGER NOT NULL,
+  PRIMARY KEY(shop, series, fy));
+CREATE TABLE IF NOT EXISTS meta(k TEXT PRIMARY KEY, v TEXT);
+)SQL");
+}
+
+void App::log(const std::string& line) {
+  std::lock_guard<std::mutex> g(codesMu_);
+  std::cout << "devcloud: " << line << std::endl;
+}
+
+int64_t App::nowSec() const {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+static std::string isoOfMs(int64_t ms) {
+  std::time_t t = static_cast<std::time_t>(ms / 1000);
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms % 1000));
+  return buf;
+}
+
+std::string App::nowIso() {
+  int64_t ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  std::lock_guard<std::recursive_mutex> g(mu_);
+  if (ms <= lastMs_) ms = lastMs_ + 1;
+  lastMs_ = ms;
+  return isoOfMs(ms);
+}
+
+std::string App::todayIst() const {
+  std::time_t t = static_cast<std::time_t>(nowSec() + 330 * 60);
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+  return buf;
+}
+
+std::optional<json> App::getDoc(const std::string& kind, const std::string& id) {
+  auto t = db_.oneText("SELECT body FROM docs WHERE kind=? AND id=?", {kind, id});
+  if (!t) return std::nullopt;
+  return json::parse(*t);
+}
+
+std::optional<json> App::getShopDoc(const std::string& kind, const std::string& shop, const std::string& id) {
+  auto t = db_.oneText("SELECT body FROM docs WHERE kind=? AND id=? AND shop=?", {kind, id, shop});
+  if (!t) return std::nullopt;
+  return json::parse(*t);
+}
+
+void App::putDoc(const std::string& kind, const std::string& shop, json& doc) {
+  doc["updatedAt"] = nowIso();
+  doc["tenantId"] = shop;
+  if (!doc.contains("createdAt")) doc["createdAt"] = doc["updatedAt"];
+  db_.run("INSERT INTO docs(kind,id,shop,updated_at,body) VALUES(?,?,?,?,?) "
+          "ON CONFLICT(kind,id) DO UPDATE SET shop=excluded.shop, updated_at=excluded.updated_at, body=excluded.body",
+          {kind, doc["id"].get<std::string>(), shop, doc["updatedAt"].get<std::string>(), dumpJson(doc)});
+}
+
+std::vector<json> App::listDocs(const std::string& kind, const std::string& shop) {
+  std::vector<json> out;
+  auto st = db_.prepare("SELECT body FROM docs WHERE shop=? AND kind=? ORDER BY id");
+  st.bindAll({shop, kind});
+  while (st.step()) out.push_back(json::parse(st.text(0)));
+  return out;
+}
+
+std::string App::roleOf(const std::string& userId, const std::string& shopId) {
+  return db_.oneText("SELECT role FROM members WHERE user_id=? AND shop_id=?", {userId, shopId}).value_or("");
+}
+
+json App::boxesOf(const std::string& userId, const std::string& shopId) {
+  auto st = db_.prepare("SELECT role, boxes FROM members WHERE user_id=? AND shop_id=?");
+  st.bindAll({userId, shopId});
+  if (!st.step()) return json::array();
+  if (!st.isNull(1)) {
+    auto b = json::parse(st.text(1), nullptr, false);
+    if (b.is_array()) return b;
+  }
+  return roleBoxes(st.text(0));
+}
+
+json App::issueTokens(const std::string& userId, const std::string& shopId, const std::string& family) {
+  int64_t now = nowSec();
+  json claims = {{"sub", userId}, {"businessId", shopId.empty() ? json(nullptr) : json(shopId)}, {"ctry", "IN"},
+                 {"role", shopId.empty() ? json(nullptr) : json(roleOf(userId, shopId))},
+                 {"typ", "access"}, {"iat", now}, {"exp", now + cfg_.accessTtlSec}, {"jti", randomToken(8)}};
+  std::string refresh = randomToken(32);
+  db_.run("INSERT INTO refresh(hash,user_id,shop_id,family,used,expires) VALUES(?,?,?,?,0,?)",
+          {hex(sha256(refresh)), userId, shopId, family.empty() ? randomToken(9) : family, now + 30 * 86400});
+  return json{{"accessToken", signJwt(claims, key_)}, {"refreshToken", refresh}, {"expiresIn", cfg_.accessTtlSec}};
+}
+
+std::string App::makeCode(const std::string& email, const std::string& purpose) {
+  auto code = randomDigits(6);
+  {
+    std::lock_guard<std::mutex> g(codesMu_);
+    codes_[email + "|" + purpose] = {code, nowSec() + 600, 0};
+    // The interactive demo stands in for a console mail backend; nothing else sees the code.
+    if (cfg_.printCodes) std::cout << "devcloud: one-time code for " << email << " (" << purpose << "): " << code << std::endl;
+  }
+  return code;
+}
+
+bool App::takeCode(const std::string& email, const std::string& purpose, const std::string& code) {
+  std::lock_guard<std::mutex> g(codesMu_);
+  auto it = codes_.find(email + "|" + purpose);
+  if (it == codes_.end() || it->second.expires < nowSec()) return false;
+  if (!sameBytes(it->second.code, code)) {
+    if (++it->second.tries >= 5) codes_.erase(it);  // a code survives five wrong tries at most
+    return false;
+  }
+  codes_.erase(it);
+  return true;
+}
+
+std::optional<std::string> App::peekCode(const std::string& email, const std::string& purpose) {
+  std::lock_guard<std::mutex> g(codesMu_);
+  auto it = codes_.find(email + "|" + purpose);
+  if (it == codes_.end()) return std::nullopt;
+  return it->second.code;
+}
+
+void App::route(const std::string& method, const std::string& pattern, Handler h, RouteOpts o) {
+  routes_.push_back(Route{method, splitPath(pattern), std::move(h), std::move(o)});
+}
+
+bool App::originAllowed(const std::string& origin) const {
+  if (origin.empty()) return false;
+  for (auto& o : cfg_.allowOrigins) if (o == origin) return true;
+  auto starts = [&](const char* p) { return origin.rfind(p, 0) == 0; };
+  auto loopbackHost = [&](const std::string& rest) {
+    // rest is what follows "http://": host, optionally ":port", nothing else.
+    for (const char* h : {"127.0.0.1", "localhost", "[::1]"}) {
+      std::string hs = h;
+      if (rest == hs) return true;
+      if (rest.rfind(hs + ":", 0) == 0) {
+        auto port = rest.substr(hs.size() + 1);
+        return !port.empty() && port.size() <= 5 && port.find_first_not_of("0123456789") == std::string::npos;
+      }
+    }
+    return false;
+  };
+  if (starts("http://")) return loopbackHost(origin.substr(7));
+  if (starts("https://") || starts("file:") || origin == "null") return false;
+  // The desktop shell serves its pages from a custom scheme of its own; only programs on this
+  // computer can send such an origin, and this server listens on loopback only.
+  auto colon = origin.find("://");
+  if (colon == std::string::npos || colon == 0) return false;
+  for (size_t i = 0; i < colon; ++i) {
+    char c = origin[i];
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.')) return false;
+  }
+  return true;
+}
+
+void App::dropConnection(const httplib::Request& req) {
+  // cpp-httplib does not hand the socket to handlers: find it by the peer's address and port
+  // and shut it down, so the client sees the connection close without an answer.
+  for (int fd = 3; fd < 65536; ++fd) {
+    sockaddr_storage peer{}, local{};
+    socklen_t pl = sizeof peer, ll = sizeof local;
+    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &pl) != 0) {
+      if (errno == EBADF && fd > 4096) break;
+      continue;
+    }
+    if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &ll) != 0) continue;
+    int lport = 0, pport = 0;
+    char addr[INET6_ADDRSTRLEN] = {0};
+    if (peer.ss_family == AF_INET) {
+      auto p = reinterpret_cast<sockaddr_in*>(&peer);
+      pport = ntohs(p->sin_port);
+      inet_ntop(AF_INET, &p->sin_addr, addr, sizeof addr);
+      lport = ntohs(reinterpret_cast<sockaddr_in*>(&local)->sin_port);
+    } else continue;
+    if (lport == port_ && pport == req.remote_port && req.remote_addr == addr) {
+      shutdown(fd, SHUT_RDWR);
+      return;
+    }
+  }
+}
+
+void App::authenticate(Ctx& c) {
+  auto h = c.header("Authorization");
+  if (h.rfind("Bearer ", 0) != 0) throw ApiFail{401, "Signed out", "UNAUTHENTICATED"};
+  auto claims = verifyJwt(h.substr(7), key_, nowSec());
+  if (!claims || claims->value("typ", "") != "access") throw ApiFail{401, "Session expired. Sign in again.", "TOKEN_INVALID"};
+  c.userId = claims->value("sub", "");
+  if ((*claims)["businessId"].is_string()) c.shopId = (*claims)["businessId"].get<std::string>();
+  if (!c.shopId.empty()) {
+    c.role = roleOf(c.userId, c.shopId);
+    if (c.role.empty()) throw ApiFail{403, "You are no longer a member of this shop.", "NOT_A_MEMBER"};
+    c.boxes = boxesOf(c.userId, c.shopId);
+  }
+}
+
+void App::control(const httplib::Request& req, httplib::Response& res) {
+  auto reply = [&](int st, const json& env) { res.status = st; res.set_content(dumpJson(env), "application/json"); };
+  auto tok = req.get_header_value("X-Control-Token");
+  if (cfg_.controlToken.empty() || !sameBytes(sha256(tok), sha256(cfg_.controlToken))) {
+    reply(401, envelopeFail("Control token missing or wrong", "CONTROL_TOKEN", {}));
+    return;
+  }
+  auto b = json::parse(req.body.empty() ? "{}" : req.body, nullptr, false);
+  if (!b.is_object()) { reply(400, envelopeFail("Body is not JSON", "BAD_JSON", {})); return; }
+  std::string a = b.value("action", "");
+  json data = json::object();
+  {
+    std::lock_guard<std::mutex> g(faultMu_);
+    if (a == "delay") delayMs_ = std::max(0, b.value("ms", 0));
+    else if (a == "fail") {
+      failCount_ = std::max(0, b.value("count", 1));
+      failStatus_ = b.value("status", 503);
+      failRetryAfter_ = b.value("retryAfter", failStatus_ == 429 ? 2 : 0);
+    } else if (a == "dropReplies") dropCount_ = std::max(0, b.value("count", 1));
+    else if (a == "offline") offline_ = b.value("on", true);
+    else if (a == "reset") { delayMs_ = 0; failCount_ = 0; dropCount_ = 0; offline_ = false; }
+    if (a == "delay" || a == "fail" || a == "dropReplies" || a == "offline" || a == "reset" || a == "state") {
+      data = {{"delayMs", delayMs_}, {"failCount", failCount_}, {"failStatus", failStatus_},
+              {"dropReplies", dropCount_}, {"offline", offline_}};
+      reply(200, envelopeOk(data));
+      return;
+    }
+  }
+  try {
+    std::lock_guard<std::recursive_mutex> g(mu_);
+    if (a == "code") {
+      auto c = peekCode(b.value("email", ""), b.value("purpose", "login"));
+      if (!c) throw ApiFail{404, "No code is waiting for that address", "NO_CODE"};
+      data = {{"code", *c}};
+    } else if (a == "totp") {
+      auto s = db_.oneText("SELECT totp_secret FROM users WHERE email=?", {b.value("email", "")});
+      if (!s) throw ApiFail{404, "That user has no authenticator", "NO_TOTP"};
+      data = {{"code", totpCode(*unbase32(*s), nowSec())}};
+    } else if (a == "releases") {
+      if (!b.contains("releases") || !b["releases"].is_array()) throw ApiFail{400, "releases must be a list", "FIELD_TYPE"};
+      releases = b["releases"];
+    } else if (extraControl) {
+      data = extraControl(b);
+    } else throw ApiFail{400, "Unknown control action", "UNKNOWN_ACTION"};
+    reply(200, envelopeOk(data));
+  } catch (const ApiFail& f) {
+    reply(f.status, envelopeFail(f.message, f.code, f.extra));
+  }
+}
+
+void App::handle(const httplib::Request& req, httplib::Response& res) {
+  auto origin = req.get_header_value("Origin");
+  if (originAllowed(origin)) {
+    res.set_header("Access-Control-Allow-Origin", origin);
+    res.set_header("Vary", "Origin");
+    res.set_header("Access-Control-Allow-Methods", "GET, POST, PUT, PATCH, DELETE, OPTIONS");
+    res.set_header("Access-Control-Allow-Headers",
+                   "Authorization, Content-Type, Idempotency-Key, X-Device-Id, X-Edit-Reason, X-Base-Version, "
+                   "X-Step-Up, X-Ask-Risk, If-None-Match");
+    res.set_header("Access-Control-Expose-Headers", "x-ratelimit-remaining, x-ratelimit-reset, retry-after, ETag");
+    res.set_header("Access-Control-Max-Age", "600");
+  }
+  auto send = [&](int status, const std::string& body) {
+    res.status = status;
+    res.set_content(body, "application/json; charset=utf-8");
+  };
+  if (req.path == "/__devcloud/control") {
+    if (req.method == "OPTIONS") { res.status = 204; return; }
+    control(req, res);
+    return;
+  }
+  int delay;
+  {
+    std::lock_guard<std::mutex> g(faultMu_);
+    if (offline_) { dropConnection(req); res.status = 500; return; }
+    delay = delayMs_;
+  }
+  if (req.method == "OPTIONS") { res.status = 204; return; }
+  if (delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+  {
+    std::lock_guard<std::mutex> g(faultMu_);
+    if (failCount_ > 0) {
+      --failCount_;
+      if (failStatus_ == 429) {
+        res.set_header("retry-after", std::to_string(failRetryAfter_));
+        res.set_header("x-ratelimit-remaining", "0");
+        res.set_header("x-ratelimit-reset", std::to_string(failRetryAfter_));
+        send(429, dumpJson(envelopeFail("Too many requests", "RATE_LIMITED", {{"retryAfterSeconds", failRetryAfter_}})));
+      } else {
+        if (failRetryAfter_ > 0) res.set_header("retry-after", std::to_string(failRetryAfter_));
+        send(failStatus_, dumpJson(envelopeFail("The service is not available right now", "UNAVAILABLE", {})));
+      }
+      return;
+    }
+  }
+
+  std::string path = req.path;
+  if (path == "/health") { send(200, dumpJson(envelopeOk({{"status", "ok"}}))); return; }
+  if (path.rfind(API, 0) != 0) { send(404, dumpJson(envelopeFail("No such endpoint", "NOT_FOUND", {{"path", path}}))); return; }
+  auto segs = splitPath(path.substr(std::string(API).size()));
+
+  // Rate window per client: bearer token or remote address.
+  {
+    std::lock_guard<std::mutex> g(rateMu_);
+    auto keyH = req.get_header_value("Authorization");
+    std::string k = keyH.empty() ? req.remote_addr : hex(sha256(keyH)).substr(0, 16);
+    int64_t minute = nowSec() / 60;
+    auto& w = rate_[k];
+    if (w.first != minute) w = {minute, 0};
+    ++w.second;
+    int left = std::max(0, cfg_.rateLimitPerMinute - w.second);
+    int reset = static_cast<int>(60 - nowSec() % 60);
+    res.set_header("x-ratelimit-remaining", std::to_string(left));
+    res.set_header("x-ratelimit-reset", std::to_string(reset));
+    if (w.second > cfg_.rateLimitPerMinute) {
+      res.set_header("retry-after", std::to_string(reset));
+      send(429, dumpJson(envelopeFail("Too many requests from this shop in the last minute", "RATE_LIMITED",
+                                      {{"retryAfterSeconds", reset}})));
+      return;
+    }
+  }
+
+  const Route* found = nullptr;
+  std::vector<std::string> params;
+  bool pathKnown = false;
+  for (auto& r : routes_) {
+    if (r.segs.size() != segs.size()) continue;
+    std::vector<std::string> ps;
+    bool ok = true;
+    for (size_t i = 0; i < segs.size() && ok; ++i) {
+      if (r.segs[i] == "{id}") ps.push_back(segs[i]);
+      else if (r.segs[i] != segs[i]) ok = false;
+    }
+    if (!ok) continue;
+    pathKnown = true;
+    if (r.method == req.method) { found = &r; params = std::move(ps); break; }
+  }
+  if (!found) {
+    if (pathKnown) send(405, dumpJson(envelopeFail("Method not allowed here", "METHOD_NOT_ALLOWED", {{"method", req.method}})));
+    else send(404, dumpJson(envelopeFail("No such endpoint", "NOT_FOUND", {{"path", path}})));
+    return;
+  }
+
+  bool write = req.method != "GET";
+  bool dropAfter = false;
+  {
+    std::lock_guard<std::recursive_mutex> g(mu_);
+    Ctx c{*this, req, params};
+    c.deviceId = req.get_header_value("X-Device-Id");
+    try {
+      if (found->o.auth) {
+        authenticate(c);
+        if (!found->o.box.empty()) {
+          if (c.shopId.empty()) throw ApiFail{403, "Open a shop first.", "NO_SHOP"};
+          c.needBox(found->o.box);
+        }
+      }
+      if (write && !req.body.empty()) {
+        auto b = json::parse(req.body, nullptr, false);
+        if (b.is_discarded()) throw ApiFail{400, "The request body is not valid JSON.", "BAD_JSON"};
+        if (!b.is_object()) throw ApiFail{400, "The request body must be a JSON object.", "BAD_BODY"};
+        c.body = std::move(b);
+      }
+      auto key = req.get_header_value("Idempotency-Key");
+      std::string fp;
+      if (write && !key.empty()) {
+        if (key.size() > 200) throw ApiFail{400, "Idempotency-Key is too long", "IDEMPOTENCY_KEY"};
+        fp = hex(sha256(req.method + " " + path + "\n" + dumpJson(c.body)));
+        auto st = db_.prepare("SELECT fingerprint, status, reply FROM idem WHERE shop=? AND user_id=? AND key=?");
+        st.bindAll({c.shopId, c.userId, key});
+        if (st.step()) {
+          if (st.text(0) != fp)
+            throw ApiFail{422, "This Idempotency-Key was already used for a different request.", "IDEMPOTENCY_KEY_REUSED"};
+          res.set_header("Idempotent-Replayed", "true");
+          send(static_cast<int>(st.integer(1)), st.text(2));
+          return;
+        }
+      }
+      Tx tx(db_);
+      json data = found->h(c);
+      std::string body = dumpJson(envelopeOk(data));
+      if (write && !key.empty())
+        db_.run("INSERT INTO idem(shop,user_id,key,fingerprint,status,reply) VALUES(?,?,?,?,?,?)",
+                {c.shopId, c.userId, key, fp, int64_t(c.status), body});
+      tx.commit();
+      for (auto& [k, v] : c.headers) res.set_header(k, v);
+      send(c.status, body);
+      if (write) {
+        std::lock_guard<std::mutex> fg(faultMu_);
+        if (dropCount_ > 0) { --dropCount_; dropAfter = true; }
+      }
+    } catch (const ApiFail& f) {
+      for (auto& [k, v] : c.headers) res.set_header(k, v);
+      send(f.status, dumpJson(envelopeFail(f.message, f.code, f.extra)));
+    } catch (const json::exception& e) {
+      send(400, dumpJson(envelopeFail("A field has the wrong type or shape.", "BAD_INPUT", {{"reason", e.what()}})));
+    } catch (const DbError& e) {
+      send(500, dumpJson(envelopeFail("Storage error", "STORAGE", {{"reason", e.what()}})));
+    } catch (const std::exception& e) {
+      send(500, dumpJson(envelopeFail("Internal error", "INTERNAL", {{"reason", e.what()}})));
+    }
+  }
+  if (dropAfter) dropConnection(req);
+}
+
+}  // namespace dc

@@ -1,0 +1,208 @@
+// The stand-in cloud's HTTP server: routing, the reply envelope, CORS, sessions, permission
+// boxes, idempotency and the fault switches that tests drive through the control endpoint.
+#pragma once
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "crypto.h"
+#include "db.h"
+
+namespace dc {
+
+using json = nlohmann::json;
+
+struct Config {
+  int port = 0;
+  std::string dataPath;   // "" = in memory
+  std::string seedPath;   // "" = no seed
+  std::string controlToken;
+  std::string demoPassword;
+  std::string demoPin;
+  std::vector<std::string> allowOrigins;  // exact origins beyond the loopback ones
+  bool printCodes = false;                // interactive demo: one-time codes go to the console
+  int accessTtlSec = 900;
+  int rateLimitPerMinute = 60000;
+};
+
+// A refusal: becomes a 4xx/5xx reply in the envelope with details.code.
+struct ApiFail {
+  int status;
+  std::string message;
+  std::string code;
+  json extra = json::object();
+};
+
+class App;
+
+struct Ctx {
+  App& app;
+  const httplib::Request& req;
+  std::vector<std::string> params;  // the {id} segments of the route, in order
+  json body = json::object();
+  int status = 200;
+  std::map<std::string, std::string> headers;  // extra reply headers
+  // Session (filled when the route needs one)
+  std::string userId, shopId, role;
+  json boxes = json::array();
+  std::string deviceId;  // X-Device-Id
+
+  std::string query(const std::string& k, const std::string& dflt = "") const;
+  bool hasQuery(const std::string& k) const { return req.has_param(k.c_str()); }
+  std::string header(const std::string& k) const { return req.get_header_value(k.c_str()); }
+  bool hasBox(const std::string& box) const;
+  void needBox(const std::string& box) const;
+  void needRole(std::initializer_list<const char*> roles) const;
+};
+
+using Handler = std::function<json(Ctx&)>;
+
+struct RouteOpts {
+  bool auth = true;
+  std::string box;  // permission box needed, "" = any member
+};
+
+struct OneTimeCode {
+  std::string code;
+  int64_t expires = 0;
+  int tries = 0;
+};
+
+class App {
+ public:
+  explicit App(Config cfg);
+  ~App();
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+
+  // Binds 127.0.0.1 (port 0 = a free one) and serves on a background thread.
+  int start();
+  void stop();
+  int port() const { return port_; }
+  const Config& config() const { return cfg_; }
+
+  void route(const std::string& method, const std::string& pattern, Handler h, RouteOpts o = {});
+
+  // Shared state, guarded by mu() for request handlers.
+  Db& db() { return db_; }
+  std::recursive_mutex& mu() { return mu_; }
+  const Secret& signingKey() const { return key_; }
+
+  // Time and ids
+  int64_t nowSec() const;
+  std::string nowIso();  // strictly increasing ms timestamps, "YYYY-MM-DDTHH:MM:SS.mmmZ"
+  std::string todayIst() const;
+
+  // Documents: one JSON record per (kind, id), tagged with its shop.
+  std::optional<json> getDoc(const std::string& kind, const std::string& id);
+  std::optional<json> getShopDoc(const std::string& kind, const std::string& shop, const std::string& id);
+  void putDoc(const std::string& kind, const std::string& shop, json& doc);  // stamps updatedAt, tenantId
+  std::vector<json> listDocs(const std::string& kind, const std::string& shop);
+
+  // Sessions
+  json issueTokens(const std::string& userId, const std::string& shopId, const std::string& family = "");
+  std::string roleOf(const std::string& userId, const std::string& shopId);
+  json boxesOf(const std::string& userId, const std::string& shopId);
+
+  // One-time codes, kept in memory only.
+  std::string makeCode(const std::string& email, const std::string& purpose);
+  bool takeCode(const std::string& email, const std::string& purpose, const std::string& code);
+  std::optional<std::string> peekCode(const std::string& email, const std::string& purpose);
+
+  json releases = json::array();
+  std::function<json(const json&)> extraControl;  // actions that families add (phone bills ...)
+  void log(const std::string& line);
+
+ private:
+  struct Route {
+    std::string method;
+    std::vector<std::string> segs;
+    Handler h;
+    RouteOpts o;
+  };
+  void handle(const httplib::Request& req, httplib::Response& res);
+  void control(const httplib::Request& req, httplib::Response& res);
+  bool originAllowed(const std::string& origin) const;
+  void authenticate(Ctx& c);
+  void dropConnection(const httplib::Request& req);
+  void createSchema();
+
+  Config cfg_;
+  Db db_;
+  std::recursive_mutex mu_;
+  Secret key_;
+  httplib::Server svr_;
+  std::thread thread_;
+  int port_ = 0;
+  std::vector<Route> routes_;
+  int64_t lastMs_ = 0;
+
+  std::mutex codesMu_;
+  std::map<std::string, OneTimeCode> codes_;
+
+  // Fault switches
+  std::mutex faultMu_;
+  int delayMs_ = 0;
+  int failCount_ = 0, failStatus_ = 503, failRetryAfter_ = 0;
+  int dropCount_ = 0;
+  bool offline_ = false;
+  // Rate window per client key
+  std::mutex rateMu_;
+  std::map<std::string, std::pair<int64_t, int>> rate_;
+};
+
+std::string dumpJson(const json& j);
+json envelopeOk(const json& data);
+json envelopeFail(const std::string& message, const std::string& code, const json& extra);
+
+// Input checks that refuse with 400 and a field name.
+std::string needString(const json& body, const char* field, size_t maxLen = 500);
+std::optional<std::string> optString(const json& body, const char* field, size_t maxLen = 500);
+int64_t needInt(const json& body, const char* field);
+std::optional<int64_t> optInt(const json& body, const char* field);
+std::optional<bool> optBool(const json& body, const char* field);
+
+// QR codes of a text: the dark modules as an SVG path in module units, and as an image data URL.
+struct QrPath { int size = 0; std::string path; };
+QrPath qrPath(const std::string& text);
+std::string qrSvgDataUrl(const std::string& text);
+
+// Shared helpers of the families.
+std::string trimmed(const std::string& s);
+json pageOf(const std::vector<json>& rows, Ctx& c, int defaultLimit = 20, int maxLimit = 100);
+json businessRecord(App& app, const std::string& shop, const std::string& userId);
+json preferencesOf(App& app, const std::string& shop);
+
+// Numbering: the last sequence used per series and financial year, and device lines.
+int64_t lastSequence(App& app, const std::string& shop, const std::string& series, const std::string& fy);
+void setLastSequence(App& app, const std::string& shop, const std::string& series, const std::string& fy, int64_t n);
+std::string deviceDocId(const std::string& shop, const std::string& deviceId);
+json offlineLineOf(App& app, const std::string& shop, const json& device);
+json numberingOf(App& app, const std::string& shop);
+
+// Invoices, shared with payments and the counter.
+std::string istDayOf(const std::string& dateOrMoment);  // "" when unreadable
+json invoiceOr404(Ctx& c, const std::string& id);
+void setBalance(json& inv);  // balanceDuePaise from totalPaise and amountPaidPaise
+
+void registerAuth(App& app);
+void registerBusiness(App& app);
+void registerCatalog(App& app);
+void registerSync(App& app);
+void registerInvoices(App& app);
+void registerPayments(App& app);
+void registerPos(App& app);
+void registerMisc(App& app);
+
+// Loads the seed file into an empty database; prints the demo users. Returns the problems found.
+std::vector<std::string> loadSeed(App& app, const std::string& path, std::ostream& out);
+
+}  // namespace dc
