@@ -75,13 +75,25 @@ bool dispatch_command(const fw::Invocation& call, NativeContext& ctx, fw::Reply 
       reply(fw::Outcome::failure(kNotStarted));
       return true;
     }
-    // The listener moves into the job through a shared holder: std::function needs a copyable callable.
-    auto held = std::make_shared<Fd>(std::move(*listener));
-    run_async(ctx, std::move(reply),
-              [held, expected = std::move(*expected), limits = ctx.wait_limits, loopback = ctx.loopback]() {
-                auto r = wait_for_redirect(std::move(*held), expected, limits, loopback.get());
-                return r.ok() ? fw::Outcome::success(std::move(*r.value)) : fw::Outcome::failure(r.error);
-              });
+    // The wait runs on a thread of the loopback's own and answers through the event loop. The
+    // loopback outlives its waits (it joins them), so the plain pointer stays valid.
+    Loopback* lb = ctx.loopback.get();
+    fw::EventLoop* loop = &ctx.loop;
+    auto held = std::make_shared<Fd>(std::move(*listener));  // std::function needs a copyable callable
+    auto shared_reply = std::make_shared<fw::Reply>(std::move(reply));
+    bool started = lb->start_wait([lb, loop, held, shared_reply, expected = std::move(*expected),
+                                   limits = ctx.wait_limits]() mutable {
+      fw::Outcome out;
+      try {
+        auto r = wait_for_redirect(std::move(*held), expected, limits, lb);
+        out = r.ok() ? fw::Outcome::success(std::move(*r.value)) : fw::Outcome::failure(r.error);
+      } catch (const std::exception& e) {
+        out = fw::Outcome::failure(std::string("task failed: ") + e.what());
+      }
+      if (lb->closing()) return;  // the application is ending: nobody is left to answer
+      loop->post([shared_reply, out = std::move(out)]() mutable { (*shared_reply)(std::move(out)); });
+    });
+    if (!started) (*shared_reply)(fw::Outcome::failure("task failed: no thread for the sign-in wait"));
     return true;
   }
 

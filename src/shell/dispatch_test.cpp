@@ -156,3 +156,25 @@ TEST(DispatchCommand, SecondAwaitIsNotStartedWhileTheFirstStaysOpen) {
 
 }  // namespace
 }  // namespace shell
+
+namespace shell {
+namespace {
+
+TEST(DispatchCommand, EndingTheApplicationEndsAWaitAtOnce) {
+  QueueLoop loop;
+  testing::ThreadPool pool;
+  FakeStore store;
+  Answer start, wait;
+  auto t0 = std::chrono::steady_clock::now();
+  {
+    NativeContext ctx{loop, pool, store, make_loopback()};  // the full 300 s deadline
+    dispatch_command(invocation("oauth_start", fw::Json::object()), ctx, start.reply());
+    dispatch_command(invocation("oauth_await", {{"expected", "S"}}), ctx, wait.reply());
+  }  // the managed value goes with the application
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
+  loop.drain(std::chrono::milliseconds(200));
+  EXPECT_EQ(wait.calls, 0);  // nobody is left to answer
+}
+
+}  // namespace
+}  // namespace shell

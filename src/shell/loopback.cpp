@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <system_error>
 
 #include "shell/netutil.h"
 #include "shell/vault.h"  // valid_utf8
@@ -33,6 +34,37 @@ std::optional<Fd> Loopback::take() {
 bool Loopback::holds() {
   std::lock_guard lock(mu_);
   return listener_.has_value();
+}
+
+Loopback::~Loopback() {
+  shut_down();
+  std::lock_guard lock(waiters_mu_);
+  for (auto& w : waiters_)
+    if (w.thread.joinable()) w.thread.join();
+}
+
+bool Loopback::start_wait(std::function<void()> job) {
+  std::lock_guard lock(waiters_mu_);
+  // Reap the waits that have ended.
+  for (auto it = waiters_.begin(); it != waiters_.end();) {
+    if (it->done->load()) {
+      it->thread.join();
+      it = waiters_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  auto done = std::make_shared<std::atomic<bool>>(false);
+  try {
+    std::thread t([job = std::move(job), done] {
+      job();
+      done->store(true);
+    });
+    waiters_.push_back({std::move(t), done});
+  } catch (const std::system_error&) {
+    return false;
+  }
+  return true;
 }
 
 std::shared_ptr<Loopback> make_loopback() { return std::make_shared<Loopback>(); }

@@ -5,11 +5,14 @@
 // code, so it is never logged).
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include "framework/command.h"
 #include "shell/fd.h"
@@ -21,6 +24,12 @@ namespace shell {
 // listener it holds.
 class Loopback {
  public:
+  Loopback() = default;
+  Loopback(const Loopback&) = delete;
+  Loopback& operator=(const Loopback&) = delete;
+  // Ends the running waits (each notices within one turn) and waits for their threads.
+  ~Loopback();
+
   // Keeps a new listener, closing the one held before.
   void put(Fd listener);
   // Takes the listener out, leaving the slot empty.
@@ -30,10 +39,20 @@ class Loopback {
   void shut_down() { closing_.store(true); }
   bool closing() const { return closing_.load(); }
 
+  // Runs one wait on a thread of its own. A wait may last minutes, so it must not hold one of
+  // the few shared workers that also serve the page. False when no thread could be made.
+  bool start_wait(std::function<void()> job);
+
  private:
+  struct Waiter {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> done;
+  };
   std::mutex mu_;
   std::optional<Fd> listener_;
   std::atomic<bool> closing_{false};
+  std::mutex waiters_mu_;
+  std::vector<Waiter> waiters_;
 };
 
 std::shared_ptr<Loopback> make_loopback();
