@@ -1,16 +1,8 @@
-// The cloud calls over the one API client, until the endpoint catalogue offers them as wrappers.
-import { apiRequest } from '../cloud/api';
+// The toggle values' cloud calls, through the endpoint catalogue.
+import { getBusinessPreferences, updateTradePrefs } from '../cloud/endpoints/businesses';
 import type { TradePrefsCloud } from './tradeCloud';
 
 export const defaultCloud: TradePrefsCloud = {
-  async getBusinessPreferences() {
-    return apiRequest<{ tradePrefs?: unknown }>('/business-preferences');
-  },
-  async updateTradePrefs(changed) {
-    const reply = await apiRequest<{ tradePrefs?: unknown } | null>('/business-preferences', {
-      method: 'PUT',
-      body: JSON.stringify({ tradePrefs: changed }),
-    });
-    return reply?.tradePrefs ?? {};
-  },
+  getBusinessPreferences: () => getBusinessPreferences(),
+  updateTradePrefs: (changed) => updateTradePrefs(changed),
 };
