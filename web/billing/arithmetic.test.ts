@@ -249,3 +249,15 @@ describe('qtyTimesPrice', () => {
     expect(qtyTimesPrice(-500, 1)).toBe(0);
   });
 });
+
+describe('spreading large amounts', () => {
+  it('stays exact when amount × weight passes 2^53', () => {
+    const weights = [99_999_999_999, 1, 33_333_333_333, 7];
+    const amount = 90_000_000_000;
+    const shares = spreadByLargestRemainder(weights, amount);
+    expect(shares.reduce((s, x) => s + x, 0)).toBe(amount);
+    const total = weights.reduce((s, x) => s + x, 0);
+    const floors = weights.map((x) => (BigInt(amount) * BigInt(x)) / BigInt(total));
+    shares.forEach((s, i) => expect(BigInt(s) - floors[i] === 0n || BigInt(s) - floors[i] === 1n).toBe(true));
+  });
+});

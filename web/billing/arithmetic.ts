@@ -95,7 +95,12 @@ export function percentOf(paise: number, bps: number): number {
 }
 
 export function priceLine(input: LineCalcInput): LineMoney {
-  const gstBps = int(input.gstRateBps);
+  return priceLineWith(input, input.evenTax === true, input.billDiscountPaise);
+}
+
+// The bill prices its lines with its own even-tax flag and share without copying every input.
+function priceLineWith(input: LineCalcInput, evenTax: boolean, billDiscountPaise: number | undefined, rateBps?: number): LineMoney {
+  const gstBps = int(rateBps ?? input.gstRateBps);
   const cessBps = int(input.cessRateBps);
   const land = input.landDeduction === true;
   const fixed = input.landFixedPaise;
@@ -113,7 +118,7 @@ export function priceLine(input: LineCalcInput): LineMoney {
   let shownGross = inclusive ? mulDivRound(gross, 10000, divisor) : gross;
   let taxableBefore = inclusive ? mulDivRound(net, 10000, divisor) : net - (land ? untaxedOf(net) : 0);
   const billBase = inclusive || land ? net : taxableBefore;
-  const share = clamp(int(input.billDiscountPaise), 0, billBase);
+  const share = clamp(int(billDiscountPaise), 0, billBase);
   const after = net - share;
   const untaxed = land ? untaxedOf(after) : 0;
   let taxable = inclusive ? mulDivRound(after, 10000, divisor) : after - untaxed;
@@ -134,7 +139,7 @@ export function priceLine(input: LineCalcInput): LineMoney {
     cess = cessBps ? mulDivRound(taxable, cessBps, 10000) : 0;
   }
 
-  if (input.evenTax === true && gst % 2 !== 0) {
+  if (evenTax && gst % 2 !== 0) {
     gst -= 1;
     if (inclusive) {
       taxable += 1;
@@ -176,14 +181,28 @@ export function spreadByLargestRemainder(weights: readonly number[], amount: num
   const total = sumSafe(w);
   const a = Math.max(0, int(amount));
   if (total === 0 || a === 0) return w.map(() => 0);
-  const shares = w.map((x) => mulDivFloor(a, x, total));
+  // share_i = floor(a × w_i / total) and its remainder, exact: in doubles while a × total is
+  // far below 2^53, else through BigInt (a remainder is below total, so it fits a double)
+  let shares: number[];
+  let rems: number[];
+  if (a * total < 2 ** 52) {
+    shares = w.map((x) => mulDivFloor(a, x, total));
+    rems = w.map((x, i) => a * x - shares[i] * total);
+  } else {
+    const A = BigInt(a);
+    const T = BigInt(total);
+    shares = [];
+    rems = [];
+    for (const x of w) {
+      const p = A * BigInt(x);
+      shares.push(Number(p / T));
+      rems.push(Number(p % T));
+    }
+  }
   let left = a - sumSafe(shares);
   if (left === 0) return shares;
-  // remainder_i = a × w_i − share_i × total, compared exactly
   const order = w.map((_, i) => i);
-  const rem = (i: number): bigint => BigInt(a) * BigInt(w[i]) - BigInt(shares[i]) * BigInt(total);
-  const rems = order.map(rem);
-  order.sort((i, j) => (rems[j] > rems[i] ? 1 : rems[j] < rems[i] ? -1 : i - j));
+  order.sort((i, j) => rems[j] - rems[i] || i - j);
   for (const i of order) {
     if (left === 0) break;
     shares[i] += 1;
@@ -218,18 +237,16 @@ export function withValueSlabs(
 ): LineCalcInput {
   if (!slabs || slabs.length === 0) return input;
   const pieceMillis = mulDivRound(int(input.qtyMillis) + int(freeMillis), int(unitFactorMillis), 1000);
-  const rate = slabRate(slabs, pieceMillis, (r) =>
-    priceLine({ ...input, gstRateBps: r, billDiscountPaise: 0 }).taxablePaise,
-  );
+  const rate = slabRate(slabs, pieceMillis, (r) => priceLineWith(input, input.evenTax === true, 0, r).taxablePaise);
   return { ...input, gstRateBps: rate ?? input.gstRateBps, gstRateSlabs: [...slabs], pieceMillis };
 }
 
 /** The rate a line takes once its share of the bill discount is taken off. */
-export function rerateBySlabs(input: LineCalcInput, sharePaise: number): LineCalcInput {
+export function rerateBySlabs(input: LineCalcInput, sharePaise: number, evenTax = input.evenTax === true): LineCalcInput {
   const slabs = input.gstRateSlabs;
   if (!slabs || slabs.length === 0) return input;
   const rate = slabRate(slabs, input.pieceMillis ?? input.qtyMillis, (r) =>
-    priceLine({ ...input, gstRateBps: r, billDiscountPaise: sharePaise }).taxablePaise,
+    priceLineWith(input, evenTax, sharePaise, r).taxablePaise,
   );
   return rate === null || rate === input.gstRateBps ? input : { ...input, gstRateBps: rate };
 }
@@ -299,17 +316,18 @@ export function priceBill(
   evenTax = false,
   reverseCharge = false,
 ): PricedBill {
-  const inputs = lines.map((l) => ({ ...l, evenTax, billDiscountPaise: 0 }));
-  const first = inputs.map(priceLine);
+  const first = lines.map((l) => priceLineWith(l, evenTax, 0));
   const bases = first.map((m) => m.billBasePaise);
   const base = sumSafe(bases);
   const given = billDiscountAmount(base, discount?.bps, discount?.paise);
   let items = first;
-  let rated: LineCalcInput[] = inputs;
+  let rated: readonly LineCalcInput[] = lines;
   if (given > 0) {
     const shares = spreadByLargestRemainder(bases, given);
-    rated = inputs.map((l, i) => (shares[i] > 0 && l.gstRateSlabs?.length ? rerateBySlabs(l, shares[i]) : l));
-    items = rated.map((l, i) => priceLine({ ...l, billDiscountPaise: shares[i] }));
+    rated = lines.map((l, i) =>
+      shares[i] > 0 && l.gstRateSlabs?.length ? rerateBySlabs(l, shares[i], evenTax) : l,
+    );
+    items = rated.map((l, i) => priceLineWith(l, evenTax, shares[i]));
   }
   const chargeRows = charges.map((c) => priceCharge(c, evenTax));
   return {
