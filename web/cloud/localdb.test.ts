@@ -117,6 +117,20 @@ describe('server rows', () => {
     expect(await applyServerRows('contacts', [])).toBe(0);
   });
 
+  it('keeps the same rules when a large chunk is looked up in one range read', async () => {
+    await applyServerRows('products', Array.from({ length: 100 }, (_, i) => serverRow(1000 + i)).filter((r) => r.id !== '1010'));
+    await updateLocal('products', '1005', { name: 'edited here' });
+    const row = await createLocal('products', { name: 'made here' });
+    await markSynced('products', row.id, '1010');
+    await markError('products', row.id, 'refused');
+    const n = await applyServerRows('products', Array.from({ length: 100 }, (_, i) => serverRow(1000 + i, { name: 'from cloud' })));
+    expect(n).toBe(98);
+    expect((await get('products', '1005'))!.name).toBe('edited here');
+    expect((await get('products', row.id))!.name).toBe('made here');
+    expect((await get('products', '1010'))).toBeUndefined();
+    expect((await get('products', '1099'))!.name).toBe('from cloud');
+  });
+
   it('hides cancelled bills and inactive items', async () => {
     const bill = normalise({ id: 5, status: 'CANCELLED' });
     expect(bill.deletedAt).toBe('1970-01-01T00:00:00.000Z');

@@ -262,23 +262,46 @@ export function normalise(serverRow: Record<string, unknown>): LocalRow {
   return { ...serverRow, id: String(serverRow.id), _sync: 'synced', deletedAt } as LocalRow;
 }
 
+// Rows from the server can always be pulled again, so their transactions need not wait for the
+// disk; writes of rows made here keep the default durability.
+const PULLED: IDBTransactionOptions = { durability: 'relaxed' };
+
+/** Existing rows of one chunk read in two requests when the chunk's id range is dense enough. */
+async function chunkLookups(os: { count: (r: IDBKeyRange) => Promise<number>; getAll: (r: IDBKeyRange) => Promise<unknown[]> },
+  index: { count: (r: IDBKeyRange) => Promise<number>; getAll: (r: IDBKeyRange) => Promise<unknown[]> },
+  ids: string[]): Promise<{ linked: Map<string, LocalRow>; same: Map<string, LocalRow> } | null> {
+  if (ids.length < 64) return null;
+  const sorted = [...ids].sort();
+  const range = IDBKeyRange.bound(sorted[0], sorted[sorted.length - 1]);
+  const [inIndex, inStore] = await Promise.all([index.count(range), os.count(range)]);
+  if (inIndex + inStore > 4 * ids.length) return null;
+  const [byServer, byKey] = await Promise.all([index.getAll(range), os.getAll(range)]);
+  const linked = new Map<string, LocalRow>();
+  // index.get answers the first row in index order; keep the first of any duplicates the same way.
+  for (const r of byServer as LocalRow[]) if (!linked.has(String(r.serverId))) linked.set(String(r.serverId), r);
+  const same = new Map<string, LocalRow>((byKey as LocalRow[]).map((r) => [r.id, r]));
+  return { linked, same };
+}
+
 export async function applyServerRows(store: StoreName, rows: readonly LocalRow[]): Promise<number> {
   if (rows.length === 0) return 0;
   const db = await localDb();
-  const tx = db.transaction(store, 'readwrite');
+  const tx = db.transaction(store, 'readwrite', PULLED);
   const os = tx.objectStore(store);
   const index = os.index('serverId');
   let count = 0;
-  const writes = rows.map(async (r) => {
-    const sid = String(r.id);
-    const linked = (await index.get(sid)) as LocalRow | undefined;
+  const ids = rows.map((r) => String(r.id));
+  const known = await chunkLookups(os, index, ids);
+  const writes = rows.map(async (r, i) => {
+    const sid = ids[i];
+    const linked = known ? known.linked.get(sid) : (await index.get(sid)) as LocalRow | undefined;
     if (linked) {
       if (keepLocal(linked)) return;
       await os.put({ ...linked, ...r, id: linked.id, serverId: sid, _sync: 'synced', _error: null });
       count += 1;
       return;
     }
-    const same = (await os.get(sid)) as LocalRow | undefined;
+    const same = known ? known.same.get(sid) : (await os.get(sid)) as LocalRow | undefined;
     if (keepLocal(same)) return;
     await os.put({ ...r, id: sid, serverId: sid, _sync: 'synced', _error: null });
     count += 1;

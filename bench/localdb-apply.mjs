@@ -1,0 +1,99 @@
+// applyServerRows of 100,000 product rows into IndexedDB in Chromium, handed over in chunks as
+// the pull does: rows per second and the longest main-thread block, first into an empty store
+// and then again over the same rows (every row found by its serverId and merged).
+import { mkdtempSync, rmSync, writeFileSync, readFileSync } from 'node:fs';
+import { createServer } from 'node:http';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { build } from 'vite';
+import { ROOT, launchBrowser } from '../e2e/lib.mjs';
+
+const TOTAL = Number(process.env.BENCH_ROWS) || 100_000;
+const CHUNKS = [500, 2000];
+
+const dir = mkdtempSync(join(tmpdir(), 'palvento-bench-localdb-'));
+writeFileSync(join(dir, 'entry.js'), `
+import { applyServerRows, normalise, resetLocalDbForTests, allRaw } from ${JSON.stringify(join(ROOT, 'web/cloud/localdb.ts'))};
+
+function product(i) {
+  return { id: 100000 + i, name: 'Item ' + i + ' Basmati Rice 5kg', sku: 'SKU' + i, barcode: String(8900000000000 + i),
+    hsnCode: '10063020', gstRateBps: 500, sellingPricePaise: 45000 + (i % 900), mrpPaise: 52000, unit: 'PCS',
+    categoryId: String(i % 40), tenantId: 'shop-1', isActive: true, updatedAt: '2026-04-01T00:00:00.000Z' };
+}
+
+// Watches the main thread: the longest gap between heartbeats is the longest block it suffered.
+function watchMainThread() {
+  let last = performance.now(), worst = 0, running = true, longTask = 0;
+  const ch = new MessageChannel();
+  ch.port1.onmessage = () => {
+    const t = performance.now();
+    worst = Math.max(worst, t - last);
+    last = t;
+    if (running) setTimeout(() => ch.port2.postMessage(0), 0);
+  };
+  ch.port2.postMessage(0);
+  let obs = null;
+  try {
+    obs = new PerformanceObserver((list) => { for (const e of list.getEntries()) longTask = Math.max(longTask, e.duration); });
+    obs.observe({ type: 'longtask', buffered: false });
+  } catch {}
+  return () => { running = false; obs?.disconnect(); return { worstGapMs: worst, longestTaskMs: longTask }; };
+}
+
+async function pass(chunk) {
+  const stop = watchMainThread();
+  const t0 = performance.now();
+  let written = 0;
+  for (let start = 0; start < ${TOTAL}; start += chunk) {
+    const rows = [];
+    for (let i = start; i < Math.min(start + chunk, ${TOTAL}); i += 1) rows.push(normalise(product(i)));
+    written += await applyServerRows('products', rows);
+  }
+  const ms = performance.now() - t0;
+  await new Promise((r) => setTimeout(r, 20));
+  return { written, ms, ...stop() };
+}
+
+window.runBench = async (chunk) => {
+  await resetLocalDbForTests();
+  const empty = await pass(chunk);
+  const again = await pass(chunk);
+  const stored = (await allRaw('products')).length;
+  return { empty, again, stored };
+};
+`);
+writeFileSync(join(dir, 'index.html'), '<!doctype html><meta charset="utf-8"><title>bench</title><script type="module" src="./bench.js"></script>');
+
+await build({
+  configFile: false, root: dir, logLevel: 'warn',
+  build: { outDir: join(dir, 'out'), emptyOutDir: true, lib: { entry: join(dir, 'entry.js'), formats: ['es'], fileName: () => 'bench.js' } },
+});
+
+const files = { '/': ['index.html', 'text/html'], '/bench.js': ['out/bench.js', 'text/javascript'] };
+const server = createServer((req, res) => {
+  const f = files[req.url ?? ''];
+  if (!f) { res.writeHead(404).end(); return; }
+  res.writeHead(200, { 'Content-Type': f[1] }).end(readFileSync(join(dir, f[0])));
+});
+await new Promise((r) => server.listen(0, '127.0.0.1', r));
+const url = `http://127.0.0.1:${server.address().port}/`;
+
+const browser = await launchBrowser();
+try {
+  const page = await browser.context.newPage();
+  await page.goto(url);
+  await page.waitForFunction(() => typeof window.runBench === 'function');
+  for (const chunk of CHUNKS) {
+    const r = await page.evaluate((c) => window.runBench(c), chunk);
+    for (const [label, p] of [['empty store', r.empty], ['same rows again', r.again]]) {
+      console.log(`applyServerRows ${TOTAL} products, chunks of ${chunk}, ${label}: `
+        + `${Math.round((TOTAL / p.ms) * 1000)} rows/s (${Math.round(p.ms)} ms, ${p.written} written), `
+        + `longest main-thread block ${p.worstGapMs.toFixed(1)} ms (long tasks: ${p.longestTaskMs ? p.longestTaskMs.toFixed(1) + ' ms' : 'none'})`);
+    }
+    if (r.stored !== TOTAL) console.log(`bench: expected ${TOTAL} rows stored, found ${r.stored}`);
+  }
+} finally {
+  await browser.close();
+  server.close();
+  rmSync(dir, { recursive: true, force: true });
+}
