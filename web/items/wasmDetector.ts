@@ -5,7 +5,7 @@ import { prepareZXingModule, readBarcodes, type ReadInputBarcodeFormat } from 'z
 import wasmUrl from 'zxing-wasm/reader/zxing_reader.wasm?url';
 import type { CodeDetector } from './detector';
 
-const FORMATS: ReadInputBarcodeFormat[] = ['EAN13', 'EAN8', 'UPCA', 'UPCE', 'Code128', 'Code39', 'Code93', 'ITF', 'QRCode', 'DataMatrix'];
+export const READER_FORMATS: ReadInputBarcodeFormat[] = ['EAN13', 'EAN8', 'UPCA', 'UPCE', 'Code128', 'Code39', 'Code93', 'ITF', 'QRCode', 'DataMatrix'];
 
 let ready: Promise<unknown> | null = null;
 
@@ -24,6 +24,12 @@ function load(): Promise<unknown> {
   return ready;
 }
 
+/** The codes in one picture (the reader must be loaded). */
+export async function decodeImage(image: ImageData): Promise<{ rawValue: string }[]> {
+  const found = await readBarcodes(image, { formats: READER_FORMATS, tryHarder: true, maxNumberOfSymbols: 4 });
+  return found.filter((r) => r.isValid).map((r) => ({ rawValue: r.text }));
+}
+
 export async function wasmDetector(): Promise<CodeDetector> {
   await load();
   const canvas = document.createElement('canvas');
@@ -37,8 +43,7 @@ export async function wasmDetector(): Promise<CodeDetector> {
       canvas.width = w;
       canvas.height = h;
       ctx.drawImage(frame, 0, 0, w, h);
-      const found = await readBarcodes(ctx.getImageData(0, 0, w, h), { formats: FORMATS, tryHarder: true, maxNumberOfSymbols: 4 });
-      return found.filter((r) => r.isValid).map((r) => ({ rawValue: r.text }));
+      return decodeImage(ctx.getImageData(0, 0, w, h));
     },
   };
 }
