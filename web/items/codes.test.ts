@@ -216,3 +216,13 @@ describe('quantities and scanned text', () => {
     expect(g.accept('A', 4200)).toBe(true);
   });
 });
+
+describe('upper-case scan fields', () => {
+  it('upper-cases only the listed keys of text type', async () => {
+    const { isUpperScanField } = await import('./codes');
+    expect(isUpperScanField('chassisNo')).toBe(true);
+    expect(isUpperScanField('oldImei', 'text')).toBe(true);
+    expect(isUpperScanField('vKeyNo', 'number')).toBe(false);
+    expect(isUpperScanField('notes')).toBe(false);
+  });
+});

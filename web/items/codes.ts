@@ -395,3 +395,8 @@ export function repeatGuard(windowMs = 1500): { accept(text: string, nowMs: numb
     },
   };
 }
+
+/** Trade fields whose scanned or typed value is kept in capitals (chassis, engine, IMEI and the like). */
+export function isUpperScanField(key: string, type?: string | null): boolean {
+  return UPPER_SCAN_FIELDS.includes(key) && (type === undefined || type === null || type === 'upper' || type === 'text');
+}
