@@ -27,6 +27,8 @@ export default defineConfig({
     sourcemap: false,
     reportCompressedSize: true,
     chunkSizeWarningLimit: 6000,
+    // The shell's policy allows fonts only from its own origin (font-src 'self'): never inline them.
+    assetsInlineLimit: (file: string) => (/\.(woff2?|ttf|otf)$/i.test(file) ? false : undefined),
   },
   test: {
     root: '.',
