@@ -3,7 +3,9 @@ import type { FieldDocKind, FieldLevel, TradeFieldDef } from './fieldTypes';
 import { HEADER_FIELDS } from './headerFields';
 import { LINE_FIELDS } from './lineFields';
 import { ITEM_FIELDS } from './itemFields';
-import { ENROLMENT_FIELDS, PARTY_FIELDS, PURCHASE_HEADER_FIELDS, PURCHASE_LINE_FIELDS } from './partyFields';
+import { PARTY_FIELDS } from './partyFields';
+import { ENROLMENT_FIELDS } from './enrolmentFields';
+import { PURCHASE_HEADER_FIELDS, PURCHASE_LINE_FIELDS } from './purchaseFields';
 
 export const TRADE_FIELDS_BY_LEVEL: Readonly<Record<FieldLevel, readonly TradeFieldDef[]>> = {
   header: HEADER_FIELDS,

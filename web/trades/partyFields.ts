@@ -1,4 +1,4 @@
-// Trade fields of parties, enrolments and purchase bills.
+// Trade fields of a party record (customer or supplier).
 import { markText } from '../i18n/translate';
 import { defineFields } from './fieldTypes';
 
@@ -53,36 +53,4 @@ export const PARTY_FIELDS = defineFields('party', [
   { key: 'panDeclarationOn', type: 'date', label: markText('Date of PAN declaration'), party: S },
   { key: 'priceListId', type: 'contact', label: markText('Price level'), store: 'column:priceListId' },
   { key: 'route', type: 'text', label: markText('Route / area'), max: 40, party: C, hint: markText('e.g. Naroda route, Monday beat') },
-]);
-
-export const ENROLMENT_FIELDS = defineFields('enrolment', [
-  { key: 'memberNo', type: 'upper', label: markText('Member no.'), max: 20 },
-  { key: 'studentName', type: 'text', label: markText('Student name'), max: 80, hint: markText('If the payer is a parent, the child\'s name') },
-  { key: 'trainerName', type: 'text', label: markText('Trainer'), max: 60 },
-  { key: 'lockerNo', type: 'upper', label: markText('Locker no.'), max: 10, hint: markText('One locker for one member') },
-  { key: 'accessCardNo', type: 'upper', label: markText('Access card no.'), max: 30 },
-  { key: 'familyMembers', type: 'text', label: markText('Others on this plan'), max: 200, hint: markText('Names, separated by commas (a couple or family plan)') },
-  { key: 'classBatch', type: 'text', label: markText('Class / batch'), max: 40 },
-  { key: 'guardianPhone', type: 'text', label: markText('Guardian phone'), max: 15, pattern: 'S', hint: markText('10-digit mobile number') },
-  { key: 'accountNo', type: 'upper', label: markText('Subscriber / account no.'), max: 30 },
-  { key: 'deviceSerial', type: 'upper', label: markText('Set-top box / router serial'), max: 40 },
-  { key: 'connectionAddress', type: 'text', label: markText('Connection address'), max: 200 },
-  { key: 'area', type: 'text', label: markText('Area / route'), max: 60, hint: markText('The collector\'s route, e.g. Ward 4') },
-  { key: 'packageName', type: 'text', label: markText('Package / speed'), max: 60 },
-]);
-
-export const PURCHASE_HEADER_FIELDS = defineFields('purchaseHeader', [
-  { key: 'lrNumber', type: 'text', label: markText('LR no.'), max: 30 },
-  { key: 'transporterName', type: 'text', label: markText('Transporter'), max: 100 },
-  { key: 'vehicleNo', type: 'upper', label: markText('Vehicle / trip'), max: 30 },
-  { key: 'agentName', type: 'text', label: markText('Agent / broker'), max: 60 },
-]);
-
-export const PURCHASE_LINE_FIELDS = defineFields('purchaseLine', [
-  { key: 'partNo', type: 'upper', label: markText('Part no.'), max: 40 },
-  { key: 'metal', type: 'select', label: markText('Metal'), options: 'metal' },
-  { key: 'purity', type: 'upper', label: markText('Purity'), max: 10, pattern: 'G', hint: markText('e.g. 22K, 18K, 925') },
-  { key: 'netWt', type: 'text', label: markText('Net weight of one piece (g)'), max: 9, pattern: 'H', strict: true, hint: markText('Grams, e.g. 10.250') },
-  { key: 'ratePerGram', type: 'text', label: markText('Supplier rate a gram (₹)'), max: 9, pattern: 'Q', strict: true, hint: markText('Fills the cost box: net weight × this rate + making. The supplier\'s printed amount still decides.') },
-  { key: 'makingRs', type: 'text', label: markText('Making for one piece (₹)'), max: 12, pattern: 'R', strict: true },
 ]);
