@@ -32,16 +32,17 @@ export function PolicySentence({ onOpen }: { onOpen: () => void }) {
   );
 }
 
+// Presentation fills stand in until the style sheet's soft-object rules apply (which win).
 export function SignInArt() {
   return (
-    <svg className="soft-objects auth-objects" viewBox="0 0 420 280" aria-hidden="true" focusable="false">
-      <rect className="so-soft" x={40} y={60} width={150} height={190} rx={18} transform="rotate(-8 115 155)" />
-      <rect className="so-shadow" x={132} y={44} width={160} height={200} rx={18} opacity={0.35} />
-      <rect className="so-card" x={124} y={36} width={160} height={200} rx={18} />
-      <text className="so-glyph" x={204} y={96} textAnchor="middle" fontSize={30}>🧾</text>
-      <rect className="so-bar" x={150} y={126} width={108} height={9} rx={4.5} />
-      <rect className="so-bar" x={150} y={146} width={80} height={9} rx={4.5} />
-      <rect className="so-accent" x={150} y={186} width={108} height={24} rx={8} />
+    <svg className="soft-objects auth-objects" width="100%" height={280} viewBox="0 0 420 280" aria-hidden="true" focusable="false" style={{ maxWidth: 420 }}>
+      <rect className="so-soft" fill="#e7e2d8" x={40} y={60} width={150} height={190} rx={18} transform="rotate(-8 115 155)" />
+      <rect className="so-shadow" fill="#cfc8bb" x={132} y={44} width={160} height={200} rx={18} opacity={0.35} />
+      <rect className="so-card" fill="#fbf9f4" stroke="#e2dccf" x={124} y={36} width={160} height={200} rx={18} />
+      <rect className="so-accent" fill="#0f766e" x={150} y={66} width={40} height={40} rx={10} />
+      <rect className="so-bar" fill="#e2dccf" x={150} y={126} width={108} height={9} rx={4.5} />
+      <rect className="so-bar" fill="#e2dccf" x={150} y={146} width={80} height={9} rx={4.5} />
+      <rect className="so-deep" fill="#115e59" x={150} y={186} width={108} height={24} rx={8} />
       <RupeeCoin cx={330} cy={200} className="so-float" />
     </svg>
   );

@@ -15,6 +15,16 @@ import { loginWithOtp, loginWithPassword, sendOtp, type SignInOutcome } from './
 import { FeatureBar, LanguagePicker, PolicySentence, SignInArt } from './SignInParts';
 import { TwoStepDialog } from './TwoStepDialog';
 
+function EyeIcon({ open }: { open: boolean }) {
+  return (
+    <svg width="18" height="18" viewBox="0 0 24 24" fill="none" stroke="currentColor" strokeWidth="1.9" strokeLinecap="round" aria-hidden="true">
+      <path d="M2 12s3.6-7 10-7 10 7 10 7-3.6 7-10 7S2 12 2 12z" />
+      <circle cx="12" cy="12" r="3" />
+      {!open && <path d="M4 20L20 4" />}
+    </svg>
+  );
+}
+
 export type SignInProps = {
   onSignedIn: (needsBusiness: boolean) => void;
   theme: Theme;
@@ -113,7 +123,7 @@ export function SignInScreen({ onSignedIn, theme, onSetTheme }: SignInProps) {
                   <input type={shown ? 'text' : 'password'} required autoComplete="current-password" aria-label={translate('Password')}
                     placeholder={translate('Password')} value={password} onChange={(e) => setPassword(e.target.value)} />
                   <button type="button" className="btn link" aria-pressed={shown} aria-label={shown ? translate('Hide password') : translate('Show password')}
-                    onClick={() => setShown((s) => !s)}>👁</button>
+                    onClick={() => setShown((s) => !s)}><EyeIcon open={!shown} /></button>
                 </div>
                 <div className="between auth-remember">
                   <span className="row" style={{ gap: 8, alignItems: 'center' }}>
