@@ -1,5 +1,6 @@
 # The two commands: `make run` and `make test`. Everything else is a part of those.
 SHELL := /bin/bash
+MAKEFLAGS += --no-print-directory
 JOBS ?= $(shell nproc)
 BUILD := build/native
 # Where the interface finds the cloud. This development build points at the local stand-in cloud.
