@@ -21,23 +21,16 @@ function product(i) {
     categoryId: String(i % 40), tenantId: 'shop-1', isActive: true, updatedAt: '2026-04-01T00:00:00.000Z' };
 }
 
-// Watches the main thread: the longest gap between heartbeats is the longest block it suffered.
+// Watches the main thread cheaply: a 5 ms interval that fires late was held up by a block.
 function watchMainThread() {
-  let last = performance.now(), worst = 0, running = true, longTask = 0;
-  const ch = new MessageChannel();
-  ch.port1.onmessage = () => {
-    const t = performance.now();
-    worst = Math.max(worst, t - last);
-    last = t;
-    if (running) setTimeout(() => ch.port2.postMessage(0), 0);
-  };
-  ch.port2.postMessage(0);
+  let last = performance.now(), worst = 0, longTask = 0;
+  const timer = setInterval(() => { const t = performance.now(); worst = Math.max(worst, t - last - 5); last = t; }, 5);
   let obs = null;
   try {
     obs = new PerformanceObserver((list) => { for (const e of list.getEntries()) longTask = Math.max(longTask, e.duration); });
     obs.observe({ type: 'longtask', buffered: false });
   } catch {}
-  return () => { running = false; obs?.disconnect(); return { worstGapMs: worst, longestTaskMs: longTask }; };
+  return () => { clearInterval(timer); obs?.disconnect(); return { worstGapMs: Math.max(0, worst), longestTaskMs: longTask }; };
 }
 
 async function pass(chunk) {
