@@ -18,11 +18,15 @@ export interface TradeContext {
   fieldOn(ref: string): boolean;
 }
 
-interface Reading {
+/** What a trade context is built from. */
+export interface TradeReading {
   readonly ready: boolean;
   readonly trade: TradeCode | null;
   readonly sections: string[] | null;
   readonly prefs: TradePrefs;
+}
+
+interface Reading extends TradeReading {
   readonly shop: string | null;
 }
 
@@ -37,10 +41,13 @@ function readNow(): Reading {
 }
 
 /** The trade context over a profile and values, for code that builds one without the hook. */
-export function tradeContextOf(reading: Omit<Reading, 'shop'>): TradeContext {
+export function tradeContextOf(reading: TradeReading): TradeContext {
   const profile = tradeProfile(reading.trade, reading.sections);
   return {
-    ...reading,
+    ready: reading.ready,
+    trade: reading.trade,
+    sections: reading.sections,
+    prefs: reading.prefs,
     profile,
     prefOn: (key) => prefOnWith(profile, reading.prefs, key),
     fieldOn: (ref) => fieldOnWith(profile, reading.prefs, ref),
