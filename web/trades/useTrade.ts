@@ -26,18 +26,15 @@ export interface TradeReading {
   readonly prefs: TradePrefs;
 }
 
-interface Reading extends TradeReading {
-  readonly shop: string | null;
-}
 
-const UNREAD: Reading = { ready: false, trade: null, sections: null, prefs: {}, shop: null };
+const UNREAD: TradeReading = { ready: false, trade: null, sections: null, prefs: {} };
 
 function safeShop(): string | null {
   try { return currentBusinessId(); } catch { return null; }
 }
 
-function readNow(): Reading {
-  return { ready: true, trade: getTrade(), sections: getTradeSections(), prefs: readTradePrefs(), shop: safeShop() };
+function readNow(): TradeReading {
+  return { ready: true, trade: getTrade(), sections: getTradeSections(), prefs: readTradePrefs() };
 }
 
 /** The trade context over a profile and values, for code that builds one without the hook. */
@@ -55,7 +52,7 @@ export function tradeContextOf(reading: TradeReading): TradeContext {
 }
 
 export function useTrade(): TradeContext {
-  const [reading, setReading] = useState<Reading>(UNREAD);
+  const [reading, setReading] = useState<TradeReading>(UNREAD);
   const reread = useCallback(() => setReading(readNow()), []);
 
   useEffect(() => {
