@@ -10,6 +10,7 @@
 
 #include "framework/command.h"
 #include "framework/context.h"
+#include "framework/events.h"
 #include "framework/plugin.h"
 
 namespace fw {
@@ -29,6 +30,7 @@ struct AppSetup {
   Handler native_handler;  // null until the application registers one
   AppContext context;
   std::optional<PageProbe> probe;
+  std::shared_ptr<PageEvents> events = std::make_shared<PageEvents>();
 };
 
 class App {
@@ -54,6 +56,9 @@ class AppBuilder {
   // key, window and page checks. It answers unknown names itself ("Command {} not found").
   AppBuilder& invoke_handler(Handler h);
   AppBuilder& probe(PageProbe p);
+
+  // Sends events to a window's page once the application runs (plug-ins keep this).
+  std::shared_ptr<PageEvents> events() const { return setup_.events; }
 
   const std::string& key() const { return setup_.key; }
   const PluginRegistry& plugins() const { return setup_.plugins; }

@@ -1,6 +1,7 @@
 #include "framework/page_scripts.h"
 
 #include "framework/command.h"
+#include "framework/events.h"
 
 namespace fw {
 
@@ -54,6 +55,11 @@ std::string opener_script() {
   });
 })();
 )JS";
+}
+
+std::string event_script(const std::string& name, const Json& payload) {
+  auto text = [](const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); };
+  return "window.dispatchEvent(new CustomEvent(" + text(name) + ", { detail: " + text(payload) + " }));";
 }
 
 }  // namespace fw

@@ -28,6 +28,10 @@ class Runtime {
   // The backend's native window of that label (GtkWindow* on GTK), or null. For modal parents.
   virtual void* native_window(const std::string& label) const = 0;
 
+  // Dispatches a CustomEvent named `name` with `payload` as its detail in the window's page.
+  // (Does nothing by default: test runtimes need not deliver events.)
+  virtual void emit(const std::string& /*window*/, const std::string& /*name*/, const Json& /*payload*/) {}
+
   // Ends the event loop; the process then exits with `code`.
   virtual void exit(int code) = 0;
   // Ends the event loop and starts the program again in place of this process.

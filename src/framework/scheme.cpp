@@ -65,6 +65,8 @@ SchemeResponse serve(const AppContext& ctx, std::string_view path,
   r.content_type = std::string(asset->content_type);
   r.body = std::move(asset->bytes);
   r.headers.emplace_back("Cache-Control", "no-cache");
+  // Module scripts and fonts are fetched in CORS mode, from our own origin only.
+  r.headers.emplace_back("Access-Control-Allow-Origin", kOrigin);
   r.headers.emplace_back("X-Content-Type-Options", "nosniff");
   if (r.content_type.rfind("text/html", 0) == 0) {
     std::vector<std::string> sources = res->script_hashes();

@@ -23,6 +23,9 @@ out.bridge = typeof bridge === 'object' && bridge !== null && typeof bridge.invo
 out.keyHidden = out.bridge && Object.keys(bridge).join() === 'invoke' && !('key' in bridge);
 for (let i = 0; i < 100 && !document.querySelector('#root > *'); i++) await new Promise(r => setTimeout(r, 50));
 out.rendered = !!document.querySelector('#root > *');
+out.renderedAtMs = Math.round(performance.now());
+out.text = (document.body.innerText || '').slice(0, 300);
+out.rootHtml = document.getElementById('root').innerHTML.slice(0, 300);
 out.theme = document.documentElement.getAttribute('data-theme');
 const attempt = async (f) => { try { return { ok: true, value: await f() }; } catch (e) { return { ok: false, error: String(e && e.message || e) }; } };
 if (out.bridge) {
@@ -41,6 +44,12 @@ out.localStorage = await attempt(() => { localStorage.setItem('smoke', '1'); con
 out.indexedDB = await attempt(() => new Promise((res, rej) => { const r = indexedDB.open('palvento-smoke'); r.onsuccess = () => { r.result.close(); indexedDB.deleteDatabase('palvento-smoke'); res(true); }; r.onerror = () => rej(r.error); }));
 out.evalBlocked = await attempt(() => { try { return eval('1') !== 1; } catch (e) { return true; } });
 out.page = await attempt(async () => { const r = await fetch('/some/screen'); return { status: r.status, type: r.headers.get('content-type'), csp: r.headers.get('content-security-policy'), startPage: (await r.text()).includes('id="root"') }; });
+out.connectBlocked = await new Promise((resolve) => {
+  const seen = (e) => { if (String(e.violatedDirective).startsWith('connect-src')) { document.removeEventListener('securitypolicyviolation', seen); resolve(e.blockedURI); } };
+  document.addEventListener('securitypolicyviolation', seen);
+  fetch('http://127.0.0.1:9/not-in-connect-src').catch(() => {});
+  setTimeout(() => resolve(false), 2000);
+});
 return out;
 )JS";
 

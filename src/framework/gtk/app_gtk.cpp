@@ -18,6 +18,7 @@
 #include "framework/bridge.h"
 #include "framework/builder.h"
 #include "framework/core_plugins.h"
+#include "framework/events.h"
 #include "framework/key.h"
 #include "framework/page_scripts.h"
 #include "framework/runtime.h"
@@ -117,6 +118,7 @@ class GtkRuntime final : public Runtime {
   const Json& plugin_settings(const std::string& plugin) const override;
   std::string package_version() const override;
   void* native_window(const std::string& label) const override;
+  void emit(const std::string& window, const std::string& name, const Json& payload) override;
   void exit(int code) override;
   void restart() override;
 
@@ -156,9 +158,18 @@ class GtkApp final : public App {
     bridge_ = std::make_unique<Bridge>(setup_.key, kOrigin, dev_origin, &setup_.context.authority,
                                        &setup_.plugins, setup_.native_handler, &runtime_);
     create_web_context();
+    setup_.events->attach([this](const std::string& window, const std::string& name, const Json& payload) {
+      runtime_.emit(window, name, payload);
+    });
   }
 
-  ~GtkApp() override = default;
+  ~GtkApp() override { setup_.events->attach(nullptr); }
+
+  void deliver_event(const std::string& window, const std::string& script) {
+    for (auto& w : windows_)
+      if (w->config.label == window && w->view)
+        webkit_web_view_evaluate_javascript(w->view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+  }
 
   int run() override {
     for (const auto& wc : setup_.context.windows) open_window(wc);
@@ -262,6 +273,8 @@ class GtkApp final : public App {
     WebKitSettings* settings = webkit_web_view_get_settings(w->view);
     webkit_settings_set_enable_developer_extras(settings, setup_.context.devtools);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    // The page's console goes to standard output only while the smoke probe runs.
+    webkit_settings_set_enable_write_console_messages_to_stdout(settings, setup_.probe.has_value());
 
     GtkWidget* win = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     w->widget = win;
@@ -472,6 +485,10 @@ const Json& GtkRuntime::plugin_settings(const std::string& plugin) const {
 }
 std::string GtkRuntime::package_version() const { return app_.setup().context.package.version; }
 void* GtkRuntime::native_window(const std::string& label) const { return app_.window_widget(label); }
+void GtkRuntime::emit(const std::string& window, const std::string& name, const Json& payload) {
+  std::string script = event_script(name, payload);
+  post_to_main([this, window, script] { app_.deliver_event(window, script); });
+}
 void GtkRuntime::exit(int code) {
   post_to_main([this, code] { app_.quit(code); });
 }
