@@ -184,7 +184,7 @@ void registerAuth(App& app) {
     if (used) {
       // A rotated token came back: someone holds a copy. End the whole chain.
       c.app.db().run("DELETE FROM refresh WHERE family=?", {family});
-      throw ApiFail{401, "Session expired. Sign in again.", "REFRESH_REUSED"};
+      throw ApiFail{401, "Session expired. Sign in again.", "REFRESH_REUSED", json::object(), true};
     }
     if (exp < c.app.nowSec()) throw ApiFail{401, "Session expired. Sign in again.", "REFRESH_EXPIRED"};
     if (auto b = optString(c.body, "businessId", 100); b && !b->empty()) {

@@ -516,6 +516,7 @@ void App::handle(const httplib::Request& req, httplib::Response& res) {
   {
     std::lock_guard<std::recursive_mutex> g(mu_);
     Ctx c{*this, req, params};
+    std::optional<Tx> tx;
     c.deviceId = req.get_header_value("X-Device-Id");
     try {
       if (found->o.auth) {
@@ -546,13 +547,13 @@ void App::handle(const httplib::Request& req, httplib::Response& res) {
           return;
         }
       }
-      Tx tx(db_);
+      tx.emplace(db_);
       json data = found->h(c);
       std::string body = dumpJson(envelopeOk(data));
       if (write && !key.empty())
         db_.run("INSERT INTO idem(shop,user_id,key,fingerprint,status,reply) VALUES(?,?,?,?,?,?)",
                 {c.shopId, c.userId, key, fp, int64_t(c.status), body});
-      tx.commit();
+      tx->commit();
       for (auto& [k, v] : c.headers) res.set_header(k, v);
       send(c.status, body);
       if (write) {
@@ -560,6 +561,7 @@ void App::handle(const httplib::Request& req, httplib::Response& res) {
         if (dropCount_ > 0) { --dropCount_; dropAfter = true; }
       }
     } catch (const ApiFail& f) {
+      if (f.keepWrites && tx) tx->commit();
       for (auto& [k, v] : c.headers) res.set_header(k, v);
       send(f.status, dumpJson(envelopeFail(f.message, f.code, f.extra)));
     } catch (const json::exception& e) {

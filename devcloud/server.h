@@ -39,6 +39,7 @@ struct ApiFail {
   std::string message;
   std::string code;
   json extra = json::object();
+  bool keepWrites = false;  // a refusal that still commits what it wrote (a revoked session)
 };
 
 class App;

@@ -1,1 +1,617 @@
+// Tests of the stand-in cloud over real HTTP on a free loopback port, one server per suite.
+#include "server.h"
+
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <sstream>
+#include <thread>
+
+#include "billing.h"
+
+using namespace dc;
+
+namespace {
+
+const char* PASSWORD = "test-password-1";  // the demo password setting, as a test gives it
+const char* OWNER = "ramesh@ganesh-kirana.example";
+const char* STAFF = "kiran@ganesh-kirana.example";
+const char* TWO_STEP_ON = "hetal@ganesh-kirana.example";
+const char* TWO_STEP_SETUP = "anil@sai-stores.example";
+
+struct Reply {
+  int status = 0;  // 0: the connection closed without an answer
+  json body;
+  std::string raw;
+  httplib::Headers headers;
+  std::string header(const char* k) const {
+    auto it = headers.find(k);
+    return it == headers.end() ? "" : it->second;
+  }
+  std::string code() const { return body.is_object() && body["details"].is_object() ? body["details"].value("code", "") : ""; }
+  json data() const { return body.value("data", json()); }
+};
+
+class Cloud {
+ public:
+  Cloud() : app_(config()) {
+    std::ostringstream out;
+    auto problems = loadSeed(app_, DEVCLOUD_SEED_DIR "/demo.json", out);
+    EXPECT_TRUE(problems.empty());
+    port_ = app_.start();
+  }
+  static Config config() {
+    Config c;
+    c.demoPassword = PASSWORD;
+    c.demoPin = "2468";
+    c.controlToken = "control-test";
+    return c;
+  }
+
+  Reply call(const std::string& method, const std::string& path, const std::string& body = "", const std::string& token = "",
+             httplib::Headers extra = {}) {
+    httplib::Client cli("127.0.0.1", port_);
+    cli.set_read_timeout(5, 0);
+    httplib::Headers h = extra;
+    if (!token.empty()) h.emplace("Authorization", "Bearer " + token);
+    std::string full = path.rfind("/__", 0) == 0 || path == "/health" ? path : "/api/v1" + path;
+    httplib::Result r{nullptr, httplib::Error::Unknown};
+    if (method == "GET") r = cli.Get(full.c_str(), h);
+    else if (method == "POST") r = cli.Post(full.c_str(), h, body, "application/json");
+    else if (method == "PUT") r = cli.Put(full.c_str(), h, body, "application/json");
+    else if (method == "PATCH") r = cli.Patch(full.c_str(), h, body, "application/json");
+    else if (method == "DELETE") r = cli.Delete(full.c_str(), h, body, "application/json");
+    else if (method == "OPTIONS") r = cli.Options(full.c_str(), h);
+    Reply out;
+    if (!r) return out;
+    out.status = r->status;
+    out.raw = r->body;
+    out.headers = r->headers;
+    out.body = json::parse(r->body, nullptr, false);
+    return out;
+  }
+  Reply post(const std::string& path, const json& body, const std::string& token = "", httplib::Headers extra = {}) {
+    return call("POST", path, dumpJson(body), token, extra);
+  }
+  std::string login(const std::string& email) {
+    auto r = post("/auth/login/password", {{"identifier", email}, {"password", PASSWORD}});
+    EXPECT_EQ(r.status, 200) << r.raw;
+    return r.data().value("accessToken", "");
+  }
+  Reply control(const json& body, const std::string& token = "control-test") {
+    return call("POST", "/__devcloud/control", dumpJson(body), "", {{"X-Control-Token", token}});
+  }
+  App& app() { return app_; }
+
+ private:
+  App app_;
+  int port_ = 0;
+};
+
+class Devcloud : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    cloud = std::make_unique<Cloud>();
+    owner = cloud->login(OWNER);
+    staff = cloud->login(STAFF);
+  }
+  static void TearDownTestSuite() { cloud.reset(); }
+  void TearDown() override { cloud->control({{"action", "reset"}}); }
+  static std::unique_ptr<Cloud> cloud;
+  static std::string owner, staff;
+
+  static json newContact(const std::string& name) {
+    auto r = cloud->post("/contacts", {{"displayName", name}, {"type", "CUSTOMER"}, {"stateCode", "24"}}, owner);
+    EXPECT_EQ(r.status, 201) << r.raw;
+    return r.data();
+  }
+  static int contactCount() {
+    std::lock_guard<std::recursive_mutex> g(cloud->app().mu());
+    return static_cast<int>(cloud->app().listDocs("contacts", "biz_ganesh").size());
+  }
+  static json draft(const std::string& contact, json lines) { return {{"contactId", contact}, {"lines", lines}}; }
+};
+std::unique_ptr<Cloud> Devcloud::cloud;
+std::string Devcloud::owner, Devcloud::staff;
+
+}  // namespace
+
+TEST_F(Devcloud, EnvelopeAndBadInput) {
+  auto h = cloud->call("GET", "/health");
+  EXPECT_EQ(h.status, 200);
+  EXPECT_EQ(h.body["success"], true);
+  EXPECT_EQ(cloud->call("GET", "/health").status, 200);  // the probe under the API base
+
+  auto missing = cloud->call("GET", "/no/such/thing", "", owner);
+  EXPECT_EQ(missing.status, 404);
+  EXPECT_EQ(missing.body["success"], false);
+  EXPECT_EQ(missing.code(), "NOT_FOUND");
+  EXPECT_TRUE(missing.body.contains("data") && missing.body.contains("error"));
+
+  struct Case { const char* body; int status; const char* code; };
+  const Case cases[] = {
+      {"{not json", 400, "BAD_JSON"},
+      {"[1,2]", 400, "BAD_BODY"},
+      {"{}", 400, "FIELD_REQUIRED"},
+      {R"({"displayName": 42})", 400, "FIELD_TYPE"},
+      {R"({"displayName": "X", "gstin": "24AAKFG5310M1ZF"})", 400, "GSTIN_INVALID"},
+      {R"({"displayName": "X", "type": "FRIEND"})", 400, "FIELD_VALUE"},
+  };
+  int before = contactCount();
+  for (auto& c : cases) {
+    auto r = cloud->call("POST", "/contacts", c.body, owner);
+    EXPECT_EQ(r.status, c.status) << c.body;
+    EXPECT_EQ(r.code(), c.code) << c.body;
+    EXPECT_FALSE(r.body.value("error", "").empty()) << c.body;
+  }
+  EXPECT_EQ(contactCount(), before);  // nothing written by a refused request
+
+  EXPECT_EQ(cloud->call("GET", "/contacts").status, 401);
+  EXPECT_EQ(cloud->call("GET", "/contacts", "", "forged.token.here").status, 401);
+}
+
+TEST_F(Devcloud, IdsOfAnotherShopAreUnknown) {
+  auto other = cloud->call("GET", "/products/pr_sai_poha", "", owner);
+  EXPECT_EQ(other.status, 404);
+  auto r = cloud->post("/invoices", draft("ct_walkin", {{{"productId", "pr_sai_poha"}, {"quantity", "1"}}}), owner);
+  EXPECT_EQ(r.status, 422);
+  EXPECT_EQ(r.code(), "PRODUCT_UNKNOWN");
+  auto c = cloud->post("/invoices", draft("ct_sai_walkin", {{{"productId", "pr_tea"}, {"quantity", "1"}}}), owner);
+  EXPECT_EQ(c.code(), "CONTACT_UNKNOWN");
+}
+
+TEST_F(Devcloud, CorsForTheInterfaceOrigins) {
+  httplib::Headers pre = {{"Origin", "http://127.0.0.1:5173"}, {"Access-Control-Request-Method", "POST"},
+                          {"Access-Control-Request-Headers", "authorization,idempotency-key,x-base-version"}};
+  auto r = cloud->call("OPTIONS", "/invoices", "", "", pre);
+  EXPECT_EQ(r.status, 204);
+  EXPECT_EQ(r.header("Access-Control-Allow-Origin"), "http://127.0.0.1:5173");
+  for (auto h : {"Idempotency-Key", "X-Device-Id", "X-Edit-Reason", "X-Base-Version", "X-Step-Up", "X-Ask-Risk", "If-None-Match"})
+    EXPECT_NE(r.header("Access-Control-Allow-Headers").find(h), std::string::npos) << h;
+
+  auto got = cloud->call("GET", "/contacts", "", owner, {{"Origin", "http://localhost:4173"}});
+  EXPECT_EQ(got.header("Access-Control-Allow-Origin"), "http://localhost:4173");
+  EXPECT_NE(got.header("Access-Control-Expose-Headers").find("x-ratelimit-remaining"), std::string::npos);
+  EXPECT_FALSE(got.header("x-ratelimit-remaining").empty());
+
+  for (auto bad : {"https://127.0.0.1:5173", "http://evil.example", "http://127.0.0.1.evil.example", "null"}) {
+    auto x = cloud->call("GET", "/health", "", "", {{"Origin", bad}});
+    EXPECT_EQ(x.header("Access-Control-Allow-Origin"), "") << bad;
+  }
+}
+
+static json claimsOf(const std::string& token) {
+  auto a = token.find('.'), b = token.find('.', a + 1);
+  return json::parse(*unbase64url(token.substr(a + 1, b - a - 1)));
+}
+
+TEST_F(Devcloud, PasswordRefreshRotationAndLogout) {
+  auto bad = cloud->post("/auth/login/password", {{"identifier", OWNER}, {"password", "wrong"}});
+  auto nobody = cloud->post("/auth/login/password", {{"identifier", "nobody@x.example"}, {"password", "wrong"}});
+  EXPECT_EQ(bad.status, 401);
+  EXPECT_EQ(nobody.status, 401);
+  EXPECT_EQ(bad.body["error"], nobody.body["error"]);  // no hint whether the account exists
+
+  auto ok = cloud->post("/auth/login/password", {{"identifier", "  Ramesh@Ganesh-Kirana.example "}, {"password", PASSWORD}});
+  ASSERT_EQ(ok.status, 200);
+  auto claims = claimsOf(ok.data()["accessToken"]);
+  EXPECT_EQ(claims["businessId"], "biz_ganesh");
+  EXPECT_EQ(claims["ctry"], "IN");
+  EXPECT_EQ(claims["role"], "owner");
+  EXPECT_EQ(claims["sub"], "usr_ramesh");
+  EXPECT_GT(ok.data()["expiresIn"].get<int>(), 0);
+
+  std::string r1 = ok.data()["refreshToken"];
+  auto next = cloud->post("/auth/token/refresh", {{"refreshToken", r1}});
+  ASSERT_EQ(next.status, 200);
+  std::string r2 = next.data()["refreshToken"];
+  EXPECT_NE(r1, r2);
+  // The rotated token comes back: the whole chain ends, the newest token too.
+  EXPECT_EQ(cloud->post("/auth/token/refresh", {{"refreshToken", r1}}).code(), "REFRESH_REUSED");
+  EXPECT_EQ(cloud->post("/auth/token/refresh", {{"refreshToken", r2}}).status, 401);
+
+  auto again = cloud->post("/auth/login/password", {{"identifier", OWNER}, {"password", PASSWORD}});
+  std::string r3 = again.data()["refreshToken"];
+  auto sai = cloud->post("/auth/token/refresh", {{"refreshToken", r3}, {"businessId", "biz_sai"}});
+  ASSERT_EQ(sai.status, 200);
+  EXPECT_EQ(claimsOf(sai.data()["accessToken"])["businessId"], "biz_sai");
+  std::string r4 = sai.data()["refreshToken"];
+  EXPECT_EQ(cloud->post("/auth/logout", {{"refreshToken", r4}}, again.data()["accessToken"]).status, 200);
+  EXPECT_EQ(cloud->post("/auth/token/refresh", {{"refreshToken", r4}}).status, 401);
+
+  auto me = cloud->call("GET", "/auth/me", "", owner);
+  EXPECT_EQ(me.data()["email"], OWNER);
+}
+
+TEST_F(Devcloud, EmailedCodeReachesTestsThroughControlOnly) {
+  auto sent = cloud->post("/auth/otp/send", {{"channel", "email"}, {"email", STAFF}, {"purpose", "login"}});
+  EXPECT_EQ(sent.status, 200);
+  EXPECT_EQ(sent.raw.find("code\""), std::string::npos);
+  EXPECT_EQ(cloud->control({{"action", "code"}, {"email", STAFF}}, "wrong-token").status, 401);
+  auto code = cloud->control({{"action", "code"}, {"email", STAFF}});
+  ASSERT_EQ(code.status, 200);
+  std::string c = code.data()["code"];
+  auto wrong = cloud->post("/auth/otp/verify", {{"channel", "email"}, {"email", STAFF}, {"purpose", "login"}, {"code", c == "000000" ? "111111" : "000000"}});
+  EXPECT_EQ(wrong.code(), "OTP_INVALID");
+  auto ok = cloud->post("/auth/otp/verify", {{"channel", "email"}, {"email", STAFF}, {"purpose", "login"}, {"code", " " + c + " "}});
+  ASSERT_EQ(ok.status, 200) << ok.raw;
+  EXPECT_TRUE(ok.data()["tokens"]["accessToken"].is_string());
+  EXPECT_EQ(claimsOf(ok.data()["tokens"]["accessToken"])["role"], "staff");
+  // A code works once.
+  EXPECT_EQ(cloud->post("/auth/otp/verify", {{"channel", "email"}, {"email", STAFF}, {"purpose", "login"}, {"code", c}}).status, 401);
+  // An unknown address gets the same answer and no code.
+  EXPECT_EQ(cloud->post("/auth/otp/send", {{"channel", "email"}, {"email", "who@x.example"}}).status, 200);
+  EXPECT_EQ(cloud->control({{"action", "code"}, {"email", "who@x.example"}}).status, 404);
+}
+
+TEST_F(Devcloud, TwoStepSignInAndEnrolment) {
+  auto first = cloud->post("/auth/login/password", {{"identifier", TWO_STEP_ON}, {"password", PASSWORD}});
+  ASSERT_EQ(first.status, 200);
+  EXPECT_FALSE(first.data().contains("accessToken"));
+  EXPECT_EQ(first.data()["nextStep"], "two_step");
+  std::string t = first.data()["twoStepToken"];
+  EXPECT_EQ(cloud->post("/auth/login/two-step", {{"twoStepToken", t}, {"code", "000000"}}).code(), "TWO_STEP_CODE");
+  std::string code = cloud->control({{"action", "totp"}, {"email", TWO_STEP_ON}}).data()["code"];
+  auto ok = cloud->post("/auth/login/two-step", {{"twoStepToken", t}, {"code", code.substr(0, 3) + " " + code.substr(3)}});
+  ASSERT_EQ(ok.status, 200) << ok.raw;
+  EXPECT_EQ(claimsOf(ok.data()["accessToken"])["role"], "admin");
+
+  auto setup = cloud->post("/auth/login/password", {{"identifier", TWO_STEP_SETUP}, {"password", PASSWORD}});
+  EXPECT_EQ(setup.data()["nextStep"], "two_step_setup");
+  std::string t2 = setup.data()["twoStepToken"];
+  auto enrol = cloud->post("/auth/login/two-step/setup", {{"twoStepToken", t2}});
+  ASSERT_EQ(enrol.status, 200);
+  EXPECT_EQ(enrol.data()["qrDataUrl"].get<std::string>().rfind("data:image/svg+xml;base64,", 0), 0u);
+  auto secret = unbase32(enrol.data()["secret"]);
+  auto done = cloud->post("/auth/login/two-step", {{"twoStepToken", t2}, {"code", totpCode(*secret, cloud->app().nowSec())}});
+  ASSERT_EQ(done.status, 200) << done.raw;
+  ASSERT_EQ(done.data()["recoveryCodes"].size(), 8u);
+  // A recovery code, typed in capitals, signs in once.
+  std::string rc = done.data()["recoveryCodes"][0];
+  for (auto& ch : rc) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  auto later = cloud->post("/auth/login/password", {{"identifier", TWO_STEP_SETUP}, {"password", PASSWORD}});
+  EXPECT_EQ(later.data()["nextStep"], "two_step");
+  std::string t3 = later.data()["twoStepToken"];
+  EXPECT_EQ(cloud->post("/auth/login/two-step", {{"twoStepToken", t3}, {"code", rc}}).status, 200);
+  EXPECT_EQ(cloud->post("/auth/login/two-step", {{"twoStepToken", t3}, {"code", rc}}).status, 401);
+  EXPECT_EQ(cloud->post("/auth/login/two-step", {{"twoStepToken", "x.y.z"}, {"code", "123456"}}).code(), "TWO_STEP_EXPIRED");
+}
+
+TEST_F(Devcloud, ShopsListSwitchAndBoxes) {
+  auto mine = cloud->call("GET", "/businesses/me", "", owner);
+  ASSERT_EQ(mine.status, 200);
+  ASSERT_EQ(mine.data().size(), 2u);
+  EXPECT_EQ(mine.data()[0]["role"], "owner");
+  auto staffShops = cloud->call("GET", "/businesses/me", "", staff);
+  auto boxes = staffShops.data()[0]["myBoxes"];
+  EXPECT_NE(std::find(boxes.begin(), boxes.end(), "contacts.write"), boxes.end());
+  EXPECT_EQ(std::find(boxes.begin(), boxes.end(), "contacts.edit"), boxes.end());
+
+  auto sw = cloud->post("/businesses/switch", {{"businessId", "biz_sai"}}, owner);
+  ASSERT_EQ(sw.status, 200);
+  std::string saiTok = sw.data()["accessToken"];
+  auto items = cloud->call("GET", "/products?page=1&limit=20&isActive=true", "", saiTok);
+  EXPECT_EQ(items.data()["pagination"]["total"], 2);
+  EXPECT_EQ(cloud->post("/businesses/switch", {{"businessId", "biz_sai"}}, staff).code(), "NOT_A_MEMBER");
+}
+
+TEST_F(Devcloud, RolesAndBoxesAreEnforced) {
+  struct Case { const char* method; std::string path; json body; };
+  std::vector<Case> refused = {
+      {"PATCH", "/contacts/ct_sunita", {{"phone", "1"}}},
+      {"DELETE", "/contacts/ct_sunita", json::object()},
+      {"POST", "/products", {{"name", "Salt"}}},
+      {"PATCH", "/products/pr_tea", {{"sellingPricePaise", 1}}},
+      {"PUT", "/pos/config", {{"config", json::object()}}},
+      {"PUT", "/business-preferences", {{"invoiceRoundOffEnabled", false}}},
+      {"PATCH", "/businesses/biz_ganesh", {{"tradeName", "Mine now"}}},
+      {"POST", "/invoices/in_none/cancel", {{"reason", "x"}}},
+  };
+  for (auto& c : refused) {
+    auto r = cloud->call(c.method, c.path, dumpJson(c.body), staff);
+    EXPECT_EQ(r.status, 403) << c.method << " " << c.path << " " << r.raw;
+  }
+  EXPECT_EQ(cloud->call("GET", "/contacts/ct_sunita", "", staff).data()["phone"], "9925033344");  // unchanged
+  auto add = cloud->post("/contacts", {{"displayName", "Staff added"}}, staff);
+  EXPECT_EQ(add.status, 201);
+}
+
+TEST_F(Devcloud, StaleBaseVersionIsAConflict) {
+  auto c = newContact("Base test");
+  std::string id = c["id"], v1 = c["updatedAt"];
+  auto p1 = cloud->call("PATCH", "/contacts/" + id, R"({"phone":"111"})", owner, {{"X-Base-Version", v1}});
+  ASSERT_EQ(p1.status, 200);
+  auto stale = cloud->call("PATCH", "/contacts/" + id, R"({"phone":"222"})", owner, {{"X-Base-Version", v1}});
+  EXPECT_EQ(stale.status, 409);
+  EXPECT_EQ(stale.code(), "VERSION_CONFLICT");
+  EXPECT_EQ(stale.body["details"]["current"]["phone"], "111");
+  auto fresh = cloud->call("PATCH", "/contacts/" + id, R"({"phone":"333"})", owner, {{"X-Base-Version", p1.data()["updatedAt"]}});
+  EXPECT_EQ(fresh.status, 200);
+  EXPECT_EQ(cloud->call("DELETE", "/contacts/" + id, "", owner).status, 200);
+  EXPECT_EQ(cloud->call("GET", "/contacts/" + id, "", owner).data()["isActive"], false);
+}
+
+TEST_F(Devcloud, ListsPageAndFilter) {
+  auto vendors = cloud->call("GET", "/contacts?page=1&limit=20&isActive=true&side=VENDOR", "", owner);
+  ASSERT_EQ(vendors.status, 200);
+  EXPECT_EQ(vendors.data()["pagination"]["total"], 2);
+  auto search = cloud->call("GET", "/products?search=%20TEA%20&isActive=true", "", owner);
+  EXPECT_EQ(search.data()["items"].size(), 1u);
+  auto page2 = cloud->call("GET", "/products?page=2&limit=5", "", owner);
+  EXPECT_EQ(page2.data()["items"].size(), 5u);
+  EXPECT_EQ(page2.data()["pagination"]["totalPages"], 3);
+  EXPECT_EQ(cloud->call("GET", "/products?page=abc", "", owner).code(), "QUERY_VALUE");
+}
+
+TEST_F(Devcloud, IdempotencyReplaysBytesAndRefusesAnotherBody) {
+  httplib::Headers key = {{"Idempotency-Key", "contact-create-1"}};
+  int before = contactCount();
+  auto a = cloud->call("POST", "/contacts", R"({"displayName":"Once only"})", owner, key);
+  auto b = cloud->call("POST", "/contacts", R"({"displayName":"Once only"})", owner, key);
+  ASSERT_EQ(a.status, 201);
+  EXPECT_EQ(b.status, 201);
+  EXPECT_EQ(a.raw, b.raw);
+  EXPECT_EQ(contactCount(), before + 1);
+  auto other = cloud->call("POST", "/contacts", R"({"displayName":"Another"})", owner, key);
+  EXPECT_EQ(other.status, 422);
+  EXPECT_EQ(other.code(), "IDEMPOTENCY_KEY_REUSED");
+  // Keys are scoped by user: the same key from another user is a new request.
+  EXPECT_EQ(cloud->call("POST", "/contacts", R"({"displayName":"Staff copy"})", staff, key).status, 201);
+  EXPECT_EQ(contactCount(), before + 2);
+}
+
+TEST_F(Devcloud, ConcurrentDuplicatesAreAppliedOnce) {
+  int before = contactCount();
+  std::vector<std::thread> ts;
+  std::vector<Reply> replies(8);
+  for (int i = 0; i < 8; ++i)
+    ts.emplace_back([&, i] {
+      replies[i] = cloud->call("POST", "/contacts", R"({"displayName":"Racing"})", owner, {{"Idempotency-Key", "race-1"}});
+    });
+  for (auto& t : ts) t.join();
+  for (auto& r : replies) {
+    EXPECT_EQ(r.status, 201);
+    EXPECT_EQ(r.raw, replies[0].raw);
+  }
+  EXPECT_EQ(contactCount(), before + 1);
+}
+
+TEST_F(Devcloud, PreviewCreateIssueArithmeticAndHeads) {
+  json lines = {{{"productId", "pr_sugar"}, {"quantity", "1.5"}, {"priceIncludesTax", true}},
+                {{"productId", "pr_cola"}, {"quantity", "2"}, {"priceIncludesTax", true}, {"discountBps", 1000}}};
+  auto pv = cloud->post("/invoices/preview", draft("ct_walkin", lines), owner);
+  ASSERT_EQ(pv.status, 200) << pv.raw;
+  EXPECT_EQ(pv.header("Idempotent-Replayed"), "");
+  auto t = pv.data()["totals"];
+  // sugar 6600 incl. 5 %: 6286 + 314; cola 8000 less 10 % = 7200 incl. 40 %: 5143 + 2057 (odd, evened to 2056, value 5144)
+  EXPECT_EQ(t["cgstPaise"].get<int64_t>() + t["sgstPaise"].get<int64_t>(), 314 + 2056);
+  EXPECT_EQ(t["cgstPaise"], t["sgstPaise"]);
+  EXPECT_EQ(t["igstPaise"], 0);
+  EXPECT_EQ(t["subtotalPaise"], 6286 + 5144);
+  EXPECT_EQ(t["roundOffPaise"], 0);
+  EXPECT_EQ(t["totalPaise"], 13800);
+
+  auto inter = cloud->post("/invoices/preview", draft("ct_pune", {{{"productId", "pr_tea"}, {"quantity", "3"}}}), owner);
+  EXPECT_EQ(inter.data()["totals"]["interState"], true);
+  EXPECT_EQ(inter.data()["totals"]["igstPaise"], 2000);  // 42000 incl. 5 % = 40000 + 2000
+  EXPECT_EQ(inter.data()["totals"]["cgstPaise"], 0);
+
+  auto created = cloud->post("/invoices", draft("ct_walkin", lines), owner);
+  ASSERT_EQ(created.status, 201);
+  EXPECT_EQ(created.data()["status"], "DRAFT");
+  EXPECT_EQ(created.data()["totalPaise"], 13800);
+  std::string id = created.data()["id"];
+  auto issued = cloud->post("/invoices/" + id + "/issue", json::object(), owner);
+  ASSERT_EQ(issued.status, 200) << issued.raw;
+  EXPECT_EQ(issued.data()["status"], "ISSUED");
+  EXPECT_EQ(issued.data()["balanceDuePaise"], 13800);
+  EXPECT_EQ(issued.data()["invoiceNumber"].get<std::string>().rfind("INV/", 0), 0u);
+  EXPECT_EQ(cloud->post("/invoices/" + id + "/issue", json::object(), owner).code(), "INVOICE_NOT_DRAFT");
+  auto patch = cloud->call("PATCH", "/invoices/" + id, R"({"notes":"x"})", owner);
+  EXPECT_EQ(patch.status, 428);
+  EXPECT_EQ(patch.code(), "CONFIRM_REQUIRED");
+  EXPECT_EQ(patch.body["details"]["needReason"], true);
+  EXPECT_EQ(cloud->call("PATCH", "/invoices/" + id, R"({"notes":"x"})", owner, {{"X-Edit-Reason", "typo"}}).status, 200);
+
+  auto doc = cloud->call("GET", "/billing-deliveries/documents/INVOICE/" + id + "/preview?printFormat=A4", "", owner);
+  ASSERT_EQ(doc.status, 200);
+  auto box = doc.data()["slip"]["upiBox"];
+  EXPECT_GT(box["qr"]["size"].get<int>(), 20);
+  EXPECT_EQ(box["qr"]["path"].get<std::string>().rfind("M", 0), 0u);
+  EXPECT_NE(doc.data()["slip"]["upiUri"].get<std::string>().find("am=138.00"), std::string::npos);
+
+  auto badQty = cloud->post("/invoices/preview", draft("ct_walkin", {{{"productId", "pr_tea"}, {"quantity", "1.2345"}}}), owner);
+  EXPECT_EQ(badQty.code(), "QUANTITY_INVALID");
+  EXPECT_EQ(cloud->post("/invoices/preview", draft("ct_walkin", json::array()), owner).code(), "LINES_EMPTY");
+}
+
+TEST_F(Devcloud, OfflineNumbersFollowTheLine) {
+  std::string dev = "desk-test-offline";
+  auto reg = cloud->post("/devices/register", {{"deviceId", dev}, {"platform", "DESK"}, {"label", "Linux PC"}, {"app", "counter"}}, owner);
+  ASSERT_EQ(reg.status, 200) << reg.raw;
+  auto line = reg.data()["offlineLine"];
+  std::string series = line["series"], fy = line["fiscalYear"], fmt = line["numberFormat"];
+  int64_t next = line["nextNumber"];
+  EXPECT_EQ(cloud->call("GET", "/devices/status/" + dev, "", owner).data()["status"], "active");
+  EXPECT_EQ(cloud->call("GET", "/devices/status/never-seen", "", owner).data()["status"], "unknown");
+
+  auto make = [&] {
+    json d = draft("ct_walkin", {{{"productId", "pr_match"}, {"quantity", "1"}}});
+    d["series"] = series;
+    return cloud->post("/invoices", d, owner).data()["id"].get<std::string>();
+  };
+  auto num = [&](int64_t n) { return bill::renderNumber(fmt, fy, n, series); };
+  httplib::Headers mine = {{"X-Device-Id", dev}};
+  auto issue = [&](const std::string& id, int64_t seq, const std::string& number, httplib::Headers h) {
+    return cloud->call("POST", "/invoices/" + id + "/issue", dumpJson({{"offline", {{"sequence", seq}, {"number", number}}}}), owner, h);
+  };
+  std::string a = make(), b = make(), c = make();
+  auto gap = issue(b, next + 1, num(next + 1), mine);
+  EXPECT_EQ(gap.code(), "OFFLINE_NUMBER_GAP");
+  EXPECT_EQ(gap.body["details"]["expected"], next);
+  EXPECT_EQ(issue(a, next, "WRONG-1", mine).code(), "OFFLINE_NUMBER_MISMATCH");
+  EXPECT_EQ(issue(a, next, num(next), {{"X-Device-Id", "desk-someone-else"}}).code(), "OFFLINE_LINE_NOT_YOURS");
+  auto ok = issue(a, next, num(next), mine);
+  ASSERT_EQ(ok.status, 200) << ok.raw;
+  EXPECT_EQ(ok.data()["invoiceNumber"], num(next));
+  EXPECT_EQ(ok.data()["offline"]["sequence"], next);
+  EXPECT_EQ(issue(c, next, num(next), mine).code(), "OFFLINE_NUMBER_TAKEN");
+  EXPECT_EQ(issue(b, next + 1, num(next + 1), mine).status, 200);
+  EXPECT_EQ(cloud->call("GET", "/devices/" + dev + "/offline-line", "", owner).data()["nextNumber"], next + 2);
+  EXPECT_EQ(cloud->call("GET", "/devices/nobody/offline-line", "", owner).status, 404);
+}
+
+TEST_F(Devcloud, PaymentsAllocateAndCashLimits) {
+  json big = draft("ct_mehta", {{{"productId", "pr_ghee"}, {"quantity", "1"}, {"unitPricePaise", 25000000}}});
+  auto inv = cloud->post("/invoices", big, owner).data();
+  std::string id = inv["id"];
+  auto issued = cloud->post("/invoices/" + id + "/issue", json::object(), owner).data();
+  int64_t total = issued["totalPaise"];
+
+  auto cash = cloud->post("/payments", {{"source", "CASH"}, {"amountPaise", total}, {"contactId", "ct_mehta"},
+                                        {"forInvoices", {{{"invoiceId", id}, {"amountPaise", total}}}}}, owner);
+  ASSERT_EQ(cash.status, 201) << cash.raw;
+  EXPECT_TRUE(cash.data().contains("cashWarning"));
+  std::string pid = cash.data()["id"];
+  auto refused = cloud->post("/payments/" + pid + "/allocate", {{"allocations", {{{"invoiceId", id}, {"amountPaise", total}}}}}, owner);
+  EXPECT_EQ(refused.status, 422);
+  EXPECT_EQ(refused.code(), "CASH_LIMIT");
+  EXPECT_EQ(cloud->call("GET", "/invoices/" + id, "", owner).data()["balanceDuePaise"], total);  // nothing applied
+  EXPECT_EQ(cloud->post("/payments/" + pid + "/cancel", {{"reason", "Refused: cash limit"}}, owner).data()["status"], "CANCELLED");
+
+  auto upi = cloud->post("/payments", {{"source", "UPI"}, {"amountPaise", 1000000}, {"contactId", "ct_mehta"}}, owner).data();
+  std::string uid = upi["id"];
+  EXPECT_EQ(cloud->post("/payments/" + uid + "/allocate", {{"allocations", {{{"invoiceId", id}, {"amountPaise", 2000000}}}}}, owner).code(),
+            "OVER_ALLOCATED");
+  auto alloc = cloud->post("/payments/" + uid + "/allocate", {{"allocations", {{{"invoiceId", id}, {"amountPaise", 1000000}}}}}, owner);
+  ASSERT_EQ(alloc.status, 200) << alloc.raw;
+  EXPECT_EQ(alloc.data()["unappliedAmountPaise"], 0);
+  EXPECT_EQ(alloc.data()["status"], "MATCHED");
+  EXPECT_EQ(cloud->call("GET", "/invoices/" + id, "", owner).data()["balanceDuePaise"], total - 1000000);
+  EXPECT_EQ(cloud->post("/invoices/" + id + "/cancel", {{"reason", "Wrong price"}}, owner).code(), "HAS_PAYMENTS");
+  cloud->post("/payments/" + uid + "/cancel", json::object(), owner);
+  EXPECT_EQ(cloud->call("GET", "/invoices/" + id, "", owner).data()["balanceDuePaise"], total);
+
+  // Cash from one customer over a day: each bill below the limit, the day's sum at it.
+  auto small = [&](int64_t paise) {
+    json d = draft("ct_sunita", {{{"productId", "pr_ghee"}, {"quantity", "1"}, {"unitPricePaise", paise}}});
+    auto i = cloud->post("/invoices", d, owner).data()["id"].get<std::string>();
+    return cloud->post("/invoices/" + i + "/issue", json::object(), owner).data();
+  };
+  auto b1 = small(12000000), b2 = small(9000000);
+  auto pay = [&](const json& bill) {
+    auto p = cloud->post("/payments", {{"source", "CASH"}, {"amountPaise", bill["totalPaise"]}, {"contactId", "ct_sunita"}}, owner).data();
+    return cloud->post("/payments/" + p["id"].get<std::string>() + "/allocate",
+                       {{"allocations", {{{"invoiceId", bill["id"]}, {"amountPaise", bill["totalPaise"]}}}}}, owner);
+  };
+  EXPECT_EQ(pay(b1).status, 200);
+  EXPECT_EQ(pay(b2).code(), "CASH_LIMIT_DAY");
+}
+
+TEST_F(Devcloud, CounterStaffPinCheck) {
+  auto staffList = cloud->call("GET", "/pos/staff", "", staff);
+  ASSERT_EQ(staffList.status, 200);
+  EXPECT_TRUE(staffList.data()[0]["pin"]["salt"].is_string());
+  auto ok = cloud->post("/pos/staff/st_hetal/verify", {{"pin", "2468"}, {"action", "void"}}, staff);
+  EXPECT_EQ(ok.status, 200) << ok.raw;
+  auto wrong = cloud->post("/pos/staff/st_hetal/verify", {{"pin", "1111"}, {"action", "void"}}, staff);
+  EXPECT_EQ(wrong.code(), "PIN_WRONG");
+  EXPECT_EQ(wrong.body["details"]["triesLeft"], 4);
+  EXPECT_EQ(cloud->post("/pos/staff/st_kiran/verify", {{"pin", "2468"}, {"action", "void"}}, staff).code(), "NOT_AN_APPROVER");
+  for (int i = 0; i < 4; ++i) cloud->post("/pos/staff/st_ramesh/verify", {{"pin", "0000"}, {"action", "void"}}, staff);
+  auto locked = cloud->post("/pos/staff/st_ramesh/verify", {{"pin", "0000"}, {"action", "void"}}, staff);
+  EXPECT_EQ(locked.status, 429);
+  EXPECT_EQ(locked.code(), "PIN_LOCKED");
+  EXPECT_EQ(cloud->post("/pos/staff/st_ramesh/verify", {{"pin", "2468"}, {"action", "void"}}, staff).status, 429);
+}
+
+TEST_F(Devcloud, ShiftReportCountsTheShiftsPayments) {
+  auto s = cloud->post("/pos-counter-sessions", {{"stationName", "Counter 1"}, {"openingFloatPaise", 50000}}, staff);
+  ASSERT_EQ(s.status, 201);
+  std::string sid = s.data()["id"];
+  auto i = cloud->post("/invoices", draft("ct_walkin", {{{"productId", "pr_tea"}, {"quantity", "1"}}}), staff).data()["id"].get<std::string>();
+  auto bill = cloud->post("/invoices/" + i + "/issue", json::object(), staff).data();
+  auto p = cloud->post("/payments", {{"source", "CASH"}, {"amountPaise", bill["totalPaise"]}, {"contactId", "ct_walkin"},
+                                     {"counterSessionId", sid}}, staff).data();
+  cloud->post("/payments/" + p["id"].get<std::string>() + "/allocate", {{"allocations", {{{"invoiceId", i}, {"amountPaise", bill["totalPaise"]}}}}}, staff);
+  EXPECT_EQ(cloud->post("/pos-counter-sessions/" + sid + "/close", {{"closingCashPaise", 64000}}, staff).status, 200);
+  auto rep = cloud->call("GET", "/pos-counter-sessions/" + sid + "/shift-report", "", staff).data();
+  EXPECT_EQ(rep["session"]["status"], "CLOSED");
+  EXPECT_EQ(rep["sales"]["issuedCount"], 1);
+  EXPECT_EQ(rep["cash"]["expectedPaise"], 50000 + 14000);
+  EXPECT_EQ(rep["cash"]["differencePaise"], 0);
+  EXPECT_EQ(cloud->post("/pos-counter-sessions/" + sid + "/close", {{"closingCashPaise", 1}}, staff).code(), "SHIFT_CLOSED");
+}
+
+TEST_F(Devcloud, SyncChangesByCursor) {
+  json cursor = {{"since", "1970-01-01T00:00:00.000Z"}, {"sinceId", nullptr}};
+  int pages = 0, contacts = 0;
+  for (;;) {
+    std::string q = "/sync/changes?since=" + cursor["since"].get<std::string>();
+    if (cursor["sinceId"].is_string()) q += "&sinceId=" + cursor["sinceId"].get<std::string>();
+    auto r = cloud->call("GET", q, "", owner);
+    ASSERT_EQ(r.status, 200);
+    ++pages;
+    contacts += static_cast<int>(r.data()["changes"]["contacts"].size());
+    cursor = r.data()["nextCursor"];
+    if (!r.data()["hasMore"]) break;
+    ASSERT_LT(pages, 50);
+  }
+  EXPECT_EQ(contacts, contactCount());
+  auto c = newContact("After cursor");
+  auto r = cloud->call("GET", "/sync/changes?since=" + cursor["since"].get<std::string>() + "&sinceId=" + cursor["sinceId"].get<std::string>(), "", owner);
+  ASSERT_EQ(r.data()["changes"]["contacts"].size(), 1u);
+  EXPECT_EQ(r.data()["changes"]["contacts"][0]["id"], c["id"]);
+  EXPECT_EQ(r.data()["changes"]["contacts"][0]["tenantId"], "biz_ganesh");
+}
+
+TEST_F(Devcloud, FaultSwitches) {
+  EXPECT_EQ(cloud->control({{"action", "fail"}, {"count", 2}, {"status", 503}}).status, 200);
+  EXPECT_EQ(cloud->call("GET", "/contacts", "", owner).status, 503);
+  EXPECT_EQ(cloud->call("GET", "/contacts", "", owner).status, 503);
+  EXPECT_EQ(cloud->call("GET", "/contacts", "", owner).status, 200);
+
+  cloud->control({{"action", "fail"}, {"count", 1}, {"status", 429}, {"retryAfter", 7}});
+  auto limited = cloud->call("GET", "/contacts", "", owner);
+  EXPECT_EQ(limited.status, 429);
+  EXPECT_EQ(limited.header("retry-after"), "7");
+
+  // Committed, reply dropped: the retry with the same key gets the stored reply, nothing doubles.
+  int before = contactCount();
+  cloud->control({{"action", "dropReplies"}, {"count", 1}});
+  httplib::Headers key = {{"Idempotency-Key", "dropped-1"}};
+  auto lost = cloud->call("POST", "/contacts", R"({"displayName":"Dropped reply"})", owner, key);
+  EXPECT_EQ(lost.status, 0);
+  EXPECT_EQ(contactCount(), before + 1);
+  auto retry = cloud->call("POST", "/contacts", R"({"displayName":"Dropped reply"})", owner, key);
+  EXPECT_EQ(retry.status, 201);
+  EXPECT_EQ(retry.header("Idempotent-Replayed"), "true");
+  EXPECT_EQ(contactCount(), before + 1);
+
+  cloud->control({{"action", "offline"}, {"on", true}});
+  EXPECT_EQ(cloud->call("GET", "/health").status, 0);
+  EXPECT_EQ(cloud->post("/contacts", {{"displayName", "Offline"}}, owner).status, 0);
+  EXPECT_EQ(contactCount(), before + 1);
+  cloud->control({{"action", "offline"}, {"on", false}});
+  EXPECT_EQ(cloud->call("GET", "/health").status, 200);
+
+  cloud->control({{"action", "delay"}, {"ms", 150}});
+  auto t0 = std::chrono::steady_clock::now();
+  cloud->call("GET", "/health");
+  EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(140));
+}
+
+TEST_F(Devcloud, ReleaseRecordWithoutSession) {
+  auto same = cloud->call("GET", "/app-releases/latest?platform=desktop&version=0.7.2");
+  ASSERT_EQ(same.status, 200);
+  EXPECT_EQ(same.data()["updateAvailable"], false);
+  cloud->control({{"action", "releases"}, {"releases", {{{"platform", "desktop"}, {"version", "0.7.2"}},
+                                                         {{"platform", "desktop"}, {"version", "0.7.3"}, {"important", true}},
+                                                         {{"platform", "desktop"}, {"version", "0.7.10"}}}}});
+  auto newer = cloud->call("GET", "/app-releases/latest?platform=desktop&version=0.7.2").data();
+  EXPECT_EQ(newer["updateAvailable"], true);
+  EXPECT_EQ(newer["latest"]["version"], "0.7.10");
+  ASSERT_EQ(newer["changesSinceYours"].size(), 2u);
+  EXPECT_EQ(newer["changesSinceYours"][1]["important"], true);
+  EXPECT_EQ(cloud->call("GET", "/app-releases/history?platform=desktop").data()["releases"].size(), 3u);
+}
