@@ -1,10 +1,12 @@
 // The endpoint catalogue: screens call these, never apiRequest with a path of their own.
 export * from './businesses';
 export * from './contacts';
+export * from './counter';
 export * from './devices';
 export * from './generic';
 export * from './invoices';
 export * from './lookups';
 export * from './payments';
 export * from './products';
+export * from './releases';
 export { itemsOf, MAX_PAGES, readAllPages, type ListReply, type Pagination } from './request';

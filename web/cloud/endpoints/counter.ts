@@ -1,0 +1,80 @@
+// The counter's calls: configuration, staff and PIN checks, labels, held bills, shifts, stores
+// and the cash day.
+import { del, getJson, p, patchJson, postJson, putJson, query } from './request';
+
+export function getPosConfig(opts: Record<string, string | undefined> = {}): Promise<unknown> {
+  return getJson(`/pos/config${query(opts)}`);
+}
+
+export function savePosConfig(body: Record<string, unknown>): Promise<unknown> {
+  return putJson('/pos/config', body);
+}
+
+export function resetPosConfig(opts: Record<string, string | undefined> = {}): Promise<unknown> {
+  return del(`/pos/config${query(opts)}`);
+}
+
+export function listPosStaff(): Promise<unknown> {
+  return getJson('/pos/staff');
+}
+
+export function createPosStaff(body: Record<string, unknown>): Promise<unknown> {
+  return postJson('/pos/staff', body);
+}
+
+export function updatePosStaff(id: string, changes: Record<string, unknown>): Promise<unknown> {
+  return patchJson(p`/pos/staff/${id}`, changes);
+}
+
+/** Sent straight to the network, never queued behind other requests. */
+export function verifyStaffPin(id: string, pin: string): Promise<unknown> {
+  return postJson(p`/pos/staff/${id}/verify`, { pin });
+}
+
+export function listPosLabels(): Promise<unknown> {
+  return getJson('/pos/labels');
+}
+
+export function addPosLabels(body: Record<string, unknown>): Promise<unknown> {
+  return postJson('/pos/labels', body);
+}
+
+export function markPosLabelsPrinted(body: Record<string, unknown>): Promise<unknown> {
+  return patchJson('/pos/labels/printed', body);
+}
+
+export function removePosLabel(id: string): Promise<unknown> {
+  return del(p`/pos/labels/${id}`);
+}
+
+export function listHeldBillsFromPhone(sessionId: string): Promise<unknown> {
+  return getJson(`/pos/held-bills${query({ sessionId, limit: 50 })}`);
+}
+
+export function recallHeldBill(id: string): Promise<unknown> {
+  return postJson(p`/pos/held-bills/${id}/recall`);
+}
+
+export function openCounterSession(body: { stationName: string; openingFloatPaise: number }): Promise<{ id: string }> {
+  return postJson('/pos-counter-sessions', body);
+}
+
+export function closeCounterSession(id: string, closingCashPaise: number): Promise<unknown> {
+  return postJson(p`/pos-counter-sessions/${id}/close`, { closingCashPaise });
+}
+
+export function counterShiftReport(id: string): Promise<unknown> {
+  return getJson(p`/pos-counter-sessions/${id}/shift-report`);
+}
+
+export function listStores(): Promise<unknown> {
+  return getJson('/stores');
+}
+
+export function getCashDay(): Promise<unknown> {
+  return getJson('/cash-day');
+}
+
+export function setCashDayOpening(body: Record<string, unknown>): Promise<unknown> {
+  return putJson('/cash-day/opening', body);
+}
