@@ -1,6 +1,8 @@
 // Build step: packs the interface's built folder into the table compiled into the shell. The
 // index source and the blob are rewritten only when their content changes, so an unchanged
 // interface costs no recompilation; compressed streams are cached by content hash.
+#include <unistd.h>
+
 #include <chrono>
 #include <fstream>
 #include <iostream>
@@ -46,7 +48,7 @@ std::string slurp(const fs::path& p) {
 bool write_if_changed(const fs::path& p, const std::string& bytes) {
   if (fs::exists(p) && fs::file_size(p) == bytes.size() && slurp(p) == bytes) return false;
   fs::path tmp = p;
-  tmp += ".tmp";
+  tmp += ".tmp" + std::to_string(getpid());  // two builds may pack at the same time
   {
     std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
