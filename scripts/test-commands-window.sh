@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Runs the window check of the native and plug-in commands: a private X display, a private D-Bus
+# session with its own keyring, and a throwaway HOME. Skips (exit 77) when Xvfb is missing.
+set -euo pipefail
+check=${1:?usage: test-commands-window.sh PATH-TO-CHECK}
+if [[ -z ${PALVENTO_IN_PRIVATE_BUS:-} ]]; then
+  command -v Xvfb >/dev/null || { echo "Xvfb is not installed: skipped"; exit 77; }
+  tmp=$(mktemp -d /tmp/palvento-window.XXXXXX)
+  mkdir -m 0700 "$tmp/home" "$tmp/run"
+  display=$((200 + RANDOM % 500))
+  Xvfb ":$display" -screen 0 1440x900x24 -nolisten tcp >"$tmp/xvfb.log" 2>&1 &
+  xvfb=$!
+  trap 'kill $xvfb 2>/dev/null || true; wait $xvfb 2>/dev/null || true; rm -rf "$tmp"' EXIT
+  for _ in $(seq 50); do [[ -e /tmp/.X11-unix/X$display ]] && break; sleep 0.1; done
+  status=0
+  PALVENTO_IN_PRIVATE_BUS=1 DISPLAY=":$display" HOME="$tmp/home" XDG_RUNTIME_DIR="$tmp/run" \
+    XDG_DATA_HOME="$tmp/home/.local/share" XDG_CONFIG_HOME="$tmp/home/.config" \
+    timeout 90 dbus-run-session -- "$0" "$check" || status=$?
+  exit $status
+fi
+echo '' | gnome-keyring-daemon --daemonize --unlock --components=secrets >/dev/null
+"$check"
