@@ -52,3 +52,13 @@ describe('trade menus', () => {
     ['stockPro.inout', { name: 'stockPro', tab: 'inout' }],
   ])('route of %s', (key, want) => expect(routeOfKey(key)).toEqual(want));
 });
+
+describe('trade words in titles', () => {
+  it('a coaching shop names its members list with the enrolment word', () => {
+    const title = screenTitle('services', { name: 'memberships' }, ['coaching']);
+    expect(title).toBe('Students');
+  });
+  it('the automobile trade calls serials "Serial numbers"', () => {
+    expect(screenTitle('automobile', { name: 'stockPro', tab: 'serials' }, ['vehicles'])).toBe('Serial numbers');
+  });
+});
