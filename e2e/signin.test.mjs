@@ -61,6 +61,9 @@ async function control(body) {
 
 let cloud; let web; let browser;
 before(async () => {
+  // Another cloud on the build's port would answer for ours with other passwords.
+  const busy = await fetch(`http://127.0.0.1:${CLOUD_PORT}/health`).then(() => true, () => false);
+  if (busy) throw new Error(`port ${CLOUD_PORT} is already in use; stop the other stand-in cloud first`);
   cloud = startCloud();
   await waitFor(`http://127.0.0.1:${CLOUD_PORT}/health`);
   web = await startWeb();

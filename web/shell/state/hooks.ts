@@ -90,6 +90,6 @@ export function useOnline(): boolean {
 
 export function useContactMap(onSignedOut?: () => void): LoadState<Map<string, Record<string, unknown>>> {
   const online = useOnline();
-  const version = useStoreVersion('contacts' as StoreName);
+  const version = useStoreVersion('contacts');
   return useLoad(() => loadContactMap(), [online, version], onSignedOut);
 }
