@@ -8,10 +8,16 @@ if [[ -z ${PALVENTO_IN_PRIVATE_BUS:-} ]]; then
   tmp=$(mktemp -d /tmp/palvento-vault.XXXXXX)
   trap 'rm -rf "$tmp"' EXIT
   mkdir -m 0700 "$tmp/home" "$tmp/run"
+  status=0
   PALVENTO_IN_PRIVATE_BUS=1 HOME="$tmp/home" XDG_RUNTIME_DIR="$tmp/run" XDG_DATA_HOME="$tmp/home/.local/share" \
-    timeout 50 dbus-run-session -- "$0" "$check"
-  exit $?
+    timeout 50 dbus-run-session -- "$0" "$check" || status=$?
+  exit $status
 fi
 # Inside the private session. `echo ''` (one newline) makes the login keyring; an empty stdin does not.
 echo '' | gnome-keyring-daemon --daemonize --unlock --components=secrets >/dev/null
 "$check"
+# An entry written by another program under the same target, holding bytes that are not UTF-8.
+if command -v secret-tool >/dev/null; then
+  printf '\xc3\x28' | secret-tool store --label=foreign target session-refresh.Quorvel
+  "$check" foreign-bad-entry
+fi

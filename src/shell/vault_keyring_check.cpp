@@ -13,9 +13,18 @@ void check(bool ok, const char* what) {
 }
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   using namespace shell;
   auto store = make_secret_service_store();
+  if (argc > 1 && std::string(argv[1]) == "foreign-bad-entry") {
+    // Another program left an entry under the target whose bytes are not text.
+    auto bad = vault_get(*store);
+    check(!bad.ok && bad.error.find("bad encoding") != std::string::npos, "a stored value that is not text fails");
+    check(vault_delete(*store).ok, "delete removes the foreign entry");
+    auto gone = vault_get(*store);
+    check(gone.ok && gone.value.is_null(), "nothing stored after that");
+    return failures ? 1 : 0;
+  }
   auto first = vault_get(*store);
   check(first.ok && first.value.is_null(), "nothing stored gives null");
   check(vault_set(*store, SecretText("refresh-\xE0\xA4\x95-1")).ok, "store a secret");
