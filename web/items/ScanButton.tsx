@@ -113,14 +113,14 @@ export function ScanDialog({ onCode, continuous, miss, onClose }: Omit<ScanButto
   return (
     <Modal title={translate('Scan barcode')} onClose={onClose} wide>
       {failed ? (
-        <p role="alert" style={{ color: 'var(--danger)' }}>
+        <p role="alert" style={{ color: 'var(--vq-danger)' }}>
           {translate('The camera could not be opened. Allow it in the browser, or type / scan the code into the field.')}
         </p>
       ) : (
         <video ref={video} muted playsInline
           style={{ width: '100%', maxHeight: 360, borderRadius: 12, background: '#000', objectFit: 'cover' }} />
       )}
-      <p aria-live="polite" style={{ color: shown ? (shown.hit ? 'var(--success)' : 'var(--danger)') : undefined }}>
+      <p aria-live="polite" style={{ color: shown ? (shown.hit ? 'var(--vq-success)' : 'var(--vq-danger)') : undefined }}>
         {shown ? shown.text : hint}
       </p>
       {continuous && hits > 0 && <p>{translateWith('{0} scanned', hits)}</p>}

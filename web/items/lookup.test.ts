@@ -58,3 +58,14 @@ describe('lookups in the local store', () => {
     expect(await productByCodeOrName('x')).toBeNull();
   });
 });
+
+describe('a product saved in the cloud', () => {
+  it('is kept locally without its reply-only fields and found by code at once', async () => {
+    const { keepSavedProduct } = await import('./keep');
+    const kept = await keepSavedProduct({ id: 'srv-9', name: 'Jaggery', barcode: '8909990001112', gstRateCorrected: { kind: 'HSN', code: '1701', to: 500 }, caQuestionId: 'q1' });
+    expect(kept.corrected).toEqual({ kind: 'HSN', code: '1701', to: 500 });
+    const found = await productByCode('8909990001112');
+    expect(found).toMatchObject({ name: 'Jaggery', serverId: 'srv-9', _sync: 'synced' });
+    expect(found && 'gstRateCorrected' in found).toBe(false);
+  });
+});
