@@ -2,6 +2,7 @@
 // account's unsent work, the counter), the shop list, and the two ways of signing out.
 import { lazy, Suspense, useCallback, useEffect, useLayoutEffect, useReducer, useRef, useState, useSyncExternalStore } from 'react';
 import { ApiError } from '../../cloud/errors';
+import { ConfirmPrompt } from '../../cloud/ConfirmPrompt';
 import { translate } from '../../i18n/translate';
 import { onLangChange } from '../../i18n/translate';
 import { SignInScreen } from '../../auth/SignInScreen';
@@ -143,7 +144,7 @@ export function AppRoot({ services = liveServices, dialogs = modalDialogs }: { s
   } else {
     const role = (business?.role as string | undefined) ?? services.session()?.role ?? null;
     const desk = route.name === 'counter' && route.desk
-      ? <DeskView route={route.desk} role={role} ctx={{ go, onSignedOut: toSignIn, business }} />
+      ? <><DeskView route={route.desk} role={role} ctx={{ go, onSignedOut: toSignIn, business }} /><ConfirmPrompt screenKey={JSON.stringify(route.desk)} /></>
       : null;
     body = (
       <Suspense fallback={<ScreenLoading />}>
