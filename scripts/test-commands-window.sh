@@ -19,4 +19,8 @@ if [[ -z ${PALVENTO_IN_PRIVATE_BUS:-} ]]; then
   exit $status
 fi
 echo '' | gnome-keyring-daemon --daemonize --unlock --components=secrets >/dev/null
+# The daemon goes with the test even if the bus outlives us.
+keyring_pid=$(dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+  org.freedesktop.DBus.GetConnectionUnixProcessID string:org.freedesktop.secrets 2>/dev/null | awk '/uint32/ {print $2}')
+trap '[[ -n ${keyring_pid:-} ]] && kill "$keyring_pid" 2>/dev/null || true' EXIT
 "$check"

@@ -15,6 +15,10 @@ if [[ -z ${PALVENTO_IN_PRIVATE_BUS:-} ]]; then
 fi
 # Inside the private session. `echo ''` (one newline) makes the login keyring; an empty stdin does not.
 echo '' | gnome-keyring-daemon --daemonize --unlock --components=secrets >/dev/null
+# The daemon goes with the test even if the bus outlives us.
+keyring_pid=$(dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+  org.freedesktop.DBus.GetConnectionUnixProcessID string:org.freedesktop.secrets 2>/dev/null | awk '/uint32/ {print $2}')
+trap '[[ -n ${keyring_pid:-} ]] && kill "$keyring_pid" 2>/dev/null || true' EXIT
 "$check"
 # An entry written by another program under the same target, holding bytes that are not UTF-8.
 if command -v secret-tool >/dev/null; then
