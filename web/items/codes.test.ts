@@ -186,6 +186,7 @@ describe('quantities and scanned text', () => {
     ['Chassis No. MA1-ABC*12 DEF345678', 'MA1ABC12DEF345678'],
     ['CHASSIS#ma1abc12def345678', 'MA1ABC12DEF345678'],
     ['x'.repeat(30), 'X'.repeat(25)],
+    ['VINMA1ABC12DEF3456', 'VINMA1ABC12DEF3456'],
   ])('cleanChassisNo(%j) = %s', (t, want) => {
     expect(cleanChassisNo(t)).toBe(want);
   });

@@ -324,7 +324,7 @@ const VIN_RE = /^[A-HJ-NPR-Z0-9]{17}$/;
 
 export function cleanChassisNo(t: string | null | undefined): string {
   let s = cleanScannedText(t, { upper: true });
-  s = s.replace(/^(?:VIN|CHASSIS(?:\s?NO\.)?)\s*[:=#-]?\s*/, '');
+  s = s.replace(/^(?:VIN|CHASSIS(?:\s?NO\.)?)(?![A-Z0-9])\s*[:=#-]?\s*/, '');
   s = s.replace(/[*\s-]/g, '');
   if (s.length === 18 && s.startsWith('I') && VIN_RE.test(s.slice(1))) s = s.slice(1);
   return s.slice(0, 25);
