@@ -20,10 +20,17 @@ type Sources = { main: Readonly<Record<string, AnyScreen>>; modules: Readonly<Re
 const LIVE: Sources = { main: MAIN_SCREENS, modules: SCREEN_MODULES };
 
 // One fetch per module for the whole run; one lazy component per screen export.
-const moduleLoads = new Map<string, Promise<ScreenModule>>();
-const lazyScreens = new Map<string, AnyScreen>();
+type Cache = { loads: Map<string, Promise<ScreenModule>>; screens: Map<string, AnyScreen> };
+const caches = new WeakMap<Sources, Cache>();
+
+function cacheOf(sources: Sources): Cache {
+  let c = caches.get(sources);
+  if (!c) { c = { loads: new Map(), screens: new Map() }; caches.set(sources, c); }
+  return c;
+}
 
 function loadModule(name: string, sources: Sources): Promise<ScreenModule> {
+  const moduleLoads = cacheOf(sources).loads;
   let p = moduleLoads.get(name);
   if (!p) {
     const load = sources.modules[name];
@@ -39,6 +46,7 @@ export function screenOf(row: DeskRow, sources: Sources = LIVE): AnyScreen | nul
   if (!row.module) return sources.main[row.screen] ?? null;
   if (!sources.modules[row.module]) return null;
   const id = `${row.module}/${row.screen}`;
+  const lazyScreens = cacheOf(sources).screens;
   let c = lazyScreens.get(id);
   if (!c) {
     c = lazy(async () => {

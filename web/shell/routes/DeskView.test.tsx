@@ -1,0 +1,55 @@
+import { cleanup, render, screen } from '@testing-library/react';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { DeskView } from './DeskView';
+
+afterEach(() => cleanup());
+
+const ctx = { go: () => {}, onSignedOut: () => {}, business: null };
+
+describe('DeskView', () => {
+  it('loads a module the first time one of its screens is shown, and only once', async () => {
+    const load = vi.fn(async () => ({
+      Challans: () => <p>challan list</p>,
+    }));
+    const sources = { main: {}, modules: { Challans: load } };
+    const { unmount } = render(<DeskView route={{ name: 'challans' }} ctx={ctx} role="owner" sources={sources} />);
+    expect(screen.getAllByRole('status', { name: 'Loading' }).length).toBeGreaterThan(0);
+    expect(await screen.findByText('challan list')).toBeTruthy();
+    unmount();
+    render(<DeskView route={{ name: 'challans' }} ctx={ctx} role="owner" sources={sources} />);
+    expect(screen.getByText('challan list')).toBeTruthy();
+    expect(load).toHaveBeenCalledTimes(1);
+  });
+
+  it('hands each screen its own properties', () => {
+    const seen: unknown[] = [];
+    const Editor = (p: unknown) => { seen.push(p); return <p>editor</p>; };
+    render(<DeskView route={{ name: 'newInvoice', prefill: { party: 'P' } }} ctx={ctx} role="owner" sources={{ main: { InvoiceEditor: Editor }, modules: {} }} />);
+    expect(seen[0]).toMatchObject({ prefill: { party: 'P' }, go: ctx.go, onSignedOut: ctx.onSignedOut });
+  });
+
+  it('a route without a screen shows an empty desk', () => {
+    render(<DeskView route={{ name: 'garage' }} ctx={ctx} role="owner" sources={{ main: {}, modules: {} }} />);
+    expect(screen.getByText('This screen is not in this build yet.')).toBeTruthy();
+  });
+
+  it('a captain sees the tables before any other desk, but not twice on the tables desk', async () => {
+    const sources = {
+      main: { InvoiceList: () => <p>bills</p> },
+      modules: { Restaurant: async () => ({ Tables: () => <p>floor plan</p> }) },
+    };
+    render(<DeskView route={{ name: 'invoices' }} ctx={ctx} role="captain" sources={sources} />);
+    expect(await screen.findByText('floor plan')).toBeTruthy();
+    expect(screen.getByText('bills')).toBeTruthy();
+    cleanup();
+    render(<DeskView route={{ name: 'tables' }} ctx={ctx} role="captain" sources={sources} />);
+    expect(await screen.findAllByText('floor plan')).toHaveLength(1);
+  });
+
+  it('a screen that fails says so instead of breaking the counter', async () => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    const Broken = () => { throw new Error('boom'); };
+    render(<DeskView route={{ name: 'reminders' }} ctx={ctx} role="owner" sources={{ main: { Reminders: Broken }, modules: {} }} />);
+    expect(screen.getByRole('alert').textContent).toBe('This screen could not be opened. Go back to the counter and try again.');
+  });
+});
