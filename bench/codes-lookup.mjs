@@ -67,6 +67,17 @@ const stickers = Array.from({ length: 200 }, (_, i) => {
 });
 const scaleUs = perLookupUs((q) => codes.matchScaleCode(rows, q, layout), stickers);
 
+// The local-store lookup: the same rows behind the store seam, read once per change of the store.
+const store = await importTs('bench/lib/lookup-entry.ts');
+let version = 1;
+store.setProductSource({ rows: async () => rows, version: () => version });
+await store.productByCode('warm-up');
+const t1 = process.hrtime.bigint();
+let storeHits = 0;
+for (let round = 0; round < 5; round++) for (const q of queries) if (await store.productByCode(q)) storeHits++;
+const storeUs = Number(process.hrtime.bigint() - t1) / (5 * queries.length) / 1000;
+
 console.log(`code lookup over ${N.toLocaleString('en-IN')} items: ${matchUs.toFixed(2)} µs per lookup (${hits} of ${queries.length} found; barcode, SKU, leading zeros, GS1, part number, miss)`);
+console.log(`local-store lookup (productByCode on its kept snapshot): ${storeUs.toFixed(2)} µs per lookup (${storeHits / 5} found)`);
 console.log(`scale sticker lookup: ${scaleUs.toFixed(2)} µs per lookup`);
 console.log(`indexing a fresh snapshot of ${rows.length.toLocaleString('en-IN')} items (once per change of the store): ${indexMs.toFixed(1)} ms`);

@@ -15,7 +15,7 @@ export async function importTs(entry) {
     platform: 'node',
     logLevel: 'silent',
     // the bundled reader and React are not used by the code measured
-    external: [/^zxing-wasm/, /^react/, /^idb$/],
+    external: [/^zxing-wasm/, /^react/],
   });
   await bundle.write({ dir: out, format: 'esm', entryFileNames: 'entry.mjs', codeSplitting: false });
   await bundle.close();
