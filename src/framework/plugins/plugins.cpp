@@ -200,12 +200,12 @@ std::vector<Plugin> make_plugins(PluginPlatform platform) {
         auto err = up->updater->download(config, [&](std::optional<std::uint64_t> total, std::size_t chunk) {
           if (!started) {
             started = true;
-            emit(Json{{"event", "Started"}, {"data", {{"contentLength", total ? Json(*total) : Json(nullptr)}}}});
+            emit(Json{{"event", "Started"}, {"contentLength", total ? Json(*total) : Json(nullptr)}});
           }
-          emit(Json{{"event", "Progress"}, {"data", {{"chunkLength", chunk}}}});
+          emit(Json{{"event", "Progress"}, {"chunkLength", chunk}});
         });
         if (err) return Outcome::failure(*err);
-        if (!started) emit(Json{{"event", "Started"}, {"data", {{"contentLength", 0}}}});
+        if (!started) emit(Json{{"event", "Started"}, {"contentLength", 0}});
         emit(Json{{"event", "Finished"}});
         return Outcome::success(nullptr);
       });

@@ -15,8 +15,8 @@
 //   plugin:process|exit            {code?: whole number} ; plugin:process|restart {}
 //   plugin:updater|check           {} -> null or {version, currentVersion, date, body}
 //   plugin:updater|download        {} -> null, after events kUpdaterProgressEvent:
-//                                  {event:"Started", data:{contentLength}} {event:"Progress", data:{chunkLength}}
-//                                  {event:"Finished"}
+//                                  {event:"Started", contentLength (null when unknown)}, {event:"Progress",
+//                                  chunkLength}, {event:"Finished"}
 //   plugin:updater|install         {} -> null (the page then calls plugin:process|restart)
 #include <functional>
 #include <memory>

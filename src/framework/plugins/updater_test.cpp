@@ -188,11 +188,11 @@ TEST(Updater, CheckDownloadInstall) {
   ASSERT_TRUE(down.ok) << down.error;
   ASSERT_GE(s.events.size(), 3u);
   EXPECT_EQ(s.events.front()["event"], "Started");
-  EXPECT_EQ(s.events.front()["data"]["contentLength"], s.release.size());
+  EXPECT_EQ(s.events.front()["contentLength"], s.release.size());
   EXPECT_EQ(s.events.back()["event"], "Finished");
   std::size_t total = 0;
   for (const auto& e : s.events)
-    if (e["event"] == "Progress") total += e["data"]["chunkLength"].get<std::size_t>();
+    if (e["event"] == "Progress") total += e["chunkLength"].get<std::size_t>();
   EXPECT_EQ(total, s.release.size());
   EXPECT_EQ(s.exe_contents(), "old build");  // nothing changes before install
 
