@@ -205,14 +205,6 @@ export function isStockDelta(text: string, type: 'OPENING' | 'ADJUSTMENT' = 'ADJ
   return type === 'ADJUSTMENT' || !t.startsWith('-');
 }
 
-export interface StockLevel {
-  onHand: number | null;
-  reorderLevel: number | null;
-  stockValuePaise?: number | null;
-  batchNo?: string | null;
-  batchExpiry?: string | null;
-}
-
 export interface StockBadge {
   label: string;
   pill: 'overdue' | 'unpaid' | 'partial' | 'issued';
