@@ -1,19 +1,17 @@
 // The business day is the calendar day in India Standard Time, whatever the computer's zone.
-export const IST_OFFSET_MS = 330 * 60 * 1000;
+// The frame's formatting helpers own the India-time rules; billing reads them from there.
+import { fiscalYearLabel, istDay, type Moment } from '../shell/format';
 
-export type Moment = number | string | Date;
-
-function msOf(at: Moment): number {
-  if (typeof at === 'number') return at;
-  if (at instanceof Date) return at.getTime();
-  return Date.parse(at);
-}
+export type { Moment } from '../shell/format';
 
 /** The India-time calendar day "YYYY-MM-DD" of a moment (throws on a value that is not a time). */
 export function istDayOf(at: Moment = Date.now()): string {
-  const ms = msOf(at);
-  if (!Number.isFinite(ms)) throw new RangeError('not a time');
-  return new Date(ms + IST_OFFSET_MS).toISOString().slice(0, 10);
+  return istDay(at);
+}
+
+/** Financial-year label of a moment: "2026-27". */
+export function fyLabelOf(at: Moment = Date.now()): string {
+  return fiscalYearLabel(at);
 }
 
 /** Milliseconds of a moment, or null when it cannot be read. */
@@ -25,13 +23,6 @@ export function momentMs(at: unknown): number | null {
     return Number.isFinite(ms) ? ms : null;
   }
   return null;
-}
-
-/** Financial-year label of a moment, India time, the year starting in April: "2026-27". */
-export function fyLabelOf(at: Moment = Date.now()): string {
-  const d = new Date(msOf(at) + IST_OFFSET_MS);
-  const y = d.getUTCMonth() >= 3 ? d.getUTCFullYear() : d.getUTCFullYear() - 1;
-  return `${y}-${String((y + 1) % 100).padStart(2, '0')}`;
 }
 
 export function isIsoDay(s: unknown): s is string {
