@@ -14,6 +14,7 @@ import { PrivacyNotice } from './PrivacyNotice';
 import { loginWithOtp, loginWithPassword, sendOtp, type SignInOutcome } from './service';
 import { FeatureBar, LanguagePicker, PolicySentence, SignInArt } from './SignInParts';
 import { TwoStepDialog } from './TwoStepDialog';
+import './signin.css';
 
 function EyeIcon({ open }: { open: boolean }) {
   return (
