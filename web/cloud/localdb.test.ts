@@ -129,6 +129,11 @@ describe('server rows', () => {
     expect((await get('products', row.id))!.name).toBe('made here');
     expect((await get('products', '1010'))).toBeUndefined();
     expect((await get('products', '1099'))!.name).toBe('from cloud');
+    // Few ids spread over a crowded range take the one-by-one look-up.
+    const sparse = await applyServerRows('products', [serverRow(1000, { name: 'again' }), serverRow(1005, { name: 'again' }), serverRow(1099, { name: 'again' })]);
+    expect(sparse).toBe(2);
+    expect((await get('products', '1005'))!.name).toBe('edited here');
+    expect((await get('products', '1099'))!.name).toBe('again');
   });
 
   it('hides cancelled bills and inactive items', async () => {

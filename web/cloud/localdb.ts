@@ -1,6 +1,6 @@
 // The computer's copy of the shop records needed to bill offline, and the place where records
 // made or changed offline wait to be sent. One IndexedDB database, a store per record kind.
-import { openDB, deleteDB, type IDBPDatabase } from 'idb';
+import { openDB, deleteDB, unwrap, type IDBPDatabase } from 'idb';
 import { translate } from '../i18n/translate';
 import { randomUuid } from './ids';
 import { ensureTenant } from './owner';
@@ -266,49 +266,102 @@ export function normalise(serverRow: Record<string, unknown>): LocalRow {
 // disk; writes of rows made here keep the default durability.
 const PULLED: IDBTransactionOptions = { durability: 'relaxed' };
 
-/** Existing rows of one chunk read in two requests when the chunk's id range is dense enough. */
-async function chunkLookups(os: { count: (r: IDBKeyRange) => Promise<number>; getAll: (r: IDBKeyRange) => Promise<unknown[]> },
-  index: { count: (r: IDBKeyRange) => Promise<number>; getAll: (r: IDBKeyRange) => Promise<unknown[]> },
-  ids: string[]): Promise<{ linked: Map<string, LocalRow>; same: Map<string, LocalRow> } | null> {
-  if (ids.length < 64) return null;
-  const sorted = [...ids].sort();
-  const range = IDBKeyRange.bound(sorted[0], sorted[sorted.length - 1]);
-  const [inIndex, inStore] = await Promise.all([index.count(range), os.count(range)]);
-  if (inIndex + inStore > 4 * ids.length) return null;
-  const [byServer, byKey] = await Promise.all([index.getAll(range), os.getAll(range)]);
+// A pull hands over thousands of rows at once. Requests go out in slices, the next slice from the
+// success of the last one, so the page stays responsive while the transaction stays busy.
+const SLICE = 200;
+
+function done<T>(r: IDBRequest<T>): Promise<T> {
+  return new Promise((resolve, reject) => {
+    r.onsuccess = () => resolve(r.result);
+    r.onerror = () => reject(r.error);
+  });
+}
+
+async function sliced<T>(count: number, issue: (i: number) => IDBRequest<T>): Promise<T[]> {
+  const out: T[] = new Array(count);
+  for (let start = 0; start < count; start += SLICE) {
+    const end = Math.min(start + SLICE, count);
+    const waits: Promise<void>[] = [];
+    for (let i = start; i < end; i += 1) waits.push(done(issue(i)).then((v) => { out[i] = v; }));
+    await Promise.all(waits);
+  }
+  return out;
+}
+
+/**
+ * For each id of a chunk: the local row linked to that server id, and the row stored under that
+ * key. Ids are read in sorted groups with one bounded range read each; a group whose range holds
+ * many other rows falls back to one look-up per id.
+ */
+async function chunkLookups(os: IDBObjectStore, index: IDBIndex, ids: string[]):
+  Promise<{ linked: (i: number) => LocalRow | undefined; same: (i: number) => LocalRow | undefined }> {
   const linked = new Map<string, LocalRow>();
-  // index.get answers the first row in index order; keep the first of any duplicates the same way.
-  for (const r of byServer as LocalRow[]) if (!linked.has(String(r.serverId))) linked.set(String(r.serverId), r);
-  const same = new Map<string, LocalRow>((byKey as LocalRow[]).map((r) => [r.id, r]));
-  return { linked, same };
+  const same = new Map<string, LocalRow>();
+  const order = [...new Set(ids)].sort();
+  for (let start = 0; start < order.length; start += SLICE) {
+    const group = order.slice(start, start + SLICE);
+    const cap = 4 * group.length;
+    const range = IDBKeyRange.bound(group[0], group[group.length - 1]);
+    const [byServer, keys] = await Promise.all([done(index.getAll(range, cap)), done(os.getAllKeys(range, cap))]);
+    let unlinkedKeys: string[];
+    if (byServer.length < cap && keys.length < cap) {
+      // index.get answers the first row in index order; keep the first of any duplicates the same way.
+      for (const r of byServer as LocalRow[]) if (!linked.has(String(r.serverId))) linked.set(String(r.serverId), r);
+      const stored = new Set(keys.map(String));
+      unlinkedKeys = group.filter((id) => !linked.has(id) && stored.has(id));
+    } else {
+      const found = (await sliced(group.length, (i) => index.get(group[i]))) as Array<LocalRow | undefined>;
+      group.forEach((id, i) => { if (found[i]) linked.set(id, found[i]!); });
+      unlinkedKeys = group.filter((id) => !linked.has(id));
+    }
+    const rows = (await sliced(unlinkedKeys.length, (i) => os.get(unlinkedKeys[i]))) as Array<LocalRow | undefined>;
+    unlinkedKeys.forEach((id, i) => { if (rows[i]) same.set(id, rows[i]!); });
+  }
+  return { linked: (i) => linked.get(ids[i]), same: (i) => same.get(ids[i]) };
+}
+
+/** The rows to write for one chunk: pulled rows merged into their local rows, owed rows left alone. */
+async function mergedWrites(os: IDBObjectStore, rows: readonly LocalRow[]): Promise<LocalRow[]> {
+  const ids = rows.map((r) => String(r.id));
+  const known = await chunkLookups(os, os.index('serverId'), ids);
+  const writes: LocalRow[] = [];
+  rows.forEach((r, i) => {
+    const sid = ids[i];
+    const linked = known.linked(i);
+    if (linked) {
+      if (!keepLocal(linked)) writes.push({ ...linked, ...r, id: linked.id, serverId: sid, _sync: 'synced', _error: null });
+      return;
+    }
+    if (keepLocal(known.same(i))) return;
+    writes.push({ ...r, id: sid, serverId: sid, _sync: 'synced', _error: null });
+  });
+  return writes;
 }
 
 export async function applyServerRows(store: StoreName, rows: readonly LocalRow[]): Promise<number> {
   if (rows.length === 0) return 0;
   const db = await localDb();
-  const tx = db.transaction(store, 'readwrite', PULLED);
-  const os = tx.objectStore(store);
-  const index = os.index('serverId');
-  let count = 0;
-  const ids = rows.map((r) => String(r.id));
-  const known = await chunkLookups(os, index, ids);
-  const writes = rows.map(async (r, i) => {
-    const sid = ids[i];
-    const linked = known ? known.linked.get(sid) : (await index.get(sid)) as LocalRow | undefined;
-    if (linked) {
-      if (keepLocal(linked)) return;
-      await os.put({ ...linked, ...r, id: linked.id, serverId: sid, _sync: 'synced', _error: null });
-      count += 1;
-      return;
-    }
-    const same = known ? known.same.get(sid) : (await os.get(sid)) as LocalRow | undefined;
-    if (keepLocal(same)) return;
-    await os.put({ ...r, id: sid, serverId: sid, _sync: 'synced', _error: null });
-    count += 1;
+  const tx = unwrap(db.transaction(store, 'readwrite', PULLED));
+  const finished = new Promise<void>((resolve, reject) => {
+    tx.oncomplete = () => resolve();
+    tx.onerror = () => reject(tx.error);
+    tx.onabort = () => reject(tx.error ?? new DOMException('Transaction aborted', 'AbortError'));
   });
-  await Promise.all([...writes, tx.done]);
+  finished.catch(() => undefined);
+  const os = tx.objectStore(store);
+  let written: number;
+  try {
+    const writes = await mergedWrites(os, rows);
+    await sliced(writes.length, (i) => os.put(writes[i]));
+    written = writes.length;
+  } catch (error) {
+    // Nothing half-applied: the next pull brings the same rows again.
+    try { tx.abort(); } catch { /* already finished */ }
+    throw error;
+  }
+  await finished;
   bump(store);
-  return count;
+  return written;
 }
 
 export async function putRows(store: StoreName, rows: readonly LocalRow[]): Promise<number> {
