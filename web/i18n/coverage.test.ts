@@ -74,6 +74,14 @@ describe('the dictionaries', () => {
     expect(faults).toEqual([]);
   });
 
+  it('core terms win over every other table, and both languages hold the same keys', () => {
+    const core = tables['./tables/core.ts'].default;
+    for (const lang of ['hi', 'gu'] as const) {
+      for (const [k, v] of Object.entries(core[lang])) expect(DICT[lang][k], k).toBe(v);
+    }
+    expect(Object.keys(DICT.hi).sort()).toEqual(Object.keys(DICT.gu).sort());
+  });
+
   it('every interface text has a Hindi and a Gujarati entry', () => {
     const missing: string[] = [];
     for (const file of sources(WEB)) {

@@ -1,17 +1,9 @@
 // Money, numbers and dates as people read them. Money is integer paise, rates basis points,
 // quantities decimal texts; every calendar date is India time whatever the computer's zone.
+// The symbol, the financial year's first month and the zone offset come from the country
+// profile; amounts are written with integer arithmetic and Indian grouping, exact to the paisa.
+import { currentCountry } from '../cloud/country';
 import { getLang, type LangCode } from '../i18n/translate';
-
-/** The money settings of the shop's country. India is the only country this edition serves. */
-export const MONEY_PROFILE = {
-  locale: 'en-IN',
-  currency: 'INR',
-  symbol: '₹',
-  minorUnits: 100,
-  utcOffsetMinutes: 330,
-  /** First month of the financial year, 1-12. */
-  yearStartMonth: 4,
-} as const;
 
 export const IST_OFFSET_MS = 19_800_000;
 const DAY_MS = 86_400_000;
@@ -43,7 +35,7 @@ function monthsOf(lang: string | undefined): readonly string[] {
 // ---------------------------------------------------------------- money and numbers
 
 export function currencySymbol(): string {
-  return MONEY_PROFILE.symbol;
+  return currentCountry().money.symbol;
 }
 
 function toBigPaise(paise: number | bigint): bigint | null {
@@ -72,7 +64,7 @@ export function formatMoney(paise: number | bigint | null | undefined): string {
   if (p === null) return '—';
   const neg = p < 0n;
   const { rupees, paise: frac } = splitPaise(neg ? -p : p);
-  return `${neg ? '-' : ''}${MONEY_PROFILE.symbol}${groupIndian(rupees)}.${frac}`;
+  return `${neg ? '-' : ''}${currentCountry().money.symbol}${groupIndian(rupees)}.${frac}`;
 }
 
 /** Plain rupees with two decimals for a form field: 1205 → "12.05"; not an integer → "". */
@@ -245,9 +237,10 @@ export function isoDateText(text: string): string {
 export function fiscalYearOf(moment: Moment = Date.now()): number | null {
   const ms = msOf(moment);
   if (ms === null) return null;
-  const d = new Date(ms + MONEY_PROFILE.utcOffsetMinutes * 60_000);
+  const profile = currentCountry();
+  const d = new Date(ms + profile.utcOffsetMinutes * 60_000);
   const year = d.getUTCFullYear();
-  return d.getUTCMonth() + 1 >= MONEY_PROFILE.yearStartMonth ? year : year - 1;
+  return d.getUTCMonth() + 1 >= profile.yearStartMonth ? year : year - 1;
 }
 
 /** "2026-27"; "1999-00". */
