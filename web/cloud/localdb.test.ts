@@ -136,6 +136,12 @@ describe('server rows', () => {
     expect((await get('products', '1099'))!.name).toBe('again');
   });
 
+  it('writes nothing of a chunk when one row cannot be stored', async () => {
+    const bad = { ...serverRow(2), photo: () => 'not storable' } as unknown as LocalRow;
+    await expect(applyServerRows('products', [serverRow(1), bad])).rejects.toThrow();
+    expect(await allRaw('products')).toEqual([]);
+  });
+
   it('hides cancelled bills and inactive items', async () => {
     const bill = normalise({ id: 5, status: 'CANCELLED' });
     expect(bill.deletedAt).toBe('1970-01-01T00:00:00.000Z');
