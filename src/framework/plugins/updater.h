@@ -3,6 +3,10 @@
 // newer version, download the file it names for this platform, verify its minisign signature
 // over the exact downloaded bytes with the configured key, and only then replace the executable
 // (atomically; the page asks the process plug-in to restart afterwards).
+//
+// The release manifest the endpoint serves:
+//   {"version": "0.7.3", "notes": "...", "pub_date": "2026-12-01T00:00:00Z",
+//    "platforms": {"linux-x86_64": {"url": "https://.../palvento", "signature": "<base64 of the .minisig file>"}}}
 #include <cstdint>
 #include <functional>
 #include <mutex>
