@@ -84,11 +84,25 @@ test('the shell serves the start page and answers the bridge', { skip, timeout: 
     // The policy header is in force: no eval, no connection to an unlisted address.
     assert.deepEqual(r.evalBlocked, { ok: true, value: true });
     assert.match(String(r.connectBlocked), /^http:\/\/127\.0\.0\.1:9/);
+    // alert, confirm and prompt are modal: the code goes on only with the answer.
+    assert.equal(r.confirmYes, true);
+    assert.equal(r.confirmNo, false);
+    assert.equal(r.prompt, 'typed answer');
+    assert.equal(r.alertReturned, true);
     // Any address inside the application opens the start page.
     assert.equal(r.page.ok, true);
     assert.equal(r.page.value.status, 200);
     assert.equal(r.page.value.startPage, true);
     assert.equal(r.page.value.type, 'text/html; charset=utf-8');
+
+    // One window, 1440 x 900, centred on the 1600 x 1000 screen, never smaller than 1024 x 600.
+    const tree = execFileSync('xwininfo', ['-display', x.display, '-root', '-tree'], { encoding: 'utf8' });
+    const windows = [...tree.matchAll(/^\s*(0x[0-9a-f]+) "[^"]*": \("palvento" "Palvento"\)\s+(\d+)x(\d+)\+(-?\d+)\+(-?\d+)/gm)]
+      .filter((m) => Number(m[2]) > 100);
+    assert.equal(windows.length, 1, tree);
+    assert.deepEqual(windows[0].slice(2, 6).map(Number), [1440, 900, 80, 50]);
+    const hints = execFileSync('xprop', ['-display', x.display, '-id', windows[0][1], 'WM_NORMAL_HINTS'], { encoding: 'utf8' });
+    assert.match(hints, /minimum size: 1024 by 600/);
 
     await new Promise((res) => setTimeout(res, 3000));  // software rendering under Xvfb: let the paint settle
     mkdirSync(ARTIFACTS, { recursive: true });

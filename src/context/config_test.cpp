@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "context/build_settings.h"
 #include "context/resources.h"
 
 namespace palvento::context {
@@ -32,6 +33,13 @@ TEST(Config, IdentityWindowAndPackage) {
   EXPECT_TRUE(ctx.dev_url.empty());  // a released shell serves the embedded table
   EXPECT_FALSE(ctx.devtools);
   EXPECT_EQ(ctx.csp.rfind("default-src 'self'; base-uri 'self';", 0), 0u);
+}
+
+TEST(Config, TheBuiltApiBaseJoinsConnectSrc) {
+  fw::AppContext ctx = build_context(nullptr);
+  std::string origin = origin_of(PALVENTO_API_BASE);
+  std::string expected = "connect-src 'self'" + (origin.empty() ? std::string() : " " + origin);
+  EXPECT_NE(ctx.csp.find(expected), std::string::npos) << ctx.csp;
 }
 
 TEST(Config, UpdaterSettings) {

@@ -44,6 +44,13 @@ out.localStorage = await attempt(() => { localStorage.setItem('smoke', '1'); con
 out.indexedDB = await attempt(() => new Promise((res, rej) => { const r = indexedDB.open('palvento-smoke'); r.onsuccess = () => { r.result.close(); indexedDB.deleteDatabase('palvento-smoke'); res(true); }; r.onerror = () => rej(r.error); }));
 out.evalBlocked = await attempt(() => { try { return eval('1') !== 1; } catch (e) { return true; } });
 out.page = await attempt(async () => { const r = await fetch('/some/screen'); return { status: r.status, type: r.headers.get('content-type'), csp: r.headers.get('content-security-policy'), startPage: (await r.text()).includes('id="root"') }; });
+// The page's code waits for each answer (the probe answers its own questions).
+out.confirmYes = confirm('palvento-smoke: keep going?');
+out.confirmNo = confirm('palvento-smoke: stop here? [no]');
+out.prompt = prompt('palvento-smoke: your name?', '');
+out.alertReturned = (alert('palvento-smoke: note'), true);
+// A real question stays on screen for the screenshot.
+setTimeout(() => { out.lateAnswer = confirm('Discard this held bill?'); }, 1000);
 out.connectBlocked = await new Promise((resolve) => {
   const seen = (e) => { if (String(e.violatedDirective).startsWith('connect-src')) { document.removeEventListener('securitypolicyviolation', seen); resolve(e.blockedURI); } };
   document.addEventListener('securitypolicyviolation', seen);

@@ -291,6 +291,9 @@ class GtkApp final : public App {
     gtk_container_add(GTK_CONTAINER(win), GTK_WIDGET(w->view));
     g_signal_connect(win, "destroy", G_CALLBACK(on_window_destroy), this);
     g_signal_connect(w->view, "load-changed", G_CALLBACK(on_load_changed), this);
+    // alert, confirm and prompt are the web view's own modal dialogs; the smoke probe answers
+    // only its own questions, so that a test can see the page wait for the answer.
+    if (setup_.probe) g_signal_connect(w->view, "script-dialog", G_CALLBACK(on_probe_dialog), nullptr);
 
     std::string url = setup_.context.dev_url.empty() ? std::string(kOrigin) + "/" + wc.url
                                                      : setup_.context.dev_url;
@@ -426,6 +429,22 @@ class GtkApp final : public App {
       if (err) g_error_free(err);
     }
     if (self->setup_.probe->done) self->setup_.probe->done(out);
+  }
+
+  static gboolean on_probe_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer) {
+    std::string message = webkit_script_dialog_get_message(dialog);
+    if (message.rfind("palvento-smoke:", 0) != 0) return FALSE;
+    switch (webkit_script_dialog_get_dialog_type(dialog)) {
+      case WEBKIT_SCRIPT_DIALOG_CONFIRM:
+        webkit_script_dialog_confirm_set_confirmed(dialog, message.find("[no]") == std::string::npos);
+        break;
+      case WEBKIT_SCRIPT_DIALOG_PROMPT:
+        webkit_script_dialog_prompt_set_text(dialog, "typed answer");
+        break;
+      default:
+        break;
+    }
+    return TRUE;
   }
 
   static void on_window_destroy(GtkWidget* widget, gpointer data) {
