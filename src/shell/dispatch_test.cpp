@@ -178,3 +178,58 @@ TEST(DispatchCommand, EndingTheApplicationEndsAWaitAtOnce) {
 
 }  // namespace
 }  // namespace shell
+
+namespace shell {
+namespace {
+
+// The application's runtime as the bridge hands it to the handler.
+class FakeRuntime final : public fw::Runtime {
+ public:
+  QueueLoop loop_;
+  testing::ThreadPool pool_;
+  std::shared_ptr<Loopback> loopback;
+  fw::EventLoop& loop() override { return loop_; }
+  fw::WorkerPool& pool() override { return pool_; }
+  const fw::Json& plugin_settings(const std::string&) const override {
+    static const fw::Json none = fw::Json::object();
+    return none;
+  }
+  std::string package_version() const override { return "0.7.2"; }
+  void* native_window(const std::string&) const override { return nullptr; }
+  void exit(int) override {}
+  void restart() override {}
+
+ protected:
+  std::shared_ptr<void> state_by_type(std::type_index type) const override {
+    return type == std::type_index(typeid(Loopback)) ? loopback : nullptr;
+  }
+};
+
+TEST(NativeHandler, UsesTheRuntimesLoopbackAndVault) {
+  FakeRuntime rt;
+  rt.loopback = make_loopback();
+  auto store = std::make_shared<FakeStore>();
+  auto handler = make_native_handler(std::shared_ptr<CredentialStore>(store));
+  auto call = [&](const char* name, fw::Json args) {
+    Answer a;
+    auto inv = invocation(name, std::move(args));
+    inv.runtime = &rt;
+    handler(inv, a.reply());
+    return a;
+  };
+  EXPECT_TRUE(call("vault_set", {{"secret", "s1"}}).outcome->ok);
+  EXPECT_EQ(store->blob, "s1");
+  auto start = call("oauth_start", fw::Json::object());
+  ASSERT_TRUE(start.outcome && start.outcome->ok);
+  EXPECT_TRUE(rt.loopback->holds());  // the managed value, not a private one
+  EXPECT_EQ(call("print_raw", fw::Json::object()).outcome->error, "command print_raw missing required key host");
+  EXPECT_EQ(call("vault_get ", fw::Json::object()).outcome->error, "Command vault_get  not found");
+
+  Answer orphan;
+  auto inv = invocation("vault_get", fw::Json::object());  // no runtime: refused, not crashed
+  handler(inv, orphan.reply());
+  EXPECT_FALSE(orphan.outcome->ok);
+}
+
+}  // namespace
+}  // namespace shell
