@@ -69,6 +69,18 @@ json shiftReport(Ctx& c, const json& s) {
 }  // namespace
 
 void registerPos(App& app) {
+  // Tests stand in for the paired phone: it sends a bill to a shift.
+  app.extraControl = [&app](const json& b) -> json {
+    if (b.value("action", "") != "phoneBill") throw ApiFail{400, "Unknown control action", "UNKNOWN_ACTION"};
+    auto shop = b.value("shopId", "");
+    if (!app.getDoc("businesses", shop)) throw ApiFail{404, "No such shop", "NOT_FOUND"};
+    if (!b.contains("sessionId") || !b["sessionId"].is_string()) throw ApiFail{400, "sessionId is required", "FIELD_REQUIRED"};
+    if (!b.contains("lines") || !b["lines"].is_array()) throw ApiFail{400, "lines must be a list", "FIELD_TYPE"};
+    json bill = {{"id", newId("hb_")}, {"createdAt", app.nowIso()}, {"sessionId", b["sessionId"]}, {"label", b.value("label", json())},
+                 {"customerName", b.value("customerName", json())}, {"contactId", b.value("contactId", json())}, {"lines", b["lines"]}};
+    app.putDoc("heldBills", shop, bill);
+    return bill;
+  };
   app.route("GET", "/pos/config", [](Ctx& c) {
     auto store = c.query("storeId"), device = c.query("deviceId");
     std::optional<json> d;

@@ -117,6 +117,11 @@ void Ctx::needRole(std::initializer_list<const char*> roles) const {
 App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomBytes(32)) {
   createSchema();
   svr_.set_keep_alive_timeout(1);
+  svr_.set_keep_alive_max_count(10000);
+  svr_.set_tcp_nodelay(true);
+  // cpp-httplib keeps a thread per open keep-alive connection: room for several counters and browsers.
+  // (The library takes ownership of the queue it is handed.)
+  svr_.new_task_queue = [] { return new httplib::ThreadPool(48); };  // replies go out in two writes; without it each waits on a delayed ACK
   svr_.set_payload_max_length(8 * 1024 * 1024);
   auto h = [this](const httplib::Request& q, httplib::Response& r) { handle(q, r); };
   svr_.Get(".*", h);

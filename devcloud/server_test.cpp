@@ -615,3 +615,38 @@ TEST_F(Devcloud, ReleaseRecordWithoutSession) {
   EXPECT_EQ(newer["changesSinceYours"][1]["important"], true);
   EXPECT_EQ(cloud->call("GET", "/app-releases/history?platform=desktop").data()["releases"].size(), 3u);
 }
+
+TEST_F(Devcloud, PhoneBillsWaitForTheirShiftAndAreClaimedOnce) {
+  auto s = cloud->post("/pos-counter-sessions", {{"stationName", "Counter 2"}}, staff).data();
+  std::string sid = s["id"];
+  EXPECT_EQ(cloud->call("GET", "/pos/held-bills?sessionId=" + sid + "&limit=50", "", staff).data()["heldBills"].size(), 0u);
+  auto sent = cloud->control({{"action", "phoneBill"}, {"shopId", "biz_ganesh"}, {"sessionId", sid}, {"label", "Phone 1"},
+                              {"lines", {{{"productId", "pr_tea"}, {"quantity", "2.500"}, {"name", "Assam tea 250 g"}}}}});
+  ASSERT_EQ(sent.status, 200);
+  std::string bid = sent.data()["id"];
+  auto list = cloud->call("GET", "/pos/held-bills?sessionId=" + sid + "&limit=50", "", staff).data()["heldBills"];
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0]["lines"][0]["quantity"], "2.500");
+  EXPECT_EQ(cloud->post("/pos/held-bills/" + bid + "/recall", {{"sessionId", "cs_other"}}, staff).code(), "WRONG_SHIFT");
+  EXPECT_EQ(cloud->post("/pos/held-bills/" + bid + "/recall", {{"sessionId", sid}}, staff).status, 200);
+  EXPECT_EQ(cloud->post("/pos/held-bills/" + bid + "/recall", {{"sessionId", sid}}, staff).code(), "ALREADY_RECALLED");
+  EXPECT_EQ(cloud->call("GET", "/pos/held-bills?sessionId=" + sid, "", staff).data()["heldBills"].size(), 0u);
+  EXPECT_EQ(cloud->call("GET", "/pos/held-bills", "", staff).code(), "QUERY_VALUE");
+}
+
+TEST_F(Devcloud, CounterConfigAndStores) {
+  auto cfg = cloud->call("GET", "/pos/config?storeId=str_main&deviceId=desk-x", "", staff);
+  ASSERT_EQ(cfg.status, 200);
+  EXPECT_EQ(cfg.data()["scope"], "default");
+  EXPECT_EQ(cfg.data()["config"]["v"], 1);
+  auto put = cloud->call("PUT", "/pos/config", R"({"config":{"v":1,"layout":{"family":"tiles"}},"scope":"device","deviceId":"desk-x"})", owner);
+  ASSERT_EQ(put.status, 200);
+  auto mine = cloud->call("GET", "/pos/config?storeId=str_main&deviceId=desk-x", "", staff);
+  EXPECT_EQ(mine.data()["scope"], "device");
+  EXPECT_EQ(mine.data()["config"]["layout"]["family"], "tiles");
+  auto sai = cloud->post("/businesses/switch", {{"businessId", "biz_sai"}}, owner).data()["accessToken"].get<std::string>();
+  EXPECT_EQ(cloud->call("GET", "/pos/config", "", sai).status, 404);  // no counter settings there yet
+  auto stores = cloud->call("GET", "/stores", "", staff).data()["items"];
+  ASSERT_EQ(stores.size(), 1u);
+  EXPECT_EQ(stores[0]["name"], "Station Road");
+}

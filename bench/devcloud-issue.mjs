@@ -1,0 +1,81 @@
+// Benchmark: push 10,000 offline bills through the stand-in cloud the way the sync does (create the
+// draft, then issue it with its offline number), on sixteen counter computers at once, each with its own
+// number line. Prints bills per second and the latency of one bill (create + issue).
+import http from 'node:http';
+import { startDevcloud } from '../e2e/devcloud.mjs';
+
+const BILLS = Number(process.env.BILLS || 10000);
+const COUNTERS = Number(process.env.COUNTERS || 16);
+
+function renderNumber(format, fy, n, series) {
+  return format.replace(/\{([^}]+)\}/g, (all, name) => {
+    if (name === 'SERIES') return series;
+    if (name === 'FY') return fy;
+    if (name === 'FYSHORT') return fy.slice(2);
+    if (name === 'YYYY') return fy.slice(0, 4);
+    if (name === 'YY') return fy.slice(2, 4);
+    if (name === 'N') return String(n);
+    const m = /^N:([1-9])$/.exec(name);
+    return m ? String(n).padStart(Number(m[1]), '0') : all;
+  });
+}
+
+const cloud = await startDevcloud();
+try {
+  const owner = cloud.users.find((u) => u.role === 'owner' && u.shop === 'biz_ganesh');
+  const { accessToken } = await cloud.login(owner.email);
+  const lines = [
+    { productId: 'pr_sugar', quantity: '1.25', priceIncludesTax: true },
+    { productId: 'pr_tea', quantity: '1', priceIncludesTax: true },
+    { productId: 'pr_soap', quantity: '3', priceIncludesTax: true, discountBps: 500 },
+  ];
+  // node:http with a keep-alive agent: fetch costs more client CPU per call than the server spends.
+  const agent = new http.Agent({ keepAlive: true, maxSockets: COUNTERS });
+  const base = new URL(cloud.apiBase);
+  function post(path, body, headers) {
+    const data = JSON.stringify(body);
+    return new Promise((resolve, reject) => {
+      const req = http.request({ host: base.hostname, port: base.port, path: base.pathname + path, method: 'POST', agent,
+        headers: { 'Content-Type': 'application/json', 'Content-Length': Buffer.byteLength(data), Authorization: `Bearer ${accessToken}`, ...headers } },
+      (res) => {
+        let text = '';
+        res.setEncoding('utf8');
+        res.on('data', (c) => { text += c; });
+        res.on('end', () => { try { resolve({ status: res.statusCode, body: JSON.parse(text) }); } catch (e) { reject(e); } });
+      });
+      req.on('error', reject);
+      req.end(data);
+    });
+  }
+  const latencies = [];
+  let failures = 0;
+  async function counter(k, count) {
+    const deviceId = `desk-bench-${k}`;
+    const reg = await cloud.request('POST', '/devices/register', { deviceId, platform: 'DESK', label: `Bench ${k}`, app: 'counter' }, accessToken);
+    const line = reg.body.data.offlineLine;
+    const headers = { 'X-Device-Id': deviceId };
+    for (let i = 0; i < count; i++) {
+      const seq = line.nextNumber + i;
+      const t0 = performance.now();
+      const made = await post('/invoices', { contactId: 'ct_walkin', series: line.series, lines },
+        { ...headers, 'Idempotency-Key': `inv-create:${deviceId}:${seq}` });
+      const id = made.body?.data?.id;
+      const issued = id && await post(`/invoices/${id}/issue`,
+        { offline: { sequence: seq, number: renderNumber(line.numberFormat, line.fiscalYear, seq, line.series) } },
+        { ...headers, 'Idempotency-Key': `inv-issue:${deviceId}:${seq}` });
+      latencies.push(performance.now() - t0);
+      if (!issued || issued.status !== 200) failures++;
+    }
+  }
+  const start = performance.now();
+  const per = Math.ceil(BILLS / COUNTERS);
+  await Promise.all(Array.from({ length: COUNTERS }, (_, k) => counter(k, Math.min(per, BILLS - k * per))));
+  const seconds = (performance.now() - start) / 1000;
+  latencies.sort((a, b) => a - b);
+  const pct = (p) => latencies[Math.min(latencies.length - 1, Math.floor(latencies.length * p))].toFixed(2);
+  console.log(`devcloud offline bills through issue: ${latencies.length} bills on ${COUNTERS} counters in ${seconds.toFixed(2)} s`);
+  console.log(`  ${(latencies.length / seconds).toFixed(0)} bills/s; per bill (create + issue) p50 ${pct(0.5)} ms, p99 ${pct(0.99)} ms; refused ${failures}`);
+  agent.destroy();
+} finally {
+  await cloud.stop();
+}
