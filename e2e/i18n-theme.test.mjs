@@ -123,6 +123,7 @@ const PROBE = `
   <button class="btn danger" id="danger">Remove</button>
   <button class="btn act-delete" id="delete">Remove</button>
   <button class="btn" id="plain">Plain</button>
+  <button class="sw" role="switch" aria-checked="true" id="switch"></button>
   <input id="field" type="text" placeholder="Search">
   <div class="list-scroll"><table class="list-table">
     <thead><tr><th>Name</th><th>Amount</th><th>GSTIN</th></tr></thead>
@@ -161,6 +162,9 @@ test('buttons: disabled, danger and keyboard focus', T, async () => {
   assert.equal(await css('#delete', 'outline-width'), '2px');
   assert.equal(await css('#delete', 'outline-offset'), '2px');
   assert.equal(await css('#delete', 'outline-color'), 'rgb(0, 102, 102)');
+  // a switch stays round and filled when on, whatever the button rules say
+  assert.equal(await css('#switch', 'border-top-left-radius'), '999px');
+  assert.equal(await css('#switch', 'background-color'), 'rgb(0, 102, 102)');
   await page.close();
 });
 
