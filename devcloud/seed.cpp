@@ -31,7 +31,22 @@ std::vector<std::string> loadSeed(App& app, const std::string& path, std::ostrea
   auto seed = json::parse(f, nullptr, false);
   if (!seed.is_object()) { problems.push_back("the seed file is not a JSON object"); return problems; }
   if (seed.contains("releases")) app.releases = seed["releases"];
+  const auto& cfg0 = app.config();
   if (app.db().oneText("SELECT v FROM meta WHERE k='seeded'", {})) {  // a data file seeded on an earlier run
+    // The demo password and PIN are settings of this run: the demo users take them again.
+    Tx tx(app.db());
+    for (auto& u : seed.value("users", json::array()))
+      app.db().run("UPDATE users SET password=? WHERE id=?", {hashPassword(cfg0.demoPassword), u.value("id", "")});
+    for (auto& b : seed.value("businesses", json::array()))
+      for (auto& st : b.value("posStaff", json::array())) {
+        auto s = app.getShopDoc("posStaff", b.value("id", ""), st.value("id", ""));
+        if (!s || cfg0.demoPin.empty()) continue;
+        auto salt = randomBytes(16);
+        (*s)["pin"] = {{"algo", "pbkdf2-sha256"}, {"salt", hex(salt)}, {"iterations", 20000},
+                       {"hash", hex(pbkdf2Sha256(cfg0.demoPin, salt, 20000, 32))}};
+        app.putDoc("posStaff", b.value("id", ""), *s);
+      }
+    tx.commit();
     printUsers(app, out);
     return problems;
   }

@@ -16,7 +16,8 @@ trap cleanup EXIT INT TERM
 if [[ -x build/devcloud ]]; then
   seed=()
   [[ -f devcloud/seed/demo.json ]] && seed=(--seed devcloud/seed/demo.json)
-  build/devcloud --port "$port" "${seed[@]}" &
+  # A data file keeps the demo shops' bills between runs; one-time sign-in codes show on this console.
+  build/devcloud --port "$port" --data build/devcloud-demo.sqlite --print-codes "${seed[@]}" &
   cloud=$!
   for _ in $(seq 50); do
     (echo >"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
