@@ -281,6 +281,30 @@ describe('offline keep routing', () => {
   });
 });
 
+describe('kept reads', () => {
+  it('serves the kept copy while the platform reports no network, and fetches through the client otherwise', async () => {
+    signIn();
+    const { seen } = fakeFetch(() => envelope({ rows: ['fresh'] }));
+    const calls: Array<{ shop: string | null; path: string; preferKept: boolean }> = [];
+    installOfflineKeep({
+      isKeptReadPath: (path) => path === '/rentals',
+      readKept: async (shop, path, fetch, preferKept, makeOfflineError) => {
+        calls.push({ shop, path, preferKept });
+        if (preferKept) return { rows: ['kept'] };
+        try { return await fetch(); } catch { throw makeOfflineError(); }
+      },
+      isQueueableWrite: () => false,
+      queueWrite: async () => null,
+    });
+    await expect(apiRequest('/rentals?page=2')).resolves.toEqual({ rows: ['fresh'] });
+    vi.stubGlobal('navigator', { onLine: false });
+    await expect(apiRequest('/rentals')).resolves.toEqual({ rows: ['kept'] });
+    expect(calls).toEqual([{ shop: 'b1', path: '/rentals?page=2', preferKept: false }, { shop: 'b1', path: '/rentals', preferKept: true }]);
+    expect(seen).toHaveLength(1);
+    expect(seen[0].headers.authorization).toMatch(/^Bearer /);
+  });
+});
+
 describe('raw downloads', () => {
   it('sends If-None-Match, reads a 304 as unchanged and keeps the new ETag', async () => {
     signIn();
