@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { ConfirmPrompt } from './ConfirmPrompt';
-import { confirmPrompt } from './confirm';
+import { askForPin, confirmPrompt } from './confirm';
 import type { ConfirmAnswer, ConfirmRequest } from './confirm';
 
 afterEach(cleanup);
@@ -57,6 +57,17 @@ describe('ConfirmPrompt', () => {
     rerender(<ConfirmPrompt screenKey="b" />);
     await expect(second).resolves.toBeNull();
     expect(screen.queryByText('two')).toBeNull();
+  });
+
+  it('asks for the PIN alone with the message as its lead, and fails plainly without a dialog', async () => {
+    await expect(askForPin('Approve this refund')).rejects.toThrow('Could not ask for your PIN. Try again.');
+    render(<ConfirmPrompt exchangePin={async () => 'st-1'} />);
+    let token!: Promise<string | null>;
+    act(() => { token = askForPin('Approve this refund'); });
+    expect(screen.getAllByText('Approve this refund')).toHaveLength(2);
+    fireEvent.change(screen.getByLabelText('Your app-lock PIN'), { target: { value: '4826' } });
+    await act(async () => { fireEvent.click(screen.getByText('Confirm')); });
+    await expect(token).resolves.toBe('st-1');
   });
 
   it('answers null on Cancel', async () => {
