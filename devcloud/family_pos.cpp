@@ -164,7 +164,8 @@ void registerPos(App& app) {
     auto s = c.app.getShopDoc("posStaff", c.shopId, c.params[0]);
     if (!s || !s->value("isActive", true)) throw ApiFail{404, "No such staff member", "NOT_FOUND"};
     auto pin = needString(c.body, "pin", 10);
-    auto action = needString(c.body, "action", 40);
+    // Without an action the check asks for any approval a manager can give.
+    auto action = optString(c.body, "action", 40).value_or("void");
     if (std::find(ACTIONS.begin(), ACTIONS.end(), action) == ACTIONS.end())
       throw ApiFail{400, "Unknown counter action", "FIELD_VALUE", {{"field", "action"}}};
     auto& t = pinTries[c.params[0]];
@@ -208,8 +209,8 @@ void registerPos(App& app) {
   app.route("POST", "/pos/held-bills/{id}/recall", [](Ctx& c) {
     auto b = c.app.getShopDoc("heldBills", c.shopId, c.params[0]);
     if (!b) throw ApiFail{404, "That bill is no longer waiting", "NOT_FOUND"};
-    auto sid = needString(c.body, "sessionId", 100);
-    if (b->value("sessionId", "") != sid) throw ApiFail{409, "This bill was sent to another shift.", "WRONG_SHIFT"};
+    auto sid = optString(c.body, "sessionId", 100);
+    if (sid && b->value("sessionId", "") != *sid) throw ApiFail{409, "This bill was sent to another shift.", "WRONG_SHIFT"};
     if (b->value("recalledAt", json()).is_string()) throw ApiFail{409, "Another counter already took this bill.", "ALREADY_RECALLED"};
     (*b)["recalledAt"] = c.app.nowIso();
     (*b)["recalledBy"] = c.userId;

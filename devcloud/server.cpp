@@ -434,6 +434,7 @@ void App::handle(const httplib::Request& req, httplib::Response& res) {
                    "X-Step-Up, X-Ask-Risk, If-None-Match");
     res.set_header("Access-Control-Expose-Headers", "x-ratelimit-remaining, x-ratelimit-reset, retry-after, ETag");
     res.set_header("Access-Control-Max-Age", "600");
+    if (req.has_header("Access-Control-Request-Private-Network")) res.set_header("Access-Control-Allow-Private-Network", "true");
   }
   auto send = [&](int status, const std::string& body) {
     res.status = status;
