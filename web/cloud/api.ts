@@ -157,7 +157,7 @@ export function publicRequest<T = unknown>(path: string, init: RequestInit2 = { 
 
 // ---- raw downloads -----------------------------------------------------------------------------
 
-async function downloadError(response: Response): Promise<ApiError> {
+async function downloadError(response: Response, fallback: (status: number) => string): Promise<ApiError> {
   let text: string | null = null;
   try {
     const body = JSON.parse(await response.text()) as { error?: unknown };
@@ -165,14 +165,21 @@ async function downloadError(response: Response): Promise<ApiError> {
   } catch {
     /* not JSON */
   }
-  return new ApiError(response.status, text ?? translateWith('Download failed ({0})', response.status));
+  return new ApiError(response.status, text ?? fallback(response.status));
 }
 
-export async function downloadBlob(path: string): Promise<Blob> {
+const downloadFailed = (status: number) => translateWith('Download failed ({0})', status);
+
+/** A raw GET; a failure carries the server's text, else the text `fallback` gives for the status. */
+export async function rawDownload(path: string, fallback: (status: number) => string = downloadFailed): Promise<Blob> {
   const token = await getAccessToken();
   const response = await transport(`${apiBase()}${path}`, { method: 'GET', headers: { Authorization: `Bearer ${token}` } });
-  if (response.status < 200 || response.status > 299) throw await downloadError(response);
+  if (response.status < 200 || response.status > 299) throw await downloadError(response, fallback);
   return response.blob();
+}
+
+export function downloadBlob(path: string): Promise<Blob> {
+  return rawDownload(path);
 }
 
 export async function downloadIfChanged(path: string, etag?: string | null): Promise<{ blob: Blob | null; etag: string | null }> {
@@ -181,6 +188,6 @@ export async function downloadIfChanged(path: string, etag?: string | null): Pro
   if (etag) headers['If-None-Match'] = etag;
   const response = await transport(`${apiBase()}${path}`, { method: 'GET', headers });
   if (response.status === 304) return { blob: null, etag: etag ?? null };
-  if (response.status < 200 || response.status > 299) throw await downloadError(response);
+  if (response.status < 200 || response.status > 299) throw await downloadError(response, downloadFailed);
   return { blob: await response.blob(), etag: response.headers.get('ETag') };
 }

@@ -5,7 +5,7 @@ import { resetTransportForTests, useScheduler } from '../transport';
 import { resetLocalDbForTests } from '../localdb';
 import { envelope, failure, fakeFetch, tokenWith, type SeenRequest } from '../testing/fakeCloud';
 import {
-  businessName, cancelInvoice, channelFlags, createInvoice, getContact, getNumberingSeries, issueInvoice, listContacts,
+  businessName, cancelInvoice, downloadToFile, channelFlags, createInvoice, getContact, getNumberingSeries, issueInvoice, listContacts,
   listGenericCollection, listMyBusinesses, lookupGstin, recordInvoicePayment, searchRecords, stockByProduct,
   switchBusiness, updateContact,
 } from './index';
@@ -135,6 +135,14 @@ describe('bills and payments', () => {
       invoices: [{ invoiceId: 'i', amountPaise: 100 }] });
     expect(seen[0].body).toEqual({ source: 'CHEQUE', amountPaise: 100, chequeDate: '2026-06-01', chequeBank: 'SBI' });
     expect(seen[1].body).toEqual({ allocations: [{ invoiceId: 'i', amountPaise: 100 }] });
+  });
+});
+
+describe('files', () => {
+  it('fails a download to file with the server text or "Could not download that file (n)"', async () => {
+    fakeFetch((req) => (req.path.startsWith('/a') ? failure(404, 'That bill has no PDF yet') : new Response('oops', { status: 502 })));
+    await expect(downloadToFile('/a.pdf', 'a.pdf')).rejects.toMatchObject({ status: 404, message: 'That bill has no PDF yet' });
+    await expect(downloadToFile('/b.pdf', 'b.pdf')).rejects.toMatchObject({ status: 502, message: 'Could not download that file (502)' });
   });
 });
 

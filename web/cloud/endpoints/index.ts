@@ -3,6 +3,7 @@ export * from './businesses';
 export * from './contacts';
 export * from './counter';
 export * from './devices';
+export * from './files';
 export * from './generic';
 export * from './invoices';
 export * from './lookups';

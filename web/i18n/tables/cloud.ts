@@ -47,6 +47,7 @@ export default {
     'Cancel': 'रद्द करें',
     'Confirm': 'पक्का करें',
     'Please wait…': 'कृपया रुकिए…',
+    'Could not download that file ({0})': 'वह फ़ाइल डाउनलोड नहीं हो पाई ({0})',
   },
   gu: {
     "Can't reach Quorvel right now — you can keep billing; bills are kept on this computer and sent when the connection returns.":
@@ -95,5 +96,6 @@ export default {
     'Cancel': 'રદ કરો',
     'Confirm': 'પાકું કરો',
     'Please wait…': 'કૃપા કરી રાહ જુઓ…',
+    'Could not download that file ({0})': 'એ ફાઇલ ડાઉનલોડ થઈ શકી નહીં ({0})',
   },
 };
