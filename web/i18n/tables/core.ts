@@ -62,7 +62,7 @@ export default {
     'Draft': 'ड्राफ़्ट',
     'Issued': 'जारी',
     'Cancelled': 'रद्द',
-    'Overdue': 'समय निकल गया',
+    'Overdue': 'तारीख निकल गई',
     'Cash': 'नकद',
     'UPI': 'UPI',
     'Card': 'कार्ड',
