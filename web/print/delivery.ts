@@ -110,11 +110,11 @@ function copiesText(copies?: readonly CopyKind[] | null): string | undefined {
   return copies.map((c) => allowed(c, COPY_KIND_IDS)).join(',');
 }
 
-export function listDocumentTemplates(): Promise<TemplateCatalogue> {
+export async function listDocumentTemplates(): Promise<TemplateCatalogue> {
   return getJson<TemplateCatalogue>('/billing-deliveries/templates');
 }
 
-export function previewDocument(documentType: string, id: string, printFormat: PrintFormat,
+export async function previewDocument(documentType: string, id: string, printFormat: PrintFormat,
   template?: string | null): Promise<DocumentPreview> {
   return getJson<DocumentPreview>(docPath(documentType, id, 'preview')
     + query({ printFormat: formatOf(printFormat), template }));
@@ -133,13 +133,13 @@ export function pagesPath(documentType: string, id: string, printFormat: PrintFo
   });
 }
 
-export function downloadDocumentPdf(documentType: string, id: string, printFormat: PrintFormat,
+export async function downloadDocumentPdf(documentType: string, id: string, printFormat: PrintFormat,
   opts: { template?: string | null; copies?: readonly CopyKind[] | null } = {}): Promise<Blob> {
   return downloadBlob(docPath(documentType, id, 'pdf')
     + query({ printFormat: formatOf(printFormat), template: opts.template, copies: copiesText(opts.copies) }));
 }
 
-export function downloadDocumentPng(documentType: string, id: string, printFormat: PrintFormat,
+export async function downloadDocumentPng(documentType: string, id: string, printFormat: PrintFormat,
   template?: string | null): Promise<Blob> {
   return downloadBlob(docPath(documentType, id, 'pdf') + query({ printFormat: formatOf(printFormat), template, as: 'png' }));
 }
@@ -152,25 +152,25 @@ export async function createShareLink(documentType: string | null | undefined, i
   return { ...reply, shareUrl: absoluteApiUrl(reply.shareUrl) };
 }
 
-export function emailDocument(documentType: string, id: string, recipientEmail: string, printFormat: PrintFormat,
+export async function emailDocument(documentType: string, id: string, recipientEmail: string, printFormat: PrintFormat,
   template?: string | null): Promise<unknown> {
   const body: Record<string, unknown> = { channel: 'EMAIL', recipientEmail, printFormat: formatOf(printFormat) };
   if (template) body.template = template;
   return postJson(docPath(documentType, id, 'send'), body);
 }
 
-export function listDocumentDeliveries(documentType: string, documentId: string): Promise<DeliveryRecord[]> {
+export async function listDocumentDeliveries(documentType: string, documentId: string): Promise<DeliveryRecord[]> {
   return getJson<DeliveryRecord[]>(`/billing-deliveries${query({ documentType: allowed(documentType, DOCUMENT_TYPES), documentId })}`);
 }
 
-export function revokeDelivery(id: string): Promise<unknown> {
+export async function revokeDelivery(id: string): Promise<unknown> {
   return postJson(p`/billing-deliveries/${id}/revoke`, {});
 }
 
-export function startBulkPdf(documentType: string, ids: readonly string[], printFormat: PrintFormat,
+export async function startBulkPdf(documentType: string, ids: readonly string[], printFormat: PrintFormat,
   copies?: readonly CopyKind[] | null): Promise<{ jobId: string }> {
   if (ids.length === 0 || ids.length > BULK_PDF_MAX) {
-    return Promise.reject(new RangeError(translateWith('One PDF holds 1 to {0} bills.', BULK_PDF_MAX)));
+    throw new RangeError(translateWith('One PDF holds 1 to {0} bills.', BULK_PDF_MAX));
   }
   const body: Record<string, unknown> = { ids: [...ids], printFormat: formatOf(printFormat) };
   const c = copiesText(copies);
@@ -178,11 +178,11 @@ export function startBulkPdf(documentType: string, ids: readonly string[], print
   return postJson<{ jobId: string }>(`${p`/billing-deliveries/documents/${allowed(documentType, DOCUMENT_TYPES)}`}/bulk-pdf`, body);
 }
 
-export function getBulkPdf(jobId: string): Promise<BulkPdfStatus> {
+export async function getBulkPdf(jobId: string): Promise<BulkPdfStatus> {
   return getJson<BulkPdfStatus>(p`/billing-deliveries/bulk-pdf/${jobId}`);
 }
 
-export function downloadBulkPdf(jobId: string): Promise<Blob> {
+export async function downloadBulkPdf(jobId: string): Promise<Blob> {
   return downloadBlob(`${p`/billing-deliveries/bulk-pdf/${jobId}`}/file`);
 }
 
