@@ -73,6 +73,9 @@ test('the shell serves the start page and answers the bridge', { skip, timeout: 
     assert.deepEqual(r.dialogOpen, { ok: false, error: 'plugin:dialog|open not allowed by ACL' });
     assert.deepEqual(r.unknown, { ok: false, error: 'plugin:dialog|teleport not found' });
     assert.deepEqual(r.nativeUnknown, { ok: false, error: 'Command Vault_get not found' });
+    // Granted, but a release build opens no inspector (the one-window check below).
+    assert.deepEqual(r.devtools, { ok: true, value: null });
+    assert.deepEqual(r.windowTitle, { ok: true, value: 'Palvento' });
     assert.deepEqual(r.badKey, { ok: false, error: 'invalid bridge key' });
     assert.deepEqual(r.malformed, { ok: false, error: 'invalid bridge message' });
     // The origin is secure, so storage, locks and crypto work in the page.

@@ -33,6 +33,8 @@ if (out.bridge) {
   out.dialogOpen = await attempt(() => bridge.invoke('plugin:dialog|open', {}));
   out.unknown = await attempt(() => bridge.invoke('plugin:dialog|teleport', {}));
   out.nativeUnknown = await attempt(() => bridge.invoke('Vault_get', {}));
+  out.devtools = await attempt(() => bridge.invoke('plugin:webview|internal_toggle_devtools', {}));
+  out.windowTitle = await attempt(() => bridge.invoke('plugin:window|title', {}));
 }
 const handler = window.webkit.messageHandlers.palvento;
 out.badKey = await attempt(() => handler.postMessage({ key: '00000000000000000000', command: 'vault_get', args: {} }));
