@@ -1,0 +1,57 @@
+// The counter's single guard: every guarded button runs, asks a manager's PIN, or is refused.
+import { useCallback, useRef, useState, useSyncExternalStore, type ReactNode } from 'react';
+import { translate, translateWith } from '../i18n/translate';
+import { Modal } from '../shell/kit/Modal';
+import type { CounterRules } from './config';
+import { actionWord, approversFor, decideAction, type Cell, type CounterWho } from './roles';
+import { currentStaff, hasPinStaff, onCurrentStaff, type CounterStaff } from './staff';
+import { ManagerPinPrompt } from './StaffLock';
+
+export interface CounterGuard {
+  guard: (action: string, run: () => void, check?: boolean) => void;
+  can: (action: string) => Cell;
+  who: CounterWho;
+  element: ReactNode;
+}
+
+export function useCurrentStaff(): CounterStaff | null {
+  return useSyncExternalStore(onCurrentStaff, currentStaff, currentStaff);
+}
+
+type Open = { kind: 'pin' | 'no'; action: string; run: () => void } | null;
+
+export function RefusalDialog({ action, onClose }: { action: string; onClose: () => void }) {
+  return (
+    <Modal title={translate('Not allowed here')} onClose={onClose}>
+      <p>{translateWith('Your counter role does not allow this: {0}. Ask a manager or the owner.', translate(actionWord(action)))}</p>
+      <div className="row"><button type="button" className="btn primary" autoFocus onClick={onClose}>{translate('OK')}</button></div>
+    </Modal>
+  );
+}
+
+export function useCounterGuard(shop: string | null, staff: CounterStaff[] | undefined,
+  rules: Pick<CounterRules, 'managerPinFor'> | null): CounterGuard {
+  const person = useCurrentStaff();
+  const list = staff ?? [];
+  const who: CounterWho = { role: person?.posRole ?? null, noPinStaff: !hasPinStaff(list) };
+  const effectiveRules = rules ?? { managerPinFor: [] };
+  const can = (action: string) => decideAction(who, action, effectiveRules, approversFor(list, action).length > 0);
+  const [open, setOpen] = useState<Open>(null);
+  const canRef = useRef(can);
+  canRef.current = can;
+  const guard = useCallback((action: string, run: () => void, check = true) => {
+    if (!check) { run(); return; }
+    const cell = canRef.current(action);
+    if (cell === 'yes') run();
+    else setOpen({ kind: cell, action, run });
+  }, []);
+  const close = () => setOpen(null);
+  let element: ReactNode = null;
+  if (open?.kind === 'no') element = <RefusalDialog action={open.action} onClose={close} />;
+  if (open?.kind === 'pin') {
+    const run = open.run;
+    element = <ManagerPinPrompt shop={shop} staff={list} action={open.action} onClose={close}
+      onOk={() => { setOpen(null); run(); }} />;
+  }
+  return { guard, can, who, element };
+}

@@ -1,0 +1,56 @@
+import { pbkdf2Sync } from 'node:crypto';
+import { describe, expect, it } from 'vitest';
+import { cleanStaff, hasPinStaff, noteTry, verifyStaffPin } from './staff';
+import { cloudPinRefusal } from './StaffLock';
+import { ApiError } from '../cloud/errors';
+
+const salt = '0a1b2c3d4e5f60718293a4b5c6d7e8f9';
+const record = { algo: 'pbkdf2-sha256', salt, iterations: 1000, hash: pbkdf2Sync('2468', Buffer.from(salt, 'hex'), 1000, 32, 'sha256').toString('hex') };
+
+describe('staff PINs', () => {
+  it.each([
+    ['2468', record, true],
+    ['2469', record, false],
+    ['246', record, false],
+    ['2468000', record, false],
+    ['2468', { ...record, hash: record.hash.toUpperCase() }, true],
+    ['2468', { ...record, hash: (record.hash[0] === '0' ? '1' : '0') + record.hash.slice(1) }, false],
+    ['2468', { ...record, salt: 'xyz' }, false],
+    ['2468', { ...record, hash: '' }, false],
+  ])('PIN %s against the record → %s', async (pin, rec, want) => {
+    expect(await verifyStaffPin(pin, rec)).toBe(want);
+  });
+
+  it('cleans rows: no id or name dropped, a broken hash becomes null, an unknown role null', () => {
+    const rows = cleanStaff([{ id: 'a', name: 'A', posRole: 'boss', pin: { salt: '00', hash: '00' } }, { name: 'x' },
+      { id: 'b', name: 'B', posRole: 'manager', pin: record, isActive: false }]);
+    expect(rows.map((r) => [r.id, r.posRole, r.pin === null, r.isActive])).toEqual([['a', null, true, true], ['b', 'manager', false, false]]);
+    expect(hasPinStaff(rows)).toBe(false);
+    expect(hasPinStaff(cleanStaff([{ id: 'c', name: 'C', pin: record }]))).toBe(true);
+  });
+
+  it('five wrong PINs lock for 30 s and reset the count; a success resets it', () => {
+    let e = noteTry(undefined, false, 0);
+    for (let i = 0; i < 3; i += 1) e = noteTry(e, false, 0);
+    expect(e).toEqual({ fails: 4, until: 0 });
+    expect(noteTry(e, true, 0)).toEqual({ fails: 0, until: 0 });
+    const locked = noteTry(e, false, 1000);
+    expect(locked).toEqual({ fails: 0, until: 31000 });
+    expect(noteTry(locked, false, 40000)).toEqual({ fails: 1, until: 31000 });
+  });
+
+  it.each([
+    [new ApiError(400, 'x', { code: 'PIN_WRONG', triesLeft: 1 }), 'That PIN is not right. 1 try left.'],
+    [new ApiError(400, 'x', { code: 'PIN_WRONG', triesLeft: 3 }), 'That PIN is not right. 3 tries left.'],
+    [new ApiError(400, 'x', { code: 'PIN_WRONG' }), 'That PIN is not right.'],
+    [new ApiError(429, 'x', { code: 'PIN_LOCKED', retryAfterSeconds: 60 }), 'Too many wrong PINs. Try again in 60 seconds.'],
+    [new ApiError(429, 'x', { code: 'PIN_LOCKED', retryAfterSeconds: 200 }), 'Too many wrong PINs. Try again in 4 minutes.'],
+    [new ApiError(429, 'x', {}), 'Too many wrong PINs. Wait a few minutes, then try again.'],
+    [new ApiError(403, 'This staff member cannot approve that.', { code: 'NOT_AN_APPROVER' }), 'This staff member cannot approve that.'],
+    [new ApiError(503, 'down'), null],
+    [new ApiError(404, 'gone'), null],
+    [new TypeError('offline'), null],
+  ])('the cloud check %s reads as %j', (e, want) => {
+    expect(cloudPinRefusal(e)).toBe(want);
+  });
+});

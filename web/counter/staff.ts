@@ -1,0 +1,138 @@
+// Counter staff: the cleaned list kept per shop, the PIN check against the salted hash the cloud
+// hands out (so the lock works offline), wrong-PIN counting, and who is at the counter.
+import type { CounterRole, StaffRow } from './roles';
+import { COUNTER_ROLES } from './roles';
+
+export interface StaffPinHash { algo: string; salt: string; hash: string; iterations: number }
+export interface CounterStaff extends StaffRow { pin: StaffPinHash | null }
+export interface TryEntry { fails: number; until: number }
+
+export const MAX_TRIES = 5;
+export const LOCKOUT_MS = 30_000;
+
+export function cleanStaff(raw: unknown): CounterStaff[] {
+  if (!Array.isArray(raw)) return [];
+  const out: CounterStaff[] = [];
+  for (const r of raw) {
+    if (!r || typeof r !== 'object') continue;
+    const o = r as Record<string, unknown>;
+    if (typeof o.id !== 'string' || typeof o.name !== 'string') continue;
+    const p = o.pin && typeof o.pin === 'object' ? (o.pin as Record<string, unknown>) : null;
+    const pin = p && typeof p.salt === 'string' && typeof p.hash === 'string' && typeof p.iterations === 'number'
+      ? { algo: typeof p.algo === 'string' ? p.algo : 'pbkdf2-sha256', salt: p.salt, hash: p.hash, iterations: p.iterations }
+      : null;
+    const role = (COUNTER_ROLES as readonly string[]).includes(o.posRole as string) ? (o.posRole as CounterRole) : null;
+    out.push({ id: o.id, name: o.name, posRole: role, pin, isActive: o.isActive !== false });
+  }
+  return out;
+}
+
+export function hasPinStaff(staff: readonly CounterStaff[] | undefined): boolean {
+  return Boolean(staff?.some((s) => s.isActive && s.pin));
+}
+
+const HEX_RE = /^(?:[0-9a-fA-F]{2})+$/;
+
+function hexBytes(hex: string): Uint8Array<ArrayBuffer> {
+  const out = new Uint8Array(new ArrayBuffer(hex.length / 2));
+  for (let i = 0; i < out.length; i += 1) out[i] = parseInt(hex.slice(i * 2, i * 2 + 2), 16);
+  return out;
+}
+
+export async function verifyStaffPin(pin: string, record: StaffPinHash | null | undefined): Promise<boolean> {
+  if (!record || !/^\d{4,6}$/.test(pin) || !HEX_RE.test(record.salt) || !HEX_RE.test(record.hash)) return false;
+  if (!Number.isInteger(record.iterations) || record.iterations < 1) return false;
+  try {
+    const key = await crypto.subtle.importKey('raw', new TextEncoder().encode(pin), 'PBKDF2', false, ['deriveBits']);
+    const bits = await crypto.subtle.deriveBits(
+      { name: 'PBKDF2', hash: 'SHA-256', salt: hexBytes(record.salt), iterations: record.iterations }, key, (record.hash.length / 2) * 8);
+    const got = [...new Uint8Array(bits)].map((b) => b.toString(16).padStart(2, '0')).join('');
+    const want = record.hash.toLowerCase();
+    let diff = got.length ^ want.length;
+    for (let i = 0; i < want.length; i += 1) diff |= (got.charCodeAt(i) || 0) ^ want.charCodeAt(i);
+    return diff === 0;
+  } catch {
+    return false;
+  }
+}
+
+export function noteTry(entry: TryEntry | undefined, ok: boolean, now: number): TryEntry {
+  if (ok) return { fails: 0, until: 0 };
+  const fails = (entry?.fails ?? 0) + 1;
+  return fails >= MAX_TRIES ? { fails: 0, until: now + LOCKOUT_MS } : { fails, until: entry?.until ?? 0 };
+}
+
+function shopKey(prefix: string, shop: string | null): string {
+  return `vq.pos.${prefix}.${shop || '-'}`;
+}
+
+export function readTries(shop: string | null): Record<string, TryEntry> {
+  try {
+    const o = JSON.parse(localStorage.getItem(shopKey('tries', shop)) ?? '{}') as unknown;
+    return o && typeof o === 'object' ? (o as Record<string, TryEntry>) : {};
+  } catch {
+    return {};
+  }
+}
+
+export function saveTry(shop: string | null, id: string, ok: boolean, now = Date.now()): TryEntry {
+  const all = readTries(shop);
+  const next = noteTry(all[id], ok, now);
+  all[id] = next;
+  try { localStorage.setItem(shopKey('tries', shop), JSON.stringify(all)); } catch { /* ignored */ }
+  return next;
+}
+
+export function lockedForMs(shop: string | null, id: string, now = Date.now()): number {
+  return Math.max(0, (readTries(shop)[id]?.until ?? 0) - now);
+}
+
+export function readStaff(shop: string | null): CounterStaff[] | undefined {
+  try {
+    const raw = localStorage.getItem(shopKey('staff', shop));
+    return raw === null ? undefined : cleanStaff(JSON.parse(raw));
+  } catch {
+    return undefined;
+  }
+}
+
+export function saveStaff(shop: string | null, staff: readonly CounterStaff[]): void {
+  try { localStorage.setItem(shopKey('staff', shop), JSON.stringify(staff)); } catch { /* ignored */ }
+}
+
+export interface CounterApproval { at: string; action: string; by: string; asked: string }
+
+export function logApproval(shop: string | null, entry: CounterApproval): void {
+  const key = shopKey('approvals', shop);
+  let list: CounterApproval[] = [];
+  try {
+    const o = JSON.parse(localStorage.getItem(key) ?? '[]') as unknown;
+    if (Array.isArray(o)) list = o as CounterApproval[];
+  } catch { /* unreadable: start again */ }
+  try { localStorage.setItem(key, JSON.stringify([entry, ...list].slice(0, 200))); } catch { /* ignored */ }
+}
+
+// Who is at the counter: memory only, so a restart starts locked.
+let current: CounterStaff | null = null;
+const listeners = new Set<() => void>();
+
+export function setCurrentStaff(row: CounterStaff | null): void {
+  current = row;
+  for (const l of [...listeners]) l();
+}
+
+export function currentStaff(): CounterStaff | null {
+  return current;
+}
+
+export function onCurrentStaff(listener: () => void): () => void {
+  listeners.add(listener);
+  return () => { listeners.delete(listener); };
+}
+
+export function counterTags(storeId: string | null): { storeId?: string; counterStaffId?: string } {
+  const out: { storeId?: string; counterStaffId?: string } = {};
+  if (storeId) out.storeId = storeId;
+  if (current) out.counterStaffId = current.id;
+  return out;
+}
