@@ -68,7 +68,7 @@ class PendingReply {
   PendingReply(WebKitScriptMessageReply* reply, JSCContext* ctx, std::string command)
       : reply_(webkit_script_message_reply_ref(reply)), ctx_(GPtr<JSCContext>::ref(ctx)), command_(std::move(command)) {}
   ~PendingReply() {
-    if (!answered_) answer(Outcome::failure(command_ + " ended without an answer"));
+    if (!answered_) answer(Outcome::failure(command_ + " ended without an answer"));  // never a silent success
     webkit_script_message_reply_unref(reply_);
   }
   PendingReply(const PendingReply&) = delete;
@@ -388,7 +388,7 @@ class GtkApp final : public App {
     gchar* json = jsc_value_to_json(value, 0);
     std::string text = json ? json : "";
     g_free(json);
-    auto pending = share_on_main(std::make_unique<PendingReply>(reply, jsc_value_get_context(value), "call"));
+    auto pending = share_on_main(std::make_unique<PendingReply>(reply, jsc_value_get_context(value), "the command"));
     Reply answer = [pending](Outcome o) {
       if (on_main_thread()) {
         pending->answer(o);
