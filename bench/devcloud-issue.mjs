@@ -2,6 +2,7 @@
 // draft, then issue it with its offline number), on sixteen counter computers at once, each with its own
 // number line. Prints bills per second and the latency of one bill (create + issue).
 import http from 'node:http';
+import { readFileSync } from 'node:fs';
 import { startDevcloud } from '../e2e/devcloud.mjs';
 
 const BILLS = Number(process.env.BILLS || 10000);
@@ -51,7 +52,7 @@ try {
   let failures = 0;
   async function counter(k, count) {
     const deviceId = `desk-bench-${k}`;
-    const reg = await cloud.request('POST', '/devices/register', { deviceId, platform: 'DESK', label: `Bench ${k}`, app: 'counter' }, accessToken);
+    const reg = await post('/devices/register', { deviceId, platform: 'DESK', label: `Bench ${k}`, app: 'counter' }, {});
     const line = reg.body.data.offlineLine;
     const headers = { 'X-Device-Id': deviceId };
     for (let i = 0; i < count; i++) {
@@ -67,14 +68,19 @@ try {
       if (!issued || issued.status !== 200) failures++;
     }
   }
+  // The server's own CPU time (user + system, in clock ticks of 10 ms) from /proc.
+  const serverTicks = () => { const f = readFileSync(`/proc/${cloud.process.pid}/stat`, 'utf8').split(') ')[1].split(' '); return Number(f[11]) + Number(f[12]); };
+  const ticks0 = serverTicks();
   const start = performance.now();
   const per = Math.ceil(BILLS / COUNTERS);
   await Promise.all(Array.from({ length: COUNTERS }, (_, k) => counter(k, Math.min(per, BILLS - k * per))));
   const seconds = (performance.now() - start) / 1000;
+  const serverMsPerBill = ((serverTicks() - ticks0) * 10) / BILLS;
   latencies.sort((a, b) => a - b);
   const pct = (p) => latencies[Math.min(latencies.length - 1, Math.floor(latencies.length * p))].toFixed(2);
   console.log(`devcloud offline bills through issue: ${latencies.length} bills on ${COUNTERS} counters in ${seconds.toFixed(2)} s`);
   console.log(`  ${(latencies.length / seconds).toFixed(0)} bills/s; per bill (create + issue) p50 ${pct(0.5)} ms, p99 ${pct(0.99)} ms; refused ${failures}`);
+  console.log(`  server CPU ${serverMsPerBill.toFixed(3)} ms per bill (about ${(1000 / serverMsPerBill).toFixed(0)} bills/s per core); load average ${readFileSync('/proc/loadavg', 'utf8').split(' ')[0]}`);
   agent.destroy();
 } finally {
   await cloud.stop();

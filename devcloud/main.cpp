@@ -4,6 +4,8 @@
 // The demo users' password comes from DEVCLOUD_DEMO_PASSWORD, the counter staff PIN from
 // DEVCLOUD_DEMO_PIN and the control token from DEVCLOUD_CONTROL_TOKEN; each missing one is
 // generated and printed.
+#include <malloc.h>
+
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
@@ -61,6 +63,12 @@ int main(int argc, char** argv) {
     for (char c : s + ",") { if (c == ',') { if (!cur.empty()) cfg.allowOrigins.push_back(cur); cur.clear(); } else if (c != ' ') cur.push_back(c); }
   }
 
+  // Many short requests on many threads: keep freed memory instead of giving it back to the
+  // system after every reply (which showed as most of the server's time).
+  mallopt(M_ARENA_MAX, 4);
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
+  mallopt(M_TOP_PAD, 64 << 20);
+  mallopt(M_MMAP_THRESHOLD, 64 << 20);
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGINT, onSignal);
   std::signal(SIGTERM, onSignal);

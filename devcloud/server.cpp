@@ -138,6 +138,7 @@ App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomByte
   registerPayments(*this);
   registerPos(*this);
   registerMisc(*this);
+  registerDocumentsRender(*this);
 }
 
 App::~App() { stop(); }
@@ -555,6 +556,13 @@ void App::handle(const httplib::Request& req, httplib::Response& res) {
       }
       tx.emplace(db_);
       json data = found->h(c);
+      if (!c.fileType.empty()) {
+        tx->commit();
+        for (auto& [k, v] : c.headers) res.set_header(k, v);
+        res.status = c.status;
+        res.set_content(c.fileBody, c.fileType.c_str());
+        return;
+      }
       std::string body = dumpJson(envelopeOk(data));
       if (write && !key.empty())
         db_.run("INSERT INTO idem(shop,user_id,key,fingerprint,status,reply) VALUES(?,?,?,?,?,?)",

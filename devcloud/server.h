@@ -51,6 +51,7 @@ struct Ctx {
   json body = json::object();
   int status = 200;
   std::map<std::string, std::string> headers;  // extra reply headers
+  std::string fileType, fileBody;              // a file reply in place of the envelope (downloads)
   // Session (filled when the route needs one)
   std::string userId, shopId, role;
   json boxes = json::array();
@@ -202,6 +203,7 @@ void registerInvoices(App& app);
 void registerPayments(App& app);
 void registerPos(App& app);
 void registerMisc(App& app);
+void registerDocumentsRender(App& app);
 
 // Loads the seed file into an empty database; prints the demo users. Returns the problems found.
 std::vector<std::string> loadSeed(App& app, const std::string& path, std::ostream& out);
