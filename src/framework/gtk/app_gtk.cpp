@@ -143,7 +143,8 @@ struct Window {
 
 class GtkApp final : public App {
  public:
-  explicit GtkApp(AppSetup setup) : setup_(std::move(setup)), runtime_(*this) {
+  explicit GtkApp(AppSetup setup)
+      : setup_(std::move(setup)), runtime_(*this), exe_path_(own_executable()) {
     g_main_thread = std::this_thread::get_id();
     if (!gtk_init_check(nullptr, nullptr)) throw std::runtime_error("cannot open the display");
     for (auto& p : default_plugins()) {
@@ -178,7 +179,7 @@ class GtkApp final : public App {
     running_ = true;
     gtk_main();
     running_ = false;
-    if (restart_) restart_process();
+    if (restart_) restart_process(exe_path_);
     return exit_code_;
   }
 
@@ -465,7 +466,15 @@ class GtkApp final : public App {
     return G_SOURCE_CONTINUE;
   }
 
-  static void restart_process() {
+  // Read once at start: after an update renames the new file over ours, /proc/self/exe
+  // still names the old, deleted file, and exec'ing it would start the old version again.
+  static std::string own_executable() {
+    char buf[4096];
+    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string("/proc/self/exe");
+  }
+
+  static void restart_process(const std::string& exe) {
     std::ifstream in("/proc/self/cmdline", std::ios::binary);
     std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::vector<std::string> args;
@@ -479,7 +488,7 @@ class GtkApp final : public App {
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     std::fflush(nullptr);
-    execv("/proc/self/exe", argv.data());
+    execv(exe.c_str(), argv.data());
     std::perror("restart");
   }
 
@@ -490,6 +499,7 @@ class GtkApp final : public App {
   GPtr<WebKitWebsiteDataManager> data_manager_;
   GPtr<WebKitWebContext> web_context_;
   std::vector<std::unique_ptr<Window>> windows_;
+  std::string exe_path_;
   int injected_ = 0;
   int exit_code_ = 0;
   bool running_ = false;
