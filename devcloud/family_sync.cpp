@@ -66,7 +66,11 @@ void registerSync(App& app) {
       lastAt = st.text(2);
       lastId = st.text(1);
       auto it = kindToStream.find(st.text(0));
-      if (it != kindToStream.end()) changes[it->second].push_back(json::parse(st.text(3)));
+      if (it != kindToStream.end()) {
+        auto row = json::parse(st.text(3));
+        row.erase("draft");  // the stored draft an invoice was priced from stays on the server
+        changes[it->second].push_back(std::move(row));
+      }
     }
     std::string key = hex(sha256(dumpJson(streams) + "ALL")).substr(0, 12);
     return json{{"changes", changes},
