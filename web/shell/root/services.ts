@@ -5,8 +5,8 @@ import { countUnsynced, wipe, rememberUserName, rememberBusinessNames, type Unsy
 import { businessName } from '../../cloud/endpoints/businesses';
 import { currentSession, currentUserId, currentRole } from '../../cloud/session';
 import { listMyBusinesses, type Business } from '../../cloud/endpoints/businesses';
-import { deviceStatusCall, recordUnsentDiscarded } from '../../cloud/endpoints/devices';
-import { installId } from '../../cloud/ids';
+import { recordUnsentDiscarded } from '../../cloud/endpoints/devices';
+import { deviceStatus } from '../../cloud/sync/device';
 import { getCurrentUser, logout } from '../../auth/service';
 import { snapshotStore, type Snapshots } from './snapshots';
 import { runSync } from './sync';
@@ -35,15 +35,6 @@ export type RootServices = {
   clearResponseCache: () => Promise<void> | void;
   now: () => number;
 };
-
-async function deviceStatus(): Promise<'active' | 'signedOut'> {
-  try {
-    const reply = (await deviceStatusCall(installId())) as { status?: unknown } | null;
-    return reply?.status === 'signedOut' ? 'signedOut' : 'active';
-  } catch {
-    return 'active';
-  }
-}
 
 export const liveServices: RootServices = {
   session: () => {
