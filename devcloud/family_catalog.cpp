@@ -207,6 +207,39 @@ void registerCatalog(App& app) {
                    return s.empty() || containsCi(d.value("name", json()), s) || containsCi(d.value("sacCode", json()), s);
                  });
 
+  // Item pictures: kept apart from the row; the row carries imageVersion so lists know when to fetch.
+  app.route("PUT", "/products/{id}/image", [](Ctx& c) {
+    auto p = c.app.getShopDoc("products", c.shopId, c.params[0]);
+    if (!p) throw ApiFail{404, "Item not found", "NOT_FOUND", {{"id", c.params[0]}}};
+    auto url = needString(c.body, "imageDataUrl", 3 * 1024 * 1024);
+    if (url.rfind("data:image/jpeg;base64,", 0) != 0 && url.rfind("data:image/png;base64,", 0) != 0 &&
+        url.rfind("data:image/webp;base64,", 0) != 0)
+      throw ApiFail{422, "The picture must be a JPEG, PNG or WebP data URL.", "IMAGE_FORMAT", {{"field", "imageDataUrl"}}};
+    json img = {{"id", "img_" + c.params[0]}, {"productId", c.params[0]}, {"imageDataUrl", url}};
+    c.app.putDoc("images", c.shopId, img);
+    (*p)["imageVersion"] = p->value("imageVersion", 0) + 1;
+    c.app.putDoc("products", c.shopId, *p);
+    return json{{"id", c.params[0]}, {"imageVersion", (*p)["imageVersion"]}};
+  }, {true, "catalog.write"});
+
+  app.route("GET", "/products/{id}/image", [](Ctx& c) {
+    auto img = c.app.getShopDoc("images", c.shopId, "img_" + c.params[0]);
+    if (!img) throw ApiFail{404, "This item has no picture", "NOT_FOUND", {{"id", c.params[0]}}};
+    return json{{"imageUrl", (*img)["imageDataUrl"]}};
+  }, {true, "catalog.read"});
+
+  app.route("POST", "/products/thumbs", [](Ctx& c) {
+    if (!c.body.contains("ids") || !c.body["ids"].is_array()) throw ApiFail{400, "ids must be a list", "FIELD_TYPE", {{"field", "ids"}}};
+    if (c.body["ids"].size() > 60) throw ApiFail{400, "At most 60 ids at a time", "FIELD_VALUE", {{"field", "ids"}}};
+    json out = json::array();
+    for (auto& id : c.body["ids"]) {
+      if (!id.is_string()) continue;
+      if (auto img = c.app.getShopDoc("images", c.shopId, "img_" + id.get<std::string>()))
+        out.push_back({{"id", id}, {"thumb", (*img)["imageDataUrl"]}});
+    }
+    return out;
+  }, {true, "catalog.read"});
+
   app.route("GET", "/inventory-items", [](Ctx& c) {
     auto rows = c.app.listDocs("inventory", c.shopId);
     for (auto& r : rows) r.erase("onHandMillis");

@@ -178,6 +178,30 @@ void registerPayments(App& app) {
     return p;
   }, {true, "payments.write"});
 
+  app.route("PATCH", "/payments/{id}", [](Ctx& c) {
+    auto p = paymentOr404(c, c.params[0]);
+    if (p.value("status", "") == "CANCELLED") throw ApiFail{409, "This payment is cancelled.", "PAYMENT_CLOSED"};
+    int64_t applied = p.value("amountPaise", int64_t(0)) - p.value("unappliedAmountPaise", int64_t(0));
+    if (auto a = optInt(c.body, "amountPaise")) {
+      if (*a <= 0) throw ApiFail{400, "amountPaise must be above 0", "FIELD_VALUE", {{"field", "amountPaise"}}};
+      if (*a < applied) throw ApiFail{409, "More than this is already set against bills.", "BELOW_ALLOCATED", {{"appliedPaise", applied}}};
+      p["amountPaise"] = *a;
+      p["unappliedAmountPaise"] = *a - applied;
+    }
+    if (auto s = optString(c.body, "source", 20)) {
+      if (std::find(SOURCES.begin(), SOURCES.end(), *s) == SOURCES.end())
+        throw ApiFail{400, "source must be one of CASH, UPI, BANK, CARD, CHEQUE, OTHER", "FIELD_VALUE", {{"field", "source"}}};
+      p["source"] = *s;
+    }
+    if (auto r = optString(c.body, "receivedAt", 40)) {
+      if (istDayOf(*r).empty()) throw ApiFail{400, "receivedAt must be a date or an ISO moment", "FIELD_VALUE", {{"field", "receivedAt"}}};
+      p["receivedAt"] = *r;
+    }
+    setStatus(p);
+    c.app.putDoc("payments", c.shopId, p);
+    return p;
+  }, {true, "payments.write"});
+
   app.route("GET", "/payments/{id}", [](Ctx& c) { return paymentOr404(c, c.params[0]); }, {true, "payments.read"});
 
   app.route("GET", "/payments", [](Ctx& c) {

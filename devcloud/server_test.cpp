@@ -650,3 +650,22 @@ TEST_F(Devcloud, CounterConfigAndStores) {
   ASSERT_EQ(stores.size(), 1u);
   EXPECT_EQ(stores[0]["name"], "Station Road");
 }
+
+TEST_F(Devcloud, ItemPicturesAndPaymentCorrection) {
+  EXPECT_EQ(cloud->call("PUT", "/products/pr_oil/image", R"x({"imageDataUrl":"javascript:alert(1)"})x", owner).code(), "IMAGE_FORMAT");
+  auto put = cloud->call("PUT", "/products/pr_oil/image", R"({"imageDataUrl":"data:image/png;base64,iVBORw0KGgo="})", owner);
+  ASSERT_EQ(put.status, 200) << put.raw;
+  EXPECT_EQ(cloud->call("GET", "/products/pr_oil", "", owner).data()["imageVersion"], 1);
+  auto thumbs = cloud->post("/products/thumbs", {{"ids", {"pr_oil", "pr_tea"}}}, staff).data();
+  ASSERT_EQ(thumbs.size(), 1u);
+  EXPECT_EQ(thumbs[0]["id"], "pr_oil");
+  EXPECT_EQ(cloud->call("PUT", "/products/pr_oil/image", R"({"imageDataUrl":"data:image/png;base64,AA=="})", staff).status, 403);
+
+  auto p = cloud->post("/payments", {{"source", "UPI"}, {"amountPaise", 5000}, {"contactId", "ct_sunita"}}, owner).data();
+  std::string id = p["id"];
+  auto fixed = cloud->call("PATCH", "/payments/" + id, R"({"amountPaise":4500,"source":"CASH"})", owner);
+  ASSERT_EQ(fixed.status, 200);
+  EXPECT_EQ(fixed.data()["unappliedAmountPaise"], 4500);
+  EXPECT_EQ(fixed.data()["source"], "CASH");
+  EXPECT_EQ(cloud->call("PATCH", "/payments/" + id, R"({"amountPaise":0})", owner).code(), "FIELD_VALUE");
+}
