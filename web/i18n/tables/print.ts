@@ -72,6 +72,7 @@ export default {
       'यह ब्राउज़र USB प्रिंटर तक नहीं पहुँच सकता। Chrome या Edge चलाएँ।',
     'This USB device has no output endpoint — is it a printer?':
       'इस USB डिवाइस में भेजने का रास्ता नहीं है — क्या यह प्रिंटर है?',
+    '{0} — page {1} of {2}': '{0} — पेज {1}, कुल {2}',
     'This browser cannot reach a printer directly. Use Chrome or Edge, or download the PDF.':
       'यह ब्राउज़र प्रिंटर तक सीधे नहीं पहुँच सकता। Chrome या Edge चलाएँ, या PDF डाउनलोड करें।',
   },
@@ -147,6 +148,7 @@ export default {
       'આ બ્રાઉઝર USB પ્રિન્ટર સુધી પહોંચી શકતું નથી. Chrome કે Edge વાપરો.',
     'This USB device has no output endpoint — is it a printer?':
       'આ USB ઉપકરણમાં મોકલવાનો રસ્તો નથી — શું આ પ્રિન્ટર છે?',
+    '{0} — page {1} of {2}': '{0} — પાનું {1}, કુલ {2}',
     'This browser cannot reach a printer directly. Use Chrome or Edge, or download the PDF.':
       'આ બ્રાઉઝર પ્રિન્ટર સુધી સીધું પહોંચી શકતું નથી. Chrome કે Edge વાપરો, અથવા PDF ડાઉનલોડ કરો.',
   },
