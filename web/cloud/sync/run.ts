@@ -1,0 +1,185 @@
+// One sync run: the owner check, every push in its order, then the pull. Runs are single-flight
+// in a window; a request during a run asks for one more run after it.
+import { markText, translate } from '../../i18n/translate';
+import { loadGstQuestions, refreshServiceItems } from '../../billing/settings';
+import { createContact, deleteContact, updateContact } from '../endpoints/contacts';
+import { createProduct, deleteProduct, updateProduct } from '../endpoints/products';
+import { applyServerRows, deleteLocal, idsOf, markSynced, normalise, updateLocal, type StoreName } from '../localdb';
+import { ensureTenant as ownerCheck } from '../owner';
+import { refreshOfflineLine } from './device';
+import { pullChanges, type PullResult } from './pull';
+import { pushInvoices, pushPayments, pushProductImages, pushStore, type PushResult } from './push';
+
+export interface SyncRun {
+  /** Contacts, products, invoices and payments, in that order. */
+  pushed: PushResult[];
+  last: PullResult;
+}
+
+export type ChangeOutcome = 'sent' | 'queued';
+
+export const NOT_HERE_TEXT = markText(
+  'This record is not on this computer yet, so it cannot be changed offline. Connect and try again.');
+
+// Queues of other desks (delivery marks, prescription photos, the offline keep, restaurant
+// orders) plug in here; their failures never fail a run.
+export type ExtraPushStep = 'deliveryMarks' | 'rxPhotos' | 'offlineKeep' | 'restaurant';
+const EXTRA_ORDER: readonly ExtraPushStep[] = ['deliveryMarks', 'rxPhotos', 'offlineKeep', 'restaurant'];
+const extras = new Map<ExtraPushStep, () => Promise<unknown>>();
+
+export function registerPushStep(step: ExtraPushStep, fn: (() => Promise<unknown>) | null): void {
+  if (fn) extras.set(step, fn); else extras.delete(step);
+}
+
+const nothing = (store: StoreName): PushResult => ({ sent: 0, refused: 0, store });
+
+async function guarded(store: StoreName, step: () => Promise<PushResult>): Promise<PushResult> {
+  try {
+    return await step();
+  } catch {
+    return nothing(store);
+  }
+}
+
+async function quietly(step: () => Promise<unknown>): Promise<void> {
+  try { await step(); } catch { /* the next run tries again */ }
+}
+
+export async function pushAll(): Promise<PushResult[]> {
+  const contacts = await guarded('contacts', () => pushStore('contacts', {
+    create: (body, key) => createContact(body, key),
+    update: (id, patch, base) => updateContact(id, patch, base),
+    remove: (id) => deleteContact(id),
+  }));
+  const products = await guarded('products', () => pushStore('products', {
+    create: (body, key) => createProduct(body, key),
+    update: (id, patch, base) => updateProduct(id, patch, base),
+    remove: (id) => deleteProduct(id),
+  }));
+  await quietly(() => pushProductImages());
+  await quietly(() => refreshOfflineLine());
+  await quietly(() => loadGstQuestions());
+  await quietly(() => refreshServiceItems());
+  const invoices = await guarded('invoices', () => pushInvoices());
+  const payments = await guarded('payments', () => pushPayments());
+  for (const step of EXTRA_ORDER) {
+    const fn = extras.get(step);
+    if (fn) await quietly(fn);
+  }
+  return [contacts, products, invoices, payments];
+}
+
+export interface RunSteps {
+  ensureTenant?: () => Promise<unknown>;
+  pushAll?: () => Promise<PushResult[]>;
+  pull?: () => Promise<PullResult>;
+}
+
+export async function run(steps: RunSteps = {}): Promise<SyncRun> {
+  await (steps.ensureTenant ?? (() => ownerCheck()))();
+  const pushed = await (steps.pushAll ?? pushAll)();
+  const last = await (steps.pull ?? (() => pullChanges()))();
+  return { pushed, last };
+}
+
+// ---- syncNow -----------------------------------------------------------------------------------
+
+let runner: () => Promise<SyncRun> = () => run();
+let current: Promise<SyncRun> | null = null;
+let again = false;
+const pulledListeners = new Set<(r: SyncRun) => void>();
+
+/** Tests replace the run itself. */
+export function setSyncRunner(fn: (() => Promise<SyncRun>) | null): void {
+  runner = fn ?? (() => run());
+}
+
+export function isSyncRunning(): boolean {
+  return current !== null;
+}
+
+export function onPulled(listener: (r: SyncRun) => void): () => void {
+  pulledListeners.add(listener);
+  return () => { pulledListeners.delete(listener); };
+}
+
+export function syncNow(): Promise<SyncRun> {
+  if (current) {
+    again = true;
+    return current;
+  }
+  current = (async () => {
+    try {
+      let result = await runner();
+      while (again) {
+        again = false;
+        result = await runner();
+      }
+      for (const l of [...pulledListeners]) {
+        try { l(result); } catch { /* one listener does not stop the others */ }
+      }
+      return result;
+    } finally {
+      current = null;
+      again = false;
+    }
+  })();
+  return current;
+}
+
+/** Starts a run and waits for it at most `limitMs`; its failure is ignored. */
+export async function syncBriefly(limitMs = 4000): Promise<void> {
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  await Promise.race([
+    syncNow().then(() => undefined, () => undefined),
+    new Promise<void>((resolve) => { timer = setTimeout(resolve, limitMs); }),
+  ]);
+  if (timer !== undefined) clearTimeout(timer);
+}
+
+// ---- changing a party or an item straight on the cloud or through the local store -------------
+
+function replyFields(reply: unknown): Record<string, unknown> | null {
+  return reply && typeof reply === 'object' && (reply as { id?: unknown }).id !== undefined
+    && (reply as { id?: unknown }).id !== null ? (reply as Record<string, unknown>) : null;
+}
+
+function withoutKey(row: Record<string, unknown>): Record<string, unknown> {
+  const { id: _id, _sync: _s, ...rest } = row;
+  return rest;
+}
+
+export async function updateOrQueue(store: StoreName, id: string, changes: Record<string, unknown>, online: boolean,
+  serverUpdate: (serverId: string, changes: Record<string, unknown>) => Promise<unknown>): Promise<ChangeOutcome> {
+  const { localId, serverId, row } = await idsOf(store, id);
+  if (online && serverId && row?._sync !== 'pending') {
+    const reply = replyFields(await serverUpdate(serverId, changes));
+    if (row && localId && row._sync === 'error') {
+      // A refused row would be kept stale by the pulled-row rule: the cloud's answer replaces it.
+      await markSynced(store, localId, serverId, reply ? withoutKey(normalise(reply)) : changes);
+    } else if (reply) {
+      await applyServerRows(store, [normalise(reply)]);
+    }
+    return 'sent';
+  }
+  if (!row || !localId) throw new Error(translate(NOT_HERE_TEXT));
+  await updateLocal(store, localId, changes);
+  if (online) syncNow().catch(() => undefined);
+  return 'queued';
+}
+
+export async function deleteOrQueue(store: StoreName, id: string, online: boolean,
+  serverDelete: (serverId: string) => Promise<unknown>): Promise<ChangeOutcome> {
+  const { localId, serverId, row } = await idsOf(store, id);
+  if (online && serverId && row?._sync !== 'pending') {
+    await serverDelete(serverId);
+    const gone = { id: serverId, isActive: false, deletedAt: new Date().toISOString() };
+    if (row && localId && row._sync === 'error') await markSynced(store, localId, serverId, withoutKey(normalise(gone)));
+    else await applyServerRows(store, [normalise(gone)]);
+    return 'sent';
+  }
+  if (!row || !localId) throw new Error(translate(NOT_HERE_TEXT));
+  await deleteLocal(store, localId);
+  if (online) syncNow().catch(() => undefined);
+  return 'queued';
+}
