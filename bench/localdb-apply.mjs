@@ -1,7 +1,7 @@
 // applyServerRows of 100,000 product rows into IndexedDB in Chromium, handed over in chunks as
 // the pull does: rows per second and the longest main-thread block, first into an empty store
 // and then again over the same rows (every row found by its serverId and merged).
-import { mkdtempSync, rmSync, writeFileSync, readFileSync } from 'node:fs';
+import { existsSync, mkdtempSync, rmSync, writeFileSync, readFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -62,11 +62,17 @@ await build({
   build: { outDir: join(dir, 'out'), emptyOutDir: true, lib: { entry: join(dir, 'entry.js'), formats: ['es'], fileName: () => 'bench.js' } },
 });
 
-const files = { '/': ['index.html', 'text/html'], '/bench.js': ['out/bench.js', 'text/javascript'] };
+// The page, and the bundle with whatever chunks it was split into; nothing else.
+const pageFiles = (url) => {
+  if (url === '/') return [join(dir, 'index.html'), 'text/html'];
+  const m = /^\/([\w.-]+\.m?js)$/.exec(url ?? '');
+  const f = m && join(dir, 'out', m[1]);
+  return f && existsSync(f) ? [f, 'text/javascript'] : null;
+};
 const server = createServer((req, res) => {
-  const f = files[req.url ?? ''];
+  const f = pageFiles(req.url);
   if (!f) { res.writeHead(404).end(); return; }
-  res.writeHead(200, { 'Content-Type': f[1] }).end(readFileSync(join(dir, f[0])));
+  res.writeHead(200, { 'Content-Type': f[1] }).end(readFileSync(f[0]));
 });
 await new Promise((r) => server.listen(0, '127.0.0.1', r));
 const url = `http://127.0.0.1:${server.address().port}/`;

@@ -73,17 +73,30 @@ before(async () => {
     configFile: false, root: work, logLevel: 'warn',
     build: { outDir: join(work, 'out'), emptyOutDir: true, lib: { entry: join(work, 'entry.js'), formats: ['es'], fileName: () => 'cloud.js' } },
   });
-  const files = { '/': ['index.html', 'text/html'], '/cloud.js': ['out/cloud.js', 'text/javascript'] };
+  // The page, and the bundle with whatever chunks it was split into; nothing else.
+  const webFiles = (url) => {
+    if (url === '/') return [join(work, 'index.html'), 'text/html'];
+    const m = /^\/([\w.-]+\.m?js)$/.exec(url ?? '');
+    const f = m && join(work, 'out', m[1]);
+    return f && existsSync(f) ? [f, 'text/javascript'] : null;
+  };
   web = createServer((req, res) => {
-    const f = files[req.url ?? ''];
+    const f = webFiles(req.url);
     if (!f) { res.writeHead(404).end(); return; }
-    res.writeHead(200, { 'Content-Type': f[1] }).end(readFileSync(join(work, f[0])));
+    res.writeHead(200, { 'Content-Type': f[1] }).end(readFileSync(f[0]));
   });
   await new Promise((r) => web.listen(0, '127.0.0.1', r));
   browser = await launchBrowser();
   page = await browser.context.newPage();
+  const problems = [];
+  page.on('pageerror', (e) => problems.push(String(e)));
+  page.on('console', (m) => { if (m.type() === 'error') problems.push(m.text()); });
   await page.goto(`http://127.0.0.1:${web.address().port}/`);
-  await page.waitForFunction(() => Boolean(window.cloud));
+  try {
+    await page.waitForFunction(() => Boolean(window.cloud), null, { timeout: 15000 });
+  } catch (e) {
+    throw new Error(`the client modules did not load: ${problems.join('; ') || e.message}`);
+  }
 });
 
 after(async () => {
