@@ -9,5 +9,7 @@ export * from './invoices';
 export * from './lookups';
 export * from './payments';
 export * from './products';
+export * from './receipts';
 export * from './releases';
+export * from './stock';
 export { itemsOf, MAX_PAGES, readAllPages, type ListReply, type Pagination } from './request';
