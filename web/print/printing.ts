@@ -177,8 +177,10 @@ export function printSaleInBackground(invoiceId: string, onStatus: (status: Coun
   );
 }
 
-/** The reason of a kitchen job without a printer, as the kitchen reads it. */
+/**
+ * The reason of a kitchen job without a printer. Kept in English: the kitchen screen recognises
+ * it by its start and shows its own translated wording.
+ */
 export function noPrinterReason(stationName: string | null | undefined): string {
-  return translateWith('no printer is set for {0}. Choose one under Set up tables > Kitchen stations.',
-    stationName || translate('this counter'));
+  return `${NO_PRINTER_SET} for ${stationName || 'this counter'}. Choose one under Set up tables > Kitchen stations.`;
 }

@@ -60,9 +60,6 @@ export default {
     'This browser cannot reach a counter printer directly. Use Chrome or Edge, or Download PDF and print that.':
       'यह ब्राउज़र काउंटर प्रिंटर तक सीधे नहीं पहुँच सकता। Chrome या Edge चलाएँ, या PDF डाउनलोड करके उसे प्रिंट करें।',
     'Could not print': 'प्रिंट नहीं हो सका',
-    'no printer is set for {0}. Choose one under Set up tables > Kitchen stations.':
-      '{0} के लिए कोई प्रिंटर नहीं चुना है। Set up tables > Kitchen stations में चुनें।',
-    'this counter': 'इस काउंटर',
     'The printer {0}:{1} gave no answer in time. The ticket may still come out; look before printing it again.':
       'प्रिंटर {0}:{1} ने समय पर जवाब नहीं दिया। पर्ची फिर भी निकल सकती है; दोबारा प्रिंट करने से पहले देख लें।',
     'The printer {0}:{1} could not be reached.': 'प्रिंटर {0}:{1} तक नहीं पहुँच सके।',
@@ -136,9 +133,6 @@ export default {
     'This browser cannot reach a counter printer directly. Use Chrome or Edge, or Download PDF and print that.':
       'આ બ્રાઉઝર કાઉન્ટર પ્રિન્ટર સુધી સીધું પહોંચી શકતું નથી. Chrome કે Edge વાપરો, અથવા PDF ડાઉનલોડ કરીને તે પ્રિન્ટ કરો.',
     'Could not print': 'પ્રિન્ટ થઈ શક્યું નહીં',
-    'no printer is set for {0}. Choose one under Set up tables > Kitchen stations.':
-      '{0} માટે કોઈ પ્રિન્ટર પસંદ કર્યું નથી. Set up tables > Kitchen stationsમાં પસંદ કરો.',
-    'this counter': 'આ કાઉન્ટર',
     'The printer {0}:{1} gave no answer in time. The ticket may still come out; look before printing it again.':
       'પ્રિન્ટર {0}:{1}એ સમયસર જવાબ ન આપ્યો. ચિઠ્ઠી હજી નીકળી શકે; ફરી પ્રિન્ટ કરતાં પહેલાં જોઈ લો.',
     'The printer {0}:{1} could not be reached.': 'પ્રિન્ટર {0}:{1} સુધી પહોંચી શકાયું નહીં.',
