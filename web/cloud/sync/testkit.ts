@@ -24,13 +24,18 @@ export function signIn(businessId = 'b1', userId = 'u1') {
   });
 }
 
+/** What a page load sets up; after a reload (fresh modules) the local database is still there. */
+export function pageSetup(businessId = 'b1') {
+  useScheduler(instantScheduler());
+  installOfflineKeep(null);
+  signIn(businessId);
+}
+
 export async function freshShop(businessId = 'b1') {
   await resetLocalDbForTests();
   resetTransportForTests();
   resetSessionForTests();
-  useScheduler(instantScheduler());
-  installOfflineKeep(null);
-  signIn(businessId);
+  pageSetup(businessId);
   // The owner stamp of this shop, so local writes pass the owner check.
   await setMeta('business_id', businessId);
   await setMeta('owner_user_id', 'u1');
