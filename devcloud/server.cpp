@@ -116,7 +116,9 @@ void Ctx::needRole(std::initializer_list<const char*> roles) const {
 
 App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomBytes(32)) {
   createSchema();
-  svr_.set_keep_alive_timeout(1);
+  // Node clients close a pooled connection 1 s before the Keep-Alive timeout the server announces,
+  // so 1 s would mean a new connection per request; stop() waits at most this long for idle ones.
+  svr_.set_keep_alive_timeout(3);
   svr_.set_keep_alive_max_count(10000);
   svr_.set_tcp_nodelay(true);
   // cpp-httplib keeps a thread per open keep-alive connection: room for several counters and browsers.
