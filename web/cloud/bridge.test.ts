@@ -53,7 +53,7 @@ describe('in a plain browser', () => {
 
 describe('inside the shell', () => {
   it('saves through the dialog with the downloads folder and an extension filter', async () => {
-    const calls = shell(async (c) => (c === 'plugin:path|download_dir' ? '/home/shop/Downloads' : c === 'plugin:dialog|save' ? '/home/shop/Downloads/x.csv' : null));
+    const calls = shell(async (c) => (c === 'plugin:path|resolve_directory' ? '/home/shop/Downloads' : c === 'plugin:dialog|save' ? '/home/shop/Downloads/x.csv' : null));
     const heard: unknown[] = [];
     const off = onFileSaved((f) => heard.push(f));
     const saved = await saveBlobAs(new Blob(['hi']), 'reports/2026:04?.CSV');
@@ -66,7 +66,7 @@ describe('inside the shell', () => {
   });
 
   it('sends no saved-file event when the dialog is cancelled', async () => {
-    const calls = shell(async (c) => (c === 'plugin:path|download_dir' ? Promise.reject(new Error('none')) : null));
+    const calls = shell(async (c) => (c === 'plugin:path|resolve_directory' ? Promise.reject(new Error('none')) : null));
     const heard: unknown[] = [];
     const off = onFileSaved((f) => heard.push(f));
     expect(await saveBlobAs(new Blob(['x']), 'noext')).toBeNull();

@@ -16,7 +16,7 @@ export const UPDATE_PROGRESS_EVENT = 'vq:update-progress';
 
 async function downloadsFolder(): Promise<string | null> {
   try {
-    const dir = await invokeCommand<unknown>('plugin:path|download_dir');
+    const dir = await invokeCommand<unknown>('plugin:path|resolve_directory', { directory: 'Download' });
     return typeof dir === 'string' && dir !== '' ? dir : null;
   } catch {
     return null;
