@@ -1,5 +1,6 @@
 // The print window: whole HTML documents printed through a hidden frame, page images laid out
 // on sheets or rolls, and one element of the page printed alone.
+import '../styles/print.css';
 
 export const PRINT_FRAME_LIFETIME_MS = 60_000;
 
