@@ -16,8 +16,14 @@ fi
 # Inside the private session. `echo ''` (one newline) makes the login keyring; an empty stdin does not.
 echo '' | gnome-keyring-daemon --daemonize --unlock --components=secrets >/dev/null
 # The daemon goes with the test even if the bus outlives us.
-keyring_pid=$(dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-  org.freedesktop.DBus.GetConnectionUnixProcessID string:org.freedesktop.secrets 2>/dev/null | awk '/uint32/ {print $2}')
+# The daemon may take a moment to claim its bus name on a loaded machine: wait, never abort on it.
+keyring_pid=
+for _ in $(seq 50); do
+  keyring_pid=$(dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+    org.freedesktop.DBus.GetConnectionUnixProcessID string:org.freedesktop.secrets 2>/dev/null | awk '/uint32/ {print $2}' || true)
+  [[ -n $keyring_pid ]] && break
+  sleep 0.1
+done
 trap '[[ -n ${keyring_pid:-} ]] && kill "$keyring_pid" 2>/dev/null || true' EXIT
 "$check"
 # An entry written by another program under the same target, holding bytes that are not UTF-8.
