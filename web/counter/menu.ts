@@ -1,5 +1,6 @@
 // Touch-menu and brand-discount helpers: dish marks, add-ons, note presets, the menu's dishes and
 // categories, and discount percents in basis points.
+import { markText } from '../i18n/translate';
 export type FoodMark = 'veg' | 'jain' | 'nonveg' | 'egg';
 
 interface Dish { id: string; serverId?: string | null; name?: string; tradeFields?: Record<string, unknown> | null; [k: string]: unknown }
@@ -11,7 +12,7 @@ export function foodMarkOf(dish: Dish): FoodMark | null {
   return typeof m === 'string' && (FOOD_MARKS as readonly string[]).includes(m) ? (m as FoodMark) : null;
 }
 
-export function addOnsOf<T extends Dish>(dish: Dish, items: readonly T[]): T[] {
+export function addOnsOf<T extends { id?: string; serverId?: string | null }>(dish: Dish, items: readonly T[]): T[] {
   const ids = dish.tradeFields?.addOnIds;
   if (!Array.isArray(ids)) return [];
   const out: T[] = [];
@@ -25,7 +26,7 @@ export function addOnsOf<T extends Dish>(dish: Dish, items: readonly T[]): T[] {
   return out;
 }
 
-export const DEFAULT_NOTE_PRESETS: readonly string[] = ['Less spicy', 'Extra spicy', 'No onion', 'Less oil'];
+export const DEFAULT_NOTE_PRESETS: readonly string[] = [markText('Less spicy'), markText('Extra spicy'), markText('No onion'), markText('Less oil')];
 
 export function notePresetsOf(dish: Dish, defaults: readonly string[] = DEFAULT_NOTE_PRESETS): string[] {
   const own = dish.tradeFields?.notePresets;

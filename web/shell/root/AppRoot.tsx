@@ -20,7 +20,7 @@ import { loadBusinesses, runLoading, type HeldWork, type RootState } from './loa
 import { liveServices, type Business, type RootServices } from './services';
 import { signOutChecked, signOutLocally, type Dialogs } from './signout';
 
-const Counter = lazy(() => import('./CounterPlaceholder'));
+const Counter = lazy(() => import('../../counter/Counter'));
 
 export const LIST_RETRY_MS = 30_000;
 

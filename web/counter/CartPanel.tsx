@@ -1,0 +1,232 @@
+// The cart column: customer, lines with their steppers and extras, and the foot with the sums,
+// the discount and the pay, hold, recall and clear buttons.
+import { useEffect, useLayoutEffect, useRef, useState, useSyncExternalStore } from 'react';
+import { plural, translate, translateWith } from '../i18n/translate';
+import { formatMoney } from '../shell/format';
+import type { PricedBill } from '../billing/arithmetic';
+import type { Product } from '../items/product';
+import type { CounterRules } from './config';
+import { cartProblem, itemProblem, overDiscountCap, stepQty, wholePieces, type CartDiscount, type CartLine, type CounterCart, type CounterPriceContext } from './cart';
+import { BillDiscountDialog, discountButtonText, PriceDialog } from './dialogs';
+import { NumberField } from './NumberField';
+import { autoBatch, monthYearText } from './batches';
+import { knownBatches, loadBatches, onBatches } from './batchMemory';
+import { BatchChoice, EXPIRED_TEXT, SerialEntry } from './lineParts';
+import { addOnsOf, notePieces, notePresetsOf, toggleNote } from './menu';
+import { initialsOf, itemColour } from './saleItems';
+
+export type SetCart = (fn: (c: CounterCart) => CounterCart) => void;
+type Guard = (action: string, run: () => void, check?: boolean) => void;
+
+export interface CartPanelProps {
+  cart: CounterCart;
+  setCart: SetCart;
+  ctx: CounterPriceContext;
+  priced: PricedBill | null;
+  rules: CounterRules;
+  trade: string | null;
+  guard: Guard;
+  customerName: string | null;
+  onPickCustomer: () => void;
+  onAddCustomer: () => void;
+  onPay: () => void;
+  onHold?: () => void;
+  onRecall?: () => void;
+  heldCount: number;
+  items: readonly Product[];
+  onPickItem: (p: Product) => void;
+  thumbOf?: (itemId: string) => string | null;
+}
+
+function useBatchTick(): number {
+  const ref = useRef(0);
+  return useSyncExternalStore((cb) => onBatches(() => { ref.current += 1; cb(); }), () => ref.current, () => 0);
+}
+
+function problemText(p: ReturnType<typeof itemProblem>): string | null {
+  if (p === 'PRICE') return translate('This item has no price. Set it in Items first.');
+  if (p === 'GST') return translate('No GST rate — set it on the item');
+  if (p === 'SLABS') return translate("Connect once to read this item's GST rate");
+  return null;
+}
+
+function LineExtras({ line, setLine, trade, online, items, onPickItem }: {
+  line: CartLine; setLine: (fn: (l: CartLine) => CartLine) => void; trade: string | null; online: boolean;
+  items: readonly Product[]; onPickItem: (p: Product) => void;
+}) {
+  useBatchTick();
+  const item = line.item;
+  const cloudId = item.serverId ?? null;
+  useEffect(() => { if (item.tracksBatches && online && cloudId) void loadBatches(cloudId); }, [item.tracksBatches, online, cloudId]);
+  const batches = cloudId ? knownBatches(cloudId) : undefined;
+  const auto = batches ? autoBatch(batches, Date.now()) : null;
+  const mustBlock = Boolean(item.tracksBatches && auto?.expired && !line.batchId);
+  useEffect(() => {
+    if (!item.tracksBatches) return;
+    const want = mustBlock ? EXPIRED_TEXT : undefined;
+    if (line.blocked !== want) setLine((l) => { const n = { ...l }; if (want) n.blocked = want; else delete n.blocked; return n; });
+  }, [mustBlock, item.tracksBatches, line.blocked]);
+  const parts = [];
+  if (item.tracksBatches) {
+    if (trade === 'pharmacy' && online && batches) {
+      parts.push(<BatchChoice key="b" batches={batches} picked={line.batchId ?? null} auto={auto}
+        onPick={(id) => setLine((l) => { const n = { ...l }; if (id) n.batchId = id; else delete n.batchId; return n; })} />);
+    } else {
+      parts.push(<div key="b" className="pos-line-more" style={auto?.expired ? { color: 'var(--vq-danger, var(--pos-r))' } : undefined}>
+        {auto ? translateWith('Sells from batch {0} · expires {1}', auto.batchNo, monthYearText(auto.exp)) : translate('Batch picked when the bill is saved')}
+      </div>);
+    }
+  }
+  if (item.tracksSerials) {
+    parts.push(<SerialEntry key="s" productId={cloudId} need={wholePieces(line.quantity)} value={line.serials ?? []} mode="sell"
+      onChange={(serials) => setLine((l) => ({ ...l, serials }))} />);
+  }
+  if (trade === 'restaurant') {
+    const pressed = notePieces(line.note);
+    const dish = { id: item.id, serverId: item.serverId, tradeFields: item.tradeFields };
+    parts.push(
+      <div key="r" className="row" style={{ flexWrap: 'wrap', gap: 6 }}>
+        {notePresetsOf(dish).map((p) => (
+          <button key={p} type="button" className="pos-opt" aria-pressed={pressed.includes(p)}
+            onClick={() => setLine((l) => ({ ...l, note: toggleNote(l.note, p) }))}>{translate(p)}</button>
+        ))}
+        {addOnsOf(dish, items).map((a) => (
+          <button key={a.id} type="button" className="pos-opt" onClick={() => onPickItem(a)}>{translateWith('+ {0}', a.name)}</button>
+        ))}
+      </div>,
+    );
+  }
+  return parts.length ? <div className="pos-line-more">{parts}</div> : null;
+}
+
+export function CartPanel(p: CartPanelProps) {
+  const { cart, setCart, ctx, priced, rules, guard } = p;
+  const lines = cart.lines;
+  const [openLine, setOpenLine] = useState<string | null>(null);
+  const [noteOpen, setNoteOpen] = useState<string | null>(null);
+  const [dialog, setDialog] = useState<{ kind: 'discount' } | { kind: 'price'; key: string } | null>(null);
+  const setLine = (key: string) => (fn: (l: CartLine) => CartLine) => setCart((c) => ({ ...c, lines: c.lines.map((l) => (l.key === key ? fn(l) : l)) }));
+  const remove = (key: string) => setCart((c) => ({ ...c, lines: c.lines.filter((l) => l.key !== key) }));
+  const problem = cartProblem(lines);
+  const listRef = useRef<HTMLDivElement>(null);
+  const before = useRef(new Map<string, string>());
+  useLayoutEffect(() => {
+    const prev = before.current;
+    const changed = lines.find((l) => prev.get(l.key) !== l.quantity);
+    before.current = new Map(lines.map((l) => [l.key, l.quantity]));
+    if (changed) {
+      const el = [...(listRef.current?.querySelectorAll<HTMLElement>('.pos-line') ?? [])].find((x) => x.dataset.key === changed.key);
+      el?.scrollIntoView?.({ block: 'nearest' });
+    }
+  }, [lines]);
+  const total = priced?.bill.totalPaise ?? null;
+  const lineTotal = (i: number) => (priced ? formatMoney(priced.items[i].totalPaise) : '—');
+  const applyDiscount = (d: CartDiscount | null) => {
+    const set = () => { setCart((c) => { const n = { ...c }; if (d) n.discount = d; else delete n.discount; return n; }); setDialog(null); };
+    guard('discountOverCap', set, overDiscountCap(lines, ctx, d, rules.discountCapBps));
+  };
+  const priceLineKey = dialog?.kind === 'price' ? dialog.key : null;
+  const priceLine = priceLineKey ? lines.find((l) => l.key === priceLineKey) : undefined;
+  const askCustomer = rules.askCustomer !== 'never';
+  const blockedText = lines.find((l) => l.blocked)?.blocked;
+  return (
+    <aside className="pos-side pos-cart" aria-label={translate('Cart items')}>
+      <div className="pos-cust">
+        <div className="pos-cust-head">
+          <span>{translate('Customer')}</span>
+          {askCustomer && <button type="button" className="btn link" onClick={p.onAddCustomer}>{'+ '}{translate('Add new')}</button>}
+        </div>
+        <button type="button" className="pos-cust-box" disabled={!askCustomer} onClick={p.onPickCustomer}>
+          <span className="pos-avatar" aria-hidden="true">{initialsOf(p.customerName ?? 'W')}</span>
+          <span className="pos-cust-name">{p.customerName ?? translate('Walk-in customer')}</span>
+          <span>{p.customerName ? translate('Tap to change') : translate('Tap to pick a customer')}</span>
+        </button>
+      </div>
+      <div className="pos-cart-title">
+        <strong>{translate('Cart items')}</strong>
+        <span>{plural('{0} item', '{0} items', lines.length)}</span>
+      </div>
+      <div className="pos-cart-lines" ref={listRef}>
+        {lines.length === 0 && <div className="pos-empty">{translate('Scan or tap an item to start a sale.')}</div>}
+        {lines.map((l, i) => {
+          const prob = problemText(itemProblem(l.item, ctx, l.unitPricePaise));
+          const thumb = p.thumbOf?.(l.item.id) ?? null;
+          const open = openLine === l.key;
+          return (
+            <div key={l.key} className="pos-line" data-key={l.key}>
+              <button type="button" className="pos-line-pic" aria-label={l.item.name} onClick={() => setOpenLine(open ? null : l.key)}
+                style={thumb ? undefined : { background: `var(--pos-${itemColour(l.item.id || l.item.name)})` }}>
+                {thumb ? <img src={thumb} alt="" /> : initialsOf(l.item.name)}
+              </button>
+              <button type="button" className="pos-name btn link" onClick={() => setOpenLine(open ? null : l.key)}>
+                {l.item.name}{l.detail ? ` · ${l.detail}` : ''}
+              </button>
+              <span className="pos-price" data-testid="line-total">{lineTotal(i)}</span>
+              <div className="pos-line-acts">
+                <span className="pos-qty">
+                  <button type="button" className="btn" aria-label={translate('One less')}
+                    onClick={() => setLine(l.key)((x) => ({ ...x, quantity: stepQty(x.quantity, -1) }))}>−</button>
+                  <NumberField label={translate('Quantity')} value={l.quantity}
+                    onChange={(v) => setLine(l.key)((x) => ({ ...x, quantity: v }))} />
+                  <button type="button" className="btn" aria-label={translate('One more')}
+                    onClick={() => setLine(l.key)((x) => ({ ...x, quantity: stepQty(x.quantity, 1) }))}>+</button>
+                </span>
+                <span>{l.item.unit ?? ''}</span>
+                <button type="button" className="pos-bin" aria-label={translate('Remove')} onClick={() => guard('deleteLine', () => remove(l.key))}>🗑</button>
+              </div>
+              {open && (
+                <div className="pos-line-more">
+                  <button type="button" className="btn" onClick={() => guard('priceChange', () => setDialog({ kind: 'price', key: l.key }))}>{translate('Price')}</button>
+                  {!l.note && noteOpen !== l.key && <button type="button" className="btn" onClick={() => setNoteOpen(l.key)}>{translate('Add note')}</button>}
+                  {(l.note !== undefined || noteOpen === l.key) && (
+                    <input aria-label={translate('Note on this line')} placeholder={translate('Note on this line')} value={l.note ?? ''} maxLength={120}
+                      onChange={(e) => setLine(l.key)((x) => ({ ...x, note: e.target.value }))} />
+                  )}
+                </div>
+              )}
+              {prob && <div className="pos-line-more" role="note" style={{ color: 'var(--vq-danger, var(--pos-r))' }}>{prob}</div>}
+              <LineExtras line={l} setLine={setLine(l.key)} trade={p.trade} online={ctx.online} items={p.items} onPickItem={p.onPickItem} />
+            </div>
+          );
+        })}
+      </div>
+      <div className="pos-foot">
+        {problem && (
+          <div className="pos-notice" role="alert">
+            {problem === 'SERIALS' ? translate('Enter one serial / IMEI for every piece first.') : translate(blockedText ?? '')}
+          </div>
+        )}
+        <div className="pos-sums">
+          <div className="pos-row"><span>{translate('Subtotal')}</span><span data-testid="subtotal">{priced ? formatMoney(priced.bill.subtotalPaise) : '—'}</span></div>
+          <div className="pos-row"><span>{translate('GST')}</span><span data-testid="gst">{priced ? formatMoney(priced.bill.taxPaise + priced.bill.cessPaise) : '—'}</span></div>
+          {priced && priced.billDiscountPaise > 0 && (
+            <div className="pos-row"><span>{translate('Discount')}</span><span data-testid="discount">{formatMoney(priced.billDiscountPaise)}</span></div>
+          )}
+          <div className="pos-total pos-row"><span>{translate('Total')}</span><span data-testid="total">{total !== null ? formatMoney(total) : '—'}</span></div>
+        </div>
+        <button type="button" className="pos-coupon btn" disabled={!lines.length} onClick={() => setDialog({ kind: 'discount' })}>
+          {discountButtonText(cart.discount, formatMoney)}
+        </button>
+        <button type="button" className="pos-pay btn primary" disabled={!lines.length || total === null || problem !== null} onClick={p.onPay}>
+          {total !== null ? translateWith('Pay {0}', formatMoney(total)) : translate('Pay')} <span className="pos-key">Ctrl+Enter</span>
+        </button>
+        <div className="pos-row">
+          {p.onHold && <button type="button" className="btn" disabled={!lines.length} onClick={p.onHold}>{translate('Hold')} <span className="pos-key">Alt+H</span></button>}
+          {p.onRecall && (
+            <button type="button" className="btn" disabled={!p.heldCount} onClick={p.onRecall}>
+              {p.heldCount ? translateWith('Recall ({0})', p.heldCount) : translate('Recall')} <span className="pos-key">Alt+R</span>
+            </button>
+          )}
+          <button type="button" className="btn" disabled={!lines.length}
+            onClick={() => guard('void', () => setCart(() => ({ lines: [], customerId: null })))}>{translate('Clear')}</button>
+        </div>
+      </div>
+      {dialog?.kind === 'discount' && <BillDiscountDialog current={cart.discount} onApply={applyDiscount} onClose={() => setDialog(null)} />}
+      {priceLine && (
+        <PriceDialog name={priceLine.item.name} pricePaise={priceLine.unitPricePaise ?? priceLine.item.sellingPricePaise ?? null}
+          onClose={() => setDialog(null)}
+          onApply={(paise) => { setLine(priceLine.key)((x) => ({ ...x, unitPricePaise: paise })); setDialog(null); }} />
+      )}
+    </aside>
+  );
+}

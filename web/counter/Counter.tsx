@@ -1,0 +1,364 @@
+// The counter: the frame of this edition. Status strip, rail, top bar and the stage, which holds
+// the sale screen, the jobs desk, floor tools or an open desk.
+import { useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
+import { plural, translate, translateWith } from '../i18n/translate';
+import { Modal } from '../shell/kit/Modal';
+import { modalDialogs } from '../shell/root/dialogs';
+import { useOnline } from '../shell/state/hooks';
+import { setCountApprovalWithheld } from '../shell/routes/rule';
+import type { Go } from '../shell/routes/route';
+import { countUnsynced, subscribe } from '../cloud/localdb';
+import { listDevices } from '../cloud/endpoints/devices';
+import { getJson, query } from '../cloud/endpoints/request';
+import { registerDevice } from '../cloud/sync/device';
+import { installId } from '../cloud/ids';
+import { DRAWER_KICK } from '../print/escpos';
+import { sendToCounterPrinter } from '../print/printing';
+import { thermalPrinterOn, thermalPrinterVia } from '../print/settings';
+import { currentCountry } from '../cloud/country';
+import { getLang } from '../i18n/translate';
+import { hasCounterScreen, deskJobs, type FloorTool } from './config';
+import { counterChip, readPlace, thisDevice } from './configStore';
+import { useCounterConfig, useStaff, shopOf, type CounterBusiness } from './hooks';
+import { useCounterGuard } from './guard';
+import { floorToolsFor, isFloorRole, POS_ACTIONS } from './roles';
+import { currentStaff, hasPinStaff, setCurrentStaff } from './staff';
+import { StaffPinLock } from './StaffLock';
+import { SaleScreen } from './SaleScreen';
+import { closeCustomerChannel, openCustomerChannel } from './customerFeed';
+import { counterLights, counterZoom, drawerReady, MIN_ZOOM, readNavOpen, saveNavOpen, signOutBlock } from './frame';
+import { itemColour } from './saleItems';
+import '../styles/counter.css';
+
+export type CounterProps = {
+  business: CounterBusiness | null;
+  go: Go;
+  desk: ReactNode | null;
+  onSignOut: () => void;
+  frameNote: string | null;
+};
+
+export function useDeviceRegistration(shop: string | null, online: boolean): boolean {
+  const [done, setDone] = useState(!online);
+  useEffect(() => {
+    if (!shop) return;
+    if (!online) { setDone(true); return; }
+    let alive = true;
+    setDone(false);
+    (async () => {
+      try {
+        const row = thisDevice(await listDevices(), installId());
+        if (!row || (row.app === 'quorva' && row.status !== 'signedOut' && row.isActive !== false)) await registerDevice({ keepLabel: Boolean(row) });
+      } catch { /* registration is retried when the computer comes online */ }
+      if (alive) setDone(true);
+    })();
+    return () => { alive = false; };
+  }, [shop, online]);
+  return done;
+}
+
+export async function kickDrawer(): Promise<void> {
+  await sendToCounterPrinter(DRAWER_KICK);
+}
+
+function businessTitle(b: CounterBusiness | null): string {
+  if (!b) return '';
+  return String(b.tradeName || b.legalName || b.name || '');
+}
+
+function useClock(): Date {
+  const [now, setNow] = useState(() => new Date());
+  useEffect(() => {
+    const t = setInterval(() => setNow(new Date()), 20_000);
+    return () => clearInterval(t);
+  }, []);
+  return now;
+}
+
+function useZoom(): number {
+  const [z, setZ] = useState(() => counterZoom(typeof window === 'undefined' ? 1440 : window.innerWidth));
+  useEffect(() => {
+    const on = () => setZ(counterZoom(window.innerWidth));
+    window.addEventListener('resize', on);
+    return () => window.removeEventListener('resize', on);
+  }, []);
+  return z;
+}
+
+function localeOf(): string {
+  const base = (currentCountry() as { locale?: string }).locale ?? 'en-IN';
+  const lang = getLang();
+  return base.replace(/^[a-z]{2,3}/i, lang);
+}
+
+function ReturnDialog({ go, onClose }: { go: Go; onClose: () => void }) {
+  const [text, setText] = useState('');
+  const [rows, setRows] = useState<{ id: string; invoiceNumber?: string | null }[] | null>(null);
+  const [error, setError] = useState<string | null>(null);
+  const find = async () => {
+    if (!text.trim()) return;
+    setError(null);
+    try {
+      const reply = await getJson(`/invoices${query({ search: text.trim(), limit: 8 })}`);
+      const list = Array.isArray(reply) ? reply : ((reply as { items?: unknown[] } | null)?.items ?? []);
+      setRows(list as { id: string; invoiceNumber?: string | null }[]);
+    } catch (e) {
+      setRows(null);
+      setError(e instanceof Error && e.message ? e.message : translate('Could not search'));
+    }
+  };
+  return (
+    <Modal title={translate('Return')} onClose={onClose}>
+      <div className="pos-dlg">
+        <p>{translate('Scan or type the bill number. Returns need the internet.')}</p>
+        <input autoFocus aria-label={translate('Bill number')} placeholder={translate('Bill number')} value={text}
+          onChange={(e) => setText(e.target.value)} onKeyDown={(e) => { if (e.key === 'Enter') { e.preventDefault(); void find(); } }} />
+        <button type="button" className="btn primary" disabled={!text.trim()} onClick={() => { void find(); }}>{translate('Find')}</button>
+        {error && <div className="pos-notice" role="alert">{error}</div>}
+        {rows && rows.length === 0 && <div className="pos-notice">{translate('No bill with that number.')}</div>}
+        {rows && rows.map((r) => (
+          <button key={r.id} type="button" className="pos-row-item" onClick={() => { onClose(); go({ name: 'creditNote', mode: 'new', invoiceId: r.id }); }}>
+            {r.invoiceNumber || translate('Draft')}
+          </button>
+        ))}
+      </div>
+    </Modal>
+  );
+}
+
+const TOOL_ICONS: Record<FloorTool, string> = { priceCheck: '🏷', labelList: '▥', stockCount: '📋', addItem: '+', addCustomer: '👤' };
+
+export default function Counter({ business, go, desk, onSignOut, frameNote }: CounterProps) {
+  const shop = shopOf(business);
+  const online = useOnline();
+  const registered = useDeviceRegistration(shop, online);
+  const cfg = useCounterConfig(business);
+  const { trade, sections, config } = cfg;
+  const staff = useStaff(shop, registered);
+  const { guard, can, who, element } = useCounterGuard(shop, staff, config?.rules ?? null);
+  const pinStaff = hasPinStaff(staff);
+  const locked = pinStaff && who.role === null;
+  const floor = isFloorRole(who);
+  const tools = floorToolsFor(trade, sections, who);
+  const saleMode = Boolean(config && config.layout.family !== 'desk' && !floor);
+  const jobs = floor || !config ? [] : deskJobs(trade, sections, config.layout.deskActions)
+    .filter((j) => j.route.name !== 'invoices' || can('billHistory') !== 'no');
+  setCountApprovalWithheld(can('approveCount') !== 'yes');
+
+  const [notice, setNotice] = useState<string | null>(null);
+  const [dialog, setDialog] = useState<'return' | null>(null);
+  const [navOpen, setNavOpen] = useState(readNavOpen);
+  const zoom = useZoom();
+  const tight = zoom <= MIN_ZOOM;
+  const now = useClock();
+
+  // Unsent bills, read again whenever the local store changes.
+  const [unsent, setUnsent] = useState(0);
+  useEffect(() => {
+    const read = () => { countUnsynced().then((c) => setUnsent(c.bills), () => {}); };
+    read();
+    return subscribe(read);
+  }, [online]);
+
+  // Tables first, once, for a restaurant.
+  const firstConfig = useRef(false);
+  useEffect(() => {
+    if (!config || firstConfig.current) return;
+    firstConfig.current = true;
+    const tables = jobs.find((j) => j.key === 'tables');
+    if (config.layout.tablesFirst && trade === 'restaurant' && tables && !desk) go(tables.route);
+  }, [config]);
+
+  // Customer screen channel and window.
+  const screenOn = Boolean(config?.rules.customerScreen.on);
+  const screenWin = useRef<Window | null>(null);
+  useEffect(() => {
+    if (!screenOn) return;
+    openCustomerChannel(shop);
+    return () => closeCustomerChannel();
+  }, [screenOn, shop]);
+  const openScreen = () => {
+    if (!screenOn) { setNotice(translate('The customer screen is switched off. Switch it on in Quorvel, under POS.')); return; }
+    const url = `${location.origin}${location.pathname}?app=customer`;
+    const w = window.open(url, 'vq-customer', 'popup,width=1000,height=640');
+    if (!w) setNotice(translate('The customer screen was blocked. Allow pop-ups for this site in the address bar, then press the button again.'));
+    else screenWin.current = w;
+  };
+
+  // Auto-lock.
+  const autoLock = config?.rules.autoLockSeconds ?? 0;
+  useEffect(() => {
+    if (!autoLock || !pinStaff || locked) return;
+    let t = setTimeout(() => setCurrentStaff(null), autoLock * 1000);
+    const again = () => { clearTimeout(t); t = setTimeout(() => setCurrentStaff(null), autoLock * 1000); };
+    window.addEventListener('pointerdown', again);
+    window.addEventListener('keydown', again);
+    return () => { clearTimeout(t); window.removeEventListener('pointerdown', again); window.removeEventListener('keydown', again); };
+  }, [autoLock, pinStaff, locked]);
+
+  const printerOn = thermalPrinterOn();
+  const via = thermalPrinterVia();
+  const lights = counterLights({ online, printerOn, via, screenOn, screenOpen: Boolean(screenWin.current && !screenWin.current.closed) });
+
+  const openDrawer = () => {
+    if (!drawerReady({ printerOn, via })) { setNotice(translate('No cash drawer is set up on this computer. Set it up in Quorvel, under Invoice & Print.')); return; }
+    guard('openDrawer', () => {
+      kickDrawer().then(() => setNotice(null), (e: unknown) => setNotice(e instanceof Error && e.message ? e.message : translate('Could not open the drawer')));
+    });
+  };
+
+  const signOut = useCallback(async () => {
+    const yes = await modalDialogs.ask(translate('Sign out of Palvento on this computer?'));
+    if (!yes) return;
+    let counts = { bills: 0, other: 0 };
+    try { counts = await countUnsynced(); } catch { /* counts as none */ }
+    const block = signOutBlock({ ...counts, shiftOpen: false });
+    if (block === 'unsynced') { setNotice(translateWith('{0} bills or changes have not been sent yet. Wait for them to be sent, then sign out.', counts.bills + counts.other)); return; }
+    if (block === 'shift') { setNotice(translate('A shift is still open on this counter. Close the shift first, then sign out.')); return; }
+    onSignOut();
+  }, [onSignOut]);
+
+  const runTool = (tool: FloorTool) => {
+    if (tool === 'stockCount') go({ name: 'stockPro', tab: 'count' });
+    else if (tool === 'addItem') go({ name: 'newItem', prefill: {} });
+    else if (tool === 'addCustomer') go({ name: 'customers', addParty: 'CUSTOMER' });
+    else setNotice(translate(POS_ACTIONS[tool].word));
+  };
+
+  const place = readPlace(shop);
+  const chip = counterChip(place, translate('Counter 1'));
+  const title = saleMode ? translate('New sale') : businessTitle(business);
+
+  const topBar = (search: ReactNode) => (
+    <div className="pos-top">
+      <button type="button" className="pos-menu-btn btn" aria-label={navOpen ? translate('Close the menu') : translate('Open the menu')}
+        onClick={() => { saveNavOpen(!navOpen); setNavOpen(!navOpen); }}>☰</button>
+      <span className="pos-title">{title}</span>
+      {chip && <span className="pos-chip">{chip}</span>}
+      {search ?? <span style={{ flex: 1 }} />}
+    </div>
+  );
+  const notices = (
+    <>
+      {cfg.serverError && <div className="pos-notice" role="status">{translateWith('The settings from Quorvel could not be read: {0}', cfg.serverError)}</div>}
+      {cfg.updated && <div className="pos-notice" role="status">{translate('Screen updated from Quorvel')}</div>}
+      {frameNote && <div className="pos-notice" role="status">{translate(frameNote)}</div>}
+      {notice && <div className="pos-notice" role="status">{notice}</div>}
+    </>
+  );
+
+  let stage: ReactNode;
+  if (!hasCounterScreen(trade, sections) || !config) {
+    stage = <div className="pos-next">{translate('Palvento does not have a screen for your kind of shop yet. Bill in Quorvel for now.')}</div>;
+  } else if (staff === undefined) {
+    stage = <div className="pos-next" role="status">{translate('Reading…')}</div>;
+  } else if (locked) {
+    stage = null;
+  } else if (desk) {
+    stage = (
+      <div className="pos-desk-screen">
+        {topBar(null)}{notices}
+        <div className="pos-desk-bar"><button type="button" className="btn" onClick={() => go({ name: 'counter' })}>{translate('Back to counter')}</button></div>
+        <div className="pos-desk-body">{desk}</div>
+      </div>
+    );
+  } else if (floor) {
+    stage = (
+      <>{topBar(null)}{notices}
+        {tools.length === 0 ? <div className="pos-next">{translate('There is nothing for floor staff to do on this computer. Ask a manager.')}</div> : (
+          <div className="pos-desk">
+            {tools.map((t) => (
+              <button key={t} type="button" className="pos-job" onClick={() => guard(t, () => runTool(t))}>
+                <span className="pos-job-face" style={{ background: `var(--pos-${itemColour(t)})` }} aria-hidden="true">{TOOL_ICONS[t]}</span>
+                <span>{translate(POS_ACTIONS[t].word)}</span>
+              </button>
+            ))}
+          </div>
+        )}
+      </>
+    );
+  } else if (config.layout.family === 'desk') {
+    stage = (
+      <>{topBar(null)}{notices}
+        {jobs.length === 0 ? <div className="pos-next">{translate('No counter jobs are switched on. Choose them in POS settings.')}</div> : (
+          <div className="pos-desk" data-size={config.layout.tileSize}>
+            {jobs.map((j) => (
+              <button key={j.key} type="button" className="pos-job" onClick={() => go(j.route)}>
+                <span className="pos-job-face" style={{ background: `var(--pos-${itemColour(j.key)})` }} aria-hidden="true" />
+                <span>{translate(j.label)}</span>
+              </button>
+            ))}
+          </div>
+        )}
+      </>
+    );
+  } else {
+    stage = (
+      <SaleScreen shop={shop} config={config} business={business as never} trade={trade} sections={sections} go={go} guard={guard}
+        renderHeader={(search) => <>{topBar(search)}{notices}</>}
+        onAddCustomer={() => go({ name: 'customers', addParty: 'CUSTOMER' })}
+        onSaleSaved={() => { if (config.rules.lockAfterBill && pinStaff) setCurrentStaff(null); }} />
+    );
+  }
+
+  const showRail = !locked && Boolean(config);
+  const navBtn = (label: string, onClick: () => void, extra?: { current?: boolean; count?: number; hint?: string }) => (
+    <button type="button" className="pos-nav-btn" aria-current={extra?.current ? 'page' : undefined} onClick={onClick}>
+      <span>{label}</span>
+      {extra?.count ? <span className="pos-count">{extra.count}</span> : null}
+      {extra?.hint ? <span className="pos-key">{extra.hint}</span> : null}
+    </button>
+  );
+  const style = zoom < 1 ? ({ zoom, ['--pos-z' as string]: String(zoom) } as React.CSSProperties) : undefined;
+  const dateText = new Intl.DateTimeFormat(localeOf(), { weekday: 'short', day: 'numeric', month: 'short', year: 'numeric' }).format(now);
+  const timeText = new Intl.DateTimeFormat(localeOf(), { hour: 'numeric', minute: '2-digit' }).format(now);
+
+  return (
+    <div className="pos" role="application" style={style} data-tight={tight ? 'true' : undefined} data-nocost={can('seeCost') !== 'yes' ? 'true' : undefined}>
+      <div className="pos-strip" role="status" aria-label={translate('Counter status')} data-off={online ? undefined : 'true'}>
+        <span>{timeText}</span><span className="pos-strip-sep" /><span className="pos-note">{dateText}</span>
+        {!locked && staff && staff.length > 0 && pinStaff && (<><span className="pos-strip-sep" /><span className="pos-strip-who">{staffName(staff, who.role)}</span></>)}
+        {unsent > 0 && <span className="pos-unsent">{plural('{0} bill waiting to be sent', '{0} bills waiting to be sent', unsent)}</span>}
+        {lights.map((l) => (
+          <span key={l.key} className="pos-light" data-state={l.state === 'ok' ? undefined : l.state} title={`${translate(l.label)}: ${translate(l.word)}`}>
+            <span className="pos-note">{translate(l.label)}</span> {translate(l.word)}
+          </span>
+        ))}
+      </div>
+      <div className="pos-cols">
+        {showRail && (
+          <nav className="pos-nav" data-open={navOpen && !tight ? 'true' : 'false'} aria-label={translate('Counter')}>
+            <div className="pos-brand"><strong>Palvento</strong><span>{businessTitle(business)}</span></div>
+            <div className="pos-nav-list">
+              {navBtn(saleMode ? translate('New sale') : floor ? translate('Floor tools') : translate('Counter'), () => go({ name: 'counter' }), { current: !desk })}
+              {saleMode && navBtn(translate('Returns'), () => guard('refund', () => setDialog('return')))}
+              {jobs.map((j) => <span key={j.key}>{navBtn(translate(j.label), () => go(j.route))}</span>)}
+              {!jobs.some((j) => j.key === 'bills') && can('billHistory') !== 'no' && navBtn(translate('Bill history'), () => go({ name: 'invoices' }))}
+              {!floor && navBtn(translate('Customers'), () => go({ name: 'customers' }))}
+              {can('openDrawer') !== 'no' && navBtn(translate('Cash drawer'), openDrawer)}
+              {saleMode && navBtn(translate('Customer screen'), openScreen)}
+              {tools.length > 0 && (floor ? tools.map((t) => <span key={t}>{navBtn(translate(POS_ACTIONS[t].word), () => guard(t, () => runTool(t)))}</span>) : (
+                <div className="pos-nav-group">
+                  <div className="pos-nav-head">{translate('Floor tools')}</div>
+                  {tools.map((t) => <span key={t}>{navBtn(translate(POS_ACTIONS[t].word), () => guard(t, () => runTool(t)), t === 'priceCheck' ? { hint: 'Alt+P' } : undefined)}</span>)}
+                </div>
+              ))}
+            </div>
+            <div className="pos-user">
+              {pinStaff && !locked && <button type="button" className="btn" onClick={() => setCurrentStaff(null)}>{translate('Lock')}</button>}
+              <button type="button" className="btn" onClick={() => { void signOut(); }}>{translate('Sign out')}</button>
+            </div>
+          </nav>
+        )}
+        <main className="pos-stage">{stage}</main>
+      </div>
+      {locked && staff && <StaffPinLock shop={shop} staff={staff} shopName={businessTitle(business)} />}
+      {dialog === 'return' && <ReturnDialog go={go} onClose={() => setDialog(null)} />}
+      {element}
+    </div>
+  );
+}
+
+function staffName(staff: { name: string; posRole: string | null }[], role: string | null): string {
+  return currentStaff()?.name ?? staff.find((s) => s.posRole === role)?.name ?? '';
+}

@@ -1,0 +1,362 @@
+// The till: the scan-or-search box, the shop's items in the configured layout, and the cart.
+import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import { translate, translateWith } from '../i18n/translate';
+import { Modal } from '../shell/kit/Modal';
+import { formatMoney } from '../shell/format';
+import { useLocalRows, useOnline } from '../shell/state/hooks';
+import { roundOffOn } from '../billing/settings';
+import { matchCodeOrName, matchScaleCode, readScaleLayout } from '../items/codes';
+import { scanBeep } from '../items/beep';
+import type { Product } from '../items/product';
+import type { Go } from '../shell/routes/route';
+import type { BusinessTaxFields } from '../billing/gst';
+import type { PricedBill } from '../billing/arithmetic';
+import type { CounterConfig } from './config';
+import { addToCart, appendLine, cartItemOf, itemProblem, priceCart, readCart, saveCart, type CounterCart, type CounterPriceContext } from './cart';
+import { CartPanel } from './CartPanel';
+import { setCounterBusy } from './busy';
+import { counterKey } from './keys';
+import { categoryWithChildren, filterItems, gridColumns, initialsOf, isLoose, isLooseQty, itemColour, sellableItems, stockText, topCategories, type SaleCategory } from './saleItems';
+import { refreshStock, thumbOf, useStockSnapshot, useThumbs } from './saleData';
+import { postCustomerScreen } from './customerFeed';
+import { CustomerPicker, customerOf, type PartyRow } from '../parties/CustomerPicker';
+import { autoBatch } from './batches';
+import { knownBatches, loadBatches } from './batchMemory';
+import { EXPIRED_TEXT } from './lineParts';
+import { monthYearText } from './batches';
+
+type Guard = (action: string, run: () => void, check?: boolean) => void;
+
+export interface PaymentSeam {
+  cart: CounterCart;
+  priced: PricedBill;
+  close: () => void;
+  /** The sale is done: the cart empties and the counter hears of it. */
+  saved: () => void;
+}
+
+export interface SaleScreenProps {
+  shop: string | null;
+  config: CounterConfig;
+  business: (BusinessTaxFields & Record<string, unknown>) | null;
+  trade: string | null;
+  sections: string[];
+  go: Go;
+  guard: Guard;
+  renderHeader: (search: ReactNode) => ReactNode;
+  onAddCustomer: () => void;
+  onSaleSaved?: () => void;
+  renderPayment?: (seam: PaymentSeam) => ReactNode;
+}
+
+type Dialog = { kind: 'loose'; item: Product } | { kind: 'customer' } | { kind: 'pay' } | null;
+
+function PaymentPlaceholder({ priced, close }: PaymentSeam) {
+  return (
+    <Modal title={translate('Payment')} onClose={close}>
+      <p>{translateWith('Pay {0}', formatMoney(priced.bill.totalPaise))}</p>
+      <button type="button" className="btn primary" onClick={close}>{translate('Close')}</button>
+    </Modal>
+  );
+}
+
+function LooseDialog({ item, onAdd, onClose }: { item: Product; onAdd: (qty: string) => void; onClose: () => void }) {
+  const [qty, setQty] = useState('');
+  const ok = isLooseQty(qty);
+  return (
+    <Modal title={item.name} onClose={onClose}>
+      <label className="field">
+        <span>{translateWith('How much ({0})?', String(item.unit ?? ''))}</span>
+        <input autoFocus inputMode="decimal" value={qty} onChange={(e) => setQty(e.target.value)}
+          aria-label={translateWith('How much ({0})?', String(item.unit ?? ''))}
+          onKeyDown={(e) => { if (e.key === 'Enter' && ok) { e.preventDefault(); onAdd(qty.trim()); } }} />
+      </label>
+      <button type="button" className="btn primary" disabled={!ok} onClick={() => onAdd(qty.trim())}>{translate('Add')}</button>
+    </Modal>
+  );
+}
+
+function pickProblemText(p: ReturnType<typeof itemProblem>, name: string): string | null {
+  if (p === 'PRICE') return translateWith('"{0}" has no price. Set it in Items first.', name);
+  if (p === 'GST') return translateWith('"{0}" has no GST rate. Set it on the item first.', name);
+  if (p === 'SLABS') return translateWith('Connect once to read the GST rate of "{0}".', name);
+  return null;
+}
+
+export function SaleScreen(props: SaleScreenProps) {
+  const { shop, config, business, trade, guard } = props;
+  const layout = config.layout;
+  const rules = config.rules;
+  const online = useOnline();
+  const rows = useLocalRows('products') as Product[] | undefined;
+  const cats = (useLocalRows('itemCategories') ?? []) as unknown as SaleCategory[];
+  const contacts = useLocalRows('contacts') as PartyRow[] | undefined;
+  const [cart, setCartState] = useState<CounterCart>(() => readCart(shop));
+  const cartRef = useRef(cart);
+  const setCart = useCallback((fn: (c: CounterCart) => CounterCart) => {
+    const next = fn(cartRef.current);
+    cartRef.current = next;
+    saveCart(shop, next);
+    setCartState(next);
+  }, [shop]);
+  useEffect(() => { const c = readCart(shop); cartRef.current = c; setCartState(c); }, [shop]);
+  const [search, setSearch] = useState('');
+  const [category, setCategory] = useState<string | null>(null);
+  const [highlight, setHighlight] = useState(0);
+  const [notice, setNotice] = useState<string | null>(null);
+  const [dialog, setDialog] = useState<Dialog>(null);
+  const box = useRef<HTMLInputElement>(null);
+  const stock = useStockSnapshot(shop);
+
+  const lists = useMemo(() => sellableItems(rows ?? [], layout, false), [rows, layout]);
+  const shown = useMemo(() => {
+    let list = search.trim() ? filterItems(lists.shown, search) : lists.shown;
+    if (category) {
+      const inside = categoryWithChildren(cats, category);
+      list = list.filter((p) => p.categoryId && inside.has(p.categoryId));
+    }
+    return list;
+  }, [lists, search, category, cats]);
+  const thumbTick = useThumbs(layout.tileLook === 'namePrice' ? [] : shown, online);
+
+  useEffect(() => { if (online) void refreshStock(shop); }, [shop, online]);
+
+  const customerRow = cart.customerId ? contacts?.find((c) => c.id === cart.customerId) ?? null : null;
+  const ctx: CounterPriceContext = useMemo(() => ({
+    business, gstBusiness: business, customer: customerRow ? customerOf(customerRow) : null, roundOff: roundOffOn(shop), online,
+  }), [business, customerRow, shop, online]);
+  const priced = useMemo(() => (cart.lines.length ? priceCart(cart.lines, ctx, cart.discount) : null), [cart, ctx]);
+
+  useEffect(() => {
+    setCounterBusy(cart.lines.length > 0 || dialog?.kind === 'pay');
+  }, [cart.lines.length, dialog]);
+  useEffect(() => () => setCounterBusy(false), []);
+
+  // The customer display follows every change.
+  useEffect(() => {
+    if (!rules.customerScreen.on) return;
+    if (dialog?.kind === 'pay' && priced) postCustomerScreen({ kind: 'pay', total: formatMoney(priced.bill.totalPaise), qr: null });
+    else if (priced && cart.lines.length) {
+      postCustomerScreen({
+        kind: 'cart', total: formatMoney(priced.bill.totalPaise), dues: null,
+        lines: cart.lines.map((l, i) => ({ name: l.item.name, qty: l.quantity, amount: formatMoney(priced.items[i].totalPaise) })),
+      });
+    } else postCustomerScreen({ kind: 'idle', line: rules.customerScreen.idleLine });
+  }, [cart, priced, dialog, rules.customerScreen.on, rules.customerScreen.idleLine]);
+
+  useEffect(() => { box.current?.focus(); }, []);
+
+  const addItem = useCallback((p: Product, qty = '1', extra?: { unitPricePaise: number }) => {
+    const item = cartItemOf(p);
+    setCart((c) => ({ ...c, lines: extra ? appendLine(c.lines, item, extra) : addToCart(c.lines, item, qty) }));
+    scanBeep(true);
+  }, [setCart]);
+
+  const pick = useCallback((p: Product, scaleQty?: string, pricePaise?: number) => {
+    setNotice(null);
+    const problem = pickProblemText(itemProblem(cartItemOf(p), ctx, pricePaise), p.name);
+    if (problem) { setNotice(problem); scanBeep(false); return; }
+    if (pricePaise !== undefined) { addItem(p, '1', { unitPricePaise: pricePaise }); return; }
+    if (scaleQty) { addItem(p, scaleQty); return; }
+    if (isLoose(p.unit)) { setDialog({ kind: 'loose', item: p }); return; }
+    addItem(p);
+  }, [ctx, addItem]);
+
+  // Search-family rows: fetch the batches of the first batch-tracked pharmacy rows.
+  const rowsShown = useMemo(() => shown.slice(0, 40), [shown]);
+  useEffect(() => {
+    if (layout.family !== 'search' || trade !== 'pharmacy' || !online) return;
+    for (const p of rowsShown.filter((r) => r.tracksBatches && r.serverId).slice(0, 12)) void loadBatches(p.serverId as string);
+  }, [rowsShown, layout.family, trade, online]);
+
+  const scan = useCallback((raw: string) => {
+    const text = raw.trim();
+    if (!text) return;
+    const hit = matchScaleCode(lists.all, text, readScaleLayout());
+    let item: Product | null = hit?.item ?? null;
+    let qty: string | undefined;
+    let price: number | undefined;
+    if (hit && 'qty' in hit) qty = hit.qty;
+    if (hit && 'pricePaise' in hit) price = hit.pricePaise;
+    if (!item) item = layout.family === 'search' ? rowsShown[highlight] ?? null : matchCodeOrName(lists.all, text);
+    if (item) {
+      pick(item, qty, price);
+      setSearch('');
+      if (box.current) box.current.value = '';
+      setHighlight(0);
+      return;
+    }
+    scanBeep(false);
+    setNotice(translate('No item with that code.'));
+  }, [lists, layout.family, rowsShown, highlight, pick]);
+
+  const dialogOpen = dialog !== null;
+  const openPay = useCallback(() => {
+    if (cartRef.current.lines.length && priced) setDialog({ kind: 'pay' });
+  }, [priced]);
+  useEffect(() => {
+    const onKey = (e: KeyboardEvent) => {
+      if (dialogOpen || e.defaultPrevented) return;
+      if (document.querySelector('[aria-modal="true"]')) return;
+      const k = counterKey(e);
+      if (!k) return;
+      if (k.kind === 'char') {
+        // Taken here and typed into the box at once, so a fast scan is never split.
+        e.preventDefault();
+        const el = box.current;
+        if (!el) return;
+        const next = el.value + k.char;
+        el.value = next;
+        setSearch(next);
+        el.focus();
+        return;
+      }
+      e.preventDefault();
+      if (k.kind === 'f3') box.current?.focus();
+      else if (k.kind === 'pay') openPay();
+    };
+    window.addEventListener('keydown', onKey);
+    return () => window.removeEventListener('keydown', onKey);
+  }, [dialogOpen, openPay]);
+
+  const searchBox = (
+    <label className="pos-scan">
+      <span className="pos-scan-ico" aria-hidden="true">⌕</span>
+      <input ref={box} type="search" value={search} placeholder={translate('Scan or search')} autoComplete="off"
+        aria-label={translate('Scan a barcode or type an item name')}
+        onChange={(e) => { setSearch(e.target.value); setHighlight(0); }}
+        onKeyDown={(e) => {
+          if (e.key === 'Enter' && !e.ctrlKey) { e.preventDefault(); scan(e.currentTarget.value); }
+          else if (e.key === 'ArrowDown') { e.preventDefault(); setHighlight((h) => Math.min(h + 1, Math.max(0, rowsShown.length - 1))); }
+          else if (e.key === 'ArrowUp') { e.preventDefault(); setHighlight((h) => Math.max(0, h - 1)); }
+        }} />
+      <span className="pos-key">F3</span>
+    </label>
+  );
+
+  const grid = useRef<HTMLDivElement>(null);
+  const [cols, setCols] = useState(2);
+  useEffect(() => {
+    const el = grid.current;
+    if (!el) return;
+    const measure = () => setCols(gridColumns(el.clientWidth, layout.tileSize));
+    measure();
+    if (typeof ResizeObserver === 'undefined') return;
+    const ro = new ResizeObserver(measure);
+    ro.observe(el);
+    return () => ro.disconnect();
+  }, [layout.tileSize, rows === undefined]);
+
+  if (rows === undefined) return <>{props.renderHeader(null)}<div className="pos-next" role="status">{translate('Reading your items…')}</div></>;
+
+  const catBar = layout.family === 'search' ? null : (
+    <div className={layout.family === 'tiles' && layout.categories === 'side' ? 'pos-cats rail' : 'pos-cats'} role="group" aria-label={translate('Categories')}>
+      <button type="button" className="pos-cat" aria-pressed={category === null} onClick={() => setCategory(null)}>{translate('All')}</button>
+      {topCategories(cats).map((c) => (
+        <button key={c.id} type="button" className="pos-cat" aria-pressed={category === c.id} onClick={() => setCategory(c.id)}>{c.name}</button>
+      ))}
+    </div>
+  );
+  const stockChip = (p: Product) => {
+    const s = stockText(stock[p.serverId ?? ''] ?? stock[String(p.id)]);
+    if (!s) return null;
+    const text = s.kind === 'ok' ? translateWith('In stock: {0}', s.qty) : s.kind === 'low' ? translateWith('Low stock: {0}', s.qty) : translate('Out of stock');
+    return <span className="pos-stock" data-kind={s.kind}>{text}</span>;
+  };
+  void thumbTick;
+  const tiles = (
+    <div className="pos-tiles-wrap">
+      <div className="pos-grid" ref={grid} style={{ gridTemplateColumns: `repeat(${cols}, minmax(0, 1fr))` }}>
+        {shown.map((p) => {
+          const pic = layout.tileLook === 'namePrice' ? null : thumbOf(p);
+          const colour = layout.categoryColours[p.categoryId ?? ''] ?? itemColour(String(p.id || p.name));
+          return (
+            <button key={p.id} type="button" className="pos-tile" data-size={layout.tileSize} onClick={() => pick(p)}>
+              <span className="pos-face" style={pic ? undefined : { background: `var(--pos-${colour})` }}>
+                {pic ? <img src={pic} alt="" /> : initialsOf(p.name)}
+              </span>
+              <span className="pos-name">{p.name}</span>
+              {layout.tileLook !== 'photoName' && (
+                <span className="pos-price">{typeof p.sellingPricePaise === 'number' ? formatMoney(p.sellingPricePaise) : translate('No price')}</span>
+              )}
+              {(p.sku || p.barcode) && <span className="pos-sku">{translateWith('Code: {0}', String(p.sku || p.barcode))}</span>}
+              <span className="pos-tile-foot">{stockChip(p)}<span className="pos-plus" aria-hidden="true">+</span></span>
+            </button>
+          );
+        })}
+      </div>
+      {shown.length === 0 && <div className="pos-empty">{search.trim() ? translate('Nothing matches. Check the spelling or scan the code.') : translate('No items here.')}</div>}
+    </div>
+  );
+  const list = (
+    <div className="pos-rows" role="listbox" aria-label={translate('Items')}>
+      {rowsShown.map((p, i) => {
+        const batches = trade === 'pharmacy' && p.serverId ? knownBatches(p.serverId) : undefined;
+        const auto = batches ? autoBatch(batches, Date.now()) : null;
+        const facts: string[] = [];
+        if (trade === 'pharmacy') {
+          if (p.saltComposition) facts.push(p.saltComposition);
+          if (p.unit) facts.push(translateWith('Pack: {0}', p.unit));
+          facts.push(auto ? (auto.expired ? translateWith('Batch {0} - EXPIRED {1}', auto.batchNo, monthYearText(auto.exp))
+            : translateWith('Batch {0} · exp {1}', auto.batchNo, monthYearText(auto.exp))) : translate('Batch picked when the bill is saved'));
+        } else if (trade === 'automobile' && p.autoPart) {
+          if (p.autoPart.partNo) facts.push(translateWith('Part no. {0}', p.autoPart.partNo));
+          if (p.autoPart.oemNo) facts.push(translateWith('OEM {0}', p.autoPart.oemNo));
+          if (p.brand) facts.push(p.brand);
+          const fits = [...new Set(p.autoPart.fits ?? [])].slice(0, 3);
+          if (fits.length) facts.push(translateWith('Fits: {0}', fits.join(' ')));
+          if (p.autoPart.rack) facts.push(translateWith('Rack {0}', p.autoPart.rack));
+        } else if (trade === 'retail' && props.sections.includes('electronics')) {
+          const model = p.tradeFields?.modelNo;
+          if (typeof model === 'string' && model) facts.push(translateWith('Model {0}', model));
+          if (p.tracksSerials) facts.push(translate('Serial / IMEI needed'));
+        }
+        const expired = Boolean(auto?.expired);
+        return (
+          <button key={p.id} type="button" role="option" aria-selected={i === highlight} className="pos-row-item" data-active={i === highlight}
+            disabled={expired} title={expired ? translate(EXPIRED_TEXT) : undefined} onClick={() => pick(p)}>
+            <span className="pos-name">{p.name}
+              {trade === 'pharmacy' && p.drugSchedule && ['H', 'H1', 'X', 'NDPS'].includes(p.drugSchedule) && (
+                <span className="pos-badge">{translateWith('Sch. {0}', p.drugSchedule)}</span>)}
+            </span>
+            <span className="pos-price">{typeof p.sellingPricePaise === 'number' ? formatMoney(p.sellingPricePaise) : translate('No price')}</span>
+            {facts.length > 0 && <span className="pos-facts">{facts.join(' · ')}</span>}
+          </button>
+        );
+      })}
+      {rowsShown.length === 0 && <div className="pos-empty">{search.trim() ? translate('Nothing matches. Check the spelling or scan the code.') : translate('Type to search the shop’s items.')}</div>}
+    </div>
+  );
+
+  const seam: PaymentSeam | null = dialog?.kind === 'pay' && priced ? {
+    cart, priced, close: () => setDialog(null),
+    saved: () => { setCart(() => ({ lines: [], customerId: null })); setDialog(null); props.onSaleSaved?.(); void refreshStock(shop); },
+  } : null;
+
+  return (
+    <>
+      {props.renderHeader(searchBox)}
+      {notice && <div className="pos-notice" role="status">{notice}</div>}
+      <div className="pos-body" data-side={layout.cartSide} data-family={layout.family}>
+        <div className="pos-main">
+          {layout.family === 'search' ? list : (
+            <div className={layout.family === 'tiles' && layout.categories === 'side' ? 'row' : undefined}>{catBar}{tiles}</div>
+          )}
+        </div>
+        <CartPanel cart={cart} setCart={setCart} ctx={ctx} priced={priced} rules={rules} trade={trade} guard={guard}
+          customerName={customerRow ? customerOf(customerRow).name : null}
+          onPickCustomer={() => setDialog({ kind: 'customer' })} onAddCustomer={props.onAddCustomer}
+          onPay={openPay} heldCount={0} items={lists.all} onPickItem={(p) => pick(p)}
+          thumbOf={(id) => { const p = lists.all.find((x) => x.id === id); return p ? thumbOf(p) : null; }} />
+      </div>
+      {dialog?.kind === 'loose' && (
+        <LooseDialog item={dialog.item} onClose={() => setDialog(null)} onAdd={(q) => { addItem(dialog.item, q); setDialog(null); box.current?.focus(); }} />
+      )}
+      {dialog?.kind === 'customer' && (
+        <CustomerPicker parties={contacts} onClose={() => setDialog(null)}
+          onPick={(id) => { setCart((c) => ({ ...c, customerId: id })); setDialog(null); }} />
+      )}
+      {seam && (props.renderPayment ?? ((s: PaymentSeam) => <PaymentPlaceholder {...s} />))(seam)}
+    </>
+  );
+}
