@@ -347,7 +347,7 @@ std::string istDayOf(const std::string& s) {
   t += 330 * 60;
   std::tm ist{};
   gmtime_r(&t, &ist);
-  char buf[16];
+  char buf[32];
   std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", ist.tm_year + 1900, ist.tm_mon + 1, ist.tm_mday);
   return buf;
 }

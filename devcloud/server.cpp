@@ -195,7 +195,7 @@ static std::string isoOfMs(int64_t ms) {
   std::time_t t = static_cast<std::time_t>(ms / 1000);
   std::tm tm{};
   gmtime_r(&t, &tm);
-  char buf[40];
+  char buf[64];
   std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
                 tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms % 1000));
   return buf;
@@ -213,7 +213,7 @@ std::string App::todayIst() const {
   std::time_t t = static_cast<std::time_t>(nowSec() + 330 * 60);
   std::tm tm{};
   gmtime_r(&t, &tm);
-  char buf[16];
+  char buf[32];
   std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
   return buf;
 }
@@ -524,7 +524,7 @@ void App::handle(const httplib::Request& req, httplib::Response& res) {
   bool dropAfter = false;
   {
     std::lock_guard<std::recursive_mutex> g(mu_);
-    Ctx c{*this, req, params};
+    Ctx c(*this, req, params);
     std::optional<Tx> tx;
     c.deviceId = req.get_header_value("X-Device-Id");
     try {

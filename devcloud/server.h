@@ -45,6 +45,7 @@ struct ApiFail {
 class App;
 
 struct Ctx {
+  Ctx(App& a, const httplib::Request& r, std::vector<std::string> p) : app(a), req(r), params(std::move(p)) {}
   App& app;
   const httplib::Request& req;
   std::vector<std::string> params;  // the {id} segments of the route, in order
