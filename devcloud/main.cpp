@@ -6,6 +6,7 @@
 // generated and printed.
 #include <malloc.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
@@ -88,6 +89,8 @@ int main(int argc, char** argv) {
     std::cout << "devcloud: listening on http://127.0.0.1:" << port << std::endl;
     while (!stopping) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     app.stop();
+    for (auto* secret : {&cfg.demoPassword, &cfg.demoPin, &cfg.controlToken})
+      if (!secret->empty()) std::fill(secret->begin(), secret->end(), '\0');
   } catch (const std::exception& e) {
     std::cerr << "devcloud: " << e.what() << "\n";
     return 1;

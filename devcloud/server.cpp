@@ -1,6 +1,7 @@
 #include "server.h"
 
 #include <arpa/inet.h>
+#include <openssl/crypto.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -143,7 +144,13 @@ App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomByte
   registerDocumentsRender(*this);
 }
 
-App::~App() { stop(); }
+App::~App() {
+  stop();
+  for (auto* secret : {&cfg_.demoPassword, &cfg_.demoPin, &cfg_.controlToken})
+    if (!secret->empty()) OPENSSL_cleanse(secret->data(), secret->size());
+  std::lock_guard<std::mutex> g(codesMu_);
+  for (auto& [k, v] : codes_) OPENSSL_cleanse(v.code.data(), v.code.size());
+}
 
 int App::start() {
   port_ = cfg_.port == 0 ? svr_.bind_to_any_port("127.0.0.1") : (svr_.bind_to_port("127.0.0.1", cfg_.port) ? cfg_.port : -1);
