@@ -99,6 +99,14 @@ function LineExtras({ line, setLine, trade, online, items, onPickItem }: {
   return parts.length ? <div className="pos-line-more">{parts}</div> : null;
 }
 
+function TrashIcon() {
+  return (
+    <svg width="20" height="20" viewBox="0 0 24 24" fill="none" stroke="currentColor" strokeWidth="2" strokeLinecap="round" strokeLinejoin="round" aria-hidden="true">
+      <path d="M4 7h16M10 11v6M14 11v6M6 7l1 13h10l1-13M9 7V4h6v3" />
+    </svg>
+  );
+}
+
 export function CartPanel(p: CartPanelProps) {
   const { cart, setCart, ctx, priced, rules, guard } = p;
   const lines = cart.lines;
@@ -172,7 +180,7 @@ export function CartPanel(p: CartPanelProps) {
                     onClick={() => setLine(l.key)((x) => ({ ...x, quantity: stepQty(x.quantity, 1) }))}>+</button>
                 </span>
                 <span>{l.item.unit ?? ''}</span>
-                <button type="button" className="pos-bin" aria-label={translate('Remove')} onClick={() => guard('deleteLine', () => remove(l.key))}>🗑</button>
+                <button type="button" className="pos-bin" aria-label={translate('Remove')} onClick={() => guard('deleteLine', () => remove(l.key))}><TrashIcon /></button>
               </div>
               {open && (
                 <div className="pos-line-more">

@@ -1,0 +1,182 @@
+// The counter in Chromium against the stand-in cloud: a cashier unlocks with a PIN, scans three
+// items (one twice, one loose by weight from a scale sticker), changes a quantity, gives a
+// discount within the cap and one above it (a manager's PIN), and cannot void without a manager.
+// Talks only to the stand-in cloud on 127.0.0.1.
+import { test, after, before } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { join } from 'node:path';
+import { ROOT, freePort, launchBrowser, screenshot } from './lib.mjs';
+import { startDevcloud } from './devcloud.mjs';
+import { importTs } from '../bench/lib/bundle.mjs';
+
+// The development build talks to this address (VITE_API_BASE).
+const CLOUD_PORT = 8787;
+const PIN = '4826';
+
+async function waitFor(url, ms = 15000) {
+  const end = Date.now() + ms;
+  for (;;) {
+    try { const r = await fetch(url); if (r.status < 500) return; } catch { /* not up yet */ }
+    if (Date.now() > end) throw new Error(`timed out waiting for ${url}`);
+    await new Promise((r) => setTimeout(r, 100));
+  }
+}
+
+// Serves the built interface; E2E_WEB_DIR points at another build folder than build/web.
+async function startWeb() {
+  const port = await freePort();
+  const args = [join(ROOT, 'node_modules/vite/bin/vite.js'), 'preview', '--port', String(port), '--strictPort', '--host', '127.0.0.1'];
+  if (process.env.E2E_WEB_DIR) args.push('--outDir', process.env.E2E_WEB_DIR);
+  const child = spawn(process.execPath, args, { cwd: ROOT, stdio: 'ignore' });
+  const url = `http://127.0.0.1:${port}/`;
+  await waitFor(url);
+  return { url, stop: () => child.kill('SIGTERM') };
+}
+
+function ean13(twelve) {
+  let sum = 0;
+  for (let i = 0; i < 12; i += 1) sum += Number(twelve[i]) * (i % 2 ? 3 : 1);
+  return twelve + ((10 - (sum % 10)) % 10);
+}
+
+/** Puts the cloud's rows into the page's local store, as a sync pull leaves them. */
+async function seedLocalStore(page, rows) {
+  await page.evaluate(async (list) => {
+    const stores = ['contacts', 'products', 'invoices', 'payments', 'itemCategories', 'customFields',
+      'restaurantAreas', 'restaurantTables', 'restaurantStations', 'restaurantOrders'];
+    const db = await new Promise((resolve, reject) => {
+      const r = indexedDB.open('quorvel-local', 5);
+      r.onupgradeneeded = () => {
+        for (const s of stores) {
+          if (!r.result.objectStoreNames.contains(s)) r.result.createObjectStore(s, { keyPath: 'id' }).createIndex('serverId', 'serverId', { unique: false });
+        }
+        if (!r.result.objectStoreNames.contains('meta')) r.result.createObjectStore('meta', { keyPath: 'key' });
+      };
+      r.onsuccess = () => resolve(r.result);
+      r.onerror = () => reject(r.error);
+    });
+    await new Promise((resolve, reject) => {
+      const tx = db.transaction(Object.keys(list), 'readwrite');
+      for (const [store, items] of Object.entries(list)) {
+        for (const it of items) tx.objectStore(store).put({ ...it, id: it.id, serverId: it.id, _sync: 'synced', _error: null, deletedAt: null, updatedAt: it.updatedAt ?? new Date().toISOString() });
+      }
+      tx.oncomplete = resolve;
+      tx.onerror = () => reject(tx.error);
+    });
+    db.close();
+  }, rows);
+}
+
+let cloud; let web; let browser; let arithmetic;
+before(async () => {
+  const busy = await fetch(`http://127.0.0.1:${CLOUD_PORT}/api/v1/health`).then(() => true, () => false);
+  if (busy) throw new Error(`port ${CLOUD_PORT} is already in use; stop the other stand-in cloud first`);
+  process.env.DEVCLOUD_DEMO_PIN = PIN;
+  cloud = await startDevcloud({ port: CLOUD_PORT });
+  web = await startWeb();
+  browser = await launchBrowser();
+  arithmetic = await importTs('web/billing/arithmetic.ts');
+});
+after(async () => { await browser?.close(); web?.stop(); await cloud?.stop(); });
+
+test('a cashier rings up a sale to the paisa; a discount over the cap and a void need a manager', { timeout: 90000 }, async () => {
+  const owner = await cloud.login('ramesh@ganesh-kirana.example');
+  const made = await cloud.request('POST', '/products', {
+    name: 'Sugar (scale)', barcode: '10001', unit: 'KGS', hsnCode: '1701', sellingPricePaise: 4400, defaultGstRateBps: 500, priceIncludesTax: true,
+  }, owner.accessToken);
+  assert.ok(made.status === 200 || made.status === 201, `product: ${made.status} ${JSON.stringify(made.body)}`);
+  const listed = await cloud.request('GET', '/products?page=1&limit=100', undefined, owner.accessToken);
+  const products = listed.body.data.items ?? listed.body.data;
+  const contacts = (await cloud.request('GET', '/contacts?page=1&limit=100', undefined, owner.accessToken)).body.data;
+
+  const page = await browser.context.newPage();
+  await page.goto(web.url);
+  await page.getByLabel('Email or mobile number').fill('ramesh@ganesh-kirana.example');
+  await page.getByLabel('Password', { exact: true }).fill(cloud.password);
+  await page.getByRole('button', { name: 'Sign In' }).click();
+  await page.getByText('Who is at the counter?').waitFor({ timeout: 20000 });
+  await seedLocalStore(page, { products, contacts: contacts.items ?? contacts });
+  await page.reload();
+
+  // Locked again after the reload: the person at the counter is never stored.
+  await page.getByText('Who is at the counter?').waitFor({ timeout: 20000 });
+  await page.getByRole('button', { name: /Kiran/ }).click();
+  await page.keyboard.type(PIN);
+  await page.keyboard.press('Enter');
+  await page.getByRole('button', { name: /Assam tea 250 g/ }).first().waitFor({ timeout: 15000 });
+  await screenshot(page, 'counter-unlocked');
+
+  // A wedge scanner types fast wherever the focus is; Enter ends each code.
+  const scan = async (code) => { await page.keyboard.type(code, { delay: 0 }); await page.keyboard.press('Enter'); };
+  await page.getByRole('button', { name: /Assam tea 250 g/ }).first().focus();
+  await scan('8901030865279');
+  await scan('8906001200118');
+  await scan('8901030865279');
+  await scan(ean13('20' + '10001' + '01250'));
+
+  const lines = page.locator('.pos-line');
+  await assert.doesNotReject(lines.nth(2).waitFor());
+  const read = async () => page.evaluate(() => [...document.querySelectorAll('.pos-line')].map((l) => [
+    l.querySelector('.pos-name').textContent, l.querySelector('input[aria-label="Quantity"]').value, l.querySelector('[data-testid="line-total"]').textContent,
+  ]));
+  assert.deepEqual(await read(), [
+    ['Assam tea 250 g', '2', '₹280.00'],
+    ['Groundnut oil 1 L pouch', '1', '₹195.00'],
+    ['Sugar (scale)', '1.25', '₹55.00'],
+  ]);
+
+  // A quantity changed by hand.
+  await lines.nth(1).getByLabel('Quantity').fill('3');
+  const priced = arithmetic.priceBill([
+    { qtyMillis: 2000, unitPricePaise: 14000, gstRateBps: 500, priceIncludesTax: true, evenTax: true },
+    { qtyMillis: 3000, unitPricePaise: 19500, gstRateBps: 500, priceIncludesTax: true, evenTax: true },
+    { qtyMillis: 1250, unitPricePaise: 4400, gstRateBps: 500, priceIncludesTax: true, evenTax: true },
+  ], [], null, true, null, true);
+  const money = (p) => `₹${Math.floor(p / 100).toLocaleString('en-IN')}.${String(p % 100).padStart(2, '0')}`;
+  await page.getByTestId('total').filter({ hasText: '₹920.00' }).waitFor();
+  assert.equal(priced.bill.totalPaise, 92000);
+  assert.equal(await page.getByTestId('gst').textContent(), money(priced.bill.taxPaise));
+  assert.equal(await page.getByTestId('subtotal').textContent(), money(priced.bill.subtotalPaise));
+
+  // 10 % is the shop's cap: applied at once.
+  await page.getByRole('button', { name: 'Apply discount' }).click();
+  await page.getByLabel('Discount (%)').first().fill('10');
+  await page.getByRole('button', { name: 'Apply', exact: true }).click();
+  await page.getByTestId('total').filter({ hasText: '₹828.00' }).waitFor();
+  assert.equal(await page.getByTestId('discount').textContent(), '₹92.00');
+
+  // 15 % is over it: a manager approves with a PIN, checked by the cloud.
+  await page.getByRole('button', { name: 'Discount 10%' }).click();
+  await page.getByLabel('Discount (%)').first().fill('15');
+  await page.getByRole('button', { name: 'Apply', exact: true }).click();
+  const prompt = page.getByRole('dialog', { name: 'Manager’s PIN needed' });
+  await prompt.waitFor();
+  await prompt.getByRole('button', { name: /Hetal/ }).click();
+  await page.keyboard.type('0000');
+  await page.keyboard.press('Enter');
+  await prompt.getByText(/That PIN is not right\. 4 tries left\./).waitFor();
+  await page.keyboard.type(PIN);
+  await page.keyboard.press('Enter');
+  await prompt.waitFor({ state: 'detached' });
+  await page.getByTestId('total').filter({ hasText: '₹782.00' }).waitFor();
+  assert.equal(await page.getByTestId('discount').textContent(), '₹138.00');
+  await screenshot(page, 'counter-cart');
+
+  // A cashier's void: the guard asks for a manager; without one the sale stays.
+  await page.getByRole('button', { name: 'Clear' }).click();
+  const voidPrompt = page.getByRole('dialog', { name: 'Manager’s PIN needed' });
+  await voidPrompt.getByText('A manager must approve: Cancel a sale').waitFor();
+  await voidPrompt.getByRole('button', { name: 'Close' }).click();
+  await voidPrompt.waitFor({ state: 'detached' });
+  assert.equal(await lines.count(), 3);
+  assert.equal(await page.getByTestId('total').textContent(), '₹782.00');
+
+  // The cart survives a restart of the window.
+  await page.reload();
+  await page.getByRole('button', { name: /Kiran/ }).click();
+  await page.keyboard.type(PIN);
+  await page.keyboard.press('Enter');
+  await page.getByTestId('total').filter({ hasText: '₹782.00' }).waitFor({ timeout: 15000 });
+  await page.close();
+});
