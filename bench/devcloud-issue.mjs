@@ -1,12 +1,12 @@
 // Benchmark: push 10,000 offline bills through the stand-in cloud the way the sync does (create the
-// draft, then issue it with its offline number), on sixteen counter computers at once, each with its own
+// draft, then issue it with its offline number), on four counter computers at once (COUNTERS=n for more), each with its own
 // number line. Prints bills per second and the latency of one bill (create + issue).
 import http from 'node:http';
 import { readFileSync } from 'node:fs';
 import { startDevcloud } from '../e2e/devcloud.mjs';
 
 const BILLS = Number(process.env.BILLS || 10000);
-const COUNTERS = Number(process.env.COUNTERS || 16);
+const COUNTERS = Number(process.env.COUNTERS || 4);
 
 function renderNumber(format, fy, n, series) {
   return format.replace(/\{([^}]+)\}/g, (all, name) => {

@@ -305,7 +305,10 @@ json previewReply(const Priced& p) {
 }
 
 // The draft the stored invoice was priced from, so a patch can merge into it.
-json draftOf(const json& inv) { return inv.value("draft", json::object()); }
+json draftOf(Ctx& c, const json& inv) {
+  auto d = c.app.getShopDoc("invoiceDrafts", c.shopId, "dr_" + inv["id"].get<std::string>());
+  return d ? d->value("draft", json::object()) : json::object();
+}
 
 void moveStock(Ctx& c, const json& inv, int sign) {
   for (auto& l : inv["lines"]) {
@@ -382,10 +385,11 @@ void registerInvoices(App& app) {
     inv["editLock"] = {{"editable", true}, {"reason", nullptr}};
     inv["createdBy"] = c.userId;
     inv["revisions"] = 0;
-    json draft = c.body;
-    inv["draft"] = draft;
     setBalance(inv);
     c.app.putDoc("invoices", c.shopId, inv);
+    // The draft the bill was priced from, kept apart for later patches.
+    json kept = {{"id", "dr_" + inv["id"].get<std::string>()}, {"draft", c.body}};
+    c.app.putDoc("invoiceDrafts", c.shopId, kept);
     c.status = 201;
     return publicInvoice(inv);
   }, {true, "invoice.create"});
@@ -400,7 +404,7 @@ void registerInvoices(App& app) {
       if (trimmed(c.header("X-Edit-Reason")).empty())
         throw ApiFail{428, "This bill is issued. Say why it is being changed.", "CONFIRM_REQUIRED", {{"needReason", true}, {"needPin", false}}};
     }
-    json draft = draftOf(inv);
+    json draft = draftOf(c, inv);
     for (auto& [k, v] : c.body.items()) {
       if (v.is_null()) draft.erase(k);
       else draft[k] = v;
@@ -414,7 +418,8 @@ void registerInvoices(App& app) {
       if (inv.contains(f)) keep[f] = inv[f];
     json n = p.inv;
     n.update(keep);
-    n["draft"] = draft;
+    json kept = {{"id", "dr_" + inv["id"].get<std::string>()}, {"draft", draft}};
+    c.app.putDoc("invoiceDrafts", c.shopId, kept);
     if (status == "ISSUED") {
       auto h = n.value("history", json::array());
       h.push_back({{"at", c.app.nowIso()}, {"by", c.userId}, {"reason", trimmed(c.header("X-Edit-Reason"))}});

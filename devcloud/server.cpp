@@ -369,10 +369,8 @@ void App::dropConnection(const httplib::Request& req) {
   }
 }
 
-void App::authenticate(Ctx& c) {
-  auto h = c.header("Authorization");
-  if (h.rfind("Bearer ", 0) != 0) throw ApiFail{401, "Signed out", "UNAUTHENTICATED"};
-  auto claims = verifyJwt(h.substr(7), key_, nowSec());
+void App::authenticate(Ctx& c, const std::optional<json>& claims, bool hadBearer) {
+  if (!hadBearer) throw ApiFail{401, "Signed out", "UNAUTHENTICATED"};
   if (!claims || claims->value("typ", "") != "access") throw ApiFail{401, "Session expired. Sign in again.", "TOKEN_INVALID"};
   c.userId = claims->value("sub", "");
   if ((*claims)["businessId"].is_string()) c.shopId = (*claims)["businessId"].get<std::string>();
@@ -529,6 +527,17 @@ void App::handle(const httplib::Request& req, httplib::Response& res) {
 
   bool write = req.method != "GET";
   bool dropAfter = false;
+  // Token check and body parsing need no shared state: done before taking the lock.
+  std::optional<json> claims;
+  auto bearer = req.get_header_value("Authorization");
+  bool hadBearer = bearer.rfind("Bearer ", 0) == 0;
+  if (found->o.auth && hadBearer) claims = verifyJwt(bearer.substr(7), key_, nowSec());
+  json parsed = json::object();
+  int bodyProblem = 0;
+  if (write && !req.body.empty()) {
+    parsed = json::parse(req.body, nullptr, false);
+    bodyProblem = parsed.is_discarded() ? 1 : parsed.is_object() ? 0 : 2;
+  }
   {
     std::lock_guard<std::recursive_mutex> g(mu_);
     Ctx c(*this, req, params);
@@ -536,23 +545,20 @@ void App::handle(const httplib::Request& req, httplib::Response& res) {
     c.deviceId = req.get_header_value("X-Device-Id");
     try {
       if (found->o.auth) {
-        authenticate(c);
+        authenticate(c, claims, hadBearer);
         if (!found->o.box.empty()) {
           if (c.shopId.empty()) throw ApiFail{403, "Open a shop first.", "NO_SHOP"};
           c.needBox(found->o.box);
         }
       }
-      if (write && !req.body.empty()) {
-        auto b = json::parse(req.body, nullptr, false);
-        if (b.is_discarded()) throw ApiFail{400, "The request body is not valid JSON.", "BAD_JSON"};
-        if (!b.is_object()) throw ApiFail{400, "The request body must be a JSON object.", "BAD_BODY"};
-        c.body = std::move(b);
-      }
+      if (bodyProblem == 1) throw ApiFail{400, "The request body is not valid JSON.", "BAD_JSON"};
+      if (bodyProblem == 2) throw ApiFail{400, "The request body must be a JSON object.", "BAD_BODY"};
+      if (write && !req.body.empty()) c.body = std::move(parsed);
       auto key = req.get_header_value("Idempotency-Key");
       std::string fp;
       if (write && !key.empty()) {
         if (key.size() > 200) throw ApiFail{400, "Idempotency-Key is too long", "IDEMPOTENCY_KEY"};
-        fp = hex(sha256(req.method + " " + path + "\n" + dumpJson(c.body)));
+        fp = hex(sha256(req.method + " " + path + "\n" + req.body));  // the same key must come with the same bytes
         auto st = db_.prepare("SELECT fingerprint, status, reply FROM idem WHERE shop=? AND user_id=? AND key=?");
         st.bindAll({c.shopId, c.userId, key});
         if (st.step()) {

@@ -134,7 +134,7 @@ class App {
   void handle(const httplib::Request& req, httplib::Response& res);
   void control(const httplib::Request& req, httplib::Response& res);
   bool originAllowed(const std::string& origin) const;
-  void authenticate(Ctx& c);
+  void authenticate(Ctx& c, const std::optional<json>& claims, bool hadBearer);
   void dropConnection(const httplib::Request& req);
   void createSchema();
 
