@@ -173,7 +173,9 @@ void registerSync(App& app) {
     auto fy = bill::fiscalYearOf(c.app.todayIst());
     for (auto f : {"invoiceFormat", "offlineFormat"}) {
       if (auto v = optString(c.body, f, 60)) {
-        auto sample = bill::renderNumber(*v, fy, 9999, n["invoiceSeries"].get<std::string>() + "D9");
+        // Tried with a long sequence number and, for device lines, a long device series.
+        std::string series = n["invoiceSeries"].get<std::string>() + (std::string(f) == "offlineFormat" ? "D9" : "");
+        auto sample = bill::renderNumber(*v, fy, 9999, series);
         if (!bill::numberCharsOk(sample))
           throw ApiFail{400, "This format gives numbers like " + sample + ", which GST does not allow (16 characters at most: letters, numbers, - and /).",
                         "NUMBER_FORMAT", {{"field", f}, {"sample", sample}}};
