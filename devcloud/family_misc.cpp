@@ -87,6 +87,14 @@ void registerMisc(App& app) {
   RouteOpts open{false, ""};
   app.route("GET", "/health", [](Ctx&) { return json{{"status", "ok"}}; }, open);
 
+  // The stand-in knows no multi-rate HSN rules and has no messaging or filing channels set up.
+  app.route("GET", "/gst/rates/questions", [](Ctx&) { return json{{"items", json::array()}}; }, {true, "catalog.read"});
+  app.route("GET", "/integrations/channels", [](Ctx&) {
+    json off = json::object();
+    for (auto k : {"einvoice", "gstfiling", "gstin", "sms", "whatsapp", "collect", "planpay", "girvi"}) off[k] = false;
+    return json{{"registration", off}};
+  });
+
   app.route("GET", "/app-releases/latest", [](Ctx& c) {
     auto platform = c.query("platform");
     if (platform.empty()) throw ApiFail{400, "platform is required", "QUERY_VALUE", {{"field", "platform"}}};
