@@ -1,25 +1,15 @@
 // Sign-in against the stand-in cloud in Chromium: a password, then an e-mailed code with the
-// second step; the counter frame, a desk, a refused set-up screen and sign-out.
+// second step; the counter frame, a desk and sign-out. Talks only to 127.0.0.1.
 import { test, after, before } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { existsSync, mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { randomBytes } from 'node:crypto';
 import { ROOT, freePort, launchBrowser, screenshot } from './lib.mjs';
+import { startDevcloud } from './devcloud.mjs';
 
 // The development build talks to this address (VITE_API_BASE).
 const CLOUD_PORT = 8787;
-const PASSWORD = `pw-${randomBytes(6).toString('hex')}`;
-const CONTROL = randomBytes(12).toString('hex');
-
-function devcloudBinary() {
-  for (const p of [process.env.DEVCLOUD_BIN, join(ROOT, 'build/devcloud'), join(ROOT, 'build/native/devcloud')]) {
-    if (p && existsSync(p)) return p;
-  }
-  throw new Error('devcloud is not built: run make build');
-}
+const PIN = '4826';
 
 async function waitFor(url, ms = 15000) {
   const end = Date.now() + ms;
@@ -28,15 +18,6 @@ async function waitFor(url, ms = 15000) {
     if (Date.now() > end) throw new Error(`timed out waiting for ${url}`);
     await new Promise((r) => setTimeout(r, 100));
   }
-}
-
-function startCloud() {
-  const dir = mkdtempSync(join(tmpdir(), 'palvento-cloud-'));
-  const child = spawn(devcloudBinary(), ['--port', String(CLOUD_PORT), '--data', join(dir, 'cloud.db'),
-    '--seed', join(ROOT, 'devcloud/seed/demo.json'), '--control-token', CONTROL], {
-    env: { ...process.env, DEVCLOUD_DEMO_PASSWORD: PASSWORD, DEVCLOUD_DEMO_PIN: '4826' }, stdio: 'ignore',
-  });
-  return { child, stop: () => { child.kill('SIGTERM'); rmSync(dir, { recursive: true, force: true }); } };
 }
 
 // Serves the built interface; E2E_WEB_DIR points at another build folder than build/web.
@@ -50,49 +31,46 @@ async function startWeb() {
   return { url, stop: () => child.kill('SIGTERM') };
 }
 
-async function control(body) {
-  const r = await fetch(`http://127.0.0.1:${CLOUD_PORT}/__devcloud/control`, {
-    method: 'POST', headers: { 'Content-Type': 'application/json', 'X-Control-Token': CONTROL }, body: JSON.stringify(body),
-  });
-  const env = await r.json();
-  if (!env.success) throw new Error(`control ${body.action}: ${env.error}`);
-  return env.data;
+/** The counter asks who is at it; a staff member and the PIN open it. */
+async function unlockCounter(page, who) {
+  await page.getByText('Who is at the counter?').waitFor({ timeout: 20000 });
+  await page.getByRole('button', { name: who }).click();
+  await page.keyboard.type(PIN);
+  await page.keyboard.press('Enter');
+  await page.getByRole('button', { name: 'Bill history' }).waitFor({ timeout: 15000 });
 }
 
 let cloud; let web; let browser;
 before(async () => {
   // Another cloud on the build's port would answer for ours with other passwords.
-  const busy = await fetch(`http://127.0.0.1:${CLOUD_PORT}/health`).then(() => true, () => false);
+  const busy = await fetch(`http://127.0.0.1:${CLOUD_PORT}/api/v1/health`).then(() => true, () => false);
   if (busy) throw new Error(`port ${CLOUD_PORT} is already in use; stop the other stand-in cloud first`);
-  cloud = startCloud();
-  await waitFor(`http://127.0.0.1:${CLOUD_PORT}/health`);
+  process.env.DEVCLOUD_DEMO_PIN = PIN;
+  cloud = await startDevcloud({ port: CLOUD_PORT });
   web = await startWeb();
   browser = await launchBrowser();
 });
-after(async () => { await browser?.close(); web?.stop(); cloud?.stop(); });
+after(async () => { await browser?.close(); web?.stop(); await cloud?.stop(); });
 
-test('a password reaches the counter; a desk opens, a set-up screen is refused, sign-out returns', { timeout: 60000 }, async () => {
+test('a password reaches the counter; a desk opens and closes; sign-out returns to sign-in', { timeout: 90000 }, async () => {
   const page = await browser.context.newPage();
   await page.goto(web.url);
   await page.getByLabel('Email or mobile number').fill('ramesh@ganesh-kirana.example');
-  await page.getByLabel('Password', { exact: true }).fill(PASSWORD);
+  await page.getByLabel('Password', { exact: true }).fill(cloud.password);
   await screenshot(page, 'signin-password');
   await page.getByRole('button', { name: 'Sign In' }).click();
 
-  await page.getByText('Shree Ganesh Kirana', { exact: true }).waitFor({ timeout: 15000 });
+  await unlockCounter(page, /Ramesh/);
   assert.equal(await page.title(), 'Palvento');
 
   await page.getByRole('button', { name: 'Bill history' }).click();
   await page.getByRole('button', { name: 'Back to counter' }).waitFor();
-  await page.getByRole('button', { name: 'Settings' }).click();
-  await page.getByText('Change this in Quorvel').waitFor();
-  assert.ok(await page.getByRole('button', { name: 'Back to counter' }).isVisible(), 'the desk stays open');
-  await screenshot(page, 'signin-counter-refused');
-
+  await screenshot(page, 'signin-counter-desk');
   await page.getByRole('button', { name: 'Back to counter' }).click();
-  assert.equal(await page.getByText('Change this in Quorvel').count(), 0);
+  assert.equal(await page.getByRole('button', { name: 'Back to counter' }).count(), 0);
 
   await page.getByRole('button', { name: 'Sign out' }).click();
+  await page.getByRole('dialog').getByRole('button', { name: 'Yes' }).click();
   await page.getByLabel('Email or mobile number').waitFor();
   const stored = await page.evaluate(() => localStorage.getItem('morvanta.session.v1') ?? sessionStorage.getItem('morvanta.session.v1'));
   assert.equal(stored, null);
@@ -111,19 +89,19 @@ test('an e-mailed code and the second step reach the counter', { timeout: 60000 
   await page.getByLabel('Email address').fill(email);
   await page.getByRole('button', { name: 'Send code' }).click();
   await page.getByText(`Sent to ${email}`).waitFor();
-  const { code } = await control({ action: 'code', email, purpose: 'login' });
+  const { code } = await cloud.control('code', { email, purpose: 'login' });
   await page.getByLabel('6-digit code').fill(code);
   await page.getByRole('button', { name: 'Verify & Sign In' }).click();
 
   const dialog = page.getByRole('dialog', { name: 'Two-step login' });
   await dialog.waitFor();
-  const totp = (await control({ action: 'totp', email })).code;
+  const totp = (await cloud.control('totp', { email })).code;
   // Typed with a blank in the middle, as people do.
   await dialog.getByLabel('Code').fill(`${totp.slice(0, 3)} ${totp.slice(3)}`);
   await screenshot(page, 'signin-two-step');
   await dialog.getByRole('button', { name: 'Continue' }).click();
 
-  await page.getByText('Shree Ganesh Kirana', { exact: true }).waitFor({ timeout: 15000 });
+  await unlockCounter(page, /Hetal/);
   await screenshot(page, 'signin-otp-counter');
   await page.close();
 });

@@ -2,13 +2,17 @@ import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/re
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { ApiError } from '../../cloud/errors';
 import { OwnerMismatch } from '../../cloud/owner';
-import { AppRoot } from './AppRoot';
+import { AppRoot as LiveRoot } from './AppRoot';
+import CounterPlaceholder from './CounterPlaceholder';
 import { fakeServices } from './fakeServices';
 import type { Business } from './services';
 import { runLoading } from './loading';
 import { signOutChecked } from './signout';
 
 afterEach(() => { cleanup(); vi.unstubAllGlobals(); });
+
+// The root with a plain frame, so these tests do not depend on the counter screen.
+const AppRoot = (p: Parameters<typeof LiveRoot>[0]) => <LiveRoot counter={CounterPlaceholder} {...p} />;
 
 const dialogs = (answer = true) => ({ ask: vi.fn(async (_text: string) => answer), tell: vi.fn(async (_text: string) => {}) });
 const held = { businessId: 'shop-9', userId: 'u9', name: 'Mehta Kirana', userName: 'Ravi' };

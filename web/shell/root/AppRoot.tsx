@@ -1,6 +1,6 @@
 // The application root: what fills the window (start-up, sign-in, no shop yet, another
 // account's unsent work, the counter), the shop list, and the two ways of signing out.
-import { lazy, Suspense, useCallback, useEffect, useLayoutEffect, useReducer, useRef, useState, useSyncExternalStore } from 'react';
+import { lazy, Suspense, type ComponentType, type ReactNode, useCallback, useEffect, useLayoutEffect, useReducer, useRef, useState, useSyncExternalStore } from 'react';
 import { ApiError } from '../../cloud/errors';
 import { ConfirmPrompt } from '../../cloud/ConfirmPrompt';
 import { translate } from '../../i18n/translate';
@@ -20,11 +20,15 @@ import { loadBusinesses, runLoading, type HeldWork, type RootState } from './loa
 import { liveServices, type Business, type RootServices } from './services';
 import { signOutChecked, signOutLocally, type Dialogs } from './signout';
 
-const Counter = lazy(() => import('../../counter/Counter'));
+// The counter is the frame; its code loads when the root first shows a shop.
+const LiveCounter = lazy(() => import('../../counter/Counter'));
+
+export type FrameProps = { business: Business | null; go: (r: Route) => void; desk: ReactNode | null; onSignOut: () => void; frameNote: string | null };
 
 export const LIST_RETRY_MS = 30_000;
 
-export function AppRoot({ services = liveServices, dialogs = modalDialogs }: { services?: RootServices; dialogs?: Dialogs }) {
+export function AppRoot({ services = liveServices, dialogs = modalDialogs, counter: Counter = LiveCounter as ComponentType<FrameProps> }:
+  { services?: RootServices; dialogs?: Dialogs; counter?: ComponentType<FrameProps> }) {
   const [state, setState] = useState<RootState>(() => (services.session() ? 'loading' : 'signin'));
   const [businesses, setBusinesses] = useState<Business[]>([]);
   const [chosenId, setChosenId] = useState<string | null>(null);

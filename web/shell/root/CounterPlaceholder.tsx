@@ -1,4 +1,4 @@
-// The counter frame's stand-in until the counter screen is built: a rail that opens desks,
+// A plain frame for the root's tests: a rail that opens desks (one of them a set-up screen),
 // the frame note, and the open desk under a "Back to counter" bar.
 import type { ReactNode } from 'react';
 import { translate } from '../../i18n/translate';
