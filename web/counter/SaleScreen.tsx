@@ -1,5 +1,5 @@
 // The till: the scan-or-search box, the shop's items in the configured layout, and the cart.
-import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import { memo, useCallback, useDeferredValue, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { translate, translateWith } from '../i18n/translate';
 import { Modal } from '../shell/kit/Modal';
 import { formatMoney } from '../shell/format';
@@ -17,7 +17,7 @@ import { CartPanel } from './CartPanel';
 import { setCounterBusy } from './busy';
 import { counterKey } from './keys';
 import { categoryWithChildren, filterItems, gridColumns, initialsOf, isLoose, isLooseQty, itemColour, sellableItems, stockText, topCategories, type SaleCategory } from './saleItems';
-import { refreshStock, thumbOf, useStockSnapshot, useThumbs } from './saleData';
+import { refreshStock, thumbOf, useStockSnapshot, useThumbs, type StockSnapshot } from './saleData';
 import { postCustomerScreen } from './customerFeed';
 import { CustomerPicker, customerOf, type PartyRow } from '../parties/CustomerPicker';
 import { autoBatch } from './batches';
@@ -83,6 +83,81 @@ function pickProblemText(p: ReturnType<typeof itemProblem>, name: string): strin
   return null;
 }
 
+function StockChip({ entry }: { entry: { onHand: number; reorderLevel: number | null } | undefined }) {
+  const s = stockText(entry);
+  if (!s) return null;
+  const text = s.kind === 'ok' ? translateWith('In stock: {0}', s.qty) : s.kind === 'low' ? translateWith('Low stock: {0}', s.qty) : translate('Out of stock');
+  return <span className="pos-stock" data-kind={s.kind}>{text}</span>;
+}
+
+const REVEAL = 240;
+export const SEARCH_SETTLE_MS = 120;
+
+/** The value once it has stopped changing for `ms`; an empty value passes at once. */
+function useSettled(value: string, ms: number): string {
+  const [settled, setSettled] = useState(value);
+  useEffect(() => {
+    if (value === '' || value === settled) { setSettled(value); return; }
+    const t = setTimeout(() => setSettled(value), ms);
+    return () => clearTimeout(t);
+  }, [value, ms]);
+  return value === '' ? '' : settled;
+}
+
+/** The tile grid, drawn a few hundred tiles at a time as it scrolls, and left alone while the cart changes. */
+const TileGrid = memo(function TileGrid({ items, layout, stock, searching, thumbTick, onPick }: {
+  items: Product[]; layout: CounterConfig['layout']; stock: StockSnapshot; searching: boolean; thumbTick: number; onPick: (p: Product) => void;
+}) {
+  const grid = useRef<HTMLDivElement>(null);
+  const end = useRef<HTMLDivElement>(null);
+  const [cols, setCols] = useState(2);
+  const [limit, setLimit] = useState(REVEAL);
+  useEffect(() => { setLimit(REVEAL); }, [items]);
+  useEffect(() => {
+    const el = grid.current;
+    if (!el) return;
+    const measure = () => setCols(gridColumns(el.clientWidth, layout.tileSize));
+    measure();
+    if (typeof ResizeObserver === 'undefined') return;
+    const ro = new ResizeObserver(measure);
+    ro.observe(el);
+    return () => ro.disconnect();
+  }, [layout.tileSize]);
+  useEffect(() => {
+    const el = end.current;
+    if (!el || typeof IntersectionObserver === 'undefined' || limit >= items.length) return;
+    const io = new IntersectionObserver((seen) => { if (seen.some((x) => x.isIntersecting)) setLimit((n) => n + REVEAL); }, { rootMargin: '600px' });
+    io.observe(el);
+    return () => io.disconnect();
+  }, [limit, items.length]);
+  void thumbTick;
+  return (
+    <div className="pos-tiles-wrap">
+      <div className="pos-grid" ref={grid} style={{ gridTemplateColumns: `repeat(${cols}, minmax(0, 1fr))` }}>
+        {items.slice(0, limit).map((p) => {
+          const pic = layout.tileLook === 'namePrice' ? null : thumbOf(p);
+          const colour = layout.categoryColours[p.categoryId ?? ''] ?? itemColour(String(p.id || p.name));
+          return (
+            <button key={p.id} type="button" className="pos-tile" data-size={layout.tileSize} onClick={() => onPick(p)}>
+              <span className="pos-face" style={pic ? undefined : { background: `var(--pos-${colour})` }}>
+                {pic ? <img src={pic} alt="" /> : initialsOf(p.name)}
+              </span>
+              <span className="pos-name">{p.name}</span>
+              {layout.tileLook !== 'photoName' && (
+                <span className="pos-price">{typeof p.sellingPricePaise === 'number' ? formatMoney(p.sellingPricePaise) : translate('No price')}</span>
+              )}
+              {(p.sku || p.barcode) && <span className="pos-sku">{translateWith('Code: {0}', String(p.sku || p.barcode))}</span>}
+              <span className="pos-tile-foot"><StockChip entry={stock[p.serverId ?? ''] ?? stock[String(p.id)]} /><span className="pos-plus" aria-hidden="true">+</span></span>
+            </button>
+          );
+        })}
+      </div>
+      {limit < items.length && <div ref={end} style={{ height: 1 }} />}
+      {items.length === 0 && <div className="pos-empty">{searching ? translate('Nothing matches. Check the spelling or scan the code.') : translate('No items here.')}</div>}
+    </div>
+  );
+});
+
 export function SaleScreen(props: SaleScreenProps) {
   const { shop, config, business, trade, guard } = props;
   const layout = config.layout;
@@ -109,14 +184,18 @@ export function SaleScreen(props: SaleScreenProps) {
   const stock = useStockSnapshot(shop);
 
   const lists = useMemo(() => sellableItems(rows ?? [], layout, false), [rows, layout]);
+  const byId = useMemo(() => new Map(lists.all.map((p) => [String(p.id), p])), [lists]);
+  // The lists follow the typed text a moment later, so a fast scan (done with Enter well inside
+  // that moment) never waits on filtering the whole catalogue.
+  const searchShown = useDeferredValue(useSettled(search, SEARCH_SETTLE_MS));
   const shown = useMemo(() => {
-    let list = search.trim() ? filterItems(lists.shown, search) : lists.shown;
+    let list = searchShown.trim() ? filterItems(lists.shown, searchShown) : lists.shown;
     if (category) {
       const inside = categoryWithChildren(cats, category);
       list = list.filter((p) => p.categoryId && inside.has(p.categoryId));
     }
     return list;
-  }, [lists, search, category, cats]);
+  }, [lists, searchShown, category, cats]);
   const thumbTick = useThumbs(layout.tileLook === 'namePrice' ? [] : shown, online);
 
   useEffect(() => { if (online) void refreshStock(shop); }, [shop, online]);
@@ -161,6 +240,10 @@ export function SaleScreen(props: SaleScreenProps) {
     if (isLoose(p.unit)) { setDialog({ kind: 'loose', item: p }); return; }
     addItem(p);
   }, [ctx, addItem]);
+
+  const pickRef = useRef(pick);
+  pickRef.current = pick;
+  const stablePick = useCallback((p: Product) => pickRef.current(p), []);
 
   // Search-family rows: fetch the batches of the first batch-tracked pharmacy rows.
   const rowsShown = useMemo(() => shown.slice(0, 40), [shown]);
@@ -234,19 +317,6 @@ export function SaleScreen(props: SaleScreenProps) {
     </label>
   );
 
-  const grid = useRef<HTMLDivElement>(null);
-  const [cols, setCols] = useState(2);
-  useEffect(() => {
-    const el = grid.current;
-    if (!el) return;
-    const measure = () => setCols(gridColumns(el.clientWidth, layout.tileSize));
-    measure();
-    if (typeof ResizeObserver === 'undefined') return;
-    const ro = new ResizeObserver(measure);
-    ro.observe(el);
-    return () => ro.disconnect();
-  }, [layout.tileSize, rows === undefined]);
-
   if (rows === undefined) return <>{props.renderHeader(null)}<div className="pos-next" role="status">{translate('Reading your items…')}</div></>;
 
   const catBar = layout.family === 'search' ? null : (
@@ -257,37 +327,7 @@ export function SaleScreen(props: SaleScreenProps) {
       ))}
     </div>
   );
-  const stockChip = (p: Product) => {
-    const s = stockText(stock[p.serverId ?? ''] ?? stock[String(p.id)]);
-    if (!s) return null;
-    const text = s.kind === 'ok' ? translateWith('In stock: {0}', s.qty) : s.kind === 'low' ? translateWith('Low stock: {0}', s.qty) : translate('Out of stock');
-    return <span className="pos-stock" data-kind={s.kind}>{text}</span>;
-  };
-  void thumbTick;
-  const tiles = (
-    <div className="pos-tiles-wrap">
-      <div className="pos-grid" ref={grid} style={{ gridTemplateColumns: `repeat(${cols}, minmax(0, 1fr))` }}>
-        {shown.map((p) => {
-          const pic = layout.tileLook === 'namePrice' ? null : thumbOf(p);
-          const colour = layout.categoryColours[p.categoryId ?? ''] ?? itemColour(String(p.id || p.name));
-          return (
-            <button key={p.id} type="button" className="pos-tile" data-size={layout.tileSize} onClick={() => pick(p)}>
-              <span className="pos-face" style={pic ? undefined : { background: `var(--pos-${colour})` }}>
-                {pic ? <img src={pic} alt="" /> : initialsOf(p.name)}
-              </span>
-              <span className="pos-name">{p.name}</span>
-              {layout.tileLook !== 'photoName' && (
-                <span className="pos-price">{typeof p.sellingPricePaise === 'number' ? formatMoney(p.sellingPricePaise) : translate('No price')}</span>
-              )}
-              {(p.sku || p.barcode) && <span className="pos-sku">{translateWith('Code: {0}', String(p.sku || p.barcode))}</span>}
-              <span className="pos-tile-foot">{stockChip(p)}<span className="pos-plus" aria-hidden="true">+</span></span>
-            </button>
-          );
-        })}
-      </div>
-      {shown.length === 0 && <div className="pos-empty">{search.trim() ? translate('Nothing matches. Check the spelling or scan the code.') : translate('No items here.')}</div>}
-    </div>
-  );
+  const tiles = <TileGrid items={shown} layout={layout} stock={stock} searching={Boolean(searchShown.trim())} thumbTick={thumbTick} onPick={stablePick} />;
   const list = (
     <div className="pos-rows" role="listbox" aria-label={translate('Items')}>
       {rowsShown.map((p, i) => {
@@ -347,7 +387,7 @@ export function SaleScreen(props: SaleScreenProps) {
           customerName={customerRow ? customerOf(customerRow).name : null}
           onPickCustomer={() => setDialog({ kind: 'customer' })} onAddCustomer={props.onAddCustomer}
           onPay={openPay} heldCount={0} items={lists.all} onPickItem={(p) => pick(p)}
-          thumbOf={(id) => { const p = lists.all.find((x) => x.id === id); return p ? thumbOf(p) : null; }} />
+          thumbOf={(id) => { const p = byId.get(id); return p ? thumbOf(p) : null; }} />
       </div>
       {dialog?.kind === 'loose' && (
         <LooseDialog item={dialog.item} onClose={() => setDialog(null)} onAdd={(q) => { addItem(dialog.item, q); setDialog(null); box.current?.focus(); }} />

@@ -1,0 +1,63 @@
+import { describe, expect, it } from 'vitest';
+import { filterItems, gridColumns, initialsOf, isLoose, isLooseQty, itemColour, safeThumb, sellableItems, stockText } from './saleItems';
+import type { Product } from '../items/product';
+
+const p = (id: string, name: string, extra: Partial<Product> = {}): Product => ({ id, name, ...extra } as Product);
+
+describe('what the sale screen offers', () => {
+  it('keeps active, for-sale, shown items; favourites first in their order, the rest by name; variants or parents by grouping', () => {
+    const items = [
+      p('z', 'Zeera'), p('a', 'apple'), p('off', 'Old', { isActive: false }), p('nfs', 'Bag', { notForSale: true }),
+      p('h', 'Hidden'), p('f2', 'Fav two'), p('f1', 'Fav one'), p('shirt', 'Shirt'), p('sm', 'Shirt M', { parentProductId: 'shirt' }),
+      p('del', 'Gone', { deletedAt: '2026-01-01' }),
+    ];
+    const layout = { hidden: ['h'], favourites: ['f2', 'f1'] };
+    const flat = sellableItems(items, layout, false);
+    expect(flat.shown.map((x) => x.id)).toEqual(['f2', 'f1', 'a', 'sm', 'z']);
+    expect(flat.all.map((x) => x.id)).toEqual(['f2', 'f1', 'a', 'shirt', 'sm', 'z']);
+    expect(sellableItems(items, layout, true).shown.map((x) => x.id)).toEqual(['f2', 'f1', 'a', 'shirt', 'z']);
+    expect(filterItems(items, 'shirt m').map((x) => x.id)).toEqual(['sm']);
+  });
+
+  it.each([
+    ['Assam tea', 'AT'], ['sugar', 'SU'], ['Cow-ghee/tin', 'CG'], ['123 456', '?'], ['', '?'], ['5 kg atta', 'KA'], ['चाय पत्ती', 'चप'],
+  ])('initials of %j are %j', (name, want) => expect(initialsOf(name)).toBe(want));
+
+  it('item colour is stable and one of c1..c8; grid columns stay between 2 and 10', () => {
+    expect(itemColour('pr_tea')).toBe(itemColour('pr_tea'));
+    expect(new Set(['a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j'].map(itemColour)).size).toBeGreaterThan(3);
+    expect(itemColour('')).toBe('c1');
+    expect([gridColumns(0, 'm'), gridColumns(200, 'm'), gridColumns(1000, 'm'), gridColumns(5000, 's'), gridColumns(600, 'l')]).toEqual([2, 2, 6, 10, 3]);
+  });
+
+  it.each([
+    [{ onHand: 12, reorderLevel: 5 }, { kind: 'ok', qty: '12' }],
+    [{ onHand: '5.500', reorderLevel: 10 }, { kind: 'low', qty: '5.5' }],
+    [{ onHand: 0 }, { kind: 'out' }],
+    [{ onHand: -2 }, { kind: 'out' }],
+    [{ onHand: 'x' }, null],
+    [undefined, null],
+  ])('stock %o reads as %o', (entry, want) => {
+    const s = stockText(entry as never);
+    expect(s === null ? null : { kind: s.kind, ...(s.kind === 'out' ? {} : { qty: s.qty }) }).toEqual(want);
+  });
+
+  it.each([
+    ['data:image/png;base64,iVBORw0KGgo=', true],
+    ['data:image/jpeg;base64,/9j/4AAQ', true],
+    ['data:image/webp;base64,UklGRg==', true],
+    ['data:image/svg+xml;base64,PHN2Zz4=', false],
+    ['javascript:alert(1)', false],
+    ['https://example.com/a.png', false],
+    ['data:image/png;base64,iVBOR"onerror="x', false],
+    [42, false],
+  ])('a picture source %j is drawn: %s', (src, ok) => {
+    expect(safeThumb(src) !== null).toBe(ok);
+  });
+
+  it('loose units and loose quantities', () => {
+    expect(['kgs', ' GMS ', 'LTR', 'MLT'].every(isLoose)).toBe(true);
+    expect(isLoose('PCS')).toBe(false);
+    expect([isLooseQty('0.5'), isLooseQty('0'), isLooseQty('0.000'), isLooseQty('1.2345'), isLooseQty('2')]).toEqual([true, false, false, false, true]);
+  });
+});
