@@ -107,6 +107,9 @@ export function AppRoot({ services = liveServices, dialogs = modalDialogs, count
   useLayoutEffect(() => { if (state === 'app') beforePaint(business, sessionShop); }, [businessKey]); // eslint-disable-line react-hooks/exhaustive-deps
   useEffect(() => { if (state === 'app') afterPaint(business); }, [businessKey]); // eslint-disable-line react-hooks/exhaustive-deps
 
+  // Its blocked notice is not shown here: the counter has its own lights.
+  services.useShopSync(state === 'app' && chosenId !== null, chosenId);
+
   const theme = useThemeState(business ? String(business.id) : sessionShop);
 
   const routeRef = useRef(route);

@@ -28,6 +28,7 @@ export function fakeServices(over: Partial<RootServices> & { sessionView?: Sessi
     recordUnsentDiscarded: vi.fn(async () => ({})),
     clearResponseCache: vi.fn(),
     now: () => Date.now(),
+    useShopSync: () => {},
     ...over,
     setUnsynced: (b, o) => { unsynced = { bills: b, other: o }; },
     snaps,

@@ -9,7 +9,8 @@ import { recordUnsentDiscarded } from '../../cloud/endpoints/devices';
 import { deviceStatus } from '../../cloud/sync/device';
 import { getCurrentUser, logout } from '../../auth/service';
 import { snapshotStore, type Snapshots } from './snapshots';
-import { runSync } from './sync';
+import { syncNow } from '../../cloud/sync/run';
+import { useSync } from '../../cloud/sync/useSync';
 
 export type { Business, OwnerStamp, UnsyncedCounts };
 export { OwnerMismatch };
@@ -34,6 +35,8 @@ export type RootServices = {
   recordUnsentDiscarded: (body: Record<string, unknown>) => Promise<unknown>;
   clearResponseCache: () => Promise<void> | void;
   now: () => number;
+  /** The sync loop of the open shop (a hook). */
+  useShopSync: (enabled: boolean, shopKey: string | null) => void;
 };
 
 export const liveServices: RootServices = {
@@ -49,13 +52,14 @@ export const liveServices: RootServices = {
   snapshots: snapshotStore,
   countUnsynced,
   wipe,
-  syncNow: runSync,
+  syncNow: () => syncNow(),
   browserOnline: () => (typeof navigator === 'undefined' ? true : navigator.onLine !== false),
   logout: () => logout(),
   deviceStatus,
   recordUnsentDiscarded,
   clearResponseCache: () => {},
   now: () => Date.now(),
+  useShopSync: (enabled, shopKey) => { useSync(enabled, shopKey); },
 };
 
 /** The local store as the leave checks see it: one push is a sync run, counted as reaching the server when it resolves. */
