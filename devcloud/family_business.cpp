@@ -105,7 +105,10 @@ void registerBusiness(App& app) {
     }
     if (c.body.contains("tradePrefs")) {
       if (!c.body["tradePrefs"].is_object()) throw ApiFail{400, "tradePrefs must be an object", "FIELD_TYPE", {{"field", "tradePrefs"}}};
-      p["tradePrefs"] = c.body["tradePrefs"];
+      // The interface sends only the toggles it changed: lay them over the stored set.
+      if (!p["tradePrefs"].is_object()) p["tradePrefs"] = json::object();
+      for (auto& [k, v] : c.body["tradePrefs"].items())
+        if (v.is_boolean()) p["tradePrefs"][k] = v;
     }
     p["id"] = c.shopId;
     c.app.putDoc("preferences", c.shopId, p);

@@ -164,7 +164,7 @@ void registerMisc(App& app) {
     int64_t due = inv.value("balanceDuePaise", int64_t(0));
     json slip = {{"title", std::string(inv["status"] == "DRAFT" ? "DRAFT " : "") + (tax ? "TAX INVOICE" : "BILL OF SUPPLY")},
                  {"showGst", tax}, {"numberLabel", "Invoice No"}, {"payLink", nullptr}, {"poweredBy", "Quorvel"},
-                 {"registrations", tax && biz.value("gstin", json()).is_string() ? json::array({json::array({"GSTIN", biz["gstin"]})}) : json::array()},
+                 {"registrations", json::array()},  // licence lines only; the GSTIN is printed from the seller block
                  {"balance", json::array({json::array({"Balance due", due})})}};
     auto upi = biz.value("upiId", json());
     if (!upi.is_string() || upi.get<std::string>().empty()) {

@@ -295,6 +295,14 @@ TEST_F(Devcloud, ShopsListSwitchAndBoxes) {
   EXPECT_EQ(cloud->post("/businesses/switch", {{"businessId", "biz_sai"}}, staff).code(), "NOT_A_MEMBER");
 }
 
+TEST_F(Devcloud, TradeTogglesMergeKeyByKey) {
+  ASSERT_EQ(cloud->call("PUT", "/business-preferences", R"({"tradePrefs":{"room.inclusive":true,"a.b":true}})", owner).status, 200);
+  auto r = cloud->call("PUT", "/business-preferences", R"({"tradePrefs":{"room.inclusive":false}})", owner);
+  ASSERT_EQ(r.status, 200);
+  EXPECT_EQ(r.data()["tradePrefs"], json({{"room.inclusive", false}, {"a.b", true}}));
+  EXPECT_EQ(cloud->call("GET", "/business-preferences", "", owner).data()["tradePrefs"]["a.b"], true);
+}
+
 TEST_F(Devcloud, RolesAndBoxesAreEnforced) {
   struct Case { const char* method; std::string path; json body; };
   std::vector<Case> refused = {
