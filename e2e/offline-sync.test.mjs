@@ -3,159 +3,18 @@
 // with its fault switches. Two browsers are two counters with their own install ids.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { createServer } from 'node:http';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
-import { randomBytes } from 'node:crypto';
-import { build } from 'vite';
-import { ROOT, freePort, launchBrowser } from './lib.mjs';
+import { OWNER, PASSWORD, cloudInvoices, control, openCounter, startStand, stopStand } from './offline-stand.mjs';
 
-const PASSWORD = `pw-${randomBytes(6).toString('hex')}`;
-const CONTROL = randomBytes(12).toString('hex');
-const OWNER = 'ramesh@ganesh-kirana.example';
-
-function devcloudBinary() {
-  for (const p of [process.env.DEVCLOUD_BIN, join(ROOT, 'build/devcloud'), join(ROOT, 'build/native/devcloud')]) {
-    if (p && existsSync(p)) return p;
-  }
-  throw new Error('devcloud is not built: run make build');
-}
-
-async function waitFor(url, ms = 15000) {
-  const end = Date.now() + ms;
-  for (;;) {
-    try { const r = await fetch(url); if (r.status < 500) return; } catch { /* not up yet */ }
-    if (Date.now() > end) throw new Error(`timed out waiting for ${url}`);
-    await new Promise((r) => setTimeout(r, 100));
-  }
-}
-
-const ENTRY = `
-import * as api from ${JSON.stringify(join(ROOT, 'web/cloud/api.ts'))};
-import * as session from ${JSON.stringify(join(ROOT, 'web/cloud/session.ts'))};
-import * as catalogue from ${JSON.stringify(join(ROOT, 'web/cloud/endpoints/index.ts'))};
-import * as localdb from ${JSON.stringify(join(ROOT, 'web/cloud/localdb.ts'))};
-import * as device from ${JSON.stringify(join(ROOT, 'web/cloud/sync/device.ts'))};
-import * as run from ${JSON.stringify(join(ROOT, 'web/cloud/sync/run.ts'))};
-import * as online from ${JSON.stringify(join(ROOT, 'web/cloud/sync/online.ts'))};
-import * as bill from ${JSON.stringify(join(ROOT, 'web/billing/offlineBill.ts'))};
-window.sync = { api, session, catalogue, localdb, device, run, online, bill };
-`;
-
-// Helpers that run in the page.
-const PAGE_HELPERS = `
-window.helpers = {
-  async signIn(identifier, password) {
-    const { api, session } = window.sync;
-    const reply = await api.publicRequest('/auth/login/password', { method: 'POST', body: JSON.stringify({ identifier, password }) });
-    session.sessionFromTokens(reply);
-  },
-  async sale(productIds, count = 1) {
-    const { localdb, bill } = window.sync;
-    const walkIn = (await localdb.all('contacts')).find((c) => c.displayName === 'Walk-in customer');
-    const products = await localdb.all('products');
-    const lines = productIds.map((id) => {
-      const p = products.find((x) => x.id === id);
-      return { productLocalId: p.id, name: p.name, quantity: String(count), unitPricePaise: p.sellingPricePaise,
-        gstRateBps: p.defaultGstRateBps ?? 0, priceIncludesTax: p.priceIncludesTax === true, hsnCode: p.hsnCode };
-    });
-    const row = await bill.createLocalInvoice({ contactLocalId: walkIn.id, lines, placeOfSupply: '24', numbered: true });
-    await bill.queueFullPayment(row.id, null, 'CASH');
-    return { id: row.id, number: row.invoiceNumber, totalPaise: row.totalPaise };
-  },
-};
-`;
-
-let cloud;
-let web;
 let counters = [];
-let work;
-let cloudPort;
-
-async function control(body) {
-  const r = await fetch(`http://127.0.0.1:${cloudPort}/__devcloud/control`, {
-    method: 'POST', headers: { 'Content-Type': 'application/json', 'X-Control-Token': CONTROL }, body: JSON.stringify(body),
-  });
-  const env = await r.json();
-  if (!env.success) throw new Error(`control ${body.action}: ${env.error}`);
-  return env.data;
-}
-
-async function openCounter() {
-  const browser = await launchBrowser();
-  const page = await browser.context.newPage();
-  const problems = [];
-  page.on('pageerror', (e) => problems.push(String(e)));
-  await page.goto(`http://127.0.0.1:${web.address().port}/`);
-  try {
-    await page.waitForFunction(() => Boolean(window.sync && window.helpers), null, { timeout: 15000 });
-  } catch (e) {
-    throw new Error(`the modules did not load: ${problems.join('; ') || e.message}`);
-  }
-  await page.evaluate(({ u, p }) => window.helpers.signIn(u, p), { u: OWNER, p: PASSWORD });
-  return { browser, page };
-}
-
-/** The cloud's bills, straight from its API with the owner's token. */
-async function cloudInvoices() {
-  const base = `http://127.0.0.1:${cloudPort}/api/v1`;
-  const login = await (await fetch(`${base}/auth/login/password`, {
-    method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ identifier: OWNER, password: PASSWORD }),
-  })).json();
-  const token = login.data.accessToken;
-  const out = [];
-  for (let page = 1; page < 50; page += 1) {
-    const r = await (await fetch(`${base}/invoices?page=${page}&limit=100`, { headers: { Authorization: `Bearer ${token}` } })).json();
-    out.push(...r.data.items);
-    if (page >= (r.data.pagination?.totalPages ?? 1)) break;
-  }
-  return out;
-}
 
 before(async () => {
-  work = mkdtempSync(join(tmpdir(), 'palvento-e2e-offline-'));
-  cloudPort = await freePort();
-  cloud = spawn(devcloudBinary(), ['--port', String(cloudPort), '--data', join(work, 'cloud.db'),
-    '--seed', join(ROOT, 'devcloud/seed/demo.json'), '--control-token', CONTROL],
-  { env: { ...process.env, DEVCLOUD_DEMO_PASSWORD: PASSWORD, DEVCLOUD_DEMO_PIN: '4826' }, stdio: 'ignore' });
-  await waitFor(`http://127.0.0.1:${cloudPort}/api/v1/health`);
-
-  writeFileSync(join(work, 'entry.js'), ENTRY);
-  writeFileSync(join(work, 'helpers.js'), PAGE_HELPERS);
-  writeFileSync(join(work, 'index.html'),
-    '<!doctype html><meta charset="utf-8"><title>sync</title><script type="module" src="./sync.js"></script><script type="module" src="./helpers.js"></script>');
-  process.env.VITE_API_BASE = `http://127.0.0.1:${cloudPort}/api/v1`;
-  await build({
-    configFile: false, root: work, logLevel: 'warn',
-    define: { 'process.env.NODE_ENV': JSON.stringify('production') },
-    build: { outDir: join(work, 'out'), emptyOutDir: true, lib: { entry: join(work, 'entry.js'), formats: ['es'], fileName: () => 'sync.js' } },
-  });
-  const webFiles = (url) => {
-    if (url === '/') return [join(work, 'index.html'), 'text/html'];
-    if (url === '/helpers.js') return [join(work, 'helpers.js'), 'text/javascript'];
-    const m = /^\/([\w.-]+\.m?js)$/.exec(url ?? '');
-    const f = m && join(work, 'out', m[1]);
-    return f && existsSync(f) ? [f, 'text/javascript'] : null;
-  };
-  web = createServer((req, res) => {
-    const f = webFiles(req.url);
-    if (!f) { res.writeHead(404).end(); return; }
-    res.writeHead(200, { 'Content-Type': f[1] }).end(readFileSync(f[0]));
-  });
-  await new Promise((r) => web.listen(0, '127.0.0.1', r));
+  await startStand();
   counters = [await openCounter(), await openCounter()];
   // The first run registers each counter and brings the shop's parties and items.
   for (const c of counters) await c.page.evaluate(() => window.sync.run.syncNow());
 });
 
-after(async () => {
-  for (const c of counters) await c.browser?.close();
-  web?.close();
-  cloud?.kill('SIGTERM');
-  if (work) rmSync(work, { recursive: true, force: true });
-});
+after(async () => { await stopStand(counters); });
 
 test('each counter gets its own offline number line from the cloud', async () => {
   const lines = await Promise.all(counters.map((c) => c.page.evaluate(() => window.sync.localdb.meta('offlineLine'))));

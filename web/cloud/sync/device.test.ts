@@ -78,6 +78,20 @@ describe('withOfflineNumber', () => {
     expect(names).toEqual(['vq-offline-number', 'vq-offline-number', 'vq-offline-number']);
   });
 
+  it('keeps the highest number handed out per line; without that mark it reads every stored bill', async () => {
+    await setMeta('offlineLine', D1);
+    await takeAndStore('2026-11-03T06:00:00.000Z');
+    await takeAndStore('2026-11-03T06:00:00.000Z');
+    expect(await meta('offline_used_v1')).toEqual({ 'D1|2026-27': 8 });
+    await setMeta('offline_used_v1', null);
+    expect((await takeAndStore('2026-11-03T06:00:00.000Z'))?.sequence).toBe(9);
+    // A failed save hands out nothing.
+    await expect(withOfflineNumber('2026-11-03T06:00:00.000Z', () => { throw new Error('disk full'); })).rejects.toThrow('disk full');
+    expect((await takeAndStore('2026-11-03T06:00:00.000Z'))?.sequence).toBe(10);
+    // The next financial year has a line of its own.
+    expect((await takeAndStore('2027-04-02T06:00:00.000Z'))?.sequence).toBe(1);
+  });
+
   it('gives null without a line, and a failed action does not block the next one', async () => {
     expect(await takeAndStore('2026-11-03T06:00:00.000Z')).toBeNull();
     await setMeta('offlineLine', { ...D1, nextNumber: 'seven' });

@@ -9,6 +9,8 @@ import { deviceStatusCall, getOfflineLine, registerDeviceCall } from '../endpoin
 import { allRaw, meta, setMeta, type LocalRow } from '../localdb';
 
 export const OFFLINE_LINE_KEY = 'offlineLine';
+/** The highest sequence handed out here per number line ("<series>|<fiscalYear>"), kept under the lock. */
+export const OFFLINE_USED_KEY = 'offline_used_v1';
 export const OFFLINE_NUMBER_LOCK = 'vq-offline-number';
 export const MAX_OFFLINE_NUMBER_LENGTH = 16;
 const NUMBER_CHARS = /^[A-Za-z0-9/-]+$/;
@@ -165,6 +167,19 @@ function exclusive<T>(task: () => Promise<T>): Promise<T> {
   return run;
 }
 
+async function usedRows(line: OfflineLine, billDate: Moment): Promise<{ key: string; used: Record<string, number>; rows: LocalRow[] }> {
+  const key = `${line.series}|${fyLabelOf(billDate)}`;
+  const kept = await meta<Record<string, number>>(OFFLINE_USED_KEY);
+  const used = kept && typeof kept === 'object' ? { ...kept } : {};
+  // Every number of this computer is handed out under the lock, so the kept mark stands for the
+  // scan of every stored bill; the scan runs only when no mark is kept for the line yet.
+  if (typeof used[key] === 'number') {
+    const [series, fiscalYear] = key.split('|');
+    return { key, used, rows: [{ offline: { series, fiscalYear, sequence: used[key] } } as unknown as LocalRow] };
+  }
+  return { key, used, rows: await allRaw('invoices') };
+}
+
 /**
  * Runs action with the next offline number (null without a line) under the shared lock, and keeps
  * the lock until the action has stored its bill, so the next caller sees that number as used.
@@ -172,8 +187,12 @@ function exclusive<T>(task: () => Promise<T>): Promise<T> {
 export function withOfflineNumber<T>(billDate: Moment, action: (n: OfflineNumber | null) => Promise<T> | T): Promise<T> {
   return exclusive(async () => {
     const line = await meta(OFFLINE_LINE_KEY);
-    const n = isOfflineLine(line) ? nextOfflineNumber(line, billDate, await allRaw('invoices')) : null;
-    return action(n);
+    if (!isOfflineLine(line)) return action(null);
+    const { key, used, rows } = await usedRows(line, billDate);
+    const n = nextOfflineNumber(line, billDate, rows);
+    const result = await action(n);
+    await setMeta(OFFLINE_USED_KEY, { ...used, [key]: Math.max(used[key] ?? 0, n.sequence) });
+    return result;
   });
 }
 
