@@ -79,6 +79,21 @@ describe('pushInvoices', () => {
     expect(only).toMatchObject({ status: 'ISSUED', notes: 'Deliver by 5' });
   });
 
+  it('when bringing the replayed draft up to date fails, the next run does it before issuing', async () => {
+    const b = await bill();
+    cloud.dropNext(is('POST', '/invoices'));
+    await pushInvoices();
+    cloud.down = false;
+    await putRows('invoices', [{ ...(await get('invoices', b.id))!, notes: 'Second look' }]);
+    cloud.failNext(is('PATCH', /^\/invoices\//), 503, 'busy', undefined, 20);
+    expect(await pushInvoices()).toMatchObject({ sent: 0, refused: 0 });
+    expect((await get('invoices', b.id))?.serverId).toBeNull();
+    cloud.clearFaults();
+    expect(await pushInvoices()).toMatchObject({ sent: 1 });
+    expect(cloud.invoices.size).toBe(1);
+    expect([...cloud.invoices.values()][0]).toMatchObject({ status: 'ISSUED', notes: 'Second look' });
+  });
+
   it('a lost issue answer: nothing is created again, the issue key repeats and the bill ends issued once', async () => {
     const b = await bill();
     cloud.dropNext(is('POST', /\/issue$/));

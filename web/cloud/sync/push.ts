@@ -254,11 +254,13 @@ export async function sendInvoice(row: LocalRow, tradeOn: boolean): Promise<Invo
       if (!text(row._createKey)) await storeCreateAttempt(row, key, sentBody);
       const created = await postJson<Record<string, unknown>>('/invoices', sentBody, key);
       serverId = String(created.id);
-      await checkpointServerId('invoices', row.id, serverId);
       if (sentBody !== body && JSON.stringify(sentBody) !== JSON.stringify(body)) {
+        // The bill changed after that first create: bring the draft up to date before the id is
+        // kept, so a failure here repeats the (replayed) create and this change next run.
         const { series: _series, ...changes } = body;
         await updateInvoice(serverId, changes);
       }
+      await checkpointServerId('invoices', row.id, serverId);
     }
     if (row.noAutoSend === true) {
       try {

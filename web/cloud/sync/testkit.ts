@@ -62,6 +62,7 @@ export interface MiniCloud {
   /** Answer the next matching request with a refusal or a server failure. */
   failNext(pred: Pred, status: number, message: string, details?: Row, times?: number): void;
   down: boolean;
+  clearFaults(): void;
   writes(): string[];
 }
 
@@ -178,6 +179,7 @@ export function miniCloud(seen: SeenRequest[] = []): MiniCloud {
     failNext: (pred, status, message, details, times = 1) => {
       for (let i = 0; i < times; i += 1) fails.push({ pred, status, message, details });
     },
+    clearFaults: () => { fails.length = 0; drops.length = 0; cloud.down = false; },
     writes: () => seen.filter((s) => s.method !== 'GET').map((s) => `${s.method} ${s.path}`),
     handler(req) {
       seen.push(req);
