@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -27,8 +28,9 @@ constexpr const char kPageUpdateProgress[] = "vq:update-progress";
 }  // namespace
 
 void set_thread_name(const char* name) {
-  char cut[16];
-  std::snprintf(cut, sizeof cut, "%s", name);
+  // The platform keeps 15 bytes of a thread's name; longer names are cut, not refused.
+  char cut[16] = {};
+  std::memcpy(cut, name, std::min(std::strlen(name), sizeof cut - 1));
   pthread_setname_np(pthread_self(), cut);
 }
 
