@@ -1,6 +1,6 @@
 // The cart column: customer, lines with their steppers and extras, and the foot with the sums,
 // the discount and the pay, hold, recall and clear buttons.
-import { useEffect, useLayoutEffect, useRef, useState, useSyncExternalStore } from 'react';
+import { useEffect, useRef, useState, useSyncExternalStore } from 'react';
 import { plural, translate, translateWith } from '../i18n/translate';
 import { formatMoney } from '../shell/format';
 import type { PricedBill } from '../billing/arithmetic';
@@ -118,7 +118,7 @@ export function CartPanel(p: CartPanelProps) {
   const problem = cartProblem(lines);
   const listRef = useRef<HTMLDivElement>(null);
   const before = useRef(new Map<string, string>());
-  useLayoutEffect(() => {
+  useEffect(() => {
     const prev = before.current;
     const changed = lines.find((l) => prev.get(l.key) !== l.quantity);
     before.current = new Map(lines.map((l) => [l.key, l.quantity]));

@@ -5,15 +5,21 @@ import { translate } from '../i18n/translate';
 
 const COARSE = '(pointer: coarse)';
 
+let query: MediaQueryList | null | undefined;
+
+function coarseQuery(): MediaQueryList | null {
+  if (query === undefined) query = typeof window !== 'undefined' && typeof window.matchMedia === 'function' ? window.matchMedia(COARSE) : null;
+  return query;
+}
+
 function subscribeCoarse(cb: () => void): () => void {
-  if (typeof window === 'undefined' || !window.matchMedia) return () => {};
-  const m = window.matchMedia(COARSE);
-  m.addEventListener?.('change', cb);
-  return () => m.removeEventListener?.('change', cb);
+  const m = coarseQuery();
+  m?.addEventListener?.('change', cb);
+  return () => m?.removeEventListener?.('change', cb);
 }
 
 export function isCoarse(): boolean {
-  return typeof window !== 'undefined' && typeof window.matchMedia === 'function' && window.matchMedia(COARSE).matches;
+  return coarseQuery()?.matches === true;
 }
 
 /** The text after pressing a pad key: a second "." is ignored. */

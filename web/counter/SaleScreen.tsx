@@ -7,6 +7,7 @@ import { useLocalRows, useOnline } from '../shell/state/hooks';
 import { roundOffOn } from '../billing/settings';
 import { matchCodeOrName, matchScaleCode, readScaleLayout } from '../items/codes';
 import { scanBeep } from '../items/beep';
+import { istDay } from '../shell/format';
 import type { Product } from '../items/product';
 import type { Go } from '../shell/routes/route';
 import type { BusinessTaxFields } from '../billing/gst';
@@ -26,6 +27,12 @@ import { EXPIRED_TEXT } from './lineParts';
 import { monthYearText } from './batches';
 
 type Guard = (action: string, run: () => void, check?: boolean) => void;
+
+/** The beep sounds once the line is painted, so making the sound never delays the line. */
+function beepAfterPaint(hit: boolean): void {
+  if (typeof requestAnimationFrame === 'undefined') { scanBeep(hit); return; }
+  requestAnimationFrame(() => setTimeout(() => scanBeep(hit), 0));
+}
 
 export interface PaymentSeam {
   cart: CounterCart;
@@ -201,9 +208,10 @@ export function SaleScreen(props: SaleScreenProps) {
   useEffect(() => { if (online) void refreshStock(shop); }, [shop, online]);
 
   const customerRow = cart.customerId ? contacts?.find((c) => c.id === cart.customerId) ?? null : null;
+  const day = istDay();
   const ctx: CounterPriceContext = useMemo(() => ({
-    business, gstBusiness: business, customer: customerRow ? customerOf(customerRow) : null, roundOff: roundOffOn(shop), online,
-  }), [business, customerRow, shop, online]);
+    business, gstBusiness: business, customer: customerRow ? customerOf(customerRow) : null, roundOff: roundOffOn(shop), online, day,
+  }), [business, customerRow, shop, online, day]);
   const priced = useMemo(() => (cart.lines.length ? priceCart(cart.lines, ctx, cart.discount) : null), [cart, ctx]);
 
   useEffect(() => {
@@ -228,13 +236,13 @@ export function SaleScreen(props: SaleScreenProps) {
   const addItem = useCallback((p: Product, qty = '1', extra?: { unitPricePaise: number }) => {
     const item = cartItemOf(p);
     setCart((c) => ({ ...c, lines: extra ? appendLine(c.lines, item, extra) : addToCart(c.lines, item, qty) }));
-    scanBeep(true);
+    beepAfterPaint(true);
   }, [setCart]);
 
   const pick = useCallback((p: Product, scaleQty?: string, pricePaise?: number) => {
     setNotice(null);
     const problem = pickProblemText(itemProblem(cartItemOf(p), ctx, pricePaise), p.name);
-    if (problem) { setNotice(problem); scanBeep(false); return; }
+    if (problem) { setNotice(problem); beepAfterPaint(false); return; }
     if (pricePaise !== undefined) { addItem(p, '1', { unitPricePaise: pricePaise }); return; }
     if (scaleQty) { addItem(p, scaleQty); return; }
     if (isLoose(p.unit)) { setDialog({ kind: 'loose', item: p }); return; }
@@ -269,7 +277,7 @@ export function SaleScreen(props: SaleScreenProps) {
       setHighlight(0);
       return;
     }
-    scanBeep(false);
+    beepAfterPaint(false);
     setNotice(translate('No item with that code.'));
   }, [lists, layout.family, rowsShown, highlight, pick]);
 
