@@ -32,7 +32,7 @@ async function waitForHttp(url, ms = 15000) {
 export async function startPreview() {
   const port = await freePort();
   const child = spawn(process.execPath, [join(ROOT, 'node_modules/vite/bin/vite.js'), 'preview',
-    '--port', String(port), '--strictPort', '--host', '127.0.0.1'], { cwd: ROOT, stdio: 'ignore' });
+    '--port', String(port), '--strictPort', '--host', '127.0.0.1', '--bypass-lock'], { cwd: ROOT, stdio: 'ignore' });
   const url = `http://127.0.0.1:${port}/`;
   await waitForHttp(url);
   return { url, port, stop: () => child.kill('SIGTERM') };

@@ -36,4 +36,4 @@ if [[ -x build/palvento && -n "${DISPLAY:-}" ]]; then
 fi
 echo "run: no display here (DISPLAY is not set); serving the interface for a browser instead"
 echo "run: open http://127.0.0.1:5175/ in a browser on this computer"
-node node_modules/vite/bin/vite.js preview --port 5175 --strictPort --host 127.0.0.1
+node node_modules/vite/bin/vite.js preview --port 5175 --strictPort --host 127.0.0.1 --bypass-lock
