@@ -2,9 +2,16 @@
 // scanner's last key (Enter) to the cart line painted, median and p99 over 200 scans. The aim is a
 // p99 under 50 ms. Talks only to the stand-in cloud on 127.0.0.1:8787, which the build points at.
 import { spawn } from 'node:child_process';
+import { existsSync } from 'node:fs';
 import { join } from 'node:path';
 import { ROOT, freePort, launchBrowser } from '../e2e/lib.mjs';
-import { startDevcloud } from '../e2e/devcloud.mjs';
+
+// The stand-in cloud of `make build` (build/native) or of a build of its own (DEVCLOUD_BIN).
+if (!process.env.DEVCLOUD_BIN) {
+  const found = [join(ROOT, 'build', 'devcloud'), join(ROOT, 'build', 'native', 'devcloud')].find((b) => existsSync(b));
+  if (found) process.env.DEVCLOUD_BIN = found;
+}
+const { startDevcloud } = await import('../e2e/devcloud.mjs');
 
 const ITEMS = 100_000;
 const SCANS = 200;

@@ -5,10 +5,17 @@
 import { test, after, before } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
+import { existsSync } from 'node:fs';
 import { join } from 'node:path';
 import { ROOT, freePort, launchBrowser, screenshot } from './lib.mjs';
-import { startDevcloud } from './devcloud.mjs';
 import { importTs } from '../bench/lib/bundle.mjs';
+
+// The stand-in cloud of `make build` (build/native) or of a build of its own (DEVCLOUD_BIN).
+if (!process.env.DEVCLOUD_BIN) {
+  const found = [join(ROOT, 'build', 'devcloud'), join(ROOT, 'build', 'native', 'devcloud')].find((b) => existsSync(b));
+  if (found) process.env.DEVCLOUD_BIN = found;
+}
+const { startDevcloud } = await import('./devcloud.mjs');
 
 // The development build talks to this address (VITE_API_BASE).
 const CLOUD_PORT = 8787;
