@@ -4,6 +4,7 @@ import { installId } from '../cloud/ids';
 import { getPosConfig, listPosStaff, listStores } from '../cloud/endpoints/counter';
 import { listDevices } from '../cloud/endpoints/devices';
 import { useOnline } from '../shell/state/hooks';
+import { onPulled } from '../cloud/sync/run';
 import { normaliseTrade } from '../trades/trades';
 import { hasCounterScreen, type CounterConfig } from './config';
 import { configKey, effectiveConfig, readPlace, readStored, refreshCounterConfig, type ServerState } from './configStore';
@@ -25,7 +26,7 @@ export function tradeOfBusiness(b: CounterBusiness | null): { trade: string | nu
   return { trade, sections };
 }
 
-/** Runs `fn` on focus, coming online, the page shown, and every 5 minutes. */
+/** Runs `fn` on focus, coming online, the page shown, the end of a sync run, and every 5 minutes. */
 export function useRefreshTriggers(fn: () => void, deps: unknown[]): void {
   const ref = useRef(fn);
   ref.current = fn;
@@ -34,13 +35,13 @@ export function useRefreshTriggers(fn: () => void, deps: unknown[]): void {
     const onVisible = () => { if (document.visibilityState === 'visible') run(); };
     window.addEventListener('focus', run);
     window.addEventListener('online', run);
-    window.addEventListener('vq:sync-done', run);
+    const offPulled = onPulled(run);
     document.addEventListener('visibilitychange', onVisible);
     const t = setInterval(run, REFRESH_MS);
     return () => {
       window.removeEventListener('focus', run);
       window.removeEventListener('online', run);
-      window.removeEventListener('vq:sync-done', run);
+      offPulled();
       document.removeEventListener('visibilitychange', onVisible);
       clearInterval(t);
     };
