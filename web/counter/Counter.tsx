@@ -28,6 +28,7 @@ import { SaleScreen } from './SaleScreen';
 import { closeCustomerChannel, openCustomerChannel } from './customerFeed';
 import { counterLights, counterZoom, drawerReady, MIN_ZOOM, readNavOpen, saveNavOpen, signOutBlock } from './frame';
 import { itemColour } from './saleItems';
+import { setCostPricesHidden } from './costs';
 import '../styles/counter.css';
 
 export type CounterProps = {
@@ -144,6 +145,8 @@ export default function Counter({ business, go, desk, onSignOut, frameNote }: Co
   const jobs = floor || !config ? [] : deskJobs(trade, sections, config.layout.deskActions)
     .filter((j) => j.route.name !== 'invoices' || can('billHistory') !== 'no');
   setCountApprovalWithheld(can('approveCount') !== 'yes');
+  const noCost = can('seeCost') !== 'yes';
+  useEffect(() => { setCostPricesHidden(noCost); }, [noCost]);
 
   const [notice, setNotice] = useState<string | null>(null);
   const [dialog, setDialog] = useState<'return' | null>(null);
@@ -314,7 +317,7 @@ export default function Counter({ business, go, desk, onSignOut, frameNote }: Co
   const timeText = new Intl.DateTimeFormat(localeOf(), { hour: 'numeric', minute: '2-digit' }).format(now);
 
   return (
-    <div className="pos" role="application" style={style} data-tight={tight ? 'true' : undefined} data-nocost={can('seeCost') !== 'yes' ? 'true' : undefined}>
+    <div className="pos" role="application" style={style} data-tight={tight ? 'true' : undefined} data-nocost={noCost ? 'true' : undefined}>
       <div className="pos-strip" role="status" aria-label={translate('Counter status')} data-off={online ? undefined : 'true'}>
         <span>{timeText}</span><span className="pos-strip-sep" /><span className="pos-note">{dateText}</span>
         {!locked && staff && staff.length > 0 && pinStaff && (<><span className="pos-strip-sep" /><span className="pos-strip-who">{staffName(staff, who.role)}</span></>)}

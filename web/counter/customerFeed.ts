@@ -2,7 +2,7 @@
 export type CustomerScreenMessage =
   | { kind: 'idle'; line: string }
   | { kind: 'cart'; lines: { name: string; qty: string; amount: string }[]; total: string; dues: string | null }
-  | { kind: 'pay'; total: string; qr: unknown | null }
+  | { kind: 'pay'; total: string; qr: { size: number; path: string } | null }
   | { kind: 'thanks' };
 
 let channel: BroadcastChannel | null = null;
@@ -25,8 +25,20 @@ export function closeCustomerChannel(): void {
 let last = '';
 export function postCustomerScreen(msg: CustomerScreenMessage): void {
   if (!channel) return;
+  if (msg.kind === 'pay') msg = { ...msg, qr: safeQr(msg.qr) };
   const text = JSON.stringify(msg);
   if (text === last) return;
   last = text;
   try { channel.postMessage(msg); } catch { /* the display went away */ }
+}
+
+const QR_PATH_RE = /^[MmHhVvLlZz0-9 ,.\-]*$/;
+
+/** A UPI code from the cloud is passed on only as plain SVG path data of module squares. */
+export function safeQr(qr: unknown): { size: number; path: string } | null {
+  if (!qr || typeof qr !== 'object') return null;
+  const { size, path } = qr as { size?: unknown; path?: unknown };
+  if (typeof size !== 'number' || !Number.isInteger(size) || size < 21 || size > 177) return null;
+  if (typeof path !== 'string' || path.length === 0 || path.length > 200_000 || !QR_PATH_RE.test(path)) return null;
+  return { size, path };
 }

@@ -1,0 +1,18 @@
+import { describe, expect, it } from 'vitest';
+import { safeQr } from './customerFeed';
+
+describe('the UPI code passed to the customer display', () => {
+  it.each([
+    [{ size: 25, path: 'M0 0h7v1H0zM2 2h3v3H2z' }, true],
+    [{ size: 25, path: 'M0,0 L1,0 L1,1 Z m2 0 h1 v1 h-1 z' }, true],
+    [{ size: 25, path: 'M0 0h7"/><script>alert(1)</script>' }, false],
+    [{ size: 25, path: 'M0 0 C1 1 2 2 3 3' }, false],
+    [{ size: 25, path: '' }, false],
+    [{ size: 20, path: 'M0 0h1' }, false],
+    [{ size: 25.5, path: 'M0 0h1' }, false],
+    ['M0 0h1', false],
+    [null, false],
+  ])('%j is passed on: %s', (qr, ok) => {
+    expect(safeQr(qr) !== null).toBe(ok);
+  });
+});
