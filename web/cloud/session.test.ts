@@ -3,7 +3,7 @@ import { currentCountry, setCountry } from './country';
 import { createScheduler } from './scheduler';
 import {
   SESSION_KEY, currentRole, currentSession, currentUserId, getAccessToken, resetSessionForTests, sessionFromTokens,
-  setRememberMe, setSession, tokenClaims, type Session,
+  setRememberMe, setSession, tokenClaims, vaultReadSettled, type Session,
 } from './session';
 import { resetTransportForTests, useScheduler } from './transport';
 import { envelope, failure, fakeFetch, tokenWith } from './testing/fakeCloud';
@@ -174,6 +174,21 @@ describe('inside the shell', () => {
     expect(seen[0].body).toMatchObject({ refreshToken: 'r-vault' });
     await settle();
     expect(shell.secret()).toBe('r-next');
+  });
+
+  it('lets sign-out wait for the secret still being read back, so the cloud can end that session', async () => {
+    const shell = fakeShell();
+    shell.setSecret('r-vault');
+    localStorage.setItem(SESSION_KEY, JSON.stringify(session({ refreshToken: null, vaulted: true })));
+    const release = shell.hold();
+    let settled = false;
+    const wait = vaultReadSettled().then(() => { settled = true; });
+    await settle();
+    expect(settled).toBe(false);
+    release();
+    await wait;
+    expect(currentSession()?.refreshToken).toBe('r-vault');
+    await expect(vaultReadSettled()).resolves.toBeUndefined();
   });
 
   it('moves a secret left in an old stored record into the vault at start', async () => {

@@ -155,6 +155,12 @@ function start(): void {
 
 // ---- reading -----------------------------------------------------------------------------------
 
+/** Settles once the refresh secret read back from the vault at start has arrived (or failed). */
+export function vaultReadSettled(): Promise<void> {
+  start();
+  return pendingVaultRead ?? Promise.resolve();
+}
+
 export function currentSession(): Session | null {
   start();
   return session;

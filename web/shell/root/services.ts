@@ -3,7 +3,7 @@
 import { OwnerMismatch, ensureTenant, leaveLocalData, wipeIfNothingUnsent, discardHeldWork, type LeaveAdapter, type OwnerStamp } from '../../cloud/owner';
 import { countUnsynced, wipe, rememberUserName, rememberBusinessNames, type UnsyncedCounts } from '../../cloud/localdb';
 import { businessName } from '../../cloud/endpoints/businesses';
-import { currentSession, currentUserId, currentRole } from '../../cloud/session';
+import { currentSession, currentUserId, currentRole, vaultReadSettled } from '../../cloud/session';
 import { listMyBusinesses, type Business } from '../../cloud/endpoints/businesses';
 import { recordUnsentDiscarded } from '../../cloud/endpoints/devices';
 import { deviceStatus } from '../../cloud/sync/device';
@@ -54,7 +54,7 @@ export const liveServices: RootServices = {
   wipe,
   syncNow: () => syncNow(),
   browserOnline: () => (typeof navigator === 'undefined' ? true : navigator.onLine !== false),
-  logout: () => logout(),
+  logout: () => logout(vaultReadSettled),
   deviceStatus,
   recordUnsentDiscarded,
   clearResponseCache: () => {},
