@@ -123,3 +123,26 @@ test('the cloud commits a create but the connection drops before its answer: the
   const one = all.find((i) => i.invoiceNumber === r.number);
   assert.equal(one?.status, 'ISSUED');
 });
+
+test('a split cash and UPI sale saved offline settles with two payments once the cloud is back', async () => {
+  await control({ action: 'offline', on: true });
+  const r = await counters[0].page.evaluate(async () => {
+    const { localdb, bill } = window.sync;
+    const p = (await localdb.all('products')).find((x) => x.id === 'pr_toor');
+    const row = await bill.createLocalInvoice({ contactLocalId: 'ct_walkin', placeOfSupply: '24', numbered: true,
+      lines: [{ productLocalId: p.id, name: p.name, quantity: '3', unitPricePaise: p.sellingPricePaise, gstRateBps: p.defaultGstRateBps,
+        priceIncludesTax: true, hsnCode: p.hsnCode }] });
+    const cash = Math.floor(row.totalPaise * 0.6);
+    await bill.queuePayment({ invoiceLocalId: row.id, source: 'CASH', receivedPaise: cash });
+    await bill.queuePayment({ invoiceLocalId: row.id, source: 'UPI', receivedPaise: row.totalPaise - cash, reference: ' upi-123 ' });
+    return { number: row.invoiceNumber, total: row.totalPaise, cash };
+  });
+  await control({ action: 'reset' });
+  await counters[0].page.evaluate(async () => { await window.sync.api.checkHealth(); await window.sync.run.syncNow(); });
+  const one = (await cloudInvoices()).filter((i) => i.invoiceNumber === r.number);
+  assert.equal(one.length, 1);
+  assert.equal(one[0].totalPaise, r.total);
+  assert.equal(one[0].balanceDuePaise, 0);
+  const left = await counters[0].page.evaluate(async () => (await window.sync.localdb.allRaw('payments')).filter((p) => p._sync !== 'synced').length);
+  assert.equal(left, 0);
+});
