@@ -1,8 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createLocalInvoice, queueFullPayment, queuePayment, type LocalBillInputLine } from '../../billing/offlineBill';
 import { all, createLocal, get, putRows, setMeta, updateLocal, type LocalRow } from '../localdb';
-import { fakeFetch } from '../testing/fakeCloud';
-import { invoicePushOrder, pushInvoices, pushPayments, pushStore, type StoreApi } from './push';
+import { envelope, failure, fakeFetch } from '../testing/fakeCloud';
+import { invoicePushOrder, pushInvoices, pushPayments, pushProductImages, pushStore, type StoreApi } from './push';
 import { LINE, freshShop, is, miniCloud, type MiniCloud } from './testkit';
 import { createContact, deleteContact, updateContact } from '../endpoints/contacts';
 
@@ -263,5 +263,30 @@ describe('pushStore', () => {
     await pushStore('contacts', api);
     const row = await get('contacts', 'ct_7');
     expect(row).toMatchObject({ _sync: 'pending', _base: cloud.contacts.get('ct_7')?.updatedAt, _patch: { displayName: 'New', phone: '99' } });
+  });
+});
+
+describe('pushProductImages', () => {
+  it('uploads at most five queued pictures of items the cloud knows; a refused picture is given up, a failure ends the step', async () => {
+    const rows = Array.from({ length: 7 }, (_, i) => ({
+      id: `pr_${i + 10}`, serverId: `pr_${i + 10}`, _sync: 'synced' as const, _error: null, updatedAt: 'x', name: `Item ${i}`,
+      imageDataUrl: 'data:image/jpeg;base64,AAAA', _imagePending: true,
+    }));
+    await putRows('products', [...rows, { ...rows[0], id: 'local-only', serverId: null }]);
+    const seen: string[] = [];
+    fakeFetch((req) => {
+      seen.push(req.path);
+      if (req.path === '/products/pr_11/image') return failure(422, 'Picture too large');
+      if (req.path === '/products/pr_13/image') return failure(400, 'Not a picture');
+      return envelope({ ok: true });
+    });
+    expect(await pushProductImages()).toBe(3);
+    expect(seen).toHaveLength(5);
+    const after = await all('products');
+    expect(after.filter((r) => r._imagePending).map((r) => r.id).sort()).toEqual(['local-only', 'pr_15', 'pr_16']);
+
+    fakeFetch(() => { throw new TypeError('Failed to fetch'); });
+    expect(await pushProductImages()).toBe(0);
+    expect((await all('products')).filter((r) => r._imagePending)).toHaveLength(3);
   });
 });
