@@ -21,7 +21,8 @@ function renderNumber(format, fy, n, series) {
   });
 }
 
-const cloud = await startDevcloud();
+// START_TIMEOUT_MS: room to start under a profiler (valgrind --tool=callgrind through DEVCLOUD_BIN).
+const cloud = await startDevcloud({ timeoutMs: Number(process.env.START_TIMEOUT_MS || 10000) });
 try {
   const owner = cloud.users.find((u) => u.role === 'owner' && u.shop === 'biz_ganesh');
   const { accessToken } = await cloud.login(owner.email);

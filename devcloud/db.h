@@ -53,22 +53,31 @@ class Db {
   std::optional<std::string> oneText(const std::string& sql, const std::vector<DbValue>& args);
   std::optional<int64_t> oneInt(const std::string& sql, const std::vector<DbValue>& args);
   int64_t changes() const { return sqlite3_changes64(h_); }
+  // How many transactions have ended, and how many of them by rolling back (for caches above the table).
+  uint64_t txEnds() const { return txEnds_; }
+  uint64_t txRollbacks() const { return txRollbacks_; }
+  void noteTxEnd(bool rolledBack) { ++txEnds_; if (rolledBack) ++txRollbacks_; }
 
  private:
   sqlite3* h_ = nullptr;
   struct Finalizer { void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); } };
   std::map<std::string, std::unique_ptr<sqlite3_stmt, Finalizer>> cache_;
+  uint64_t txEnds_ = 0, txRollbacks_ = 0;
 };
 
 // Begins a transaction; rolls back unless commit() was called.
 class Tx {
  public:
-  explicit Tx(Db& db) : db_(db) { db_.exec("BEGIN IMMEDIATE"); }
+  explicit Tx(Db& db) : db_(db) { db_.run("BEGIN IMMEDIATE", {}); }
   Tx(const Tx&) = delete;
   Tx& operator=(const Tx&) = delete;
-  ~Tx() { if (open_) { try { db_.exec("ROLLBACK"); } catch (...) {} } }
-  void commit() { db_.exec("COMMIT"); open_ = false; }
-  void rollback() { db_.exec("ROLLBACK"); open_ = false; }
+  ~Tx() { if (open_) { db_.noteTxEnd(true); try { db_.run("ROLLBACK", {}); } catch (...) {} } }
+  void commit() {
+    try { db_.run("COMMIT", {}); } catch (...) { open_ = false; db_.noteTxEnd(true); try { db_.run("ROLLBACK", {}); } catch (...) {} throw; }
+    open_ = false;
+    db_.noteTxEnd(false);
+  }
+  void rollback() { open_ = false; db_.noteTxEnd(true); db_.run("ROLLBACK", {}); }
 
  private:
   Db& db_;

@@ -112,7 +112,7 @@ void registerPos(App& app) {
     c.needRole({"owner", "admin"});
     auto store = c.query("storeId"), device = c.query("deviceId");
     auto id = !device.empty() ? configId("device", c.shopId, device) : !store.empty() ? configId("store", c.shopId, store) : configId("shop", c.shopId, "");
-    c.app.db().run("DELETE FROM docs WHERE kind='posConfig' AND id=? AND shop=?", {id, c.shopId});
+    c.app.deleteDoc("posConfig", c.shopId, id);
     return json(nullptr);
   }, {true, "pos.read"});
 

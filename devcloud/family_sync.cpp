@@ -141,7 +141,7 @@ void registerSync(App& app) {
     c.needRole({"owner", "admin"});
     auto id = deviceDocId(c.shopId, c.params[0]);
     if (!c.app.getShopDoc("devices", c.shopId, id)) throw ApiFail{404, "No such device", "NOT_FOUND"};
-    c.app.db().run("DELETE FROM docs WHERE kind='devices' AND id=?", {id});
+    c.app.deleteDoc("devices", c.shopId, id);
     return json(nullptr);
   }, {true, "pos.read"});
 

@@ -1,5 +1,7 @@
 #include "server.h"
 
+#include "jsonout.h"
+
 #include <arpa/inet.h>
 #include <openssl/crypto.h>
 #include <netinet/in.h>
@@ -59,7 +61,21 @@ const char* API = "/api/v1";
 
 }  // namespace
 
-std::string dumpJson(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
+std::string dumpJson(const json& j) {
+  std::string out;
+  appendJson(j, out);
+  return out;
+}
+
+namespace {
+// envelopeOk(data) as text without copying data into an envelope first; keys in the library's order.
+std::string okText(const json& data) {
+  std::string out = "{\"data\":";
+  appendJson(data, out);
+  out += ",\"details\":null,\"error\":null,\"success\":true}";
+  return out;
+}
+}  // namespace
 json envelopeOk(const json& data) { return json{{"success", true}, {"data", data}, {"error", nullptr}, {"details", nullptr}}; }
 json envelopeFail(const std::string& message, const std::string& code, const json& extra) {
   json d = extra.is_object() ? extra : json::object();
@@ -225,25 +241,104 @@ std::string App::todayIst() const {
   return buf;
 }
 
+namespace {
+const size_t DOC_CACHE_MAX = 4096;
+std::string docKey(const std::string& kind, const std::string& id) {
+  std::string k;
+  k.reserve(kind.size() + id.size() + 1);
+  k.append(kind).push_back('\0');
+  k.append(id);
+  return k;
+}
+}  // namespace
+
+void App::settleCache() {
+  // Entries written in a transaction that has since been rolled back no longer match the table.
+  if (db_.txEnds() == docWrittenEnds_) return;
+  if (db_.txRollbacks() != docWrittenRollbacks_)
+    for (auto& k : docWritten_) forgetDoc(k);
+  docWritten_.clear();
+  docWrittenEnds_ = db_.txEnds();
+  docWrittenRollbacks_ = db_.txRollbacks();
+}
+
+std::optional<json> App::cachedDoc(const std::string& key, const std::string* shop) {
+  auto it = docCache_.find(key);
+  if (it == docCache_.end()) return std::nullopt;
+  if (shop && it->second.shop != *shop) return std::nullopt;
+  docLru_.splice(docLru_.begin(), docLru_, it->second.lru);
+  return *it->second.doc;
+}
+
+void App::rememberDoc(const std::string& key, const std::string& shop, json doc, bool written) {
+  if (written) docWritten_.push_back(key);
+  auto it = docCache_.find(key);
+  if (it != docCache_.end()) {
+    it->second.shop = shop;
+    it->second.doc = std::make_shared<const json>(std::move(doc));
+    docLru_.splice(docLru_.begin(), docLru_, it->second.lru);
+    return;
+  }
+  docLru_.push_front(key);
+  docCache_.emplace(key, CachedDoc{shop, std::make_shared<const json>(std::move(doc)), docLru_.begin()});
+  while (docCache_.size() > DOC_CACHE_MAX) {
+    docCache_.erase(docLru_.back());
+    docLru_.pop_back();
+  }
+}
+
+void App::forgetDoc(const std::string& key) {
+  auto it = docCache_.find(key);
+  if (it == docCache_.end()) return;
+  docLru_.erase(it->second.lru);
+  docCache_.erase(it);
+}
+
 std::optional<json> App::getDoc(const std::string& kind, const std::string& id) {
-  auto t = db_.oneText("SELECT body FROM docs WHERE kind=? AND id=?", {kind, id});
-  if (!t) return std::nullopt;
-  return json::parse(*t);
+  std::lock_guard<std::recursive_mutex> g(mu_);
+  settleCache();
+  auto key = docKey(kind, id);
+  if (auto d = cachedDoc(key, nullptr)) return d;
+  auto st = db_.prepare("SELECT body, shop FROM docs WHERE kind=? AND id=?");
+  st.bindAll({kind, id});
+  if (!st.step() || st.isNull(0)) return std::nullopt;
+  auto doc = json::parse(st.text(0));
+  rememberDoc(key, st.text(1), doc, false);
+  return doc;
 }
 
 std::optional<json> App::getShopDoc(const std::string& kind, const std::string& shop, const std::string& id) {
+  std::lock_guard<std::recursive_mutex> g(mu_);
+  settleCache();
+  auto key = docKey(kind, id);
+  if (auto d = cachedDoc(key, &shop)) return d;
   auto t = db_.oneText("SELECT body FROM docs WHERE kind=? AND id=? AND shop=?", {kind, id, shop});
   if (!t) return std::nullopt;
-  return json::parse(*t);
+  auto doc = json::parse(*t);
+  rememberDoc(key, shop, doc, false);
+  return doc;
 }
 
 void App::putDoc(const std::string& kind, const std::string& shop, json& doc) {
+  std::lock_guard<std::recursive_mutex> g(mu_);
+  settleCache();
   doc["updatedAt"] = nowIso();
   doc["tenantId"] = shop;
   if (!doc.contains("createdAt")) doc["createdAt"] = doc["updatedAt"];
+  const auto& id = doc["id"].get_ref<const std::string&>();
+  auto key = docKey(kind, id);
+  forgetDoc(key);  // a failed write below leaves no entry behind
   db_.run("INSERT INTO docs(kind,id,shop,updated_at,body) VALUES(?,?,?,?,?) "
           "ON CONFLICT(kind,id) DO UPDATE SET shop=excluded.shop, updated_at=excluded.updated_at, body=excluded.body",
-          {kind, doc["id"].get<std::string>(), shop, doc["updatedAt"].get<std::string>(), dumpJson(doc)});
+          {kind, id, shop, doc["updatedAt"].get<std::string>(), dumpJson(doc)});
+  rememberDoc(key, shop, doc, true);
+}
+
+void App::deleteDoc(const std::string& kind, const std::string& shop, const std::string& id) {
+  std::lock_guard<std::recursive_mutex> g(mu_);
+  settleCache();
+  forgetDoc(docKey(kind, id));
+  db_.run("DELETE FROM docs WHERE kind=? AND id=? AND shop=?", {kind, id, shop});
 }
 
 std::vector<json> App::listDocs(const std::string& kind, const std::string& shop) {
@@ -375,9 +470,14 @@ void App::authenticate(Ctx& c, const std::optional<json>& claims, bool hadBearer
   c.userId = claims->value("sub", "");
   if ((*claims)["businessId"].is_string()) c.shopId = (*claims)["businessId"].get<std::string>();
   if (!c.shopId.empty()) {
-    c.role = roleOf(c.userId, c.shopId);
+    // roleOf and boxesOf in one read of the member row.
+    auto st = db_.prepare("SELECT role, boxes FROM members WHERE user_id=? AND shop_id=?");
+    st.bindAll({c.userId, c.shopId});
+    if (st.step()) c.role = st.text(0);
     if (c.role.empty()) throw ApiFail{403, "You are no longer a member of this shop.", "NOT_A_MEMBER"};
-    c.boxes = boxesOf(c.userId, c.shopId);
+    json b;
+    if (!st.isNull(1)) b = json::parse(st.text(1), nullptr, false);
+    c.boxes = b.is_array() ? std::move(b) : roleBoxes(c.role);
   }
 }
 
@@ -538,6 +638,10 @@ void App::handle(const httplib::Request& req, httplib::Response& res) {
     parsed = json::parse(req.body, nullptr, false);
     bodyProblem = parsed.is_discarded() ? 1 : parsed.is_object() ? 0 : 2;
   }
+  auto key = req.get_header_value("Idempotency-Key");
+  std::string fp;
+  if (write && !key.empty() && key.size() <= 200)
+    fp = hex(sha256(req.method + " " + path + "\n" + req.body));  // the same key must come with the same bytes
   {
     std::lock_guard<std::recursive_mutex> g(mu_);
     Ctx c(*this, req, params);
@@ -554,11 +658,8 @@ void App::handle(const httplib::Request& req, httplib::Response& res) {
       if (bodyProblem == 1) throw ApiFail{400, "The request body is not valid JSON.", "BAD_JSON"};
       if (bodyProblem == 2) throw ApiFail{400, "The request body must be a JSON object.", "BAD_BODY"};
       if (write && !req.body.empty()) c.body = std::move(parsed);
-      auto key = req.get_header_value("Idempotency-Key");
-      std::string fp;
       if (write && !key.empty()) {
         if (key.size() > 200) throw ApiFail{400, "Idempotency-Key is too long", "IDEMPOTENCY_KEY"};
-        fp = hex(sha256(req.method + " " + path + "\n" + req.body));  // the same key must come with the same bytes
         auto st = db_.prepare("SELECT fingerprint, status, reply FROM idem WHERE shop=? AND user_id=? AND key=?");
         st.bindAll({c.shopId, c.userId, key});
         if (st.step()) {
@@ -578,7 +679,7 @@ void App::handle(const httplib::Request& req, httplib::Response& res) {
         res.set_content(c.fileBody, c.fileType.c_str());
         return;
       }
-      std::string body = dumpJson(envelopeOk(data));
+      std::string body = okText(data);
       if (write && !key.empty())
         db_.run("INSERT INTO idem(shop,user_id,key,fingerprint,status,reply) VALUES(?,?,?,?,?,?)",
                 {c.shopId, c.userId, key, fp, int64_t(c.status), body});

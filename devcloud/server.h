@@ -6,11 +6,14 @@
 
 #include <atomic>
 #include <functional>
+#include <list>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "crypto.h"
@@ -108,6 +111,7 @@ class App {
   std::optional<json> getDoc(const std::string& kind, const std::string& id);
   std::optional<json> getShopDoc(const std::string& kind, const std::string& shop, const std::string& id);
   void putDoc(const std::string& kind, const std::string& shop, json& doc);  // stamps updatedAt, tenantId
+  void deleteDoc(const std::string& kind, const std::string& shop, const std::string& id);
   std::vector<json> listDocs(const std::string& kind, const std::string& shop);
 
   // Sessions
@@ -137,6 +141,23 @@ class App {
   void authenticate(Ctx& c, const std::optional<json>& claims, bool hadBearer);
   void dropConnection(const httplib::Request& req);
   void createSchema();
+
+  // Parsed documents, kept after a read or a write so that the records every bill needs (shop,
+  // customer, items, device, the draft being issued) are not parsed from text again and again.
+  // The table stays the record: an entry written in a transaction that is rolled back is dropped.
+  struct CachedDoc {
+    std::string shop;
+    std::shared_ptr<const json> doc;
+    std::list<std::string>::iterator lru;
+  };
+  std::optional<json> cachedDoc(const std::string& key, const std::string* shop);
+  void rememberDoc(const std::string& key, const std::string& shop, json doc, bool written);
+  void forgetDoc(const std::string& key);
+  void settleCache();
+  std::unordered_map<std::string, CachedDoc> docCache_;
+  std::list<std::string> docLru_;  // most recent first
+  std::vector<std::string> docWritten_;  // keys written since the last transaction ended
+  uint64_t docWrittenEnds_ = 0, docWrittenRollbacks_ = 0;
 
   Config cfg_;
   Db db_;

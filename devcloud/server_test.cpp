@@ -677,3 +677,43 @@ TEST_F(Devcloud, ItemPicturesAndPaymentCorrection) {
   EXPECT_EQ(fixed.data()["source"], "CASH");
   EXPECT_EQ(cloud->call("PATCH", "/payments/" + id, R"({"amountPaise":0})", owner).code(), "FIELD_VALUE");
 }
+
+// Parsed records are kept in memory above the table: a write that is rolled back must not be seen
+// afterwards, a committed one must, and a removed record is gone.
+TEST(DevcloudDocs, KeptRecordsFollowTheTable) {
+  App app(Cloud::config());
+  auto body = [&](const std::string& id) {
+    auto d = app.getShopDoc("contacts", "biz_a", id);
+    return d ? d->value("name", "") : "(none)";
+  };
+  json c = {{"id", "ct_1"}, {"name", "First"}};
+  app.putDoc("contacts", "biz_a", c);
+  EXPECT_EQ(body("ct_1"), "First");
+  {
+    Tx tx(app.db());
+    json changed = {{"id", "ct_1"}, {"name", "Changed"}};
+    app.putDoc("contacts", "biz_a", changed);
+    json added = {{"id", "ct_2"}, {"name", "Added"}};
+    app.putDoc("contacts", "biz_a", added);
+    EXPECT_EQ(body("ct_1"), "Changed");  // the transaction sees its own writes
+  }  // rolled back
+  EXPECT_EQ(body("ct_1"), "First");
+  EXPECT_EQ(body("ct_2"), "(none)");
+  {
+    Tx tx(app.db());
+    json changed = {{"id", "ct_1"}, {"name", "Kept"}};
+    app.putDoc("contacts", "biz_a", changed);
+    tx.commit();
+  }
+  EXPECT_EQ(body("ct_1"), "Kept");
+  EXPECT_FALSE(app.getShopDoc("contacts", "biz_other", "ct_1"));  // another shop's id stays unknown
+  EXPECT_EQ(app.getDoc("contacts", "ct_1").value_or(json::object()).value("tenantId", ""), "biz_a");
+  {
+    Tx tx(app.db());
+    app.deleteDoc("contacts", "biz_a", "ct_1");
+    EXPECT_EQ(body("ct_1"), "(none)");
+  }  // rolled back: the record is back
+  EXPECT_EQ(body("ct_1"), "Kept");
+  app.deleteDoc("contacts", "biz_a", "ct_1");
+  EXPECT_EQ(body("ct_1"), "(none)");
+}
