@@ -127,6 +127,16 @@ describe('pushInvoices', () => {
     expect((await get('invoices', b5.id))?._sync).toBe('pending');
   });
 
+  it('a gap for a bill already sent in this run sends the gapped bill once more', async () => {
+    await bill();
+    const b2 = await bill();
+    let issues = 0;
+    cloud.failNext((req) => req.method === 'POST' && /\/issue$/.test(req.path) && ++issues === 2, 409,
+      'The server is waiting for offline bill 1 of this line first.', { code: 'OFFLINE_NUMBER_GAP', expected: 1 });
+    expect(await pushInvoices()).toEqual({ sent: 2, refused: 0, store: 'invoices' });
+    expect(await get('invoices', b2.id)).toMatchObject({ _sync: 'synced', invoiceNumber: 'INVD1/0002' });
+  });
+
   it('a gap the cloud reports for a bill not on this computer marks the bill and nothing is renumbered', async () => {
     const b1 = await bill();
     const b2 = await bill();
