@@ -1,6 +1,6 @@
 // The cart column: customer, lines with their steppers and extras, and the foot with the sums,
 // the discount and the pay, hold, recall and clear buttons.
-import { useEffect, useRef, useState, useSyncExternalStore } from 'react';
+import { memo, useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
 import { plural, translate, translateWith } from '../i18n/translate';
 import { formatMoney } from '../shell/format';
 import type { PricedBill } from '../billing/arithmetic';
@@ -99,6 +99,58 @@ function LineExtras({ line, setLine, trade, online, items, onPickItem }: {
   return parts.length ? <div className="pos-line-more">{parts}</div> : null;
 }
 
+interface LineActs {
+  setLine: (key: string, fn: (l: CartLine) => CartLine) => void;
+  remove: (key: string) => void;
+  toggle: (key: string) => void;
+  note: (key: string) => void;
+  price: (key: string) => void;
+  pickItem: (p: Product) => void;
+}
+
+/** One cart line; drawn again only when its own line, total or state changes. */
+const CartLineRow = memo(function CartLineRow({ line: l, total, problem: prob, thumb, open, noteOpen, trade, online, items, acts }: {
+  line: CartLine; total: string; problem: string | null; thumb: string | null; open: boolean; noteOpen: boolean;
+  trade: string | null; online: boolean; items: readonly Product[]; acts: LineActs;
+}) {
+  const setLine = (fn: (x: CartLine) => CartLine) => acts.setLine(l.key, fn);
+  return (
+    <div className="pos-line" data-key={l.key}>
+      <button type="button" className="pos-line-pic" aria-label={l.item.name} onClick={() => acts.toggle(l.key)}
+        style={thumb ? undefined : { background: `var(--pos-${itemColour(l.item.id || l.item.name)})` }}>
+        {thumb ? <img src={thumb} alt="" /> : initialsOf(l.item.name)}
+      </button>
+      <button type="button" className="pos-name btn link" onClick={() => acts.toggle(l.key)}>
+        {l.item.name}{l.detail ? ` · ${l.detail}` : ''}
+      </button>
+      <span className="pos-price" data-testid="line-total">{total}</span>
+      <div className="pos-line-acts">
+        <span className="pos-qty">
+          <button type="button" className="btn" aria-label={translate('One less')}
+            onClick={() => setLine((x) => ({ ...x, quantity: stepQty(x.quantity, -1) }))}>−</button>
+          <NumberField label={translate('Quantity')} value={l.quantity} onChange={(v) => setLine((x) => ({ ...x, quantity: v }))} />
+          <button type="button" className="btn" aria-label={translate('One more')}
+            onClick={() => setLine((x) => ({ ...x, quantity: stepQty(x.quantity, 1) }))}>+</button>
+        </span>
+        <span>{l.item.unit ?? ''}</span>
+        <button type="button" className="pos-bin" aria-label={translate('Remove')} onClick={() => acts.remove(l.key)}><TrashIcon /></button>
+      </div>
+      {open && (
+        <div className="pos-line-more">
+          <button type="button" className="btn" onClick={() => acts.price(l.key)}>{translate('Price')}</button>
+          {!l.note && !noteOpen && <button type="button" className="btn" onClick={() => acts.note(l.key)}>{translate('Add note')}</button>}
+          {(l.note !== undefined || noteOpen) && (
+            <input aria-label={translate('Note on this line')} placeholder={translate('Note on this line')} value={l.note ?? ''} maxLength={120}
+              onChange={(e) => setLine((x) => ({ ...x, note: e.target.value }))} />
+          )}
+        </div>
+      )}
+      {prob && <div className="pos-line-more" role="note" style={{ color: 'var(--vq-danger, var(--pos-r))' }}>{prob}</div>}
+      <LineExtras line={l} setLine={setLine} trade={trade} online={online} items={items} onPickItem={acts.pickItem} />
+    </div>
+  );
+});
+
 function TrashIcon() {
   return (
     <svg width="20" height="20" viewBox="0 0 24 24" fill="none" stroke="currentColor" strokeWidth="2" strokeLinecap="round" strokeLinejoin="round" aria-hidden="true">
@@ -114,8 +166,17 @@ export function CartPanel(p: CartPanelProps) {
   const [noteOpen, setNoteOpen] = useState<string | null>(null);
   const [dialog, setDialog] = useState<{ kind: 'discount' } | { kind: 'price'; key: string } | null>(null);
   const setLine = (key: string) => (fn: (l: CartLine) => CartLine) => setCart((c) => ({ ...c, lines: c.lines.map((l) => (l.key === key ? fn(l) : l)) }));
-  const remove = (key: string) => setCart((c) => ({ ...c, lines: c.lines.filter((l) => l.key !== key) }));
   const problem = cartProblem(lines);
+  const live = useRef({ guard, onPickItem: p.onPickItem });
+  live.current = { guard, onPickItem: p.onPickItem };
+  const acts = useMemo<LineActs>(() => ({
+    setLine: (key, fn) => setCart((c) => ({ ...c, lines: c.lines.map((l) => (l.key === key ? fn(l) : l)) })),
+    remove: (key) => live.current.guard('deleteLine', () => setCart((c) => ({ ...c, lines: c.lines.filter((l) => l.key !== key) }))),
+    toggle: (key) => setOpenLine((o) => (o === key ? null : key)),
+    note: (key) => setNoteOpen(key),
+    price: (key) => live.current.guard('priceChange', () => setDialog({ kind: 'price', key })),
+    pickItem: (item) => live.current.onPickItem(item),
+  }), [setCart]);
   const listRef = useRef<HTMLDivElement>(null);
   const before = useRef(new Map<string, string>());
   useEffect(() => {
@@ -156,47 +217,11 @@ export function CartPanel(p: CartPanelProps) {
       </div>
       <div className="pos-cart-lines" ref={listRef}>
         {lines.length === 0 && <div className="pos-empty">{translate('Scan or tap an item to start a sale.')}</div>}
-        {lines.map((l, i) => {
-          const prob = problemText(itemProblem(l.item, ctx, l.unitPricePaise));
-          const thumb = p.thumbOf?.(l.item.id) ?? null;
-          const open = openLine === l.key;
-          return (
-            <div key={l.key} className="pos-line" data-key={l.key}>
-              <button type="button" className="pos-line-pic" aria-label={l.item.name} onClick={() => setOpenLine(open ? null : l.key)}
-                style={thumb ? undefined : { background: `var(--pos-${itemColour(l.item.id || l.item.name)})` }}>
-                {thumb ? <img src={thumb} alt="" /> : initialsOf(l.item.name)}
-              </button>
-              <button type="button" className="pos-name btn link" onClick={() => setOpenLine(open ? null : l.key)}>
-                {l.item.name}{l.detail ? ` · ${l.detail}` : ''}
-              </button>
-              <span className="pos-price" data-testid="line-total">{lineTotal(i)}</span>
-              <div className="pos-line-acts">
-                <span className="pos-qty">
-                  <button type="button" className="btn" aria-label={translate('One less')}
-                    onClick={() => setLine(l.key)((x) => ({ ...x, quantity: stepQty(x.quantity, -1) }))}>−</button>
-                  <NumberField label={translate('Quantity')} value={l.quantity}
-                    onChange={(v) => setLine(l.key)((x) => ({ ...x, quantity: v }))} />
-                  <button type="button" className="btn" aria-label={translate('One more')}
-                    onClick={() => setLine(l.key)((x) => ({ ...x, quantity: stepQty(x.quantity, 1) }))}>+</button>
-                </span>
-                <span>{l.item.unit ?? ''}</span>
-                <button type="button" className="pos-bin" aria-label={translate('Remove')} onClick={() => guard('deleteLine', () => remove(l.key))}><TrashIcon /></button>
-              </div>
-              {open && (
-                <div className="pos-line-more">
-                  <button type="button" className="btn" onClick={() => guard('priceChange', () => setDialog({ kind: 'price', key: l.key }))}>{translate('Price')}</button>
-                  {!l.note && noteOpen !== l.key && <button type="button" className="btn" onClick={() => setNoteOpen(l.key)}>{translate('Add note')}</button>}
-                  {(l.note !== undefined || noteOpen === l.key) && (
-                    <input aria-label={translate('Note on this line')} placeholder={translate('Note on this line')} value={l.note ?? ''} maxLength={120}
-                      onChange={(e) => setLine(l.key)((x) => ({ ...x, note: e.target.value }))} />
-                  )}
-                </div>
-              )}
-              {prob && <div className="pos-line-more" role="note" style={{ color: 'var(--vq-danger, var(--pos-r))' }}>{prob}</div>}
-              <LineExtras line={l} setLine={setLine(l.key)} trade={p.trade} online={ctx.online} items={p.items} onPickItem={p.onPickItem} />
-            </div>
-          );
-        })}
+        {lines.map((l, i) => (
+          <CartLineRow key={l.key} line={l} total={lineTotal(i)} problem={problemText(itemProblem(l.item, ctx, l.unitPricePaise))}
+            thumb={p.thumbOf?.(l.item.id) ?? null} open={openLine === l.key} noteOpen={noteOpen === l.key} trade={p.trade} online={ctx.online}
+            items={p.items} acts={acts} />
+        ))}
       </div>
       <div className="pos-foot">
         {problem && (

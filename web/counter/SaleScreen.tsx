@@ -336,7 +336,7 @@ export function SaleScreen(props: SaleScreenProps) {
     </div>
   );
   const tiles = <TileGrid items={shown} layout={layout} stock={stock} searching={Boolean(searchShown.trim())} thumbTick={thumbTick} onPick={stablePick} />;
-  const list = (
+  const list = layout.family !== 'search' ? null : (
     <div className="pos-rows" role="listbox" aria-label={translate('Items')}>
       {rowsShown.map((p, i) => {
         const batches = trade === 'pharmacy' && p.serverId ? knownBatches(p.serverId) : undefined;
