@@ -1,0 +1,58 @@
+import { cleanup, render, screen, within } from '@testing-library/react';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+
+const cloud = vi.hoisted(() => ({ staff: [] as unknown[] }));
+vi.mock('../shell/state/hooks', async (orig) => ({ ...(await orig<object>()), useOnline: () => true }));
+vi.mock('../cloud/endpoints/devices', () => ({ listDevices: async () => ({ devices: [{ isThisInstall: true, app: 'counter', label: 'Till 2' }] }) }));
+vi.mock('../cloud/sync/device', () => ({ registerDevice: vi.fn(async () => ({})) }));
+vi.mock('../cloud/endpoints/counter', () => ({
+  listStores: async () => [],
+  listPosStaff: async () => cloud.staff,
+  getPosConfig: async () => { throw Object.assign(new Error('none'), { status: 404 }); },
+}));
+
+import Counter from './Counter';
+
+afterEach(() => cleanup());
+
+const kirana = { id: 'b1', tradeName: 'Shree Ganesh Kirana', industryType: 'kirana', tradeSections: [], registrationType: 'regular', stateCode: '24' };
+
+describe('the counter frame', () => {
+  it('a shop without PIN staff is never locked and has no Lock button; the rail and lights show', async () => {
+    render(<Counter business={kirana} go={vi.fn()} desk={null} onSignOut={vi.fn()} frameNote={null} />);
+    const rail = await screen.findByRole('navigation', { name: 'Counter' });
+    expect(within(rail).getByRole('button', { name: 'New sale' }).getAttribute('aria-current')).toBe('page');
+    expect(within(rail).queryByRole('button', { name: 'Lock' })).toBeNull();
+    expect(within(rail).getByRole('button', { name: 'Bill history' })).toBeTruthy();
+    expect(screen.queryByText('Who is at the counter?')).toBeNull();
+    const strip = screen.getByRole('status', { name: 'Counter status' });
+    expect(within(strip).getByTitle('Customer screen: Off')).toBeTruthy();
+    expect(within(strip).getByTitle('Internet: Connected')).toBeTruthy();
+    expect(await screen.findByLabelText('Scan a barcode or type an item name')).toBeTruthy();
+    expect(document.querySelector('.pos')!.getAttribute('data-nocost')).toBeNull();
+  });
+
+  it('a shop with PIN staff starts locked: the lock covers the counter and the rail is gone', async () => {
+    cloud.staff = [{ id: 'k', name: 'Kiran', posRole: 'cashier', pin: { salt: '00', hash: '00', iterations: 1 } }, { id: 'x', name: 'No pin', posRole: 'admin' }];
+    render(<Counter business={kirana} go={vi.fn()} desk={null} onSignOut={vi.fn()} frameNote={null} />);
+    const lock = await screen.findByRole('dialog', { name: 'Counter locked' });
+    expect(within(lock).getByText('Who is at the counter?')).toBeTruthy();
+    expect(within(lock).getAllByRole('button').map((b) => b.textContent)).toEqual(['KiranCashier']);
+    expect(screen.queryByRole('navigation', { name: 'Counter' })).toBeNull();
+    cloud.staff = [];
+  });
+
+  it('a trade without a counter screen says so', async () => {
+    render(<Counter business={{ ...kirana, industryType: 'lawyer' }} go={vi.fn()} desk={null} onSignOut={vi.fn()} frameNote={null} />);
+    expect(await screen.findByText('Palvento does not have a screen for your kind of shop yet. Bill in Quorvel for now.')).toBeTruthy();
+  });
+
+  it('a desk opens under the "Back to counter" bar with the frame note', async () => {
+    const go = vi.fn();
+    render(<Counter business={kirana} go={go} desk={<p>Desk body</p>} onSignOut={vi.fn()} frameNote="Change this in Quorvel" />);
+    expect(await screen.findByText('Desk body')).toBeTruthy();
+    expect(screen.getByText('Change this in Quorvel')).toBeTruthy();
+    screen.getByRole('button', { name: 'Back to counter' }).click();
+    expect(go).toHaveBeenCalledWith({ name: 'counter' });
+  });
+});
