@@ -5,7 +5,7 @@ import { Modal } from '../shell/kit/Modal';
 import { formatMoney } from '../shell/format';
 import { useLocalRows, useOnline } from '../shell/state/hooks';
 import { roundOffOn } from '../billing/settings';
-import { matchCodeOrName, matchScaleCode, readScaleLayout } from '../items/codes';
+import { matchCodeOrName, matchProductCode, matchScaleCode, readScaleLayout } from '../items/codes';
 import { scanBeep } from '../items/beep';
 import { istDay } from '../shell/format';
 import type { Product } from '../items/product';
@@ -192,6 +192,12 @@ export function SaleScreen(props: SaleScreenProps) {
 
   const lists = useMemo(() => sellableItems(rows ?? [], layout, false), [rows, layout]);
   const byId = useMemo(() => new Map(lists.all.map((p) => [String(p.id), p])), [lists]);
+  // The code index of a fresh item list is built while the counter is idle, not on the first scan.
+  useEffect(() => {
+    if (!lists.all.length) return;
+    const t = setTimeout(() => { matchProductCode(lists.all, '0'); }, 200);
+    return () => clearTimeout(t);
+  }, [lists]);
   // The lists follow the typed text a moment later, so a fast scan (done with Enter well inside
   // that moment) never waits on filtering the whole catalogue.
   const searchShown = useDeferredValue(useSettled(search, SEARCH_SETTLE_MS));
