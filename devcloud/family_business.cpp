@@ -40,7 +40,7 @@ json preferencesOf(App& app, const std::string& shop) {
   json p = {{"invoiceRoundOffEnabled", true}, {"partyPriceMemoryEnabled", true}, {"priceIncludesTaxDefault", false},
             {"belowMinPriceBlockStaff", false}, {"creditLimitAction", "WARN"}, {"negativeStockPolicy", "ALLOW"},
             {"tcsRateBps", 0}, {"tcsSection", nullptr}, {"jewelStaffMakingDiscMaxBps", nullptr}, {"tradePrefs", json::object()}};
-  if (auto d = app.getDoc("preferences", shop)) p.update(*d);
+  if (auto d = app.docRef("preferences", shop)) p.update(*d);
   p.erase("tenantId");
   return p;
 }

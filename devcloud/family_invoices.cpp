@@ -52,9 +52,11 @@ Priced priceDraft(Ctx& c, const json& d, bool withChecks = false) {
   Priced out;
   json& inv = out.inv;
   auto contactId = needString(d, "contactId", 100);
-  auto contact = app.getShopDoc("contacts", c.shopId, contactId);
+  auto contact = app.shopDocRef("contacts", c.shopId, contactId);
   if (!contact) throw ApiFail{422, "This customer is not in the shop.", "CONTACT_UNKNOWN", {{"field", "contactId"}, {"id", contactId}}};
-  auto biz = *app.getDoc("businesses", c.shopId);
+  auto bizRef = app.docRef("businesses", c.shopId);
+  if (!bizRef) throw std::bad_optional_access();  // as the copy it replaces
+  const json& biz = *bizRef;
   auto prefs = preferencesOf(app, c.shopId);
 
   std::string day = app.todayIst();
@@ -105,7 +107,7 @@ Priced priceDraft(Ctx& c, const json& d, bool withChecks = false) {
     bool isGoods = l.contains("productId") && !l["productId"].is_null();
     if (isService == isGoods) throw ApiFail{400, "Each line needs a productId or a serviceItemId", "LINE_ITEM", where("productId")};
     std::string itemId = isGoods ? needString(l, "productId", 100) : needString(l, "serviceItemId", 100);
-    auto item = app.getShopDoc(isGoods ? "products" : "service-items", c.shopId, itemId);
+    auto item = app.shopDocRef(isGoods ? "products" : "service-items", c.shopId, itemId);
     if (!item) throw ApiFail{422, "An item on this bill is not in the shop.", isGoods ? "PRODUCT_UNKNOWN" : "SERVICE_UNKNOWN",
                              [&] { auto w = where(isGoods ? "productId" : "serviceItemId"); w["id"] = itemId; return w; }()};
     auto qtyText = trimmed(needString(l, "quantity", 20));
@@ -151,7 +153,7 @@ Priced priceDraft(Ctx& c, const json& d, bool withChecks = false) {
     srcLines.push_back(src);
 
     if (isGoods) {
-      auto invRow = app.getShopDoc("inventory", c.shopId, "inv_" + itemId);
+      auto invRow = app.shopDocRef("inventory", c.shopId, "inv_" + itemId);
       int64_t onHand = invRow ? invRow->value("onHandMillis", int64_t(0)) : 0;
       std::string policy = item->value("negativeStockPolicy", json()).is_string() ? (*item)["negativeStockPolicy"].get<std::string>()
                                                                                    : prefs.value("negativeStockPolicy", "ALLOW");
@@ -376,7 +378,7 @@ void registerInvoices(App& app) {
 
   app.route("POST", "/invoices", [](Ctx& c) {
     auto p = priceDraft(c, c.body);
-    json inv = p.inv;
+    json inv = std::move(p.inv);
     inv["id"] = newId("in_");
     inv["status"] = "DRAFT";
     inv["invoiceNumber"] = nullptr;
@@ -391,7 +393,7 @@ void registerInvoices(App& app) {
     json kept = {{"id", "dr_" + inv["id"].get<std::string>()}, {"draft", c.body}};
     c.app.putDoc("invoiceDrafts", c.shopId, kept);
     c.status = 201;
-    return publicInvoice(inv);
+    return publicInvoice(std::move(inv));
   }, {true, "invoice.create"});
 
   app.route("PATCH", "/invoices/{id}", [](Ctx& c) {
@@ -448,7 +450,7 @@ void registerInvoices(App& app) {
       number = needString(o, "number", 40);
       if (seq <= 0) throw ApiFail{400, "offline.sequence must be above 0", "FIELD_VALUE", {{"field", "offline.sequence"}}};
       series = o.contains("series") && o["series"].is_string() ? o["series"].get<std::string>() : inv.value("series", "");
-      auto dev = c.deviceId.empty() ? std::nullopt : c.app.getShopDoc("devices", c.shopId, deviceDocId(c.shopId, c.deviceId));
+      auto dev = c.deviceId.empty() ? nullptr : c.app.shopDocRef("devices", c.shopId, deviceDocId(c.shopId, c.deviceId));
       if (!dev || dev->value("status", "") != "active" || dev->value("series", "") != series)
         throw ApiFail{403, "This offline number line belongs to another device.", "OFFLINE_LINE_NOT_YOURS", {{"series", series}}};
       if (o.contains("fiscalYear") && o["fiscalYear"].is_string() && o["fiscalYear"] != fy)
@@ -476,7 +478,7 @@ void registerInvoices(App& app) {
       if (c.app.db().oneText("SELECT invoice_id FROM numbers WHERE shop=? AND number=?", {c.shopId, number}))
         throw ApiFail{409, "The next bill number " + number + " is already used; check the numbering settings.", "NUMBER_TAKEN"};
     }
-    if (auto g = optString(c.body, "godownId", 100); g && !c.app.getShopDoc("godowns", c.shopId, *g))
+    if (auto g = optString(c.body, "godownId", 100); g && !c.app.shopDocRef("godowns", c.shopId, *g))
       throw ApiFail{422, "That godown is not in the shop.", "GODOWN_UNKNOWN", {{"field", "godownId"}}};
     c.app.db().run("INSERT INTO numbers(shop,number,invoice_id) VALUES(?,?,?)", {c.shopId, number, inv["id"].get<std::string>()});
     setLastSequence(c.app, c.shopId, series, fy, seq);
@@ -490,7 +492,7 @@ void registerInvoices(App& app) {
     setBalance(inv);
     moveStock(c, inv, -1);
     c.app.putDoc("invoices", c.shopId, inv);
-    return publicInvoice(inv);
+    return publicInvoice(std::move(inv));
   }, {true, "billing.write"});
 
   app.route("POST", "/invoices/{id}/cancel", [](Ctx& c) {
@@ -509,7 +511,7 @@ void registerInvoices(App& app) {
     inv["cancelledAt"] = c.app.nowIso();
     setBalance(inv);
     c.app.putDoc("invoices", c.shopId, inv);
-    return publicInvoice(inv);
+    return publicInvoice(std::move(inv));
   }, {true, "billing.cancel"});
 
   app.route("GET", "/invoices/{id}", [](Ctx& c) { return publicInvoice(invoiceOr404(c, c.params[0])); }, {true, "billing.read"});

@@ -31,7 +31,7 @@ std::string deviceDocId(const std::string& shop, const std::string& deviceId) {
 
 json numberingOf(App& app, const std::string& shop) {
   json n = {{"invoiceSeries", "INV"}, {"invoiceFormat", "{SERIES}/{FY}/{N:4}"}, {"offlineFormat", "{SERIES}/{FYSHORT}/{N:3}"}};
-  if (auto d = app.getDoc("numbering", shop)) n.update(*d);
+  if (auto d = app.docRef("numbering", shop)) n.update(*d);
   return n;
 }
 

@@ -262,29 +262,31 @@ void App::settleCache() {
   docWrittenRollbacks_ = db_.txRollbacks();
 }
 
-std::optional<json> App::cachedDoc(const std::string& key, const std::string* shop) {
+std::shared_ptr<const json> App::cachedDoc(const std::string& key, const std::string* shop) {
   auto it = docCache_.find(key);
-  if (it == docCache_.end()) return std::nullopt;
-  if (shop && it->second.shop != *shop) return std::nullopt;
+  if (it == docCache_.end()) return nullptr;
+  if (shop && it->second.shop != *shop) return nullptr;
   docLru_.splice(docLru_.begin(), docLru_, it->second.lru);
-  return *it->second.doc;
+  return it->second.doc;
 }
 
-void App::rememberDoc(const std::string& key, const std::string& shop, json doc, bool written) {
+std::shared_ptr<const json> App::rememberDoc(const std::string& key, const std::string& shop, json doc, bool written) {
   if (written) docWritten_.push_back(key);
+  auto kept = std::make_shared<const json>(std::move(doc));
   auto it = docCache_.find(key);
   if (it != docCache_.end()) {
     it->second.shop = shop;
-    it->second.doc = std::make_shared<const json>(std::move(doc));
+    it->second.doc = kept;
     docLru_.splice(docLru_.begin(), docLru_, it->second.lru);
-    return;
+    return kept;
   }
   docLru_.push_front(key);
-  docCache_.emplace(key, CachedDoc{shop, std::make_shared<const json>(std::move(doc)), docLru_.begin()});
+  docCache_.emplace(key, CachedDoc{shop, kept, docLru_.begin()});
   while (docCache_.size() > DOC_CACHE_MAX) {
     docCache_.erase(docLru_.back());
     docLru_.pop_back();
   }
+  return kept;
 }
 
 void App::forgetDoc(const std::string& key) {
@@ -294,29 +296,37 @@ void App::forgetDoc(const std::string& key) {
   docCache_.erase(it);
 }
 
-std::optional<json> App::getDoc(const std::string& kind, const std::string& id) {
+std::shared_ptr<const json> App::docRef(const std::string& kind, const std::string& id) {
   std::lock_guard<std::recursive_mutex> g(mu_);
   settleCache();
   auto key = docKey(kind, id);
   if (auto d = cachedDoc(key, nullptr)) return d;
   auto st = db_.prepare("SELECT body, shop FROM docs WHERE kind=? AND id=?");
   st.bindAll({kind, id});
-  if (!st.step() || st.isNull(0)) return std::nullopt;
-  auto doc = json::parse(st.text(0));
-  rememberDoc(key, st.text(1), doc, false);
-  return doc;
+  if (!st.step() || st.isNull(0)) return nullptr;
+  return rememberDoc(key, st.text(1), json::parse(st.text(0)), false);
 }
 
-std::optional<json> App::getShopDoc(const std::string& kind, const std::string& shop, const std::string& id) {
+std::shared_ptr<const json> App::shopDocRef(const std::string& kind, const std::string& shop, const std::string& id) {
   std::lock_guard<std::recursive_mutex> g(mu_);
   settleCache();
   auto key = docKey(kind, id);
   if (auto d = cachedDoc(key, &shop)) return d;
   auto t = db_.oneText("SELECT body FROM docs WHERE kind=? AND id=? AND shop=?", {kind, id, shop});
-  if (!t) return std::nullopt;
-  auto doc = json::parse(*t);
-  rememberDoc(key, shop, doc, false);
-  return doc;
+  if (!t) return nullptr;
+  return rememberDoc(key, shop, json::parse(*t), false);
+}
+
+std::optional<json> App::getDoc(const std::string& kind, const std::string& id) {
+  auto d = docRef(kind, id);
+  if (!d) return std::nullopt;
+  return *d;
+}
+
+std::optional<json> App::getShopDoc(const std::string& kind, const std::string& shop, const std::string& id) {
+  auto d = shopDocRef(kind, shop, id);
+  if (!d) return std::nullopt;
+  return *d;
 }
 
 void App::putDoc(const std::string& kind, const std::string& shop, json& doc) {
@@ -331,7 +341,7 @@ void App::putDoc(const std::string& kind, const std::string& shop, json& doc) {
   db_.run("INSERT INTO docs(kind,id,shop,updated_at,body) VALUES(?,?,?,?,?) "
           "ON CONFLICT(kind,id) DO UPDATE SET shop=excluded.shop, updated_at=excluded.updated_at, body=excluded.body",
           {kind, id, shop, doc["updatedAt"].get<std::string>(), dumpJson(doc)});
-  rememberDoc(key, shop, doc, true);
+  rememberDoc(key, shop, doc, true);  // a copy: the caller goes on with its own
 }
 
 void App::deleteDoc(const std::string& kind, const std::string& shop, const std::string& id) {

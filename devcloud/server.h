@@ -110,6 +110,9 @@ class App {
   // Documents: one JSON record per (kind, id), tagged with its shop.
   std::optional<json> getDoc(const std::string& kind, const std::string& id);
   std::optional<json> getShopDoc(const std::string& kind, const std::string& shop, const std::string& id);
+  // The same records shared and read-only (no copy); null when absent.
+  std::shared_ptr<const json> docRef(const std::string& kind, const std::string& id);
+  std::shared_ptr<const json> shopDocRef(const std::string& kind, const std::string& shop, const std::string& id);
   void putDoc(const std::string& kind, const std::string& shop, json& doc);  // stamps updatedAt, tenantId
   void deleteDoc(const std::string& kind, const std::string& shop, const std::string& id);
   std::vector<json> listDocs(const std::string& kind, const std::string& shop);
@@ -150,8 +153,8 @@ class App {
     std::shared_ptr<const json> doc;
     std::list<std::string>::iterator lru;
   };
-  std::optional<json> cachedDoc(const std::string& key, const std::string* shop);
-  void rememberDoc(const std::string& key, const std::string& shop, json doc, bool written);
+  std::shared_ptr<const json> cachedDoc(const std::string& key, const std::string* shop);
+  std::shared_ptr<const json> rememberDoc(const std::string& key, const std::string& shop, json doc, bool written);
   void forgetDoc(const std::string& key);
   void settleCache();
   std::unordered_map<std::string, CachedDoc> docCache_;
