@@ -282,7 +282,13 @@ async function sliced<T>(count: number, issue: (i: number) => IDBRequest<T>): Pr
   for (let start = 0; start < count; start += SLICE) {
     const end = Math.min(start + SLICE, count);
     const waits: Promise<void>[] = [];
-    for (let i = start; i < end; i += 1) waits.push(done(issue(i)).then((v) => { out[i] = v; }));
+    try {
+      for (let i = start; i < end; i += 1) waits.push(done(issue(i)).then((v) => { out[i] = v; }));
+    } catch (error) {
+      // A request refused on the spot aborts the rest: their rejections are expected, not unhandled.
+      for (const w of waits) w.catch(() => undefined);
+      throw error;
+    }
     await Promise.all(waits);
   }
   return out;
@@ -341,7 +347,10 @@ async function mergedWrites(os: IDBObjectStore, rows: readonly LocalRow[]): Prom
 export async function applyServerRows(store: StoreName, rows: readonly LocalRow[]): Promise<number> {
   if (rows.length === 0) return 0;
   const db = await localDb();
-  const tx = unwrap(db.transaction(store, 'readwrite', PULLED));
+  const wrapped = db.transaction(store, 'readwrite', PULLED);
+  // Its own completion promise rejects when the chunk is rolled back; the failure is thrown below.
+  wrapped.done.catch(() => undefined);
+  const tx = unwrap(wrapped);
   const finished = new Promise<void>((resolve, reject) => {
     tx.oncomplete = () => resolve();
     tx.onerror = () => reject(tx.error);
