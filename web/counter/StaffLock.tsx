@@ -4,7 +4,7 @@ import { translate, translateWith, plural } from '../i18n/translate';
 import { Modal } from '../shell/kit/Modal';
 import { isReachable } from '../cloud/api';
 import { ApiError } from '../cloud/errors';
-import { p as path, postJson } from '../cloud/endpoints/request';
+import { checkStaffPin } from '../cloud/endpoints/counter';
 import { PinPad, useLockSeconds } from './PinPad';
 import { actionWord, approversFor, ROLE_WORDS } from './roles';
 import { currentStaff, lockedForMs, logApproval, saveTry, setCurrentStaff, verifyStaffPin, type CounterStaff } from './staff';
@@ -99,7 +99,7 @@ export function ManagerPinPrompt({ shop, staff, action, onOk, onClose }: {
     try {
       if (isReachable()) {
         try {
-          await postJson(path`/pos/staff/${who.id}/verify`, { pin, action });
+          await checkStaffPin(who.id, pin, action);
           approve(who);
           return;
         } catch (e) {

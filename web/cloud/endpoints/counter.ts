@@ -27,8 +27,9 @@ export function updatePosStaff(id: string, changes: Record<string, unknown>): Pr
 }
 
 /** Sent straight to the network, never queued behind other requests. */
-export function verifyStaffPin(id: string, pin: string): Promise<unknown> {
-  return postJson(p`/pos/staff/${id}/verify`, { pin });
+/** The cloud's check of a manager's PIN for one counter action; success means approved. */
+export function checkStaffPin(id: string, pin: string, action: string): Promise<unknown> {
+  return postJson(p`/pos/staff/${id}/verify`, { pin, action });
 }
 
 export function listPosLabels(): Promise<unknown> {
