@@ -1,0 +1,266 @@
+// Turning a paid cart into a bill: in the cloud (create, then issue) when everything on it is known
+// there, else a local bill with this computer's offline number; then the payment rows.
+import { markText } from '../../i18n/translate';
+import { OfflineError } from '../../cloud/api';
+import { createAndIssue, CreateUnanswered, IssueFailed, type OnlineBill } from '../../cloud/sync/online';
+import { syncBriefly, syncNow } from '../../cloud/sync/run';
+import { all, createLocal, get, type LocalRow } from '../../cloud/localdb';
+import { createLocalInvoice, queueFullPayment, queuePayment, type LocalBillInputLine, type LocalInvoice, type LocalInvoiceRequest } from '../../billing/offlineBill';
+import { placeOfSupplyOf } from '../../billing/gst';
+import { priceCartLine, type CartDiscount, type CartLine, type CounterCart, type CounterPriceContext } from '../cart';
+import type { PayMode } from '../config';
+import { saleRoute, tenderRows, WALK_IN_NAME, type SplitParts } from './tender';
+
+export const DRAFT_LEFT_TEXT = markText('The bill was saved as a draft but the connection dropped before it was issued. Finish it in Invoices.');
+export const SAVE_FAILED_TEXT = markText('Could not save the sale');
+
+export interface SaleResult {
+  bill: LocalInvoice | null;
+  server: { id: string; number: string | null } | null;
+  changePaise: number;
+  mode: PayMode;
+  totalPaise: number;
+  wasOnline?: boolean;
+}
+
+export interface Tender {
+  split: boolean;
+  mode: PayMode;
+  parts: SplitParts;
+  modes: readonly PayMode[];
+  changePaise: number;
+}
+
+export interface Prescription { patientName?: string; doctorName?: string; doctorRegNo?: string; patientAddress?: string }
+
+export interface SaleInput {
+  cart: CounterCart;
+  ctx: CounterPriceContext;
+  totalPaise: number;
+  tender: Tender;
+  sellerState: string | null;
+  shopState: string | null;
+  tags: { storeId?: string; counterStaffId?: string };
+  shiftId: string | null;
+  online: boolean;
+  prescription?: Prescription | null;
+}
+
+/** What the flow calls outside itself; tests hand in their own. */
+export interface SaleDeps {
+  createAndIssue: (draft: Record<string, unknown>) => Promise<OnlineBill>;
+  createLocalInvoice: (req: LocalInvoiceRequest) => Promise<LocalInvoice>;
+  queueFullPayment: typeof queueFullPayment;
+  queuePayment: typeof queuePayment;
+  syncBriefly: (limitMs?: number) => Promise<void>;
+  syncInBackground: () => void;
+  get: (store: 'contacts' | 'products', id: string) => Promise<LocalRow | undefined>;
+  contacts: () => Promise<LocalRow[]>;
+  createContact: (fields: Record<string, unknown>) => Promise<LocalRow>;
+}
+
+export const liveDeps: SaleDeps = {
+  createAndIssue: (d) => createAndIssue(d),
+  createLocalInvoice,
+  queueFullPayment,
+  queuePayment,
+  syncBriefly,
+  syncInBackground: () => { void syncNow().catch(() => undefined); },
+  get: (store, id) => get(store, id),
+  contacts: () => all('contacts'),
+  createContact: (f) => createLocal('contacts', f),
+};
+
+/** A sale that failed with a text for the clerk; the draft case needs no other handling. */
+export class SaleRefused extends Error {}
+
+// ---- issued bills waiting for their UPI money ---------------------------------------------------
+
+const waitingBills = new Map<string, OnlineBill>();
+
+/** The cart as billed: any change to lines, customer or discount makes it another bill. */
+export function cartSignature(cart: CounterCart): string {
+  return JSON.stringify([cart.customerId, cart.discount ?? null, cart.lines.map((l) => [
+    l.item.id, l.quantity, l.unitPricePaise ?? null, l.note ?? '', l.batchId ?? null, l.serials ?? [], l.tradeFields ?? null])]);
+}
+
+/** The bill already issued for this very cart (after Show QR), so paying again does not issue another. */
+export function issuedBillFor(cart: CounterCart): OnlineBill | null {
+  return waitingBills.get(cartSignature(cart)) ?? null;
+}
+
+export function keepIssuedBill(cart: CounterCart, bill: OnlineBill): void {
+  waitingBills.clear();
+  waitingBills.set(cartSignature(cart), bill);
+}
+
+export function dropIssuedBill(): void {
+  waitingBills.clear();
+}
+
+// ---- payloads -----------------------------------------------------------------------------------
+
+function discountFields(d: CartDiscount | undefined): Record<string, number> {
+  if (!d) return {};
+  return 'bps' in d ? { billDiscountBps: d.bps } : { billDiscountPaise: d.paise };
+}
+
+function trimmed(s: string | undefined): string | undefined {
+  const t = (s ?? '').trim();
+  return t ? t : undefined;
+}
+
+function rxFields(rx: Prescription | null | undefined): Record<string, unknown> {
+  if (!rx) return {};
+  const out: Record<string, unknown> = {};
+  for (const k of ['patientName', 'doctorName', 'doctorRegNo'] as const) { const v = trimmed(rx[k]); if (v) out[k] = v; }
+  out.tradeFields = { patientAddress: (rx.patientAddress ?? '').trim() };
+  return out;
+}
+
+function lineExtras(l: CartLine): Record<string, unknown> {
+  const out: Record<string, unknown> = {};
+  const note = trimmed(l.note);
+  if (note) out.description = note.slice(0, 120);
+  if (l.batchId) out.batchId = l.batchId;
+  if (l.serials && l.serials.length) out.serialNumbers = l.serials;
+  if (l.tradeFields && Object.keys(l.tradeFields).length) out.tradeFields = l.tradeFields;
+  return out;
+}
+
+export function onlineDraftOf(input: SaleInput, customerCloudId: string, productIds: readonly string[], placeOfSupply: string | null): Record<string, unknown> {
+  const draft: Record<string, unknown> = {
+    contactId: customerCloudId,
+    reverseCharge: false,
+    ...rxFields(input.prescription),
+    ...discountFields(input.cart.discount),
+    ...input.tags,
+    lines: input.cart.lines.map((l, i) => {
+      const line: Record<string, unknown> = {
+        productId: productIds[i], quantity: l.quantity.trim(), priceIncludesTax: l.item.priceIncludesTax === true,
+      };
+      if (l.unitPricePaise !== undefined) line.unitPricePaise = l.unitPricePaise;
+      return { ...line, ...lineExtras(l) };
+    }),
+  };
+  if (placeOfSupply) draft.placeOfSupplyStateCode = placeOfSupply;
+  return draft;
+}
+
+export function localBillLines(lines: readonly CartLine[], ctx: CounterPriceContext): LocalBillInputLine[] {
+  return lines.map((l) => {
+    const priced = priceCartLine(l, ctx);
+    const out: LocalBillInputLine = {
+      productLocalId: l.item.id,
+      name: l.item.name,
+      quantity: l.quantity.trim(),
+      unitPricePaise: priced?.unitPricePaise ?? 0,
+      gstRateBps: priced?.gstRateBps ?? 0,
+      cessRateBps: priced?.cessRateBps ?? 0,
+      discountPaise: 0,
+      discountBps: 0,
+      priceIncludesTax: l.item.priceIncludesTax === true,
+      hsnCode: l.item.hsnCode ?? null,
+      ...(lineExtras(l) as Partial<LocalBillInputLine>),
+    };
+    const p = priced as (typeof priced & { gstRateSlabs?: LocalBillInputLine['gstRateSlabs']; pieceMillis?: number }) | null;
+    if (p?.gstRateSlabs) { out.gstRateSlabs = p.gstRateSlabs; if (p.pieceMillis !== undefined) out.pieceMillis = p.pieceMillis; }
+    return out;
+  });
+}
+
+// ---- the flow -----------------------------------------------------------------------------------
+
+async function customerRow(input: SaleInput, deps: SaleDeps): Promise<LocalRow> {
+  if (input.cart.customerId) {
+    const row = await deps.get('contacts', input.cart.customerId);
+    if (row) return row;
+  }
+  const walkIn = (await deps.contacts()).find((c) => !c.deletedAt && c.displayName === WALK_IN_NAME);
+  if (walkIn) return walkIn;
+  const fields: Record<string, unknown> = { displayName: WALK_IN_NAME, type: 'CUSTOMER' };
+  const state = input.sellerState ?? input.shopState;
+  if (state) fields.stateCode = state;
+  return deps.createContact(fields);
+}
+
+async function cloudIds(input: SaleInput, customer: LocalRow, deps: SaleDeps): Promise<{ customer: LocalRow; products: (string | undefined)[] }> {
+  const fresh = (await deps.get('contacts', customer.id)) ?? customer;
+  const products = await Promise.all(input.cart.lines.map(async (l) => (await deps.get('products', l.item.id))?.serverId ?? l.item.serverId ?? undefined));
+  return { customer: fresh, products };
+}
+
+async function recordPayments(input: SaleInput, billLocalId: string, billServerId: string | null, totalPaise: number, deps: SaleDeps): Promise<void> {
+  const t = input.tender;
+  for (const row of tenderRows(t.split, t.mode, t.parts, t.modes, totalPaise)) {
+    if (row.full) await deps.queueFullPayment(billLocalId, billServerId, row.mode, input.shiftId);
+    else await deps.queuePayment({ invoiceLocalId: billLocalId, invoiceServerId: billServerId, source: row.mode, receivedPaise: row.paise, counterSessionId: input.shiftId });
+  }
+}
+
+export type SaleOutcome = { done: SaleResult } | { upiWaiting: OnlineBill };
+
+/**
+ * Saves the sale. Single-mode UPI billed in the cloud stops at the issued bill (the QR comes next);
+ * a bill already issued for this cart is reused rather than issued a second time.
+ */
+export async function completeSale(input: SaleInput, deps: SaleDeps = liveDeps): Promise<SaleOutcome> {
+  const t = input.tender;
+  const upiSingle = !t.split && t.mode === 'UPI';
+  const already = issuedBillFor(input.cart);
+  if (already) {
+    if (upiSingle) return { upiWaiting: already };
+    await recordPayments(input, already.id, already.id, already.totalPaise, deps);
+    dropIssuedBill();
+    deps.syncInBackground();
+    return { done: { bill: null, server: { id: already.id, number: already.number }, changePaise: t.changePaise, mode: t.mode, totalPaise: already.totalPaise } };
+  }
+
+  let customer = await customerRow(input, deps);
+  let products: (string | undefined)[] = input.cart.lines.map((l) => l.item.serverId);
+  const route = () => saleRoute(input.online, customer.serverId, input.cart.lines.map((l, i) => ({ item: { serverId: products[i] } })));
+  if (input.online && route() === 'offline') {
+    await deps.syncBriefly(4000).catch(() => undefined);
+    ({ customer, products } = await cloudIds(input, customer, deps));
+  }
+  const seller = input.sellerState ?? input.shopState;
+  const place = placeOfSupplyOf(null, customer as never, seller);
+
+  let attempt: CreateUnanswered['attempt'] | null = null;
+  if (route() === 'online') {
+    try {
+      const issued = await deps.createAndIssue(onlineDraftOf(input, customer.serverId as string, products as string[], place));
+      if (upiSingle) { keepIssuedBill(input.cart, issued); return { upiWaiting: issued }; }
+      await recordPayments(input, issued.id, issued.id, issued.totalPaise, deps);
+      deps.syncInBackground();
+      return { done: { bill: null, server: { id: issued.id, number: issued.number }, changePaise: t.changePaise, mode: t.mode, totalPaise: issued.totalPaise } };
+    } catch (error) {
+      if (error instanceof IssueFailed) throw new SaleRefused(DRAFT_LEFT_TEXT);
+      if (error instanceof CreateUnanswered) attempt = error.attempt;
+      else if (!(error instanceof OfflineError)) throw error;
+    }
+  }
+
+  const bill = await deps.createLocalInvoice({
+    contactLocalId: customer.id,
+    lines: localBillLines(input.cart.lines, input.ctx),
+    placeOfSupply: place,
+    roundOn: input.ctx.roundOff,
+    godownId: null,
+    extras: { ...rxFields(input.prescription), ...discountFields(input.cart.discount), ...input.tags },
+    tcs: null,
+    numbered: true,
+    createAttempt: attempt,
+  });
+  await recordPayments(input, bill.id, null, bill.totalPaise, deps);
+  deps.syncInBackground();
+  return { done: { bill, server: null, changePaise: t.changePaise, mode: t.mode, totalPaise: bill.totalPaise, wasOnline: input.online } };
+}
+
+/** "Received" on a waiting UPI bill: the full payment in UPI, then the sale is done. */
+export async function receiveUpi(bill: OnlineBill, shiftId: string | null, deps: SaleDeps = liveDeps): Promise<SaleResult> {
+  await deps.queueFullPayment(bill.id, bill.id, 'UPI', shiftId);
+  dropIssuedBill();
+  deps.syncInBackground();
+  return { bill: null, server: { id: bill.id, number: bill.number }, changePaise: 0, mode: 'UPI', totalPaise: bill.totalPaise };
+}
