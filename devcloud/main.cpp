@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "family_google.h"
 #include "server.h"
 
 namespace {
@@ -75,6 +76,7 @@ int main(int argc, char** argv) {
   std::signal(SIGTERM, onSignal);
   try {
     dc::App app(cfg);
+    dc::registerGoogle(app);
     if (!cfg.seedPath.empty()) {
       auto problems = dc::loadSeed(app, cfg.seedPath, std::cout);
       for (auto& p : problems) std::cerr << "devcloud: seed: " << p << "\n";
