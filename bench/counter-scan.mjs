@@ -1,31 +1,14 @@
 // Scan-to-cart latency at the counter in Chromium with 100,000 items in the local store: from the
 // scanner's last key (Enter) to the cart line painted, median and p99 over 200 scans. The aim is a
 // p99 under 50 ms. Talks only to the stand-in cloud on 127.0.0.1:8787, which the build points at.
-import { spawn } from 'node:child_process';
-import { existsSync } from 'node:fs';
-import { join } from 'node:path';
-import { ROOT, freePort, launchBrowser } from '../e2e/lib.mjs';
+import { launchBrowser, startPreview } from '../e2e/lib.mjs';
 
-// The stand-in cloud of `make build` (build/native) or of a build of its own (DEVCLOUD_BIN).
-if (!process.env.DEVCLOUD_BIN) {
-  const found = [join(ROOT, 'build', 'devcloud'), join(ROOT, 'build', 'native', 'devcloud')].find((b) => existsSync(b));
-  if (found) process.env.DEVCLOUD_BIN = found;
-}
-const { startDevcloud } = await import('../e2e/devcloud.mjs');
+import { startDevcloud } from '../e2e/devcloud.mjs';
 
 const ITEMS = 100_000;
 const SCANS = 200;
 const PER_SALE = 20;
 const PIN = '4826';
-
-async function waitFor(url, ms = 15000) {
-  const end = Date.now() + ms;
-  for (;;) {
-    try { const r = await fetch(url); if (r.status < 500) return; } catch { /* not up yet */ }
-    if (Date.now() > end) throw new Error(`timed out waiting for ${url}`);
-    await new Promise((r) => setTimeout(r, 100));
-  }
-}
 
 function ean13(twelve) {
   let sum = 0;
@@ -37,14 +20,10 @@ const busy = await fetch('http://127.0.0.1:8787/api/v1/health').then(() => true,
 if (busy) { console.log('counter-scan: port 8787 is in use; stop the other stand-in cloud first'); process.exit(0); }
 process.env.DEVCLOUD_DEMO_PIN = PIN;
 const cloud = await startDevcloud({ port: 8787 });
-const port = await freePort();
-const args = [join(ROOT, 'node_modules/vite/bin/vite.js'), 'preview', '--port', String(port), '--strictPort', '--host', '127.0.0.1'];
-if (process.env.E2E_WEB_DIR) args.push('--outDir', process.env.E2E_WEB_DIR);
-const web = spawn(process.execPath, args, { cwd: ROOT, stdio: 'ignore' });
-const url = `http://127.0.0.1:${port}/`;
+const web = await startPreview();
+const { url } = web;
 const browser = await launchBrowser();
 try {
-  await waitFor(url);
   const page = await browser.context.newPage();
   await page.goto(url);
   await page.getByLabel('Email or mobile number').fill('ramesh@ganesh-kirana.example');
@@ -124,6 +103,6 @@ try {
   console.log(`counter-scan: scan to cart line painted over ${lat.length} scans: median ${q(0.5).toFixed(1)} ms, p99 ${q(0.99).toFixed(1)} ms, max ${lat.at(-1).toFixed(1)} ms (aim: p99 under 50 ms)`);
 } finally {
   await browser.close();
-  web.kill('SIGTERM');
+  web.stop();
   await cloud.stop();
 }

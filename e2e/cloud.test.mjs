@@ -10,26 +10,16 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { randomBytes } from 'node:crypto';
 import { build } from 'vite';
-import { ROOT, freePort, launchBrowser } from './lib.mjs';
+import { ROOT, devcloudBinary, freePort, launchBrowser, waitForHttp } from './lib.mjs';
 
 const PASSWORD = `pw-${randomBytes(6).toString('hex')}`;
 const CONTROL = randomBytes(12).toString('hex');
 const OWNER = 'ramesh@ganesh-kirana.example';
 
-function devcloudBinary() {
-  for (const p of [process.env.DEVCLOUD_BIN, join(ROOT, 'build/devcloud'), join(ROOT, 'build/native/devcloud')]) {
-    if (p && existsSync(p)) return p;
-  }
-  throw new Error('devcloud is not built: run make build');
-}
-
-async function waitFor(url, ms = 15000) {
-  const end = Date.now() + ms;
-  for (;;) {
-    try { const r = await fetch(url); if (r.status < 500) return; } catch { /* not up yet */ }
-    if (Date.now() > end) throw new Error(`timed out waiting for ${url}`);
-    await new Promise((r) => setTimeout(r, 100));
-  }
+function builtDevcloud() {
+  const bin = devcloudBinary();
+  if (!bin) throw new Error('devcloud is not built: run make build');
+  return bin;
 }
 
 // The client modules as the interface bundles them, exposed to the test on window.
@@ -61,10 +51,10 @@ async function control(body) {
 before(async () => {
   work = mkdtempSync(join(tmpdir(), 'palvento-e2e-cloud-'));
   cloudPort = await freePort();
-  cloud = spawn(devcloudBinary(), ['--port', String(cloudPort), '--data', join(work, 'cloud.db'),
+  cloud = spawn(builtDevcloud(), ['--port', String(cloudPort), '--data', join(work, 'cloud.db'),
     '--seed', join(ROOT, 'devcloud/seed/demo.json'), '--control-token', CONTROL],
   { env: { ...process.env, DEVCLOUD_DEMO_PASSWORD: PASSWORD, DEVCLOUD_DEMO_PIN: '4826' }, stdio: 'ignore' });
-  await waitFor(`http://127.0.0.1:${cloudPort}/api/v1/health`);
+  await waitForHttp(`http://127.0.0.1:${cloudPort}/api/v1/health`);
 
   writeFileSync(join(work, 'entry.js'), ENTRY);
   writeFileSync(join(work, 'index.html'), '<!doctype html><meta charset="utf-8"><title>cloud</title><script type="module" src="./cloud.js"></script>');

@@ -4,42 +4,14 @@
 // Talks only to the stand-in cloud on 127.0.0.1.
 import { test, after, before } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
-import { existsSync } from 'node:fs';
-import { join } from 'node:path';
-import { ROOT, freePort, launchBrowser, screenshot } from './lib.mjs';
+import { launchBrowser, screenshot, startPreview } from './lib.mjs';
 import { importTs } from '../bench/lib/bundle.mjs';
 
-// The stand-in cloud of `make build` (build/native) or of a build of its own (DEVCLOUD_BIN).
-if (!process.env.DEVCLOUD_BIN) {
-  const found = [join(ROOT, 'build', 'devcloud'), join(ROOT, 'build', 'native', 'devcloud')].find((b) => existsSync(b));
-  if (found) process.env.DEVCLOUD_BIN = found;
-}
-const { startDevcloud } = await import('./devcloud.mjs');
+import { startDevcloud } from './devcloud.mjs';
 
 // The development build talks to this address (VITE_API_BASE).
 const CLOUD_PORT = 8787;
 const PIN = '4826';
-
-async function waitFor(url, ms = 15000) {
-  const end = Date.now() + ms;
-  for (;;) {
-    try { const r = await fetch(url); if (r.status < 500) return; } catch { /* not up yet */ }
-    if (Date.now() > end) throw new Error(`timed out waiting for ${url}`);
-    await new Promise((r) => setTimeout(r, 100));
-  }
-}
-
-// Serves the built interface; E2E_WEB_DIR points at another build folder than build/web.
-async function startWeb() {
-  const port = await freePort();
-  const args = [join(ROOT, 'node_modules/vite/bin/vite.js'), 'preview', '--port', String(port), '--strictPort', '--host', '127.0.0.1'];
-  if (process.env.E2E_WEB_DIR) args.push('--outDir', process.env.E2E_WEB_DIR);
-  const child = spawn(process.execPath, args, { cwd: ROOT, stdio: 'ignore' });
-  const url = `http://127.0.0.1:${port}/`;
-  await waitFor(url);
-  return { url, stop: () => child.kill('SIGTERM') };
-}
 
 function ean13(twelve) {
   let sum = 0;
@@ -81,7 +53,7 @@ before(async () => {
   if (busy) throw new Error(`port ${CLOUD_PORT} is already in use; stop the other stand-in cloud first`);
   process.env.DEVCLOUD_DEMO_PIN = PIN;
   cloud = await startDevcloud({ port: CLOUD_PORT });
-  web = await startWeb();
+  web = await startPreview();
   browser = await launchBrowser();
   arithmetic = await importTs('web/billing/arithmetic.ts');
 });

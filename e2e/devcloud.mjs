@@ -13,7 +13,14 @@ import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const ROOT = join(dirname(fileURLToPath(import.meta.url)), '..');
-export const DEVCLOUD_BIN = process.env.DEVCLOUD_BIN || join(ROOT, 'build', 'devcloud');
+/** The stand-in cloud: DEVCLOUD_BIN, else the one `make build` made; null when there is none. */
+export function devcloudBinary() {
+  for (const p of [process.env.DEVCLOUD_BIN, join(ROOT, 'build/devcloud'), join(ROOT, 'build/native/devcloud')]) {
+    if (p && existsSync(p)) return p;
+  }
+  return null;
+}
+export const DEVCLOUD_BIN = devcloudBinary() ?? join(ROOT, 'build', 'devcloud');
 export const DEVCLOUD_SEED = join(ROOT, 'devcloud', 'seed', 'demo.json');
 
 /**

@@ -19,7 +19,8 @@ export function freePort() {
   });
 }
 
-async function waitForHttp(url, ms = 15000) {
+/** Waits until the address answers with anything below 500. */
+export async function waitForHttp(url, ms = 15000) {
   const end = Date.now() + ms;
   for (;;) {
     try { const r = await fetch(url); if (r.status < 500) return; } catch { /* not up yet */ }
@@ -28,15 +29,20 @@ async function waitForHttp(url, ms = 15000) {
   }
 }
 
-/** Serves build/web with vite preview on a free loopback port. */
-export async function startPreview() {
+/** Serves the built interface with vite preview on a free loopback port: build/web, or the
+ *  folder given (or named by E2E_WEB_DIR, for a build of one's own). */
+export async function startPreview(dir = process.env.E2E_WEB_DIR) {
   const port = await freePort();
-  const child = spawn(process.execPath, [join(ROOT, 'node_modules/vite/bin/vite.js'), 'preview',
-    '--port', String(port), '--strictPort', '--host', '127.0.0.1', '--bypass-lock'], { cwd: ROOT, stdio: 'ignore' });
+  const args = [join(ROOT, 'node_modules/vite/bin/vite.js'), 'preview',
+    '--port', String(port), '--strictPort', '--host', '127.0.0.1', '--bypass-lock'];
+  if (dir) args.push('--outDir', dir);
+  const child = spawn(process.execPath, args, { cwd: ROOT, stdio: 'ignore' });
   const url = `http://127.0.0.1:${port}/`;
   await waitForHttp(url);
   return { url, port, stop: () => child.kill('SIGTERM') };
 }
+
+export { devcloudBinary } from './devcloud.mjs';
 
 function chromiumPath() {
   try { return execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim(); }

@@ -7,26 +7,16 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { randomBytes } from 'node:crypto';
 import { build } from 'vite';
-import { ROOT, freePort, launchBrowser } from './lib.mjs';
+import { ROOT, devcloudBinary, freePort, launchBrowser, waitForHttp } from './lib.mjs';
 
 export const PASSWORD = `pw-${randomBytes(6).toString('hex')}`;
 const CONTROL = randomBytes(12).toString('hex');
 export const OWNER = 'ramesh@ganesh-kirana.example';
 
-function devcloudBinary() {
-  for (const p of [process.env.DEVCLOUD_BIN, join(ROOT, 'build/devcloud'), join(ROOT, 'build/native/devcloud')]) {
-    if (p && existsSync(p)) return p;
-  }
-  throw new Error('devcloud is not built: run make build');
-}
-
-async function waitFor(url, ms = 15000) {
-  const end = Date.now() + ms;
-  for (;;) {
-    try { const r = await fetch(url); if (r.status < 500) return; } catch { /* not up yet */ }
-    if (Date.now() > end) throw new Error(`timed out waiting for ${url}`);
-    await new Promise((r) => setTimeout(r, 100));
-  }
+function builtDevcloud() {
+  const bin = devcloudBinary();
+  if (!bin) throw new Error('devcloud is not built: run make build');
+  return bin;
 }
 
 const ENTRY = `
@@ -113,10 +103,10 @@ export async function cloudInvoices() {
 export async function startStand() {
   work = mkdtempSync(join(tmpdir(), 'palvento-e2e-offline-'));
   cloudPort = await freePort();
-  cloud = spawn(devcloudBinary(), ['--port', String(cloudPort), '--data', join(work, 'cloud.db'),
+  cloud = spawn(builtDevcloud(), ['--port', String(cloudPort), '--data', join(work, 'cloud.db'),
     '--seed', join(ROOT, 'devcloud/seed/demo.json'), '--control-token', CONTROL],
   { env: { ...process.env, DEVCLOUD_DEMO_PASSWORD: PASSWORD, DEVCLOUD_DEMO_PIN: '4826' }, stdio: 'ignore' });
-  await waitFor(`http://127.0.0.1:${cloudPort}/api/v1/health`);
+  await waitForHttp(`http://127.0.0.1:${cloudPort}/api/v1/health`);
 
   writeFileSync(join(work, 'entry.js'), ENTRY);
   writeFileSync(join(work, 'helpers.js'), PAGE_HELPERS);
