@@ -1,8 +1,10 @@
 // Benchmark: push 10,000 offline bills through the stand-in cloud the way the sync does (create the
 // draft, then issue it with its offline number), on four counter computers at once (COUNTERS=n for more), each with its own
-// number line. Prints bills per second and the latency of one bill (create + issue).
+// number line. Prints bills per second, the median and p99 latency of one bill (create + issue), and the server's CPU
+// time per bill, which still means something when other work shares the machine.
 import http from 'node:http';
 import { readFileSync } from 'node:fs';
+import { availableParallelism } from 'node:os';
 import { startDevcloud } from '../e2e/devcloud.mjs';
 
 const BILLS = Number(process.env.BILLS || 10000);
@@ -70,18 +72,25 @@ try {
     }
   }
   // The server's own CPU time (user + system, in clock ticks of 10 ms) from /proc.
-  const serverTicks = () => { const f = readFileSync(`/proc/${cloud.process.pid}/stat`, 'utf8').split(') ')[1].split(' '); return Number(f[11]) + Number(f[12]); };
+  // Its user and system times apart: the system part is the sockets, the user part the server's own work.
+  const serverTicks = () => { const f = readFileSync(`/proc/${cloud.process.pid}/stat`, 'utf8').split(') ')[1].split(' '); return [Number(f[11]), Number(f[12])]; };
   const ticks0 = serverTicks();
+  const client0 = process.cpuUsage();
   const start = performance.now();
   const per = Math.ceil(BILLS / COUNTERS);
   await Promise.all(Array.from({ length: COUNTERS }, (_, k) => counter(k, Math.min(per, BILLS - k * per))));
   const seconds = (performance.now() - start) / 1000;
-  const serverMsPerBill = ((serverTicks() - ticks0) * 10) / BILLS;
+  const ticks1 = serverTicks();
+  const userMs = ((ticks1[0] - ticks0[0]) * 10) / BILLS, sysMs = ((ticks1[1] - ticks0[1]) * 10) / BILLS;
+  const serverMsPerBill = userMs + sysMs;
+  const client = process.cpuUsage(client0);
+  const clientMsPerBill = (client.user + client.system) / 1000 / BILLS;
   latencies.sort((a, b) => a - b);
   const pct = (p) => latencies[Math.min(latencies.length - 1, Math.floor(latencies.length * p))].toFixed(2);
   console.log(`devcloud offline bills through issue: ${latencies.length} bills on ${COUNTERS} counters in ${seconds.toFixed(2)} s`);
-  console.log(`  ${(latencies.length / seconds).toFixed(0)} bills/s; per bill (create + issue) p50 ${pct(0.5)} ms, p99 ${pct(0.99)} ms; refused ${failures}`);
-  console.log(`  server CPU ${serverMsPerBill.toFixed(3)} ms per bill (about ${(1000 / serverMsPerBill).toFixed(0)} bills/s per core); load average ${readFileSync('/proc/loadavg', 'utf8').split(' ')[0]}`);
+  console.log(`  ${(latencies.length / seconds).toFixed(0)} bills/s; per bill (create + issue) median ${pct(0.5)} ms, p99 ${pct(0.99)} ms; refused ${failures}`);
+  console.log(`  server CPU ${serverMsPerBill.toFixed(3)} ms per bill (user ${userMs.toFixed(3)}, system ${sysMs.toFixed(3)}; about ${(1000 / serverMsPerBill).toFixed(0)} bills/s per core)`);
+  console.log(`  this client's CPU ${clientMsPerBill.toFixed(3)} ms per bill; load average ${readFileSync('/proc/loadavg', 'utf8').split(' ')[0]} on ${availableParallelism()} cores`);
   agent.destroy();
 } finally {
   await cloud.stop();

@@ -35,8 +35,12 @@ int64_t Stmt::integer(int col) const { return sqlite3_column_int64(s_, col); }
 bool Stmt::isNull(int col) const { return sqlite3_column_type(s_, col) == SQLITE_NULL; }
 
 Db::Db(const std::string& path) {
-  int rc = sqlite3_open_v2(path.empty() ? ":memory:" : path.c_str(), &h_,
-                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  // No path: a private database in memory, through the memdb file system in place of ":memory:",
+  // whose pager walks every cached page at the end of each transaction (each bill cost more than
+  // the one before it). A name without a leading "/" is private to this connection.
+  int rc = sqlite3_open_v2(path.empty() ? "file:devcloud?vfs=memdb" : path.c_str(), &h_,
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX |
+                               (path.empty() ? SQLITE_OPEN_URI : 0), nullptr);
   if (rc != SQLITE_OK) {
     std::string msg = h_ ? sqlite3_errmsg(h_) : "cannot open database";
     sqlite3_close(h_);
@@ -46,6 +50,9 @@ Db::Db(const std::string& path) {
   if (!path.empty()) {
     exec("PRAGMA journal_mode=WAL");
     exec("PRAGMA synchronous=NORMAL");
+  } else {
+    exec("PRAGMA journal_mode=MEMORY");  // nothing outlives the process; rollback still works
+    exec("PRAGMA synchronous=OFF");
   }
   exec("PRAGMA foreign_keys=ON");
 }

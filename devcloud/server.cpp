@@ -416,7 +416,9 @@ std::optional<std::string> App::peekCode(const std::string& email, const std::st
 }
 
 void App::route(const std::string& method, const std::string& pattern, Handler h, RouteOpts o) {
-  routes_.push_back(Route{method, splitPath(pattern), std::move(h), std::move(o)});
+  Route r{method, splitPath(pattern), {}, std::move(h), std::move(o)};
+  for (auto& seg : r.segs) r.isParam.push_back(seg == "{id}");
+  routes_.push_back(std::move(r));
 }
 
 bool App::originAllowed(const std::string& origin) const {
@@ -472,6 +474,25 @@ void App::dropConnection(const httplib::Request& req) {
       return;
     }
   }
+}
+
+std::optional<json> App::checkToken(const std::string& token) {
+  int64_t now = nowSec();
+  {
+    std::lock_guard<std::mutex> g(tokensMu_);
+    auto it = tokensSeen_.find(token);
+    if (it != tokensSeen_.end()) {
+      if (it->second["exp"].get<int64_t>() <= now) return std::nullopt;
+      return it->second;
+    }
+  }
+  auto claims = verifyJwt(token, key_, now);
+  if (claims) {
+    std::lock_guard<std::mutex> g(tokensMu_);
+    if (tokensSeen_.size() >= 1024) tokensSeen_.clear();
+    tokensSeen_.emplace(token, *claims);
+  }
+  return claims;
 }
 
 void App::authenticate(Ctx& c, const std::optional<json>& claims, bool hadBearer) {
@@ -619,15 +640,16 @@ void App::handle(const httplib::Request& req, httplib::Response& res) {
   bool pathKnown = false;
   for (auto& r : routes_) {
     if (r.segs.size() != segs.size()) continue;
-    std::vector<std::string> ps;
     bool ok = true;
-    for (size_t i = 0; i < segs.size() && ok; ++i) {
-      if (r.segs[i] == "{id}") ps.push_back(segs[i]);
-      else if (r.segs[i] != segs[i]) ok = false;
-    }
+    for (size_t i = 0; i < segs.size() && ok; ++i)
+      if (!r.isParam[i] && r.segs[i] != segs[i]) ok = false;
     if (!ok) continue;
     pathKnown = true;
-    if (r.method == req.method) { found = &r; params = std::move(ps); break; }
+    if (r.method == req.method) {
+      found = &r;
+      for (size_t i = 0; i < segs.size(); ++i) if (r.isParam[i]) params.push_back(segs[i]);
+      break;
+    }
   }
   if (!found) {
     if (pathKnown) send(405, dumpJson(envelopeFail("Method not allowed here", "METHOD_NOT_ALLOWED", {{"method", req.method}})));
@@ -641,7 +663,7 @@ void App::handle(const httplib::Request& req, httplib::Response& res) {
   std::optional<json> claims;
   auto bearer = req.get_header_value("Authorization");
   bool hadBearer = bearer.rfind("Bearer ", 0) == 0;
-  if (found->o.auth && hadBearer) claims = verifyJwt(bearer.substr(7), key_, nowSec());
+  if (found->o.auth && hadBearer) claims = checkToken(bearer.substr(7));
   json parsed = json::object();
   int bodyProblem = 0;
   if (write && !req.body.empty()) {

@@ -135,9 +135,11 @@ class App {
   struct Route {
     std::string method;
     std::vector<std::string> segs;
+    std::vector<bool> isParam;  // segs[i] is "{id}"
     Handler h;
     RouteOpts o;
   };
+  std::optional<json> checkToken(const std::string& token);
   void handle(const httplib::Request& req, httplib::Response& res);
   void control(const httplib::Request& req, httplib::Response& res);
   bool originAllowed(const std::string& origin) const;
@@ -181,6 +183,10 @@ class App {
   int failCount_ = 0, failStatus_ = 503, failRetryAfter_ = 0;
   int dropCount_ = 0;
   bool offline_ = false;
+  // Tokens whose signature was already checked: the same text always carries the same claims, so a
+  // counter's many requests skip the HMAC and the parse; the expiry is still checked every time.
+  std::mutex tokensMu_;
+  std::unordered_map<std::string, json> tokensSeen_;
   // Rate window per client key
   std::mutex rateMu_;
   std::map<std::string, std::pair<int64_t, int>> rate_;
