@@ -25,6 +25,9 @@ import { autoBatch } from './batches';
 import { knownBatches, loadBatches } from './batchMemory';
 import { EXPIRED_TEXT } from './lineParts';
 import { monthYearText } from './batches';
+import { TakePayment } from './payment/TakePayment';
+import { SaleSaved } from './payment/SaleSaved';
+import type { SaleResult } from './payment/sale';
 
 type Guard = (action: string, run: () => void, check?: boolean) => void;
 
@@ -57,15 +60,6 @@ export interface SaleScreenProps {
 }
 
 type Dialog = { kind: 'loose'; item: Product } | { kind: 'customer' } | { kind: 'pay' } | null;
-
-function PaymentPlaceholder({ priced, close }: PaymentSeam) {
-  return (
-    <Modal title={translate('Payment')} onClose={close}>
-      <p>{translateWith('Pay {0}', formatMoney(priced.bill.totalPaise))}</p>
-      <button type="button" className="btn primary" onClick={close}>{translate('Close')}</button>
-    </Modal>
-  );
-}
 
 function LooseDialog({ item, onAdd, onClose }: { item: Product; onAdd: (qty: string) => void; onClose: () => void }) {
   const [qty, setQty] = useState('');
@@ -187,6 +181,7 @@ export function SaleScreen(props: SaleScreenProps) {
   const [highlight, setHighlight] = useState(0);
   const [notice, setNotice] = useState<string | null>(null);
   const [dialog, setDialog] = useState<Dialog>(null);
+  const [saleDone, setSaleDone] = useState<SaleResult | null>(null);
   const box = useRef<HTMLInputElement>(null);
   const stock = useStockSnapshot(shop);
 
@@ -410,7 +405,13 @@ export function SaleScreen(props: SaleScreenProps) {
         <CustomerPicker parties={contacts} onClose={() => setDialog(null)}
           onPick={(id) => { setCart((c) => ({ ...c, customerId: id })); setDialog(null); }} />
       )}
-      {seam && (props.renderPayment ?? ((s: PaymentSeam) => <PaymentPlaceholder {...s} />))(seam)}
+      {seam && (props.renderPayment ?? ((s: PaymentSeam) => (
+        <TakePayment cart={s.cart} priced={s.priced} ctx={ctx} rules={rules} trade={trade} online={online} contacts={contacts}
+          setCustomer={(id) => setCart((c) => ({ ...c, customerId: id }))} close={s.close}
+          done={(r) => { setSaleDone(r); s.saved(); }} />
+      )))(seam)}
+      {saleDone && <SaleSaved result={saleDone} rule={rules.printAfterPay} business={business}
+        onNewSale={() => { setSaleDone(null); box.current?.focus(); }} />}
     </>
   );
 }

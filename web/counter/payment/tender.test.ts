@@ -63,3 +63,17 @@ describe('route and customer', () => {
     expect(isRealCustomer(null)).toBe(false);
   });
 });
+
+describe('prescriptions', () => {
+  it('asks for H1/X always, H only when the shop asks, and wants the address last', async () => {
+    const { scheduleClass, scheduleProblem } = await import('./tender');
+    expect(scheduleClass(['H', null], false)).toBeNull();
+    expect(scheduleClass(['H'], true)).toBe('H');
+    expect(scheduleClass(['H', 'X'], false)).toBe('H1_X');
+    const rx = { patientName: 'Ravi', doctorName: 'Dr Shah', doctorRegNo: 'G-1', patientAddress: '' };
+    expect(scheduleProblem('H1_X', { ...rx, doctorRegNo: ' ' })).toMatch(/^Schedule H1 \/ X medicine needs/);
+    expect(scheduleProblem('H1_X', rx)).toMatch(/address too/);
+    expect(scheduleProblem('H', { ...rx, patientAddress: 'Surat' })).toBeNull();
+    expect(scheduleProblem(null, { ...rx, patientName: '' })).toBeNull();
+  });
+});

@@ -90,3 +90,25 @@ export function saleRoute(online: boolean, customerCloudId: string | null | unde
   if (!online || !customerCloudId) return 'offline';
   return lines.every((l) => !!l.item.serverId) ? 'online' : 'offline';
 }
+
+export type ScheduleClass = 'H' | 'H1_X' | null;
+
+/** The prescription a bill's medicines call for: H1, X and NDPS always; H when the shop asks for it. */
+export function scheduleClass(schedules: readonly (string | null | undefined)[], askH: boolean): ScheduleClass {
+  if (schedules.some((s) => s === 'H1' || s === 'X' || s === 'NDPS')) return 'H1_X';
+  if (askH && schedules.includes('H')) return 'H';
+  return null;
+}
+
+export interface RxFields { patientName: string; patientAddress: string; doctorName: string; doctorRegNo: string }
+
+/** The text key of what the prescription still lacks, or null when complete or not needed. */
+export function scheduleProblem(cls: ScheduleClass, rx: RxFields): string | null {
+  if (!cls) return null;
+  if (!rx.patientName.trim() || !rx.doctorName.trim() || !rx.doctorRegNo.trim()) {
+    return cls === 'H1_X' ? 'Schedule H1 / X medicine needs the patient name, doctor name and registration no.'
+      : 'Schedule H medicine needs the patient name, doctor name and registration no.';
+  }
+  if (!rx.patientAddress.trim()) return 'Schedule H / H1 / X medicine needs the patient address too.';
+  return null;
+}

@@ -1,0 +1,51 @@
+// "Sale saved": what the clerk tells the customer, the bill's number, and the print rule. Lives
+// beside the sale screen so it stays up after the payment dialog and the cart are gone.
+import { useEffect, useRef, useState } from 'react';
+import { translate, translateWith } from '../../i18n/translate';
+import { Modal } from '../../shell/kit/Modal';
+import { formatMoney } from '../../shell/format';
+import { printSaleInBackground, type CounterPrintStatus } from '../../print/printing';
+import { OfflineReceipt } from '../../print/OfflineReceipt';
+import type { CounterRules } from '../config';
+import type { SaleResult } from './sale';
+
+export function SaleSaved({ result, rule, business, onNewSale }: {
+  result: SaleResult; rule: CounterRules['printAfterPay']; business: unknown; onNewSale: () => void;
+}) {
+  const [status, setStatus] = useState<CounterPrintStatus | null>(null);
+  const [receipt, setReceipt] = useState(false);
+  const started = useRef(false);
+  const practice = !result.bill && !result.server;
+
+  function print() {
+    if (result.server) printSaleInBackground(result.server.id, setStatus);
+    else if (result.bill) setReceipt(true);
+  }
+
+  // "always" prints at once, in the background: the next sale never waits for the printer.
+  useEffect(() => {
+    if (rule === 'always' && !practice && !started.current) { started.current = true; print(); }
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, []);
+
+  const billLine = practice ? translate('Practice sale: nothing was saved.')
+    : result.server ? (result.server.number ? translateWith('Bill {0}', result.server.number) : translate('The bill is issued.'))
+      : result.bill?.invoiceNumber ? translateWith('Bill {0}', result.bill.invoiceNumber)
+        : result.wasOnline ? translate('The bill is saved. Its number comes in a moment.') : translate('The bill gets its number when the internet is back.');
+
+  if (receipt && result.bill) {
+    return <OfflineReceipt business={business as never} bill={result.bill as never} onClose={() => setReceipt(false)} />;
+  }
+  return (
+    <Modal title={translate('Sale saved')} onClose={onNewSale}>
+      <div data-testid="sale-saved">
+        <p><span>{translate('Total')}</span> <strong>{formatMoney(result.totalPaise)}</strong></p>
+        {result.mode === 'CASH' && <p className="pay-change">{translateWith('Change to give: {0}', formatMoney(result.changePaise))}</p>}
+        <p className="sale-bill">{billLine}</p>
+        {status && <p role="status">{status.state === 'printing' ? translate('Printing…') : status.text || translate('Could not print')}</p>}
+        {rule !== 'never' && !practice && <button type="button" className="btn" onClick={print}>{translate('Print / share')}</button>}
+        <button type="button" className="btn primary" autoFocus onClick={onNewSale}>{translate('New sale')}</button>
+      </div>
+    </Modal>
+  );
+}
