@@ -62,13 +62,35 @@ out.connectBlocked = await new Promise((resolve) => {
 return out;
 )JS";
 
+// The Google sign-in test (PALVENTO_SMOKE_PROBE=google): clicks "Continue with Google" as a
+// person would and reports whether the page reached the counter; the test plays the browser.
+constexpr const char kGoogleProbe[] = R"JS(
+const sleep = (ms) => new Promise(r => setTimeout(r, ms));
+const out = { href: location.href };
+const find = () => [...document.querySelectorAll('button')].find(b => (b.textContent || '').includes('Continue with Google'));
+let button;
+for (let i = 0; i < 200 && !(button = find()); i++) await sleep(50);
+out.button = !!button;
+if (button) {
+  button.click();
+  await sleep(200);
+  out.waiting = (document.body.innerText || '').includes('Waiting for your browser');
+  for (let i = 0; i < 600 && !out.counter; i++) {
+    out.counter = (document.body.innerText || '').includes('Who is at the counter?');
+    if (!out.counter) await sleep(100);
+  }
+}
+out.text = (document.body.innerText || '').slice(0, 400);
+return out;
+)JS";
+
 }  // namespace
 
 int run_shell() {
   // Steps 2 to 5.
   fw::AppBuilder builder = make_app_builder();
-  if (const char* probe = std::getenv("PALVENTO_SMOKE_PROBE"); probe && std::string(probe) == "1") {
-    builder.probe(fw::PageProbe{kSmokeProbe, [](const std::string& json) {
+  if (const char* probe = std::getenv("PALVENTO_SMOKE_PROBE"); probe && (std::string(probe) == "1" || std::string(probe) == "google")) {
+    builder.probe(fw::PageProbe{std::string(probe) == "1" ? kSmokeProbe : kGoogleProbe, [](const std::string& json) {
                                   std::printf("palvento-smoke: %s\n", json.c_str());
                                   std::fflush(stdout);
                                 }});

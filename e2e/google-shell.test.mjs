@@ -1,0 +1,139 @@
+// Google sign-in end to end inside the real desktop shell under a private Xvfb display: the shell's
+// loopback listener, the interface's PKCE flow and the stand-in's consent page and code exchange.
+// The system browser is this test: the shell's opener hands the consent address to a small
+// handler registered as the default web browser, and the test fetches it as a browser would.
+//
+// The interface and the shell are built for this test with the stand-in as their cloud and
+// Google's endpoint (the shell embeds the interface when it is built):
+//   VITE_API_BASE=http://127.0.0.1:18731/api/v1 VITE_GOOGLE_CLIENT_ID=devcloud-test \
+//   VITE_GOOGLE_AUTH_URL=http://127.0.0.1:18731/api/v1/oauth/google/authorize \
+//     npx vite build --outDir /tmp/web-google --emptyOutDir
+//   cmake -S . -B /tmp/build-google -DPALVENTO_WEB_DIST=/tmp/web-google \
+//     -DPALVENTO_API_BASE=http://127.0.0.1:18731/api/v1 && cmake --build /tmp/build-google -j8 --target palvento devcloud
+// PALVENTO_GOOGLE_BUILD names another build folder.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawn, execFileSync } from 'node:child_process';
+import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+
+const BUILD = process.env.PALVENTO_GOOGLE_BUILD || '/tmp/build-google';
+const SHELL = join(BUILD, 'palvento');
+const PORT = 18731;  // the cloud address the build above has in it
+const ACCOUNT = 'ramesh@ganesh-kirana.example';
+const haveXvfb = (() => { try { execFileSync('sh', ['-c', 'command -v Xvfb']); return true; } catch { return false; } })();
+const skip = !existsSync(SHELL) || !existsSync(join(BUILD, 'devcloud'))
+  ? `${BUILD} has no shell and stand-in built for Google sign-in (see the top of this file)`
+  : !haveXvfb ? 'Xvfb is not installed' : false;
+if (!skip && !process.env.DEVCLOUD_BIN) process.env.DEVCLOUD_BIN = join(BUILD, 'devcloud');
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+function startXvfb() {
+  return new Promise((resolve, reject) => {
+    const x = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1600x1000x24', '-nolisten', 'tcp', '-noreset'],
+      { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
+    let text = '';
+    const timer = setTimeout(() => { x.kill('SIGKILL'); reject(new Error('Xvfb did not start')); }, 10000);
+    x.stdio[3].on('data', (d) => {
+      text += d.toString();
+      if (text.includes('\n')) { clearTimeout(timer); resolve({ display: `:${text.trim()}`, stop: () => x.kill('SIGTERM') }); }
+    });
+    x.once('error', reject);
+  });
+}
+
+/** A default web browser for this HOME only: it writes each address it is asked to open to a file. */
+function fakeBrowser(home) {
+  const opened = join(home, 'opened.txt');
+  const bin = join(home, 'browser.sh');
+  writeFileSync(bin, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${opened}'\n`);
+  chmodSync(bin, 0o755);
+  const apps = join(home, '.local', 'share', 'applications');
+  mkdirSync(apps, { recursive: true });
+  writeFileSync(join(apps, 'test-browser.desktop'),
+    `[Desktop Entry]\nType=Application\nName=Test browser\nExec=${bin} %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\nNoDisplay=true\n`);
+  const config = join(home, '.config');
+  mkdirSync(config, { recursive: true });
+  writeFileSync(join(config, 'mimeapps.list'),
+    '[Default Applications]\nx-scheme-handler/http=test-browser.desktop\nx-scheme-handler/https=test-browser.desktop\n');
+  return {
+    env: { XDG_DATA_HOME: join(home, '.local', 'share'), XDG_CONFIG_HOME: config, XDG_DATA_DIRS: '/usr/share' },
+    async next(ms = 30000) {
+      for (const end = Date.now() + ms; Date.now() < end; await sleep(100)) {
+        if (existsSync(opened)) {
+          const line = readFileSync(opened, 'utf8').split('\n').find(Boolean);
+          if (line) return line;
+        }
+      }
+      throw new Error('the shell opened no address in the browser');
+    },
+  };
+}
+
+test('Google sign-in through the system browser and the loopback listener reaches the counter', { skip, timeout: 120000 }, async () => {
+  const { startDevcloud } = await import('./devcloud.mjs');
+  const cloud = await startDevcloud({ port: PORT });
+  const x = await startXvfb();
+  const home = mkdtempSync(join(tmpdir(), 'palvento-google-'));
+  const browser = fakeBrowser(home);
+  let child;
+  try {
+    child = spawn(SHELL, [], {
+      env: { PATH: process.env.PATH, LANG: 'C.UTF-8', HOME: home, DISPLAY: x.display, PALVENTO_SMOKE_PROBE: 'google', ...browser.env },
+      stdio: ['ignore', 'pipe', 'pipe'],
+    });
+    let out = '';
+    let err = '';
+    child.stderr.on('data', (d) => { err += d; });
+    const report = new Promise((resolve, reject) => {
+      child.stdout.on('data', (d) => {
+        out += d;
+        const m = out.match(/^palvento-smoke: (.*)$/m);
+        if (m) resolve(JSON.parse(m[1]));
+      });
+      child.once('exit', (code, signal) => reject(new Error(`shell ended early (${code ?? signal})\n${out}\n${err}`)));
+    });
+    report.catch(() => {});
+
+    // What the shell asked the browser to open: the stand-in's consent page, with the PKCE challenge.
+    const address = new URL(await browser.next());
+    assert.equal(address.origin + address.pathname, `http://127.0.0.1:${PORT}/api/v1/oauth/google/authorize`);
+    const q = address.searchParams;
+    assert.deepEqual([...q.keys()],
+      ['client_id', 'redirect_uri', 'response_type', 'scope', 'code_challenge', 'code_challenge_method', 'state', 'prompt']);
+    assert.equal(q.get('client_id'), 'devcloud-test');
+    assert.match(q.get('redirect_uri'), /^http:\/\/127\.0\.0\.1:\d+$/);
+    assert.match(q.get('code_challenge'), /^[A-Za-z0-9_-]{43}$/);
+    assert.match(q.get('state'), /^[A-Za-z0-9_-]{32}$/);
+
+    // The person picks an account on the consent page; the page redirects to the shell's listener.
+    const chooser = await fetch(address);
+    assert.equal(chooser.status, 200);
+    assert.match(await chooser.text(), new RegExp(ACCOUNT.replace(/\./g, '\\.')));
+    address.searchParams.set('login_hint', ACCOUNT);
+    const consent = await fetch(address, { redirect: 'manual' });
+    assert.equal(consent.status, 302);
+    const back = new URL(consent.headers.get('location'));
+    assert.equal(back.origin, q.get('redirect_uri'));
+    assert.equal(back.searchParams.get('state'), q.get('state'));
+    const landed = await fetch(back);
+    assert.equal(landed.status, 200, 'the loopback listener took the redirect');
+
+    const r = await report;
+    if (process.env.GOOGLE_SHELL_DEBUG) console.log(r);
+    assert.equal(r.button, true, `the Google button was shown: ${r.text}`);
+    assert.equal(r.counter, true, `signed in, the page reached the counter: ${r.text}\n${err}`);
+
+    const exited = new Promise((res) => child.once('exit', (code) => res(code)));
+    child.kill('SIGTERM');
+    assert.equal(await exited, 0);
+    child = null;
+  } finally {
+    if (child) child.kill('SIGKILL');
+    x.stop();
+    await cloud.stop();
+    rmSync(home, { recursive: true, force: true });
+  }
+});
