@@ -1,0 +1,79 @@
+import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { priceCart, type CounterCart, type CounterPriceContext } from '../cart';
+import { defaultCounterConfig, type CounterRules } from '../config';
+
+const completeSale = vi.fn();
+vi.mock('./sale', async (orig) => ({ ...(await orig<typeof import('./sale')>()), completeSale: (...a: unknown[]) => completeSale(...a) }));
+vi.mock('../../print/delivery', () => ({ previewDocument: vi.fn(async () => ({ slip: { upiBox: 'none' } })) }));
+
+const { TakePayment } = await import('./TakePayment');
+
+const shop = { stateCode: '24', gstin: '24AAKFG5310M1ZE', registrationType: 'regular' } as never;
+const ctx = { business: shop, gstBusiness: shop, customer: null, roundOff: false, online: true } as CounterPriceContext;
+const item = (paise: number) => ({ id: 'p1', name: 'Ring', sellingPricePaise: paise, defaultGstRateBps: 0, priceIncludesTax: true, serverId: 's1' });
+
+function open(paise: number, over: Partial<CounterRules> = {}, trade = 'kirana') {
+  const cart: CounterCart = { lines: [{ key: 'k', item: item(paise), quantity: '1' }], customerId: null };
+  const rules = { ...defaultCounterConfig(trade)!.rules, askCustomer: 'optional' as const, ...over };
+  const done = vi.fn();
+  render(<TakePayment cart={cart} priced={priceCart(cart.lines, ctx)!} ctx={ctx} rules={rules} trade={trade} online contacts={[]}
+    setCustomer={() => undefined} close={() => undefined} done={done} />);
+  return { done, save: () => screen.getByRole('button', { name: /^Save sale|^Show QR|^Received/ }) as HTMLButtonElement };
+}
+
+afterEach(() => { cleanup(); completeSale.mockReset(); });
+
+describe('TakePayment', () => {
+  it('keeps saving off until cash is given; Exact shows no change and Enter saves once', async () => {
+    completeSale.mockResolvedValue({ done: { bill: null, server: { id: 'i', number: 'INV-1' }, changePaise: 0, mode: 'CASH', totalPaise: 10000 } });
+    const { done, save } = open(10000);
+    expect(save().disabled).toBe(true);
+    fireEvent.change(screen.getByLabelText('Cash given'), { target: { value: '50' } });
+    expect(screen.getByText('The cash given is less than the total.')).toBeTruthy();
+    expect(save().disabled).toBe(true);
+    fireEvent.click(screen.getByRole('button', { name: 'Exact' }));
+    expect(screen.getByText(/Change to give: .*0\.00/)).toBeTruthy();
+    fireEvent.keyDown(screen.getByLabelText('Cash given'), { key: 'Enter' });
+    await waitFor(() => expect(done).toHaveBeenCalledTimes(1));
+    expect(completeSale).toHaveBeenCalledTimes(1);
+    expect(completeSale.mock.calls[0][0].tender).toMatchObject({ split: false, mode: 'CASH', changePaise: 0 });
+  });
+
+  it('a split shows the sum problem, stays off for one mode, and saves when the parts add up', () => {
+    const { save } = open(10000);
+    fireEvent.click(screen.getByRole('button', { name: 'Split payment' }));
+    fireEvent.change(screen.getByLabelText('Cash'), { target: { value: '100' } });
+    expect(save().disabled).toBe(true);
+    expect(screen.queryByText('The parts must add up to the total.')).toBeNull();
+    fireEvent.change(screen.getByLabelText('UPI'), { target: { value: '30' } });
+    fireEvent.change(screen.getByLabelText('Cash'), { target: { value: '60' } });
+    expect(screen.getByText('The parts must add up to the total.')).toBeTruthy();
+    fireEvent.change(screen.getByLabelText('UPI'), { target: { value: '40' } });
+    expect(save().disabled).toBe(false);
+  });
+
+  it('refuses jewellery cash of Rs 2,00,000, also as the cash part of a split', () => {
+    const { save } = open(25_000_000, { payModes: ['CASH', 'UPI', 'CARD'] }, 'jewellery');
+    expect(screen.getByRole('alert').textContent).toMatch(/269ST/);
+    fireEvent.click(screen.getByRole('button', { name: 'Split payment' }));
+    fireEvent.change(screen.getByLabelText('Cash'), { target: { value: '200000' } });
+    fireEvent.change(screen.getByLabelText('UPI'), { target: { value: '50000' } });
+    expect(screen.getByRole('alert').textContent).toMatch(/269ST/);
+    expect(save().disabled).toBe(true);
+    fireEvent.change(screen.getByLabelText('Cash'), { target: { value: '199999' } });
+    fireEvent.change(screen.getByLabelText('UPI'), { target: { value: '50001' } });
+    expect(screen.queryByRole('alert')).toBeNull();
+    expect(save().disabled).toBe(false);
+  });
+
+  it('single-mode UPI online shows the QR step, then Received', async () => {
+    completeSale.mockResolvedValue({ upiWaiting: { id: 'i9', number: 'INV-9', totalPaise: 10000 } });
+    const { save } = open(10000, { payModes: ['UPI', 'CASH'] });
+    expect(save().textContent).toBe('Show QR');
+    fireEvent.click(save());
+    await waitFor(() => expect(screen.getByText('Bill INV-9 is issued. Press Received when the money arrives.')).toBeTruthy());
+    expect(screen.getByText('No UPI ID is set, so there is no QR. Add it in Settings, then Print settings.')).toBeTruthy();
+    expect(save().textContent).toBe('Received');
+  });
+});
