@@ -72,7 +72,8 @@ function fakeBrowser(home) {
   };
 }
 
-test('Google sign-in through the system browser and the loopback listener reaches the counter', { skip, timeout: 120000 }, async () => {
+/** Runs the shell with the Google probe; `consent` plays the browser with the address the shell opened. */
+async function signInWithGoogle(consent) {
   const { startDevcloud } = await import('./devcloud.mjs');
   const cloud = await startDevcloud({ port: PORT });
   const x = await startXvfb();
@@ -107,33 +108,62 @@ test('Google sign-in through the system browser and the loopback listener reache
     assert.match(q.get('redirect_uri'), /^http:\/\/127\.0\.0\.1:\d+$/);
     assert.match(q.get('code_challenge'), /^[A-Za-z0-9_-]{43}$/);
     assert.match(q.get('state'), /^[A-Za-z0-9_-]{32}$/);
-
-    // The person picks an account on the consent page; the page redirects to the shell's listener.
-    const chooser = await fetch(address);
-    assert.equal(chooser.status, 200);
-    assert.match(await chooser.text(), new RegExp(ACCOUNT.replace(/\./g, '\\.')));
-    address.searchParams.set('login_hint', ACCOUNT);
-    const consent = await fetch(address, { redirect: 'manual' });
-    assert.equal(consent.status, 302);
-    const back = new URL(consent.headers.get('location'));
-    assert.equal(back.origin, q.get('redirect_uri'));
-    assert.equal(back.searchParams.get('state'), q.get('state'));
-    const landed = await fetch(back);
-    assert.equal(landed.status, 200, 'the loopback listener took the redirect');
+    await consent(address);
 
     const r = await report;
     if (process.env.GOOGLE_SHELL_DEBUG) console.log(r);
     assert.equal(r.button, true, `the Google button was shown: ${r.text}`);
-    assert.equal(r.counter, true, `signed in, the page reached the counter: ${r.text}\n${err}`);
-
+    assert.equal(r.waiting, true, 'the button said it waits for the browser');
     const exited = new Promise((res) => child.once('exit', (code) => res(code)));
     child.kill('SIGTERM');
     assert.equal(await exited, 0);
     child = null;
+    return { ...r, err };
   } finally {
     if (child) child.kill('SIGKILL');
     x.stop();
     await cloud.stop();
     rmSync(home, { recursive: true, force: true });
   }
+}
+
+/** The consent page's answer for a choice: the redirect back to the shell's listener. */
+async function consentRedirect(address, params) {
+  const asked = new URL(address);
+  for (const [k, v] of Object.entries(params)) asked.searchParams.set(k, v);
+  const consent = await fetch(asked, { redirect: 'manual' });
+  assert.equal(consent.status, 302);
+  const back = new URL(consent.headers.get('location'));
+  assert.equal(back.origin, address.searchParams.get('redirect_uri'));
+  assert.equal(back.searchParams.get('state'), address.searchParams.get('state'));
+  return back;
+}
+
+test('Google sign-in through the system browser and the loopback listener reaches the counter', { skip, timeout: 120000 }, async () => {
+  const r = await signInWithGoogle(async (address) => {
+    // The person sees the account chooser and picks one.
+    const chooser = await fetch(address);
+    assert.equal(chooser.status, 200);
+    assert.match(await chooser.text(), new RegExp(ACCOUNT.replace(/\./g, '\\.')));
+    const back = await consentRedirect(address, { login_hint: ACCOUNT });
+    // A redirect whose state differs by one character is turned away and the listener keeps waiting.
+    const forged = new URL(back);
+    const state = back.searchParams.get('state');
+    forged.searchParams.set('state', state.slice(0, -1) + (state.endsWith('A') ? 'B' : 'A'));
+    assert.equal((await fetch(forged)).status, 404);
+    const landed = await fetch(back);
+    assert.equal(landed.status, 200, 'the loopback listener took the genuine redirect');
+  });
+  assert.equal(r.counter, true, `signed in, the page reached the counter: ${r.text}\n${r.err}`);
+});
+
+test('consent refused in the browser: the sign-in page says so and stays', { skip, timeout: 120000 }, async () => {
+  const r = await signInWithGoogle(async (address) => {
+    const back = await consentRedirect(address, { deny: '1' });
+    assert.equal(back.searchParams.get('error'), 'access_denied');
+    assert.equal((await fetch(back)).status, 200);
+  });
+  assert.equal(r.counter, false);
+  assert.match(r.text, /Google sign-in was cancelled\./);
+  assert.match(r.text, /Continue with Google/);
 });

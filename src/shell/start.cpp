@@ -63,7 +63,8 @@ return out;
 )JS";
 
 // The Google sign-in test (PALVENTO_SMOKE_PROBE=google): clicks "Continue with Google" as a
-// person would and reports whether the page reached the counter; the test plays the browser.
+// person would and reports whether the page reached the counter or what it showed instead;
+// the test plays the browser.
 constexpr const char kGoogleProbe[] = R"JS(
 const sleep = (ms) => new Promise(r => setTimeout(r, ms));
 const out = { href: location.href };
@@ -75,10 +76,14 @@ if (button) {
   button.click();
   await sleep(200);
   out.waiting = (document.body.innerText || '').includes('Waiting for your browser');
-  for (let i = 0; i < 600 && !out.counter; i++) {
-    out.counter = (document.body.innerText || '').includes('Who is at the counter?');
-    if (!out.counter) await sleep(100);
+  // Until the counter shows, or the button is back on the sign-in page (a refusal is shown there).
+  for (let i = 0; i < 600; i++) {
+    const text = document.body.innerText || '';
+    out.counter = text.includes('Who is at the counter?');
+    if (out.counter || (out.waiting && find() && !text.includes('Waiting for your browser'))) break;
+    await sleep(100);
   }
+  if (!out.counter) await sleep(300);
 }
 out.text = (document.body.innerText || '').slice(0, 400);
 return out;
