@@ -82,6 +82,7 @@ test('a cash sale is issued in the cloud once; with the cloud unreachable it is 
     const dialog = page.getByRole('dialog', { name: 'Take payment' });
     await dialog.waitFor();
     await dialog.getByRole('button', { name: 'Exact' }).click();
+    await screenshot(page, 'payment-dialog');
     await dialog.getByLabel('Cash given').press('Enter');
     const saved = page.getByRole('dialog', { name: 'Sale saved' });
     await saved.waitFor({ timeout: 15000 });

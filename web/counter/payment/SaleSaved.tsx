@@ -38,13 +38,15 @@ export function SaleSaved({ result, rule, business, onNewSale }: {
   }
   return (
     <Modal title={translate('Sale saved')} onClose={onNewSale}>
-      <div data-testid="sale-saved">
+      <div data-testid="sale-saved" style={{ display: 'flex', flexDirection: 'column', gap: 8 }}>
         <p><span>{translate('Total')}</span> <strong>{formatMoney(result.totalPaise)}</strong></p>
         {result.mode === 'CASH' && <p className="pay-change">{translateWith('Change to give: {0}', formatMoney(result.changePaise))}</p>}
         <p className="sale-bill">{billLine}</p>
         {status && <p role="status">{status.state === 'printing' ? translate('Printing…') : status.text || translate('Could not print')}</p>}
-        {rule !== 'never' && !practice && <button type="button" className="btn" onClick={print}>{translate('Print / share')}</button>}
-        <button type="button" className="btn primary" autoFocus onClick={onNewSale}>{translate('New sale')}</button>
+        <div style={{ display: 'flex', gap: 8, marginTop: 8 }}>
+          {rule !== 'never' && !practice && <button type="button" className="btn" onClick={print}>{translate('Print / share')}</button>}
+          <button type="button" className="btn primary" autoFocus onClick={onNewSale}>{translate('New sale')}</button>
+        </div>
       </div>
     </Modal>
   );

@@ -56,6 +56,9 @@ function rxText(key: string | null): string | null {
   }
 }
 
+const COLUMN = { display: 'flex', flexDirection: 'column', gap: 8 } as const;
+const ROW = { display: 'flex', flexWrap: 'wrap', gap: 8 } as const;
+
 type UpiState = { bill: OnlineBill; reading: boolean; qr: { size: number; path: string } | null; lines: string[] };
 
 export interface TakePaymentProps {
@@ -169,19 +172,21 @@ export function TakePayment(props: TakePaymentProps) {
 
   return (
     <Modal title={translate('Take payment')} onClose={props.close}>
-      <div className="pay-dialog" data-testid="take-payment">
+      <div className="pay-dialog" data-testid="take-payment" style={COLUMN}>
         <p className="pay-total"><span>{translate('To pay')}</span> <strong>{formatMoney(total)}</strong></p>
         {practice && <p className="pay-note">{translate('Practice mode: this sale will not be saved as a bill.')}</p>}
 
         {rules.askCustomer !== 'never' && !upi && (
-          <div className="pay-customer">
+          <div className="pay-customer" style={COLUMN}>
             <p>{customer && partyName(customer) !== WALK_IN_NAME ? translateWith('Customer: {0}', partyName(customer)) : translate('Customer: Walk-in')}</p>
             <input value={find} onChange={(e) => setFind(e.target.value)} aria-label={translate('Find a customer by name or phone')}
               placeholder={translate('Find a customer by name or phone')} />
-            {found.map((c) => (
-              <button key={c.id} type="button" className="btn" onClick={() => pickCustomer(c.id)}>{partyName(c)}{c.phone ? ` · ${c.phone}` : ''}</button>
-            ))}
-            <button type="button" className="btn" onClick={() => pickCustomer(null)}>{translate('Walk-in')}</button>
+            <div style={ROW}>
+              {found.map((c) => (
+                <button key={c.id} type="button" className="btn" onClick={() => pickCustomer(c.id)}>{partyName(c)}{c.phone ? ` · ${c.phone}` : ''}</button>
+              ))}
+              <button type="button" className="btn" onClick={() => pickCustomer(null)}>{translate('Walk-in')}</button>
+            </div>
             {needChoice && <p className="pay-problem">{translate('Choose a customer or Walk-in first.')}</p>}
           </div>
         )}
@@ -193,7 +198,7 @@ export function TakePayment(props: TakePaymentProps) {
         )}
 
         {split && !upi && (
-          <div className="pay-split">
+          <div className="pay-split" style={COLUMN}>
             {modes.map((m) => m === 'CREDIT' ? (
               <label key={m} className="field-inline">
                 <input type="checkbox" checked={credit} onChange={(e) => setCredit(e.target.checked)} />
@@ -212,7 +217,7 @@ export function TakePayment(props: TakePaymentProps) {
         )}
 
         {!split && !upi && (
-          <div className="pay-modes" role="group" aria-label={translate('Pay mode')}>
+          <div className="pay-modes" style={ROW} role="group" aria-label={translate('Pay mode')}>
             {modes.map((m) => (
               <button key={m} type="button" className="btn" aria-pressed={m === mode} data-active={m === mode}
                 onClick={() => { setMode(m); setError(null); if (m === 'CASH') setTimeout(() => cashBox.current?.focus(), 0); }}>{payModeWord(m)}</button>
@@ -221,17 +226,19 @@ export function TakePayment(props: TakePaymentProps) {
         )}
 
         {!split && mode === 'CASH' && !upi && (
-          <div className="pay-cash">
+          <div className="pay-cash" style={COLUMN}>
             <label className="field">
               <span>{translate('Cash given')}</span>
               <input ref={cashBox} autoFocus inputMode="decimal" aria-label={translate('Cash given')} value={given}
                 onChange={(e) => setGiven(e.target.value)}
                 onKeyDown={(e) => { if (e.key === 'Enter') { e.preventDefault(); void save(); } }} />
             </label>
-            <button type="button" className="btn" onClick={() => setGiven(rupeesOf(total))}>{translate('Exact')}</button>
-            {rules.quickCashPaise.map((q) => (
-              <button key={q} type="button" className="btn" onClick={() => setGiven(rupeesOf(q))}>{formatMoney(q)}</button>
-            ))}
+            <div style={ROW}>
+              <button type="button" className="btn" onClick={() => setGiven(rupeesOf(total))}>{translate('Exact')}</button>
+              {rules.quickCashPaise.map((q) => (
+                <button key={q} type="button" className="btn" onClick={() => setGiven(rupeesOf(q))}>{formatMoney(q)}</button>
+              ))}
+            </div>
             {tender && (tender.short ? <p className="pay-problem">{translate('The cash given is less than the total.')}</p>
               : <p className="pay-change">{translateWith('Change to give: {0}', formatMoney(tender.changePaise))}</p>)}
           </div>
@@ -245,7 +252,7 @@ export function TakePayment(props: TakePaymentProps) {
         )}
 
         {upi && (
-          <div className="pay-upi" role="group" aria-label={translate('UPI payment')}>
+          <div className="pay-upi" style={COLUMN} role="group" aria-label={translate('UPI payment')}>
             {upi.reading ? <p>{translate('Reading the QR…')}</p> : upi.qr ? (
               <svg width={200} height={200} viewBox={`0 0 ${upi.qr.size} ${upi.qr.size}`} shapeRendering="crispEdges" role="img"
                 aria-label={upi.lines[0] ?? translate('UPI')}>
@@ -260,7 +267,7 @@ export function TakePayment(props: TakePaymentProps) {
         )}
 
         {cls && !upi && (
-          <div className="pay-rx">
+          <div className="pay-rx" style={COLUMN}>
             <p>{cls === 'H' ? translate('Schedule H medicine on this bill: patient, doctor, registration no. and the patient address are needed.')
               : translate('Schedule H1 / X medicine on this bill: patient, doctor, registration no. and the patient address are needed.')}</p>
             {([['patientName', translate('Patient name')], ['patientAddress', translate('Patient address')],
