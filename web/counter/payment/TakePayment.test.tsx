@@ -8,6 +8,7 @@ vi.mock('./sale', async (orig) => ({ ...(await orig<typeof import('./sale')>()),
 vi.mock('../../print/delivery', () => ({ previewDocument: vi.fn(async () => ({ slip: { upiBox: 'none' } })) }));
 
 const { TakePayment } = await import('./TakePayment');
+const { keepIssuedBill, dropIssuedBill } = await import('./sale');
 
 const shop = { stateCode: '24', gstin: '24AAKFG5310M1ZE', registrationType: 'regular' } as never;
 const ctx = { business: shop, gstBusiness: shop, customer: null, roundOff: false, online: true } as CounterPriceContext;
@@ -22,7 +23,7 @@ function open(paise: number, over: Partial<CounterRules> = {}, trade = 'kirana')
   return { done, save: () => screen.getByRole('button', { name: /^Save sale|^Show QR|^Received/ }) as HTMLButtonElement };
 }
 
-afterEach(() => { cleanup(); completeSale.mockReset(); });
+afterEach(() => { cleanup(); completeSale.mockReset(); dropIssuedBill(); });
 
 describe('TakePayment', () => {
   it('keeps saving off until cash is given; Exact shows no change and Enter saves once', async () => {
@@ -75,5 +76,14 @@ describe('TakePayment', () => {
     await waitFor(() => expect(screen.getByText('Bill INV-9 is issued. Press Received when the money arrives.')).toBeTruthy());
     expect(screen.getByText('No UPI ID is set, so there is no QR. Add it in Settings, then Print settings.')).toBeTruthy();
     expect(save().textContent).toBe('Received');
+  });
+
+  it('opened again for a cart whose bill is issued, resumes that bill instead of issuing another', async () => {
+    keepIssuedBill({ lines: [{ key: 'k', item: item(10000), quantity: '1' }], customerId: null }, { id: 'i9', number: 'INV-9', totalPaise: 10000 });
+    const { save } = open(10000, { payModes: ['UPI', 'CASH'] });
+    await waitFor(() => expect(screen.getByText('Bill INV-9 is issued. Press Received when the money arrives.')).toBeTruthy());
+    expect(save().textContent).toBe('Received');
+    fireEvent.click(screen.getByRole('button', { name: 'Take it another way' }));
+    expect(screen.getByLabelText('Cash given')).toBeTruthy();
   });
 });

@@ -263,6 +263,8 @@ export function TakePayment(props: TakePaymentProps) {
             {upi.lines.map((l, i) => <p key={i}>{l}</p>)}
             <p>{upi.bill.number ? translateWith('Bill {0} is issued. Press Received when the money arrives.', upi.bill.number)
               : translate('The bill is issued. Press Received when the money arrives.')}</p>
+            <button type="button" className="link" onClick={() => { setUpi(null); setMode(modes.find((m) => m !== 'UPI') ?? 'UPI'); }}>
+              {translate('Take it another way')}</button>
           </div>
         )}
 

@@ -3,7 +3,7 @@ import { OfflineError } from '../../cloud/api';
 import { CreateUnanswered, IssueFailed } from '../../cloud/sync/online';
 import type { LocalRow } from '../../cloud/localdb';
 import type { CounterCart, CounterPriceContext } from '../cart';
-import { completeSale, dropIssuedBill, DRAFT_LEFT_TEXT, receiveUpi, type SaleDeps, type SaleInput } from './sale';
+import { completeSale, dropIssuedBill, forgetIssuedBillMemory, DRAFT_LEFT_TEXT, receiveUpi, type SaleDeps, type SaleInput } from './sale';
 
 const shop = { stateCode: '24', gstin: '24AAAAA0000A1Z5', registrationType: 'regular' } as never;
 const ctx = { business: shop, gstBusiness: shop, customer: null, roundOff: false, online: true } as CounterPriceContext;
@@ -66,7 +66,8 @@ describe('a sale billed in the cloud', () => {
     const upi = input({ tender: { split: false, mode: 'UPI', parts: {}, modes: ['CASH', 'UPI'], changePaise: 0 } });
     expect(await completeSale(upi, deps)).toEqual({ upiWaiting: { id: 'inv-1', number: 'INV-7', totalPaise: 10620 } });
     expect(deps.queueFullPayment).not.toHaveBeenCalled();
-    // The dialog was closed; the same cart is paid again, this time in cash.
+    // The dialog was closed and the window restarted; the same cart is paid again, this time in cash.
+    forgetIssuedBillMemory();
     const again = await completeSale(input(), deps);
     expect(deps.createAndIssue).toHaveBeenCalledTimes(1);
     expect(again).toMatchObject({ done: { server: { id: 'inv-1' } } });

@@ -76,7 +76,21 @@ export class SaleRefused extends Error {}
 
 // ---- issued bills waiting for their UPI money ---------------------------------------------------
 
-const waitingBills = new Map<string, OnlineBill>();
+// Kept in browser storage beside the cart, so a restart of the window does not forget the bill.
+const WAITING_KEY = 'vq.counter.issuedBill';
+let memory: { sig: string; bill: OnlineBill } | null = null;
+
+function readWaiting(): { sig: string; bill: OnlineBill } | null {
+  if (memory) return memory;
+  try {
+    const raw = globalThis.localStorage?.getItem(WAITING_KEY);
+    const v = raw ? JSON.parse(raw) as { sig?: unknown; bill?: Partial<OnlineBill> } : null;
+    if (v && typeof v.sig === 'string' && v.bill && typeof v.bill.id === 'string' && typeof v.bill.totalPaise === 'number') {
+      memory = { sig: v.sig, bill: { id: v.bill.id, number: typeof v.bill.number === 'string' ? v.bill.number : null, totalPaise: v.bill.totalPaise } };
+    }
+  } catch { /* unreadable storage: nothing kept */ }
+  return memory;
+}
 
 /** The cart as billed: any change to lines, customer or discount makes it another bill. */
 export function cartSignature(cart: CounterCart): string {
@@ -86,16 +100,23 @@ export function cartSignature(cart: CounterCart): string {
 
 /** The bill already issued for this very cart (after Show QR), so paying again does not issue another. */
 export function issuedBillFor(cart: CounterCart): OnlineBill | null {
-  return waitingBills.get(cartSignature(cart)) ?? null;
+  const w = readWaiting();
+  return w && w.sig === cartSignature(cart) ? w.bill : null;
 }
 
 export function keepIssuedBill(cart: CounterCart, bill: OnlineBill): void {
-  waitingBills.clear();
-  waitingBills.set(cartSignature(cart), bill);
+  memory = { sig: cartSignature(cart), bill };
+  try { globalThis.localStorage?.setItem(WAITING_KEY, JSON.stringify(memory)); } catch { /* kept in memory only */ }
 }
 
 export function dropIssuedBill(): void {
-  waitingBills.clear();
+  memory = null;
+  try { globalThis.localStorage?.removeItem(WAITING_KEY); } catch { /* nothing kept */ }
+}
+
+/** Forgets what this module read, as a restart of the window does; for tests. */
+export function forgetIssuedBillMemory(): void {
+  memory = null;
 }
 
 // ---- payloads -----------------------------------------------------------------------------------

@@ -48,6 +48,7 @@ export default {
       'इस बिल पर शेड्यूल H1 / X दवा है: मरीज़, डॉक्टर, रजिस्ट्रेशन नं. और मरीज़ का पता चाहिए।',
     'Show QR': 'QR दिखाएँ',
     'Split payment': 'भुगतान बाँटें',
+    'Take it another way': 'दूसरे तरीके से लें',
     'Take payment': 'भुगतान लें',
     'Take the UPI part on your own QR, then save the sale once it has arrived.': 'UPI वाला हिस्सा अपने QR पर लीजिए, पैसे आ जाएँ तब बिक्री सेव कीजिए।',
     'The QR for the exact amount appears after you press Show QR. Confirm only when the money has arrived.':
@@ -120,6 +121,7 @@ export default {
       'આ બિલ પર શેડ્યૂલ H1 / X દવા છે: દર્દી, ડૉક્ટર, રજિસ્ટ્રેશન નં. અને દર્દીનું સરનામું જોઈએ.',
     'Show QR': 'QR બતાવો',
     'Split payment': 'ચુકવણી વહેંચો',
+    'Take it another way': 'બીજી રીતે લો',
     'Take payment': 'ચુકવણી લો',
     'Take the UPI part on your own QR, then save the sale once it has arrived.': 'UPIનો ભાગ તમારા QR પર લો, પૈસા આવે પછી વેચાણ સેવ કરો.',
     'The QR for the exact amount appears after you press Show QR. Confirm only when the money has arrived.':
