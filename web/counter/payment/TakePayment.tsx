@@ -136,7 +136,7 @@ export function TakePayment(props: TakePaymentProps) {
       const qr = box && box !== 'none' ? safeQr(box.qr) : null;
       const lines = box && box !== 'none' && Array.isArray(box.lines) ? box.lines.filter((x): x is string => typeof x === 'string') : [];
       setUpi({ bill, reading: false, qr, lines });
-      postCustomerScreen({ kind: 'pay', total: formatMoney(bill.totalPaise), qr });
+      if (rules.customerScreen.on) postCustomerScreen({ kind: 'pay', total: formatMoney(bill.totalPaise), qr });
     }, () => setUpi({ bill, reading: false, qr: null, lines: [] }));
   }
 
