@@ -114,48 +114,75 @@ bool loopbackRedirect(const std::string& uri) {
 void registerGoogle(App& app) {
   RouteOpts open{false, ""};
 
-  app.route("GET", "/oauth/google/authorize", [](Ctx& c) {
-    auto clientId = c.query("client_id");
-    auto redirectUri = c.query("redirect_uri");
-    // Nothing is sent back to an address that is not a loopback one: the error is shown here.
-    if (clientId.empty() || clientId.size() > 200) { page(c, 400, "<p>Missing or unknown client_id.</p>"); return json(); }
-    if (!loopbackRedirect(redirectUri)) { page(c, 400, "<p>redirect_uri must be http://127.0.0.1:PORT.</p>"); return json(); }
-    auto state = c.query("state");
-    auto back = [&](const std::string& q) {
-      redirect(c, withQuery(redirectUri, q + (c.hasQuery("state") ? "&state=" + urlEncode(state) : "")));
+  // The consent page. GET shows the account form (or sends a protocol error back to the app);
+  // POST is the form: the same parameters as JSON plus the account's e-mail and password, so the
+  // stand-in signs nobody in without their password. It answers where the browser goes next.
+  auto authorize = [](Ctx& c, bool chosen) {
+    auto param = [&](const char* k) {
+      return chosen ? optString(c.body, k, 500).value_or("") : c.query(k);
     };
-    auto challenge = c.query("code_challenge");
-    if (c.query("response_type") != "code") { back("error=unsupported_response_type"); return json(); }
-    if (c.query("code_challenge_method") != "S256" || challenge.size() != 43 || !base64urlText(challenge)) {
-      back("error=invalid_request");
-      return json();
-    }
-    if (c.query("deny") == "1") { back("error=access_denied"); return json(); }
-    auto hint = c.query("login_hint");
-    if (hint.empty()) {
-      // The account chooser: one link per account, each the same request with login_hint added.
-      std::string list;
-      std::string query;
-      for (auto& [k, v] : c.req.params) query += (query.empty() ? "" : "&") + urlEncode(k) + "=" + urlEncode(v);
-      auto st = c.app.db().prepare("SELECT email, name FROM users ORDER BY email");
-      while (st.step()) {
-        auto href = "/api/v1/oauth/google/authorize?" + query + "&login_hint=" + urlEncode(st.text(0));
-        list += "<li><a href=\"" + htmlEscape(href) + "\">" + htmlEscape(st.text(1)) + " &lt;" + htmlEscape(st.text(0)) +
-                "&gt;</a></li>";
-      }
-      auto deny = "/api/v1/oauth/google/authorize?" + query + "&deny=1";
-      page(c, 200, "<h1>Choose an account</h1><ul>" + list + "</ul><p><a href=\"" + htmlEscape(deny) + "\">Cancel</a></p>");
-      return json();
-    }
-    auto userId = c.app.db().oneText("SELECT id FROM users WHERE email=?", {hint});
-    if (!userId) { back("error=access_denied"); return json(); }
+    auto clientId = param("client_id");
+    auto redirectUri = param("redirect_uri");
+    // Nothing is sent back to an address that is not a loopback one: the error is shown here.
+    if (clientId.empty() || clientId.size() > 200) throw ApiFail{400, "Missing or unknown client_id.", "OAUTH_CLIENT"};
+    if (!loopbackRedirect(redirectUri)) throw ApiFail{400, "redirect_uri must be http://127.0.0.1:PORT.", "OAUTH_REDIRECT"};
+    auto state = param("state");
+    bool hasState = chosen ? c.body.contains("state") : c.hasQuery("state");
+    auto back = [&](const std::string& q) {
+      return withQuery(redirectUri, q + (hasState ? "&state=" + urlEncode(state) : ""));
+    };
+    auto challenge = param("code_challenge");
+    if (param("response_type") != "code") return back("error=unsupported_response_type");
+    if (param("code_challenge_method") != "S256" || challenge.size() != 43 || !base64urlText(challenge))
+      return back("error=invalid_request");
+    if (param("deny") == "1") return back("error=access_denied");
+    if (!chosen) return std::string();
+    auto email = trimmed(needString(c.body, "email", 200));
+    auto password = needString(c.body, "password", 200);
+    auto st = c.app.db().prepare("SELECT id, password FROM users WHERE email=?");
+    st.bind(1, email);
+    if (!st.step() || st.text(1).empty() || !checkPassword(password, st.text(1)))
+      throw ApiFail{401, "That e-mail and password do not match an account.", "INVALID_CREDENTIALS"};
     auto code = randomToken(24);
     auto& codes = pendingCodes();
     int64_t now = c.app.nowSec();
     for (auto it = codes.begin(); it != codes.end();) it = it->second.expires <= now ? codes.erase(it) : std::next(it);
-    codes[code] = PendingCode{*userId, clientId, redirectUri, challenge, now + 600};
-    back("code=" + urlEncode(code));
+    codes[code] = PendingCode{st.text(0), clientId, redirectUri, challenge, now + 600};
+    return back("code=" + urlEncode(code));
+  };
+
+  app.route("GET", "/oauth/google/authorize", [authorize](Ctx& c) {
+    std::string to;
+    try {
+      to = authorize(c, false);
+    } catch (const ApiFail& f) {
+      page(c, f.status, "<p>" + htmlEscape(f.message) + "</p>");
+      return json();
+    }
+    if (!to.empty()) { redirect(c, to); return json(); }
+    json params = json::object();
+    for (auto& [k, v] : c.req.params) params[k] = v;
+    std::string query;
+    for (auto& [k, v] : c.req.params) query += (query.empty() ? "" : "&") + urlEncode(k) + "=" + urlEncode(v);
+    auto deny = "/api/v1/oauth/google/authorize?" + query + "&deny=1";
+    // The form posts the parameters back as JSON; the JSON text is kept out of the markup's reach.
+    std::string data = dumpJson(params);
+    std::string safe;
+    for (char ch : data) safe += ch == '<' ? "\\u003c" : std::string(1, ch);
+    page(c, 200,
+         "<h1>Choose an account</h1><form id=\"f\"><input name=\"email\" type=\"email\" placeholder=\"E-mail\">"
+         "<input name=\"password\" type=\"password\" placeholder=\"Password\"><button>Continue</button></form>"
+         "<p id=\"e\"></p><p><a href=\"" + htmlEscape(deny) + "\">Cancel</a></p><script>const p=" + safe +
+         ";document.getElementById('f').onsubmit=async(ev)=>{ev.preventDefault();const f=ev.target;"
+         "const r=await fetch(location.pathname,{method:'POST',headers:{'Content-Type':'application/json'},"
+         "body:JSON.stringify({...p,email:f.email.value,password:f.password.value})});const b=await r.json();"
+         "if(r.ok)location.href=b.data.redirectTo;else document.getElementById('e').textContent=b.error||'Refused';};"
+         "</script>");
     return json();
+  }, open);
+
+  app.route("POST", "/oauth/google/authorize", [authorize](Ctx& c) {
+    return json{{"redirectTo", authorize(c, true)}};
   }, open);
 
   app.route("POST", "/auth/login/google/desktop", [](Ctx& c) {

@@ -8,7 +8,8 @@
 namespace dc {
 
 // Routes, added after the App is made and before it starts:
-//   GET  /api/v1/oauth/google/authorize  the consent page (login_hint picks the account; deny=1 refuses)
+//   GET  /api/v1/oauth/google/authorize  the consent page (deny=1 refuses)
+//   POST /api/v1/oauth/google/authorize  its parameters + {email, password} -> {redirectTo: the loopback redirect}
 //   POST /api/v1/auth/login/google/desktop  {code, codeVerifier, redirectUri} -> the sign-in reply
 void registerGoogle(App& app);
 

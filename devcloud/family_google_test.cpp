@@ -12,6 +12,7 @@ namespace {
 const char* OWNER = "ramesh@ganesh-kirana.example";
 const char* TWO_STEP_ON = "hetal@ganesh-kirana.example";
 const char* REDIRECT = "http://127.0.0.1:49152";
+const char* PASSWORD = "test-password-1";
 // A fixed PKCE pair: the challenge is base64url(SHA-256(verifier)).
 const std::string VERIFIER(64, 'v');
 
@@ -21,7 +22,7 @@ class GoogleCloud : public ::testing::Test {
  protected:
   static Config config() {
     Config c;
-    c.demoPassword = "test-password-1";
+    c.demoPassword = PASSWORD;
     c.demoPin = "2468";
     c.controlToken = "control-test";
     return c;
@@ -54,9 +55,24 @@ class GoogleCloud : public ::testing::Test {
     EXPECT_EQ(loc.rfind(std::string(REDIRECT) + "?", 0), 0u) << loc;
     return loc.substr(loc.find('?') + 1);
   }
+  // The consent form as the chooser page posts it.
+  std::pair<int, json> choose(const std::string& email, const std::string& password, json extra = json::object()) {
+    json body = {{"client_id", "devcloud-test"}, {"redirect_uri", REDIRECT}, {"response_type", "code"},
+                 {"scope", "openid email profile"}, {"code_challenge", challengeOf(VERIFIER)},
+                 {"code_challenge_method", "S256"}, {"state", "st-1"}, {"prompt", "select_account"},
+                 {"email", email}, {"password", password}};
+    body.update(extra);
+    httplib::Client cli("127.0.0.1", port_);
+    auto r = cli.Post("/api/v1/oauth/google/authorize", dumpJson(body), "application/json");
+    return {r->status, json::parse(r->body, nullptr, false)};
+  }
   std::string codeFor(const std::string& email) {
-    auto q = redirectQuery(get(authorizeQuery("&login_hint=" + httplib::detail::encode_query_param(email))));
-    EXPECT_NE(q.find("&state=st-1"), std::string::npos) << q;
+    auto [status, body] = choose(email, PASSWORD);
+    EXPECT_EQ(status, 200) << body.dump();
+    auto to = body["data"].value("redirectTo", "");
+    EXPECT_EQ(to.rfind(std::string(REDIRECT) + "?code=", 0), 0u) << to;
+    EXPECT_NE(to.find("&state=st-1"), std::string::npos) << to;
+    auto q = to.substr(to.find('?') + 1);
     return q.substr(5, q.find('&') - 5);
   }
   std::pair<int, json> exchange(const std::string& code, const std::string& verifier = VERIFIER,
@@ -129,20 +145,29 @@ TEST_F(GoogleCloud, TwoStepAccountGetsTheSecondStep) {
 
 TEST_F(GoogleCloud, ConsentPageRefusals) {
   // A bad redirect address is never redirected to.
-  auto r = get(authorizeQuery("&login_hint=x", "https://evil.example/cb"));
+  auto r = get(authorizeQuery("", "https://evil.example/cb"));
   EXPECT_EQ(r->status, 400);
   EXPECT_FALSE(r->has_header("Location"));
   EXPECT_EQ(get("redirect_uri=http%3A%2F%2F127.0.0.1%3A4000&response_type=code")->status, 400);  // no client id
+  EXPECT_EQ(choose(OWNER, PASSWORD, {{"redirect_uri", "http://evil.example:4000"}}).first, 400);
   // Protocol errors go back to the app with the state.
   EXPECT_EQ(redirectQuery(get(authorizeQuery("&deny=1"))), "error=access_denied&state=st-1");
-  EXPECT_EQ(redirectQuery(get(authorizeQuery("&login_hint=nobody%40x.example"))), "error=access_denied&state=st-1");
-  EXPECT_EQ(redirectQuery(get(authorizeQuery("&login_hint=x", REDIRECT, "plain-challenge"))), "error=invalid_request&state=st-1");
-  // Without an account chosen: the chooser page, its links escaped.
-  auto chooser = get(authorizeQuery(""));
-  ASSERT_EQ(chooser->status, 200);
-  EXPECT_NE(chooser->body.find("login_hint=ramesh%40ganesh-kirana.example"), std::string::npos);
-  EXPECT_NE(chooser->body.find("&amp;deny=1"), std::string::npos);
-  EXPECT_NE(chooser->get_header_value("Content-Type").find("text/html"), std::string::npos);
+  EXPECT_EQ(redirectQuery(get(authorizeQuery("", REDIRECT, "plain-challenge"))), "error=invalid_request&state=st-1");
+  // Nobody is signed in without their password, and an unknown account gets the same answer.
+  for (auto [email, password] : std::initializer_list<std::pair<const char*, const char*>>{
+           {OWNER, "not-the-password"}, {"nobody@x.example", PASSWORD}}) {
+    auto [status, body] = choose(email, password);
+    EXPECT_EQ(status, 401) << email;
+    EXPECT_FALSE(body["data"].is_object()) << body.dump();
+  }
+  EXPECT_EQ(choose(OWNER, "").first, 400);  // no password at all
+  // The form page: the parameters ride along in the script, with no way to close the tag early.
+  auto page = get(authorizeQuery("&x=%3C/script%3E"));
+  ASSERT_EQ(page->status, 200);
+  EXPECT_NE(page->get_header_value("Content-Type").find("text/html"), std::string::npos);
+  EXPECT_NE(page->body.find("&amp;deny=1"), std::string::npos);
+  EXPECT_EQ(page->body.find("</script>\""), std::string::npos);
+  EXPECT_NE(page->body.find("\\u003c/script>"), std::string::npos);
 }
 
 }  // namespace

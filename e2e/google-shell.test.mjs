@@ -108,7 +108,7 @@ async function signInWithGoogle(consent) {
     assert.match(q.get('redirect_uri'), /^http:\/\/127\.0\.0\.1:\d+$/);
     assert.match(q.get('code_challenge'), /^[A-Za-z0-9_-]{43}$/);
     assert.match(q.get('state'), /^[A-Za-z0-9_-]{32}$/);
-    await consent(address);
+    await consent(address, cloud);
 
     const r = await report;
     if (process.env.GOOGLE_SHELL_DEBUG) console.log(r);
@@ -127,25 +127,31 @@ async function signInWithGoogle(consent) {
   }
 }
 
-/** The consent page's answer for a choice: the redirect back to the shell's listener. */
-async function consentRedirect(address, params) {
-  const asked = new URL(address);
-  for (const [k, v] of Object.entries(params)) asked.searchParams.set(k, v);
-  const consent = await fetch(asked, { redirect: 'manual' });
-  assert.equal(consent.status, 302);
-  const back = new URL(consent.headers.get('location'));
+/** The consent page's answer: the redirect back to the shell's listener. */
+function checkedRedirect(to, address) {
+  const back = new URL(to);
   assert.equal(back.origin, address.searchParams.get('redirect_uri'));
   assert.equal(back.searchParams.get('state'), address.searchParams.get('state'));
   return back;
 }
 
+/** The account form as the consent page posts it: the parameters as JSON, the e-mail and the password. */
+async function chooseAccount(address, email, password) {
+  const res = await fetch(`${address.origin}${address.pathname}`, {
+    method: 'POST', headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify({ ...Object.fromEntries(address.searchParams), email, password }),
+  });
+  assert.equal(res.status, 200);
+  return checkedRedirect((await res.json()).data.redirectTo, address);
+}
+
 test('Google sign-in through the system browser and the loopback listener reaches the counter', { skip, timeout: 120000 }, async () => {
-  const r = await signInWithGoogle(async (address) => {
-    // The person sees the account chooser and picks one.
-    const chooser = await fetch(address);
-    assert.equal(chooser.status, 200);
-    assert.match(await chooser.text(), new RegExp(ACCOUNT.replace(/\./g, '\\.')));
-    const back = await consentRedirect(address, { login_hint: ACCOUNT });
+  const r = await signInWithGoogle(async (address, cloud) => {
+    // The person sees the account form and signs in there.
+    const form = await fetch(address);
+    assert.equal(form.status, 200);
+    assert.match(await form.text(), /Choose an account/);
+    const back = await chooseAccount(address, ACCOUNT, cloud.password);
     // A redirect whose state differs by one character is turned away and the listener keeps waiting.
     const forged = new URL(back);
     const state = back.searchParams.get('state');
@@ -159,7 +165,11 @@ test('Google sign-in through the system browser and the loopback listener reache
 
 test('consent refused in the browser: the sign-in page says so and stays', { skip, timeout: 120000 }, async () => {
   const r = await signInWithGoogle(async (address) => {
-    const back = await consentRedirect(address, { deny: '1' });
+    const denied = new URL(address);
+    denied.searchParams.set('deny', '1');
+    const consent = await fetch(denied, { redirect: 'manual' });
+    assert.equal(consent.status, 302);
+    const back = checkedRedirect(consent.headers.get('location'), address);
     assert.equal(back.searchParams.get('error'), 'access_denied');
     assert.equal((await fetch(back)).status, 200);
   });
