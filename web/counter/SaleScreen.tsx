@@ -406,7 +406,7 @@ export function SaleScreen(props: SaleScreenProps) {
           onPick={(id) => { setCart((c) => ({ ...c, customerId: id })); setDialog(null); }} />
       )}
       {seam && (props.renderPayment ?? ((s: PaymentSeam) => (
-        <TakePayment cart={s.cart} priced={s.priced} ctx={ctx} rules={rules} trade={trade} online={online} contacts={contacts}
+        <TakePayment cart={s.cart} priced={s.priced} ctx={ctx} rules={rules} trade={trade} online={online} contacts={contacts} shop={shop} sections={props.sections}
           setCustomer={(id) => setCart((c) => ({ ...c, customerId: id }))} close={s.close}
           done={(r) => { setSaleDone(r); s.saved(); }} />
       )))(seam)}

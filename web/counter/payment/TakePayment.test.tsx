@@ -86,4 +86,21 @@ describe('TakePayment', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Take it another way' }));
     expect(screen.getByLabelText('Cash given')).toBeTruthy();
   });
+
+  it('a Schedule X medicine keeps saving off until the prescription is complete', () => {
+    const cart: CounterCart = { lines: [{ key: 'k', item: { ...item(5000), drugSchedule: 'X' } as never, quantity: '1' }], customerId: null };
+    const rules = { ...defaultCounterConfig('pharmacy')!.rules, askCustomer: 'optional' as const };
+    render(<TakePayment cart={cart} priced={priceCart(cart.lines, ctx)!} ctx={ctx} rules={rules} trade="pharmacy" online contacts={[]}
+      setCustomer={() => undefined} close={() => undefined} done={() => undefined} />);
+    fireEvent.click(screen.getByRole('button', { name: 'Exact' }));
+    const save = screen.getByRole('button', { name: /^Save sale/ }) as HTMLButtonElement;
+    expect(screen.getByText('Schedule H1 / X medicine needs the patient name, doctor name and registration no.')).toBeTruthy();
+    expect(save.disabled).toBe(true);
+    for (const [label, value] of [['Patient name', 'Ravi'], ['Doctor name', 'Dr Shah'], ['Doctor registration no.', 'G-123']]) {
+      fireEvent.change(screen.getByLabelText(label), { target: { value } });
+    }
+    expect(screen.getByText('Schedule H / H1 / X medicine needs the patient address too.')).toBeTruthy();
+    fireEvent.change(screen.getByLabelText('Patient address'), { target: { value: 'Surat' } });
+    expect(save.disabled).toBe(false);
+  });
 });

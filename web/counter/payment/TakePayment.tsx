@@ -11,6 +11,8 @@ import type { PricedBill } from '../../billing/arithmetic';
 import type { CounterCart, CounterPriceContext } from '../cart';
 import type { CounterRules, PayMode } from '../config';
 import { counterTags } from '../staff';
+import { prefOnWith, readTradePrefs } from '../../trades/tradePrefs';
+import { tradeProfile } from '../../trades/tradeProfile';
 import { postCustomerScreen, safeQr } from '../customerFeed';
 import type { OnlineBill } from '../../cloud/sync/online';
 import {
@@ -72,6 +74,8 @@ export interface TakePaymentProps {
   storeId?: string | null;
   shiftId?: string | null;
   askScheduleH?: boolean;
+  shop?: string | null;
+  sections?: readonly string[];
   setCustomer: (id: string | null) => void;
   close: () => void;
   done: (r: SaleResult) => void;
@@ -103,7 +107,9 @@ export function TakePayment(props: TakePaymentProps) {
     return (contacts ?? []).filter((c) => `${c.displayName || c.name || ''} ${c.phone ?? ''}`.toLowerCase().includes(q)).slice(0, 5);
   }, [contacts, find]);
 
-  const cls = scheduleClass(cart.lines.map((l) => l.item.drugSchedule ?? null), props.askScheduleH === true);
+  const askH = useMemo(() => props.askScheduleH
+    ?? prefOnWith(tradeProfile(trade, props.sections ?? []), readTradePrefs(props.shop ?? null), 'bill.scheduleHRx'), [props.askScheduleH, trade, props.sections, props.shop]);
+  const cls = scheduleClass(cart.lines.map((l) => l.item.drugSchedule ?? null), askH);
   const rxProblem = rxText(scheduleProblem(cls, rx));
   const sp = split ? splitProblem(parts, modes, credit, total, real) : null;
   const cashPaise = cashOnBill(split, mode, parts, total);
