@@ -91,6 +91,12 @@ describe('a sale billed in the cloud', () => {
     expect(deps.queueFullPayment).not.toHaveBeenCalled();
   });
 
+  it('a refused issue shows its own message', async () => {
+    const { deps } = fakeDeps({ createAndIssue: vi.fn(async () => { throw new IssueFailed('d1', new Error('Not enough stock of Soap')); }) });
+    await expect(completeSale(input(), deps)).rejects.toThrow('Not enough stock of Soap');
+    expect(deps.createLocalInvoice).not.toHaveBeenCalled();
+  });
+
   it('a refusal is shown, not turned into a local bill', async () => {
     const { deps } = fakeDeps({ createAndIssue: vi.fn(async () => { throw new Error('Stock is short'); }) });
     await expect(completeSale(input(), deps)).rejects.toThrow('Stock is short');

@@ -256,7 +256,11 @@ export async function completeSale(input: SaleInput, deps: SaleDeps = liveDeps):
       deps.syncInBackground();
       return { done: { bill: null, server: { id: issued.id, number: issued.number }, changePaise: t.changePaise, mode: t.mode, totalPaise: issued.totalPaise } };
     } catch (error) {
-      if (error instanceof IssueFailed) throw new SaleRefused(DRAFT_LEFT_TEXT);
+      if (error instanceof IssueFailed) {
+        // A dropped connection leaves a draft to finish in Invoices; a refusal of the issue is shown as it is.
+        if (error.cause instanceof OfflineError) throw new SaleRefused(DRAFT_LEFT_TEXT);
+        throw error.cause instanceof Error ? error.cause : error;
+      }
       if (error instanceof CreateUnanswered) attempt = error.attempt;
       else if (!(error instanceof OfflineError)) throw error;
     }
