@@ -102,6 +102,27 @@ test('a cash sale is issued in the cloud once; with the cloud unreachable it is 
   assert.equal(made.status === 'DRAFT', false);
   assert.equal(await page.locator('.pos-line').count(), 0);
 
+  // UPI: Show QR issues the bill; closing the dialog keeps the cart, and paying again resumes that bill.
+  await page.getByRole('button', { name: /Assam tea 250 g/ }).first().focus();
+  await page.keyboard.type('8901030865279', { delay: 0 });
+  await page.keyboard.press('Enter');
+  await page.getByRole('button', { name: /^Pay ₹/ }).click();
+  let pay = page.getByRole('dialog', { name: 'Take payment' });
+  await pay.getByRole('button', { name: 'UPI', exact: true }).click();
+  await pay.getByRole('button', { name: 'Show QR' }).click();
+  await pay.getByText(/is issued\. Press Received when the money arrives\./).waitFor({ timeout: 15000 });
+  await page.keyboard.press('Escape');
+  await pay.waitFor({ state: 'detached' });
+  assert.equal(await page.locator('.pos-line').count(), 1);
+  assert.equal((await invoices()).length, before + 2);
+  await page.getByRole('button', { name: /^Pay ₹/ }).click();
+  pay = page.getByRole('dialog', { name: 'Take payment' });
+  await pay.getByRole('button', { name: 'Received' }).click();
+  const upiSaved = page.getByRole('dialog', { name: 'Sale saved' });
+  await upiSaved.waitFor({ timeout: 15000 });
+  await upiSaved.getByRole('button', { name: 'New sale' }).click();
+  assert.equal((await invoices()).length, before + 2, 'paying again must not issue a second bill');
+
   // The cloud cannot be reached: the sale is kept on this computer with its own number.
   await cloud.control('offline', { on: true });
   const second = await sell();
