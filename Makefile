@@ -6,7 +6,7 @@ BUILD := build/native
 # Where the interface finds the cloud. This development build points at the local stand-in cloud.
 PALVENTO_API_BASE ?= http://127.0.0.1:8787/api/v1
 export VITE_API_BASE := $(PALVENTO_API_BASE)
-.PHONY: all setup build build-web build-native test test-native test-web typecheck check-i18n e2e run bench clean
+.PHONY: all setup build build-web build-native build-google test test-native test-web typecheck check-i18n e2e run bench clean
 
 all: build
 
@@ -37,8 +37,23 @@ test-native: build-native
 test-web: setup
 	@node node_modules/vitest/vitest.mjs run
 
-e2e: build
-	@node --test --test-concurrency=1 e2e/
+# Google sign-in runs through the real shell, which embeds the interface when it is built: a second
+# shell, built against the stand-in's consent page, serves that one test.
+GOOGLE_PORT := 18731
+GOOGLE_BASE := http://127.0.0.1:$(GOOGLE_PORT)/api/v1
+GOOGLE_WEB := $(CURDIR)/build/google-web
+GOOGLE_BUILD := $(CURDIR)/build/google-native
+build-google: build-native
+	@VITE_API_BASE=$(GOOGLE_BASE) VITE_GOOGLE_CLIENT_ID=devcloud-test \
+	  VITE_GOOGLE_AUTH_URL=$(GOOGLE_BASE)/oauth/google/authorize \
+	  node node_modules/vite/bin/vite.js build --logLevel error --outDir $(GOOGLE_WEB) --emptyOutDir
+	@cmake -S . -B $(GOOGLE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPALVENTO_WEB_DIST=$(GOOGLE_WEB) \
+	  -DPALVENTO_API_BASE=$(GOOGLE_BASE) >/dev/null
+	@cmake --build $(GOOGLE_BUILD) -j $(JOBS) --target palvento 2>&1 | grep -E 'error|Error' || true
+
+e2e: build build-google
+	@PALVENTO_GOOGLE_BUILD=$(GOOGLE_BUILD) DEVCLOUD_BIN=$(CURDIR)/$(BUILD)/devcloud \
+	  node --test --test-concurrency=1 e2e/
 
 test: build typecheck check-i18n test-native test-web e2e
 

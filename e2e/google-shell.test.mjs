@@ -10,7 +10,8 @@
 //     npx vite build --outDir /tmp/web-google --emptyOutDir
 //   cmake -S . -B /tmp/build-google -DPALVENTO_WEB_DIST=/tmp/web-google \
 //     -DPALVENTO_API_BASE=http://127.0.0.1:18731/api/v1 && cmake --build /tmp/build-google -j8 --target palvento devcloud
-// PALVENTO_GOOGLE_BUILD names another build folder.
+// `make build-google` does both into build/; PALVENTO_GOOGLE_BUILD names the build folder and
+// DEVCLOUD_BIN the stand-in cloud.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn, execFileSync } from 'node:child_process';
@@ -23,10 +24,11 @@ const SHELL = join(BUILD, 'palvento');
 const PORT = 18731;  // the cloud address the build above has in it
 const ACCOUNT = 'ramesh@ganesh-kirana.example';
 const haveXvfb = (() => { try { execFileSync('sh', ['-c', 'command -v Xvfb']); return true; } catch { return false; } })();
-const skip = !existsSync(SHELL) || !existsSync(join(BUILD, 'devcloud'))
+const CLOUD = process.env.DEVCLOUD_BIN || join(BUILD, 'devcloud');
+const skip = !existsSync(SHELL) || !existsSync(CLOUD)
   ? `${BUILD} has no shell and stand-in built for Google sign-in (see the top of this file)`
   : !haveXvfb ? 'Xvfb is not installed' : false;
-if (!skip && !process.env.DEVCLOUD_BIN) process.env.DEVCLOUD_BIN = join(BUILD, 'devcloud');
+if (!skip) process.env.DEVCLOUD_BIN = CLOUD;
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
