@@ -1,0 +1,68 @@
+// The counter's walk shared by end-to-end tests: sign in, fill the local store as a sync pull
+// leaves it, unlock with a staff PIN, scan one product and pay it in cash.
+export const TEA_BARCODE = '8901030865279';
+
+/** Puts the cloud's rows into the page's local store, as a sync pull leaves them. */
+export async function seedLocalStore(page, rows) {
+  await page.evaluate(async (list) => {
+    const stores = ['contacts', 'products', 'invoices', 'payments', 'itemCategories', 'customFields',
+      'restaurantAreas', 'restaurantTables', 'restaurantStations', 'restaurantOrders'];
+    const db = await new Promise((resolve, reject) => {
+      const r = indexedDB.open('quorvel-local', 5);
+      r.onupgradeneeded = () => {
+        for (const s of stores) {
+          if (!r.result.objectStoreNames.contains(s)) r.result.createObjectStore(s, { keyPath: 'id' }).createIndex('serverId', 'serverId', { unique: false });
+        }
+        if (!r.result.objectStoreNames.contains('meta')) r.result.createObjectStore('meta', { keyPath: 'key' });
+      };
+      r.onsuccess = () => resolve(r.result);
+      r.onerror = () => reject(r.error);
+    });
+    await new Promise((resolve, reject) => {
+      const tx = db.transaction(Object.keys(list), 'readwrite');
+      for (const [store, items] of Object.entries(list)) {
+        for (const it of items) tx.objectStore(store).put({ ...it, id: it.id, serverId: it.id, _sync: 'synced', _error: null, deletedAt: null, updatedAt: it.updatedAt ?? new Date().toISOString() });
+      }
+      tx.oncomplete = resolve;
+      tx.onerror = () => reject(tx.error);
+    });
+    db.close();
+  }, rows);
+}
+
+/** Signs the owner in, seeds products and contacts, and unlocks the counter as Kiran. */
+export async function openCounter(page, { cloud, url, email, pin }) {
+  const owner = await cloud.login(email);
+  const listed = await cloud.request('GET', '/products?page=1&limit=100', undefined, owner.accessToken);
+  const products = listed.body.data.items ?? listed.body.data;
+  const contacts = (await cloud.request('GET', '/contacts?page=1&limit=100', undefined, owner.accessToken)).body.data;
+  await page.goto(url);
+  await page.getByLabel('Email or mobile number').fill(email);
+  await page.getByLabel('Password', { exact: true }).fill(cloud.password);
+  await page.getByRole('button', { name: 'Sign In' }).click();
+  await page.getByText('Who is at the counter?').waitFor({ timeout: 20000 });
+  await seedLocalStore(page, { products, contacts: contacts.items ?? contacts });
+  await page.reload();
+  await page.getByText('Who is at the counter?').waitFor({ timeout: 20000 });
+  await page.getByRole('button', { name: /Kiran/ }).click();
+  await page.keyboard.type(pin);
+  await page.keyboard.press('Enter');
+  await page.getByRole('button', { name: /Assam tea 250 g/ }).first().waitFor({ timeout: 15000 });
+  return owner;
+}
+
+/** Scans the tea and pays the exact amount in cash; resolves with the "Sale saved" dialog. */
+export async function sellTeaForCash(page) {
+  await page.getByRole('button', { name: /Assam tea 250 g/ }).first().focus();
+  await page.keyboard.type(TEA_BARCODE, { delay: 0 });
+  await page.keyboard.press('Enter');
+  await page.locator('.pos-line').first().waitFor();
+  await page.getByRole('button', { name: /^Pay ₹/ }).click();
+  const dialog = page.getByRole('dialog', { name: 'Take payment' });
+  await dialog.waitFor();
+  await dialog.getByRole('button', { name: 'Exact' }).click();
+  await dialog.getByLabel('Cash given').press('Enter');
+  const saved = page.getByRole('dialog', { name: 'Sale saved' });
+  await saved.waitFor({ timeout: 15000 });
+  return saved;
+}
