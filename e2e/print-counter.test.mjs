@@ -84,6 +84,9 @@ test('no counter printer: a cash sale prints through the print window; an offlin
       assert.match(text, /TOTAL \(estimated\)/);
     }
     assert.ok(text.includes(total.replace(/^₹\s*/, '')), `total ${total} not on the receipt`);
+    const printsBefore = await page.evaluate(() => window.__prints);
+    await page.getByRole('button', { name: 'Print or save PDF' }).click();
+    await page.waitForFunction((n) => window.__prints === n + 1, printsBefore, { timeout: 5000 });
   } finally {
     await cloud.control('offline', { on: false });
   }
