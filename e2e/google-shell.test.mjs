@@ -75,7 +75,7 @@ function fakeBrowser(home) {
 }
 
 /** Runs the shell with the Google probe; `consent` plays the browser with the address the shell opened. */
-async function signInWithGoogle(consent) {
+async function signInWithGoogle(consent, { expectWaiting = true } = {}) {
   const { startDevcloud } = await import('./devcloud.mjs');
   const cloud = await startDevcloud({ port: PORT });
   const x = await startXvfb();
@@ -115,7 +115,9 @@ async function signInWithGoogle(consent) {
     const r = await report;
     if (process.env.GOOGLE_SHELL_DEBUG) console.log(r);
     assert.equal(r.button, true, `the Google button was shown: ${r.text}`);
-    assert.equal(r.waiting, true, 'the button said it waits for the browser');
+    // A refusal can come back before the page is sampled in its waiting state: only a sign-in that
+    // takes a few steps is sure to be seen waiting.
+    if (expectWaiting) assert.equal(r.waiting, true, 'the button said it waits for the browser');
     const exited = new Promise((res) => child.once('exit', (code) => res(code)));
     child.kill('SIGTERM');
     assert.equal(await exited, 0);
@@ -174,7 +176,7 @@ test('consent refused in the browser: the sign-in page says so and stays', { ski
     const back = checkedRedirect(consent.headers.get('location'), address);
     assert.equal(back.searchParams.get('error'), 'access_denied');
     assert.equal((await fetch(back)).status, 200);
-  });
+  }, { expectWaiting: false });
   assert.equal(r.counter, false);
   assert.match(r.text, /Google sign-in was cancelled\./);
   assert.match(r.text, /Continue with Google/);
