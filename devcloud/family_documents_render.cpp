@@ -51,20 +51,6 @@ std::pair<int, int> pageSize(const std::string& fmt, int width) {
   return {w, w * 3 / 2};
 }
 
-std::string xmlEscape(const std::string& s) {
-  std::string out;
-  for (char ch : s) {
-    switch (ch) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += ch;
-    }
-  }
-  return out;
-}
-
 std::string base64(const std::string& in) {
   auto s = base64url(in);
   for (auto& ch : s) { if (ch == '-') ch = '+'; else if (ch == '_') ch = '/'; }
@@ -86,9 +72,9 @@ std::string pageSvg(const json& inv, int w, int h, const std::string& copy, int 
   int fs = w / 24;
   s << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << w << "\" height=\"" << h << "\" viewBox=\"0 0 " << w << " " << h
     << "\"><rect width=\"100%\" height=\"100%\" fill=\"#fff\"/><g font-family=\"monospace\" fill=\"#000\" font-size=\"" << fs << "\">"
-    << "<text x=\"" << w / 2 << "\" y=\"" << fs * 2 << "\" text-anchor=\"middle\">" << xmlEscape(name) << "</text>"
-    << "<text x=\"" << w / 2 << "\" y=\"" << fs * 4 << "\" text-anchor=\"middle\">" << xmlEscape(titleOf(inv)) << "</text>"
-    << "<text x=\"" << fs << "\" y=\"" << fs * 6 << "\">" << xmlEscape(numberOf(inv)) << "</text>"
+    << "<text x=\"" << w / 2 << "\" y=\"" << fs * 2 << "\" text-anchor=\"middle\">" << markupEscape(name) << "</text>"
+    << "<text x=\"" << w / 2 << "\" y=\"" << fs * 4 << "\" text-anchor=\"middle\">" << markupEscape(titleOf(inv)) << "</text>"
+    << "<text x=\"" << fs << "\" y=\"" << fs * 6 << "\">" << markupEscape(numberOf(inv)) << "</text>"
     << "<text x=\"" << fs << "\" y=\"" << fs * 8 << "\">TOTAL Rs. " << bill::rupeesText(inv.value("totalPaise", int64_t(0))) << "</text>";
   if (!copy.empty()) s << "<text x=\"" << w / 2 << "\" y=\"" << fs * 10 << "\" text-anchor=\"middle\">" << copy << "</text>";
   s << "<text x=\"" << w / 2 << "\" y=\"" << h - fs << "\" text-anchor=\"middle\">" << page << " / " << pages << "</text></g></svg>";

@@ -21,21 +21,6 @@ std::map<std::string, PendingCode>& pendingCodes() {
   return codes;
 }
 
-std::string htmlEscape(const std::string& s) {
-  std::string o;
-  for (char ch : s) {
-    switch (ch) {
-      case '&': o += "&amp;"; break;
-      case '<': o += "&lt;"; break;
-      case '>': o += "&gt;"; break;
-      case '"': o += "&quot;"; break;
-      case '\'': o += "&#39;"; break;
-      default: o.push_back(ch);
-    }
-  }
-  return o;
-}
-
 std::string urlEncode(const std::string& s) {
   static const char* hexd = "0123456789ABCDEF";
   std::string o;
@@ -73,7 +58,7 @@ void page(Ctx& c, int status, const std::string& body) {
 void redirect(Ctx& c, const std::string& to) {
   c.headers["Location"] = to;
   c.headers["Cache-Control"] = "no-store";
-  page(c, 302, "<p><a href=\"" + htmlEscape(to) + "\">Continue</a></p>");
+  page(c, 302, "<p><a href=\"" + markupEscape(to) + "\">Continue</a></p>");
 }
 
 json desktopReply(App& app, const std::string& userId) {
@@ -156,7 +141,7 @@ void registerGoogle(App& app) {
     try {
       to = authorize(c, false);
     } catch (const ApiFail& f) {
-      page(c, f.status, "<p>" + htmlEscape(f.message) + "</p>");
+      page(c, f.status, "<p>" + markupEscape(f.message) + "</p>");
       return json();
     }
     if (!to.empty()) { redirect(c, to); return json(); }
@@ -172,7 +157,7 @@ void registerGoogle(App& app) {
     page(c, 200,
          "<h1>Choose an account</h1><form id=\"f\"><input name=\"email\" type=\"email\" placeholder=\"E-mail\">"
          "<input name=\"password\" type=\"password\" placeholder=\"Password\"><button>Continue</button></form>"
-         "<p id=\"e\"></p><p><a href=\"" + htmlEscape(deny) + "\">Cancel</a></p><script>const p=" + safe +
+         "<p id=\"e\"></p><p><a href=\"" + markupEscape(deny) + "\">Cancel</a></p><script>const p=" + safe +
          ";document.getElementById('f').onsubmit=async(ev)=>{ev.preventDefault();const f=ev.target;"
          "const r=await fetch(location.pathname,{method:'POST',headers:{'Content-Type':'application/json'},"
          "body:JSON.stringify({...p,email:f.email.value,password:f.password.value})});const b=await r.json();"

@@ -737,4 +737,19 @@ void App::handle(const httplib::Request& req, httplib::Response& res) {
   if (dropAfter) dropConnection(req);
 }
 
+std::string markupEscape(const std::string& s) {
+  std::string o;
+  for (char ch : s) {
+    switch (ch) {
+      case '&': o += "&amp;"; break;
+      case '<': o += "&lt;"; break;
+      case '>': o += "&gt;"; break;
+      case '"': o += "&quot;"; break;
+      case '\'': o += "&#39;"; break;
+      default: o.push_back(ch);
+    }
+  }
+  return o;
+}
+
 }  // namespace dc

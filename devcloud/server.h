@@ -239,4 +239,7 @@ void registerDocumentsRender(App& app);
 // Loads the seed file into an empty database; prints the demo users. Returns the problems found.
 std::vector<std::string> loadSeed(App& app, const std::string& path, std::ostream& out);
 
+// Text placed inside HTML or SVG markup, attribute values included.
+std::string markupEscape(const std::string& s);
+
 }  // namespace dc
