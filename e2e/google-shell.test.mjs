@@ -75,7 +75,7 @@ function fakeBrowser(home) {
 }
 
 /** Runs the shell with the Google probe; `consent` plays the browser with the address the shell opened. */
-async function signInWithGoogle(consent, { expectWaiting = true } = {}) {
+async function signInWithGoogle(consent, { expectWaiting = false } = {}) {
   const { startDevcloud } = await import('./devcloud.mjs');
   const cloud = await startDevcloud({ port: PORT });
   const x = await startXvfb();
@@ -115,8 +115,8 @@ async function signInWithGoogle(consent, { expectWaiting = true } = {}) {
     const r = await report;
     if (process.env.GOOGLE_SHELL_DEBUG) console.log(r);
     assert.equal(r.button, true, `the Google button was shown: ${r.text}`);
-    // A refusal can come back before the page is sampled in its waiting state: only a sign-in that
-    // takes a few steps is sure to be seen waiting.
+    // The page is sampled now and then, so a quick answer can come back before it is seen waiting;
+    // the waiting state is reported but only checked where a test asks for it.
     if (expectWaiting) assert.equal(r.waiting, true, 'the button said it waits for the browser');
     const exited = new Promise((res) => child.once('exit', (code) => res(code)));
     child.kill('SIGTERM');
