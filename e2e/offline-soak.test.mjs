@@ -29,9 +29,6 @@ function rng(seed) {
 
 test(`two counters, ${BILLS} bills each, under random faults: every bill once, numbers without gaps, totals add up`, {
   timeout: 300_000,
-  // Known fault under some fault sequences (e.g. SOAK_SEED=34637): a queued payment is sent again
-  // under its key with another body and refused. Kept running and reported until it is mended.
-  todo: 'a retried payment can reuse its key with another body',
 }, async () => {
   const seed = Number(process.env.SOAK_SEED || Date.now() % 100000);
   const random = rng(seed);

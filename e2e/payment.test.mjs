@@ -1,41 +1,15 @@
 // Paying at the counter in Chromium against the stand-in cloud: a cash sale is created and issued
-// in the cloud exactly once; with the cloud unreachable, the next sale is kept on this computer.
+// in the cloud exactly once; with the cloud unreachable, the next sale is kept on this computer; a
+// sale split between cash and UPI reaches the cloud as one bill settled by both parts.
 // Talks only to the stand-in cloud on 127.0.0.1.
 import { test, after, before } from 'node:test';
 import assert from 'node:assert/strict';
 import { launchBrowser, screenshot, startPreview } from './lib.mjs';
 import { startDevcloud } from './devcloud.mjs';
+import { TEA_BARCODE, openCounter, seedLocalStore } from './counterFlow.mjs';
 
 const CLOUD_PORT = 8787;
 const PIN = '4826';
-
-/** Puts the cloud's rows into the page's local store, as a sync pull leaves them. */
-async function seedLocalStore(page, rows) {
-  await page.evaluate(async (list) => {
-    const stores = ['contacts', 'products', 'invoices', 'payments', 'itemCategories', 'customFields',
-      'restaurantAreas', 'restaurantTables', 'restaurantStations', 'restaurantOrders'];
-    const db = await new Promise((resolve, reject) => {
-      const r = indexedDB.open('quorvel-local', 5);
-      r.onupgradeneeded = () => {
-        for (const s of stores) {
-          if (!r.result.objectStoreNames.contains(s)) r.result.createObjectStore(s, { keyPath: 'id' }).createIndex('serverId', 'serverId', { unique: false });
-        }
-        if (!r.result.objectStoreNames.contains('meta')) r.result.createObjectStore('meta', { keyPath: 'key' });
-      };
-      r.onsuccess = () => resolve(r.result);
-      r.onerror = () => reject(r.error);
-    });
-    await new Promise((resolve, reject) => {
-      const tx = db.transaction(Object.keys(list), 'readwrite');
-      for (const [store, items] of Object.entries(list)) {
-        for (const it of items) tx.objectStore(store).put({ ...it, id: it.id, serverId: it.id, _sync: 'synced', _error: null, deletedAt: null, updatedAt: it.updatedAt ?? new Date().toISOString() });
-      }
-      tx.oncomplete = resolve;
-      tx.onerror = () => reject(tx.error);
-    });
-    db.close();
-  }, rows);
-}
 
 let cloud; let web; let browser;
 before(async () => {
@@ -75,7 +49,7 @@ test('a cash sale is issued in the cloud once; with the cloud unreachable it is 
 
   const sell = async () => {
     await page.getByRole('button', { name: /Assam tea 250 g/ }).first().focus();
-    await page.keyboard.type('8901030865279', { delay: 0 });
+    await page.keyboard.type(TEA_BARCODE, { delay: 0 });
     await page.keyboard.press('Enter');
     await page.locator('.pos-line').first().waitFor();
     await page.getByRole('button', { name: /^Pay ₹/ }).click();
@@ -104,7 +78,7 @@ test('a cash sale is issued in the cloud once; with the cloud unreachable it is 
 
   // UPI: Show QR issues the bill; closing the dialog keeps the cart, and paying again resumes that bill.
   await page.getByRole('button', { name: /Assam tea 250 g/ }).first().focus();
-  await page.keyboard.type('8901030865279', { delay: 0 });
+  await page.keyboard.type(TEA_BARCODE, { delay: 0 });
   await page.keyboard.press('Enter');
   await page.getByRole('button', { name: /^Pay ₹/ }).click();
   let pay = page.getByRole('dialog', { name: 'Take payment' });
@@ -141,4 +115,45 @@ test('a cash sale is issued in the cloud once; with the cloud unreachable it is 
   assert.ok(local.pays >= 1);
   await cloud.control('offline', { on: false });
   await page.close();
+});
+
+test('a sale split between cash and UPI is one bill in the cloud, settled by a cash part and a UPI part', { timeout: 120000 }, async () => {
+  // A computer of its own, so the first test's session and local bills stay out of it.
+  const second = await launchBrowser();
+  const page = await second.context.newPage();
+  const owner = await openCounter(page, { cloud, url: web.url, email: 'ramesh@ganesh-kirana.example', pin: PIN });
+  await page.getByRole('button', { name: /Assam tea 250 g/ }).first().focus();
+  await page.keyboard.type(TEA_BARCODE, { delay: 0 });
+  await page.keyboard.press('Enter');
+  await page.locator('.pos-line').first().waitFor();
+  await page.getByRole('button', { name: /^Pay ₹/ }).click();
+  const pay = page.getByRole('dialog', { name: 'Take payment' });
+  await pay.getByRole('button', { name: 'Split payment' }).click();
+  await pay.getByLabel('Cash', { exact: true }).fill('100');
+  await pay.getByLabel('UPI', { exact: true }).fill('39');
+  await pay.getByText('The parts must add up to the total.').waitFor();
+  await pay.getByLabel('UPI', { exact: true }).fill('40');
+  await screenshot(page, 'payment-split');
+  await pay.getByRole('button', { name: /^Save sale ₹/ }).click();
+  const saved = page.getByRole('dialog', { name: 'Sale saved' });
+  await saved.waitFor({ timeout: 15000 });
+  const line = (await saved.locator('.sale-bill').textContent()).trim();
+  assert.match(line, /^Bill \S+/);
+  const listed = await cloud.request('GET', '/invoices?page=1&limit=100', undefined, owner.accessToken);
+  const made = (listed.body.data.items ?? listed.body.data).filter((i) => line.endsWith(i.invoiceNumber));
+  assert.equal(made.length, 1, `one cloud bill numbered as shown: ${line}`);
+  assert.equal(made[0].totalPaise, 14000);
+  // The two parts go up in the background; wait (bounded) for both to settle the bill.
+  let history = [];
+  for (let i = 0; i < 40; i += 1) {
+    const r = await cloud.request('GET', `/payments/invoices/${made[0].id}/history`, undefined, owner.accessToken);
+    history = r.body.data.items;
+    if (history.length >= 2) break;
+    await new Promise((res) => setTimeout(res, 250));
+  }
+  assert.deepEqual(history.map((h) => [h.source, h.amountPaise]).sort(), [['CASH', 10000], ['UPI', 4000]]);
+  const bill = await cloud.request('GET', `/invoices/${made[0].id}`, undefined, owner.accessToken);
+  assert.equal(bill.body.data.balanceDuePaise, 0);
+  await saved.getByRole('button', { name: 'New sale' }).click();
+  await second.close();
 });

@@ -221,6 +221,24 @@ describe('pushPayments', () => {
     expect(cloud.payments.size).toBe(1);
     expect([...cloud.payments.values()][0].allocations).toHaveLength(1);
   });
+  it.each([
+    ['the create', /\/payments$/],
+    ['the allocation', /\/allocate$/],
+  ])('a payment for a bill issued online whose answer to %s was lost is sent again unchanged, not refused as settled', async (_, path) => {
+    const b = await bill();
+    await pushInvoices();
+    const serverId = (await get('invoices', b.id))!.serverId as string;
+    // As the counter queues it after an online sale: the bill is known only by its cloud id.
+    const q = await queueFullPayment(serverId, serverId, 'UPI');
+    cloud.dropNext(is('POST', path));
+    expect(await pushPayments()).toMatchObject({ sent: 0, refused: 0 });
+    cloud.down = false;
+    expect(await pushPayments()).toMatchObject({ sent: 1, refused: 0 });
+    expect(cloud.payments.size).toBe(1);
+    expect([...cloud.payments.values()][0]).toMatchObject({ source: 'UPI', amountPaise: 30_000, allocations: [{ amountPaise: 30_000 }] });
+    expect(cloud.invoices.get(serverId)).toMatchObject({ balanceDuePaise: 0 });
+    expect(await get('payments', q.id)).toMatchObject({ _sync: 'synced', _error: null });
+  });
 });
 
 describe('pushStore', () => {

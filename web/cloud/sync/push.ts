@@ -23,7 +23,7 @@ export interface PushResult {
 
 export const BOOKKEEPING_FIELDS = [
   'id', 'serverId', '_sync', '_error', 'updatedAt', 'deletedAt', '_patch', '_base', '_delete', 'imageDataUrl',
-  '_imagePending', '_createKey', '_createBody',
+  '_imagePending', '_createKey', '_createBody', '_attempt',
 ] as const;
 
 export type RowAction = 'delete' | 'patch' | 'none' | 'create';
@@ -382,39 +382,63 @@ async function decide(payment: LocalRow): Promise<SettleDecision> {
   return cashSettlePlan(first.invoiceServerId!, balance, text(remote.status) ? remote.status : '', received);
 }
 
+/** The first plan a payment was sent with: create body and allocation, kept so that a retry under
+ *  the same keys sends the same bodies (the cloud replays the first answer). */
+type PaymentAttempt = { invoiceId: string; amountPaise: number; body: Record<string, unknown> };
+
+function storedAttempt(p: LocalRow): PaymentAttempt | null {
+  const a = p._attempt as Partial<PaymentAttempt> | null | undefined;
+  if (!a || typeof a !== 'object' || !text(a.invoiceId) || typeof a.amountPaise !== 'number') return null;
+  if (!a.body || typeof a.body !== 'object') return null;
+  return a as PaymentAttempt;
+}
+
+async function planPayment(p: LocalRow, d: SettleDecision, bill: LocalRow | undefined): Promise<PaymentAttempt> {
+  const invoiceId = d.invoiceServerId!;
+  const source = text(p.source) && p.source !== '' ? p.source : 'CASH';
+  const body: Record<string, unknown> = { source, amountPaise: d.receivedPaise };
+  if (text(bill?.contactId)) body.contactId = bill!.contactId;
+  else if (bill?.contactLocalId) {
+    const c = await serverIdOf('contacts', bill.contactLocalId);
+    if (c) body.contactId = c;
+  }
+  if (p.reference) body.reference = p.reference;
+  if (p.bankAccountId) body.bankAccountId = p.bankAccountId;
+  if (p.counterSessionId !== undefined && p.counterSessionId !== null) body.counterSessionId = String(p.counterSessionId);
+  if (p.receivedAt) body.receivedAt = String(p.receivedAt);
+  if (source === 'CASH') body.forInvoices = [{ invoiceId, amountPaise: d.amountPaise }];
+  return { invoiceId, amountPaise: d.amountPaise!, body };
+}
+
 export async function pushPayments(): Promise<PushResult> {
   const result: PushResult = { sent: 0, refused: 0, store: 'payments' };
   for (const p of await pending('payments')) {
     try {
-      const d = await decide(p);
-      if (d.do === 'wait') continue;
-      if (d.do === 'refuse') {
-        await markError('payments', p.id, d.why ?? '');
-        result.refused += 1;
-        continue;
-      }
-      const invoiceId = d.invoiceServerId!;
+      // Once a payment has been sent, its plan is fixed: the cloud may hold the create or the
+      // allocation already (an answer lost on the way), and then the bill reads as settled.
+      let attempt = storedAttempt(p);
       const bill = text(p.invoiceLocalId) ? await get('invoices', p.invoiceLocalId) : undefined;
+      if (!attempt) {
+        const d = await decide(p);
+        if (d.do === 'wait') continue;
+        if (d.do === 'refuse') {
+          await markError('payments', p.id, d.why ?? '');
+          result.refused += 1;
+          continue;
+        }
+        attempt = await planPayment(p, d, bill);
+        const now = await get('payments', p.id);
+        if (now) await putRows('payments', [{ ...now, _attempt: attempt }]);
+      }
+      const invoiceId = attempt.invoiceId;
       let serverId = p.serverId ?? null;
       if (!serverId) {
-        const source = text(p.source) && p.source !== '' ? p.source : 'CASH';
-        const body: Record<string, unknown> = { source, amountPaise: d.receivedPaise };
-        if (text(bill?.contactId)) body.contactId = bill!.contactId;
-        else if (bill?.contactLocalId) {
-          const c = await serverIdOf('contacts', bill.contactLocalId);
-          if (c) body.contactId = c;
-        }
-        if (p.reference) body.reference = p.reference;
-        if (p.bankAccountId) body.bankAccountId = p.bankAccountId;
-        if (p.counterSessionId !== undefined && p.counterSessionId !== null) body.counterSessionId = String(p.counterSessionId);
-        if (p.receivedAt) body.receivedAt = String(p.receivedAt);
-        if (source === 'CASH') body.forInvoices = [{ invoiceId, amountPaise: d.amountPaise }];
-        const created = await createPayment(body, `pay:${p.id}`);
+        const created = await createPayment(attempt.body, `pay:${p.id}`);
         serverId = String(created.id);
         await checkpointServerId('payments', p.id, serverId);
       }
       try {
-        await allocatePayment(serverId, [{ invoiceId, amountPaise: d.amountPaise! }], `pay-alloc:${p.id}`);
+        await allocatePayment(serverId, [{ invoiceId, amountPaise: attempt.amountPaise }], `pay-alloc:${p.id}`);
       } catch (error) {
         if (!isPushRefusal(error)) throw error;
         let read: Record<string, unknown> | null = null;
