@@ -20,7 +20,6 @@ const COUNT_PRINTS = `(() => {
 })();`;
 
 let cloud; let web; let browser;
-let firstJobPulses = null;
 before(async () => {
   const busy = await fetch(`http://127.0.0.1:${CLOUD_PORT}/api/v1/health`).then(() => true, () => false);
   if (busy) throw new Error(`port ${CLOUD_PORT} is already in use; stop the other stand-in cloud first`);
@@ -177,7 +176,8 @@ test('a network printer gets the bill lines, the total and one drawer pulse thro
     assert.ok(text.includes('Assam tea 250 g'), 'the item line is printed');
     const rupees = total.replace(/[^\d.]/g, '');
     assert.ok(text.includes(rupees), `the total ${rupees} is printed`);
-    firstJobPulses = pulsesIn(job);
+    // Printed at once while the cash payment is still on its way to the cloud: the counter knows cash was taken.
+    assert.equal(pulsesIn(job), 1, 'the automatic print of a cash sale opens the drawer once');
 
     // Once the cash payment has reached the cloud, printing the bill again opens the drawer once.
     const owner = await cloud.login(EMAIL);
@@ -201,10 +201,4 @@ test('a network printer gets the bill lines, the total and one drawer pulse thro
     await own.close();
     await printer.stop();
   }
-});
-
-// The bill prints at once, while the cash payment is still queued for the cloud; the cloud's
-// print copy then says the bill is not paid in cash, and the drawer stays shut.
-test('the automatic print of a cash sale opens the drawer', { todo: 'the print copy is made before the cash payment is sent' }, () => {
-  assert.equal(firstJobPulses, 1);
 });

@@ -253,6 +253,20 @@ describe('printDocument', () => {
     expect(text.split('\x1bp').length).toBe(2);
   });
 
+  it.each([
+    [{ paidInCash: true }, 1],
+    [{}, 0],
+    [{ paidInCash: false }, 0],
+  ])('a copy the cloud made before the cash payment arrived: counter says %o, drawer pulses %i', async (told, pulses) => {
+    signIn();
+    shellBridge();
+    applyPrinterSettings({ thermalPrinter: true, cashDrawerOnCash: true, net: { main: '127.0.0.1:9100' } });
+    fakeFetch(() => envelope({ ...preview, document: { ...preview.document, paidInCash: false } }));
+    await printDocument('INVOICE', 'i1', { format: 'THERMAL_80', ...told });
+    const text = String.fromCharCode(...(calls[0].args.bytes as number[]));
+    expect(text.split('\x1bp').length - 1).toBe(pulses);
+  });
+
   it('slip printer on in a plain browser with no port to reach: a clear refusal, nothing fetched', async () => {
     signIn();
     applyPrinterSettings({ thermalPrinter: true, net: { main: '127.0.0.1:9100' } });

@@ -120,6 +120,8 @@ export interface PrintDocumentOptions {
   format?: PrintFormat;
   template?: string | null;
   copies?: readonly CopyKind[] | null;
+  /** The counter knows cash was just taken; the cloud's copy may not show the payment yet. */
+  paidInCash?: boolean;
 }
 
 /** Prints a cloud document: slip bytes to a slip printer reached directly, else page images. */
@@ -142,7 +144,8 @@ export async function printDocument(documentType: string, documentId: string,
     }
     const preview = await previewDocument(documentType, documentId, format, template);
     const labels = COPY_KIND_IDS.filter((k) => copies.includes(k)).map(copyText);
-    const bytes = documentBytes(preview.document, paperMm, {
+    const doc = options.paidInCash === true ? { ...preview.document, paidInCash: true } : preview.document;
+    const bytes = documentBytes(doc, paperMm, {
       slip: preview.slip, copies: labels, drawerOnCash: cashDrawerOnCash(),
     });
     return sendToCounterPrinter(bytes);

@@ -18,7 +18,7 @@ export function SaleSaved({ result, rule, business, onNewSale }: {
   const practice = !result.bill && !result.server;
 
   function print() {
-    if (result.server) printSaleInBackground(result.server.id, setStatus);
+    if (result.server) printSaleInBackground(result.server.id, setStatus, { paidInCash: result.paidInCash === true });
     else if (result.bill) setReceipt(true);
   }
 

@@ -58,7 +58,7 @@ describe('a sale billed in the cloud', () => {
     expect(draft.lines).toEqual([{ productId: 'p-cloud', quantity: '2', priceIncludesTax: false, unitPricePaise: 4500 }]);
     expect(deps.queueFullPayment).toHaveBeenCalledWith('inv-1', 'inv-1', 'CASH', 'shift-1');
     expect(deps.createLocalInvoice).not.toHaveBeenCalled();
-    expect(out).toEqual({ done: { bill: null, server: { id: 'inv-1', number: 'INV-7' }, changePaise: 380, mode: 'CASH', totalPaise: 10620 } });
+    expect(out).toEqual({ done: { bill: null, server: { id: 'inv-1', number: 'INV-7' }, changePaise: 380, mode: 'CASH', totalPaise: 10620, paidInCash: true } });
   });
 
   it('after Show QR keeps the issued bill for the cart, so paying again never issues a second one', async () => {
@@ -124,12 +124,13 @@ describe('a sale billed on this computer', () => {
     expect(deps.syncBriefly).toHaveBeenCalledWith(4000);
     expect(deps.createAndIssue).not.toHaveBeenCalled();
     expect(deps.queuePayment.mock.calls.map((c: unknown[]) => [(c as any)[0].source, (c as any)[0].receivedPaise])).toEqual([['CASH', 6000], ['UPI', 4620]]);
-    expect(out).toMatchObject({ done: { bill: { id: 'bill-1' } } });
+    expect(out).toMatchObject({ done: { bill: { id: 'bill-1' }, paidInCash: true } });
   });
 
   it('offline, single-mode UPI saves a local bill with the full UPI payment at once; credit records nothing', async () => {
     const { deps } = fakeDeps();
-    await completeSale(input({ online: false, tender: { split: false, mode: 'UPI', parts: {}, modes: ['UPI'], changePaise: 0 } }), deps);
+    const upi = await completeSale(input({ online: false, tender: { split: false, mode: 'UPI', parts: {}, modes: ['UPI'], changePaise: 0 } }), deps);
+    expect(upi).toMatchObject({ done: { paidInCash: false } });
     expect(deps.syncBriefly).not.toHaveBeenCalled();
     expect(deps.queueFullPayment).toHaveBeenCalledWith('bill-1', null, 'UPI', 'shift-1');
     deps.queueFullPayment.mockClear();

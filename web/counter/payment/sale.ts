@@ -21,6 +21,8 @@ export interface SaleResult {
   mode: PayMode;
   totalPaise: number;
   wasOnline?: boolean;
+  /** Cash was taken for this sale (alone or as a part), so its slip opens the drawer. */
+  paidInCash?: boolean;
 }
 
 export interface Tender {
@@ -221,6 +223,10 @@ async function recordPayments(input: SaleInput, billLocalId: string, billServerI
 
 export type SaleOutcome = { done: SaleResult } | { upiWaiting: OnlineBill };
 
+function tookCash(t: Tender, totalPaise: number): boolean {
+  return tenderRows(t.split, t.mode, t.parts, t.modes, totalPaise).some((r) => r.mode === 'CASH' && r.paise > 0);
+}
+
 /**
  * Saves the sale. Single-mode UPI billed in the cloud stops at the issued bill (the QR comes next);
  * a bill already issued for this cart is reused rather than issued a second time.
@@ -234,7 +240,7 @@ export async function completeSale(input: SaleInput, deps: SaleDeps = liveDeps):
     await recordPayments(input, already.id, already.id, already.totalPaise, deps);
     dropIssuedBill();
     deps.syncInBackground();
-    return { done: { bill: null, server: { id: already.id, number: already.number }, changePaise: t.changePaise, mode: t.mode, totalPaise: already.totalPaise } };
+    return { done: { bill: null, server: { id: already.id, number: already.number }, changePaise: t.changePaise, mode: t.mode, totalPaise: already.totalPaise, paidInCash: tookCash(t, already.totalPaise) } };
   }
 
   let customer = await customerRow(input, deps);
@@ -254,7 +260,7 @@ export async function completeSale(input: SaleInput, deps: SaleDeps = liveDeps):
       if (upiSingle) { keepIssuedBill(input.cart, issued); return { upiWaiting: issued }; }
       await recordPayments(input, issued.id, issued.id, issued.totalPaise, deps);
       deps.syncInBackground();
-      return { done: { bill: null, server: { id: issued.id, number: issued.number }, changePaise: t.changePaise, mode: t.mode, totalPaise: issued.totalPaise } };
+      return { done: { bill: null, server: { id: issued.id, number: issued.number }, changePaise: t.changePaise, mode: t.mode, totalPaise: issued.totalPaise, paidInCash: tookCash(t, issued.totalPaise) } };
     } catch (error) {
       if (error instanceof IssueFailed) {
         // A dropped connection leaves a draft to finish in Invoices; a refusal of the issue is shown as it is.
@@ -279,7 +285,7 @@ export async function completeSale(input: SaleInput, deps: SaleDeps = liveDeps):
   });
   await recordPayments(input, bill.id, null, bill.totalPaise, deps);
   deps.syncInBackground();
-  return { done: { bill, server: null, changePaise: t.changePaise, mode: t.mode, totalPaise: bill.totalPaise, wasOnline: input.online } };
+  return { done: { bill, server: null, changePaise: t.changePaise, mode: t.mode, totalPaise: bill.totalPaise, wasOnline: input.online, paidInCash: tookCash(t, bill.totalPaise) } };
 }
 
 /** "Received" on a waiting UPI bill: the full payment in UPI, then the sale is done. */
