@@ -1,8 +1,8 @@
 // A sale billed straight in the cloud: create the draft, then issue it. When the create's answer
 // never comes back, the cloud may hold the draft anyway; the error carries the key and body sent,
 // so the local bill that follows is created later under the same key and the cloud keeps one.
-import { OfflineError, newIdempotencyKey } from '../api';
-import { issueInvoice } from '../endpoints/invoices';
+import { OfflineError, errorCode, newIdempotencyKey } from '../api';
+import { getInvoice, issueInvoice } from '../endpoints/invoices';
 import { postJson } from '../endpoints/request';
 import type { CreateAttempt } from '../../billing/offlineBill';
 
@@ -54,15 +54,34 @@ export async function createAndIssue(draft: Record<string, unknown>, attempt: Cr
     if (error instanceof OfflineError) throw new CreateUnanswered(error, attempt);
     throw error;
   }
-  let issued: Record<string, unknown>;
-  try {
-    issued = await issueInvoice(id);
-  } catch (error) {
-    throw new IssueFailed(id, error);
-  }
+  return issueDraft(id);
+}
+
+function onlineBillOf(id: string, issued: Record<string, unknown>): OnlineBill {
   return {
     id,
     number: typeof issued.invoiceNumber === 'string' ? issued.invoiceNumber : null,
     totalPaise: typeof issued.totalPaise === 'number' ? issued.totalPaise : 0,
   };
+}
+
+/**
+ * Issues a draft already in the cloud. An earlier issue whose answer was lost may have gone
+ * through: the cloud then says it is no longer a draft, and the issued bill is read instead.
+ * Fails with IssueFailed.
+ */
+export async function issueDraft(id: string): Promise<OnlineBill> {
+  try {
+    return onlineBillOf(id, await issueInvoice(id));
+  } catch (error) {
+    if (errorCode(error) === 'INVOICE_NOT_DRAFT') {
+      try {
+        const now = await getInvoice(id);
+        if (now.status === 'ISSUED') return onlineBillOf(id, now);
+      } catch (readError) {
+        throw new IssueFailed(id, readError);
+      }
+    }
+    throw new IssueFailed(id, error);
+  }
 }

@@ -33,6 +33,7 @@ function fakeDeps(over: Partial<SaleDeps> = {}) {
     get: vi.fn(async (s: string, id: string) => store[`${s}/${id}`]),
     contacts: vi.fn(async () => Object.entries(store).filter(([k]) => k.startsWith('contacts/')).map(([, v]) => v)),
     createContact: vi.fn(async (f: Record<string, unknown>) => { const r = row('walk', f); store['contacts/walk'] = r; return r; }),
+    issueDraft: vi.fn(async (id: string) => ({ id, number: 'INV-8', totalPaise: 10620 })),
     ...over,
   };
   // eslint-disable-next-line @typescript-eslint/no-explicit-any
@@ -89,6 +90,26 @@ describe('a sale billed in the cloud', () => {
     await expect(completeSale(input(), deps)).rejects.toThrow(DRAFT_LEFT_TEXT);
     expect(deps.createLocalInvoice).not.toHaveBeenCalled();
     expect(deps.queueFullPayment).not.toHaveBeenCalled();
+  });
+
+  it('saving the same cart again after the issue failed issues that draft, never a second bill; a changed cart is a new bill', async () => {
+    const { deps } = fakeDeps();
+    deps.createAndIssue.mockRejectedValueOnce(new IssueFailed('d1', new OfflineError('gone')));
+    await expect(completeSale(input(), deps)).rejects.toThrow(DRAFT_LEFT_TEXT);
+    deps.issueDraft.mockRejectedValueOnce(new IssueFailed('d1', new OfflineError('gone again')));
+    await expect(completeSale(input(), deps)).rejects.toThrow(DRAFT_LEFT_TEXT);
+    forgetIssuedBillMemory();
+    const out = await completeSale(input(), deps);
+    expect(deps.createAndIssue).toHaveBeenCalledTimes(1);
+    expect(deps.issueDraft.mock.calls).toEqual([['d1'], ['d1']]);
+    expect(deps.queueFullPayment).toHaveBeenCalledWith('d1', 'd1', 'CASH', 'shift-1');
+    expect(out).toMatchObject({ done: { server: { id: 'd1', number: 'INV-8' }, paidInCash: true } });
+
+    deps.createAndIssue.mockRejectedValueOnce(new IssueFailed('d2', new OfflineError('gone')));
+    await expect(completeSale(input(), deps)).rejects.toThrow(DRAFT_LEFT_TEXT);
+    await completeSale(input({ cart: cart({ lines: [{ key: 'k1', item, quantity: '3', unitPricePaise: 4500 }] }) }), deps);
+    expect(deps.createAndIssue).toHaveBeenCalledTimes(3);
+    expect(deps.issueDraft).toHaveBeenCalledTimes(2);
   });
 
   it('a refused issue shows its own message', async () => {

@@ -2,7 +2,7 @@
 // there, else a local bill with this computer's offline number; then the payment rows.
 import { markText } from '../../i18n/translate';
 import { OfflineError } from '../../cloud/api';
-import { createAndIssue, CreateUnanswered, IssueFailed, type OnlineBill } from '../../cloud/sync/online';
+import { createAndIssue, CreateUnanswered, issueDraft, IssueFailed, type OnlineBill } from '../../cloud/sync/online';
 import { syncBriefly, syncNow } from '../../cloud/sync/run';
 import { all, createLocal, get, type LocalRow } from '../../cloud/localdb';
 import { createLocalInvoice, queueFullPayment, queuePayment, type LocalBillInputLine, type LocalInvoice, type LocalInvoiceRequest } from '../../billing/offlineBill';
@@ -59,6 +59,7 @@ export interface SaleDeps {
   get: (store: 'contacts' | 'products', id: string) => Promise<LocalRow | undefined>;
   contacts: () => Promise<LocalRow[]>;
   createContact: (fields: Record<string, unknown>) => Promise<LocalRow>;
+  issueDraft: (id: string) => Promise<OnlineBill>;
 }
 
 export const liveDeps: SaleDeps = {
@@ -71,6 +72,7 @@ export const liveDeps: SaleDeps = {
   get: (store, id) => get(store, id),
   contacts: () => all('contacts'),
   createContact: (f) => createLocal('contacts', f),
+  issueDraft: (id) => issueDraft(id),
 };
 
 /** A sale that failed with a text for the clerk; the draft case needs no other handling. */
@@ -80,15 +82,17 @@ export class SaleRefused extends Error {}
 
 // Kept in browser storage beside the cart, so a restart of the window does not forget the bill.
 const WAITING_KEY = 'vq.counter.issuedBill';
-let memory: { sig: string; bill: OnlineBill } | null = null;
+type Kept = { sig: string; bill: OnlineBill; draft?: boolean };
+let memory: Kept | null = null;
 
-function readWaiting(): { sig: string; bill: OnlineBill } | null {
+function readWaiting(): Kept | null {
   if (memory) return memory;
   try {
     const raw = globalThis.localStorage?.getItem(WAITING_KEY);
-    const v = raw ? JSON.parse(raw) as { sig?: unknown; bill?: Partial<OnlineBill> } : null;
+    const v = raw ? JSON.parse(raw) as { sig?: unknown; bill?: Partial<OnlineBill>; draft?: unknown } : null;
     if (v && typeof v.sig === 'string' && v.bill && typeof v.bill.id === 'string' && typeof v.bill.totalPaise === 'number') {
       memory = { sig: v.sig, bill: { id: v.bill.id, number: typeof v.bill.number === 'string' ? v.bill.number : null, totalPaise: v.bill.totalPaise } };
+      if (v.draft === true) memory.draft = true;
     }
   } catch { /* unreadable storage: nothing kept */ }
   return memory;
@@ -103,12 +107,27 @@ export function cartSignature(cart: CounterCart): string {
 /** The bill already issued for this very cart (after Show QR), so paying again does not issue another. */
 export function issuedBillFor(cart: CounterCart): OnlineBill | null {
   const w = readWaiting();
-  return w && w.sig === cartSignature(cart) ? w.bill : null;
+  return w && !w.draft && w.sig === cartSignature(cart) ? w.bill : null;
+}
+
+/** The cloud draft made for this very cart whose issue did not go through. */
+export function draftBillFor(cart: CounterCart): string | null {
+  const w = readWaiting();
+  return w && w.draft === true && w.sig === cartSignature(cart) ? w.bill.id : null;
+}
+
+function keep(value: Kept): void {
+  memory = value;
+  try { globalThis.localStorage?.setItem(WAITING_KEY, JSON.stringify(memory)); } catch { /* kept in memory only */ }
 }
 
 export function keepIssuedBill(cart: CounterCart, bill: OnlineBill): void {
-  memory = { sig: cartSignature(cart), bill };
-  try { globalThis.localStorage?.setItem(WAITING_KEY, JSON.stringify(memory)); } catch { /* kept in memory only */ }
+  keep({ sig: cartSignature(cart), bill });
+}
+
+/** Saving the same cart again then issues this draft instead of making a second bill. */
+export function keepDraftBill(cart: CounterCart, draftId: string): void {
+  keep({ sig: cartSignature(cart), bill: { id: draftId, number: null, totalPaise: 0 }, draft: true });
 }
 
 export function dropIssuedBill(): void {
@@ -234,13 +253,30 @@ function tookCash(t: Tender, totalPaise: number): boolean {
 export async function completeSale(input: SaleInput, deps: SaleDeps = liveDeps): Promise<SaleOutcome> {
   const t = input.tender;
   const upiSingle = !t.split && t.mode === 'UPI';
-  const already = issuedBillFor(input.cart);
-  if (already) {
-    if (upiSingle) return { upiWaiting: already };
-    await recordPayments(input, already.id, already.id, already.totalPaise, deps);
+  const finishOnline = async (issued: OnlineBill): Promise<SaleOutcome> => {
+    if (upiSingle) { keepIssuedBill(input.cart, issued); return { upiWaiting: issued }; }
+    await recordPayments(input, issued.id, issued.id, issued.totalPaise, deps);
     dropIssuedBill();
     deps.syncInBackground();
-    return { done: { bill: null, server: { id: already.id, number: already.number }, changePaise: t.changePaise, mode: t.mode, totalPaise: already.totalPaise, paidInCash: tookCash(t, already.totalPaise) } };
+    return { done: { bill: null, server: { id: issued.id, number: issued.number }, changePaise: t.changePaise, mode: t.mode, totalPaise: issued.totalPaise, paidInCash: tookCash(t, issued.totalPaise) } };
+  };
+  const issueFailed = (error: IssueFailed): Error => {
+    // The draft stays on the cart: saving it again issues that draft rather than making another bill.
+    keepDraftBill(input.cart, error.draftId);
+    // A dropped connection leaves a draft; a refusal of the issue is shown as it is.
+    if (error.cause instanceof OfflineError) return new SaleRefused(DRAFT_LEFT_TEXT);
+    return error.cause instanceof Error ? error.cause : error;
+  };
+
+  const already = issuedBillFor(input.cart);
+  if (already) return finishOnline(already);
+  const draft = draftBillFor(input.cart);
+  if (draft) {
+    try {
+      return await finishOnline(await deps.issueDraft(draft));
+    } catch (error) {
+      throw error instanceof IssueFailed ? issueFailed(error) : error;
+    }
   }
 
   let customer = await customerRow(input, deps);
@@ -255,21 +291,15 @@ export async function completeSale(input: SaleInput, deps: SaleDeps = liveDeps):
 
   let attempt: CreateUnanswered['attempt'] | null = null;
   if (route() === 'online') {
+    let issued: OnlineBill | null = null;
     try {
-      const issued = await deps.createAndIssue(onlineDraftOf(input, customer.serverId as string, products as string[], place));
-      if (upiSingle) { keepIssuedBill(input.cart, issued); return { upiWaiting: issued }; }
-      await recordPayments(input, issued.id, issued.id, issued.totalPaise, deps);
-      deps.syncInBackground();
-      return { done: { bill: null, server: { id: issued.id, number: issued.number }, changePaise: t.changePaise, mode: t.mode, totalPaise: issued.totalPaise, paidInCash: tookCash(t, issued.totalPaise) } };
+      issued = await deps.createAndIssue(onlineDraftOf(input, customer.serverId as string, products as string[], place));
     } catch (error) {
-      if (error instanceof IssueFailed) {
-        // A dropped connection leaves a draft to finish in Invoices; a refusal of the issue is shown as it is.
-        if (error.cause instanceof OfflineError) throw new SaleRefused(DRAFT_LEFT_TEXT);
-        throw error.cause instanceof Error ? error.cause : error;
-      }
+      if (error instanceof IssueFailed) throw issueFailed(error);
       if (error instanceof CreateUnanswered) attempt = error.attempt;
       else if (!(error instanceof OfflineError)) throw error;
     }
+    if (issued) return finishOnline(issued);
   }
 
   const bill = await deps.createLocalInvoice({
