@@ -11,12 +11,13 @@ import type { PricedBill } from '../../billing/arithmetic';
 import type { CounterCart, CounterPriceContext } from '../cart';
 import type { CounterRules, PayMode } from '../config';
 import { counterTags } from '../staff';
+import { istDayOf } from '../../billing/day';
 import { prefOnWith, readTradePrefs } from '../../trades/tradePrefs';
 import { tradeProfile } from '../../trades/tradeProfile';
 import { postCustomerScreen, safeQr } from '../customerFeed';
 import type { OnlineBill } from '../../cloud/sync/online';
 import {
-  cashDayNote, cashOnBill, cashTender, creditRestPaise, isRealCustomer, jewelleryCashRefusal, partPaise, scheduleClass, scheduleProblem,
+  cashDayNote, cashOnBill, cashTender, creditRestPaise, isRealCustomer, jewelleryCashRefusal, partPaise, scheduleClass, scheduleProblem, drugLicenceOf,
   splitProblem, WALK_IN_NAME, type RxFields, type SplitParts, type SplitProblem,
 } from './tender';
 import { completeSale, issuedBillFor, receiveUpi, SaleRefused, SAVE_FAILED_TEXT, type SaleResult } from './sale';
@@ -54,6 +55,8 @@ function rxText(key: string | null): string | null {
       return translate('Schedule H medicine needs the patient name, doctor name and registration no.');
     case 'Schedule H / H1 / X medicine needs the patient address too.':
       return translate('Schedule H / H1 / X medicine needs the patient address too.');
+    case 'The buyer\'s drug licence has expired. Update it on the customer, or add the patient and the doctor.':
+      return translate('The buyer\'s drug licence has expired. Update it on the customer, or add the patient and the doctor.');
     default: return null;
   }
 }
@@ -110,7 +113,7 @@ export function TakePayment(props: TakePaymentProps) {
   const askH = useMemo(() => props.askScheduleH
     ?? prefOnWith(tradeProfile(trade, props.sections ?? []), readTradePrefs(props.shop ?? null), 'bill.scheduleHRx'), [props.askScheduleH, trade, props.sections, props.shop]);
   const cls = scheduleClass(cart.lines.map((l) => l.item.drugSchedule ?? null), askH);
-  const rxProblem = rxText(scheduleProblem(cls, rx));
+  const rxProblem = rxText(scheduleProblem(cls, rx, drugLicenceOf(customer as never, istDayOf())?.state ?? 'none'));
   const sp = split ? splitProblem(parts, modes, credit, total, real) : null;
   const cashPaise = cashOnBill(split, mode, parts, total);
   const refusal = limitText(jewelleryCashRefusal(trade, cashPaise));

@@ -76,4 +76,18 @@ describe('prescriptions', () => {
     expect(scheduleProblem('H', { ...rx, patientAddress: 'Surat' })).toBeNull();
     expect(scheduleProblem(null, { ...rx, patientName: '' })).toBeNull();
   });
+
+  it('a buyer with a valid drug licence needs no prescription; an expired one says so until the prescription is filled', async () => {
+    const { drugLicenceOf, scheduleProblem } = await import('./tender');
+    const chemist = (till?: string) => ({ tradeFields: { drugLicenceNo: ' GJ-20B-123 ', ...(till ? { dlValidTill: till } : {}) } });
+    expect(drugLicenceOf(chemist('2026-12-15'), '2026-12-15')).toEqual({ no: 'GJ-20B-123', validTill: '2026-12-15', state: 'ok' });
+    expect(drugLicenceOf(chemist('2026-12-14'), '2026-12-15')?.state).toBe('expired');
+    expect(drugLicenceOf(chemist(), '2026-12-15')?.state).toBe('ok');
+    expect(drugLicenceOf({ tradeFields: { drugLicenceNo: '  ' } }, '2026-12-15')).toBeNull();
+    expect(drugLicenceOf(null, '2026-12-15')).toBeNull();
+    const empty = { patientName: '', doctorName: '', doctorRegNo: '', patientAddress: '' };
+    expect(scheduleProblem('H1_X', empty, 'ok')).toBeNull();
+    expect(scheduleProblem('H1_X', empty, 'expired')).toMatch(/^The buyer's drug licence has expired/);
+    expect(scheduleProblem('H1_X', { patientName: 'Ravi', doctorName: 'Dr Shah', doctorRegNo: 'G-1', patientAddress: 'Surat' }, 'expired')).toBeNull();
+  });
 });

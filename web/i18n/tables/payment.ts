@@ -40,6 +40,7 @@ export default {
     'Save sale {0}': 'बिक्री सेव करें {0}',
     'Saving…': 'सेव हो रहा है…',
     'Schedule H / H1 / X medicine needs the patient address too.': 'शेड्यूल H / H1 / X दवा के लिए मरीज़ का पता भी चाहिए।',
+    "The buyer's drug licence has expired. Update it on the customer, or add the patient and the doctor.": 'ख़रीदार का ड्रग लाइसेंस ख़त्म हो गया है। ग्राहक में इसे अपडेट करें, या मरीज़ और डॉक्टर का नाम डालें।',
     'Schedule H medicine needs the patient name, doctor name and registration no.': 'शेड्यूल H दवा के लिए मरीज़ का नाम, डॉक्टर का नाम और रजिस्ट्रेशन नं. चाहिए।',
     'Schedule H medicine on this bill: patient, doctor, registration no. and the patient address are needed.':
       'इस बिल पर शेड्यूल H दवा है: मरीज़, डॉक्टर, रजिस्ट्रेशन नं. और मरीज़ का पता चाहिए।',
@@ -113,6 +114,7 @@ export default {
     'Save sale {0}': 'વેચાણ સેવ કરો {0}',
     'Saving…': 'સેવ થઈ રહ્યું છે…',
     'Schedule H / H1 / X medicine needs the patient address too.': 'શેડ્યૂલ H / H1 / X દવા માટે દર્દીનું સરનામું પણ જોઈએ.',
+    "The buyer's drug licence has expired. Update it on the customer, or add the patient and the doctor.": 'ખરીદનારનું ડ્રગ લાઇસન્સ પૂરું થઈ ગયું છે. ગ્રાહકમાં તેને સુધારો, અથવા દર્દી અને ડૉક્ટરની વિગત ઉમેરો.',
     'Schedule H medicine needs the patient name, doctor name and registration no.': 'શેડ્યૂલ H દવા માટે દર્દીનું નામ, ડૉક્ટરનું નામ અને રજિસ્ટ્રેશન નં. જોઈએ.',
     'Schedule H medicine on this bill: patient, doctor, registration no. and the patient address are needed.':
       'આ બિલ પર શેડ્યૂલ H દવા છે: દર્દી, ડૉક્ટર, રજિસ્ટ્રેશન નં. અને દર્દીનું સરનામું જોઈએ.',
