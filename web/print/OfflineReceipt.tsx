@@ -1,11 +1,12 @@
 // The receipt of a bill saved on this computer, drawn here because the cloud has not rendered it
 // yet. It prints alone through the system print dialog.
-import { useEffect, useRef, useState } from 'react';
+import { useEffect, useMemo, useRef, useState } from 'react';
 import { all, get } from '../cloud/localdb';
 import { translate } from '../i18n/translate';
+import { useTrade } from '../trades/useTrade';
 import {
-  FOOTER_LINE, localBillPill, offlineReceiptModel, type LocalBill, type ReceiptBusiness, type ReceiptExtras,
-  type ReceiptRow,
+  FOOTER_LINE, localBillPill, offlineReceiptModel, tradeReceiptExtras, type LocalBill, type ReceiptBusiness,
+  type ReceiptExtras, type ReceiptRow,
 } from './offlineReceipt';
 import { printElement } from './printWindow';
 import '../styles/print.css';
@@ -58,14 +59,21 @@ export interface OfflineReceiptProps {
   business: ReceiptBusiness | null | undefined;
   bill: LocalBill;
   onClose: () => void;
+  /** In place of the shop's own trade pieces, each one given. */
   extras?: ReceiptExtras;
 }
 
 export function OfflineReceipt({ business, bill, onClose, extras }: OfflineReceiptProps) {
   const names = useReceiptNames(bill);
+  const trade = useTrade();
+  const mechanicId = text(bill.tradeFields?.mechanicContactId);
+  const own = useMemo(
+    () => tradeReceiptExtras(trade, (id) => (id === mechanicId ? names.mechanic : null)),
+    [trade, mechanicId, names.mechanic],
+  );
   const paper = useRef<HTMLDivElement>(null);
   const [copied, setCopied] = useState(false);
-  const model = offlineReceiptModel(business, bill, names, extras);
+  const model = offlineReceiptModel(business, bill, names, { ...own, ...extras });
   if (!model) return <div role="status">{translate('Loading your business details…')}</div>;
   const pill = localBillPill(bill);
 

@@ -8,6 +8,9 @@ import {
 import { usedMarginOf } from '../billing/margin';
 import { istDay, istParts, formatDate, formatMoney } from '../shell/format';
 import { getLang, translate, translateWith } from '../i18n/translate';
+import {
+  dayMonthYear, headerFieldPrintPairs, jewelBreakdownText, licenceLines, lineFieldPrintLines, type PrintTradeContext,
+} from '../billing/tradePrint';
 
 export interface ReceiptBusiness extends BusinessTaxFields {
   tradeName?: string | null;
@@ -67,6 +70,24 @@ export interface ReceiptExtras {
   licenceLines?: (business: ReceiptBusiness) => Array<[string, string]>;
   headerPairs?: (bill: LocalBill) => Array<{ label: string; value: string }>;
   linePrintLines?: (line: LocalBillLine) => string[];
+}
+
+/**
+ * The trade pieces of a shop: its licence lines, the bill's printed header fields and old gold,
+ * and under each line the jewellery breakdown (while the price is still the metal-rate price)
+ * and the line's printed trade fields. Dates print day-month-year.
+ */
+export function tradeReceiptExtras(ctx: PrintTradeContext, contactName?: (id: string) => string | null | undefined): ReceiptExtras {
+  return {
+    licenceLines,
+    headerPairs: (bill) => headerFieldPrintPairs(ctx, bill.tradeFields, bill, dayMonthYear, contactName),
+    linePrintLines: (line) => {
+      const breakdown = jewelBreakdownText(line.tradeFields, line.unit, line.unitPricePaise, formatMoney);
+      const fields = lineFieldPrintLines(ctx, line.tradeFields, dayMonthYear, 'invoice',
+        { quantity: line.quantity, unit: line.unit, rate: line.unitPricePaise, money: formatMoney });
+      return breakdown ? [breakdown, ...fields] : fields;
+    },
+  };
 }
 
 export interface ReceiptRow {
@@ -220,7 +241,7 @@ export function offlineReceiptModel(business: ReceiptBusiness | null | undefined
   return {
     shopName,
     gstin: registration.gstin || null,
-    licences: extras.licenceLines?.(business) ?? [],
+    licences: (extras.licenceLines ?? licenceLines)(business),
     numbered,
     title,
     declaration: numbered && isComposition(registration.registrationType) ? translate(COMPOSITION_DECLARATION) : null,
