@@ -2,6 +2,8 @@ import { act, cleanup, fireEvent, render, screen } from '@testing-library/react'
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { OfflineReceipt } from './OfflineReceipt';
 import { offlineReceiptModel, type LocalBill, type ReceiptBusiness } from './offlineReceipt';
+import { setTrade } from '../trades/tradeStore';
+import { setTradePrefsCloud } from '../trades/tradeCloud';
 
 const shop: ReceiptBusiness = {
   tradeName: 'Anand Kirana', legalName: 'Anand Traders LLP', gstin: '24AAAAA0000A1Z5', stateCode: '24',
@@ -28,6 +30,7 @@ const bill = (over: Partial<LocalBill> = {}): LocalBill => ({
 afterEach(() => {
   cleanup();
   vi.unstubAllGlobals();
+  setTradePrefsCloud(null);
 });
 
 describe('offline receipt figures', () => {
@@ -114,5 +117,34 @@ describe('OfflineReceipt', () => {
     await act(async () => { fireEvent.click(screen.getByRole('button', { name: 'Share' })); });
     expect(screen.getByRole('button', { name: 'Share' })).toBeTruthy();
     delete (navigator as unknown as Record<string, unknown>).share;
+  });
+
+  it('counter bills print the licence line, the header trade fields and the line\'s trade fields of the shop\'s trade', async () => {
+    setTrade('jewellery');
+    setTradePrefsCloud({ getBusinessPreferences: async () => ({ tradePrefs: {} }), updateTradePrefs: async () => ({}) });
+    const jeweller = { ...shop, tradeName: 'Soni Jewellers', bisLicenceNo: 'HM/C-123456' } as ReceiptBusiness;
+    const ring = {
+      name: 'Ring 22K', quantity: '1', unitPricePaise: 7_590_000, hsnCode: '7113', productId: 'p9', gstRateBps: 300, taxPaise: 227_700,
+      tradeFields: { metal: 'GOLD', purity: '22K', netWt: '10', huid: 'AB12CD', ratePaise: 700_000, makingMode: 'PER_GRAM', making: '500', wastage: '2', makingDisc: '10' },
+    };
+    const gold = bill({
+      offline: { number: 'N9' }, lines: [ring], subtotalPaise: 7_590_000, taxPaise: 227_700, totalPaise: 7_817_700,
+      tradeFields: { oldMetal: 'GOLD', oldPurity: '22K', oldWt: '5', oldDeduct: '2' },
+    });
+    render(<OfflineReceipt business={jeweller} bill={gold} onClose={() => undefined} />);
+    expect(screen.getByText('BIS Lic. No. HM/C-123456')).toBeTruthy();
+    expect(await screen.findByText('Old gold taken: Gold 22K, 5 g, less 2%')).toBeTruthy();
+    expect(screen.getByText('Gold 22K · Net 10 g · HUID AB12CD')).toBeTruthy();
+    expect(screen.getByText(/^Rate ₹7,000\.00\/g · Metal ₹70,000\.00 · Wastage \(2%\) ₹1,400\.00/)).toBeTruthy();
+    cleanup();
+
+    // A chemist's bill: the patient is kept on the bill itself, the prescription in its trade fields.
+    setTrade('pharmacy');
+    const chemist = { ...shop, drugLicenceNo: 'GJ-20B-1' } as ReceiptBusiness;
+    const rx = bill({ patientName: 'Ravi Patel', tradeFields: { prescriptionDate: '2026-12-01' } } as Partial<LocalBill>);
+    render(<OfflineReceipt business={chemist} bill={rx} onClose={() => undefined} />);
+    expect(screen.getByText('Drug Lic. No. GJ-20B-1')).toBeTruthy();
+    expect(await screen.findByText('Patient name: Ravi Patel')).toBeTruthy();
+    expect(screen.getByText('Prescription date: 01/12/2026')).toBeTruthy();
   });
 });
