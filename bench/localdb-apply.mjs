@@ -1,6 +1,7 @@
 // applyServerRows of 100,000 product rows into IndexedDB in Chromium, handed over in chunks as
-// the pull does: rows per second and the longest main-thread block, first into an empty store
-// and then again over the same rows (every row found by its serverId and merged).
+// the pull does: rows per second and the longest main-thread block, first into an empty store,
+// then again over the same rows (every row found by its serverId; none changed, as when a pull
+// starts over), then with every row changed (found, merged and written).
 import { existsSync, mkdtempSync, rmSync, writeFileSync, readFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
@@ -15,10 +16,10 @@ const dir = mkdtempSync(join(tmpdir(), 'palvento-bench-localdb-'));
 writeFileSync(join(dir, 'entry.js'), `
 import { applyServerRows, normalise, resetLocalDbForTests, allRaw } from ${JSON.stringify(join(ROOT, 'web/cloud/localdb.ts'))};
 
-function product(i) {
+function product(i, round) {
   return { id: 100000 + i, name: 'Item ' + i + ' Basmati Rice 5kg', sku: 'SKU' + i, barcode: String(8900000000000 + i),
-    hsnCode: '10063020', gstRateBps: 500, sellingPricePaise: 45000 + (i % 900), mrpPaise: 52000, unit: 'PCS',
-    categoryId: String(i % 40), tenantId: 'shop-1', isActive: true, updatedAt: '2026-04-01T00:00:00.000Z' };
+    hsnCode: '10063020', gstRateBps: 500, sellingPricePaise: 45000 + (i % 900) + round, mrpPaise: 52000, unit: 'PCS',
+    categoryId: String(i % 40), tenantId: 'shop-1', isActive: true, updatedAt: '2026-04-0' + (1 + round) + 'T00:00:00.000Z' };
 }
 
 // Watches the main thread cheaply: a 5 ms interval that fires late was held up by a block.
@@ -33,13 +34,13 @@ function watchMainThread() {
   return () => { clearInterval(timer); obs?.disconnect(); return { worstGapMs: Math.max(0, worst), longestTaskMs: longTask }; };
 }
 
-async function pass(chunk) {
+async function pass(chunk, round) {
   const stop = watchMainThread();
   const t0 = performance.now();
   let written = 0;
   for (let start = 0; start < ${TOTAL}; start += chunk) {
     const rows = [];
-    for (let i = start; i < Math.min(start + chunk, ${TOTAL}); i += 1) rows.push(normalise(product(i)));
+    for (let i = start; i < Math.min(start + chunk, ${TOTAL}); i += 1) rows.push(normalise(product(i, round)));
     written += await applyServerRows('products', rows);
   }
   const ms = performance.now() - t0;
@@ -49,10 +50,11 @@ async function pass(chunk) {
 
 window.runBench = async (chunk) => {
   await resetLocalDbForTests();
-  const empty = await pass(chunk);
-  const again = await pass(chunk);
-  const stored = (await allRaw('products')).length;
-  return { empty, again, stored };
+  const empty = await pass(chunk, 0);
+  const again = await pass(chunk, 0);
+  const changed = await pass(chunk, 1);
+  const stored = (await allRaw('products')).filter((r) => r.updatedAt.startsWith('2026-04-02')).length;
+  return { empty, again, changed, stored };
 };
 `);
 writeFileSync(join(dir, 'index.html'), '<!doctype html><meta charset="utf-8"><title>bench</title><script type="module" src="./bench.js"></script>');
@@ -84,12 +86,12 @@ try {
   await page.waitForFunction(() => typeof window.runBench === 'function');
   for (const chunk of CHUNKS) {
     const r = await page.evaluate((c) => window.runBench(c), chunk);
-    for (const [label, p] of [['empty store', r.empty], ['same rows again', r.again]]) {
+    for (const [label, p] of [['empty store', r.empty], ['same rows again', r.again], ['every row changed', r.changed]]) {
       console.log(`applyServerRows ${TOTAL} products, chunks of ${chunk}, ${label}: `
         + `${Math.round((TOTAL / p.ms) * 1000)} rows/s (${Math.round(p.ms)} ms, ${p.written} written), `
         + `longest main-thread block ${p.worstGapMs.toFixed(1)} ms (long tasks: ${p.longestTaskMs ? p.longestTaskMs.toFixed(1) + ' ms' : 'none'})`);
     }
-    if (r.stored !== TOTAL) console.log(`bench: expected ${TOTAL} rows stored, found ${r.stored}`);
+    if (r.stored !== TOTAL) console.log(`bench: expected ${TOTAL} changed rows stored, found ${r.stored}`);
   }
 } finally {
   await browser.close();

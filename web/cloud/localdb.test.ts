@@ -136,6 +136,27 @@ describe('server rows', () => {
     expect((await get('products', '1099'))!.name).toBe('again');
   });
 
+  it('takes a row already stored as it comes, and lets the last of the same id in a chunk win', async () => {
+    await applyServerRows('products', [serverRow(1), serverRow(2, { tags: ['a', { hsn: '1006' }] })]);
+    await putRows('products', [{ ...(await get('products', '1'))!, imageDataUrl: 'data:kept' }]);
+    const before = versionOf('products');
+    expect(await applyServerRows('products', [serverRow(1), serverRow(2, { tags: ['a', { hsn: '1006' }] })])).toBe(2);
+    expect(versionOf('products')).toBe(before + 1);
+    expect(await get('products', '1')).toMatchObject({ name: 'item 1', imageDataUrl: 'data:kept', _sync: 'synced' });
+    // A change deep inside a field is still a change.
+    await applyServerRows('products', [serverRow(2, { tags: ['a', { hsn: '1007' }] })]);
+    expect((await get('products', '2'))!.tags).toEqual(['a', { hsn: '1007' }]);
+    for (const [chunk, name] of [
+      [[serverRow(1, { name: 'changed' }), serverRow(1)], 'item 1'],
+      [[serverRow(1), serverRow(1, { name: 'changed' })], 'changed'],
+      [[serverRow(1, { name: 'changed' }), serverRow(1, { name: 'changed' })], 'changed'],
+    ] as const) {
+      await applyServerRows('products', [serverRow(1)]);
+      expect(await applyServerRows('products', [...chunk])).toBe(2);
+      expect(await get('products', '1')).toMatchObject({ name, imageDataUrl: 'data:kept' });
+    }
+  });
+
   it('writes nothing of a chunk when one row cannot be stored', async () => {
     const bad = { ...serverRow(2), photo: () => 'not storable' } as unknown as LocalRow;
     await expect(applyServerRows('products', [serverRow(1), bad])).rejects.toThrow();

@@ -267,7 +267,8 @@ export function normalise(serverRow: Record<string, unknown>): LocalRow {
 const PULLED: IDBTransactionOptions = { durability: 'relaxed' };
 
 // A pull hands over thousands of rows at once. Requests go out in slices, the next slice from the
-// success of the last one, so the page stays responsive while the transaction stays busy.
+// answer of the last one, so the page stays responsive while the transaction stays busy. (Keeping
+// two slices queued gains nothing: the page's own work per request is as large as the database's.)
 const SLICE = 200;
 
 function done<T>(r: IDBRequest<T>): Promise<T> {
@@ -277,71 +278,126 @@ function done<T>(r: IDBRequest<T>): Promise<T> {
   });
 }
 
-async function sliced<T>(count: number, issue: (i: number) => IDBRequest<T>): Promise<T[]> {
-  const out: T[] = new Array(count);
+/** Issues count requests slice by slice; out[i], when given, gets the answer of the i-th. */
+async function inSlices<T>(count: number, issue: (i: number) => IDBRequest<T>, out?: T[]): Promise<void> {
   for (let start = 0; start < count; start += SLICE) {
     const end = Math.min(start + SLICE, count);
-    const waits: Promise<void>[] = [];
-    try {
-      for (let i = start; i < end; i += 1) waits.push(done(issue(i)).then((v) => { out[i] = v; }));
-    } catch (error) {
-      // A request refused on the spot aborts the rest: their rejections are expected, not unhandled.
-      for (const w of waits) w.catch(() => undefined);
-      throw error;
+    let last: IDBRequest<T> | undefined;
+    // A request refused on the spot throws here; the caller aborts the transaction.
+    for (let i = start; i < end; i += 1) {
+      const r = issue(i);
+      if (out) r.onsuccess = () => { out[i] = r.result; };
+      last = r;
     }
-    await Promise.all(waits);
+    // Requests of a transaction are answered in order, so a slice is through when its last request
+    // is; a failure before it aborts the transaction, which fails the last one too. One promise per
+    // slice instead of one per request.
+    const value = await done(last!);
+    if (out) out[end - 1] = value;
   }
-  return out;
 }
 
 /**
  * For each id of a chunk: the local row linked to that server id, and the row stored under that
- * key. Ids are read in sorted groups with one bounded range read each; a group whose range holds
- * many other rows falls back to one look-up per id.
+ * key. Ids are read in sorted groups with one bounded range read of the index each, all groups'
+ * reads issued at once; a group whose range holds many other rows falls back to one look-up per
+ * id. Nothing is written before all reads are answered, so every answer is the state before the
+ * chunk.
  */
 async function chunkLookups(os: IDBObjectStore, index: IDBIndex, ids: string[]):
   Promise<{ linked: (i: number) => LocalRow | undefined; same: (i: number) => LocalRow | undefined }> {
   const linked = new Map<string, LocalRow>();
   const same = new Map<string, LocalRow>();
   const order = [...new Set(ids)].sort();
-  for (let start = 0; start < order.length; start += SLICE) {
-    const group = order.slice(start, start + SLICE);
-    const cap = 4 * group.length;
-    const range = IDBKeyRange.bound(group[0], group[group.length - 1]);
-    const [byServer, keys] = await Promise.all([done(index.getAll(range, cap)), done(os.getAllKeys(range, cap))]);
-    let unlinkedKeys: string[];
-    if (byServer.length < cap && keys.length < cap) {
-      // index.get answers the first row in index order; keep the first of any duplicates the same way.
-      for (const r of byServer as LocalRow[]) if (!linked.has(String(r.serverId))) linked.set(String(r.serverId), r);
-      const stored = new Set(keys.map(String));
-      unlinkedKeys = group.filter((id) => !linked.has(id) && stored.has(id));
-    } else {
-      const found = (await sliced(group.length, (i) => index.get(group[i]))) as Array<LocalRow | undefined>;
-      group.forEach((id, i) => { if (found[i]) linked.set(id, found[i]!); });
-      unlinkedKeys = group.filter((id) => !linked.has(id));
+  const groups: string[][] = [];
+  for (let start = 0; start < order.length; start += SLICE) groups.push(order.slice(start, start + SLICE));
+  const ranges = groups.map((group) => IDBKeyRange.bound(group[0], group[group.length - 1]));
+  const byServer = (await Promise.all(groups.map((group, g) => done(index.getAll(ranges[g], 4 * group.length))))) as LocalRow[][];
+  const crowded: string[] = [];
+  const open: number[] = [];
+  groups.forEach((group, g) => {
+    if (byServer[g].length >= 4 * group.length) {
+      crowded.push(...group);
+      return;
     }
-    const rows = (await sliced(unlinkedKeys.length, (i) => os.get(unlinkedKeys[i]))) as Array<LocalRow | undefined>;
-    unlinkedKeys.forEach((id, i) => { if (rows[i]) same.set(id, rows[i]!); });
+    // index.get answers the first row in index order; keep the first of any duplicates the same way.
+    for (const r of byServer[g]) if (!linked.has(String(r.serverId))) linked.set(String(r.serverId), r);
+    if (group.some((id) => !linked.has(id))) open.push(g);
+  });
+  // Keys stored under ids no row links to; a group whose ids are all linked (rows pulled before) needs no read.
+  const keys = await Promise.all(open.map((g) => done(os.getAllKeys(ranges[g], 4 * groups[g].length))));
+  const unlinkedKeys: string[] = [];
+  open.forEach((g, n) => {
+    const group = groups[g];
+    // A crowded key range: read each open id on its own (a missing one answers nothing).
+    const stored = keys[n].length >= 4 * group.length ? null : new Set(keys[n].map(String));
+    for (const id of group) if (!linked.has(id) && (!stored || stored.has(id))) unlinkedKeys.push(id);
+  });
+  if (crowded.length > 0) {
+    const found: Array<LocalRow | undefined> = new Array(crowded.length);
+    await inSlices(crowded.length, (i) => index.get(crowded[i]), found);
+    crowded.forEach((id, i) => { if (found[i]) linked.set(id, found[i]!); else unlinkedKeys.push(id); });
   }
+  const rows: Array<LocalRow | undefined> = new Array(unlinkedKeys.length);
+  await inSlices(unlinkedKeys.length, (i) => os.get(unlinkedKeys[i]), rows);
+  unlinkedKeys.forEach((id, i) => { if (rows[i]) same.set(id, rows[i]!); });
   return { linked: (i) => linked.get(ids[i]), same: (i) => same.get(ids[i]) };
 }
 
-/** The rows to write for one chunk: pulled rows merged into their local rows, owed rows left alone. */
-async function mergedWrites(os: IDBObjectStore, rows: readonly LocalRow[]): Promise<LocalRow[]> {
+const PLAIN_OBJECT = Object.prototype;
+const PLAIN_ARRAY = Array.prototype;
+
+/**
+ * Whether storing a would leave exactly b in the store: same keys in the same order and equal
+ * plain data. Anything but plain objects, arrays and primitives counts as different.
+ */
+function sameData(a: unknown, b: unknown): boolean {
+  if (Object.is(a, b)) return true;
+  if (typeof a !== 'object' || typeof b !== 'object' || a === null || b === null) return false;
+  const proto = Object.getPrototypeOf(a);
+  if ((proto !== PLAIN_OBJECT && proto !== PLAIN_ARRAY) || Object.getPrototypeOf(b) !== proto) return false;
+  if (proto === PLAIN_ARRAY && (a as unknown[]).length !== (b as unknown[]).length) return false;
+  const ka = Object.keys(a);
+  const kb = Object.keys(b);
+  if (ka.length !== kb.length) return false;
+  for (let i = 0; i < ka.length; i += 1) {
+    const k = ka[i];
+    if (k !== kb[i] || !sameData((a as Record<string, unknown>)[k], (b as Record<string, unknown>)[k])) return false;
+  }
+  return true;
+}
+
+/**
+ * The rows of one chunk to take: pulled rows merged into their local rows, owed rows left alone.
+ * accepted counts every row taken; writes leaves out rows the store already holds as they would be
+ * written (a pull that starts over brings mostly rows that did not change, and a put costs far
+ * more than the comparison).
+ */
+async function mergedWrites(os: IDBObjectStore, rows: readonly LocalRow[]): Promise<{ writes: LocalRow[]; accepted: number }> {
   const ids = rows.map((r) => String(r.id));
   const known = await chunkLookups(os, os.index('serverId'), ids);
   const writes: LocalRow[] = [];
+  // What each key holds after the writes so far, so a later duplicate compares with that.
+  const latest = new Map<string, LocalRow>();
+  let accepted = 0;
   rows.forEach((r, i) => {
     const sid = ids[i];
     const linked = known.linked(i);
+    let next: LocalRow;
     if (linked) {
-      if (!keepLocal(linked)) writes.push({ ...linked, ...r, id: linked.id, serverId: sid, _sync: 'synced', _error: null });
-      return;
+      if (keepLocal(linked)) return;
+      next = { ...linked, ...r, id: linked.id, serverId: sid, _sync: 'synced', _error: null };
+      accepted += 1;
+      if (sameData(next, latest.get(linked.id) ?? linked)) return;
+    } else {
+      if (keepLocal(known.same(i))) return;
+      next = { ...r, id: sid, serverId: sid, _sync: 'synced', _error: null };
+      accepted += 1;
     }
-    if (keepLocal(known.same(i))) return;
-    writes.push({ ...r, id: sid, serverId: sid, _sync: 'synced', _error: null });
+    writes.push(next);
+    latest.set(next.id, next);
   });
-  return writes;
+  return { writes, accepted };
 }
 
 export async function applyServerRows(store: StoreName, rows: readonly LocalRow[]): Promise<number> {
@@ -360,9 +416,9 @@ export async function applyServerRows(store: StoreName, rows: readonly LocalRow[
   const os = tx.objectStore(store);
   let written: number;
   try {
-    const writes = await mergedWrites(os, rows);
-    await sliced(writes.length, (i) => os.put(writes[i]));
-    written = writes.length;
+    const { writes, accepted } = await mergedWrites(os, rows);
+    await inSlices(writes.length, (i) => os.put(writes[i]));
+    written = accepted;
   } catch (error) {
     // Nothing half-applied: the next pull brings the same rows again.
     try { tx.abort(); } catch { /* already finished */ }
