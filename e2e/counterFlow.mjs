@@ -51,8 +51,8 @@ export async function openCounter(page, { cloud, url, email, pin }) {
   return owner;
 }
 
-/** Scans the tea and pays the exact amount in cash; resolves with the "Sale saved" dialog. */
-export async function sellTeaForCash(page) {
+/** Scans the tea into the cart and opens "Take payment"; resolves with the dialog. */
+export async function scanTeaAndPay(page) {
   await page.getByRole('button', { name: /Assam tea 250 g/ }).first().focus();
   await page.keyboard.type(TEA_BARCODE, { delay: 0 });
   await page.keyboard.press('Enter');
@@ -60,7 +60,14 @@ export async function sellTeaForCash(page) {
   await page.getByRole('button', { name: /^Pay ₹/ }).click();
   const dialog = page.getByRole('dialog', { name: 'Take payment' });
   await dialog.waitFor();
+  return dialog;
+}
+
+/** Scans the tea and pays the exact amount in cash; resolves with the "Sale saved" dialog. */
+export async function sellTeaForCash(page, { beforeSave } = {}) {
+  const dialog = await scanTeaAndPay(page);
   await dialog.getByRole('button', { name: 'Exact' }).click();
+  if (beforeSave) await beforeSave(dialog);
   await dialog.getByLabel('Cash given').press('Enter');
   const saved = page.getByRole('dialog', { name: 'Sale saved' });
   await saved.waitFor({ timeout: 15000 });

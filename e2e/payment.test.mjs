@@ -6,7 +6,7 @@ import { test, after, before } from 'node:test';
 import assert from 'node:assert/strict';
 import { launchBrowser, screenshot, startPreview } from './lib.mjs';
 import { startDevcloud } from './devcloud.mjs';
-import { TEA_BARCODE, openCounter, seedLocalStore } from './counterFlow.mjs';
+import { openCounter, scanTeaAndPay, sellTeaForCash } from './counterFlow.mjs';
 
 const CLOUD_PORT = 8787;
 const PIN = '4826';
@@ -23,45 +23,15 @@ before(async () => {
 after(async () => { await browser?.close(); web?.stop(); await cloud?.stop(); });
 
 test('a cash sale is issued in the cloud once; with the cloud unreachable it is kept here', { timeout: 120000 }, async () => {
-  const owner = await cloud.login('ramesh@ganesh-kirana.example');
-  const listed = await cloud.request('GET', '/products?page=1&limit=100', undefined, owner.accessToken);
-  const products = listed.body.data.items ?? listed.body.data;
-  const contacts = (await cloud.request('GET', '/contacts?page=1&limit=100', undefined, owner.accessToken)).body.data;
+  const page = await browser.context.newPage();
+  const owner = await openCounter(page, { cloud, url: web.url, email: 'ramesh@ganesh-kirana.example', pin: PIN });
   const invoices = async () => {
     const r = await cloud.request('GET', '/invoices?page=1&limit=100', undefined, owner.accessToken);
     return r.body.data.items ?? r.body.data;
   };
   const before = (await invoices()).length;
 
-  const page = await browser.context.newPage();
-  await page.goto(web.url);
-  await page.getByLabel('Email or mobile number').fill('ramesh@ganesh-kirana.example');
-  await page.getByLabel('Password', { exact: true }).fill(cloud.password);
-  await page.getByRole('button', { name: 'Sign In' }).click();
-  await page.getByText('Who is at the counter?').waitFor({ timeout: 20000 });
-  await seedLocalStore(page, { products, contacts: contacts.items ?? contacts });
-  await page.reload();
-  await page.getByText('Who is at the counter?').waitFor({ timeout: 20000 });
-  await page.getByRole('button', { name: /Kiran/ }).click();
-  await page.keyboard.type(PIN);
-  await page.keyboard.press('Enter');
-  await page.getByRole('button', { name: /Assam tea 250 g/ }).first().waitFor({ timeout: 15000 });
-
-  const sell = async () => {
-    await page.getByRole('button', { name: /Assam tea 250 g/ }).first().focus();
-    await page.keyboard.type(TEA_BARCODE, { delay: 0 });
-    await page.keyboard.press('Enter');
-    await page.locator('.pos-line').first().waitFor();
-    await page.getByRole('button', { name: /^Pay ₹/ }).click();
-    const dialog = page.getByRole('dialog', { name: 'Take payment' });
-    await dialog.waitFor();
-    await dialog.getByRole('button', { name: 'Exact' }).click();
-    await screenshot(page, 'payment-dialog');
-    await dialog.getByLabel('Cash given').press('Enter');
-    const saved = page.getByRole('dialog', { name: 'Sale saved' });
-    await saved.waitFor({ timeout: 15000 });
-    return saved;
-  };
+  const sell = () => sellTeaForCash(page, { beforeSave: () => screenshot(page, 'payment-dialog') });
 
   // Online: one bill, created and issued in the cloud.
   const first = await sell();
@@ -77,11 +47,7 @@ test('a cash sale is issued in the cloud once; with the cloud unreachable it is 
   assert.equal(await page.locator('.pos-line').count(), 0);
 
   // UPI: Show QR issues the bill; closing the dialog keeps the cart, and paying again resumes that bill.
-  await page.getByRole('button', { name: /Assam tea 250 g/ }).first().focus();
-  await page.keyboard.type(TEA_BARCODE, { delay: 0 });
-  await page.keyboard.press('Enter');
-  await page.getByRole('button', { name: /^Pay ₹/ }).click();
-  let pay = page.getByRole('dialog', { name: 'Take payment' });
+  let pay = await scanTeaAndPay(page);
   await pay.getByRole('button', { name: 'UPI', exact: true }).click();
   await pay.getByRole('button', { name: 'Show QR' }).click();
   await pay.getByText(/is issued\. Press Received when the money arrives\./).waitFor({ timeout: 15000 });
@@ -122,12 +88,7 @@ test('a sale split between cash and UPI is one bill in the cloud, settled by a c
   const second = await launchBrowser();
   const page = await second.context.newPage();
   const owner = await openCounter(page, { cloud, url: web.url, email: 'ramesh@ganesh-kirana.example', pin: PIN });
-  await page.getByRole('button', { name: /Assam tea 250 g/ }).first().focus();
-  await page.keyboard.type(TEA_BARCODE, { delay: 0 });
-  await page.keyboard.press('Enter');
-  await page.locator('.pos-line').first().waitFor();
-  await page.getByRole('button', { name: /^Pay ₹/ }).click();
-  const pay = page.getByRole('dialog', { name: 'Take payment' });
+  const pay = await scanTeaAndPay(page);
   await pay.getByRole('button', { name: 'Split payment' }).click();
   await pay.getByLabel('Cash', { exact: true }).fill('100');
   await pay.getByLabel('UPI', { exact: true }).fill('39');

@@ -1,17 +1,13 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { OfflineError } from '../api';
-import { fakeFetch } from '../testing/fakeCloud';
 import { createAndIssue, IssueFailed, issueDraft } from './online';
-import { freshShop, is, miniCloud, type MiniCloud } from './testkit';
+import { freshShop, is, knownShopCloud, type MiniCloud } from './testkit';
 
 let cloud: MiniCloud;
 
 beforeEach(async () => {
   await freshShop();
-  cloud = miniCloud();
-  fakeFetch(cloud.handler);
-  cloud.contacts.set('ct_1', { id: 'ct_1' });
-  cloud.products.set('pr_1', { id: 'pr_1' });
+  cloud = await knownShopCloud();
 });
 afterEach(() => { vi.unstubAllGlobals(); });
 

@@ -1,9 +1,8 @@
 // A reload of the page in the middle of offline sales and of a push loses nothing: every piece of
 // state the sync needs is in IndexedDB, none only in memory.
 import { afterEach, beforeEach, expect, it, vi } from 'vitest';
-import { putRows, setMeta } from '../localdb';
-import { fakeFetch } from '../testing/fakeCloud';
-import { LINE, freshShop, is, miniCloud, type MiniCloud } from './testkit';
+import { setMeta } from '../localdb';
+import { LINE, freshShop, is, knownShopCloud, type MiniCloud } from './testkit';
 
 type Modules = {
   bill: typeof import('../../billing/offlineBill');
@@ -30,12 +29,7 @@ let cloud: MiniCloud;
 
 beforeEach(async () => {
   await freshShop();
-  cloud = miniCloud();
-  fakeFetch(cloud.handler);
-  cloud.contacts.set('ct_1', { id: 'ct_1' });
-  cloud.products.set('pr_1', { id: 'pr_1' });
-  await putRows('contacts', [{ id: 'ct_1', serverId: 'ct_1', _sync: 'synced', _error: null, updatedAt: 'x' }]);
-  await putRows('products', [{ id: 'pr_1', serverId: 'pr_1', _sync: 'synced', _error: null, updatedAt: 'x' }]);
+  cloud = await knownShopCloud();
   await setMeta('offlineLine', LINE);
 });
 afterEach(() => { vi.unstubAllGlobals(); });

@@ -8,7 +8,7 @@ import { CreateUnanswered, IssueFailed, createAndIssue } from './online';
 import { pushInvoices } from './push';
 import { deleteOrQueue, onPulled, run, setSyncRunner, syncNow, updateOrQueue, type SyncRun } from './run';
 import { FOCUS_THROTTLE_MS, PULL_EVERY_MS, WRITE_SETTLE_MS, startSyncTriggers, type TriggerHost } from './useSync';
-import { LINE, freshShop, is, miniCloud } from './testkit';
+import { LINE, freshShop, is, knownShopCloud } from './testkit';
 
 beforeEach(async () => { await freshShop(); });
 afterEach(() => {
@@ -177,12 +177,7 @@ describe('a sale whose online create lost its answer', () => {
   };
 
   it('the local bill that follows is created later under the same key, so the cloud holds one bill', async () => {
-    const cloud = miniCloud();
-    fakeFetch(cloud.handler);
-    cloud.contacts.set('ct_1', { id: 'ct_1' });
-    cloud.products.set('pr_1', { id: 'pr_1' });
-    await putRows('contacts', [{ id: 'ct_1', serverId: 'ct_1', _sync: 'synced', _error: null, updatedAt: 'x' }]);
-    await putRows('products', [{ id: 'pr_1', serverId: 'pr_1', _sync: 'synced', _error: null, updatedAt: 'x' }]);
+    const cloud = await knownShopCloud();
     await setMeta('offlineLine', LINE);
     cloud.dropNext(is('POST', '/invoices'));
     const draft = { contactId: 'ct_1', reverseCharge: false, lines: [{ productId: 'pr_1', quantity: '1', priceIncludesTax: false }] };

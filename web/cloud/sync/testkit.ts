@@ -4,7 +4,7 @@ import { createScheduler } from '../scheduler';
 import { resetSessionForTests, setSession } from '../session';
 import { resetTransportForTests, useScheduler } from '../transport';
 import { installOfflineKeep } from '../api';
-import { resetLocalDbForTests, setMeta } from '../localdb';
+import { putRows, resetLocalDbForTests, setMeta } from '../localdb';
 import { tokenWith } from '../testing/fakeCloud';
 
 export function instantScheduler() {
@@ -46,7 +46,7 @@ export const LINE = { series: 'INVD1', numberFormat: '{SERIES}/{N:4}', fiscalYea
 // ---- a small cloud that keeps state: enough of bills, payments, parties and items for the push ----
 
 import type { SeenRequest } from '../testing/fakeCloud';
-import { envelope, failure } from '../testing/fakeCloud';
+import { envelope, failure, fakeFetch } from '../testing/fakeCloud';
 
 type Row = Record<string, unknown>;
 type Pred = (req: SeenRequest) => boolean;
@@ -208,5 +208,16 @@ export function miniCloud(seen: SeenRequest[] = []): MiniCloud {
       return reply;
     },
   };
+  return cloud;
+}
+
+/** The mini cloud answering this page's requests, with one party and one item it and this computer know. */
+export async function knownShopCloud(): Promise<MiniCloud> {
+  const cloud = miniCloud();
+  fakeFetch(cloud.handler);
+  cloud.contacts.set('ct_1', { id: 'ct_1' });
+  cloud.products.set('pr_1', { id: 'pr_1' });
+  await putRows('contacts', [{ id: 'ct_1', serverId: 'ct_1', _sync: 'synced', _error: null, updatedAt: 'x' }]);
+  await putRows('products', [{ id: 'pr_1', serverId: 'pr_1', _sync: 'synced', _error: null, updatedAt: 'x' }]);
   return cloud;
 }
