@@ -2,7 +2,7 @@
 // draft, then issue it with its offline number), on four counter computers at once (COUNTERS=n for more), each with its own
 // number line. Prints bills per second, the median and p99 latency of one bill (create + issue), and the server's CPU
 // time per bill, which still means something when other work shares the machine.
-import http from 'node:http';
+import net from 'node:net';
 import { readFileSync } from 'node:fs';
 import { availableParallelism } from 'node:os';
 import { startDevcloud } from '../e2e/devcloud.mjs';
@@ -33,28 +33,64 @@ try {
     { productId: 'pr_tea', quantity: '1', priceIncludesTax: true },
     { productId: 'pr_soap', quantity: '3', priceIncludesTax: true, discountBps: 500 },
   ];
-  // node:http with a keep-alive agent: fetch costs more client CPU per call than the server spends.
-  const agent = new http.Agent({ keepAlive: true, maxSockets: COUNTERS });
+  // Each counter keeps one loopback connection and speaks HTTP/1.1 on it directly: node:http costs
+  // the client more CPU per call than the server spends on it, so with it the figure measured the
+  // client. The requests are the same bytes a browser's fetch would send, every reply is read in
+  // full by its Content-Length and parsed as JSON.
   const base = new URL(cloud.apiBase);
-  function post(path, body, headers) {
-    const data = JSON.stringify(body);
-    return new Promise((resolve, reject) => {
-      const req = http.request({ host: base.hostname, port: base.port, path: base.pathname + path, method: 'POST', agent,
-        headers: { 'Content-Type': 'application/json', 'Content-Length': Buffer.byteLength(data), Authorization: `Bearer ${accessToken}`, ...headers } },
-      (res) => {
-        let text = '';
-        res.setEncoding('utf8');
-        res.on('data', (c) => { text += c; });
-        res.on('end', () => { try { resolve({ status: res.statusCode, body: JSON.parse(text) }); } catch (e) { reject(e); } });
-      });
-      req.on('error', reject);
-      req.end(data);
-    });
+  const hostHeader = `${base.hostname}:${base.port}`;
+  function connection() {
+    const sock = net.connect({ host: base.hostname, port: Number(base.port) });
+    sock.setNoDelay(true);
+    const ready = new Promise((resolve, reject) => { sock.once('connect', resolve); sock.once('error', reject); });
+    let buf = Buffer.alloc(0);
+    let waiting = null;  // {resolve, reject} of the request on the wire
+    function tryReply() {
+      const head = buf.indexOf('\r\n\r\n');
+      if (head < 0) return;
+      const lines = buf.toString('latin1', 0, head).split('\r\n');
+      const status = Number(lines[0].split(' ')[1]);
+      let length = -1;
+      for (let i = 1; i < lines.length; i++) {
+        const colon = lines[i].indexOf(':');
+        const name = lines[i].slice(0, colon).toLowerCase();
+        if (name === 'content-length') length = Number(lines[i].slice(colon + 1));
+        if (name === 'transfer-encoding') { waiting.reject(new Error('chunked replies are not read by this bench')); return; }
+      }
+      if (length < 0) { waiting.reject(new Error('reply without Content-Length')); return; }
+      if (buf.length < head + 4 + length) return;
+      const text = buf.toString('utf8', head + 4, head + 4 + length);
+      buf = buf.subarray(head + 4 + length);
+      const w = waiting;
+      waiting = null;
+      try { w.resolve({ status, body: JSON.parse(text) }); } catch (e) { w.reject(e); }
+    }
+    sock.on('data', (chunk) => { buf = buf.length ? Buffer.concat([buf, chunk]) : chunk; if (waiting) tryReply(); });
+    sock.on('error', (e) => { if (waiting) waiting.reject(e); });
+    sock.on('close', () => { if (waiting) waiting.reject(new Error('connection closed')); });
+    return {
+      async post(path, body, headers) {
+        await ready;
+        const data = JSON.stringify(body);
+        let head = `POST ${base.pathname}${path} HTTP/1.1\r\nHost: ${hostHeader}\r\nContent-Type: application/json\r\n` +
+          `Content-Length: ${Buffer.byteLength(data)}\r\nAuthorization: Bearer ${accessToken}\r\n`;
+        for (const [k, v] of Object.entries(headers)) head += `${k}: ${v}\r\n`;
+        return new Promise((resolve, reject) => {
+          waiting = { resolve, reject };
+          sock.write(`${head}Connection: keep-alive\r\n\r\n${data}`);
+        });
+      },
+      close() { sock.destroy(); },
+    };
   }
+  const connections = [];
   const latencies = [];
   let failures = 0;
   async function counter(k, count) {
     const deviceId = `desk-bench-${k}`;
+    const conn = connection();
+    connections.push(conn);
+    const post = conn.post;
     const reg = await post('/devices/register', { deviceId, platform: 'DESK', label: `Bench ${k}`, app: 'counter' }, {});
     const line = reg.body.data.offlineLine;
     const headers = { 'X-Device-Id': deviceId };
@@ -91,7 +127,7 @@ try {
   console.log(`  ${(latencies.length / seconds).toFixed(0)} bills/s; per bill (create + issue) median ${pct(0.5)} ms, p99 ${pct(0.99)} ms; refused ${failures}`);
   console.log(`  server CPU ${serverMsPerBill.toFixed(3)} ms per bill (user ${userMs.toFixed(3)}, system ${sysMs.toFixed(3)}; about ${(1000 / serverMsPerBill).toFixed(0)} bills/s per core)`);
   console.log(`  this client's CPU ${clientMsPerBill.toFixed(3)} ms per bill; load average ${readFileSync('/proc/loadavg', 'utf8').split(' ')[0]} on ${availableParallelism()} cores`);
-  agent.destroy();
+  for (const c of connections) c.close();
 } finally {
   await cloud.stop();
 }

@@ -276,6 +276,7 @@ std::shared_ptr<const json> App::rememberDoc(const std::string& key, const std::
   auto it = docCache_.find(key);
   if (it != docCache_.end()) {
     it->second.shop = shop;
+    released_.push_back(std::move(it->second.doc));
     it->second.doc = kept;
     docLru_.splice(docLru_.begin(), docLru_, it->second.lru);
     return kept;
@@ -283,7 +284,9 @@ std::shared_ptr<const json> App::rememberDoc(const std::string& key, const std::
   docLru_.push_front(key);
   docCache_.emplace(key, CachedDoc{shop, kept, docLru_.begin()});
   while (docCache_.size() > DOC_CACHE_MAX) {
-    docCache_.erase(docLru_.back());
+    auto old = docCache_.find(docLru_.back());
+    released_.push_back(std::move(old->second.doc));
+    docCache_.erase(old);
     docLru_.pop_back();
   }
   return kept;
@@ -293,6 +296,7 @@ void App::forgetDoc(const std::string& key) {
   auto it = docCache_.find(key);
   if (it == docCache_.end()) return;
   docLru_.erase(it->second.lru);
+  released_.push_back(std::move(it->second.doc));
   docCache_.erase(it);
 }
 
@@ -562,6 +566,19 @@ void App::control(const httplib::Request& req, httplib::Response& res) {
   }
 }
 
+// Requests wait on one lock, each holding it well under a millisecond: a waiter that spins a
+// little takes the lock as it is let go, where one put to sleep leaves it idle while the
+// kernel wakes it (most of the time between two requests on a busy counter).
+void App::lockSoon(std::unique_lock<std::recursive_mutex>& g) {
+  for (int i = 0; i < 4000; ++i) {
+    if (g.try_lock()) return;
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+  }
+  g.lock();
+}
+
 void App::handle(const httplib::Request& req, httplib::Response& res) {
   auto origin = req.get_header_value("Origin");
   if (originAllowed(origin)) {
@@ -674,9 +691,19 @@ void App::handle(const httplib::Request& req, httplib::Response& res) {
   std::string fp;
   if (write && !key.empty() && key.size() <= 200)
     fp = hex(sha256(req.method + " " + path + "\n" + req.body));  // the same key must come with the same bytes
+  // What the request builds is freed after the lock is let go (declared before the guard).
+  std::vector<std::shared_ptr<const json>> released;
+  std::optional<Ctx> cx;
+  json data;
   {
-    std::lock_guard<std::recursive_mutex> g(mu_);
-    Ctx c(*this, req, params);
+    std::unique_lock<std::recursive_mutex> g(mu_, std::defer_lock);
+    lockSoon(g);
+    struct TakeReleased {
+      std::vector<std::shared_ptr<const json>>& from;
+      std::vector<std::shared_ptr<const json>>& to;
+      ~TakeReleased() { to.swap(from); }
+    } takeReleased{released_, released};
+    Ctx& c = cx.emplace(*this, req, params);
     std::optional<Tx> tx;
     c.deviceId = req.get_header_value("X-Device-Id");
     try {
@@ -703,7 +730,7 @@ void App::handle(const httplib::Request& req, httplib::Response& res) {
         }
       }
       tx.emplace(db_);
-      json data = found->h(c);
+      data = found->h(c);
       if (!c.fileType.empty()) {
         tx->commit();
         for (auto& [k, v] : c.headers) res.set_header(k, v);

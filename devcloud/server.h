@@ -141,6 +141,7 @@ class App {
   };
   std::optional<json> checkToken(const std::string& token);
   void handle(const httplib::Request& req, httplib::Response& res);
+  void lockSoon(std::unique_lock<std::recursive_mutex>& g);
   void control(const httplib::Request& req, httplib::Response& res);
   bool originAllowed(const std::string& origin) const;
   void authenticate(Ctx& c, const std::optional<json>& claims, bool hadBearer);
@@ -162,6 +163,9 @@ class App {
   std::unordered_map<std::string, CachedDoc> docCache_;
   std::list<std::string> docLru_;  // most recent first
   std::vector<std::string> docWritten_;  // keys written since the last transaction ended
+  // Records dropped from the cache, freed by the request after it lets go of the lock: freeing a
+  // whole bill's tree is as dear as building it, and no other request needs to wait for that.
+  std::vector<std::shared_ptr<const json>> released_;
   uint64_t docWrittenEnds_ = 0, docWrittenRollbacks_ = 0;
 
   Config cfg_;
