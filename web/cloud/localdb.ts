@@ -368,36 +368,45 @@ function sameData(a: unknown, b: unknown): boolean {
 }
 
 /**
- * The rows of one chunk to take: pulled rows merged into their local rows, owed rows left alone.
- * accepted counts every row taken; writes leaves out rows the store already holds as they would be
- * written (a pull that starts over brings mostly rows that did not change, and a put costs far
- * more than the comparison).
+ * Writes one chunk: pulled rows merged into their local rows, owed rows left alone; answers how
+ * many rows were taken. A row the store already holds exactly as it would be written is taken but
+ * not written again: a pull that starts over brings mostly unchanged rows, and a put costs far more
+ * than the comparison. Rows are merged a slice at a time between the slices of puts, so no long
+ * stretch of merging holds the page.
  */
-async function mergedWrites(os: IDBObjectStore, rows: readonly LocalRow[]): Promise<{ writes: LocalRow[]; accepted: number }> {
+async function writeChunk(os: IDBObjectStore, rows: readonly LocalRow[]): Promise<number> {
   const ids = rows.map((r) => String(r.id));
   const known = await chunkLookups(os, os.index('serverId'), ids);
-  const writes: LocalRow[] = [];
   // What each key holds after the writes so far, so a later duplicate compares with that.
   const latest = new Map<string, LocalRow>();
   let accepted = 0;
-  rows.forEach((r, i) => {
+  let slice: LocalRow[] = [];
+  const flush = async () => {
+    const writes = slice;
+    slice = [];
+    await inSlices(writes.length, (i) => os.put(writes[i]));
+  };
+  for (let i = 0; i < rows.length; i += 1) {
+    const r = rows[i];
     const sid = ids[i];
     const linked = known.linked(i);
     let next: LocalRow;
     if (linked) {
-      if (keepLocal(linked)) return;
+      if (keepLocal(linked)) continue;
       next = { ...linked, ...r, id: linked.id, serverId: sid, _sync: 'synced', _error: null };
       accepted += 1;
-      if (sameData(next, latest.get(linked.id) ?? linked)) return;
+      if (sameData(next, latest.get(linked.id) ?? linked)) continue;
     } else {
-      if (keepLocal(known.same(i))) return;
+      if (keepLocal(known.same(i))) continue;
       next = { ...r, id: sid, serverId: sid, _sync: 'synced', _error: null };
       accepted += 1;
     }
-    writes.push(next);
+    slice.push(next);
     latest.set(next.id, next);
-  });
-  return { writes, accepted };
+    if (slice.length === SLICE) await flush();
+  }
+  await flush();
+  return accepted;
 }
 
 export async function applyServerRows(store: StoreName, rows: readonly LocalRow[]): Promise<number> {
@@ -416,9 +425,7 @@ export async function applyServerRows(store: StoreName, rows: readonly LocalRow[
   const os = tx.objectStore(store);
   let written: number;
   try {
-    const { writes, accepted } = await mergedWrites(os, rows);
-    await inSlices(writes.length, (i) => os.put(writes[i]));
-    written = accepted;
+    written = await writeChunk(os, rows);
   } catch (error) {
     // Nothing half-applied: the next pull brings the same rows again.
     try { tx.abort(); } catch { /* already finished */ }
