@@ -373,6 +373,13 @@ static json publicInvoice(json inv) {
   return inv;
 }
 
+// The stored bill as the reply: sent from the stored record itself when nothing is to be left out.
+static json replyWith(Ctx& c, const std::shared_ptr<const json>& stored) {
+  if (stored->contains("draft")) return publicInvoice(*stored);
+  c.replyDoc = stored;
+  return json();
+}
+
 void registerInvoices(App& app) {
   app.route("POST", "/invoices/preview", [](Ctx& c) { return previewReply(priceDraft(c, c.body, true)); }, {true, "billing.read"});
 
@@ -388,12 +395,13 @@ void registerInvoices(App& app) {
     inv["createdBy"] = c.userId;
     inv["revisions"] = 0;
     setBalance(inv);
-    c.app.putDoc("invoices", c.shopId, inv);
+    std::string invId = inv["id"];
+    auto stored = c.app.putDoc("invoices", c.shopId, std::move(inv));
     // The draft the bill was priced from, kept apart for later patches.
-    json kept = {{"id", "dr_" + inv["id"].get<std::string>()}, {"draft", c.body}};
+    json kept = {{"id", "dr_" + invId}, {"draft", c.body}};
     c.app.putDoc("invoiceDrafts", c.shopId, kept);
     c.status = 201;
-    return publicInvoice(std::move(inv));
+    return replyWith(c, stored);
   }, {true, "invoice.create"});
 
   app.route("PATCH", "/invoices/{id}", [](Ctx& c) {
@@ -491,8 +499,7 @@ void registerInvoices(App& app) {
     if (c.body.contains("godownId")) inv["godownId"] = c.body["godownId"];
     setBalance(inv);
     moveStock(c, inv, -1);
-    c.app.putDoc("invoices", c.shopId, inv);
-    return publicInvoice(std::move(inv));
+    return replyWith(c, c.app.putDoc("invoices", c.shopId, std::move(inv)));
   }, {true, "billing.write"});
 
   app.route("POST", "/invoices/{id}/cancel", [](Ctx& c) {

@@ -333,19 +333,34 @@ std::optional<json> App::getShopDoc(const std::string& kind, const std::string& 
   return *d;
 }
 
-void App::putDoc(const std::string& kind, const std::string& shop, json& doc) {
-  std::lock_guard<std::recursive_mutex> g(mu_);
+// Stamps and writes the record; returns the text written. The caller puts it in the cache.
+std::string App::storeDoc(const std::string& kind, const std::string& shop, json& doc) {
   settleCache();
   doc["updatedAt"] = nowIso();
   doc["tenantId"] = shop;
   if (!doc.contains("createdAt")) doc["createdAt"] = doc["updatedAt"];
   const auto& id = doc["id"].get_ref<const std::string&>();
-  auto key = docKey(kind, id);
-  forgetDoc(key);  // a failed write below leaves no entry behind
+  forgetDoc(docKey(kind, id));  // a failed write below leaves no entry behind
+  std::string text = dumpJson(doc);
   db_.run("INSERT INTO docs(kind,id,shop,updated_at,body) VALUES(?,?,?,?,?) "
           "ON CONFLICT(kind,id) DO UPDATE SET shop=excluded.shop, updated_at=excluded.updated_at, body=excluded.body",
-          {kind, id, shop, doc["updatedAt"].get<std::string>(), dumpJson(doc)});
-  rememberDoc(key, shop, doc, true);  // a copy: the caller goes on with its own
+          {kind, id, shop, doc["updatedAt"].get<std::string>(), text});
+  return text;
+}
+
+void App::putDoc(const std::string& kind, const std::string& shop, json& doc) {
+  std::lock_guard<std::recursive_mutex> g(mu_);
+  storeDoc(kind, shop, doc);
+  rememberDoc(docKey(kind, doc["id"].get<std::string>()), shop, doc, true);  // a copy: the caller goes on with its own
+}
+
+std::shared_ptr<const json> App::putDoc(const std::string& kind, const std::string& shop, json&& doc) {
+  std::lock_guard<std::recursive_mutex> g(mu_);
+  auto text = storeDoc(kind, shop, doc);
+  auto key = docKey(kind, doc["id"].get<std::string>());
+  auto kept = rememberDoc(key, shop, std::move(doc), true);
+  putTexts_.emplace_back(kept, std::move(text));
+  return kept;
 }
 
 void App::deleteDoc(const std::string& kind, const std::string& shop, const std::string& id) {
@@ -704,6 +719,7 @@ void App::handle(const httplib::Request& req, httplib::Response& res) {
       ~TakeReleased() { to.swap(from); }
     } takeReleased{released_, released};
     Ctx& c = cx.emplace(*this, req, params);
+    putTexts_.clear();
     std::optional<Tx> tx;
     c.deviceId = req.get_header_value("X-Device-Id");
     try {
@@ -738,7 +754,16 @@ void App::handle(const httplib::Request& req, httplib::Response& res) {
         res.set_content(c.fileBody, c.fileType.c_str());
         return;
       }
-      std::string body = okText(data);
+      std::string body;
+      if (c.replyDoc) {
+        const std::string* stored = nullptr;
+        for (auto& [doc, text] : putTexts_) if (doc == c.replyDoc) stored = &text;
+        if (stored) {
+          body.reserve(stored->size() + 64);
+          body.append("{\"data\":").append(*stored).append(",\"details\":null,\"error\":null,\"success\":true}");
+        } else body = okText(*c.replyDoc);
+      } else body = okText(data);
+      putTexts_.clear();
       if (write && !key.empty())
         db_.run("INSERT INTO idem(shop,user_id,key,fingerprint,status,reply) VALUES(?,?,?,?,?,?)",
                 {c.shopId, c.userId, key, fp, int64_t(c.status), body});

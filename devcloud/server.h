@@ -60,6 +60,8 @@ struct Ctx {
   std::string userId, shopId, role;
   json boxes = json::array();
   std::string deviceId;  // X-Device-Id
+  // A record just stored that is the whole reply: sent as it was written (no copy, no second dump).
+  std::shared_ptr<const json> replyDoc;
 
   std::string query(const std::string& k, const std::string& dflt = "") const;
   bool hasQuery(const std::string& k) const { return req.has_param(k.c_str()); }
@@ -114,6 +116,8 @@ class App {
   std::shared_ptr<const json> docRef(const std::string& kind, const std::string& id);
   std::shared_ptr<const json> shopDocRef(const std::string& kind, const std::string& shop, const std::string& id);
   void putDoc(const std::string& kind, const std::string& shop, json& doc);  // stamps updatedAt, tenantId
+  // The same, taking the record: hands back the stored one, shared, for a reply (Ctx::replyDoc).
+  std::shared_ptr<const json> putDoc(const std::string& kind, const std::string& shop, json&& doc);
   void deleteDoc(const std::string& kind, const std::string& shop, const std::string& id);
   std::vector<json> listDocs(const std::string& kind, const std::string& shop);
 
@@ -166,6 +170,10 @@ class App {
   // Records dropped from the cache, freed by the request after it lets go of the lock: freeing a
   // whole bill's tree is as dear as building it, and no other request needs to wait for that.
   std::vector<std::shared_ptr<const json>> released_;
+  // Text of the records this request stored through putDoc(&&), so a reply that is one of them is
+  // not written out a second time.
+  std::vector<std::pair<std::shared_ptr<const json>, std::string>> putTexts_;
+  std::string storeDoc(const std::string& kind, const std::string& shop, json& doc);
   uint64_t docWrittenEnds_ = 0, docWrittenRollbacks_ = 0;
 
   Config cfg_;

@@ -433,6 +433,31 @@ TEST_F(Devcloud, PreviewCreateIssueArithmeticAndHeads) {
   EXPECT_EQ(cloud->post("/invoices/preview", draft("ct_walkin", json::array()), owner).code(), "LINES_EMPTY");
 }
 
+// Create and issue answer with the stored bill as written: the same record a read gives, and the
+// same bytes again when replayed under the key.
+TEST_F(Devcloud, BillRepliesAreTheStoredRecord) {
+  json lines = {{{"productId", "pr_sugar"}, {"quantity", "1.25"}, {"priceIncludesTax", true}}};
+  std::string body = draft("ct_walkin", lines).dump();
+  httplib::Headers createKey = {{"Idempotency-Key", "bill-reply-create"}};
+  auto made = cloud->call("POST", "/invoices", body, owner, createKey);
+  ASSERT_EQ(made.status, 201) << made.raw;
+  std::string id = made.data()["id"];
+  EXPECT_EQ(made.data(), cloud->call("GET", "/invoices/" + id, "", owner).data());
+  auto again = cloud->call("POST", "/invoices", body, owner, createKey);
+  EXPECT_EQ(again.status, 201);
+  EXPECT_EQ(again.raw, made.raw);
+
+  httplib::Headers issueKey = {{"Idempotency-Key", "bill-reply-issue"}};
+  auto issued = cloud->call("POST", "/invoices/" + id + "/issue", "{}", owner, issueKey);
+  ASSERT_EQ(issued.status, 200) << issued.raw;
+  EXPECT_EQ(issued.data()["status"], "ISSUED");
+  EXPECT_EQ(issued.data(), cloud->call("GET", "/invoices/" + id, "", owner).data());
+  EXPECT_FALSE(issued.data().contains("draft"));
+  auto replay = cloud->call("POST", "/invoices/" + id + "/issue", "{}", owner, issueKey);
+  EXPECT_EQ(replay.raw, issued.raw);
+  EXPECT_EQ(replay.header("Idempotent-Replayed"), "true");
+}
+
 TEST_F(Devcloud, OfflineNumbersFollowTheLine) {
   std::string dev = "desk-test-offline";
   auto reg = cloud->post("/devices/register", {{"deviceId", dev}, {"platform", "DESK"}, {"label", "Linux PC"}, {"app", "counter"}}, owner);
