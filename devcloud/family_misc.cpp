@@ -9,6 +9,22 @@
 
 namespace dc {
 
+// The shop's licence numbers for the slip, as the interface's offline receipt lists them. Licence
+// lines only: the GSTIN is printed from the seller block.
+static json licenceLines(const json& biz) {
+  static const std::pair<const char*, const char*> fields[] = {
+      {"fssaiNo", "FSSAI Lic. No."}, {"drugLicenceNo", "Drug Lic. No."}, {"fertiliserLicenceNo", "Fertiliser Lic. No."},
+      {"pesticideLicenceNo", "Pesticide Lic. No."}, {"seedLicenceNo", "Seed Lic. No."}, {"bisLicenceNo", "BIS Lic. No."},
+      {"apmcLicenceNo", "APMC Lic. No."}, {"contractorLicenceNo", "Contractor Lic. No."}, {"garageLicenceNo", "Garage Lic. No."},
+      {"dealerLicenceNo", "Trade Certificate No."}, {"udyamNumber", "Udyam Reg. No."}};
+  json out = json::array();
+  for (auto& [field, label] : fields) {
+    auto v = biz.value(field, json());
+    if (v.is_string() && v.get<std::string>().find_first_not_of(" \t") != std::string::npos) out.push_back(json::array({label, v}));
+  }
+  return out;
+}
+
 QrPath qrPath(const std::string& text) {
   std::unique_ptr<QRcode, decltype(&QRcode_free)> qr(QRcode_encodeString(text.c_str(), 0, QR_ECLEVEL_M, QR_MODE_8, 1), &QRcode_free);
   QrPath out;
@@ -164,7 +180,7 @@ void registerMisc(App& app) {
     int64_t due = inv.value("balanceDuePaise", int64_t(0));
     json slip = {{"title", std::string(inv["status"] == "DRAFT" ? "DRAFT " : "") + (tax ? "TAX INVOICE" : "BILL OF SUPPLY")},
                  {"showGst", tax}, {"numberLabel", "Invoice No"}, {"payLink", nullptr}, {"poweredBy", "Quorvel"},
-                 {"registrations", json::array()},  // licence lines only; the GSTIN is printed from the seller block
+                 {"registrations", licenceLines(biz)},
                  {"balance", json::array({json::array({"Balance due", due})})}};
     auto upi = biz.value("upiId", json());
     if (!upi.is_string() || upi.get<std::string>().empty()) {

@@ -427,6 +427,8 @@ TEST_F(Devcloud, PreviewCreateIssueArithmeticAndHeads) {
   EXPECT_GT(box["qr"]["size"].get<int>(), 20);
   EXPECT_EQ(box["qr"]["path"].get<std::string>().rfind("M", 0), 0u);
   EXPECT_NE(doc.data()["slip"]["upiUri"].get<std::string>().find("am=138.00"), std::string::npos);
+  // Licence lines only: the GSTIN has its own line on the slip.
+  EXPECT_EQ(doc.data()["slip"]["registrations"], json::parse(R"([["FSSAI Lic. No.", "10720021000123"]])"));
 
   auto badQty = cloud->post("/invoices/preview", draft("ct_walkin", {{{"productId", "pr_tea"}, {"quantity", "1.2345"}}}), owner);
   EXPECT_EQ(badQty.code(), "QUANTITY_INVALID");
