@@ -4,13 +4,10 @@
 // Talks only to the stand-in cloud on 127.0.0.1.
 import { test, after, before } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, screenshot, startPreview } from './lib.mjs';
+import { screenshot } from './lib.mjs';
+import { seedLocalStore, startBuiltStand } from './counterFlow.mjs';
 import { importTs } from '../bench/lib/bundle.mjs';
 
-import { startDevcloud } from './devcloud.mjs';
-
-// The development build talks to this address (VITE_API_BASE).
-const CLOUD_PORT = 8787;
 const PIN = '4826';
 
 function ean13(twelve) {
@@ -19,45 +16,13 @@ function ean13(twelve) {
   return twelve + ((10 - (sum % 10)) % 10);
 }
 
-/** Puts the cloud's rows into the page's local store, as a sync pull leaves them. */
-async function seedLocalStore(page, rows) {
-  await page.evaluate(async (list) => {
-    const stores = ['contacts', 'products', 'invoices', 'payments', 'itemCategories', 'customFields',
-      'restaurantAreas', 'restaurantTables', 'restaurantStations', 'restaurantOrders'];
-    const db = await new Promise((resolve, reject) => {
-      const r = indexedDB.open('quorvel-local', 5);
-      r.onupgradeneeded = () => {
-        for (const s of stores) {
-          if (!r.result.objectStoreNames.contains(s)) r.result.createObjectStore(s, { keyPath: 'id' }).createIndex('serverId', 'serverId', { unique: false });
-        }
-        if (!r.result.objectStoreNames.contains('meta')) r.result.createObjectStore('meta', { keyPath: 'key' });
-      };
-      r.onsuccess = () => resolve(r.result);
-      r.onerror = () => reject(r.error);
-    });
-    await new Promise((resolve, reject) => {
-      const tx = db.transaction(Object.keys(list), 'readwrite');
-      for (const [store, items] of Object.entries(list)) {
-        for (const it of items) tx.objectStore(store).put({ ...it, id: it.id, serverId: it.id, _sync: 'synced', _error: null, deletedAt: null, updatedAt: it.updatedAt ?? new Date().toISOString() });
-      }
-      tx.oncomplete = resolve;
-      tx.onerror = () => reject(tx.error);
-    });
-    db.close();
-  }, rows);
-}
-
-let cloud; let web; let browser; let arithmetic;
+let stand; let cloud; let web; let browser; let arithmetic;
 before(async () => {
-  const busy = await fetch(`http://127.0.0.1:${CLOUD_PORT}/api/v1/health`).then(() => true, () => false);
-  if (busy) throw new Error(`port ${CLOUD_PORT} is already in use; stop the other stand-in cloud first`);
-  process.env.DEVCLOUD_DEMO_PIN = PIN;
-  cloud = await startDevcloud({ port: CLOUD_PORT });
-  web = await startPreview();
-  browser = await launchBrowser();
+  stand = await startBuiltStand(PIN);
+  ({ cloud, web, browser } = stand);
   arithmetic = await importTs('web/billing/arithmetic.ts');
 });
-after(async () => { await browser?.close(); web?.stop(); await cloud?.stop(); });
+after(async () => { await stand?.stop(); });
 
 test('a cashier rings up a sale to the paisa; a discount over the cap and a void need a manager', { timeout: 90000 }, async () => {
   const owner = await cloud.login('ramesh@ganesh-kirana.example');

@@ -4,23 +4,17 @@
 // Talks only to the stand-in cloud on 127.0.0.1.
 import { test, after, before } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, screenshot, startPreview } from './lib.mjs';
-import { startDevcloud } from './devcloud.mjs';
-import { openCounter, scanTeaAndPay, sellTeaForCash } from './counterFlow.mjs';
+import { launchBrowser, screenshot } from './lib.mjs';
+import { openCounter, scanTeaAndPay, sellTeaForCash, startBuiltStand } from './counterFlow.mjs';
 
-const CLOUD_PORT = 8787;
 const PIN = '4826';
 
-let cloud; let web; let browser;
+let stand; let cloud; let web; let browser;
 before(async () => {
-  const busy = await fetch(`http://127.0.0.1:${CLOUD_PORT}/api/v1/health`).then(() => true, () => false);
-  if (busy) throw new Error(`port ${CLOUD_PORT} is already in use; stop the other stand-in cloud first`);
-  process.env.DEVCLOUD_DEMO_PIN = PIN;
-  cloud = await startDevcloud({ port: CLOUD_PORT });
-  web = await startPreview();
-  browser = await launchBrowser();
+  stand = await startBuiltStand(PIN);
+  ({ cloud, web, browser } = stand);
 });
-after(async () => { await browser?.close(); web?.stop(); await cloud?.stop(); });
+after(async () => { await stand?.stop(); });
 
 test('a cash sale is issued in the cloud once; with the cloud unreachable it is kept here', { timeout: 120000 }, async () => {
   const page = await browser.context.newPage();

@@ -6,11 +6,9 @@
 import { test, after, before } from 'node:test';
 import assert from 'node:assert/strict';
 import { connect, createServer } from 'node:net';
-import { launchBrowser, screenshot, startPreview } from './lib.mjs';
-import { startDevcloud } from './devcloud.mjs';
-import { openCounter, sellTeaForCash } from './counterFlow.mjs';
+import { launchBrowser, screenshot } from './lib.mjs';
+import { openCounter, sellTeaForCash, startBuiltStand } from './counterFlow.mjs';
 
-const CLOUD_PORT = 8787;
 const PIN = '4826';
 const EMAIL = 'ramesh@ganesh-kirana.example';
 
@@ -19,19 +17,15 @@ const COUNT_PRINTS = `(() => {
   window.print = () => { try { const top = window.top; top.__prints = (top.__prints || 0) + 1; } catch { /* other origin */ } };
 })();`;
 
-let cloud; let web; let browser;
+let stand; let cloud; let web; let browser;
 before(async () => {
-  const busy = await fetch(`http://127.0.0.1:${CLOUD_PORT}/api/v1/health`).then(() => true, () => false);
-  if (busy) throw new Error(`port ${CLOUD_PORT} is already in use; stop the other stand-in cloud first`);
-  process.env.DEVCLOUD_DEMO_PIN = PIN;
-  cloud = await startDevcloud({ port: CLOUD_PORT });
-  web = await startPreview();
-  browser = await launchBrowser();
+  stand = await startBuiltStand(PIN);
+  ({ cloud, web, browser } = stand);
   const owner = await cloud.login(EMAIL);
   const put = await cloud.request('PUT', '/pos/config', { config: { v: 1, rules: { printAfterPay: 'always' } }, scope: 'default' }, owner.accessToken);
   assert.equal(put.status, 200, JSON.stringify(put.body));
 });
-after(async () => { await browser?.close(); web?.stop(); await cloud?.stop(); });
+after(async () => { await stand?.stop(); });
 
 /** The texts inside the page images of the print frame (the stand-in draws them as SVG). */
 async function printedTexts(page) {

@@ -2,11 +2,9 @@
 // second step; the counter frame, a desk and sign-out. Talks only to 127.0.0.1.
 import { test, after, before } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, screenshot, startPreview } from './lib.mjs';
-import { startDevcloud } from './devcloud.mjs';
+import { screenshot } from './lib.mjs';
+import { startBuiltStand } from './counterFlow.mjs';
 
-// The development build talks to this address (VITE_API_BASE).
-const CLOUD_PORT = 8787;
 const PIN = '4826';
 
 /** The counter asks who is at it; a staff member and the PIN open it. */
@@ -18,17 +16,12 @@ async function unlockCounter(page, who) {
   await page.getByRole('button', { name: 'Bill history' }).waitFor({ timeout: 15000 });
 }
 
-let cloud; let web; let browser;
+let stand; let cloud; let web; let browser;
 before(async () => {
-  // Another cloud on the build's port would answer for ours with other passwords.
-  const busy = await fetch(`http://127.0.0.1:${CLOUD_PORT}/api/v1/health`).then(() => true, () => false);
-  if (busy) throw new Error(`port ${CLOUD_PORT} is already in use; stop the other stand-in cloud first`);
-  process.env.DEVCLOUD_DEMO_PIN = PIN;
-  cloud = await startDevcloud({ port: CLOUD_PORT });
-  web = await startPreview();
-  browser = await launchBrowser();
+  stand = await startBuiltStand(PIN);
+  ({ cloud, web, browser } = stand);
 });
-after(async () => { await browser?.close(); web?.stop(); await cloud?.stop(); });
+after(async () => { await stand?.stop(); });
 
 test('a password reaches the counter; a desk opens and closes; sign-out returns to sign-in', { timeout: 90000 }, async () => {
   const page = await browser.context.newPage();
