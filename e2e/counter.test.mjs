@@ -5,7 +5,7 @@
 import { test, after, before } from 'node:test';
 import assert from 'node:assert/strict';
 import { screenshot } from './lib.mjs';
-import { seedLocalStore, startBuiltStand } from './counterFlow.mjs';
+import { openCounter, startBuiltStand } from './counterFlow.mjs';
 import { importTs } from '../bench/lib/bundle.mjs';
 
 const PIN = '4826';
@@ -30,25 +30,8 @@ test('a cashier rings up a sale to the paisa; a discount over the cap and a void
     name: 'Sugar (scale)', barcode: '10001', unit: 'KGS', hsnCode: '1701', sellingPricePaise: 4400, defaultGstRateBps: 500, priceIncludesTax: true,
   }, owner.accessToken);
   assert.ok(made.status === 200 || made.status === 201, `product: ${made.status} ${JSON.stringify(made.body)}`);
-  const listed = await cloud.request('GET', '/products?page=1&limit=100', undefined, owner.accessToken);
-  const products = listed.body.data.items ?? listed.body.data;
-  const contacts = (await cloud.request('GET', '/contacts?page=1&limit=100', undefined, owner.accessToken)).body.data;
-
   const page = await browser.context.newPage();
-  await page.goto(web.url);
-  await page.getByLabel('Email or mobile number').fill('ramesh@ganesh-kirana.example');
-  await page.getByLabel('Password', { exact: true }).fill(cloud.password);
-  await page.getByRole('button', { name: 'Sign In' }).click();
-  await page.getByText('Who is at the counter?').waitFor({ timeout: 20000 });
-  await seedLocalStore(page, { products, contacts: contacts.items ?? contacts });
-  await page.reload();
-
-  // Locked again after the reload: the person at the counter is never stored.
-  await page.getByText('Who is at the counter?').waitFor({ timeout: 20000 });
-  await page.getByRole('button', { name: /Kiran/ }).click();
-  await page.keyboard.type(PIN);
-  await page.keyboard.press('Enter');
-  await page.getByRole('button', { name: /Assam tea 250 g/ }).first().waitFor({ timeout: 15000 });
+  await openCounter(page, { cloud, url: web.url, email: 'ramesh@ganesh-kirana.example', pin: PIN });
   await screenshot(page, 'counter-unlocked');
 
   // A wedge scanner types fast wherever the focus is; Enter ends each code.

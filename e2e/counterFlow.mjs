@@ -68,6 +68,7 @@ export async function openCounter(page, { cloud, url, email, pin }) {
   await page.getByText('Who is at the counter?').waitFor({ timeout: 20000 });
   await seedLocalStore(page, { products, contacts: contacts.items ?? contacts });
   await page.reload();
+  // Locked again after the reload: the person at the counter is never stored.
   await page.getByText('Who is at the counter?').waitFor({ timeout: 20000 });
   await page.getByRole('button', { name: /Kiran/ }).click();
   await page.keyboard.type(pin);

@@ -3,16 +3,12 @@
 // numbers are unique and without gaps, and every total equals the sum of its lines. Bounded in time.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { cloudInvoices, control, openCounter, startStand, stopStand } from './offline-stand.mjs';
+import { cloudInvoices, control, startTwoCounters, stopStand } from './offline-stand.mjs';
 
 const BILLS = Number(process.env.SOAK_BILLS || 200);
 let counters = [];
 
-before(async () => {
-  await startStand();
-  counters = [await openCounter(), await openCounter()];
-  for (const c of counters) await c.page.evaluate(() => window.sync.run.syncNow());
-});
+before(async () => { counters = await startTwoCounters(); });
 
 after(async () => { await stopStand(counters); });
 

@@ -139,3 +139,11 @@ export async function stopStand(counters) {
   cloud?.kill('SIGTERM');
   if (work) rmSync(work, { recursive: true, force: true });
 }
+
+/** The stand, two counters of their own, each registered and holding the shop's parties and items. */
+export async function startTwoCounters() {
+  await startStand();
+  const counters = [await openCounter(), await openCounter()];
+  for (const c of counters) await c.page.evaluate(() => window.sync.run.syncNow());
+  return counters;
+}

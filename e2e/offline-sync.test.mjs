@@ -3,16 +3,11 @@
 // with its fault switches. Two browsers are two counters with their own install ids.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { OWNER, PASSWORD, cloudInvoices, control, openCounter, startStand, stopStand } from './offline-stand.mjs';
+import { OWNER, PASSWORD, cloudInvoices, control, startTwoCounters, stopStand } from './offline-stand.mjs';
 
 let counters = [];
 
-before(async () => {
-  await startStand();
-  counters = [await openCounter(), await openCounter()];
-  // The first run registers each counter and brings the shop's parties and items.
-  for (const c of counters) await c.page.evaluate(() => window.sync.run.syncNow());
-});
+before(async () => { counters = await startTwoCounters(); });
 
 after(async () => { await stopStand(counters); });
 
