@@ -34,7 +34,7 @@ export default defineConfig({
     root: '.',
     include: ['web/**/*.test.ts', 'web/**/*.test.tsx', 'scripts/**/*.test.ts'],
     environment: 'jsdom',
-    setupFiles: ['web/test-setup.ts'],
+    setupFiles: ['web/setup.testkit.ts'],
     pool: 'threads',
   },
 });

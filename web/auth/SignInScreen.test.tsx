@@ -1,6 +1,6 @@
 import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { envelope, failure, fakeFetch, tokenWith } from '../cloud/testing/fakeCloud';
+import { envelope, failure, fakeFetch, tokenWith } from '../cloud/fakeCloud.testkit';
 import { resetSessionForTests } from '../cloud/session';
 import { resetTransportForTests } from '../cloud/transport';
 import { SignInScreen } from './SignInScreen';

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { envelope, failure, fakeFetch, tokenWith } from '../cloud/testing/fakeCloud';
+import { envelope, failure, fakeFetch, tokenWith } from '../cloud/fakeCloud.testkit';
 import { currentSession, resetSessionForTests } from '../cloud/session';
 import { resetTransportForTests } from '../cloud/transport';
 import { ApiError } from '../cloud/errors';

@@ -1,7 +1,7 @@
 import { beforeEach, describe, expect, it } from 'vitest';
 import { all, createLocal, get, putRows, type LocalRow } from '../cloud/localdb';
 import { setMeta } from '../cloud/localdb';
-import { LINE, freshShop } from '../cloud/sync/testkit';
+import { LINE, freshShop } from '../cloud/sync/sync.testkit';
 import {
   billProblem, billsPartPaidOffline, billsSettledOffline, cashSettlePlan, createLocalInvoice, dropLocalPayment,
   erroredPaymentsFor, invoicePill, offlineNumberText, offlinePill, paymentAllocated, priceLocalBill, queueFullPayment,

@@ -8,7 +8,7 @@ import { fnv1a } from './ids';
 import { createScheduler } from './scheduler';
 import { resetSessionForTests, setSession, currentSession } from './session';
 import { resetTransportForTests, useScheduler } from './transport';
-import { envelope, failure, fakeFetch, tokenWith } from './testing/fakeCloud';
+import { envelope, failure, fakeFetch, tokenWith } from './fakeCloud.testkit';
 
 const OFFLINE = "Can't reach Quorvel right now — you can keep billing; bills are kept on this computer and sent when the connection returns.";
 

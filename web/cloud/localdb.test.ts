@@ -10,7 +10,7 @@ import {
   type OwnerStamp,
 } from './owner';
 import { resetSessionForTests, setSession } from './session';
-import { tokenWith } from './testing/fakeCloud';
+import { tokenWith } from './fakeCloud.testkit';
 
 function signInAs(userId: string, businessId: string) {
   setSession({

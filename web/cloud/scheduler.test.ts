@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import {
   bucketKey, createScheduler, isIdempotentRequest, requestPriority, retryDelay, type ScheduledRequest,
 } from './scheduler';
-import { fakeClock } from './testing/fakeClock';
+import { fakeClock } from './fakeClock.testkit';
 
 const BASE = 'http://127.0.0.1:8787/api/v1';
 

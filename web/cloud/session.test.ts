@@ -6,7 +6,7 @@ import {
   setRememberMe, setSession, tokenClaims, vaultReadSettled, type Session,
 } from './session';
 import { resetTransportForTests, useScheduler } from './transport';
-import { envelope, failure, fakeFetch, tokenWith } from './testing/fakeCloud';
+import { envelope, failure, fakeFetch, tokenWith } from './fakeCloud.testkit';
 
 const TOKEN = tokenWith({ businessId: 'b1', sub: 'u1', role: 'owner', ctry: 'IN' });
 

@@ -13,7 +13,7 @@ function sources(dir: string, out: string[] = []): string[] {
     if (statSync(p).isDirectory()) {
       if (name === 'node_modules' || name === 'public' || p === join(WEB, 'i18n', 'tables')) continue;
       sources(p, out);
-    } else if (/\.tsx?$/.test(name) && !/\.test\.tsx?$/.test(name) && !name.endsWith('.d.ts') && name !== 'test-setup.ts') {
+    } else if (/\.tsx?$/.test(name) && !/\.test\.tsx?$/.test(name) && !name.endsWith('.d.ts') && !/\.testkit\.tsx?$/.test(name)) {
       out.push(p);
     }
   }

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ApiError } from '../cloud/errors';
 import { resetSessionForTests, setSession } from '../cloud/session';
-import { envelope, failure, fakeFetch, tokenWith } from '../cloud/testing/fakeCloud';
+import { envelope, failure, fakeFetch, tokenWith } from '../cloud/fakeCloud.testkit';
 import { createScheduler } from '../cloud/scheduler';
 import { apiBase, resetTransportForTests, useScheduler } from '../cloud/transport';
 import { tradeProfile } from '../trades/tradeProfile';

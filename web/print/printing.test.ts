@@ -8,7 +8,7 @@ vi.mock('./printWindow', async (importOriginal) => {
 
 import { BRIDGE_GLOBAL } from '../cloud/bridge';
 import { resetSessionForTests, setSession } from '../cloud/session';
-import { envelope, fakeFetch, tokenWith } from '../cloud/testing/fakeCloud';
+import { envelope, fakeFetch, tokenWith } from '../cloud/fakeCloud.testkit';
 import { resetTransportForTests } from '../cloud/transport';
 import {
   NO_PRINTER_SET, chosenPrintFormat, paperChoices, printDocument, printLabels, printSaleInBackground,

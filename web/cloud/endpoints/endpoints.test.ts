@@ -3,7 +3,7 @@ import { createScheduler } from '../scheduler';
 import { resetSessionForTests, setSession, currentSession } from '../session';
 import { resetTransportForTests, useScheduler } from '../transport';
 import { resetLocalDbForTests } from '../localdb';
-import { envelope, failure, fakeFetch, tokenWith, type SeenRequest } from '../testing/fakeCloud';
+import { envelope, failure, fakeFetch, tokenWith, type SeenRequest } from '../fakeCloud.testkit';
 import {
   businessName, cancelInvoice, downloadToFile, channelFlags, createInvoice, getContact, getNumberingSeries, issueInvoice, listContacts,
   listGenericCollection, listMyBusinesses, lookupGstin, recordInvoicePayment, searchRecords, stockByProduct,

@@ -1,12 +1,12 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ApiError } from '../api';
 import { createLocal, meta, setMeta, type LocalRow } from '../localdb';
-import { envelope, failure, fakeFetch } from '../testing/fakeCloud';
+import { envelope, failure, fakeFetch } from '../fakeCloud.testkit';
 import {
   OfflineNumberTooLong, deviceLabel, deviceStatus, nextOfflineNumber, readOfflineRefusal, refreshOfflineLine,
   withOfflineNumber, type OfflineNumber,
 } from './device';
-import { freshShop } from './testkit';
+import { freshShop } from './sync.testkit';
 
 const D1 = { series: 'D1', numberFormat: '{SERIES}/{FY}/{N:4}', fiscalYear: '2026-27', nextNumber: 7 };
 const row = (fields: Record<string, unknown>) => ({ id: 'x', serverId: null, _sync: 'pending', _error: null, updatedAt: '', ...fields }) as LocalRow;

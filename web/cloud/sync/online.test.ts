@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { OfflineError } from '../api';
 import { createAndIssue, IssueFailed, issueDraft } from './online';
-import { freshShop, is, knownShopCloud, type MiniCloud } from './testkit';
+import { freshShop, is, knownShopCloud, type MiniCloud } from './sync.testkit';
 
 let cloud: MiniCloud;
 

@@ -1,11 +1,11 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { all, createLocal, get, meta, putRows } from '../localdb';
 import { setSession } from '../session';
-import { envelope, fakeFetch, tokenWith, type SeenRequest } from '../testing/fakeCloud';
+import { envelope, fakeFetch, tokenWith, type SeenRequest } from '../fakeCloud.testkit';
 import {
   CURSOR_KEY, START_CURSOR, STREAMS, isCaughtUp, pullAgain, pullChanges, recordScopeIsOwn, scopeDecision, type SyncChangesPage,
 } from './pull';
-import { freshShop } from './testkit';
+import { freshShop } from './sync.testkit';
 
 const ALL = [...STREAMS];
 const page = (fields: Partial<SyncChangesPage> & { n?: number }): SyncChangesPage => ({

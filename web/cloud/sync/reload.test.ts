@@ -2,7 +2,7 @@
 // state the sync needs is in IndexedDB, none only in memory.
 import { afterEach, beforeEach, expect, it, vi } from 'vitest';
 import { setMeta } from '../localdb';
-import { LINE, freshShop, is, knownShopCloud, type MiniCloud } from './testkit';
+import { LINE, freshShop, is, knownShopCloud, type MiniCloud } from './sync.testkit';
 
 type Modules = {
   bill: typeof import('../../billing/offlineBill');
@@ -11,7 +11,7 @@ type Modules = {
 };
 
 async function loadPage(): Promise<Modules> {
-  const kit = await import('./testkit');
+  const kit = await import('./sync.testkit');
   kit.pageSetup();
   return {
     bill: await import('../../billing/offlineBill'),

@@ -3,12 +3,12 @@ import { createLocalInvoice, type LocalBillInputLine } from '../../billing/offli
 import { OfflineError } from '../api';
 import { all, get, putRows, setMeta, type LocalRow } from '../localdb';
 import { OwnerMismatch } from '../owner';
-import { envelope, fakeFetch, failure } from '../testing/fakeCloud';
+import { envelope, fakeFetch, failure } from '../fakeCloud.testkit';
 import { CreateUnanswered, IssueFailed, createAndIssue } from './online';
 import { pushInvoices } from './push';
 import { deleteOrQueue, onPulled, run, setSyncRunner, syncNow, updateOrQueue, type SyncRun } from './run';
 import { FOCUS_THROTTLE_MS, PULL_EVERY_MS, WRITE_SETTLE_MS, startSyncTriggers, type TriggerHost } from './useSync';
-import { LINE, freshShop, is, knownShopCloud } from './testkit';
+import { LINE, freshShop, is, knownShopCloud } from './sync.testkit';
 
 beforeEach(async () => { await freshShop(); });
 afterEach(() => {

@@ -4,7 +4,7 @@ import { ApiError } from '../../cloud/errors';
 import { OwnerMismatch } from '../../cloud/owner';
 import { AppRoot as LiveRoot } from './AppRoot';
 import CounterPlaceholder from './CounterPlaceholder';
-import { fakeServices } from './fakeServices';
+import { fakeServices } from './fakeServices.testkit';
 import type { Business } from './services';
 import { runLoading } from './loading';
 import { signOutChecked } from './signout';

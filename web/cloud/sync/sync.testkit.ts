@@ -5,7 +5,7 @@ import { resetSessionForTests, setSession } from '../session';
 import { resetTransportForTests, useScheduler } from '../transport';
 import { installOfflineKeep } from '../api';
 import { putRows, resetLocalDbForTests, setMeta } from '../localdb';
-import { tokenWith } from '../testing/fakeCloud';
+import { tokenWith } from '../fakeCloud.testkit';
 
 export function instantScheduler() {
   let t = 0;
@@ -45,8 +45,8 @@ export const LINE = { series: 'INVD1', numberFormat: '{SERIES}/{N:4}', fiscalYea
 
 // ---- a small cloud that keeps state: enough of bills, payments, parties and items for the push ----
 
-import type { SeenRequest } from '../testing/fakeCloud';
-import { envelope, failure, fakeFetch } from '../testing/fakeCloud';
+import type { SeenRequest } from '../fakeCloud.testkit';
+import { envelope, failure, fakeFetch } from '../fakeCloud.testkit';
 
 type Row = Record<string, unknown>;
 type Pred = (req: SeenRequest) => boolean;
