@@ -1,7 +1,7 @@
 // Scan-to-cart latency at the counter in Chromium with 100,000 items in the local store: from the
 // scanner's last key (Enter) to the cart line painted, median and p99 over 200 scans. The aim is a
-// p99 under 50 ms. Talks only to the stand-in cloud on 127.0.0.1:8787, which the build points at.
-import { launchBrowser, startPreview } from '../e2e/lib.mjs';
+// p99 under 50 ms. Talks only to its own stand-in cloud on a free loopback port.
+import { launchBrowser, routeBuildCloud, startPreview } from '../e2e/lib.mjs';
 
 import { startDevcloud } from '../e2e/devcloud.mjs';
 
@@ -16,13 +16,12 @@ function ean13(twelve) {
   return twelve + ((10 - (sum % 10)) % 10);
 }
 
-const busy = await fetch('http://127.0.0.1:8787/api/v1/health').then(() => true, () => false);
-if (busy) { console.log('counter-scan: port 8787 is in use; stop the other stand-in cloud first'); process.exit(0); }
 process.env.DEVCLOUD_DEMO_PIN = PIN;
-const cloud = await startDevcloud({ port: 8787 });
+const cloud = await startDevcloud();
 const web = await startPreview();
 const { url } = web;
 const browser = await launchBrowser();
+await routeBuildCloud(browser.context, cloud.apiBase);
 try {
   const page = await browser.context.newPage();
   await page.goto(url);

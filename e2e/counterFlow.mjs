@@ -1,25 +1,21 @@
 // The counter's walk shared by end-to-end tests: sign in, fill the local store as a sync pull
 // leaves it, unlock with a staff PIN, scan one product and pay it in cash.
-import { launchBrowser, startPreview } from './lib.mjs';
+import { launchBrowser, routeBuildCloud, startPreview } from './lib.mjs';
 import { startDevcloud } from './devcloud.mjs';
 
 export const TEA_BARCODE = '8901030865279';
 
-// The built interface talks to this address (VITE_API_BASE).
-export const BUILD_CLOUD_PORT = 8787;
-
-/** The stand-in cloud on the built interface's port, the built interface served, and a browser. */
+/** The stand-in cloud on a free port, the built interface served, and a browser whose calls to the
+ *  build's cloud address reach that cloud. */
 export async function startBuiltStand(pin) {
-  // Another cloud on the build's port would answer for ours with other passwords.
-  const busy = await fetch(`http://127.0.0.1:${BUILD_CLOUD_PORT}/api/v1/health`).then(() => true, () => false);
-  if (busy) throw new Error(`port ${BUILD_CLOUD_PORT} is already in use; stop the other stand-in cloud first`);
   process.env.DEVCLOUD_DEMO_PIN = pin;
   const stand = { cloud: null, web: null, browser: null };
   stand.stop = async () => { await stand.browser?.close(); stand.web?.stop(); await stand.cloud?.stop(); };
   try {
-    stand.cloud = await startDevcloud({ port: BUILD_CLOUD_PORT });
+    stand.cloud = await startDevcloud();
     stand.web = await startPreview();
     stand.browser = await launchBrowser();
+    await routeBuildCloud(stand.browser.context, stand.cloud.apiBase);
   } catch (error) {
     await stand.stop();
     throw error;

@@ -1,6 +1,6 @@
 // Starts the stand-in cloud (build/devcloud) for end-to-end tests and benchmarks.
 //   const cloud = await startDevcloud();            // a free loopback port
-//   const cloud = await startDevcloud({ port: 8787 }); // the port the interface's development build uses
+//   const cloud = await startDevcloud({ port });       // a port of the caller's choosing
 //   ... cloud.apiBase, await cloud.login(cloud.users[0].email), await cloud.control('offline', { on: true })
 //   await cloud.stop();
 // The demo password, staff PIN and control token come from DEVCLOUD_DEMO_PASSWORD, DEVCLOUD_DEMO_PIN and

@@ -44,6 +44,24 @@ export async function startPreview(dir = process.env.E2E_WEB_DIR) {
 
 export { devcloudBinary } from './devcloud.mjs';
 
+// The cloud address compiled into build/web (the Makefile passes it as VITE_API_BASE).
+export const BUILD_API_BASE = (process.env.VITE_API_BASE || 'http://127.0.0.1:8787/api/v1').replace(/\/+$/, '');
+
+/** Sends the built interface's cloud calls to the given stand-in cloud instead, so a test's cloud
+ *  takes a free port and a cloud of `make run` on the build's own port is never reached. */
+export async function routeBuildCloud(context, apiBase) {
+  const from = BUILD_API_BASE;
+  const to = apiBase.replace(/\/+$/, '');
+  if (from === to) return;
+  await context.route((u) => u.href === from || u.href.startsWith(`${from}/`) || u.href.startsWith(`${from}?`), async (route) => {
+    const url = to + route.request().url().slice(from.length);
+    let response;
+    try { response = await route.fetch({ url, maxRedirects: 0 }); }
+    catch { await route.abort('connectionrefused').catch(() => {}); return; }
+    await route.fulfill({ response }).catch(() => {});
+  });
+}
+
 function chromiumPath() {
   try { return execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim(); }
   catch { throw new Error('chromium is not installed: run scripts/setup.sh'); }
