@@ -64,3 +64,22 @@ describe('the pre-paint theme script', () => {
     expect(root.getAttribute('data-theme')).toBe('dark');
   });
 });
+
+describe('the page loads it', () => {
+  const html = readFileSync(join(__dirname, '../../index.html'), 'utf8');
+  const page = new DOMParser().parseFromString(html, 'text/html');
+  const scripts = [...page.querySelectorAll('head script')];
+
+  it('as a plain blocking script ahead of the interface module, so the theme is set before the first frame', () => {
+    const boot = scripts.findIndex((s) => /theme-boot\.js$/.test(s.getAttribute('src') ?? ''));
+    const main = scripts.findIndex((s) => s.getAttribute('type') === 'module');
+    expect(boot).toBeGreaterThanOrEqual(0);
+    expect(boot).toBeLessThan(main);
+    const tag = scripts[boot];
+    expect([tag.getAttribute('type'), tag.hasAttribute('async'), tag.hasAttribute('defer')]).toEqual([null, false, false]);
+  });
+
+  it('from the public folder by its root path, so the build copies it as it is instead of trying to bundle it', () => {
+    expect(scripts.map((s) => s.getAttribute('src')).filter((s) => s && !/main\.tsx$/.test(s))).toEqual(['/theme-boot.js']);
+  });
+});
