@@ -1,12 +1,12 @@
 // The interface's own bill arithmetic against the stand-in cloud's preview, on a few hundred
 // random carts. The two are written apart, so agreement to the paisa on random carts is a
 // strong check of both. Talks only to the stand-in cloud on 127.0.0.1.
-import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import { join } from 'node:path';
 import { ROOT } from './lib.mjs';
+import { testNeeding } from './needs.mjs';
 import { importTs } from '../bench/lib/bundle.mjs';
 
 const BIN = process.env.DEVCLOUD_BIN || join(ROOT, 'build', 'devcloud');
@@ -64,7 +64,7 @@ function rng(seed) {
   };
 }
 
-test('priceBill agrees with the stand-in cloud preview on random carts', { skip: !existsSync(BIN) && `no stand-in cloud at ${BIN} (make build makes it)` }, async (t) => {
+testNeeding(!existsSync(BIN) && `no stand-in cloud at ${BIN} (make build makes it)`, 'priceBill agrees with the stand-in cloud preview on random carts', {}, async (t) => {
   const { priceBill } = await importTs('web/billing/arithmetic.ts');
   const { tcsTermsFor } = await importTs('web/billing/tcs.ts');
   const { taxSplit, isIntraState } = await importTs('web/billing/gst.ts');

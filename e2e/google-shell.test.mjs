@@ -12,7 +12,7 @@
 //     -DPALVENTO_API_BASE=http://127.0.0.1:18731/api/v1 && cmake --build /tmp/build-google -j8 --target palvento devcloud
 // `make build-google` does both into build/; PALVENTO_GOOGLE_BUILD names the build folder and
 // DEVCLOUD_BIN the stand-in cloud.
-import { test } from 'node:test';
+import { testNeeding } from './needs.mjs';
 import assert from 'node:assert/strict';
 import { spawn, execFileSync } from 'node:child_process';
 import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -25,10 +25,10 @@ const PORT = 18731;  // the cloud address the build above has in it
 const ACCOUNT = 'ramesh@ganesh-kirana.example';
 const haveXvfb = (() => { try { execFileSync('sh', ['-c', 'command -v Xvfb']); return true; } catch { return false; } })();
 const CLOUD = process.env.DEVCLOUD_BIN || join(BUILD, 'devcloud');
-const skip = !existsSync(SHELL) || !existsSync(CLOUD)
+const missing = !existsSync(SHELL) || !existsSync(CLOUD)
   ? `${BUILD} has no shell and stand-in built for Google sign-in (see the top of this file)`
   : !haveXvfb ? 'Xvfb is not installed' : false;
-if (!skip) process.env.DEVCLOUD_BIN = CLOUD;
+if (!missing) process.env.DEVCLOUD_BIN = CLOUD;
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -149,7 +149,7 @@ async function chooseAccount(address, email, password) {
   return checkedRedirect((await res.json()).data.redirectTo, address);
 }
 
-test('Google sign-in through the system browser and the loopback listener reaches the counter', { skip, timeout: 120000 }, async () => {
+testNeeding(missing, 'Google sign-in through the system browser and the loopback listener reaches the counter', { timeout: 120000 }, async () => {
   const r = await signInWithGoogle(async (address, cloud) => {
     // The person sees the account form and signs in there.
     const form = await fetch(address);
@@ -167,7 +167,7 @@ test('Google sign-in through the system browser and the loopback listener reache
   assert.equal(r.counter, true, `signed in, the page reached the counter: ${r.text}\n${r.err}`);
 });
 
-test('consent refused in the browser: the sign-in page says so and stays', { skip, timeout: 120000 }, async () => {
+testNeeding(missing, 'consent refused in the browser: the sign-in page says so and stays', { timeout: 120000 }, async () => {
   const r = await signInWithGoogle(async (address) => {
     const denied = new URL(address);
     denied.searchParams.set('deny', '1');

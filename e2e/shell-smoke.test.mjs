@@ -1,17 +1,17 @@
 // The real desktop shell under a private Xvfb display: the start page comes from the embedded
 // table, one bridge call is answered and the refused ones are refused, and a screenshot is kept.
-import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn, execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { ROOT, ARTIFACTS } from './lib.mjs';
+import { testNeeding } from './needs.mjs';
 
 const SHELL = process.env.PALVENTO_SHELL || join(ROOT, 'build', 'palvento');
 const haveShell = existsSync(SHELL);
 const haveXvfb = (() => { try { execFileSync('sh', ['-c', 'command -v Xvfb']); return true; } catch { return false; } })();
-const skip = !haveShell ? 'build/palvento is not built (make build)' : !haveXvfb ? 'Xvfb is not installed' : false;
+const missing = !haveShell ? 'build/palvento is not built (make build)' : !haveXvfb ? 'Xvfb is not installed' : false;
 
 /** A private display; Xvfb picks the number itself and writes it to fd 3. */
 function startXvfb() {
@@ -57,7 +57,7 @@ function cleanEnv(extra) {
   return env;
 }
 
-test('the shell serves the start page and answers the bridge', { skip, timeout: 90000 }, async () => {
+testNeeding(missing, 'the shell serves the start page and answers the bridge', { timeout: 90000 }, async () => {
   const x = await startXvfb();
   const home = mkdtempSync(join(tmpdir(), 'palvento-shell-'));
   let child;
@@ -124,7 +124,7 @@ test('the shell serves the start page and answers the bridge', { skip, timeout: 
   }
 });
 
-test('without a display the start fails with exit code 101 and opens no window', { skip, timeout: 30000 }, async () => {
+testNeeding(missing, 'without a display the start fails with exit code 101 and opens no window', { timeout: 30000 }, async () => {
   const home = mkdtempSync(join(tmpdir(), 'palvento-shell-'));
   try {
     for (const display of [undefined, ':987']) {

@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # Runs the window check of the native and plug-in commands: a private X display, a private D-Bus
-# session with its own keyring, and a throwaway HOME. Skips (exit 77) when Xvfb is missing.
+# session with its own keyring, and a throwaway HOME. Skips (exit 77) when Xvfb is missing, except
+# under CI=true, which installs it: there that fails.
 set -euo pipefail
 check=${1:?usage: test-commands-window.sh PATH-TO-CHECK}
 if [[ -z ${PALVENTO_IN_PRIVATE_BUS:-} ]]; then
-  command -v Xvfb >/dev/null || { echo "Xvfb is not installed: skipped"; exit 77; }
+  if ! command -v Xvfb >/dev/null; then
+    [[ ${CI:-} == true || ${CI:-} == 1 ]] && { echo "Xvfb is not installed: CI must install it (scripts/setup.sh)"; exit 1; }
+    echo "Xvfb is not installed: skipped"; exit 77
+  fi
   tmp=$(mktemp -d /tmp/palvento-window.XXXXXX)
   mkdir -m 0700 "$tmp/home" "$tmp/run"
   display=$((200 + RANDOM % 500))

@@ -30,4 +30,8 @@ trap '[[ -n ${keyring_pid:-} ]] && kill "$keyring_pid" 2>/dev/null || true' EXIT
 if command -v secret-tool >/dev/null; then
   printf '\xc3\x28' | secret-tool store --label=foreign target session-refresh.Quorvel
   "$check" foreign-bad-entry
+elif [[ ${CI:-} == true || ${CI:-} == 1 ]]; then
+  echo "secret-tool is not installed: CI must install libsecret-tools (scripts/setup.sh)"; exit 1
+else
+  echo "secret-tool is not installed: the foreign-entry check is skipped"
 fi

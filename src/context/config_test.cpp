@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string_view>
+
 #include "context/build_settings.h"
 #include "context/resources.h"
 
@@ -53,7 +56,13 @@ TEST(Config, UpdaterSettings) {
 
 TEST(Config, CompiledTableHasTheStartPage) {
   auto res = embedded_resources();
-  if (!res->contains("/index.html")) GTEST_SKIP() << "the interface was not built before this shell";
+  if (!res->contains("/index.html")) {
+    // CI builds the interface before the shell, so there a missing page is a fault of its set-up.
+    const char* ci = std::getenv("CI");
+    if (ci && (std::string_view(ci) == "true" || std::string_view(ci) == "1"))
+      FAIL() << "the interface was not built before this shell (make build-web first)";
+    GTEST_SKIP() << "the interface was not built before this shell";
+  }
   auto page = res->get("/index.html");
   ASSERT_TRUE(page);
   EXPECT_EQ(page->content_type, "text/html; charset=utf-8");

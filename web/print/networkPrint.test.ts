@@ -60,6 +60,14 @@ function loopbackBridge() {
   };
 }
 
+// CI builds the stand-in cloud before these tests, so there its absence fails instead of skipping.
+const IN_CI = /^(1|true|yes)$/i.test(process.env.CI ?? '');
+if (!existsSync(BIN) && IN_CI) {
+  it('a cash sale on a network slip printer needs the stand-in cloud', () => {
+    throw new Error(`no stand-in cloud at ${BIN}: CI builds it before the unit tests (make build)`);
+  });
+}
+
 describe.skipIf(!existsSync(BIN))('a cash sale on a network slip printer', () => {
   it('the captured bytes hold the bill\'s lines, its total and one drawer pulse', async () => {
     const c = cloud!;
