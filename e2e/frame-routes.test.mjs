@@ -15,9 +15,9 @@ import { createElement } from 'react';
 import { createRoot } from 'react-dom/client';
 import { boot } from ${JSON.stringify(join(ROOT, 'web/shell/boot.tsx'))};
 import { AppRoot } from ${JSON.stringify(join(ROOT, 'web/shell/root/AppRoot.tsx'))};
-import CounterPlaceholder from ${JSON.stringify(join(ROOT, 'web/shell/root/CounterPlaceholder.tsx'))};
+import CounterFrame from ${JSON.stringify(join(ROOT, 'web/shell/root/counterFrame.testkit.tsx'))};
 import ${JSON.stringify(join(ROOT, 'web/styles/index.css'))};
-void boot({ render: (el) => createRoot(el).render(createElement(AppRoot, { counter: CounterPlaceholder })) });
+void boot({ render: (el) => createRoot(el).render(createElement(AppRoot, { counter: CounterFrame })) });
 `;
 
 let cloud; let web; let browser; let work;

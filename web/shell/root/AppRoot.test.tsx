@@ -3,7 +3,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { ApiError } from '../../cloud/errors';
 import { OwnerMismatch } from '../../cloud/owner';
 import { AppRoot as LiveRoot } from './AppRoot';
-import CounterPlaceholder from './CounterPlaceholder';
+import CounterFrame from './counterFrame.testkit';
 import { fakeServices } from './fakeServices.testkit';
 import type { Business } from './services';
 import { runLoading } from './loading';
@@ -12,7 +12,7 @@ import { signOutChecked } from './signout';
 afterEach(() => { cleanup(); vi.unstubAllGlobals(); });
 
 // The root with a plain frame, so these tests do not depend on the counter screen.
-const AppRoot = (p: Parameters<typeof LiveRoot>[0]) => <LiveRoot counter={CounterPlaceholder} {...p} />;
+const AppRoot = (p: Parameters<typeof LiveRoot>[0]) => <LiveRoot counter={CounterFrame} {...p} />;
 
 const dialogs = (answer = true) => ({ ask: vi.fn(async (_text: string) => answer), tell: vi.fn(async (_text: string) => {}) });
 const held = { businessId: 'shop-9', userId: 'u9', name: 'Mehta Kirana', userName: 'Ravi' };
@@ -120,15 +120,22 @@ describe('AppRoot', () => {
   });
 
   it('opens a desk, refuses a set-up screen with the note, and comes back', async () => {
-    render(<AppRoot services={fakeServices()} dialogs={dialogs()} />);
+    const screens = { main: { InvoiceList: () => <p>bill list</p> }, modules: {} };
+    render(<AppRoot services={fakeServices()} dialogs={dialogs()} screens={screens} />);
     fireEvent.click(await screen.findByRole('button', { name: 'Bill history' }));
-    expect(await screen.findByText('This screen is not in this build yet.')).toBeTruthy();
+    expect(await screen.findByText('bill list')).toBeTruthy();
     fireEvent.click(screen.getByRole('button', { name: 'Settings' }));
     expect(screen.getByText('Change this in Quorvel')).toBeTruthy();
-    expect(screen.getByText('This screen is not in this build yet.')).toBeTruthy();
+    expect(screen.getByText('bill list')).toBeTruthy();
     fireEvent.click(screen.getByRole('button', { name: 'Back to counter' }));
     expect(screen.queryByText('Change this in Quorvel')).toBeNull();
-    expect(screen.queryByText('This screen is not in this build yet.')).toBeNull();
+    expect(screen.queryByText('bill list')).toBeNull();
+  });
+
+  it('a desk whose screen is missing from this build opens as a fault', async () => {
+    render(<AppRoot services={fakeServices()} dialogs={dialogs()} screens={{ main: {}, modules: {} }} />);
+    fireEvent.click(await screen.findByRole('button', { name: 'Customers' }));
+    expect((await screen.findByRole('alert')).textContent).toBe('This screen is not in this build yet.');
   });
 });
 

@@ -11,7 +11,7 @@ import { useThemeState } from '../look/theme';
 import { askNavigationGuard } from '../frame/guards';
 import { navigate } from '../routes/rule';
 import { BARE_COUNTER, type Route } from '../routes/route';
-import { DeskView, ScreenLoading } from '../routes/DeskView';
+import { DeskView, LIVE_SOURCES, ScreenLoading, type DeskSources } from '../routes/DeskView';
 import { appLockHooks } from './appLock';
 import { afterPaint, beforePaint, currentBusiness } from './businessEffects';
 import { DialogHost, modalDialogs } from './dialogs';
@@ -27,8 +27,8 @@ export type FrameProps = { business: Business | null; go: (r: Route) => void; de
 
 export const LIST_RETRY_MS = 30_000;
 
-export function AppRoot({ services = liveServices, dialogs = modalDialogs, counter: Counter = LiveCounter as ComponentType<FrameProps> }:
-  { services?: RootServices; dialogs?: Dialogs; counter?: ComponentType<FrameProps> }) {
+export function AppRoot({ services = liveServices, dialogs = modalDialogs, counter: Counter = LiveCounter as ComponentType<FrameProps>, screens = LIVE_SOURCES }:
+  { services?: RootServices; dialogs?: Dialogs; counter?: ComponentType<FrameProps>; screens?: DeskSources }) {
   const [state, setState] = useState<RootState>(() => (services.session() ? 'loading' : 'signin'));
   const [businesses, setBusinesses] = useState<Business[]>([]);
   const [chosenId, setChosenId] = useState<string | null>(null);
@@ -151,7 +151,7 @@ export function AppRoot({ services = liveServices, dialogs = modalDialogs, count
   } else {
     const role = (business?.role as string | undefined) ?? services.session()?.role ?? null;
     const desk = route.name === 'counter' && route.desk
-      ? <><DeskView route={route.desk} role={role} ctx={{ go, onSignedOut: toSignIn, business }} /><ConfirmPrompt screenKey={JSON.stringify(route.desk)} /></>
+      ? <><DeskView route={route.desk} role={role} ctx={{ go, onSignedOut: toSignIn, business }} sources={screens} /><ConfirmPrompt screenKey={JSON.stringify(route.desk)} /></>
       : null;
     body = (
       <Suspense fallback={<ScreenLoading />}>

@@ -1,6 +1,6 @@
 import { cleanup, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { DeskView } from './DeskView';
+import { DeskView, type DeskSources } from './DeskView';
 
 afterEach(() => cleanup());
 
@@ -28,9 +28,25 @@ describe('DeskView', () => {
     expect(seen[0]).toMatchObject({ prefill: { party: 'P' }, go: ctx.go, onSignedOut: ctx.onSignedOut });
   });
 
-  it('a route without a screen shows an empty desk', () => {
-    render(<DeskView route={{ name: 'garage' }} ctx={ctx} role="owner" sources={{ main: {}, modules: {} }} />);
-    expect(screen.getByText('This screen is not in this build yet.')).toBeTruthy();
+  it('a desk of the table whose screen is not registered is a fault, not an empty desk', async () => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    const cases: Array<{ name: string; sources: DeskSources }> = [
+      { name: 'garage', sources: { main: {}, modules: {} } },
+      { name: 'invoices', sources: { main: {}, modules: {} } },
+      { name: 'garage', sources: { main: {}, modules: { Garage: async () => ({ NotGarage: () => <p>other</p> }) } } },
+    ];
+    for (const c of cases) {
+      render(<DeskView route={{ name: c.name }} ctx={ctx} role="owner" sources={c.sources} />);
+      expect((await screen.findByRole('alert')).textContent).toMatch(/^This screen (is not in this build yet|could not be opened)/);
+      expect(screen.queryByRole('status')).toBeNull();
+      cleanup();
+    }
+  });
+
+  it('a route name the table does not know shows an empty desk', () => {
+    render(<DeskView route={{ name: 'noSuchDesk' }} ctx={ctx} role="owner" sources={{ main: {}, modules: {} }} />);
+    expect(screen.getByRole('status').textContent).toBe('This screen is not in this build yet.');
+    expect(screen.queryByRole('alert')).toBeNull();
   });
 
   it('a captain sees the tables before any other desk, but not twice on the tables desk', async () => {

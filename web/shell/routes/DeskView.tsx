@@ -16,8 +16,10 @@ export function ScreenLoading() {
   );
 }
 
-type Sources = { main: Readonly<Record<string, AnyScreen>>; modules: Readonly<Record<string, () => Promise<ScreenModule>>> };
-const LIVE: Sources = { main: MAIN_SCREENS, modules: SCREEN_MODULES };
+export type DeskSources = { main: Readonly<Record<string, AnyScreen>>; modules: Readonly<Record<string, () => Promise<ScreenModule>>> };
+type Sources = DeskSources;
+export const LIVE_SOURCES: Sources = { main: MAIN_SCREENS, modules: SCREEN_MODULES };
+const LIVE = LIVE_SOURCES;
 
 // One fetch per module for the whole run; one lazy component per screen export.
 type Cache = { loads: Map<string, Promise<ScreenModule>>; screens: Map<string, AnyScreen> };
@@ -64,6 +66,11 @@ export function EmptyDesk() {
   return <div className="empty" role="status">{translate('This screen is not in this build yet.')}</div>;
 }
 
+// A desk of the table whose screen is not registered is a missing screen: shown as a fault.
+function MissingScreen() {
+  return <div className="empty" role="alert">{translate('This screen is not in this build yet.')}</div>;
+}
+
 class DeskBoundary extends Component<{ children: ReactNode; resetKey: string }, { failed: boolean; key: string }> {
   override state = { failed: false, key: this.props.resetKey };
   static getDerivedStateFromError() { return { failed: true }; }
@@ -82,7 +89,7 @@ export function DeskView({ route, ctx, role, sources = LIVE }: { route: Route; c
   const row = DESK_TABLE[route.name];
   const Screen = row ? screenOf(row, sources) : null;
   const key = deskKey(route);
-  let body: ReactNode = Screen && row ? <Screen key={key} {...deskProps(row, route, ctx)} /> : <EmptyDesk />;
+  let body: ReactNode = !row ? <EmptyDesk /> : Screen ? <Screen key={key} {...deskProps(row, route, ctx)} /> : <MissingScreen />;
   if (role === 'captain' && !CAPTAIN_OWN.has(route.name)) {
     const tables = DESK_TABLE.tables;
     const Tables = screenOf(tables, sources);

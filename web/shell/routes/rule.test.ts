@@ -4,7 +4,19 @@ import { DESK_TABLE, deskKey, deskProps } from './deskTable';
 import type { Route } from './route';
 
 describe('counterRouteRule', () => {
-  it('holds the 39 main-product screens', () => expect(MAIN_PRODUCT_SCREENS.size).toBe(39));
+  it('refuses each set-up screen of the main product with the note, keeping the open desk', () => {
+    const setUp = ['settings', 'appearance', 'printSettings', 'notificationSettings', 'paymentGateway', 'connectPayments', 'devices',
+      'loginSecurity', 'documents', 'labels', 'godowns', 'team', 'taxSettings', 'numbering', 'posSettings', 'caAccess',
+      'caSuggestions', 'gstAdmin', 'archive', 'supportRestores', 'account', 'privacy', 'consent', 'compliance', 'security',
+      'businessProfile', 'modules', 'integrations', 'customFields', 'mergeDuplicates', 'bulkEdit', 'dataTools', 'utilities',
+      'restaurantSetup', 'gstRateChanges', 'grow', 'store', 'assistant', 'help'];
+    expect([...MAIN_PRODUCT_SCREENS].sort()).toEqual([...setUp].sort());
+    const refused = setUp.filter((name) => {
+      const n = navigate({ name }, { name: 'counter', desk: { name: 'invoices' } });
+      return n.pass === null && n.note === 'Change this in Quorvel';
+    });
+    expect(refused).toEqual(setUp);
+  });
   it.each([
     ['dashboard', null, 'back'],
     ['dashboard', 'invoices', 'back'],
@@ -42,14 +54,23 @@ describe('navigate', () => {
 });
 
 describe('desk table', () => {
-  it('covers the 50 desk routes of this edition', () => {
+  it('holds the desk routes of this edition, each opening as a desk and none refused', () => {
     const desks = ['care', 'challans', 'collection', 'courier', 'creditNote', 'customers', 'dairy', 'delivery', 'docScan', 'eInvoice',
       'editItem', 'estimates', 'expenses', 'factory', 'garage', 'invoice', 'invoices', 'itemCategories', 'items', 'jobOrders', 'jobwork',
       'kitchen', 'lab', 'loads', 'lorryReceipts', 'mandi', 'memberships', 'metalRates', 'newInvoice', 'newItem', 'newPurchaseBill',
       'paymentInbox', 'projects', 'purchaseBill', 'purchaseOrders', 'purchases', 'realty', 'recordPayment', 'reminders', 'rentals', 'rooms',
       'runningOrder', 'salesDebitNote', 'salesOrders', 'serviceItems', 'stockPro', 'supplierDebitNote', 'tables', 'voice', 'warehouse'];
-    expect(desks).toHaveLength(50);
     expect(Object.keys(DESK_TABLE).sort()).toEqual([...desks].sort());
+    const opened = desks.filter((name) => {
+      const fromCounter = navigate({ name }, { name: 'counter' });
+      const fromDesk = navigate({ name }, { name: 'counter', desk: { name: 'customers' } });
+      return [fromCounter, fromDesk].every((n) => n.note === null && n.pass?.name === 'counter' && n.pass.desk?.name === name);
+    });
+    expect(opened).toEqual(desks);
+  });
+  it('loads the core billing, item and party screens with the main code and every other desk on first use', () => {
+    const main = Object.entries(DESK_TABLE).filter(([, row]) => !row.module).map(([name]) => name).sort();
+    expect(main).toEqual(['customers', 'editItem', 'invoice', 'invoices', 'items', 'newInvoice', 'newItem', 'recordPayment', 'reminders', 'stockPro']);
   });
   it('recreates the invoice editor only when its prefill changes', () => {
     const a = deskKey({ name: 'newInvoice', prefill: { party: 'P1' } });

@@ -15,7 +15,7 @@ export type CounterProps = {
   frameNote: string | null;
 };
 
-export default function CounterPlaceholder({ business, go, desk, onSignOut, frameNote }: CounterProps) {
+export default function CounterFrame({ business, go, desk, onSignOut, frameNote }: CounterProps) {
   const trade = (business?.industryType as string | undefined) ?? null;
   return (
     <div className="counter">
