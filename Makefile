@@ -39,11 +39,14 @@ test-web: setup
 
 # Google sign-in runs through the real shell, which embeds the interface when it is built: a second
 # shell, built against the stand-in's consent page, serves that one test.
-GOOGLE_PORT := 18731
+# Its port is picked free once per build folder and kept there, so that builds beside each other
+# (and `make run`) never share it.
+GOOGLE_BUILD := $(CURDIR)/build/google-native
+GOOGLE_PORT := $(shell cat $(GOOGLE_BUILD)/port 2>/dev/null || python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])' 2>/dev/null || echo 18731)
 GOOGLE_BASE := http://127.0.0.1:$(GOOGLE_PORT)/api/v1
 GOOGLE_WEB := $(CURDIR)/build/google-web
-GOOGLE_BUILD := $(CURDIR)/build/google-native
 build-google: build-native
+	@mkdir -p $(GOOGLE_BUILD) && echo $(GOOGLE_PORT) > $(GOOGLE_BUILD)/port
 	@VITE_API_BASE=$(GOOGLE_BASE) VITE_GOOGLE_CLIENT_ID=devcloud-test \
 	  VITE_GOOGLE_AUTH_URL=$(GOOGLE_BASE)/oauth/google/authorize \
 	  node node_modules/vite/bin/vite.js build --logLevel error --outDir $(GOOGLE_WEB) --emptyOutDir

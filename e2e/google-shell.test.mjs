@@ -10,8 +10,9 @@
 //     npx vite build --outDir /tmp/web-google --emptyOutDir
 //   cmake -S . -B /tmp/build-google -DPALVENTO_WEB_DIST=/tmp/web-google \
 //     -DPALVENTO_API_BASE=http://127.0.0.1:18731/api/v1 && cmake --build /tmp/build-google -j8 --target palvento devcloud
-// `make build-google` does both into build/; PALVENTO_GOOGLE_BUILD names the build folder and
-// DEVCLOUD_BIN the stand-in cloud.
+// `make build-google` does both into build/ with a port it picks free once (kept in the build folder's
+// `port` file); PALVENTO_GOOGLE_BUILD names the build folder, PALVENTO_GOOGLE_PORT may name the port
+// and DEVCLOUD_BIN the stand-in cloud.
 import { testNeeding } from './needs.mjs';
 import assert from 'node:assert/strict';
 import { spawn, execFileSync } from 'node:child_process';
@@ -21,7 +22,8 @@ import { join } from 'node:path';
 
 const BUILD = process.env.PALVENTO_GOOGLE_BUILD || '/tmp/build-google';
 const SHELL = join(BUILD, 'palvento');
-const PORT = 18731;  // the cloud address the build above has in it
+// The cloud port the build above has in it: `make build-google` keeps it in the build folder.
+const PORT = Number(process.env.PALVENTO_GOOGLE_PORT || (existsSync(join(BUILD, 'port')) ? readFileSync(join(BUILD, 'port'), 'utf8').trim() : 18731));
 const ACCOUNT = 'ramesh@ganesh-kirana.example';
 const haveXvfb = (() => { try { execFileSync('sh', ['-c', 'command -v Xvfb']); return true; } catch { return false; } })();
 const CLOUD = process.env.DEVCLOUD_BIN || join(BUILD, 'devcloud');
