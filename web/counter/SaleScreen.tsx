@@ -411,7 +411,8 @@ export function SaleScreen(props: SaleScreenProps) {
           done={(r) => { setSaleDone(r); s.saved(); }} />
       )))(seam)}
       {saleDone && <SaleSaved result={saleDone} rule={rules.printAfterPay} business={business}
-        onNewSale={() => { setSaleDone(null); box.current?.focus(); }} />}
+        onNewSale={() => { setSaleDone(null); box.current?.focus(); }}
+        onScan={(code) => { setSaleDone(null); box.current?.focus(); scan(code); }} />}
     </>
   );
 }
