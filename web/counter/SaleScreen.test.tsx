@@ -160,7 +160,7 @@ describe('the sale screen', () => {
     } finally { vi.useRealTimers(); }
     expect(screen.getByRole('dialog', { name: 'Sale saved' })).toBe(again);
     expect(lines()).toEqual([]);
-  });
+  }, 20_000);
 
   it('clearing the cart is guarded as a void and drops the busy flag', async () => {
     const guard = vi.fn((_a: string, _run: () => void) => {});

@@ -183,7 +183,6 @@ export function SaleScreen(props: SaleScreenProps) {
   const [dialog, setDialog] = useState<Dialog>(null);
   const [saleDone, setSaleDone] = useState<SaleResult | null>(null);
   const box = useRef<HTMLInputElement>(null);
-
   const stock = useShownStock(shop, rows);
 
   const lists = useMemo(() => sellableItems(rows ?? [], layout, false), [rows, layout]);
