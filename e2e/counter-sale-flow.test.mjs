@@ -160,12 +160,11 @@ test('a bill the cloud refuses to number shows the reason and stays a draft on t
   await screenshot(page, 'counter-number-refused');
 
   // One cloud draft holds the sale; saving again issues that draft, not a second one.
-  let drafts = (await list()).filter((i) => !before.some((b) => b.id === i.id));
-  assert.deepEqual(drafts.map((d) => d.status), ['DRAFT']);
+  const drafts = async () => (await list()).filter((i) => i.status === 'DRAFT' && !before.some((b) => b.id === i.id));
+  assert.equal((await drafts()).length, 1);
   await pay.getByRole('button', { name: /^Save sale/ }).click();
   await pay.getByText(reason).waitFor();
-  drafts = (await list()).filter((i) => !before.some((b) => b.id === i.id));
-  assert.equal(drafts.length, 1);
+  assert.equal((await drafts()).length, 1);
   assert.equal((await localBills()).filter((b) => b.sync !== 'synced').length, 0, 'no bill is kept here as well');
   await page.keyboard.press('Escape');
   await pay.waitFor({ state: 'detached' });

@@ -24,7 +24,9 @@ describe('the stock the counter shows', () => {
     localStorage.setItem(`vq.pos.stock.${SHOP}`, JSON.stringify({ pr_tea: { onHand: 36, reorderLevel: null }, pr_oil: { onHand: 48, reorderLevel: null } }));
     localStorage.setItem(`vq.pos.stockAt.${SHOP}`, String(readAt));
     const { result } = renderHook(() => useShownStock(SHOP, products));
-    expect(result.current.pr_tea.onHand).toBe(36);
+    // No figure until the bills kept here are read: it could be too high.
+    expect(result.current.pr_tea).toBeUndefined();
+    await waitFor(() => expect(result.current.pr_tea?.onHand).toBe(36));
 
     const bill: LocalRow = { id: 'b1', serverId: null, _sync: 'pending', _error: null, updatedAt: new Date().toISOString(), status: 'DRAFT',
       lines: [{ productLocalId: 'l-tea', quantity: '2' }] };

@@ -84,12 +84,15 @@ export function useStockRefresh(shop: string | null, online: boolean): void {
   }), [shop, online]);
 }
 
+const NO_STOCK: StockSnapshot = {};
+
 /** The cloud's figure less the sales saved on this computer that it does not hold yet. */
 export function useShownStock(shop: string | null, products: readonly Product[] | undefined): StockSnapshot {
   const figure = useStockSnapshot(shop);
   const readAt = stockReadAt(shop);
   const billsVersion = useStoreVersion('invoices');
-  const [bills, setBills] = useState<LocalRow[]>([]);
+  // Until the bills are read no figure is shown, rather than one that may be too high.
+  const [bills, setBills] = useState<LocalRow[] | null>(null);
   useEffect(() => {
     let alive = true;
     // Only bills that can still count are kept in memory.
@@ -102,7 +105,7 @@ export function useShownStock(shop: string | null, products: readonly Product[] 
       if (typeof line.productId === 'string' && line.productId) return line.productId;
       return typeof line.productLocalId === 'string' ? cloudIds.get(line.productLocalId) ?? line.productLocalId : null;
     };
-    return shownStock(figure, stockMoves(bills, readAt, keyOf));
+    return bills ? shownStock(figure, stockMoves(bills, readAt, keyOf)) : NO_STOCK;
   }, [figure, bills, readAt, products]);
 }
 
