@@ -182,6 +182,16 @@ void registerSync(App& app) {
         n[f] = *v;
       }
     }
+    // Where the invoice numbers of a year go on: only above the highest number issued in it.
+    if (auto next = optInt(c.body, "nextNumber")) {
+      std::string year = optString(c.body, "fiscalYear", 20).value_or(fy);
+      std::string series = n["invoiceSeries"];
+      int64_t last = lastSequence(c.app, c.shopId, series, year);
+      if (*next <= last || *next > 1000000000)
+        throw ApiFail{422, "The next number must be above " + std::to_string(last) + ", the highest number issued in " + year + ".",
+                      "NEXT_NUMBER_USED", {{"field", "nextNumber"}, {"highWaterMark", last}}};
+      setLastSequence(c.app, c.shopId, series, year, *next - 1);
+    }
     n["id"] = c.shopId;
     c.app.putDoc("numbering", c.shopId, n);
     return n;

@@ -496,6 +496,32 @@ TEST_F(Devcloud, OfflineNumbersFollowTheLine) {
   EXPECT_EQ(cloud->call("GET", "/devices/nobody/offline-line", "", owner).status, 404);
 }
 
+// A cloud of its own: the numbers it moves on would refuse the other tests' bills.
+TEST(DevcloudNumbering, ABillWhoseNumberWouldPassSixteenCharactersIsRefusedAndStaysADraft) {
+  Cloud cloud;
+  auto owner = cloud.login(OWNER);
+  auto put = [&](const json& body, const std::string& token) { return cloud.call("PUT", "/numbering-series", dumpJson(body), token); };
+  EXPECT_EQ(put({{"nextNumber", 10000}}, cloud.login(STAFF)).status, 403);
+  ASSERT_EQ(put({{"nextNumber", 10000}}, owner).status, 200);
+  auto listed = cloud.call("GET", "/numbering-series", "", owner).data();
+  EXPECT_EQ(listed["series"][0]["nextNumber"], 10000);
+  auto lower = put({{"nextNumber", 12}}, owner);
+  EXPECT_EQ(lower.status, 422);
+  EXPECT_EQ(lower.code(), "NEXT_NUMBER_USED");
+
+  auto made = cloud.post("/invoices", {{"contactId", "ct_walkin"}, {"lines", {{{"productId", "pr_tea"}, {"quantity", "1"}}}}}, owner);
+  ASSERT_EQ(made.status, 201) << made.raw;
+  std::string id = made.data()["id"];
+  auto refused = cloud.call("POST", "/invoices/" + id + "/issue", "{}", owner);
+  EXPECT_EQ(refused.status, 422);
+  EXPECT_EQ(refused.code(), "NUMBER_FORMAT");
+  std::string fy = listed["series"][0]["fiscalYear"];
+  EXPECT_EQ(refused.body.value("error", ""), "The next bill number would be INV/" + fy + "/10000, which GST does not allow.");
+  auto kept = cloud.call("GET", "/invoices/" + id, "", owner).data();
+  EXPECT_EQ(kept["status"], "DRAFT");
+  EXPECT_EQ(cloud.call("GET", "/inventory-items/by-product/pr_tea", "", owner).data()["quantityOnHand"], "36");
+}
+
 TEST_F(Devcloud, PaymentsAllocateAndCashLimits) {
   json big = draft("ct_mehta", {{{"productId", "pr_ghee"}, {"quantity", "1"}, {"unitPricePaise", 25000000}}});
   auto inv = cloud->post("/invoices", big, owner).data();

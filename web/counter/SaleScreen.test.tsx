@@ -129,6 +129,39 @@ describe('the sale screen', () => {
     expect(screen.getByTestId('discount').textContent).toBe('₹23.40');
   });
 
+  it('a scan while "Sale saved" shows starts the next sale with that item once; slow typing there is ignored', async () => {
+    setup(undefined, (c) => ({ ...c, rules: { ...c.rules, practiceMode: true, askCustomer: 'optional' } }));
+    const sell = async () => {
+      fireEvent.click(await screen.findByRole('button', { name: /Assam tea/ }));
+      fireEvent.click(screen.getByRole('button', { name: /^Pay ₹/ }));
+      fireEvent.click(await screen.findByRole('button', { name: 'Exact' }));
+      fireEvent.click(screen.getByRole('button', { name: /^Save sale/ }));
+      return screen.findByRole('dialog', { name: 'Sale saved' });
+    };
+    const saved = await sell();
+    const newSale = within(saved).getByRole('button', { name: 'New sale' });
+    expect(document.activeElement).toBe(newSale);
+    let pressed = 0;
+    newSale.addEventListener('keydown', (e) => { if (e.key === 'Enter') pressed += 1; });
+    wedge('8906001200118');
+    await waitFor(() => expect(screen.queryByRole('dialog', { name: 'Sale saved' })).toBeNull());
+    expect(pressed).toBe(0);
+    expect(lines()).toEqual([['Groundnut oil 1 L', '1', '₹195.00']]);
+    expect(document.activeElement).toBe(screen.getByLabelText('Scan a barcode or type an item name'));
+
+    // Typed by hand, a key at a time: the dialog stays and nothing lands in the next sale.
+    act(() => { fireEvent.click(screen.getByRole('button', { name: 'Clear' })); });
+    const again = await sell();
+    vi.useFakeTimers({ toFake: ['Date'] });
+    try {
+      for (const ch of '8906001200118') { vi.setSystemTime(Date.now() + 250); fireEvent.keyDown(document.activeElement!, { key: ch }); }
+      vi.setSystemTime(Date.now() + 250);
+      fireEvent.keyDown(document.activeElement!, { key: 'Enter' });
+    } finally { vi.useRealTimers(); }
+    expect(screen.getByRole('dialog', { name: 'Sale saved' })).toBe(again);
+    expect(lines()).toEqual([]);
+  }, 20_000);
+
   it('clearing the cart is guarded as a void and drops the busy flag', async () => {
     const guard = vi.fn((_a: string, _run: () => void) => {});
     setup(guard);

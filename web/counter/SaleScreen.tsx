@@ -18,7 +18,7 @@ import { CartPanel } from './CartPanel';
 import { setCounterBusy } from './busy';
 import { counterKey } from './keys';
 import { categoryWithChildren, filterItems, gridColumns, initialsOf, isLoose, isLooseQty, itemColour, sellableItems, stockText, topCategories, type SaleCategory } from './saleItems';
-import { refreshStock, thumbOf, useStockSnapshot, useThumbs, type StockSnapshot } from './saleData';
+import { refreshStock, thumbOf, useShownStock, useStockRefresh, useThumbs, type StockSnapshot } from './saleData';
 import { postCustomerScreen } from './customerFeed';
 import { CustomerPicker, customerOf, type PartyRow } from '../parties/CustomerPicker';
 import { autoBatch } from './batches';
@@ -183,7 +183,7 @@ export function SaleScreen(props: SaleScreenProps) {
   const [dialog, setDialog] = useState<Dialog>(null);
   const [saleDone, setSaleDone] = useState<SaleResult | null>(null);
   const box = useRef<HTMLInputElement>(null);
-  const stock = useStockSnapshot(shop);
+  const stock = useShownStock(shop, rows);
 
   const lists = useMemo(() => sellableItems(rows ?? [], layout, false), [rows, layout]);
   const byId = useMemo(() => new Map(lists.all.map((p) => [String(p.id), p])), [lists]);
@@ -206,7 +206,7 @@ export function SaleScreen(props: SaleScreenProps) {
   }, [lists, searchShown, category, cats]);
   const thumbTick = useThumbs(layout.tileLook === 'namePrice' ? [] : shown, online);
 
-  useEffect(() => { if (online) void refreshStock(shop); }, [shop, online]);
+  useStockRefresh(shop, online);
 
   const customerRow = cart.customerId ? contacts?.find((c) => c.id === cart.customerId) ?? null : null;
   const day = istDay();
@@ -411,7 +411,8 @@ export function SaleScreen(props: SaleScreenProps) {
           done={(r) => { setSaleDone(r); s.saved(); }} />
       )))(seam)}
       {saleDone && <SaleSaved result={saleDone} rule={rules.printAfterPay} business={business}
-        onNewSale={() => { setSaleDone(null); box.current?.focus(); }} />}
+        onNewSale={() => { setSaleDone(null); box.current?.focus(); }}
+        onScan={(code) => { setSaleDone(null); box.current?.focus(); scan(code); }} />}
     </>
   );
 }

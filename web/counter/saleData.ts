@@ -1,18 +1,28 @@
 // The sale screen's kept data: the stock snapshot of the shop and the item thumbnails.
-import { useEffect, useState, useSyncExternalStore } from 'react';
+import { useEffect, useMemo, useState, useSyncExternalStore } from 'react';
 import { stockByProduct, productThumbs } from '../cloud/endpoints/products';
 import { ApiError } from '../cloud/errors';
+import { allRaw, type LocalRow } from '../cloud/localdb';
+import { onPulled } from '../cloud/sync/run';
+import { useStoreVersion } from '../shell/state/hooks';
 import type { Product } from '../items/product';
 import { safeThumb } from './saleItems';
+import { notInFigure, shownStock, stockMoves, type StockSnapshot } from './localStock';
 
-export type StockSnapshot = Record<string, { onHand: number; reorderLevel: number | null }>;
+export type { StockSnapshot } from './localStock';
 
 let snapShop: string | null | undefined;
 let snapshot: StockSnapshot = {};
+let snapReadAt: number | null = null;
 const stockListeners = new Set<() => void>();
 
 function stockKey(shop: string | null): string {
   return `vq.pos.stock.${shop || '-'}`;
+}
+
+// When the kept figure was asked for, on this computer's clock: bills sent after it are not in it.
+function readAtKey(shop: string | null): string {
+  return `vq.pos.stockAt.${shop || '-'}`;
 }
 
 function emitStock(): void {
@@ -28,20 +38,75 @@ export function stockSnapshot(shop: string | null): StockSnapshot {
     } catch {
       snapshot = {};
     }
+    try {
+      const at = Number(localStorage.getItem(readAtKey(shop)));
+      snapReadAt = Number.isFinite(at) && at > 0 ? at : null;
+    } catch {
+      snapReadAt = null;
+    }
   }
   return snapshot;
 }
 
+/** When the kept figure of the shop was asked for (ms), or null when that is not known. */
+export function stockReadAt(shop: string | null): number | null {
+  stockSnapshot(shop);
+  return snapReadAt;
+}
+
 export async function refreshStock(shop: string | null): Promise<void> {
   try {
+    // Taken before asking: a bill issued after this moment may be missing from the answer.
+    const readAt = Date.now();
     const { levels } = await stockByProduct();
     const next: StockSnapshot = {};
     for (const [id, l] of levels) next[id] = { onHand: l.onHand, reorderLevel: l.reorderLevel };
     snapShop = shop;
     snapshot = next;
-    try { localStorage.setItem(stockKey(shop), JSON.stringify(next)); } catch { /* ignored */ }
+    snapReadAt = readAt;
+    try {
+      localStorage.setItem(stockKey(shop), JSON.stringify(next));
+      localStorage.setItem(readAtKey(shop), String(readAt));
+    } catch { /* ignored */ }
     emitStock();
   } catch { /* the kept snapshot stays */ }
+}
+
+/**
+ * Keeps the figure fresh while online: when the screen opens or the computer comes online, and
+ * after a sync run that sent bills, so a figure read while they were on their way is replaced by
+ * one that surely holds them.
+ */
+export function useStockRefresh(shop: string | null, online: boolean): void {
+  useEffect(() => { if (online) void refreshStock(shop); }, [shop, online]);
+  useEffect(() => onPulled((r) => {
+    if (online && r.pushed.some((p) => p.store === 'invoices' && p.sent > 0)) void refreshStock(shop);
+  }), [shop, online]);
+}
+
+const NO_STOCK: StockSnapshot = {};
+
+/** The cloud's figure less the sales saved on this computer that it does not hold yet. */
+export function useShownStock(shop: string | null, products: readonly Product[] | undefined): StockSnapshot {
+  const figure = useStockSnapshot(shop);
+  const readAt = stockReadAt(shop);
+  const billsVersion = useStoreVersion('invoices');
+  // Until the bills are read no figure is shown, rather than one that may be too high.
+  const [bills, setBills] = useState<LocalRow[] | null>(null);
+  useEffect(() => {
+    let alive = true;
+    // Only bills that can still count are kept in memory.
+    allRaw('invoices').then((rows) => { if (alive) setBills(rows.filter((b) => notInFigure(b, readAt))); }, () => undefined);
+    return () => { alive = false; };
+  }, [billsVersion, shop, readAt]);
+  return useMemo(() => {
+    const cloudIds = new Map((products ?? []).map((p) => [String(p.id), p.serverId ? String(p.serverId) : String(p.id)]));
+    const keyOf = (line: { productId?: unknown; productLocalId?: unknown }) => {
+      if (typeof line.productId === 'string' && line.productId) return line.productId;
+      return typeof line.productLocalId === 'string' ? cloudIds.get(line.productLocalId) ?? line.productLocalId : null;
+    };
+    return bills ? shownStock(figure, stockMoves(bills, readAt, keyOf)) : NO_STOCK;
+  }, [figure, bills, readAt, products]);
 }
 
 export function useStockSnapshot(shop: string | null): StockSnapshot {

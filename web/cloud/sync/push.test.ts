@@ -45,6 +45,7 @@ describe('pushInvoices', () => {
   it('creates then issues each offline bill in number order, exactly once, and writes the cloud figures back', async () => {
     const made = [await bill(), await bill(), await bill()];
     expect(made.map((b) => b.offline?.sequence)).toEqual([1, 2, 3]);
+    const start = Date.now();
     expect(await pushInvoices()).toEqual({ sent: 3, refused: 0, store: 'invoices' });
     const writes = cloud.writes();
     const ids = [...cloud.invoices.keys()];
@@ -58,6 +59,8 @@ describe('pushInvoices', () => {
     expect(stored).toMatchObject({ _sync: 'synced', serverId: ids[0], status: 'ISSUED', invoiceNumber: 'INVD1/0001', isEstimate: false,
       balanceDuePaise: 30_000, amountPaidPaise: 0 });
     expect((stored!.lines as LocalRow[])[0]).toMatchObject({ productLocalId: 'pr_1', name: 'cloud 1', lineNumber: 1 });
+    // Stamped when issued, so stock figures read before then still take the sale off.
+    expect(Date.parse(String(stored!._sentAt))).toBeGreaterThanOrEqual(start);
     // A second run has nothing to send.
     expect(await pushInvoices()).toEqual({ sent: 0, refused: 0, store: 'invoices' });
     expect(cloud.invoices.size).toBe(3);

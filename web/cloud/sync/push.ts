@@ -295,6 +295,8 @@ export async function sendInvoice(row: LocalRow, tradeOn: boolean): Promise<Invo
       lines: mergeLines((Array.isArray(row.lines) ? row.lines : []) as Record<string, unknown>[], issued.lines),
       status: text(issued.status) ? issued.status : 'ISSUED',
       isEstimate: false,
+      // The counter's stock figures read before this moment do not hold the bill yet.
+      _sentAt: new Date().toISOString(),
     });
     return 'sent';
   } catch (error) {

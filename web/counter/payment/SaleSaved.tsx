@@ -8,9 +8,12 @@ import { printSaleInBackground, type CounterPrintStatus } from '../../print/prin
 import { OfflineReceipt } from '../../print/OfflineReceipt';
 import type { CounterRules } from '../config';
 import type { SaleResult } from './sale';
+import { scanBurst } from '../scanBurst';
 
-export function SaleSaved({ result, rule, business, onNewSale }: {
+export function SaleSaved({ result, rule, business, onNewSale, onScan }: {
   result: SaleResult; rule: CounterRules['printAfterPay']; business: unknown; onNewSale: () => void;
+  /** A scanner's whole code typed while this shows: the next sale starts with it. */
+  onScan?: (code: string) => void;
 }) {
   const [status, setStatus] = useState<CounterPrintStatus | null>(null);
   const [receipt, setReceipt] = useState(false);
@@ -27,6 +30,24 @@ export function SaleSaved({ result, rule, business, onNewSale }: {
     if (rule === 'always' && !practice && !started.current) { started.current = true; print(); }
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
+
+  // Taken before the focused button sees it, so a scan's Enter never presses "New sale" as well.
+  const scanRef = useRef(onScan);
+  scanRef.current = onScan;
+  useEffect(() => {
+    if (receipt) return;
+    const burst = scanBurst();
+    const onKey = (e: KeyboardEvent) => {
+      if (e.isComposing || !scanRef.current) return;
+      const step = burst.feed({ key: e.key, time: e.timeStamp, ctrlKey: e.ctrlKey, altKey: e.altKey, metaKey: e.metaKey });
+      if (!step) return;
+      e.preventDefault();
+      e.stopPropagation();
+      if (step.kind === 'scan') scanRef.current(step.code);
+    };
+    window.addEventListener('keydown', onKey, true);
+    return () => window.removeEventListener('keydown', onKey, true);
+  }, [receipt]);
 
   const billLine = practice ? translate('Practice sale: nothing was saved.')
     : result.server ? (result.server.number ? translateWith('Bill {0}', result.server.number) : translate('The bill is issued.'))
