@@ -6,7 +6,7 @@ BUILD := build/native
 # Where the interface finds the cloud. This development build points at the local stand-in cloud.
 PALVENTO_API_BASE ?= http://127.0.0.1:8787/api/v1
 export VITE_API_BASE := $(PALVENTO_API_BASE)
-.PHONY: all setup build build-web build-native build-google test test-native test-web typecheck check-i18n e2e run bench clean
+.PHONY: all setup build build-web build-native build-google test test-native test-web typecheck check-i18n e2e fuzz run bench clean
 
 all: build
 
@@ -58,7 +58,12 @@ e2e: build build-google
 	@PALVENTO_GOOGLE_BUILD=$(GOOGLE_BUILD) DEVCLOUD_BIN=$(CURDIR)/$(BUILD)/devcloud \
 	  node --test --test-concurrency=1 e2e/
 
-test: build typecheck check-i18n test-native test-web e2e
+# The native parsers of outside input under libFuzzer (clang, its own build folder), a few
+# seconds each from the committed seeds in fuzz/corpus/.
+fuzz: setup
+	@JOBS=$(JOBS) scripts/fuzz.sh
+
+test: build typecheck check-i18n test-native fuzz test-web e2e
 
 run: build
 	@scripts/run.sh

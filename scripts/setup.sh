@@ -6,6 +6,7 @@ cd "$(dirname "$0")/.."
 
 DEB_PACKAGES=(
   build-essential cmake pkg-config git ca-certificates
+  clang libclang-rt-14-dev
   libgtest-dev libgmock-dev
   libwebkit2gtk-4.1-dev libgtk-3-dev
   libsecret-1-dev gnome-keyring dbus-daemon dbus libsecret-tools

@@ -9,11 +9,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "context/config.h"
+#include "framework/plugins/plugins.h"
 #include "context/resources.h"
 #include "shell/app_builder.h"
 #include "shell/fd.h"
@@ -38,8 +41,41 @@ out.join = await at(() => b.invoke('plugin:path|join', { paths: ['/tmp', 'x.csv'
 out.write = await at(() => b.invoke('plugin:fs|write_file', { path: '/tmp/not-chosen.csv', data: [65] }));
 out.openFile = await at(() => b.invoke('plugin:opener|open_url', { url: 'file:///etc/passwd' }));
 out.openPath = await at(() => b.invoke('plugin:opener|open_path', { path: '/etc/passwd' }));
+// Navigations of the window: other origins leave for the opener, the counter stays.
+const page = location.href;
+const settle = () => new Promise((r) => setTimeout(r, 700));
+location.href = 'http://127.0.0.1:18999/elsewhere?from=script';
+await settle();
+const link = document.createElement('a');
+link.href = 'http://127.0.0.2:18999/from-link';
+document.body.appendChild(link);
+link.click();
+await settle();
+location.href = 'file:///etc/hostname';
+await settle();
+out.stayed = location.href === page && !!window.__palvento;
+// The print frame's inline document still loads.
+out.srcdoc = await new Promise((r) => {
+  const f = document.createElement('iframe');
+  f.setAttribute('sandbox', 'allow-same-origin');
+  f.addEventListener('load', () => r(f.contentDocument ? f.contentDocument.body.textContent : null), { once: true });
+  f.srcdoc = '<p>slip</p>';
+  document.body.appendChild(f);
+  setTimeout(() => r('timed out'), 3000);
+});
 return out;
 )JS";
+
+// Keeps the addresses handed to the system's handler instead of starting a browser.
+struct RecordingOpener final : fw::plugins::Opener {
+  std::vector<std::string> urls;
+  std::optional<std::string> open_url(const std::string& url) override {
+    urls.push_back(url);
+    return std::nullopt;
+  }
+  std::optional<std::string> open_path(const std::string&) override { return "not opened in this check"; }
+  std::optional<std::string> reveal(const std::string&) override { return "not opened in this check"; }
+};
 
 int failures = 0;
 void expect(bool ok, const std::string& what) {
@@ -75,6 +111,11 @@ int main() {
   script.replace(script.find("PRINTER_PORT"), 12, std::to_string(ntohs(addr.sin_port)));
 
   fw::AppBuilder builder = palvento::make_app_builder();
+  auto opener = std::make_shared<RecordingOpener>();
+  fw::plugins::PluginPlatform platform;
+  platform.opener = opener;
+  for (auto& p : fw::plugins::make_plugins(platform))
+    if (p.name == "opener") builder.plugin(std::move(p));  // takes the real one's place
   builder.probe(fw::PageProbe{script, [&](const std::string& text) {
     Json out = Json::parse(text, nullptr, false);
     std::printf("page saw: %s\n", text.c_str());
@@ -94,6 +135,11 @@ int main() {
     expect(error("write", "forbidden path: /tmp/not-chosen.csv"), "write_file outside the chosen paths");
     expect(error("openFile", "Not allowed to open url file:///etc/passwd"), "open_url refuses file:");
     expect(error("openPath", "Not allowed to open path /etc/passwd"), "open_path outside the folders");
+    expect(opener->urls == std::vector<std::string>{"http://127.0.0.1:18999/elsewhere?from=script",
+                                                    "http://127.0.0.2:18999/from-link"},
+           "navigations to other origins went to the opener, the file address nowhere");
+    expect(out["stayed"] == true, "the counter page stayed in the window");
+    expect(out["srcdoc"] == "slip", "the print frame's inline document loads");
     printer.join();
     expect(printed == std::vector<unsigned char>{27, 64, 72, 105, 10}, "the printer got exactly the bytes");
     std::fflush(stdout);

@@ -6,9 +6,11 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <system_error>
 
 #include "shell/netutil.h"
@@ -198,58 +200,56 @@ Result<int> oauth_start(Loopback& loopback) {
   return Result<int>::success(port);
 }
 
-namespace {
+RequestReader::State RequestReader::feed(std::string_view bytes) {
+  if (state_ != State::More) return state_;
+  buf_.append(bytes);
+  return state_ = take_lines();
+}
 
-// Reads lines from one accepted connection, each read and the whole connection bounded in time,
-// each line bounded in length.
-class LineReader {
- public:
-  enum class Got { Line, Eof, Fail };
-  LineReader(int fd, const WaitLimits& limits, Clock::time_point conn_deadline)
-      : fd_(fd), limits_(limits), deadline_(conn_deadline) {}
-
-  Got read_line(std::string& out) {
-    for (;;) {
-      auto nl = buf_.find('\n');
-      if (nl != std::string::npos) {
-        if (nl + 1 > limits_.line_limit) return Got::Fail;
-        out = buf_.substr(0, nl + 1);
-        buf_.erase(0, nl + 1);
-        return valid_utf8(out) ? Got::Line : Got::Fail;
-      }
-      if (buf_.size() >= limits_.line_limit) return Got::Fail;  // a line without end in sight
-      if (eof_) {
-        if (buf_.empty()) return Got::Eof;
-        out = std::move(buf_);
-        buf_.clear();
-        return valid_utf8(out) ? Got::Line : Got::Fail;
-      }
-      int ms = millis_left(deadline_, limits_.read_timeout);
-      if (ms <= 0) return Got::Fail;
-      pollfd p{fd_, POLLIN, 0};
-      int r = ::poll(&p, 1, ms);
-      if (r < 0 && errno == EINTR) continue;
-      if (r <= 0) return Got::Fail;  // the read timed out
-      char chunk[2048];
-      std::size_t room = limits_.line_limit - buf_.size();
-      ssize_t n = ::recv(fd_, chunk, std::min(sizeof chunk, room + 1), 0);
-      if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
-      if (n < 0) return Got::Fail;
-      if (n == 0) {
-        eof_ = true;
-        continue;
-      }
-      buf_.append(chunk, static_cast<std::size_t>(n));
-    }
+RequestReader::State RequestReader::finish() {
+  if (state_ != State::More) return state_;
+  if (!buf_.empty()) {
+    std::string last = std::move(buf_);
+    buf_.clear();
+    if (!valid_utf8(last)) return state_ = State::Fail;
+    if ((state_ = take_line(std::move(last))) != State::More) return state_;
   }
+  // Without a request line there is nothing to answer; otherwise the close ends the headers.
+  return state_ = have_request_line_ ? State::Done : State::Fail;
+}
 
- private:
-  int fd_;
-  const WaitLimits& limits_;
-  Clock::time_point deadline_;
-  std::string buf_;
-  bool eof_ = false;
-};
+RequestReader::State RequestReader::take_lines() {
+  for (;;) {
+    auto nl = buf_.find('\n');
+    if (nl == std::string::npos) return buf_.size() >= line_limit_ ? State::Fail : State::More;  // no end in sight
+    if (nl + 1 > line_limit_) return State::Fail;
+    std::string line = buf_.substr(0, nl + 1);
+    buf_.erase(0, nl + 1);
+    if (!valid_utf8(line)) return State::Fail;
+    if (State s = take_line(std::move(line)); s != State::More) return s;
+  }
+}
+
+RequestReader::State RequestReader::take_line(std::string line) {
+  if (!have_request_line_) {
+    have_request_line_ = true;
+    req_.request_line = std::move(line);
+    return counted_ < header_lines_ ? State::More : State::Done;
+  }
+  std::string_view l = trim_end_space(line);
+  if (l.empty()) return State::Done;
+  ++counted_;
+  auto colon = l.find(':');
+  if (colon != std::string_view::npos) {
+    std::string_view name = l.substr(0, colon);
+    if (name.size() == 4 && (name[0] | 0x20) == 'h' && (name[1] | 0x20) == 'o' && (name[2] | 0x20) == 's' &&
+        (name[3] | 0x20) == 't')
+      req_.host = std::string(trim_space(l.substr(colon + 1)));
+  }
+  return counted_ < header_lines_ ? State::More : State::Done;
+}
+
+namespace {
 
 void write_response(int fd, const char* status, const char* content_type, const std::string& body,
                     std::chrono::milliseconds limit) {
@@ -264,37 +264,13 @@ void write_response(int fd, const char* status, const char* content_type, const 
   }
 }
 
-// Serves one connection; answers the query when the request is the expected redirect.
-std::optional<std::string> serve(Fd conn, std::string_view expected_host, const std::string& expected,
-                                 const WaitLimits& limits, Clock::time_point wait_deadline) {
-  auto conn_deadline = std::min(Clock::now() + limits.connection_limit, wait_deadline);
-  LineReader reader(conn.get(), limits, conn_deadline);
-  ParsedRequest req;
-  if (reader.read_line(req.request_line) != LineReader::Got::Line) return std::nullopt;
-  int counted = 0;
-  while (counted < limits.header_lines) {
-    std::string line;
-    auto got = reader.read_line(line);
-    if (got == LineReader::Got::Fail) return std::nullopt;
-    if (got == LineReader::Got::Eof) break;
-    std::string_view l = trim_end_space(line);
-    if (l.empty()) break;
-    ++counted;
-    auto colon = l.find(':');
-    if (colon == std::string_view::npos) continue;
-    std::string_view name = l.substr(0, colon);
-    if (name.size() == 4 && (name[0] | 0x20) == 'h' && (name[1] | 0x20) == 'o' && (name[2] | 0x20) == 's' &&
-        (name[3] | 0x20) == 't')
-      req.host = std::string(trim_space(l.substr(colon + 1)));
-  }
-  std::string query;
-  if (accept_request(req, expected_host, expected, query)) {
-    write_response(conn.get(), "200 OK", "text/html; charset=utf-8", signed_in_page(), limits.read_timeout);
-    return query;
-  }
-  write_response(conn.get(), "404 Not Found", "text/plain; charset=utf-8", "Not found.", limits.read_timeout);
-  return std::nullopt;
-}
+// One accepted connection being read, with the limits of its current read and of its whole life.
+struct Connection {
+  Fd fd;
+  RequestReader reader;
+  Clock::time_point read_by;
+  Clock::time_point close_by;
+};
 
 }  // namespace
 
@@ -307,24 +283,72 @@ Result<std::string> wait_for_redirect(Fd listener, const std::string& expected, 
     return R::failure(os_error_text(errno));
   const std::string expected_host = "127.0.0.1:" + std::to_string(ntohs(addr.sin_port));
   const auto deadline = Clock::now() + limits.deadline;
+  const std::size_t most = std::max<std::size_t>(limits.connections, 1);
 
+  // Connections in the order they were accepted. They are read side by side, so one that stays
+  // silent or trickles its bytes holds up nobody; each keeps its own read and life limits.
+  std::deque<Connection> open;
+  std::vector<pollfd> polled;
   // The deadline is looked at on every turn, so a stream of refused requests cannot keep the
   // listener open past it.
   for (;;) {
     if (loopback && loopback->closing()) return R::failure("Sign-in was stopped because Quorvel is closing");
-    if (Clock::now() >= deadline) return R::failure(kRedirectTimeout);
-    int c = ::accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-    if (c < 0) {
-      int err = errno;
-      if (err == EAGAIN || err == EWOULDBLOCK) {
-        pollfd p{listener.get(), POLLIN, 0};
-        ::poll(&p, 1, millis_left(deadline, limits.idle_poll));
-        continue;
+    auto now = Clock::now();
+    if (now >= deadline) return R::failure(kRedirectTimeout);
+
+    // Take what is pending, a bounded number each turn so that reading goes on under a flood.
+    for (std::size_t taken = 0; taken < most; ++taken) {
+      int c = ::accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+      if (c < 0) {
+        int err = errno;
+        if (err == EAGAIN || err == EWOULDBLOCK) break;
+        if (err == EINTR || err == ECONNABORTED) continue;
+        return R::failure(os_error_text(err));
       }
-      if (err == EINTR || err == ECONNABORTED) continue;
-      return R::failure(os_error_text(err));
+      if (open.size() >= most) open.pop_front();  // the oldest makes room, closed without an answer
+      open.push_back(Connection{Fd(c), RequestReader(limits), now + limits.read_timeout,
+                                std::min(now + limits.connection_limit, deadline)});
     }
-    if (auto query = serve(Fd(c), expected_host, expected, limits, deadline)) return R::success(std::move(*query));
+
+    auto wake = std::min(now + limits.idle_poll, deadline);
+    polled.assign(1, pollfd{listener.get(), POLLIN, 0});
+    for (const auto& conn : open) {
+      polled.push_back(pollfd{conn.fd.get(), POLLIN, 0});
+      wake = std::min({wake, conn.read_by, conn.close_by});
+    }
+    int r = ::poll(polled.data(), polled.size(), millis_left(wake, limits.idle_poll));
+    if (r < 0 && errno != EINTR) return R::failure(os_error_text(errno));
+    now = Clock::now();
+
+    std::size_t i = 0;
+    for (auto it = open.begin(); it != open.end(); ++i) {
+      Connection& conn = *it;
+      bool drop = false;
+      if (r > 0 && (polled[i + 1].revents & (POLLIN | POLLHUP | POLLERR))) {
+        char chunk[4096];
+        ssize_t n = ::recv(conn.fd.get(), chunk, sizeof chunk, 0);
+        if (n > 0) {
+          conn.reader.feed(std::string_view(chunk, static_cast<std::size_t>(n)));
+          conn.read_by = now + limits.read_timeout;
+        } else if (n == 0) {
+          conn.reader.finish();
+        } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+          drop = true;  // reset or broken: closed without an answer
+        }
+      }
+      auto state = conn.reader.state();
+      if (!drop && state == RequestReader::State::Done) {
+        std::string query;
+        if (accept_request(conn.reader.request(), expected_host, expected, query)) {
+          write_response(conn.fd.get(), "200 OK", "text/html; charset=utf-8", signed_in_page(), limits.read_timeout);
+          return R::success(std::move(query));
+        }
+        write_response(conn.fd.get(), "404 Not Found", "text/plain; charset=utf-8", "Not found.", limits.read_timeout);
+        drop = true;
+      }
+      if (state == RequestReader::State::Fail || now >= conn.read_by || now >= conn.close_by) drop = true;
+      it = drop ? open.erase(it) : std::next(it);
+    }
   }
 }
 

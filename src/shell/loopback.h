@@ -64,6 +64,15 @@ struct WaitLimits {
   std::chrono::milliseconds connection_limit{10'000};  // one connection, whatever it sends
   std::size_t line_limit = 8192;                   // bytes of one request or header line
   int header_lines = 64;                           // non-empty header lines read at most
+  // Connections read at once. Idle or slow ones must not hold up the browser's redirect, so
+  // they are read side by side; when this many are open, the oldest is closed for a new one.
+  std::size_t connections = 64;
+};
+
+// One request as read from a connection: its first line and the Host header, if any.
+struct ParsedRequest {
+  std::string request_line;
+  std::optional<std::string> host;
 };
 
 inline constexpr const char* kNotStarted = "Sign-in was not started";
@@ -78,10 +87,34 @@ Result<std::string> wait_for_redirect(Fd listener, const std::string& expected, 
                                       const Loopback* loopback = nullptr);
 
 // The acceptance rule on one parsed request, apart from the sockets.
-struct ParsedRequest {
-  std::string request_line;
-  std::optional<std::string> host;
+// Reads one request line and its header lines from the bytes of a connection as they arrive,
+// within the wait's line, header and length limits. The request body is never read.
+class RequestReader {
+ public:
+  enum class State { More, Done, Fail };
+  explicit RequestReader(const WaitLimits& limits) : line_limit_(limits.line_limit), header_lines_(limits.header_lines) {}
+  // More bytes arrived.
+  State feed(std::string_view bytes);
+  // The peer closed its side: an unfinished last line still counts; without a request line
+  // the connection fails.
+  State finish();
+  State state() const { return state_; }
+  // The request line (with its line end) and the last Host header read.
+  const ParsedRequest& request() const { return req_; }
+
+ private:
+  State take_lines();
+  State take_line(std::string line);
+
+  std::size_t line_limit_;
+  int header_lines_;
+  std::string buf_;
+  ParsedRequest req_;
+  bool have_request_line_ = false;
+  int counted_ = 0;
+  State state_ = State::More;
 };
+
 bool accept_request(const ParsedRequest& req, std::string_view expected_host, std::string_view expected_state,
                     std::string& query_out);
 

@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <atomic>
 #include <future>
 #include <thread>
 
@@ -164,6 +165,115 @@ TEST(LoopbackWait, ClosingEndsARunningWait) {
   browser_call(w.port, "GET /?state=S HTTP/1.1\r\n" + host_line(w.port) + "\r\n");
   EXPECT_TRUE(w.result.get().ok());
   (void)port;
+}
+
+// A connected socket to the wait that sends `prefix` and then nothing more.
+Fd open_connection(int port, const std::string& prefix = "") {
+  Fd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<std::uint16_t>(port));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  EXPECT_EQ(::connect(fd.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  if (!prefix.empty()) ::send(fd.get(), prefix.data(), prefix.size(), MSG_NOSIGNAL);
+  return fd;
+}
+
+// Closed by the wait without an answer: the next read sees the end at once, with no bytes.
+bool closed_unanswered(const Fd& fd, std::chrono::milliseconds wait) {
+  pollfd p{fd.get(), POLLIN, 0};
+  if (::poll(&p, 1, static_cast<int>(wait.count())) != 1) return false;
+  char c;
+  return ::recv(fd.get(), &c, 1, MSG_DONTWAIT) == 0;
+}
+
+TEST(LoopbackWait, IdleAndSlowConnectionsDoNotHoldUpTheRedirect) {
+  Loopback lb;
+  auto w = start_wait(lb, "S");  // the ordinary limits: 5 s for each read, 10 s for a connection
+  std::vector<Fd> idle, slow;
+  for (int i = 0; i < 130; ++i) {
+    if (i % 3 == 0) idle.push_back(open_connection(w.port));
+    else if (i % 3 == 1) idle.push_back(open_connection(w.port, "GET /?state=S HTTP/1.1\r\nX-Half: "));
+    else slow.push_back(open_connection(w.port, "G"));
+  }
+  // The slow ones send a byte now and then, each time well inside the read limit.
+  std::atomic<bool> stop{false};
+  std::thread trickle([&] {
+    while (!stop.load()) {
+      for (auto& fd : slow) ::send(fd.get(), "E", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+      std::this_thread::sleep_for(100ms);
+    }
+  });
+  auto t0 = std::chrono::steady_clock::now();
+  auto answer = browser_call(w.port, "GET /?code=c&state=S HTTP/1.1\r\n" + host_line(w.port) + "\r\n");
+  auto took = std::chrono::steady_clock::now() - t0;
+  stop.store(true);
+  trickle.join();
+  EXPECT_NE(answer.find("You are signed in."), std::string::npos);
+  EXPECT_LT(took, 2s) << "the redirect waited behind idle connections";
+  ASSERT_EQ(w.result.wait_for(1s), std::future_status::ready);
+  EXPECT_EQ(w.result.get().value, "code=c&state=S");
+}
+
+TEST(LoopbackWait, AtTheBoundTheOldestConnectionMakesRoom) {
+  Loopback lb;
+  WaitLimits limits;
+  limits.connections = 3;
+  auto w = start_wait(lb, "S", limits);
+  std::vector<Fd> conns;
+  for (int i = 0; i < 5; ++i) {
+    conns.push_back(open_connection(w.port, "GET / HTTP/1.1\r\n"));
+    std::this_thread::sleep_for(30ms);  // accepted in this order
+  }
+  EXPECT_TRUE(closed_unanswered(conns[0], 2s));
+  EXPECT_TRUE(closed_unanswered(conns[1], 2s));
+  for (int i = 2; i < 5; ++i) EXPECT_FALSE(closed_unanswered(conns[i], 100ms)) << i;
+  // The newest of all, the redirect, is read at once.
+  auto answer = browser_call(w.port, "GET /?state=S HTTP/1.1\r\n" + host_line(w.port) + "\r\n");
+  EXPECT_NE(answer.find("You are signed in."), std::string::npos);
+  EXPECT_EQ(w.result.get().value, "state=S");
+}
+
+TEST(LoopbackReader, LinesHeadersAndLimits) {
+  const std::string filler = [] {
+    std::string many;
+    for (int i = 0; i < 64; ++i) many += "X-Filler: " + std::to_string(i) + "\r\n";
+    return many;
+  }();
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool closed;  // the peer closes after the bytes
+    RequestReader::State state;
+    std::optional<std::string> host;
+  };
+  using S = RequestReader::State;
+  const Case cases[] = {
+      {"host read", "GET /?state=S HTTP/1.1\r\nHost: 127.0.0.1:1\r\n\r\nbody", false, S::Done, "127.0.0.1:1"},
+      {"later host wins", "GET / HTTP/1.1\r\nhost: a\r\nHOST:\t b \r\n\r\n", false, S::Done, "b"},
+      {"headers unfinished", "GET / HTTP/1.1\r\nHost: a\r\n", false, S::More, "a"},
+      {"close ends the headers", "GET / HTTP/1.1\r\nHost: a", true, S::Done, "a"},
+      {"close before any line end", "GET / HTTP/1.1", true, S::Done, std::nullopt},
+      {"close with nothing", "", true, S::Fail, std::nullopt},
+      {"64 lines before the host", "GET / HTTP/1.1\r\n" + filler + "Host: a\r\n\r\n", false, S::Done, std::nullopt},
+      {"line past the limit", "GET /" + std::string(8200, 'a') + "\r\n", false, S::Fail, std::nullopt},
+      {"no line end in sight", "GET /" + std::string(8200, 'a'), false, S::Fail, std::nullopt},
+      {"not UTF-8", "GET /\xff HTTP/1.1\r\n\r\n", false, S::Fail, std::nullopt},
+      {"not UTF-8 at the close", "GET / HTTP/1.1\r\nHost: \xc3", true, S::Fail, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    // Whole, and a byte at a time as a slow peer sends it: the same outcome.
+    for (std::size_t piece : {c.bytes.size() + 1, std::size_t{1}}) {
+      RequestReader reader{WaitLimits{}};
+      for (std::size_t i = 0; i < c.bytes.size(); i += piece)
+        reader.feed(std::string_view(c.bytes).substr(i, piece));
+      auto state = c.closed ? reader.finish() : reader.state();
+      EXPECT_EQ(state, c.state) << c.name << " in pieces of " << piece;
+      if (state == S::Done || state == S::More) {
+        EXPECT_EQ(reader.request().host, c.host) << c.name;
+      }
+    }
+  }
 }
 
 TEST(LoopbackText, WhiteSpaceAndWords) {

@@ -29,6 +29,19 @@ std::string stopped(const std::string& host, std::uint16_t port) {
   return "The printer " + host + ":" + std::to_string(port) + " stopped answering while the ticket was going.";
 }
 
+// A C string stops at the first NUL, so a host with one would be looked up as the part before it;
+// no printer name or address holds a control character of any kind (C0, DEL or C1 as UTF-8).
+bool has_control_character(const std::string& host) {
+  for (std::size_t i = 0; i < host.size(); ++i) {
+    auto c = static_cast<unsigned char>(host[i]);
+    if (c < 0x20 || c == 0x7F) return true;
+    if (c == 0xC2 && i + 1 < host.size() && static_cast<unsigned char>(host[i + 1]) >= 0x80 &&
+        static_cast<unsigned char>(host[i + 1]) <= 0x9F)
+      return true;
+  }
+  return false;
+}
+
 struct AddrInfoFree {
   void operator()(addrinfo* a) const { freeaddrinfo(a); }
 };
@@ -77,6 +90,7 @@ std::optional<std::size_t> choose_address(const std::vector<SocketAddress>& list
 }
 
 std::variant<SocketAddress, std::string> printer_address(const std::string& host, std::uint16_t port) {
+  if (has_control_character(host)) return not_found(host);
   std::vector<SocketAddress> list;
   SocketAddress literal = ipv4(host.c_str(), port);
   if (!literal.length) literal = ipv6(host.c_str(), port);

@@ -35,7 +35,8 @@ bool on_shop_network(const SocketAddress& a);
 std::optional<std::size_t> choose_address(const std::vector<SocketAddress>& list);
 
 // Turns the host text into the one address to print to, or the refusal text. Literal
-// addresses need no lookup; names go to the system resolver.
+// addresses need no lookup; names go to the system resolver. A host holding a control character
+// (a NUL among them) is refused as not found, before any lookup.
 std::variant<SocketAddress, std::string> printer_address(const std::string& host, std::uint16_t port);
 
 // Null on success, else one of the sender's texts, shown to the clerk unchanged.

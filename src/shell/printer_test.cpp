@@ -88,6 +88,11 @@ class CapturePrinter {
       return got;
     });
   }
+  // True when a connection is waiting to be accepted.
+  bool pending(std::chrono::milliseconds wait) {
+    pollfd p{fd_.get(), POLLIN, 0};
+    return ::poll(&p, 1, static_cast<int>(wait.count())) == 1;
+  }
   std::uint16_t port = 0;
 
  private:
@@ -115,6 +120,22 @@ TEST(SendTicket, SizeIsCheckedFirst) {
   // Neither an empty job nor an oversized one gets as far as the name lookup.
   EXPECT_EQ(send_ticket("printer.invalid", 9100, {}), text);
   EXPECT_EQ(send_ticket("printer.invalid", 9100, job(1'048'577)), text);
+}
+
+TEST(SendTicket, HostWithAControlCharacterIsRefusedBeforeAnyConnect) {
+  // A listening printer at 127.0.0.1: a host cut at its NUL would reach it.
+  CapturePrinter printer;
+  using namespace std::string_literals;
+  const std::string hosts[] = {
+      "127.0.0.1\0.evil.example"s, "127.0.0.1\0"s, "\0127.0.0.1"s, "127.0.0.1\n"s, "127.0.0.1\r\n"s,
+      "\t127.0.0.1"s, "127.0.0.1\x1b"s, "127.0.0.1\x7f"s, "local\xc2\x85host"s, "localhost\xc2\x9f"s,
+  };
+  for (const auto& host : hosts) {
+    EXPECT_EQ(send_ticket(host, printer.port, {1, 2, 3}), "Cannot find the printer " + host + ". Check its address.")
+        << testing::PrintToString(host);
+  }
+  EXPECT_FALSE(printer.pending(200ms)) << "a refused host reached the printer";
+  EXPECT_TRUE(std::holds_alternative<SocketAddress>(printer_address("127.0.0.1", 9100)));
 }
 
 TEST(SendTicket, ClosedPortDoesNotAnswer) {

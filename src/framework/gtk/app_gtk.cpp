@@ -20,6 +20,7 @@
 #include "framework/core_plugins.h"
 #include "framework/events.h"
 #include "framework/key.h"
+#include "framework/navigation.h"
 #include "framework/page_scripts.h"
 #include "framework/runtime.h"
 #include "framework/scheme.h"
@@ -292,6 +293,7 @@ class GtkApp final : public App {
     gtk_container_add(GTK_CONTAINER(win), GTK_WIDGET(w->view));
     g_signal_connect(win, "destroy", G_CALLBACK(on_window_destroy), this);
     g_signal_connect(w->view, "load-changed", G_CALLBACK(on_load_changed), this);
+    g_signal_connect(w->view, "decide-policy", G_CALLBACK(on_decide_policy), w.get());
     // alert, confirm and prompt are the web view's own modal dialogs; the smoke probe answers
     // only its own questions, so that a test can see the page wait for the answer.
     if (setup_.probe) g_signal_connect(w->view, "script-dialog", G_CALLBACK(on_probe_dialog), nullptr);
@@ -399,6 +401,34 @@ class GtkApp final : public App {
     };
     CallOrigin origin{w->config.label, webkit_web_view_get_uri(w->view) ? webkit_web_view_get_uri(w->view) : ""};
     self->bridge_->dispatch(text, origin, std::move(answer));
+    return TRUE;
+  }
+
+  // ---- navigation ----------------------------------------------------------------------
+
+  // The window keeps our pages: other addresses go to the opener or nowhere (navigation.h).
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                   gpointer data) {
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+    auto* w = static_cast<Window*>(data);
+    GtkApp* self = w->app;
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* raw = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    std::string url = raw ? raw : "";
+    switch (decide_navigation(url, *self->bridge_, self->setup_.context.authority, w->config.label)) {
+      case NavigationChoice::Load:
+        webkit_policy_decision_use(decision);
+        break;
+      case NavigationChoice::OpenOutside:
+        webkit_policy_decision_ignore(decision);
+        open_outside(url, w->config.label, self->setup_.context.authority, self->setup_.plugins, &self->runtime_,
+                     [](const std::string& why) { std::fprintf(stderr, "an outside address was not opened: %s\n", why.c_str()); });
+        break;
+      case NavigationChoice::Refuse:
+        webkit_policy_decision_ignore(decision);
+        break;
+    }
     return TRUE;
   }
 
