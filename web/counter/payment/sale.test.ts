@@ -68,7 +68,7 @@ describe('a sale billed in the cloud', () => {
     expect(await completeSale(upi, deps)).toEqual({ upiWaiting: { id: 'inv-1', number: 'INV-7', totalPaise: 10620 } });
     expect(deps.queueFullPayment).not.toHaveBeenCalled();
     // The dialog was closed and the window restarted; the same cart is paid again, this time in cash.
-    forgetIssuedBillMemory();
+    await forgetIssuedBillMemory();
     const again = await completeSale(input(), deps);
     expect(deps.createAndIssue).toHaveBeenCalledTimes(1);
     expect(again).toMatchObject({ done: { server: { id: 'inv-1' } } });
@@ -98,7 +98,7 @@ describe('a sale billed in the cloud', () => {
     await expect(completeSale(input(), deps)).rejects.toThrow(DRAFT_LEFT_TEXT);
     deps.issueDraft.mockRejectedValueOnce(new IssueFailed('d1', new OfflineError('gone again')));
     await expect(completeSale(input(), deps)).rejects.toThrow(DRAFT_LEFT_TEXT);
-    forgetIssuedBillMemory();
+    await forgetIssuedBillMemory();
     const out = await completeSale(input(), deps);
     expect(deps.createAndIssue).toHaveBeenCalledTimes(1);
     expect(deps.issueDraft.mock.calls).toEqual([['d1'], ['d1']]);
