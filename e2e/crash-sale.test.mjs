@@ -142,6 +142,7 @@ test('SIGKILL within 100 ms of an offline sale, browser storage lost: after a re
   }, 60000);
   await screenshot(second.page, 'crash-sale-restarted');
   assert.equal(found[0].totalPaise > 0, true);
+  assert.equal(found[0].offline?.number, number, 'issued under its offline number');
   const history = await cloud.request('GET', `/payments/invoices/${found[0].id}/history`, undefined, owner.accessToken);
   assert.deepEqual(history.body.data.items.map((h) => [h.source, h.amountPaise]), [['CASH', found[0].totalPaise]]);
   // One bill more than before the sale: no stray draft beside it.

@@ -29,6 +29,11 @@ export function keptValue(key: string): unknown {
   return memory.get(key);
 }
 
+/** The keys read or kept so far that start with prefix. */
+export function keptKeys(prefix: string): string[] {
+  return [...memory.keys()].filter((k) => k.startsWith(prefix));
+}
+
 /** Whether the start's read has answered. */
 export function keptLoaded(): boolean {
   return loaded;

@@ -186,8 +186,10 @@ export function cleanCart(raw: unknown): CounterCart {
   return { lines, customerId: typeof o.customerId === 'string' ? o.customerId : null, ...(discount ? { discount } : {}) };
 }
 
+export const CART_PREFIX = 'vq.pos.cart.';
+
 export function cartKey(shop: string | null): string {
-  return `vq.pos.cart.${shop || '-'}`;
+  return `${CART_PREFIX}${shop || '-'}`;
 }
 
 // The cart lives in the local database (read at start), so a sale's emptying of it survives a

@@ -160,3 +160,31 @@ describe('a sale billed on this computer', () => {
     expect(deps.queuePayment).not.toHaveBeenCalled();
   });
 });
+
+describe('the billed cart after a crash', () => {
+  it('is emptied in the local database before the sale is done, so a restart never brings it back to be billed again', async () => {
+    const { saveCart, readCart } = await import('../cart');
+    const { deps } = fakeDeps();
+    const cases: Array<[string, () => Promise<unknown>]> = [
+      ['cloud cash', () => completeSale(input(), deps)],
+      ['local bill', () => completeSale(input({ online: false }), deps)],
+      ['UPI received', async () => {
+        const upi = input({ tender: { split: false, mode: 'UPI', parts: {}, modes: ['CASH', 'UPI'], changePaise: 0 } });
+        const out = await completeSale(upi, deps) as { upiWaiting: { id: string; number: string; totalPaise: number } };
+        // Waiting for the money the cart is still there; Received empties it.
+        await forgetIssuedBillMemory();
+        expect(readCart('b1').lines).toHaveLength(1);
+        await receiveUpi(out.upiWaiting, null, deps);
+      }],
+    ];
+    for (const [name, sell] of cases) {
+      saveCart('b1', cart());
+      saveCart('b2', cart({ customerId: 'someone-else' }));
+      await sell();
+      // The screen's own emptying after "Sale saved" is lost with the crash; the restart reads the database.
+      await forgetIssuedBillMemory();
+      expect(readCart('b1').lines, name).toEqual([]);
+      expect(readCart('b2').lines, `${name}: another cart stays`).toHaveLength(1);
+    }
+  });
+});

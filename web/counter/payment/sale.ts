@@ -6,10 +6,10 @@ import { createAndIssue, CreateUnanswered, issueDraft, IssueFailed, type OnlineB
 import { syncBriefly, syncNow } from '../../cloud/sync/run';
 import { all, createLocal, get, type LocalRow } from '../../cloud/localdb';
 import { newInstallId } from '../../cloud/ids';
-import { dropValue, forgetKeptForTests, keepValue, keptValue, loadKept } from '../../cloud/kept';
+import { dropValue, forgetKeptForTests, keepValue, keptKeys, keptValue, loadKept } from '../../cloud/kept';
 import { createLocalInvoice, queueFullPayment, queuePayment, type LocalBillInputLine, type LocalInvoice, type LocalInvoiceRequest } from '../../billing/offlineBill';
 import { placeOfSupplyOf } from '../../billing/gst';
-import { priceCartLine, type CartDiscount, type CartLine, type CounterCart, type CounterPriceContext } from '../cart';
+import { CART_PREFIX, priceCartLine, type CartDiscount, type CartLine, type CounterCart, type CounterPriceContext } from '../cart';
 import type { PayMode } from '../config';
 import { saleRoute, tenderRows, WALK_IN_NAME, type SplitParts } from './tender';
 
@@ -128,6 +128,19 @@ export function keepDraftBill(cart: CounterCart, draftId: string): Promise<void>
 
 export function dropIssuedBill(): void {
   dropValue(WAITING_KEY).catch(() => undefined);
+}
+
+/**
+ * Empties the stored cart that was just billed before the sale is shown as saved, so a crash at
+ * that moment cannot bring the billed cart back to be rung up a second time.
+ */
+async function emptyBilledCart(sig: string): Promise<void> {
+  for (const key of keptKeys(CART_PREFIX)) {
+    const c = keptValue(key) as CounterCart | undefined;
+    if (c && Array.isArray(c.lines) && c.lines.length && cartSignature(c) === sig) {
+      await keepValue(key, { lines: [], customerId: null }).catch(() => undefined);
+    }
+  }
 }
 
 /** Forgets what this window read and reads the local database again, as a restart does; for tests. */
@@ -252,6 +265,7 @@ export async function completeSale(input: SaleInput, deps: SaleDeps = liveDeps):
   const finishOnline = async (issued: OnlineBill): Promise<SaleOutcome> => {
     if (upiSingle) { await keepIssuedBill(input.cart, issued); return { upiWaiting: issued }; }
     await recordPayments(input, issued.id, issued.id, issued.totalPaise, deps);
+    await emptyBilledCart(cartSignature(input.cart));
     dropIssuedBill();
     deps.syncInBackground();
     return { done: { bill: null, server: { id: issued.id, number: issued.number }, changePaise: t.changePaise, mode: t.mode, totalPaise: issued.totalPaise, paidInCash: tookCash(t, issued.totalPaise) } };
@@ -310,6 +324,7 @@ export async function completeSale(input: SaleInput, deps: SaleDeps = liveDeps):
     createAttempt: attempt,
   });
   await recordPayments(input, bill.id, null, bill.totalPaise, deps);
+  await emptyBilledCart(cartSignature(input.cart));
   deps.syncInBackground();
   return { done: { bill, server: null, changePaise: t.changePaise, mode: t.mode, totalPaise: bill.totalPaise, wasOnline: input.online, paidInCash: tookCash(t, bill.totalPaise) } };
 }
@@ -317,6 +332,8 @@ export async function completeSale(input: SaleInput, deps: SaleDeps = liveDeps):
 /** "Received" on a waiting UPI bill: the full payment in UPI, then the sale is done. */
 export async function receiveUpi(bill: OnlineBill, shiftId: string | null, deps: SaleDeps = liveDeps): Promise<SaleResult> {
   await deps.queueFullPayment(bill.id, bill.id, 'UPI', shiftId);
+  const waiting = readWaiting();
+  if (waiting && waiting.bill.id === bill.id) await emptyBilledCart(waiting.sig);
   dropIssuedBill();
   deps.syncInBackground();
   return { bill: null, server: { id: bill.id, number: bill.number }, changePaise: 0, mode: 'UPI', totalPaise: bill.totalPaise };
