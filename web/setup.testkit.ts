@@ -2,7 +2,10 @@
 import 'fake-indexeddb/auto';
 import { afterEach } from 'vitest';
 
-afterEach(() => {
+afterEach(async () => {
   try { localStorage.clear(); } catch { /* storage unavailable in some tests */ }
   try { sessionStorage.clear(); } catch { /* same */ }
+  // What the page read of the local database's kept records (the cart, the install id) goes too.
+  const kept = await import('./cloud/kept');
+  kept.forgetKeptForTests();
 });

@@ -4,6 +4,9 @@
 #include <cstdlib>
 #include <exception>
 #include <iostream>
+#include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "context/config.h"
 #include "context/resources.h"
@@ -89,16 +92,88 @@ out.text = (document.body.innerText || '').slice(0, 400);
 return out;
 )JS";
 
+
+// The crash test (PALVENTO_SMOKE_PROBE=sale, its values as JSON in PALVENTO_PROBE_ARGS: email,
+// password, pin, api, phase): as a person would, signs in when asked and unlocks the counter;
+// phase "sell" waits until the page cannot reach the cloud, sells one tea for cash and says so the
+// moment "Sale saved" shows (the test then kills the shell); phase "after" waits until nothing is
+// left to send and reports what the local database holds. Progress goes to the console, which the
+// probe sends to standard output.
+constexpr const char kSaleProbe[] = R"JS(
+const args = JSON.parse(PROBE_ARGS);
+const sleep = (ms) => new Promise(r => setTimeout(r, ms));
+const out = { phase: args.phase };
+const text = () => document.body.innerText || '';
+const until = async (what, f, ms = 30000) => {
+  for (const end = Date.now() + ms; Date.now() < end; await sleep(50)) { const v = await f(); if (v) return v; }
+  throw new Error('timed out waiting for ' + what + ': ' + text().slice(0, 300));
+};
+const button = (re) => [...document.querySelectorAll('button')].find(b => re.test((b.textContent || '').trim()) && !b.disabled);
+const field = (label) => document.querySelector('input[aria-label="' + label + '"]');
+const fill = (el, v) => { Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(el, v); el.dispatchEvent(new Event('input', { bubbles: true })); };
+const db = () => new Promise((res, rej) => { const r = indexedDB.open('quorvel-local'); r.onsuccess = () => res(r.result); r.onerror = () => rej(r.error); });
+const rows = async (store, range) => { const d = await db(); try { return await new Promise((res, rej) => { const q = d.transaction(store).objectStore(store).getAll(range); q.onsuccess = () => res(q.result); q.onerror = () => rej(q.error); }); } finally { d.close(); } };
+try {
+  await until('the sign-in page or the lock', () => field('Email or mobile number') || text().includes('Who is at the counter?'));
+  out.signedIn = Boolean(field('Email or mobile number'));
+  if (out.signedIn) {
+    fill(field('Email or mobile number'), args.email);
+    await sleep(100);
+    fill(field('Password'), args.password);
+    await sleep(100);
+    out.typed = [field('Email or mobile number').value === args.email, field('Password').value === args.password];
+    (await until('Sign In', () => button(/^Sign In$/))).click();
+    await until('the lock', () => text().includes('Who is at the counter?'));
+  }
+  if (args.phase === 'sell') {
+    await until('the offline number line', async () => (await rows('meta')).some(e => e.key === 'offlineLine' && e.value && e.value.series));
+    (await until('Kiran', () => button(/Kiran/))).click();
+    for (const d of args.pin) { (await until('the PIN key ' + d, () => button(new RegExp('^' + d + '$')))).click(); await sleep(30); }
+    (await until('Go', () => button(/^Go$/))).click();
+    const tile = await until('the tea', () => button(/Assam tea 250 g/));
+    console.log('palvento-probe: ready');
+    await until('the cloud out of reach', async () => { try { return !(await fetch(args.api + '/health', { cache: 'no-store' })).ok; } catch (e) { return true; } }, 60000);
+    tile.click();
+    await until('the cart line', () => document.querySelector('.pos-line'));
+    (await until('Pay', () => button(/^Pay ₹/))).click();
+    (await until('Exact', () => button(/^Exact$/))).click();
+    (await until('Save sale', () => button(/^Save sale/))).click();
+    out.saved = await until('Sale saved', () => { const b = document.querySelector('.sale-bill'); return b && (b.textContent || '').trim(); });
+    console.log('palvento-probe: saved ' + out.saved);
+  } else {
+    out.left = await until('nothing left to send', async () => {
+      const n = (await rows('invoices')).filter(r => r._sync !== 'synced').length + (await rows('payments')).filter(r => r._sync !== 'synced').length;
+      return n === 0 ? 'none' : null;
+    }, 90000);
+    out.carts = (await rows('meta', IDBKeyRange.bound('vq.pos.cart.', 'vq.pos.cart.\uffff'))).map(e => (e.value && e.value.lines || []).length);
+    out.installId = ((await rows('meta')).find(e => e.key === 'vq-install-id') || {}).value || null;
+  }
+} catch (e) { out.error = String(e && e.message || e); }
+out.text = text().slice(0, 300);
+return out;
+)JS";
+
 }  // namespace
 
 int run_shell() {
   // Steps 2 to 5.
   fw::AppBuilder builder = make_app_builder();
-  if (const char* probe = std::getenv("PALVENTO_SMOKE_PROBE"); probe && (std::string(probe) == "1" || std::string(probe) == "google")) {
-    builder.probe(fw::PageProbe{std::string(probe) == "1" ? kSmokeProbe : kGoogleProbe, [](const std::string& json) {
-                                  std::printf("palvento-smoke: %s\n", json.c_str());
-                                  std::fflush(stdout);
-                                }});
+  if (const char* probe = std::getenv("PALVENTO_SMOKE_PROBE"); probe) {
+    const std::string which = probe;
+    std::string script;
+    if (which == "1") script = kSmokeProbe;
+    else if (which == "google") script = kGoogleProbe;
+    else if (which == "sale") {
+      // The values reach the script as one JSON text in a string literal, never as code.
+      const char* values = std::getenv("PALVENTO_PROBE_ARGS");
+      script = "const PROBE_ARGS = " + nlohmann::json(std::string(values ? values : "{}")).dump() + ";\n" + kSaleProbe;
+    }
+    if (!script.empty()) {
+      builder.probe(fw::PageProbe{script, [](const std::string& json) {
+                                    std::printf("palvento-smoke: %s\n", json.c_str());
+                                    std::fflush(stdout);
+                                  }});
+    }
   }
   // Step 6: the context on its own thread.
   auto resources = context::embedded_resources();

@@ -1,6 +1,7 @@
 // This computer's install id and the idempotency keys of writes.
+import { INSTALL_ID_KEY, keptValue, rememberKept } from './kept';
 
-export const INSTALL_ID_KEY = 'vq-install-id';
+export { INSTALL_ID_KEY };
 
 export function randomUuid(): string {
   const c = globalThis.crypto;
@@ -13,17 +14,22 @@ export function randomUuid(): string {
   return `${h.slice(0, 8)}-${h.slice(8, 12)}-${h.slice(12, 16)}-${h.slice(16, 20)}-${h.slice(20)}`;
 }
 
-/** "desk-" and a UUID, made once; a fresh one per call when storage fails. */
+export function newInstallId(): string {
+  return `desk-${randomUuid()}`;
+}
+
+/**
+ * "desk-" and a UUID, made once and kept in the local database (read at start). Asked before that
+ * read, the page takes the old browser copy or a new id, which the read then keeps.
+ */
 export function installId(): string {
-  try {
-    const kept = localStorage.getItem(INSTALL_ID_KEY);
-    if (kept) return kept;
-    const id = `desk-${randomUuid()}`;
-    localStorage.setItem(INSTALL_ID_KEY, id);
-    return id;
-  } catch {
-    return `desk-${randomUuid()}`;
-  }
+  const kept = keptValue(INSTALL_ID_KEY);
+  if (typeof kept === 'string' && kept) return kept;
+  let id: string | null = null;
+  try { id = localStorage.getItem(INSTALL_ID_KEY); } catch { /* storage unavailable */ }
+  if (!id) id = newInstallId();
+  rememberKept(INSTALL_ID_KEY, id);
+  return id;
 }
 
 export function newIdempotencyKey(): string {

@@ -2,7 +2,7 @@
 // made or changed offline wait to be sent. One IndexedDB database, a store per record kind.
 import { openDB, deleteDB, unwrap, type IDBPDatabase } from 'idb';
 import { translate } from '../i18n/translate';
-import { randomUuid } from './ids';
+import { INSTALL_ID_KEY, randomUuid } from './ids';
 import { ensureTenant } from './owner';
 import { currentBusinessId, currentUserId } from './session';
 
@@ -557,7 +557,11 @@ export function forgetShopStorage(storage: Storage = localStorage, prefixes: rea
 export async function wipe(): Promise<void> {
   const db = await localDb();
   const tx = db.transaction([...STORES, META], 'readwrite');
-  await Promise.all([...STORES.map((s) => tx.objectStore(s).clear()), tx.objectStore(META).clear(), tx.done]);
+  const metaStore = tx.objectStore(META);
+  // The install id names this computer, not the shop: it outlives every wipe.
+  const id = (await metaStore.get(INSTALL_ID_KEY)) as MetaEntry | undefined;
+  await Promise.all([...STORES.map((s) => tx.objectStore(s).clear()), metaStore.clear(),
+    ...(id ? [metaStore.put(id)] : []), tx.done]);
   cachedLists.clear();
   for (const l of [...wipeListeners]) l();
   forgetShopStorage(localStorage, SHOP_STORAGE_PREFIXES);

@@ -5,6 +5,7 @@ import { gstRateOf, cessRateOf, gstSlabsOf, lacksGstRate, needsRateSlabs } from 
 import { isIntraState, placeOfSupplyOf, sellerDocKind, type BusinessTaxFields } from '../billing/gst';
 import { parseQtyMillis, qtyText } from '../billing/helpers';
 import { randomUuid } from '../cloud/ids';
+import { keepValue, keptValue } from '../cloud/kept';
 import { istDay } from '../shell/format';
 import type { Product } from '../items/product';
 
@@ -185,19 +186,18 @@ export function cleanCart(raw: unknown): CounterCart {
   return { lines, customerId: typeof o.customerId === 'string' ? o.customerId : null, ...(discount ? { discount } : {}) };
 }
 
+export const CART_PREFIX = 'vq.pos.cart.';
+
 export function cartKey(shop: string | null): string {
-  return `vq.pos.cart.${shop || '-'}`;
+  return `${CART_PREFIX}${shop || '-'}`;
 }
 
+// The cart lives in the local database (read at start), so a sale's emptying of it survives a
+// crash as the bill does; a cart lost that way was never billed, and nothing kept depends on it.
 export function readCart(shop: string | null): CounterCart {
-  try {
-    const raw = localStorage.getItem(cartKey(shop));
-    return cleanCart(raw === null ? null : JSON.parse(raw));
-  } catch {
-    return { lines: [], customerId: null };
-  }
+  return cleanCart(keptValue(cartKey(shop)) ?? null);
 }
 
 export function saveCart(shop: string | null, cart: CounterCart): void {
-  try { localStorage.setItem(cartKey(shop), JSON.stringify(cart)); } catch { /* storage full or blocked */ }
+  keepValue(cartKey(shop), cart).catch(() => undefined);
 }

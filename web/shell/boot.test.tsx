@@ -33,6 +33,25 @@ describe('boot', () => {
     expect(render).toHaveBeenCalledTimes(1);
   });
 
+  it('reads the kept records with the dictionary before the first render, and renders when that read fails', async () => {
+    const order: string[] = [];
+    let answer: () => void = () => {};
+    const kept = new Promise<void>((r) => { answer = r; });
+    const done = boot({
+      document: page(), search: '', startLabels: () => {}, loadDictionary: async () => { order.push('dictionary'); },
+      loadKept: () => kept.then(() => { order.push('kept'); }), render: () => order.push('render'),
+    });
+    await new Promise((r) => setTimeout(r, 10));
+    expect(order).toEqual(['dictionary']);
+    answer();
+    await done;
+    expect(order).toEqual(['dictionary', 'kept', 'render']);
+    const render = vi.fn();
+    await boot({ document: page(), search: '', startLabels: () => {}, loadDictionary: async () => {},
+      loadKept: async () => { throw new Error('no database'); }, render });
+    expect(render).toHaveBeenCalledTimes(1);
+  });
+
   it('stops without a root element', async () => {
     const doc = document.implementation.createHTMLDocument('x');
     await expect(boot({ document: doc, search: '', startLabels: () => {}, loadDictionary: async () => {}, render: () => {} }))

@@ -1,7 +1,10 @@
 // Boot, once per page: title, stale lock keys, automatic field labels, the chosen language's
-// dictionary, and only then the first render (also when the dictionary fails to load).
+// dictionary and the records kept in the local database (read together), and only then the first
+// render (also when either read fails).
 import type { ReactNode } from 'react';
 import { createRoot } from 'react-dom/client';
+import { newInstallId } from '../cloud/ids';
+import { loadKept } from '../cloud/kept';
 import { getLang, loadDictionary } from '../i18n/translate';
 import { autoLabelFields } from './frame/autoLabel';
 import { SavedFileNotice } from './frame/SavedFileNotice';
@@ -30,6 +33,7 @@ export type BootDeps = {
   document: Document;
   search: string;
   loadDictionary: () => Promise<void>;
+  loadKept: () => Promise<void>;
   render: (el: HTMLElement, node: ReactNode) => void;
   views: BootViews;
   startLabels: () => void;
@@ -40,6 +44,7 @@ export async function boot(deps: Partial<BootDeps> = {}): Promise<void> {
     document,
     search: typeof location === 'undefined' ? '' : location.search,
     loadDictionary: () => loadDictionary(getLang()),
+    loadKept: () => loadKept(newInstallId),
     render: (el, node) => createRoot(el).render(node),
     views: VIEWS,
     startLabels: autoLabelFields,
@@ -51,6 +56,10 @@ export async function boot(deps: Partial<BootDeps> = {}): Promise<void> {
   const customer = isCustomerWindow(d.search);
   removeKeysStarting(APPLOCK_PENDING_PREFIX);
   d.startLabels();
-  try { await d.loadDictionary(); } catch { /* English stands in for what is missing */ }
+  await Promise.all([
+    d.loadDictionary().catch(() => { /* English stands in for what is missing */ }),
+    // The customer display keeps nothing; without the database the page runs on what it makes now.
+    customer ? undefined : d.loadKept().catch(() => undefined),
+  ]);
   d.render(root, customer ? d.views.customer() : d.views.wrapApp(<><AppRoot /><SavedFileNotice /></>));
 }

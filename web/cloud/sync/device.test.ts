@@ -92,6 +92,22 @@ describe('withOfflineNumber', () => {
     expect((await takeAndStore('2027-04-02T06:00:00.000Z'))?.sequence).toBe(1);
   });
 
+  it('a mark left one behind by a crash between the bill and the mark is passed at the next start', async () => {
+    await setMeta('offlineLine', D1);
+    await takeAndStore('2026-11-03T06:00:00.000Z');
+    // The bill numbered 8 was stored, then the window was killed before its mark was written.
+    await createLocal('invoices', { offline: { series: 'D1', fiscalYear: '2026-27', sequence: 8, number: 'D1/2026-27/0008' } });
+    vi.resetModules();
+    const restarted = await import('./device');
+    const n = await restarted.withOfflineNumber('2026-11-03T06:00:00.000Z', async (got) => {
+      await createLocal('invoices', { offline: got });
+      return got;
+    });
+    expect(n?.number).toBe('D1/2026-27/0009');
+    // The restarted page's own connection is closed, so the next test can empty the database.
+    (await (await import('../localdb')).localDb()).close();
+  });
+
   it('gives null without a line, and a failed action does not block the next one', async () => {
     expect(await takeAndStore('2026-11-03T06:00:00.000Z')).toBeNull();
     await setMeta('offlineLine', { ...D1, nextNumber: 'seven' });

@@ -167,17 +167,24 @@ function exclusive<T>(task: () => Promise<T>): Promise<T> {
   return run;
 }
 
+// Lines whose kept mark this page has checked against the stored bills. The mark is written after
+// the bill, in a transaction of its own, so a crash between the two leaves it one behind a stored
+// bill; the first number a page takes on a line therefore still reads every stored bill.
+const checkedLines = new Set<string>();
+
 async function usedRows(line: OfflineLine, billDate: Moment): Promise<{ key: string; used: Record<string, number>; rows: LocalRow[] }> {
   const key = `${line.series}|${fyLabelOf(billDate)}`;
   const kept = await meta<Record<string, number>>(OFFLINE_USED_KEY);
   const used = kept && typeof kept === 'object' ? { ...kept } : {};
-  // Every number of this computer is handed out under the lock, so the kept mark stands for the
-  // scan of every stored bill; the scan runs only when no mark is kept for the line yet.
-  if (typeof used[key] === 'number') {
-    const [series, fiscalYear] = key.split('|');
-    return { key, used, rows: [{ offline: { series, fiscalYear, sequence: used[key] } } as unknown as LocalRow] };
-  }
-  return { key, used, rows: await allRaw('invoices') };
+  const [series, fiscalYear] = key.split('|');
+  const mark = typeof used[key] === 'number'
+    ? [{ offline: { series, fiscalYear, sequence: used[key] } } as unknown as LocalRow] : [];
+  // Every number of this page is handed out under the lock, so once checked the kept mark stands
+  // for the scan of every stored bill.
+  if (mark.length && checkedLines.has(key)) return { key, used, rows: mark };
+  const rows = [...await allRaw('invoices'), ...mark];
+  checkedLines.add(key);
+  return { key, used, rows };
 }
 
 /**

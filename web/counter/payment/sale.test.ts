@@ -68,7 +68,7 @@ describe('a sale billed in the cloud', () => {
     expect(await completeSale(upi, deps)).toEqual({ upiWaiting: { id: 'inv-1', number: 'INV-7', totalPaise: 10620 } });
     expect(deps.queueFullPayment).not.toHaveBeenCalled();
     // The dialog was closed and the window restarted; the same cart is paid again, this time in cash.
-    forgetIssuedBillMemory();
+    await forgetIssuedBillMemory();
     const again = await completeSale(input(), deps);
     expect(deps.createAndIssue).toHaveBeenCalledTimes(1);
     expect(again).toMatchObject({ done: { server: { id: 'inv-1' } } });
@@ -98,7 +98,7 @@ describe('a sale billed in the cloud', () => {
     await expect(completeSale(input(), deps)).rejects.toThrow(DRAFT_LEFT_TEXT);
     deps.issueDraft.mockRejectedValueOnce(new IssueFailed('d1', new OfflineError('gone again')));
     await expect(completeSale(input(), deps)).rejects.toThrow(DRAFT_LEFT_TEXT);
-    forgetIssuedBillMemory();
+    await forgetIssuedBillMemory();
     const out = await completeSale(input(), deps);
     expect(deps.createAndIssue).toHaveBeenCalledTimes(1);
     expect(deps.issueDraft.mock.calls).toEqual([['d1'], ['d1']]);
@@ -158,5 +158,33 @@ describe('a sale billed on this computer', () => {
     await completeSale(input({ online: false, tender: { split: false, mode: 'CREDIT', parts: {}, modes: ['CREDIT'], changePaise: 0 } }), deps);
     expect(deps.queueFullPayment).not.toHaveBeenCalled();
     expect(deps.queuePayment).not.toHaveBeenCalled();
+  });
+});
+
+describe('the billed cart after a crash', () => {
+  it('is emptied in the local database before the sale is done, so a restart never brings it back to be billed again', async () => {
+    const { saveCart, readCart } = await import('../cart');
+    const { deps } = fakeDeps();
+    const cases: Array<[string, () => Promise<unknown>]> = [
+      ['cloud cash', () => completeSale(input(), deps)],
+      ['local bill', () => completeSale(input({ online: false }), deps)],
+      ['UPI received', async () => {
+        const upi = input({ tender: { split: false, mode: 'UPI', parts: {}, modes: ['CASH', 'UPI'], changePaise: 0 } });
+        const out = await completeSale(upi, deps) as { upiWaiting: { id: string; number: string; totalPaise: number } };
+        // Waiting for the money the cart is still there; Received empties it.
+        await forgetIssuedBillMemory();
+        expect(readCart('b1').lines).toHaveLength(1);
+        await receiveUpi(out.upiWaiting, null, deps);
+      }],
+    ];
+    for (const [name, sell] of cases) {
+      saveCart('b1', cart());
+      saveCart('b2', cart({ customerId: 'someone-else' }));
+      await sell();
+      // The screen's own emptying after "Sale saved" is lost with the crash; the restart reads the database.
+      await forgetIssuedBillMemory();
+      expect(readCart('b1').lines, name).toEqual([]);
+      expect(readCart('b2').lines, `${name}: another cart stays`).toHaveLength(1);
+    }
   });
 });

@@ -5,9 +5,11 @@ import { OfflineError } from '../../cloud/api';
 import { createAndIssue, CreateUnanswered, issueDraft, IssueFailed, type OnlineBill } from '../../cloud/sync/online';
 import { syncBriefly, syncNow } from '../../cloud/sync/run';
 import { all, createLocal, get, type LocalRow } from '../../cloud/localdb';
+import { newInstallId } from '../../cloud/ids';
+import { dropValue, forgetKeptForTests, keepValue, keptKeys, keptValue, loadKept } from '../../cloud/kept';
 import { createLocalInvoice, queueFullPayment, queuePayment, type LocalBillInputLine, type LocalInvoice, type LocalInvoiceRequest } from '../../billing/offlineBill';
 import { placeOfSupplyOf } from '../../billing/gst';
-import { priceCartLine, type CartDiscount, type CartLine, type CounterCart, type CounterPriceContext } from '../cart';
+import { CART_PREFIX, priceCartLine, type CartDiscount, type CartLine, type CounterCart, type CounterPriceContext } from '../cart';
 import type { PayMode } from '../config';
 import { saleRoute, tenderRows, WALK_IN_NAME, type SplitParts } from './tender';
 
@@ -80,22 +82,16 @@ export class SaleRefused extends Error {}
 
 // ---- issued bills waiting for their UPI money ---------------------------------------------------
 
-// Kept in browser storage beside the cart, so a restart of the window does not forget the bill.
+// Kept in the local database beside the cart, so a restart or a crash does not forget the bill.
 const WAITING_KEY = 'vq.counter.issuedBill';
 type Kept = { sig: string; bill: OnlineBill; draft?: boolean };
-let memory: Kept | null = null;
 
 function readWaiting(): Kept | null {
-  if (memory) return memory;
-  try {
-    const raw = globalThis.localStorage?.getItem(WAITING_KEY);
-    const v = raw ? JSON.parse(raw) as { sig?: unknown; bill?: Partial<OnlineBill>; draft?: unknown } : null;
-    if (v && typeof v.sig === 'string' && v.bill && typeof v.bill.id === 'string' && typeof v.bill.totalPaise === 'number') {
-      memory = { sig: v.sig, bill: { id: v.bill.id, number: typeof v.bill.number === 'string' ? v.bill.number : null, totalPaise: v.bill.totalPaise } };
-      if (v.draft === true) memory.draft = true;
-    }
-  } catch { /* unreadable storage: nothing kept */ }
-  return memory;
+  const v = keptValue(WAITING_KEY) as { sig?: unknown; bill?: Partial<OnlineBill>; draft?: unknown } | undefined;
+  if (!v || typeof v !== 'object' || typeof v.sig !== 'string' || !v.bill || typeof v.bill.id !== 'string' || typeof v.bill.totalPaise !== 'number') return null;
+  const kept: Kept = { sig: v.sig, bill: { id: v.bill.id, number: typeof v.bill.number === 'string' ? v.bill.number : null, totalPaise: v.bill.totalPaise } };
+  if (v.draft === true) kept.draft = true;
+  return kept;
 }
 
 /** The cart as billed: any change to lines, customer or discount makes it another bill. */
@@ -116,28 +112,41 @@ export function draftBillFor(cart: CounterCart): string | null {
   return w && w.draft === true && w.sig === cartSignature(cart) ? w.bill.id : null;
 }
 
-function keep(value: Kept): void {
-  memory = value;
-  try { globalThis.localStorage?.setItem(WAITING_KEY, JSON.stringify(memory)); } catch { /* kept in memory only */ }
+function keep(value: Kept): Promise<void> {
+  // A failed write leaves the bill known to this window only.
+  return keepValue(WAITING_KEY, value).catch(() => undefined);
 }
 
-export function keepIssuedBill(cart: CounterCart, bill: OnlineBill): void {
-  keep({ sig: cartSignature(cart), bill });
+export function keepIssuedBill(cart: CounterCart, bill: OnlineBill): Promise<void> {
+  return keep({ sig: cartSignature(cart), bill });
 }
 
 /** Saving the same cart again then issues this draft instead of making a second bill. */
-export function keepDraftBill(cart: CounterCart, draftId: string): void {
-  keep({ sig: cartSignature(cart), bill: { id: draftId, number: null, totalPaise: 0 }, draft: true });
+export function keepDraftBill(cart: CounterCart, draftId: string): Promise<void> {
+  return keep({ sig: cartSignature(cart), bill: { id: draftId, number: null, totalPaise: 0 }, draft: true });
 }
 
 export function dropIssuedBill(): void {
-  memory = null;
-  try { globalThis.localStorage?.removeItem(WAITING_KEY); } catch { /* nothing kept */ }
+  dropValue(WAITING_KEY).catch(() => undefined);
 }
 
-/** Forgets what this module read, as a restart of the window does; for tests. */
-export function forgetIssuedBillMemory(): void {
-  memory = null;
+/**
+ * Empties the stored cart that was just billed before the sale is shown as saved, so a crash at
+ * that moment cannot bring the billed cart back to be rung up a second time.
+ */
+async function emptyBilledCart(sig: string): Promise<void> {
+  for (const key of keptKeys(CART_PREFIX)) {
+    const c = keptValue(key) as CounterCart | undefined;
+    if (c && Array.isArray(c.lines) && c.lines.length && cartSignature(c) === sig) {
+      await keepValue(key, { lines: [], customerId: null }).catch(() => undefined);
+    }
+  }
+}
+
+/** Forgets what this window read and reads the local database again, as a restart does; for tests. */
+export async function forgetIssuedBillMemory(): Promise<void> {
+  forgetKeptForTests();
+  await loadKept(newInstallId, null);
 }
 
 // ---- payloads -----------------------------------------------------------------------------------
@@ -254,15 +263,16 @@ export async function completeSale(input: SaleInput, deps: SaleDeps = liveDeps):
   const t = input.tender;
   const upiSingle = !t.split && t.mode === 'UPI';
   const finishOnline = async (issued: OnlineBill): Promise<SaleOutcome> => {
-    if (upiSingle) { keepIssuedBill(input.cart, issued); return { upiWaiting: issued }; }
+    if (upiSingle) { await keepIssuedBill(input.cart, issued); return { upiWaiting: issued }; }
     await recordPayments(input, issued.id, issued.id, issued.totalPaise, deps);
+    await emptyBilledCart(cartSignature(input.cart));
     dropIssuedBill();
     deps.syncInBackground();
     return { done: { bill: null, server: { id: issued.id, number: issued.number }, changePaise: t.changePaise, mode: t.mode, totalPaise: issued.totalPaise, paidInCash: tookCash(t, issued.totalPaise) } };
   };
-  const issueFailed = (error: IssueFailed): Error => {
+  const issueFailed = async (error: IssueFailed): Promise<Error> => {
     // The draft stays on the cart: saving it again issues that draft rather than making another bill.
-    keepDraftBill(input.cart, error.draftId);
+    await keepDraftBill(input.cart, error.draftId);
     // A dropped connection leaves a draft; a refusal of the issue is shown as it is.
     if (error.cause instanceof OfflineError) return new SaleRefused(DRAFT_LEFT_TEXT);
     return error.cause instanceof Error ? error.cause : error;
@@ -275,7 +285,7 @@ export async function completeSale(input: SaleInput, deps: SaleDeps = liveDeps):
     try {
       return await finishOnline(await deps.issueDraft(draft));
     } catch (error) {
-      throw error instanceof IssueFailed ? issueFailed(error) : error;
+      throw error instanceof IssueFailed ? await issueFailed(error) : error;
     }
   }
 
@@ -295,7 +305,7 @@ export async function completeSale(input: SaleInput, deps: SaleDeps = liveDeps):
     try {
       issued = await deps.createAndIssue(onlineDraftOf(input, customer.serverId as string, products as string[], place));
     } catch (error) {
-      if (error instanceof IssueFailed) throw issueFailed(error);
+      if (error instanceof IssueFailed) throw await issueFailed(error);
       if (error instanceof CreateUnanswered) attempt = error.attempt;
       else if (!(error instanceof OfflineError)) throw error;
     }
@@ -314,6 +324,7 @@ export async function completeSale(input: SaleInput, deps: SaleDeps = liveDeps):
     createAttempt: attempt,
   });
   await recordPayments(input, bill.id, null, bill.totalPaise, deps);
+  await emptyBilledCart(cartSignature(input.cart));
   deps.syncInBackground();
   return { done: { bill, server: null, changePaise: t.changePaise, mode: t.mode, totalPaise: bill.totalPaise, wasOnline: input.online, paidInCash: tookCash(t, bill.totalPaise) } };
 }
@@ -321,6 +332,8 @@ export async function completeSale(input: SaleInput, deps: SaleDeps = liveDeps):
 /** "Received" on a waiting UPI bill: the full payment in UPI, then the sale is done. */
 export async function receiveUpi(bill: OnlineBill, shiftId: string | null, deps: SaleDeps = liveDeps): Promise<SaleResult> {
   await deps.queueFullPayment(bill.id, bill.id, 'UPI', shiftId);
+  const waiting = readWaiting();
+  if (waiting && waiting.bill.id === bill.id) await emptyBilledCart(waiting.sig);
   dropIssuedBill();
   deps.syncInBackground();
   return { bill: null, server: { id: bill.id, number: bill.number }, changePaise: 0, mode: 'UPI', totalPaise: bill.totalPaise };
