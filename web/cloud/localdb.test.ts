@@ -3,7 +3,7 @@ import { openDB } from 'idb';
 import {
   DB_NAME, STORES, all, allRaw, applyServerRows, countUnsynced, createLocal, deleteLocal, get, idsOf, localDb,
   markError, markSynced, meta, normalise, onWipe, owed, pending, putRows, rememberBusinessNames, rememberUserName,
-  resetLocalDbForTests, setMeta, subscribe, updateLocal, versionOf, wipe, type LocalRow,
+  resetLocalDbForTests, rowsAfter, cached, setMeta, subscribe, updateLocal, versionOf, wipe, type LocalRow,
 } from './localdb';
 import {
   OwnerMismatch, checkUnsentBeforeLeaving, discardHeldWork, ensureTenant, heldMessage, leaveLocalData, ownerDecision,
@@ -308,5 +308,49 @@ describe('leaving', () => {
     expect(await discardHeldWork(store(async () => { throw Object.assign(new Error('no'), { status: 403 }); }), held)).toBe('not-owner');
     expect(await discardHeldWork({ ...store(async () => ({})), myShops: async () => [{ id: 'A', role: 'admin' }] }, held)).toBe('not-owner');
     expect(wiped).toBe(1);
+  });
+});
+
+describe('change notices', () => {
+  it('name the store and the rows written; a pulled chunk names only the rows it changed', async () => {
+    const heard: Array<{ store: string; ids?: readonly string[] }> = [];
+    const off = subscribe((c) => heard.push({ store: c.store, ...(c.ids ? { ids: [...c.ids].sort() } : {}) }));
+    const made = await createLocal('invoices', { total: 1 });
+    await markSynced('invoices', made.id, 'S1');
+    await applyServerRows('products', [serverRow(1), serverRow(2)]);
+    await applyServerRows('products', [serverRow(1), serverRow(2, { name: 'renamed' })]);
+    await putRows('contacts', [{ id: 'c1', serverId: null, _sync: 'pending', _error: null, updatedAt: 'x' }]);
+    await wipe();
+    off();
+    expect(heard.slice(0, 5)).toEqual([
+      { store: 'invoices', ids: [made.id] }, { store: 'invoices', ids: [made.id] },
+      { store: 'products', ids: ['1', '2'] }, { store: 'products', ids: ['2'] }, { store: 'contacts', ids: ['c1'] },
+    ]);
+    // A wipe names no rows: everything may have gone.
+    expect(heard.slice(5).every((c) => c.ids === undefined)).toBe(true);
+  });
+
+  it('rowsAfter puts only the named rows in place and answers what all answers', async () => {
+    await putRows('products', ['b', 'd', 'f', 'h'].map((id) => ({ id, serverId: id, _sync: 'synced' as const, _error: null, updatedAt: 't', name: id })));
+    const before = await all('products');
+    const untouched = before.find((r) => r.id === 'h');
+    let change: { store: 'products'; ids?: readonly string[] } = { store: 'products' };
+    const off = subscribe((c) => { if (c.store === 'products') change = c as typeof change; });
+    // a new row between, one changed, one deleted, one hidden by the pull, and a key never stored
+    await putRows('products', [
+      { id: 'a', serverId: 'a', _sync: 'synced', _error: null, updatedAt: 't', name: 'a' },
+      { id: 'e', serverId: 'e', _sync: 'synced', _error: null, updatedAt: 't', name: 'e' },
+      { ...before[1], name: 'D2' },
+      { ...before[2], deletedAt: '2026-01-01' },
+    ]);
+    const first = change;
+    off();
+    const next = await rowsAfter('products', before, { store: 'products', ids: [...first.ids!, 'b', 'zz'] });
+    expect(cached('products')).toBe(next);
+    expect(next).toEqual(await all('products'));
+    expect(next.map((r) => r.id)).toEqual(['a', 'b', 'd', 'e', 'h']);
+    expect(next.find((r) => r.id === 'h')).toBe(untouched);
+    // No rows named: read whole.
+    expect(await rowsAfter('products', before, { store: 'products' })).toEqual(next);
   });
 });

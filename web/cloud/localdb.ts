@@ -87,24 +87,33 @@ export function localDb(): Promise<IDBPDatabase> {
 
 // ---- change counters ---------------------------------------------------------------------------
 
+/** What a write changed: the store, and the local keys of the rows written when they are known
+ *  (none known: anything in the store may have changed). */
+export interface StoreChange {
+  store: StoreName;
+  ids?: readonly string[];
+}
+
 const versions = new Map<StoreName, number>();
-const listeners = new Set<() => void>();
+const listeners = new Set<(change: StoreChange) => void>();
 const cachedLists = new Map<StoreName, LocalRow[]>();
 const wipeListeners = new Set<() => void>();
 const businessNames = new Map<string, string>();
 const userNames = new Map<string, string>();
 let responseCacheEmptier: (() => Promise<void> | void) | null = null;
 
-function bump(store: StoreName): void {
+function bump(store: StoreName, ids?: readonly string[]): void {
   versions.set(store, (versions.get(store) ?? 0) + 1);
-  for (const l of [...listeners]) l();
+  const change: StoreChange = ids ? { store, ids } : { store };
+  for (const l of [...listeners]) l(change);
 }
 
 export function versionOf(store: StoreName): number {
   return versions.get(store) ?? 0;
 }
 
-export function subscribe(listener: () => void): () => void {
+/** Every listener hears of every write, told which store (and where known which rows) changed. */
+export function subscribe(listener: (change: StoreChange) => void): () => void {
   listeners.add(listener);
   return () => { listeners.delete(listener); };
 }
@@ -184,7 +193,7 @@ export async function createLocal(store: StoreName, fields: Record<string, unkno
     ...fields, id: randomUuid(), serverId: null, _sync: 'pending', _error: null, updatedAt: nowIso(),
   };
   await (await localDb()).put(store, row);
-  bump(store);
+  bump(store, [row.id]);
   return row;
 }
 
@@ -199,7 +208,7 @@ export async function updateLocal(store: StoreName, id: string, changes: Record<
     row._base = old._base ?? old.updatedAt ?? null;
   }
   await (await localDb()).put(store, row);
-  bump(store);
+  bump(store, [row.id]);
   return row;
 }
 
@@ -215,7 +224,7 @@ export async function deleteLocal(store: StoreName, id: string): Promise<void> {
     ? { ...old, deletedAt: t, updatedAt: t, _delete: true, _sync: 'pending', _error: null }
     : { ...old, deletedAt: t, updatedAt: t };
   await (await localDb()).put(store, row);
-  bump(store);
+  bump(store, [row.id]);
 }
 
 // ---- sync bookkeeping --------------------------------------------------------------------------
@@ -224,7 +233,7 @@ async function mergeRow(store: StoreName, id: string, change: (row: LocalRow) =>
   const old = await get(store, id);
   if (!old) return;
   await (await localDb()).put(store, change(old));
-  bump(store);
+  bump(store, [old.id]);
 }
 
 export function checkpointServerId(store: StoreName, id: string, serverId: string): Promise<void> {
@@ -374,7 +383,7 @@ function sameData(a: unknown, b: unknown): boolean {
  * than the comparison. Rows are merged a slice at a time between the slices of puts, so no long
  * stretch of merging holds the page.
  */
-async function writeChunk(os: IDBObjectStore, rows: readonly LocalRow[]): Promise<number> {
+async function writeChunk(os: IDBObjectStore, rows: readonly LocalRow[]): Promise<{ accepted: number; written: string[] }> {
   const ids = rows.map((r) => String(r.id));
   const known = await chunkLookups(os, os.index('serverId'), ids);
   // What each key holds after the writes so far, so a later duplicate compares with that.
@@ -406,7 +415,7 @@ async function writeChunk(os: IDBObjectStore, rows: readonly LocalRow[]): Promis
     if (slice.length === SLICE) await flush();
   }
   await flush();
-  return accepted;
+  return { accepted, written: [...latest.keys()] };
 }
 
 export async function applyServerRows(store: StoreName, rows: readonly LocalRow[]): Promise<number> {
@@ -423,25 +432,85 @@ export async function applyServerRows(store: StoreName, rows: readonly LocalRow[
   });
   finished.catch(() => undefined);
   const os = tx.objectStore(store);
-  let written: number;
+  let result: { accepted: number; written: string[] };
   try {
-    written = await writeChunk(os, rows);
+    result = await writeChunk(os, rows);
   } catch (error) {
     // Nothing half-applied: the next pull brings the same rows again.
     try { tx.abort(); } catch { /* already finished */ }
     throw error;
   }
   await finished;
-  bump(store);
-  return written;
+  // Rows taken but unchanged were not written: listeners hear only of the rows that were.
+  bump(store, result.written);
+  return result.accepted;
 }
 
 export async function putRows(store: StoreName, rows: readonly LocalRow[]): Promise<number> {
   if (rows.length === 0) return 0;
   const tx = (await localDb()).transaction(store, 'readwrite');
   await Promise.all([...rows.map((r) => tx.store.put(r)), tx.done]);
-  bump(store);
+  bump(store, rows.map((r) => r.id));
   return rows.length;
+}
+
+/** The rows stored under these keys, in one read; a missing key answers undefined. */
+export async function getMany(store: StoreName, ids: readonly string[]): Promise<Array<LocalRow | undefined>> {
+  if (ids.length === 0) return [];
+  const tx = unwrap((await localDb()).transaction(store, 'readonly'));
+  const out: Array<LocalRow | undefined> = new Array(ids.length);
+  await inSlices(ids.length, (i) => tx.objectStore(store).get(ids[i]), out);
+  return out;
+}
+
+/** Where key sits in rows kept in key order (as all answers them): its index, or where it goes. */
+function keySlot(rows: readonly LocalRow[], key: string): { at: number; found: boolean } {
+  let lo = 0;
+  let hi = rows.length;
+  while (lo < hi) {
+    const mid = (lo + hi) >>> 1;
+    if (rows[mid].id < key) lo = mid + 1; else hi = mid;
+  }
+  return { at: lo, found: lo < rows.length && rows[lo].id === key };
+}
+
+/**
+ * The shown rows of a store after a change, as all would answer them: when the change names its
+ * rows only those are read and put in place of the old ones; otherwise the whole store is read.
+ * The answer is also kept as the store's cached list.
+ */
+export async function rowsAfter(store: StoreName, before: readonly LocalRow[] | undefined, change: StoreChange): Promise<LocalRow[]> {
+  if (!before || !change.ids || change.store !== store) return all(store);
+  const ids = [...new Set(change.ids)];
+  if (ids.length === 0) return before as LocalRow[];
+  const fresh = await getMany(store, ids);
+  let next = before.slice();
+  const gone = new Set<string>();
+  const added: LocalRow[] = [];
+  ids.forEach((id, i) => {
+    const row = fresh[i];
+    const slot = keySlot(before, id);
+    const shown = Boolean(row) && !row!.deletedAt;
+    if (slot.found) {
+      if (shown) next[slot.at] = row!; else gone.add(id);
+    } else if (shown) {
+      added.push(row!);
+    }
+  });
+  if (gone.size > 0) next = next.filter((r) => !gone.has(r.id));
+  if (added.length > 0) {
+    // One merge of the new rows, in key order, into the kept ones.
+    added.sort((a, b) => (a.id < b.id ? -1 : 1));
+    const merged: LocalRow[] = new Array(next.length + added.length);
+    let a = 0;
+    let b = 0;
+    for (let k = 0; k < merged.length; k += 1) {
+      merged[k] = b >= added.length || (a < next.length && next[a].id < added[b].id) ? next[a++] : added[b++];
+    }
+    next = merged;
+  }
+  cachedLists.set(store, next);
+  return next;
 }
 
 export async function dropSynced(store: StoreName): Promise<number> {
@@ -510,6 +579,11 @@ async function perShopCount(key: string, field: string): Promise<number> {
   } catch {
     return 0;
   }
+}
+
+/** Rows of one store not yet in step with the cloud, counted as countUnsynced counts them. */
+export async function countUnsentIn(store: StoreName): Promise<number> {
+  return (await allRaw(store)).filter(isUnsent).length;
 }
 
 export async function countUnsynced(): Promise<UnsyncedCounts> {

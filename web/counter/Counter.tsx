@@ -7,7 +7,7 @@ import { modalDialogs } from '../shell/root/dialogs';
 import { useOnline } from '../shell/state/hooks';
 import { setCountApprovalWithheld } from '../shell/routes/rule';
 import type { Go } from '../shell/routes/route';
-import { countUnsynced, subscribe } from '../cloud/localdb';
+import { countUnsentIn, countUnsynced, subscribe } from '../cloud/localdb';
 import { listDevices } from '../cloud/endpoints/devices';
 import { getJson, query } from '../cloud/endpoints/request';
 import { registerDevice } from '../cloud/sync/device';
@@ -25,6 +25,7 @@ import { floorToolsFor, isFloorRole, POS_ACTIONS } from './roles';
 import { currentStaff, hasPinStaff, setCurrentStaff } from './staff';
 import { StaffPinLock } from './StaffLock';
 import { SaleScreen } from './SaleScreen';
+import { followSaleItems } from './saleCatalogue';
 import { closeCustomerChannel, openCustomerChannel } from './customerFeed';
 import { counterLights, counterZoom, drawerReady, MIN_ZOOM, readNavOpen, saveNavOpen, signOutBlock } from './frame';
 import { itemColour } from './saleItems';
@@ -155,13 +156,27 @@ export default function Counter({ business, go, desk, onSignOut, frameNote }: Co
   const tight = zoom <= MIN_ZOOM;
   const now = useClock();
 
-  // Unsent bills, read again whenever the local store changes.
+  // Unsent bills, counted again when the bills change (one count at a time; changes during it
+  // ask for one more), never for a write to another store.
   const [unsent, setUnsent] = useState(0);
   useEffect(() => {
-    const read = () => { countUnsynced().then((c) => setUnsent(c.bills), () => {}); };
+    let alive = true;
+    let busy = false;
+    let again = false;
+    const read = () => {
+      if (busy) { again = true; return; }
+      busy = true;
+      countUnsentIn('invoices').then((n) => { if (alive) setUnsent(n); }, () => {}).finally(() => {
+        busy = false;
+        if (again && alive) { again = false; read(); }
+      });
+    };
     read();
-    return subscribe(read);
+    const off = subscribe((change) => { if (change.store === 'invoices') read(); });
+    return () => { alive = false; off(); };
   }, [online]);
+  // The sale screen's items are read while the counter is locked, so the sale opens on them.
+  useEffect(() => followSaleItems(() => {}), []);
 
   // Tables first, once, for a restaurant.
   const firstConfig = useRef(false);

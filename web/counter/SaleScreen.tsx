@@ -17,7 +17,8 @@ import { addToCart, appendLine, cartItemOf, itemProblem, priceCart, readCart, sa
 import { CartPanel } from './CartPanel';
 import { setCounterBusy } from './busy';
 import { counterKey } from './keys';
-import { categoryWithChildren, filterItems, gridColumns, initialsOf, isLoose, isLooseQty, itemColour, sellableItems, stockText, topCategories, type SaleCategory } from './saleItems';
+import { categoryWithChildren, filterItems, gridColumns, initialsOf, isLoose, isLooseQty, itemColour, stockText, topCategories, type SaleCategory, type SaleLists } from './saleItems';
+import { saleLists, useSaleItems } from './saleCatalogue';
 import { refreshStock, thumbOf, useShownStock, useStockRefresh, useThumbs, type StockSnapshot } from './saleData';
 import { postCustomerScreen } from './customerFeed';
 import { CustomerPicker, customerOf, type PartyRow } from '../parties/CustomerPicker';
@@ -92,6 +93,7 @@ function StockChip({ entry }: { entry: { onHand: number; reorderLevel: number | 
 }
 
 const REVEAL = 240;
+const NO_LISTS: SaleLists = { all: [], shown: [] };
 export const SEARCH_SETTLE_MS = 120;
 
 /** The value once it has stopped changing for `ms`; an empty value passes at once. */
@@ -164,7 +166,7 @@ export function SaleScreen(props: SaleScreenProps) {
   const layout = config.layout;
   const rules = config.rules;
   const online = useOnline();
-  const rows = useLocalRows('products') as Product[] | undefined;
+  const items = useSaleItems();
   const cats = (useLocalRows('itemCategories') ?? []) as unknown as SaleCategory[];
   const contacts = useLocalRows('contacts') as PartyRow[] | undefined;
   const [cart, setCartState] = useState<CounterCart>(() => readCart(shop));
@@ -183,9 +185,9 @@ export function SaleScreen(props: SaleScreenProps) {
   const [dialog, setDialog] = useState<Dialog>(null);
   const [saleDone, setSaleDone] = useState<SaleResult | null>(null);
   const box = useRef<HTMLInputElement>(null);
-  const stock = useShownStock(shop, rows);
+  const stock = useShownStock(shop, items?.rows);
 
-  const lists = useMemo(() => sellableItems(rows ?? [], layout, false), [rows, layout]);
+  const lists = useMemo(() => (items ? saleLists(items, layout, false) : NO_LISTS), [items, layout]);
   const byId = useMemo(() => new Map(lists.all.map((p) => [String(p.id), p])), [lists]);
   // The code index of a fresh item list is built while the counter is idle, not on the first scan.
   useEffect(() => {
@@ -326,7 +328,7 @@ export function SaleScreen(props: SaleScreenProps) {
     </label>
   );
 
-  if (rows === undefined) return <>{props.renderHeader(null)}<div className="pos-next" role="status">{translate('Reading your items…')}</div></>;
+  if (items === null) return <>{props.renderHeader(null)}<div className="pos-next" role="status">{translate('Reading your items…')}</div></>;
 
   const catBar = layout.family === 'search' ? null : (
     <div className={layout.family === 'tiles' && layout.categories === 'side' ? 'pos-cats rail' : 'pos-cats'} role="group" aria-label={translate('Categories')}>

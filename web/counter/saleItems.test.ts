@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { filterItems, gridColumns, initialsOf, isLoose, isLooseQty, itemColour, safeThumb, sellableItems, stockText } from './saleItems';
+import { filterItems, gridColumns, initialsOf, isLoose, isLooseQty, itemColour, nameKey, nameOrdered, nameOrderedAfter, safeThumb, sellableItems, stockText } from './saleItems';
 import type { Product } from '../items/product';
 
 const p = (id: string, name: string, extra: Partial<Product> = {}): Product => ({ id, name, ...extra } as Product);
@@ -59,5 +59,36 @@ describe('what the sale screen offers', () => {
     expect(['kgs', ' GMS ', 'LTR', 'MLT'].every(isLoose)).toBe(true);
     expect(isLoose('PCS')).toBe(false);
     expect([isLooseQty('0.5'), isLooseQty('0'), isLooseQty('0.000'), isLooseQty('1.2345'), isLooseQty('2')]).toEqual([true, false, false, false, true]);
+  });
+});
+
+describe('name order without sorting by the collator', () => {
+  const collator = new Intl.Collator(undefined, { sensitivity: 'base', numeric: true });
+  let seed = 11;
+  const rand = (n: number) => { seed = (seed * 1103515245 + 12345) % 2147483648; return seed % n; };
+  const pieces = ['a', 'B', 'tea', 'Tea', ' ', '-', '(', ')', '.', '/', '&', '0', '00', '7', '10', '007', '250', 'g', 'kg', 'Z', '_', '+', 'é', 'चाय', '$', "'"];
+  const name = () => Array.from({ length: 1 + rand(5) }, () => pieces[rand(pieces.length)]).join('');
+
+  it('orders any mix of plain and other names exactly as the collator does, equal names by key', () => {
+    const items = Array.from({ length: 3000 }, (_, i) => p(`k${String(i).padStart(5, '0')}`, name()));
+    const want = [...items].sort((a, b) => collator.compare(a.name, b.name)).map((x) => x.id);
+    expect(nameOrdered(items).map((x) => x.id)).toEqual(want);
+    for (let i = 0; i < 2000; i += 1) {
+      const a = name();
+      const b = name();
+      const ka = nameKey(a);
+      const kb = nameKey(b);
+      if (ka === null || kb === null) continue;
+      expect([a, b, Math.sign(ka < kb ? -1 : ka > kb ? 1 : 0)]).toEqual([a, b, Math.sign(collator.compare(a, b))]);
+    }
+  });
+
+  it('after some rows change, leaves the same list a full sort gives', () => {
+    const items = Array.from({ length: 400 }, (_, i) => p(`k${String(i).padStart(4, '0')}`, name()));
+    const before = nameOrdered(items);
+    const changed = [p('k0003', 'Tea 250 g'), p('k0100', 'gone', { isActive: false }), p('k9999', 'Brand new'), p('k0200', before[5].name)];
+    const ids = new Set(changed.map((x) => x.id as string));
+    const after = [...items.filter((x) => !ids.has(x.id as string)), ...changed].sort((a, b) => (String(a.id) < String(b.id) ? -1 : 1));
+    expect(nameOrderedAfter(before, ids, changed).map((x) => x.id)).toEqual(nameOrdered(after).map((x) => x.id));
   });
 });

@@ -12,22 +12,123 @@ function idOf(p: Product): string {
   return String(p.id ?? '');
 }
 
-export function sellableItems(items: readonly Product[], layout: Pick<CounterLayout, 'hidden' | 'favourites'>, groupVariants: boolean): SaleLists {
+// Names the collator orders the same way as a plain comparison of a key made of them: ASCII
+// letters, digits, spaces and common marks. Each mark gets its rank in the collator's own order
+// (letters of either case alike), and a run of digits sorts as its number. Other names are
+// compared by the collator; with a few thousand items or more the key saves seconds of sorting.
+const PLAIN_MARKS = ` _-,;:!?.'"()[]{}@*/\\&#%\`^+<=>|~$0abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ`;
+const RANKS: Map<string, number> = (() => {
+  const ranks = new Map<string, number>();
+  const sorted = [...PLAIN_MARKS].sort(collator.compare);
+  let rank = 1;
+  sorted.forEach((ch, i) => {
+    if (i > 0 && collator.compare(sorted[i - 1], ch) !== 0) rank += 1;
+    ranks.set(ch, rank);
+  });
+  return ranks;
+})();
+const DIGITS = RANKS.get('0')!;
+
+/** The plain-order key of a name, or null when the collator must compare it. */
+export function nameKey(name: string): string | null {
+  let key = '';
+  for (let i = 0; i < name.length;) {
+    const ch = name[i];
+    if (ch >= '0' && ch <= '9') {
+      let j = i;
+      while (j < name.length && name[j] >= '0' && name[j] <= '9') j += 1;
+      const digits = name.slice(i, j).replace(/^0+(?=\d)/, '').replace(/^0+$/, '0');
+      if (digits.length > 200) return null;
+      key += String.fromCharCode(DIGITS, 1 + digits.length) + digits;
+      i = j;
+      continue;
+    }
+    const r = RANKS.get(ch);
+    if (r === undefined) return null;
+    key += String.fromCharCode(r);
+    i += 1;
+  }
+  return key;
+}
+
+interface Keyed { p: Product; name: string; key: string | null; id: string }
+
+function keyed(p: Product): Keyed {
+  const name = String(p.name ?? '');
+  return { p, name, key: nameKey(name), id: idOf(p) };
+}
+
+/** By name as the collator orders names; equal names by key, as a stable sort of the store's rows leaves them. */
+function byName(a: Keyed, b: Keyed): number {
+  const c = a.key !== null && b.key !== null ? (a.key < b.key ? -1 : a.key > b.key ? 1 : 0) : collator.compare(a.name, b.name);
+  return c !== 0 ? c : a.id < b.id ? -1 : a.id > b.id ? 1 : 0;
+}
+
+export function saleOk(p: Product): boolean {
+  return !p.deletedAt && p.isActive !== false && p.notForSale !== true;
+}
+
+/** Items that may be sold, in name order. */
+export function nameOrdered(items: readonly Product[]): Product[] {
+  const list = items.filter(saleOk).map(keyed);
+  list.sort(byName);
+  return list.map((k) => k.p);
+}
+
+/**
+ * The name-ordered list after some rows changed: the old versions of the rows with these ids
+ * leave, their new versions (when still sellable) go in at their place. Answers what
+ * nameOrdered(new rows) answers, without sorting everything again.
+ */
+export function nameOrderedAfter(before: readonly Product[], changedIds: ReadonlySet<string>, fresh: readonly Product[]): Product[] {
+  const kept = changedIds.size ? before.filter((p) => !changedIds.has(idOf(p))) : before.slice();
+  const coming = fresh.filter(saleOk).map(keyed).sort(byName);
+  if (coming.length === 0) return kept;
+  const out: Product[] = [];
+  let from = 0;
+  for (const c of coming) {
+    let lo = from;
+    let hi = kept.length;
+    while (lo < hi) {
+      const mid = (lo + hi) >>> 1;
+      if (byName(keyed(kept[mid]), c) < 0) lo = mid + 1; else hi = mid;
+    }
+    for (let i = from; i < lo; i += 1) out.push(kept[i]);
+    out.push(c.p);
+    from = lo;
+  }
+  for (let i = from; i < kept.length; i += 1) out.push(kept[i]);
+  return out;
+}
+
+/** The sale lists from the name-ordered sellable items: hidden ones out, favourites first, variants or parents by grouping. */
+/** Whether the layout shows an item at all (the shop can hide items from the sale screen). */
+export function notHidden(layout: Pick<CounterLayout, 'hidden'>): (p: Product) => boolean {
   const hidden = new Set(layout.hidden);
+  return (p) => !hidden.has(idOf(p)) && !(p.serverId && hidden.has(p.serverId));
+}
+
+export function saleListsOf(ordered: readonly Product[], live: readonly Product[], layout: Pick<CounterLayout, 'hidden' | 'favourites'>, groupVariants: boolean): SaleLists {
   const fav = new Map(layout.favourites.map((id, i) => [id, i]));
-  const live = items.filter((p) => !p.deletedAt);
-  const ok = (p: Product) => p.isActive !== false && p.notForSale !== true && !hidden.has(idOf(p)) && !(p.serverId && hidden.has(p.serverId));
-  const order = (a: Product, b: Product) => {
-    const fa = fav.get(idOf(a)) ?? (a.serverId ? fav.get(a.serverId) : undefined);
-    const fb = fav.get(idOf(b)) ?? (b.serverId ? fav.get(b.serverId) : undefined);
-    if (fa !== undefined || fb !== undefined) return (fa ?? Infinity) - (fb ?? Infinity);
-    return collator.compare(a.name ?? '', b.name ?? '');
-  };
-  const all = live.filter(ok).sort(order);
-  const parents = new Set(live.map((p) => p.parentProductId).filter((x): x is string => Boolean(x)));
+  const favOf = (p: Product) => fav.get(idOf(p)) ?? (p.serverId ? fav.get(p.serverId) : undefined);
+  const shownOk = notHidden(layout);
+  const favourites: Product[] = [];
+  const rest: Product[] = [];
+  for (const p of ordered) {
+    if (!shownOk(p)) continue;
+    if (fav.size && favOf(p) !== undefined) favourites.push(p); else rest.push(p);
+  }
+  favourites.sort((a, b) => favOf(a)! - favOf(b)!);
+  const all = favourites.length ? [...favourites, ...rest] : rest;
+  const parents = new Set<string>();
+  for (const p of live) if (!p.deletedAt && p.parentProductId) parents.add(p.parentProductId);
   const isParent = (p: Product) => parents.has(idOf(p)) || Boolean(p.serverId && parents.has(p.serverId));
-  const shown = all.filter((p) => (groupVariants ? !p.parentProductId : !isParent(p)));
+  const shown = groupVariants ? all.filter((p) => !p.parentProductId) : parents.size ? all.filter((p) => !isParent(p)) : all;
   return { all, shown };
+}
+
+export function sellableItems(items: readonly Product[], layout: Pick<CounterLayout, 'hidden' | 'favourites'>, groupVariants: boolean): SaleLists {
+  return saleListsOf(nameOrdered(items), items, layout, groupVariants);
 }
 
 /** Items whose name, code or aliases hold every word typed. */

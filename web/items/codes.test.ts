@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import {
   addOneToQty, chassisProblem, cleanChassisNo, cleanScaleLayout, cleanScannedText, ean13CheckDigit, findImei, freeBarcode, gramsToQty,
   gs1Date, isEan13, matchCodeOrName, matchProductCode, matchScaleCode, normaliseBarcode, parseGs1Code, parseScaleCode, readScaleLayout,
-  repeatGuard, splitCodes, wholeQty, DEFAULT_SCALE_LAYOUT,
+  repeatGuard, splitCodes, wholeQty, DEFAULT_SCALE_LAYOUT, carryCodeIndex,
 } from './codes';
 import type { Product } from './product';
 
@@ -225,5 +225,51 @@ describe('upper-case scan fields', () => {
     expect(isUpperScanField('oldImei', 'text')).toBe(true);
     expect(isUpperScanField('vKeyNo', 'number')).toBe(false);
     expect(isUpperScanField('notes')).toBe(false);
+  });
+});
+
+describe('an index carried over a change of a few rows', () => {
+  const row = (id: string, barcode: string | null, sku: string | null = null, extra: Partial<Product> = {}) =>
+    ({ id, name: id, barcode, sku, ...extra } as Product);
+
+  it('answers every code as an index built afresh would, duplicates and removed codes included', () => {
+    const before = [row('a', '8901', 'A1'), row('b', '8902'), row('c', '8903', 'DUP'), row('d', '8904', 'DUP'), row('e', '00008905'), row('f', '8906')];
+    matchProductCode(before, 'warm');
+    const cases: Array<[string, Product[], Product[], (list: Product[]) => Product[]]> = [
+      // b's price changes (same codes): a new row object in its place
+      ['same codes', [before[1]], [row('b', '8902', null, { sellingPricePaise: 5 })], (l) => l],
+      // c (the first DUP) leaves: d is found under DUP
+      ['first of a shared code leaves', [before[2]], [], (l) => l],
+      // a takes f's barcode and moves after it: f stays first
+      ['a code taken by a later row', [before[0]], [row('a', '8906', 'A1')], (l) => [...l.filter((x) => x.id !== 'a'), l.find((x) => x.id === 'a')!]],
+      // a new row with a new code, and e's barcode dropped
+      ['added and dropped', [before[4]], [row('g', '8907'), row('e', null, 'E1')], (l) => l],
+    ];
+    for (const [what, removed, added, arrange] of cases) {
+      const gone = new Set(removed);
+      const kept = before.flatMap((r) => (gone.has(r) ? added.filter((x) => x.id === r.id) : [r]));
+      const next = arrange([...kept, ...added.filter((x) => !kept.includes(x))]);
+      expect(carryCodeIndex(before, next, removed, added), what).toBe(true);
+      const fresh = [...next];
+      for (const code of ['8901', '8902', '8903', '8904', '8905', '00008905', '8906', '8907', 'A1', 'DUP', 'E1', 'NONE']) {
+        expect([what, code, matchProductCode(next, code)?.id ?? null]).toEqual([what, code, matchProductCode(fresh, code)?.id ?? null]);
+      }
+    }
+  });
+
+  it('carries a carried index again', () => {
+    const before = [row('c', '8903', 'DUP'), row('d', '8904', 'DUP'), row('e', '8905')];
+    matchProductCode(before, 'warm');
+    const one = [before[1], before[2]];
+    expect(carryCodeIndex(before, one, [before[0]], [])).toBe(true);
+    const e2 = row('e', '8905', 'DUP');
+    const two = [e2];
+    expect(carryCodeIndex(one, two, [before[1], before[2]], [e2])).toBe(true);
+    expect([matchProductCode(one, 'DUP')?.id, matchProductCode(two, 'DUP')?.id, matchProductCode(two, '8904'), matchProductCode(two, '8903')]).toEqual(['d', 'e', null, null]);
+  });
+
+  it('carries nothing without an index of the list before', () => {
+    const before = [row('a', '8901')];
+    expect(carryCodeIndex(before, [row('a', '8902')], before, [])).toBe(false);
   });
 });

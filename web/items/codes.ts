@@ -140,34 +140,62 @@ export function parseGs1Code(text: string | null | undefined): Gs1Code | null {
 
 // ---- matching an item ----
 
-interface CodeIndex {
-  barcode: Map<string, Product>;
-  /** trimmed, case kept: what a scale sticker's item code is compared with */
-  barcodeRaw: Map<string, Product>;
-  sku: Map<string, Product>;
-  partNo: Map<string, Product>;
-  normBarcode: Map<string, Product>;
+type KeyMap = 'barcode' | 'barcodeRaw' | 'sku' | 'partNo' | 'normBarcode';
+const KEY_MAPS: readonly KeyMap[] = ['barcode', 'barcodeRaw', 'sku', 'partNo', 'normBarcode'];
+
+/** The keys one row is found under, per map (barcode and SKU upper-cased, the raw barcode as typed). */
+function keysOf(row: Product): Record<KeyMap, string[]> {
+  const one = (k: string | null | undefined) => (k ? [k] : []);
+  const part: string[] = [];
+  const a = row.autoPart;
+  if (a) {
+    for (const n of [a.partNo, a.oemNo, ...(a.otherNos ?? [])]) {
+      if (typeof n !== 'string' || n.trim() === '') continue;
+      const k = partNoKey(n);
+      if (k.length >= 3) part.push(k);
+    }
+  }
+  return {
+    barcode: one(up(row.barcode)),
+    barcodeRaw: one(typeof row.barcode === 'string' ? row.barcode.trim() : null),
+    sku: one(up(row.sku)),
+    partNo: part,
+    normBarcode: one(normaliseBarcode(typeof row.barcode === 'string' ? row.barcode : null)),
+  };
 }
 
-function addFirst(map: Map<string, Product>, key: string | null | undefined, row: Product): void {
-  if (key && !map.has(key)) map.set(key, row);
+/**
+ * The first row of a list under each key, per map. A carried index answers from its own
+ * changes first (null: no row has that key any more), then from the full index it was carried
+ * from. `shared` holds keys more than one row was ever found under.
+ */
+interface CodeIndex {
+  base: Record<KeyMap, Map<string, Product>>;
+  over: Record<KeyMap, Map<string, Product | null>> | null;
+  shared: Record<KeyMap, Set<string>>;
+}
+
+function emptyMaps<T>(make: () => T): Record<KeyMap, T> {
+  return { barcode: make(), barcodeRaw: make(), sku: make(), partNo: make(), normBarcode: make() };
+}
+
+function lookup(ix: CodeIndex, map: KeyMap, key: string): Product | undefined {
+  const o = ix.over?.[map];
+  if (o && o.has(key)) return o.get(key) ?? undefined;
+  return ix.base[map].get(key);
 }
 
 function buildIndex(rows: readonly Product[]): CodeIndex {
-  const ix: CodeIndex = { barcode: new Map(), barcodeRaw: new Map(), sku: new Map(), partNo: new Map(), normBarcode: new Map() };
+  const ix: CodeIndex = { base: emptyMaps(() => new Map()), over: null, shared: emptyMaps(() => new Set()) };
   for (const row of rows) {
-    addFirst(ix.barcode, up(row.barcode), row);
-    addFirst(ix.barcodeRaw, typeof row.barcode === 'string' ? row.barcode.trim() : null, row);
-    addFirst(ix.sku, up(row.sku), row);
-    const a = row.autoPart;
-    if (a) {
-      for (const n of [a.partNo, a.oemNo, ...(a.otherNos ?? [])]) {
-        if (typeof n !== 'string' || n.trim() === '') continue;
-        const k = partNoKey(n);
-        if (k.length >= 3) addFirst(ix.partNo, k, row);
+    const keys = keysOf(row);
+    for (const m of KEY_MAPS) {
+      for (const k of keys[m]) {
+        const map = ix.base[m];
+        if (!map.has(k)) map.set(k, row);
+        else if (map.get(k) !== row) ix.shared[m].add(k);
       }
     }
-    addFirst(ix.normBarcode, normaliseBarcode(typeof row.barcode === 'string' ? row.barcode : null), row);
   }
   return ix;
 }
@@ -185,21 +213,68 @@ function indexOf(rows: readonly Product[]): CodeIndex {
   return ix;
 }
 
+/** Past this many carried keys the next list gets an index of its own. */
+const CARRY_LIMIT = 20_000;
+
+/**
+ * Gives the list `next` the index of `before` carried over, when `next` is `before` with the
+ * rows `removed` taken out and `added` put in (an item changed is both: its old row removed,
+ * its new row added); only their keys are looked at again. Answers whether it was carried;
+ * without an index of `before` nothing is done and `next` is indexed on its first look-up.
+ */
+export function carryCodeIndex(before: readonly Product[], next: readonly Product[], removed: readonly Product[], added: readonly Product[]): boolean {
+  const prev = indexes.get(before);
+  if (!prev || indexes.has(next)) return false;
+  const touched = emptyMaps(() => new Set<string>());
+  const addedKeys = added.map(keysOf);
+  for (const r of removed) { const keys = keysOf(r); for (const m of KEY_MAPS) for (const k of keys[m]) touched[m].add(k); }
+  for (const keys of addedKeys) for (const m of KEY_MAPS) for (const k of keys[m]) touched[m].add(k);
+  let size = 0;
+  for (const m of KEY_MAPS) size += touched[m].size + (prev.over?.[m].size ?? 0);
+  if (size > CARRY_LIMIT) return false;
+  const gone = new Set(removed);
+  const over = emptyMaps(() => new Map<string, Product | null>());
+  const shared = emptyMaps(() => new Set<string>());
+  const position = (p: Product) => next.indexOf(p);
+  for (const m of KEY_MAPS) {
+    if (prev.over) for (const [k, v] of prev.over[m]) over[m].set(k, v);
+    for (const k of prev.shared[m]) shared[m].add(k);
+    for (const k of touched[m]) {
+      const was = lookup(prev, m, k);
+      const holders = added.filter((_, i) => addedKeys[i][m].includes(k));
+      let candidates: Product[];
+      if (was && !gone.has(was)) candidates = [was, ...holders];
+      else if (!was || !shared[m].has(k)) candidates = holders;
+      else candidates = next.filter((r) => keysOf(r)[m].includes(k)); // other rows may hold it: look
+      if (candidates.length > 1) shared[m].add(k);
+      let first: Product | null = null;
+      let at = Infinity;
+      for (const c of candidates) {
+        const i = candidates.length === 1 ? 0 : position(c);
+        if (i >= 0 && i < at) { first = c; at = i; }
+      }
+      over[m].set(k, first);
+    }
+  }
+  indexes.set(next, { base: prev.base, over, shared });
+  return true;
+}
+
 /** Barcode, then SKU, then auto-part number, then the barcode number without leading zeros. */
 export function matchProductCode(rows: readonly Product[], code: string | null | undefined): Product | null {
   const c = up(code);
   if (c === '') return null;
   const ix = indexOf(rows);
-  const hit = ix.barcode.get(c) ?? ix.sku.get(c);
+  const hit = lookup(ix, 'barcode', c) ?? lookup(ix, 'sku', c);
   if (hit) return hit;
   const pk = partNoKey(c);
   if (pk.length >= 3) {
-    const p = ix.partNo.get(pk);
+    const p = lookup(ix, 'partNo', pk);
     if (p && p.autoPart && partNoEquals(c, p.autoPart)) return p;
   }
   const gs1 = parseGs1Code(String(code));
   const n = normaliseBarcode(gs1 ? gs1.gtin : String(code).trim());
-  return n ? ix.normBarcode.get(n) ?? null : null;
+  return n ? lookup(ix, 'normBarcode', n) ?? null : null;
 }
 
 export function matchCodeOrName(rows: readonly Product[], text: string | null | undefined): Product | null {
@@ -275,7 +350,7 @@ export function matchScaleCode(rows: readonly Product[], code: string | null | u
   if (!s) return null;
   const candidates = [...new Set([s.itemCode, s.itemCode.replace(/^0+/, '')])].filter((c) => c !== '');
   const ix = indexOf(rows);
-  const item = firstOf(rows, candidates.map((c) => ix.barcodeRaw.get(c))) ?? firstOf(rows, candidates.map((c) => ix.sku.get(c)));
+  const item = firstOf(rows, candidates.map((c) => lookup(ix, 'barcodeRaw', c))) ?? firstOf(rows, candidates.map((c) => lookup(ix, 'sku', c)));
   if (!item) return null;
   if (s.kind === 'price') return { item, pricePaise: s.pricePaise };
   const qty = gramsToQty(s.grams, item.unit);

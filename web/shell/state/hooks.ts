@@ -1,6 +1,6 @@
 // Hooks that follow the local store, the connection, and screen snapshots of the last visit.
 import { useCallback, useEffect, useRef, useState, useSyncExternalStore, type DependencyList } from 'react';
-import { all, cached, subscribe, versionOf, type LocalRow, type StoreName } from '../../cloud/localdb';
+import { all, cached, rowsAfter, subscribe, versionOf, type LocalRow, type StoreChange, type StoreName } from '../../cloud/localdb';
 import { checkHealth, isReachable, onReachabilityChange } from '../../cloud/transport';
 import { currentBusinessId } from '../../cloud/session';
 import { loadContactMap } from '../../cloud/endpoints/contacts';
@@ -46,15 +46,57 @@ export function useSnapshot<T>(name: string, loader: () => Promise<T>, deps: Dep
   };
 }
 
+// One follower per store, shared by every screen that shows it: it reads the store once, then
+// only the rows a write names (the whole store again only when a write names none), and never
+// for writes to other stores.
+/** The rows before a change and the keys it named; null when the rows were read whole. */
+export type RowsChange = { before: LocalRow[]; ids: readonly string[] } | null;
+type RowsListener = (rows: LocalRow[], change: RowsChange) => void;
+
+interface Follower {
+  rows: LocalRow[] | undefined;
+  users: Set<RowsListener>;
+  queue: Promise<void>;
+  off: () => void;
+}
+const followers = new Map<StoreName, Follower>();
+
+/** Calls onRows with the store's shown rows now (when read) and after every change of that store. */
+export function followLocalRows(store: StoreName, onRows: RowsListener): () => void {
+  let f = followers.get(store);
+  if (!f) {
+    const follower: Follower = { rows: undefined, users: new Set(), queue: Promise.resolve(), off: () => {} };
+    const step = (change: StoreChange | null) => {
+      // In order, each from the rows the one before left.
+      follower.queue = follower.queue.then(async () => {
+        const before = follower.rows;
+        const next = change ? await rowsAfter(store, before, change) : await all(store);
+        if (next === before) return;
+        follower.rows = next;
+        const told: RowsChange = before && change?.ids ? { before, ids: change.ids } : null;
+        for (const u of [...follower.users]) u(next, told);
+      }).catch(() => undefined);
+    };
+    follower.off = subscribe((change) => { if (change.store === store) step(change); });
+    step(null);
+    followers.set(store, follower);
+    f = follower;
+  }
+  const mine = f;
+  mine.users.add(onRows);
+  if (mine.rows) onRows(mine.rows, null);
+  return () => {
+    mine.users.delete(onRows);
+    if (mine.users.size === 0 && followers.get(store) === mine) {
+      mine.off();
+      followers.delete(store);
+    }
+  };
+}
+
 export function useLocalRows(store: StoreName): LocalRow[] | undefined {
-  const [rows, setRows] = useState<LocalRow[] | undefined>(() => cached(store));
-  useEffect(() => {
-    let alive = true;
-    const read = () => { all(store).then((r) => { if (alive) setRows(r); }, () => {}); };
-    read();
-    const off = subscribe(read);
-    return () => { alive = false; off(); };
-  }, [store]);
+  const [rows, setRows] = useState<LocalRow[] | undefined>(() => followers.get(store)?.rows ?? cached(store));
+  useEffect(() => followLocalRows(store, (r) => setRows(r)), [store]);
   return rows;
 }
 

@@ -1,0 +1,68 @@
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { applyServerRows, createLocal, dropSynced, normalise, putRows, resetLocalDbForTests } from '../cloud/localdb';
+import { resetSessionForTests, setSession } from '../cloud/session';
+import { tokenWith } from '../cloud/fakeCloud.testkit';
+import { matchProductCode } from '../items/codes';
+import { followLocalRows } from '../shell/state/hooks';
+import { followSaleItems, saleLists, type SaleItems } from './saleCatalogue';
+import { sellableItems } from './saleItems';
+
+const product = (i: number, fields: Record<string, unknown> = {}) => normalise({
+  id: `p${String(i).padStart(4, '0')}`, name: `Item ${(i * 37) % 100}`, barcode: String(8900000000000 + i), updatedAt: '2026-04-01T00:00:00.000Z', ...fields,
+});
+const settle = () => new Promise((r) => setTimeout(r, 30));
+const LAYOUT = { hidden: ['p0007'], favourites: ['p0009'] };
+
+beforeEach(async () => {
+  await resetLocalDbForTests();
+  resetSessionForTests();
+  setSession({ accessToken: tokenWith({ businessId: 'A', sub: 'U', role: 'owner', ctry: 'IN' }), refreshToken: 'r', expiresAt: Date.now() + 3_600_000, businessId: 'A', vaulted: false });
+});
+afterEach(async () => { await resetLocalDbForTests(); });
+
+describe('the sale items kept in step with the store', () => {
+  it('follows only the products store, and re-reads only the rows a write names', async () => {
+    await applyServerRows('products', Array.from({ length: 60 }, (_, i) => product(i)));
+    const seen: SaleItems[] = [];
+    const off = followSaleItems((s) => seen.push(s));
+    await settle();
+    expect(seen).toHaveLength(1);
+    const first = seen[0];
+    const lists = saleLists(first, LAYOUT, false);
+    matchProductCode(lists.all, 'warm');
+    // A sale and its sync touch bills and payments only: the items are not read again.
+    await createLocal('invoices', { total: 100 });
+    await applyServerRows('payments', [normalise({ id: 'pay1', amountPaise: 100 })]);
+    await settle();
+    expect(seen).toHaveLength(1);
+    // A pulled chunk changing two items and adding one: those rows move, the others stay the same objects.
+    await applyServerRows('products', [product(3, { name: 'Assam tea' }), product(4, { isActive: false }), product(80, { name: 'New item' }), product(5)]);
+    await settle();
+    expect(seen).toHaveLength(2);
+    const next = seen[1];
+    expect(next.step?.from).toBe(first.ordered);
+    expect(next.rows.find((r) => r.id === 'p0010')).toBe(first.rows.find((r) => r.id === 'p0010'));
+    const nextLists = saleLists(next, LAYOUT, false);
+    const whole = sellableItems(next.rows, LAYOUT, false);
+    expect(nextLists.all.map((p) => p.id)).toEqual(whole.all.map((p) => p.id));
+    expect(nextLists.shown.map((p) => p.id)).toEqual(whole.shown.map((p) => p.id));
+    // The code index came over with the change: each code answers as a fresh index does.
+    for (const code of ['8900000000003', '8900000000004', '8900000000080', '8900000000007', '8900000000012']) {
+      expect(matchProductCode(nextLists.all, code)?.id ?? null).toBe(matchProductCode([...whole.all], code)?.id ?? null);
+    }
+    off();
+  });
+
+  it('a write that names no rows reads the store whole', async () => {
+    await putRows('products', [product(1)]);
+    const seen: string[] = [];
+    const off = followLocalRows('products', (rows, change) => seen.push(`${change ? 'named' : 'whole'} ${rows.length}`));
+    await settle();
+    await putRows('products', [product(2)]);
+    await settle();
+    await dropSynced('products');
+    await settle();
+    off();
+    expect(seen).toEqual(['whole 1', 'named 2', 'whole 0']);
+  });
+});
