@@ -221,29 +221,26 @@ async function storeCreateAttempt(row: LocalRow, key: string, body: Record<strin
   if (now) await putRows('invoices', [{ ...now, _createKey: key, _createBody: body }]);
 }
 
-/** Sends one bill: create (or reuse the cloud draft), then issue, then write the cloud's figures back. */
-export async function sendInvoice(row: LocalRow, tradeOn: boolean): Promise<InvoiceOutcome> {
-  const offline = row.offline as OfflineNumber | null | undefined;
-  const refuse = async (message: string): Promise<InvoiceOutcome> => {
-    await markError('invoices', row.id, message);
-    return 'refused';
-  };
-  if (row.serverId && rowAction(row) === 'patch') {
-    try {
-      const r = await updateInvoice(row.serverId, row._patch as Record<string, unknown>);
-      await markSynced('invoices', row.id, row.serverId, {
-        subtotalPaise: r.subtotalPaise, taxPaise: r.totalTaxPaise, totalPaise: r.totalPaise, cessPaise: r.cessPaise,
-        roundOffPaise: numberOf(r.roundOffPaise, 0), tcsPaise: numberOf(r.tcsPaise, 0),
-        status: text(r.status) ? r.status : 'DRAFT', isEstimate: false,
-      });
-      return 'sent';
-    } catch (error) {
-      return isPushRefusal(error) ? refuse((error as Error).message) : 'stop';
-    }
-  }
+// How many bills may have requests out at once. With one, every request waits for the one before:
+// each bill is created and issued in turn, then each payment is sent in turn.
+let lanes = 4;
 
+/** Sets how many bills (and payments) the push works on at once; 1 sends one request at a time. */
+export function setPushLanes(n: number): void {
+  lanes = Math.max(1, Math.floor(Number.isFinite(n) ? n : 1));
+}
+
+export function pushLanes(): number {
+  return lanes;
+}
+
+/** What a bill's create step left: the cloud draft's id, or why the bill cannot be issued now. */
+type Prepared = { serverId: string } | { wait: true } | { error: unknown };
+
+/** Creates the cloud draft of a bill (or reuses it) and tells the cloud to skip its messages. */
+async function prepareInvoice(row: LocalRow, tradeOn: boolean): Promise<Prepared> {
   const body = await invoiceBodyOf(row, tradeOn);
-  if (!body) return 'wait';
+  if (!body) return { wait: true };
   try {
     let serverId = row.serverId ?? null;
     if (!serverId) {
@@ -269,6 +266,31 @@ export async function sendInvoice(row: LocalRow, tradeOn: boolean): Promise<Invo
         if (!isPushRefusal(error)) throw error;
       }
     }
+    return { serverId };
+  } catch (error) {
+    return { error };
+  }
+}
+
+/** The outcome of a failed create or issue: an offline-number refusal, another refusal, or a stop. */
+async function failedOutcome(row: LocalRow, error: unknown): Promise<InvoiceOutcome> {
+  if (row.offline) {
+    const r = readOfflineRefusal(error);
+    if (r && 'gap' in r) return { gap: r.gap };
+    if (r) {
+      await markError('invoices', row.id, r.attention);
+      return 'refused';
+    }
+  }
+  if (!isPushRefusal(error)) return 'stop';
+  await markError('invoices', row.id, (error as Error).message);
+  return 'refused';
+}
+
+/** Issues a bill whose cloud draft exists, then writes the cloud's figures back. */
+async function issuePrepared(row: LocalRow, serverId: string): Promise<InvoiceOutcome> {
+  const offline = row.offline as OfflineNumber | null | undefined;
+  try {
     let issued: Record<string, unknown>;
     try {
       issued = await issueInvoice(serverId, text(row.godownId) ? row.godownId : null,
@@ -278,7 +300,10 @@ export async function sendInvoice(row: LocalRow, tradeOn: boolean): Promise<Invo
       if (!isPushRefusal(error) || readOfflineRefusal(error)) throw error;
       const now = await getInvoice(serverId);
       // An earlier attempt got through.
-      if (now?.status !== 'ISSUED') return refuse((error as Error).message);
+      if (now?.status !== 'ISSUED') {
+        await markError('invoices', row.id, (error as Error).message);
+        return 'refused';
+      }
       issued = now;
     }
     await markSynced('invoices', row.id, serverId, {
@@ -300,13 +325,40 @@ export async function sendInvoice(row: LocalRow, tradeOn: boolean): Promise<Invo
     });
     return 'sent';
   } catch (error) {
-    if (offline) {
-      const r = readOfflineRefusal(error);
-      if (r && 'gap' in r) return { gap: r.gap };
-      if (r) return refuse(r.attention);
-    }
-    return isPushRefusal(error) ? refuse((error as Error).message) : 'stop';
+    return failedOutcome(row, error);
   }
+}
+
+function isDraftPatch(row: LocalRow): boolean {
+  return Boolean(row.serverId) && rowAction(row) === 'patch';
+}
+
+async function sendDraftPatch(row: LocalRow): Promise<InvoiceOutcome> {
+  try {
+    const r = await updateInvoice(row.serverId!, row._patch as Record<string, unknown>);
+    await markSynced('invoices', row.id, row.serverId!, {
+      subtotalPaise: r.subtotalPaise, taxPaise: r.totalTaxPaise, totalPaise: r.totalPaise, cessPaise: r.cessPaise,
+      roundOffPaise: numberOf(r.roundOffPaise, 0), tcsPaise: numberOf(r.tcsPaise, 0),
+      status: text(r.status) ? r.status : 'DRAFT', isEstimate: false,
+    });
+    return 'sent';
+  } catch (error) {
+    if (!isPushRefusal(error)) return 'stop';
+    await markError('invoices', row.id, (error as Error).message);
+    return 'refused';
+  }
+}
+
+async function issueAfter(row: LocalRow, prepared: Prepared): Promise<InvoiceOutcome> {
+  if ('wait' in prepared) return 'wait';
+  if ('error' in prepared) return failedOutcome(row, prepared.error);
+  return issuePrepared(row, prepared.serverId);
+}
+
+/** Sends one bill: create (or reuse the cloud draft), then issue, then write the cloud's figures back. */
+export async function sendInvoice(row: LocalRow, tradeOn: boolean): Promise<InvoiceOutcome> {
+  if (isDraftPatch(row)) return sendDraftPatch(row);
+  return issueAfter(row, await prepareInvoice(row, tradeOn));
 }
 
 function lineKey(o: OfflineNumber): string {
@@ -326,48 +378,143 @@ export function invoicePushOrder(rows: readonly LocalRow[]): LocalRow[] {
   return [...numbered, ...rest];
 }
 
-export async function pushInvoices(): Promise<PushResult> {
-  const result: PushResult = { sent: 0, refused: 0, store: 'invoices' };
-  const rows = invoicePushOrder(await pending('invoices'));
-  const tradeOn = await tradeFieldsOn().catch(() => false);
-  const outcomes = new Map<string, InvoiceOutcome>();
-  const blocked = new Set<string>();
+/**
+ * Tells the payment push when each bill of the running invoice push has its outcome, so a
+ * payment goes as soon as its bill is in the cloud instead of after every bill.
+ */
+export interface BillGate {
+  /** The invoice push read its rows (in push order). */
+  begin(rows: readonly LocalRow[]): void;
+  /** The bill's outcome is known (or it will not be sent in this run). */
+  settle(localId: string): void;
+  /** Every bill not settled yet will not be sent in this run. */
+  finish(): void;
+  /** Resolves once the bill is settled; at once for a bill the invoice push does not hold. */
+  settled(localId: string): Promise<void>;
+  /** Where the bill stands in the invoice push; bills it does not hold come first. */
+  place(localId: unknown): Promise<number>;
+}
 
-  const send = async (row: LocalRow): Promise<InvoiceOutcome> => {
-    const out = await sendInvoice(row, tradeOn);
-    outcomes.set(row.id, out);
-    if (out === 'sent') result.sent += 1;
-    if (out === 'refused') result.refused += 1;
-    return out;
+export function billGate(): BillGate {
+  let ready!: () => void;
+  const began = new Promise<void>((r) => { ready = r; });
+  const waits = new Map<string, { done: Promise<void>; open: () => void }>();
+  const places = new Map<string, number>();
+  return {
+    begin(rows) {
+      rows.forEach((row, i) => {
+        let open!: () => void;
+        const done = new Promise<void>((r) => { open = r; });
+        waits.set(row.id, { done, open });
+        places.set(row.id, i + 1);
+      });
+      ready();
+    },
+    settle(localId) { waits.get(localId)?.open(); },
+    finish() {
+      ready();
+      for (const w of waits.values()) w.open();
+    },
+    async settled(localId) {
+      await began;
+      await waits.get(localId)?.done;
+    },
+    async place(localId) {
+      await began;
+      return text(localId) ? places.get(localId) ?? 0 : 0;
+    },
   };
+}
 
-  for (const row of rows) {
-    if (outcomes.has(row.id)) continue;
-    const offline = row.offline as OfflineNumber | null | undefined;
-    if (offline?.series && blocked.has(lineKey(offline))) continue;
-    let out = await send(row);
-    if (typeof out === 'object' && offline) {
-      const gap = out.gap;
-      const isExpected = (r: LocalRow) => {
-        const o = r.offline as OfflineNumber | null | undefined;
-        return o?.series === offline.series && o.fiscalYear === offline.fiscalYear && o.sequence === gap;
-      };
-      const expected = rows.find(isExpected) ?? (await allRaw('invoices')).find(isExpected);
-      if (!expected) {
-        await markError('invoices', row.id, GAP_NOT_HERE_TEXT);
-        result.refused += 1;
-        out = 'refused';
-      } else {
-        let first = outcomes.get(expected.id);
-        if (first === undefined && rows.includes(expected)) first = await send(expected);
-        // The gapped bill goes once more only after the bill the cloud waits for went through.
-        out = first === 'stop' ? 'stop' : first === 'sent' ? await send(row) : 'wait';
-        if (typeof out === 'object') out = 'wait';
-      }
+/**
+ * Sends the pending bills. Offline numbers still reach the cloud one by one in number order (the
+ * cloud takes a number only after the one before it): a bill is issued only once the bill before
+ * it has its answer. What needs no order overlaps that chain: the drafts of the next bills are
+ * created while earlier ones are issued (with more than one lane).
+ */
+export async function pushInvoices(gate: BillGate | null = null): Promise<PushResult> {
+  const result: PushResult = { sent: 0, refused: 0, store: 'invoices' };
+  let rows: LocalRow[] = [];
+  // Each bill's create, started at most once in this run; null: not created ahead, the chain creates it.
+  const started = new Map<string, Promise<Prepared | null>>();
+  try {
+    rows = invoicePushOrder(await pending('invoices'));
+    gate?.begin(rows);
+    const tradeOn = await tradeFieldsOn().catch(() => false);
+    const outcomes = new Map<string, InvoiceOutcome>();
+    const blocked = new Set<string>();
+    const ahead = lanes > 1 ? Math.min(lanes, 3) - 1 : 0;
+    const blockedRow = (row: LocalRow) => {
+      const o = row.offline as OfflineNumber | null | undefined;
+      return Boolean(o?.series && blocked.has(lineKey(o)));
+    };
+    // Creates ahead go one after another in push order, each only after the create before it got
+    // its draft, so a bill that waits or is refused holds back the creates behind it too.
+    const createAhead = (k: number) => {
+      const row = rows[k];
+      if (started.has(row.id) || outcomes.has(row.id)) return;
+      const before = started.get(rows[k - 1].id) ?? Promise.resolve(null);
+      started.set(row.id, before.then((prev) => (
+        prev && 'serverId' in prev && !blockedRow(row) && !isDraftPatch(row) ? prepareInvoice(row, tradeOn) : null)));
+    };
+    const record = (row: LocalRow, out: InvoiceOutcome): InvoiceOutcome => {
       outcomes.set(row.id, out);
+      if (out === 'sent') result.sent += 1;
+      if (out === 'refused') result.refused += 1;
+      return out;
+    };
+    // The first try of a bill uses the draft created ahead; a try again (after a gap) starts over.
+    const send = async (row: LocalRow): Promise<InvoiceOutcome> => {
+      if (isDraftPatch(row)) return record(row, await sendDraftPatch(row));
+      if (outcomes.has(row.id)) return record(row, await sendInvoice(row, tradeOn));
+      let prepared = await started.get(row.id);
+      if (!prepared) {
+        const mine = prepareInvoice(row, tradeOn);
+        started.set(row.id, mine);
+        prepared = await mine;
+      }
+      return record(row, await issueAfter(row, prepared));
+    };
+
+    for (let i = 0; i < rows.length; i += 1) {
+      const row = rows[i];
+      if (outcomes.has(row.id)) continue;
+      if (!blockedRow(row) && !isDraftPatch(row) && !started.has(row.id)) started.set(row.id, prepareInvoice(row, tradeOn));
+      if (!blockedRow(row)) for (let k = i + 1; k < Math.min(rows.length, i + 1 + ahead); k += 1) createAhead(k);
+      const offline = row.offline as OfflineNumber | null | undefined;
+      if (blockedRow(row)) { gate?.settle(row.id); continue; }
+      let out = await send(row);
+      if (typeof out === 'object' && offline) {
+        const gap = out.gap;
+        const isExpected = (r: LocalRow) => {
+          const o = r.offline as OfflineNumber | null | undefined;
+          return o?.series === offline.series && o.fiscalYear === offline.fiscalYear && o.sequence === gap;
+        };
+        const expected = rows.find(isExpected) ?? (await allRaw('invoices')).find(isExpected);
+        if (!expected) {
+          await markError('invoices', row.id, GAP_NOT_HERE_TEXT);
+          result.refused += 1;
+          out = 'refused';
+        } else {
+          let first = outcomes.get(expected.id);
+          if (first === undefined && rows.includes(expected)) {
+            first = await send(expected);
+            gate?.settle(expected.id);
+          }
+          // The gapped bill goes once more only after the bill the cloud waits for went through.
+          out = first === 'stop' ? 'stop' : first === 'sent' ? await send(row) : 'wait';
+          if (typeof out === 'object') out = 'wait';
+        }
+        outcomes.set(row.id, out);
+      }
+      gate?.settle(row.id);
+      if (out === 'stop') break;
+      if (offline?.series && out !== 'sent') blocked.add(lineKey(offline));
     }
-    if (out === 'stop') break;
-    if (offline?.series && out !== 'sent') blocked.add(lineKey(offline));
+  } finally {
+    // Drafts created ahead finish before the push answers, so no write of this run comes later.
+    await Promise.allSettled([...started.values()]);
+    gate?.finish();
   }
   return result;
 }
@@ -412,66 +559,96 @@ async function planPayment(p: LocalRow, d: SettleDecision, bill: LocalRow | unde
   return { invoiceId, amountPaise: d.amountPaise!, body };
 }
 
-export async function pushPayments(): Promise<PushResult> {
-  const result: PushResult = { sent: 0, refused: 0, store: 'payments' };
-  for (const p of await pending('payments')) {
-    try {
-      // Once a payment has been sent, its plan is fixed: the cloud may hold the create or the
-      // allocation already (an answer lost on the way), and then the bill reads as settled.
-      let attempt = storedAttempt(p);
-      const bill = text(p.invoiceLocalId) ? await get('invoices', p.invoiceLocalId) : undefined;
-      if (!attempt) {
-        const d = await decide(p);
-        if (d.do === 'wait') continue;
-        if (d.do === 'refuse') {
-          await markError('payments', p.id, d.why ?? '');
-          result.refused += 1;
-          continue;
-        }
-        attempt = await planPayment(p, d, bill);
-        const now = await get('payments', p.id);
-        if (now) await putRows('payments', [{ ...now, _attempt: attempt }]);
+type PaymentStep = 'next' | 'stop';
+
+async function sendPayment(p: LocalRow, result: PushResult): Promise<PaymentStep> {
+  try {
+    // Once a payment has been sent, its plan is fixed: the cloud may hold the create or the
+    // allocation already (an answer lost on the way), and then the bill reads as settled.
+    let attempt = storedAttempt(p);
+    const bill = text(p.invoiceLocalId) ? await get('invoices', p.invoiceLocalId) : undefined;
+    if (!attempt) {
+      const d = await decide(p);
+      if (d.do === 'wait') return 'next';
+      if (d.do === 'refuse') {
+        await markError('payments', p.id, d.why ?? '');
+        result.refused += 1;
+        return 'next';
       }
-      const invoiceId = attempt.invoiceId;
-      let serverId = p.serverId ?? null;
-      if (!serverId) {
-        const created = await createPayment(attempt.body, `pay:${p.id}`);
-        serverId = String(created.id);
-        await checkpointServerId('payments', p.id, serverId);
-      }
-      try {
-        await allocatePayment(serverId, [{ invoiceId, amountPaise: attempt.amountPaise }], `pay-alloc:${p.id}`);
-      } catch (error) {
-        if (!isPushRefusal(error)) throw error;
-        let read: Record<string, unknown> | null = null;
-        try { read = await getPayment(serverId); } catch { /* unread: not allocated */ }
-        if (!paymentAllocated(read, invoiceId)) {
-          const code = errorCode(error);
-          if (read && (code === 'CASH_LIMIT' || code === 'CASH_LIMIT_DAY')) {
-            try { await cancelPayment(serverId, `Refused: ${(error as Error).message}`); } catch { /* the mark below stands */ }
-          }
-          await markError('payments', p.id, (error as Error).message);
-          result.refused += 1;
-          continue;
-        }
-      }
-      if (bill) {
-        try {
-          const now = await getInvoice(invoiceId);
-          await markSynced('invoices', bill.id, bill.serverId ?? invoiceId, {
-            balanceDuePaise: now.balanceDuePaise,
-            amountPaidPaise: numberOf(now.amountPaidPaise, 0),
-            status: now.status,
-          });
-        } catch { /* the next pull brings it */ }
-      }
-      await markSynced('payments', p.id, serverId);
-      result.sent += 1;
-    } catch (error) {
-      if (!isPushRefusal(error)) break;
-      await markError('payments', p.id, (error as Error).message);
-      result.refused += 1;
+      attempt = await planPayment(p, d, bill);
+      const now = await get('payments', p.id);
+      if (now) await putRows('payments', [{ ...now, _attempt: attempt }]);
     }
+    const invoiceId = attempt.invoiceId;
+    let serverId = p.serverId ?? null;
+    if (!serverId) {
+      const created = await createPayment(attempt.body, `pay:${p.id}`);
+      serverId = String(created.id);
+      await checkpointServerId('payments', p.id, serverId);
+    }
+    try {
+      await allocatePayment(serverId, [{ invoiceId, amountPaise: attempt.amountPaise }], `pay-alloc:${p.id}`);
+    } catch (error) {
+      if (!isPushRefusal(error)) throw error;
+      let read: Record<string, unknown> | null = null;
+      try { read = await getPayment(serverId); } catch { /* unread: not allocated */ }
+      if (!paymentAllocated(read, invoiceId)) {
+        const code = errorCode(error);
+        if (read && (code === 'CASH_LIMIT' || code === 'CASH_LIMIT_DAY')) {
+          try { await cancelPayment(serverId, `Refused: ${(error as Error).message}`); } catch { /* the mark below stands */ }
+        }
+        await markError('payments', p.id, (error as Error).message);
+        result.refused += 1;
+        return 'next';
+      }
+    }
+    if (bill) {
+      try {
+        const now = await getInvoice(invoiceId);
+        await markSynced('invoices', bill.id, bill.serverId ?? invoiceId, {
+          balanceDuePaise: now.balanceDuePaise,
+          amountPaidPaise: numberOf(now.amountPaidPaise, 0),
+          status: now.status,
+        });
+      } catch { /* the next pull brings it */ }
+    }
+    await markSynced('payments', p.id, serverId);
+    result.sent += 1;
+    return 'next';
+  } catch (error) {
+    if (!isPushRefusal(error)) return 'stop';
+    await markError('payments', p.id, (error as Error).message);
+    result.refused += 1;
+    return 'next';
   }
+}
+
+/**
+ * Sends the pending payments, a few at once (each payment's own steps stay in order; payments
+ * of different bills need no order among them). With a gate, a payment of a bill in the running
+ * invoice push waits for that bill's outcome, and payments go in the order of their bills.
+ * Any failure other than a refusal starts no further payment.
+ */
+export async function pushPayments(gate: BillGate | null = null): Promise<PushResult> {
+  const result: PushResult = { sent: 0, refused: 0, store: 'payments' };
+  let rows = await pending('payments');
+  if (gate) {
+    const places = await Promise.all(rows.map((p) => gate.place(p.invoiceLocalId)));
+    rows = rows.map((p, i) => ({ p, at: places[i] })).sort((a, b) => a.at - b.at).map((x) => x.p);
+  }
+  let next = 0;
+  let stopped = false;
+  const worker = async () => {
+    while (!stopped && next < rows.length) {
+      const p = rows[next++];
+      if (gate && text(p.invoiceLocalId)) await gate.settled(p.invoiceLocalId);
+      if (stopped) break;
+      // Read again: the bill push may have written the row's bill meanwhile.
+      const row = gate ? (await get('payments', p.id)) ?? p : p;
+      if (row._sync !== 'pending') continue;
+      if (await sendPayment(row, result) === 'stop') stopped = true;
+    }
+  };
+  await Promise.all(Array.from({ length: Math.min(lanes, Math.max(1, rows.length)) }, worker));
   return result;
 }

@@ -8,7 +8,7 @@ import { applyServerRows, deleteLocal, idsOf, markSynced, normalise, updateLocal
 import { ensureTenant as ownerCheck } from '../owner';
 import { refreshOfflineLine } from './device';
 import { pullChanges, type PullResult } from './pull';
-import { pushInvoices, pushPayments, pushProductImages, pushStore, type PushResult } from './push';
+import { billGate, pushInvoices, pushLanes, pushPayments, pushProductImages, pushStore, type PushResult } from './push';
 
 export interface SyncRun {
   /** Contacts, products, invoices and payments, in that order. */
@@ -60,8 +60,20 @@ export async function pushAll(): Promise<PushResult[]> {
   await quietly(() => refreshOfflineLine());
   await quietly(() => loadGstQuestions());
   await quietly(() => refreshServiceItems());
-  const invoices = await guarded('invoices', () => pushInvoices());
-  const payments = await guarded('payments', () => pushPayments());
+  // Bills and their payments: with more than one lane a payment goes as soon as its bill is in
+  // the cloud, while later bills are still being sent; with one, the payments follow all bills.
+  let invoices: PushResult;
+  let payments: PushResult;
+  if (pushLanes() > 1) {
+    const gate = billGate();
+    [invoices, payments] = await Promise.all([
+      guarded('invoices', () => pushInvoices(gate)),
+      guarded('payments', () => pushPayments(gate)),
+    ]);
+  } else {
+    invoices = await guarded('invoices', () => pushInvoices());
+    payments = await guarded('payments', () => pushPayments());
+  }
   for (const step of EXTRA_ORDER) {
     const fn = extras.get(step);
     if (fn) await quietly(fn);
