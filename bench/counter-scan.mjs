@@ -1,73 +1,108 @@
-// Scan-to-cart latency at the counter in Chromium with 100,000 items in the local store: from the
-// scanner's last key (Enter) to the cart line painted, median and p99 over 200 scans. The aim is a
-// p99 under 50 ms. Talks only to its own stand-in cloud on a free loopback port.
+// The counter in Chromium at a big shop's scale: 100,000 items put into the stand-in cloud and
+// pulled by the app's own sync (so they are sellable), then the sale screen opened, and scans
+// timed from the scanner's last key (Enter) to the cart line painted, with a real cash sale saved
+// every 20 scans and the next item scanned right after it. Printed beside the app's figures: the
+// longest main-thread block while each sale is saved and synced, and the bare figure of a key
+// press that changes nothing (one frame of this page). Aims: sale screen open under 300 ms;
+// scan-to-cart p99 under 50 ms, also for scans within 1 s of a saved sale; no block over 50 ms
+// during a sale and the sync after it. Talks only to its own stand-in cloud on a free loopback
+// port (the build's cloud address is routed to it).
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { launchBrowser, routeBuildCloud, startPreview } from '../e2e/lib.mjs';
+import { DEVCLOUD_SEED, startDevcloud } from '../e2e/devcloud.mjs';
 
-import { startDevcloud } from '../e2e/devcloud.mjs';
-
-const ITEMS = 100_000;
+const ITEMS = Number(process.env.BENCH_ITEMS) || 100_000;
 const SCANS = 200;
 const PER_SALE = 20;
 const PIN = '4826';
+const SHOP = 'biz_ganesh';
 
 function ean13(twelve) {
   let sum = 0;
   for (let i = 0; i < 12; i += 1) sum += Number(twelve[i]) * (i % 2 ? 3 : 1);
   return twelve + ((10 - (sum % 10)) % 10);
 }
+const codeOf = (i) => ean13(`890${String(i).padStart(9, '0')}`);
+
+// The demo seed with the items added to the kirana, as its own seed file.
+const work = mkdtempSync(join(tmpdir(), 'palvento-bench-scan-'));
+const seed = JSON.parse(readFileSync(DEVCLOUD_SEED, 'utf8'));
+const shop = seed.businesses.find((b) => b.id === SHOP);
+const brands = ['Tata', 'Amul', 'Parle', 'Britannia', 'Haldiram', 'Dabur', 'Patanjali', 'Fortune', 'Aashirvaad', 'Surf'];
+const kinds = ['Salt', 'Butter', 'Biscuits', 'Namkeen', 'Honey', 'Atta', 'Oil', 'Soap', 'Tea', 'Dal'];
+for (let i = 0; i < ITEMS; i += 1) {
+  shop.products.push({
+    id: `pb_${String(i).padStart(6, '0')}`, name: `${brands[i % 10]} ${kinds[Math.floor(i / 10) % 10]} ${1 + (i % 997)} g pack ${i}`,
+    hsnCode: '2106', unit: 'PCS', sellingPricePaise: 1000 + (i % 500), mrpPaise: null, defaultGstRateBps: 500, priceIncludesTax: true,
+    barcode: codeOf(i), sku: `B${i}`, openingStock: '50',
+  });
+}
+const seedFile = join(work, 'seed.json');
+writeFileSync(seedFile, JSON.stringify(seed));
 
 process.env.DEVCLOUD_DEMO_PIN = PIN;
-const cloud = await startDevcloud();
+const cloud = await startDevcloud({ seed: seedFile, timeoutMs: 120000 });
 const web = await startPreview();
-const { url } = web;
 const browser = await launchBrowser();
 await routeBuildCloud(browser.context, cloud.apiBase);
+
+// Watches the page's main thread: a 5 ms interval that fires late was held up by a block.
+const WATCH = `window.__watch = () => {
+  let last = performance.now(), worst = 0;
+  const t = setInterval(() => { const n = performance.now(); worst = Math.max(worst, n - last - 5); last = n; }, 5);
+  return () => { clearInterval(t); return Math.max(0, worst); };
+};`;
+
+const storedProducts = (page) => page.evaluate(() => new Promise((resolve) => {
+  const r = indexedDB.open('quorvel-local');
+  r.onsuccess = () => {
+    const db = r.result;
+    if (!db.objectStoreNames.contains('products')) { db.close(); resolve(0); return; }
+    const c = db.transaction('products').objectStore('products').count();
+    c.onsuccess = () => { db.close(); resolve(c.result); };
+    c.onerror = () => { db.close(); resolve(0); };
+  };
+  r.onerror = () => resolve(0);
+}));
+
+async function unlock(page) {
+  await page.getByRole('button', { name: /Ramesh/ }).click();
+  await page.keyboard.type(PIN);
+  const t = Date.now();
+  await page.keyboard.press('Enter');
+  await page.locator('.pos-tile').first().waitFor({ timeout: 60000 });
+  return Date.now() - t;
+}
+
 try {
   const page = await browser.context.newPage();
-  await page.goto(url);
+  await page.addInitScript(WATCH);
+  await page.goto(web.url);
   await page.getByLabel('Email or mobile number').fill('ramesh@ganesh-kirana.example');
   await page.getByLabel('Password', { exact: true }).fill(cloud.password);
   await page.getByRole('button', { name: 'Sign In' }).click();
   await page.getByText('Who is at the counter?').waitFor({ timeout: 20000 });
 
+  // The app's sync pulls the items (a pull takes at most 200 pages; "online" asks for the next run).
   const t0 = Date.now();
-  await page.evaluate(async (n) => {
-    const ean = (t) => { let s = 0; for (let i = 0; i < 12; i += 1) s += Number(t[i]) * (i % 2 ? 3 : 1); return t + ((10 - (s % 10)) % 10); };
-    const db = await new Promise((resolve, reject) => {
-      const r = indexedDB.open('quorvel-local', 5);
-      r.onupgradeneeded = () => {
-        for (const s of ['contacts', 'products', 'invoices', 'payments', 'itemCategories', 'customFields', 'restaurantAreas', 'restaurantTables', 'restaurantStations', 'restaurantOrders']) {
-          if (!r.result.objectStoreNames.contains(s)) r.result.createObjectStore(s, { keyPath: 'id' }).createIndex('serverId', 'serverId', { unique: false });
-        }
-        if (!r.result.objectStoreNames.contains('meta')) r.result.createObjectStore('meta', { keyPath: 'key' });
-      };
-      r.onsuccess = () => resolve(r.result);
-      r.onerror = () => reject(r.error);
-    });
-    for (let start = 0; start < n; start += 10000) {
-      await new Promise((resolve, reject) => {
-        const tx = db.transaction('products', 'readwrite');
-        const os = tx.objectStore('products');
-        for (let i = start; i < Math.min(n, start + 10000); i += 1) {
-          const id = `bp${i}`;
-          os.put({ id, serverId: id, _sync: 'synced', _error: null, deletedAt: null, updatedAt: '2026-12-01T00:00:00Z',
-            name: `Item number ${i}`, barcode: ean(`890${String(i).padStart(9, '0')}`), unit: 'PCS', hsnCode: '3401',
-            sellingPricePaise: 1000 + (i % 500), defaultGstRateBps: 500, priceIncludesTax: true });
-        }
-        tx.oncomplete = resolve;
-        tx.onerror = () => reject(tx.error);
-      });
-    }
-    db.close();
-  }, ITEMS);
-  const seeded = Date.now() - t0;
+  await page.evaluate(() => { window.__stopPull = window.__watch(); });
+  for (;;) {
+    const n = await storedProducts(page);
+    if (n >= ITEMS) break;
+    if (Date.now() - t0 > 600_000) throw new Error(`only ${n} items pulled in 10 minutes`);
+    await page.evaluate(() => window.dispatchEvent(new Event('online')));
+    await new Promise((r) => setTimeout(r, 2000));
+  }
+  const pulled = Date.now() - t0;
+  const pullBlock = await page.evaluate(() => window.__stopPull());
+
+  // Opened from the lock screen the counter showed while the items came in, and cold after a reload.
+  const warm = await unlock(page);
   await page.reload();
-  await page.getByRole('button', { name: /Ramesh/ }).click();
-  await page.keyboard.type(PIN);
-  await page.keyboard.press('Enter');
-  const t1 = Date.now();
-  await page.locator('.pos-tile').first().waitFor({ timeout: 60000 });
-  const opened = Date.now() - t1;
+  await page.getByText('Who is at the counter?').waitFor({ timeout: 20000 });
+  const cold = await unlock(page);
 
   await page.evaluate(() => {
     const w = window;
@@ -82,26 +117,70 @@ try {
     });
     mo.observe(document.querySelector('.pos-cart-lines'), { subtree: true, childList: true, characterData: true });
   });
-  let seed = 7;
-  const rand = () => { seed = (seed * 1103515245 + 12345) % 2147483648; return seed; };
+  let rnd = 7;
+  const rand = () => { rnd = (rnd * 1103515245 + 12345) % 2147483648; return rnd; };
+  const afterSale = [];
+  const saleBlocks = [];
+  let savedAt = null;
   for (let s = 0; s < SCANS; s += 1) {
     if (s > 0 && s % PER_SALE === 0) {
-      await page.getByRole('button', { name: 'Clear' }).click();
-      await page.getByText('Scan or tap an item to start a sale.').waitFor();
+      // A real cash sale: pay, save, and the next scan right after "New sale".
+      await page.evaluate(() => { window.__stopSale = window.__watch(); });
+      await page.getByRole('button', { name: /^Pay ₹/ }).click();
+      const dialog = page.getByRole('dialog', { name: 'Take payment' });
+      await dialog.getByRole('button', { name: 'Exact' }).click();
+      await dialog.getByLabel('Cash given').press('Enter');
+      const saved = page.getByRole('dialog', { name: 'Sale saved' });
+      await saved.waitFor({ timeout: 15000 });
+      savedAt = Date.now();
+      await saved.getByRole('button', { name: 'New sale' }).click();
+      await page.getByRole('dialog', { name: 'Sale saved' }).waitFor({ state: 'detached' });
     }
-    const i = rand() % ITEMS;
+    const before = await page.evaluate(() => window.__lat.length);
     await page.locator('.pos-tile').first().focus();
-    await page.keyboard.type(ean13(`890${String(i).padStart(9, '0')}`), { delay: 0 });
+    await page.keyboard.type(codeOf(rand() % ITEMS), { delay: 0 });
     await page.keyboard.press('Enter');
-    await page.waitForFunction((n) => window.__lat.length >= n, s + 1 - Math.floor(s / PER_SALE) * 0, { timeout: 10000 });
+    await page.waitForFunction((n) => window.__lat.length > n, before, { timeout: 10000 });
+    if (savedAt !== null && Date.now() - savedAt < 1000) afterSale.push(await page.evaluate(() => window.__lat.at(-1)));
+    // The block watch of a sale covers its saving and the sync after it (started as it was saved).
+    if (savedAt !== null && Date.now() - savedAt > 4000) {
+      saleBlocks.push(await page.evaluate(() => window.__stopSale()));
+      savedAt = null;
+    }
     await new Promise((r) => setTimeout(r, 30));
   }
+  if (savedAt !== null) {
+    await new Promise((r) => setTimeout(r, Math.max(0, 4000 - (Date.now() - savedAt))));
+    saleBlocks.push(await page.evaluate(() => window.__stopSale()));
+  }
+
+  // The bare figure: a key the app ignores, timed by the same probe to the next frame.
+  const bare = await page.evaluate(async () => {
+    const out = [];
+    for (let i = 0; i < 50; i += 1) {
+      const t = performance.now();
+      window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Shift' }));
+      await new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
+      out.push(performance.now() - t);
+      await new Promise((r) => setTimeout(r, 10));
+    }
+    return out.sort((a, b) => a - b);
+  });
+
   const lat = (await page.evaluate(() => window.__lat)).sort((a, b) => a - b);
-  const q = (p) => lat[Math.min(lat.length - 1, Math.ceil(p * lat.length) - 1)];
-  console.log(`counter-scan: ${ITEMS} items kept (seeded in ${seeded} ms); sale screen open with tiles in ${opened} ms`);
-  console.log(`counter-scan: scan to cart line painted over ${lat.length} scans: median ${q(0.5).toFixed(1)} ms, p99 ${q(0.99).toFixed(1)} ms, max ${lat.at(-1).toFixed(1)} ms (aim: p99 under 50 ms)`);
+  const q = (list, p) => list[Math.min(list.length - 1, Math.max(0, Math.ceil(p * list.length) - 1))];
+  const sortedAfter = [...afterSale].sort((a, b) => a - b);
+  console.log(`counter-scan: ${ITEMS} items pulled from the stand-in cloud by the app's sync in ${(pulled / 1000).toFixed(1)} s (longest main-thread block meanwhile ${pullBlock.toFixed(0)} ms)`);
+  console.log(`counter-scan: sale screen open with tiles ${warm} ms after the PIN from the lock screen, ${cold} ms right after a reload (aim: under 300 ms)`);
+  console.log(`counter-scan: scan to cart line painted over ${lat.length} scans with ${Math.floor((SCANS - 1) / PER_SALE)} cash sales saved: median ${q(lat, 0.5).toFixed(1)} ms, p99 ${q(lat, 0.99).toFixed(1)} ms, max ${lat.at(-1).toFixed(1)} ms (aim: p99 under 50 ms)`);
+  if (sortedAfter.length) {
+    console.log(`counter-scan: ${sortedAfter.length} scans within 1 s of a saved sale: median ${q(sortedAfter, 0.5).toFixed(1)} ms, p99 ${q(sortedAfter, 0.99).toFixed(1)} ms`);
+  }
+  console.log(`counter-scan: longest main-thread block while a sale was saved and synced: ${Math.max(...saleBlocks).toFixed(1)} ms over ${saleBlocks.length} sales (aim: under 50 ms)`);
+  console.log(`counter-scan: bare figure, a key the app ignores to the next frame: median ${q(bare, 0.5).toFixed(1)} ms, p99 ${q(bare, 0.99).toFixed(1)} ms`);
 } finally {
   await browser.close();
   web.stop();
   await cloud.stop();
+  rmSync(work, { recursive: true, force: true });
 }

@@ -1,12 +1,16 @@
 // Offline bills in Chromium against the stand-in cloud on 127.0.0.1: how long saving one offline
 // bill takes (number under the lock, priced, stored) with few and with many bills already on the
-// computer, how fast the push sends them (create, issue, payment), and a reliability figure: two
-// counters billing under random faults, then every bill counted in the cloud.
-import { cloudInvoices, control, openCounter, startStand, stopStand } from '../e2e/offline-stand.mjs';
+// computer, how fast the push sends them (create, issue, payment), the push of 500 bills with a
+// delay added to every reply, one request at a time beside several bills in flight (each run
+// checked in the cloud: every bill issued once, every payment once), and a reliability figure:
+// two counters billing under random faults, then every bill counted in the cloud.
+import { cloudInvoices, cloudList, control, openCounter, startStand, stopStand } from '../e2e/offline-stand.mjs';
 
 const BILLS = Number(process.env.BENCH_BILLS) || 100;
 const STORED = Number(process.env.BENCH_STORED) || 20_000;
 const SOAK = Number(process.env.BENCH_SOAK_BILLS) || 60;
+const PUSH_BILLS = Number(process.env.BENCH_PUSH_BILLS) || 500;
+const DELAY_MS = 50;
 
 const counters = [];
 try {
@@ -40,6 +44,66 @@ try {
   const pushSec = (Date.now() - t0) / 1000;
   console.log(`offline bill save (number + price + store + cash row): median ${few.median.toFixed(1)} ms, p95 ${few.p95.toFixed(1)} ms`);
   console.log(`push of ${BILLS} offline bills with their cash: ${pushSec.toFixed(2)} s (${(BILLS / pushSec).toFixed(1)} bills/s)`);
+
+  // The same number of bills with every reply 50 ms late: one request at a time (as the push
+  // sent them before) and with several bills in flight, measured one after the other.
+  const delayed = async (lanes) => {
+    await page.evaluate((n) => window.sync.push.setPushLanes(n), lanes);
+    await control({ action: 'offline', on: true });
+    const made = await page.evaluate(async (count) => {
+      const { localdb, bill } = window.sync;
+      const p = (await localdb.all('products')).filter((x) => x.hsnCode && x.sellingPricePaise > 0).sort((a, b) => a.sellingPricePaise - b.sellingPricePaise)[0];
+      const walkIn = (await localdb.all('contacts')).find((c) => c.displayName === 'Walk-in customer');
+      const out = [];
+      for (let i = 0; i < count; i += 1) {
+        const row = await bill.createLocalInvoice({ contactLocalId: walkIn.id, placeOfSupply: '24', numbered: true,
+          lines: [{ productLocalId: p.id, name: p.name, quantity: '1', unitPricePaise: p.sellingPricePaise, gstRateBps: p.defaultGstRateBps ?? 0,
+            priceIncludesTax: true, hsnCode: p.hsnCode }] });
+        await bill.queueFullPayment(row.id);
+        out.push({ id: row.id, number: row.invoiceNumber });
+      }
+      return out;
+    }, PUSH_BILLS);
+    await control({ action: 'reset' });
+    await page.evaluate(() => window.sync.api.checkHealth());
+    await control({ action: 'delay', ms: DELAY_MS });
+    const t0 = Date.now();
+    const runs = await page.evaluate(async () => {
+      const { localdb, run } = window.sync;
+      for (let r = 1; r <= 20; r += 1) {
+        await run.pushAll();
+        if ((await localdb.pending('invoices')).length + (await localdb.pending('payments')).length === 0) return r;
+      }
+      return -1;
+    });
+    const sec = (Date.now() - t0) / 1000;
+    await control({ action: 'reset' });
+    await page.evaluate(() => window.sync.push.setPushLanes(4));
+    // Checked in the cloud: each bill issued under its number once, and paid once.
+    const wanted = new Set(made.map((m) => m.number));
+    const issued = (await cloudInvoices()).filter((i) => wanted.has(i.invoiceNumber) && i.status === 'ISSUED');
+    const times = new Map();
+    for (const i of issued) times.set(i.invoiceNumber, (times.get(i.invoiceNumber) ?? 0) + 1);
+    const billIds = new Map(issued.map((i) => [i.id, i]));
+    const paid = new Map();
+    for (const pay of await cloudList('/payments')) {
+      if (pay.status === 'CANCELLED') continue;
+      for (const a of pay.allocations ?? []) if (billIds.has(a.invoiceId)) paid.set(a.invoiceId, (paid.get(a.invoiceId) ?? 0) + 1);
+    }
+    const lost = [...wanted].filter((n) => !times.has(n)).length;
+    const doubled = [...times.values()].filter((n) => n > 1).length;
+    const unpaid = issued.filter((i) => !paid.has(i.id) || i.balanceDuePaise !== 0).length;
+    const paidTwice = [...paid.values()].filter((n) => n > 1).length;
+    return { sec, runs, lost, doubled, unpaid, paidTwice };
+  };
+  const oneAtATime = await delayed(1);
+  const inFlight = await delayed(4);
+  const line = (label, r) => `${label}: ${r.sec.toFixed(1)} s (${(PUSH_BILLS / r.sec).toFixed(1)} bills/s, ${r.runs} push runs); `
+    + `bills lost ${r.lost}, doubled ${r.doubled}; payments missing ${r.unpaid}, doubled ${r.paidTwice}`;
+  console.log(`push of ${PUSH_BILLS} offline bills with their cash, every reply ${DELAY_MS} ms late:`);
+  console.log(`  ${line("one request at a time (before)", oneAtATime)}`);
+  console.log(`  ${line("several bills in flight (now)", inFlight)}`);
+  console.log(`  ${(oneAtATime.sec / inFlight.sec).toFixed(1)} times faster (aim: at least 4)`);
 
   // Many bills already pulled onto this computer: the number scan reads them all.
   await page.evaluate(async (stored) => {

@@ -26,9 +26,10 @@ import * as catalogue from ${JSON.stringify(join(ROOT, 'web/cloud/endpoints/inde
 import * as localdb from ${JSON.stringify(join(ROOT, 'web/cloud/localdb.ts'))};
 import * as device from ${JSON.stringify(join(ROOT, 'web/cloud/sync/device.ts'))};
 import * as run from ${JSON.stringify(join(ROOT, 'web/cloud/sync/run.ts'))};
+import * as push from ${JSON.stringify(join(ROOT, 'web/cloud/sync/push.ts'))};
 import * as online from ${JSON.stringify(join(ROOT, 'web/cloud/sync/online.ts'))};
 import * as bill from ${JSON.stringify(join(ROOT, 'web/billing/offlineBill.ts'))};
-window.sync = { api, session, catalogue, localdb, device, run, online, bill };
+window.sync = { api, session, catalogue, localdb, device, run, push, online, bill };
 `;
 
 // Helpers that run in the page.
@@ -84,20 +85,25 @@ export async function openCounter() {
   return { browser, page };
 }
 
-/** The cloud's bills, straight from its API with the owner's token. */
-export async function cloudInvoices() {
+/** Every row of a cloud list (such as "/invoices"), straight from its API with the owner's token. */
+export async function cloudList(path) {
   const base = `http://127.0.0.1:${cloudPort}/api/v1`;
   const login = await (await fetch(`${base}/auth/login/password`, {
     method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ identifier: OWNER, password: PASSWORD }),
   })).json();
   const token = login.data.accessToken;
   const out = [];
-  for (let page = 1; page < 50; page += 1) {
-    const r = await (await fetch(`${base}/invoices?page=${page}&limit=100`, { headers: { Authorization: `Bearer ${token}` } })).json();
+  for (let page = 1; page < 100; page += 1) {
+    const r = await (await fetch(`${base}${path}?page=${page}&limit=100`, { headers: { Authorization: `Bearer ${token}` } })).json();
     out.push(...r.data.items);
     if (page >= (r.data.pagination?.totalPages ?? 1)) break;
   }
   return out;
+}
+
+/** The cloud's bills, straight from its API with the owner's token. */
+export function cloudInvoices() {
+  return cloudList('/invoices');
 }
 
 export async function startStand() {

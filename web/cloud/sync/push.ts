@@ -443,7 +443,7 @@ export async function pushInvoices(gate: BillGate | null = null): Promise<PushRe
     const tradeOn = await tradeFieldsOn().catch(() => false);
     const outcomes = new Map<string, InvoiceOutcome>();
     const blocked = new Set<string>();
-    const ahead = lanes > 1 ? Math.min(lanes, 3) - 1 : 0;
+    const ahead = lanes > 1 ? lanes : 0;
     const blockedRow = (row: LocalRow) => {
       const o = row.offline as OfflineNumber | null | undefined;
       return Boolean(o?.series && blocked.has(lineKey(o)));
@@ -649,6 +649,9 @@ export async function pushPayments(gate: BillGate | null = null): Promise<PushRe
       if (await sendPayment(row, result) === 'stop') stopped = true;
     }
   };
-  await Promise.all(Array.from({ length: Math.min(lanes, Math.max(1, rows.length)) }, worker));
+  // Beside a running bill push, one lane fewer: the bill being issued and the next draft never
+  // wait behind payments for a place among the requests at once.
+  const workers = gate && lanes > 1 ? lanes - 1 : lanes;
+  await Promise.all(Array.from({ length: Math.min(workers, Math.max(1, rows.length)) }, worker));
   return result;
 }
