@@ -108,7 +108,9 @@ try {
     const w = window;
     w.__lat = [];
     w.__t0 = null;
-    window.addEventListener('keydown', (e) => { if (e.key === 'Enter') w.__t0 = performance.now(); }, true);
+    w.__armed = false;
+    // Only the Enter that ends a scan starts the clock (not the one that saves a sale).
+    window.addEventListener('keydown', (e) => { if (e.key === 'Enter' && w.__armed) { w.__armed = false; w.__t0 = performance.now(); } }, true);
     const mo = new MutationObserver(() => {
       if (w.__t0 === null) return;
       const start = w.__t0;
@@ -136,7 +138,7 @@ try {
       await saved.getByRole('button', { name: 'New sale' }).click();
       await page.getByRole('dialog', { name: 'Sale saved' }).waitFor({ state: 'detached' });
     }
-    const before = await page.evaluate(() => window.__lat.length);
+    const before = await page.evaluate(() => { window.__armed = true; return window.__lat.length; });
     await page.locator('.pos-tile').first().focus();
     await page.keyboard.type(codeOf(rand() % ITEMS), { delay: 0 });
     await page.keyboard.press('Enter');

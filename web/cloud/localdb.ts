@@ -97,6 +97,8 @@ export interface StoreChange {
 const versions = new Map<StoreName, number>();
 const listeners = new Set<(change: StoreChange) => void>();
 const cachedLists = new Map<StoreName, LocalRow[]>();
+// Rows written since a store's cached list was read, so currentRows can bring it up to date.
+const staleRows = new Map<StoreName, Set<string> | 'all'>();
 const wipeListeners = new Set<() => void>();
 const businessNames = new Map<string, string>();
 const userNames = new Map<string, string>();
@@ -104,6 +106,14 @@ let responseCacheEmptier: (() => Promise<void> | void) | null = null;
 
 function bump(store: StoreName, ids?: readonly string[]): void {
   versions.set(store, (versions.get(store) ?? 0) + 1);
+  const stale = staleRows.get(store);
+  if (!ids) staleRows.set(store, 'all');
+  else if (stale !== 'all') {
+    const set = stale ?? new Set<string>();
+    for (const id of ids) set.add(id);
+    // Past a few thousand rows a whole read is as quick as reading each again.
+    staleRows.set(store, set.size > 5000 ? 'all' : set);
+  }
   const change: StoreChange = ids ? { store, ids } : { store };
   for (const l of [...listeners]) l(change);
 }
@@ -141,9 +151,23 @@ export async function allRaw(store: StoreName): Promise<LocalRow[]> {
 }
 
 export async function all(store: StoreName): Promise<LocalRow[]> {
+  staleRows.delete(store);
   const rows = (await allRaw(store)).filter((r) => !r.deletedAt);
   cachedLists.set(store, rows);
   return rows;
+}
+
+/**
+ * What all answers, from the cached list brought up to date with the rows written in this window
+ * since it was read (only those are read again); the whole store when there is no such list.
+ */
+export async function currentRows(store: StoreName): Promise<LocalRow[]> {
+  const kept = cachedLists.get(store);
+  const stale = staleRows.get(store);
+  if (!kept || stale === 'all') return (await all(store)).slice();
+  staleRows.delete(store);
+  if (!stale || stale.size === 0) return kept.slice();
+  return (await rowsAfter(store, kept, { store, ids: [...stale] })).slice();
 }
 
 export function cached(store: StoreName): LocalRow[] | undefined {
@@ -656,6 +680,7 @@ export async function resetLocalDbForTests(): Promise<void> {
   versions.clear();
   listeners.clear();
   cachedLists.clear();
+  staleRows.clear();
   wipeListeners.clear();
   businessNames.clear();
   userNames.clear();

@@ -187,15 +187,29 @@ function lookup(ix: CodeIndex, map: KeyMap, key: string): Product | undefined {
 
 function buildIndex(rows: readonly Product[]): CodeIndex {
   const ix: CodeIndex = { base: emptyMaps(() => new Map()), over: null, shared: emptyMaps(() => new Set()) };
+  const { barcode, barcodeRaw, sku, partNo, normBarcode } = ix.base;
+  const put = (m: KeyMap, map: Map<string, Product>, key: string | null | undefined, row: Product) => {
+    if (!key) return;
+    const had = map.get(key);
+    if (had === undefined) map.set(key, row);
+    else if (had !== row) ix.shared[m].add(key);
+  };
+  // Written out rather than through keysOf: this runs over every item of the shop.
   for (const row of rows) {
-    const keys = keysOf(row);
-    for (const m of KEY_MAPS) {
-      for (const k of keys[m]) {
-        const map = ix.base[m];
-        if (!map.has(k)) map.set(k, row);
-        else if (map.get(k) !== row) ix.shared[m].add(k);
+    const b = row.barcode;
+    const raw = typeof b === 'string' ? b.trim() : null;
+    put('barcode', barcode, raw === null ? '' : raw.toUpperCase(), row);
+    put('barcodeRaw', barcodeRaw, raw, row);
+    put('sku', sku, up(row.sku), row);
+    const a = row.autoPart;
+    if (a) {
+      for (const n of [a.partNo, a.oemNo, ...(a.otherNos ?? [])]) {
+        if (typeof n !== 'string' || n.trim() === '') continue;
+        const k = partNoKey(n);
+        if (k.length >= 3) put('partNo', partNo, k, row);
       }
     }
+    if (raw !== null && raw.length >= 8 && raw.length <= 14) put('normBarcode', normBarcode, normaliseBarcode(raw), row);
   }
   return ix;
 }

@@ -49,11 +49,15 @@ describe('pushInvoices', () => {
     expect(await pushInvoices()).toEqual({ sent: 3, refused: 0, store: 'invoices' });
     const writes = cloud.writes();
     const ids = [...cloud.invoices.keys()];
-    expect(writes).toEqual([
-      'POST /invoices', `POST /invoices/${ids[0]}/issue`,
-      'POST /invoices', `POST /invoices/${ids[1]}/issue`,
-      'POST /invoices', `POST /invoices/${ids[2]}/issue`,
-    ]);
+    // Drafts may be created ahead; each bill is created once, and issued after its create, in number order.
+    expect(writes.filter((w) => w === 'POST /invoices')).toHaveLength(3);
+    const issues = writes.filter((w) => w.endsWith('/issue'));
+    expect(issues).toEqual(ids.map((id) => `POST /invoices/${id}/issue`));
+    expect(writes).toHaveLength(6);
+    ids.forEach((id, i) => {
+      const creates = writes.map((w, at) => (w === 'POST /invoices' ? at : -1)).filter((at) => at >= 0);
+      expect(writes.indexOf(`POST /invoices/${id}/issue`)).toBeGreaterThan(creates[i]);
+    });
     expect([...cloud.invoices.values()].map((i) => i.invoiceNumber)).toEqual(['INVD1/0001', 'INVD1/0002', 'INVD1/0003']);
     const stored = await get('invoices', made[0].id);
     expect(stored).toMatchObject({ _sync: 'synced', serverId: ids[0], status: 'ISSUED', invoiceNumber: 'INVD1/0001', isEstimate: false,

@@ -8,7 +8,7 @@ import { getInvoice, issueInvoice, updateInvoice } from '../endpoints/invoices';
 import { allocatePayment, cancelPayment, createPayment, getPayment } from '../endpoints/payments';
 import { setProductImage } from '../endpoints/products';
 import {
-  all, allRaw, checkpointServerId, clearImageQueue, get, idsOf, markError, markSynced, pending, putRows, rebaseLocal,
+  allRaw, checkpointServerId, clearImageQueue, currentRows, get, idsOf, markError, markSynced, pending, putRows, rebaseLocal,
   type LocalRow, type StoreName,
 } from '../localdb';
 import { cashSettlePlan, paymentAllocated, queuedCashPlan, type SettleDecision } from '../../billing/offlineBill';
@@ -101,7 +101,8 @@ export async function pushStore(store: StoreName, api: StoreApi): Promise<PushRe
 }
 
 export async function pushProductImages(limit = 5): Promise<number> {
-  const rows = (await all('products')).filter((r) => r._imagePending && r.serverId && text(r.imageDataUrl)).slice(0, limit);
+  // The kept list brought up to date by the rows written since, not every item read again each run.
+  const rows = (await currentRows('products')).filter((r) => r._imagePending && r.serverId && text(r.imageDataUrl)).slice(0, limit);
   let sent = 0;
   for (const r of rows) {
     try {
@@ -238,8 +239,8 @@ export function pushLanes(): number {
 type Prepared = { serverId: string } | { wait: true } | { error: unknown };
 
 /** Creates the cloud draft of a bill (or reuses it) and tells the cloud to skip its messages. */
-async function prepareInvoice(row: LocalRow, tradeOn: boolean): Promise<Prepared> {
-  const body = await invoiceBodyOf(row, tradeOn);
+async function prepareInvoice(row: LocalRow, tradeOn: boolean, known?: Record<string, unknown> | null): Promise<Prepared> {
+  const body = known === undefined ? await invoiceBodyOf(row, tradeOn) : known;
   if (!body) return { wait: true };
   try {
     let serverId = row.serverId ?? null;
@@ -448,14 +449,33 @@ export async function pushInvoices(gate: BillGate | null = null): Promise<PushRe
       const o = row.offline as OfflineNumber | null | undefined;
       return Boolean(o?.series && blocked.has(lineKey(o)));
     };
-    // Creates ahead go one after another in push order, each only after the create before it got
-    // its draft, so a bill that waits or is refused holds back the creates behind it too.
+    const bodies = new Map<string, Promise<Record<string, unknown> | null>>();
+    const bodyFor = (row: LocalRow) => {
+      let b = bodies.get(row.id);
+      if (!b) {
+        b = invoiceBodyOf(row, tradeOn);
+        bodies.set(row.id, b);
+      }
+      return b;
+    };
+    // Creates ahead go in push order, two at most at once: a bill's draft is created only when
+    // the bill before it has its body (it does not wait for a customer or an item) and the bill
+    // two before got its draft, so a bill that waits or is refused holds back the creates behind it.
     const createAhead = (k: number) => {
       const row = rows[k];
       if (started.has(row.id) || outcomes.has(row.id)) return;
-      const before = started.get(rows[k - 1].id) ?? Promise.resolve(null);
-      started.set(row.id, before.then((prev) => (
-        prev && 'serverId' in prev && !blockedRow(row) && !isDraftPatch(row) ? prepareInvoice(row, tradeOn) : null)));
+      const prev = rows[k - 1];
+      const twoBack = k >= 2 ? rows[k - 2] : null;
+      started.set(row.id, (async () => {
+        if (blockedRow(row) || isDraftPatch(row) || isDraftPatch(prev) || !started.has(prev.id)) return null;
+        if (!(await bodyFor(prev))) return null;
+        if (twoBack) {
+          const drafted = await started.get(twoBack.id);
+          if (!drafted || !('serverId' in drafted)) return null;
+        }
+        if (blockedRow(row)) return null;
+        return prepareInvoice(row, tradeOn, await bodyFor(row));
+      })());
     };
     const record = (row: LocalRow, out: InvoiceOutcome): InvoiceOutcome => {
       outcomes.set(row.id, out);
@@ -479,7 +499,7 @@ export async function pushInvoices(gate: BillGate | null = null): Promise<PushRe
     for (let i = 0; i < rows.length; i += 1) {
       const row = rows[i];
       if (outcomes.has(row.id)) continue;
-      if (!blockedRow(row) && !isDraftPatch(row) && !started.has(row.id)) started.set(row.id, prepareInvoice(row, tradeOn));
+      if (!blockedRow(row) && !isDraftPatch(row) && !started.has(row.id)) started.set(row.id, bodyFor(row).then((b) => prepareInvoice(row, tradeOn, b)));
       if (!blockedRow(row)) for (let k = i + 1; k < Math.min(rows.length, i + 1 + ahead); k += 1) createAhead(k);
       const offline = row.offline as OfflineNumber | null | undefined;
       if (blockedRow(row)) { gate?.settle(row.id); continue; }
