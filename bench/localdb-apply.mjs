@@ -1,7 +1,9 @@
 // applyServerRows of 100,000 product rows into IndexedDB in Chromium, handed over in chunks as
 // the pull does: rows per second and the longest main-thread block, first into an empty store,
 // then again over the same rows (every row found by its serverId; none changed, as when a pull
-// starts over), then with every row changed (found, merged and written).
+// starts over), then with every row changed (found, merged and written). Each pass runs bare and
+// again with the app's listeners attached as the counter has them (the sale screen's items in name
+// order with their code index, and the unsent-bill count), printed side by side.
 import { existsSync, mkdtempSync, rmSync, writeFileSync, readFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
@@ -14,7 +16,19 @@ const CHUNKS = [500, 2000];
 
 const dir = mkdtempSync(join(tmpdir(), 'palvento-bench-localdb-'));
 writeFileSync(join(dir, 'entry.js'), `
-import { applyServerRows, normalise, resetLocalDbForTests, allRaw } from ${JSON.stringify(join(ROOT, 'web/cloud/localdb.ts'))};
+import { applyServerRows, normalise, resetLocalDbForTests, allRaw, countUnsentIn, subscribe } from ${JSON.stringify(join(ROOT, 'web/cloud/localdb.ts'))};
+import { followSaleItems, saleLists } from ${JSON.stringify(join(ROOT, 'web/counter/saleCatalogue.ts'))};
+import { matchProductCode } from ${JSON.stringify(join(ROOT, 'web/items/codes.ts'))};
+
+// What the open counter listens with: its sale items (kept in name order, lists and code index
+// carried over each change) and the count of unsent bills, read again when bills change.
+function attachListeners() {
+  const layout = { hidden: [], favourites: [] };
+  let updates = 0;
+  const offItems = followSaleItems((items) => { updates += 1; matchProductCode(saleLists(items, layout, false).all, '0'); });
+  const offCount = subscribe((c) => { if (c.store === 'invoices') void countUnsentIn('invoices'); });
+  return () => { offItems(); offCount(); return updates; };
+}
 
 function product(i, round) {
   return { id: 100000 + i, name: 'Item ' + i + ' Basmati Rice 5kg', sku: 'SKU' + i, barcode: String(8900000000000 + i),
@@ -48,19 +62,25 @@ async function pass(chunk, round) {
   return { written, ms, ...stop() };
 }
 
-window.runBench = async (chunk) => {
+window.runBench = async (chunk, listening) => {
   await resetLocalDbForTests();
+  const detach = listening ? attachListeners() : null;
   const empty = await pass(chunk, 0);
   const again = await pass(chunk, 0);
   const changed = await pass(chunk, 1);
+  // Let the listeners take in the last chunk before the store is counted.
+  await new Promise((r) => setTimeout(r, 200));
+  const updates = detach ? detach() : 0;
   const stored = (await allRaw('products')).filter((r) => r.updatedAt.startsWith('2026-04-02')).length;
-  return { empty, again, changed, stored };
+  return { empty, again, changed, stored, updates };
 };
 `);
 writeFileSync(join(dir, 'index.html'), '<!doctype html><meta charset="utf-8"><title>bench</title><script type="module" src="./bench.js"></script>');
 
 await build({
   configFile: false, root: dir, logLevel: 'warn',
+  // React, through the sale items' hooks, reads the mode it was built for.
+  define: { 'process.env.NODE_ENV': JSON.stringify('production') },
   build: { outDir: join(dir, 'out'), emptyOutDir: true, lib: { entry: join(dir, 'entry.js'), formats: ['es'], fileName: () => 'bench.js' } },
 });
 
@@ -82,16 +102,24 @@ const url = `http://127.0.0.1:${server.address().port}/`;
 const browser = await launchBrowser();
 try {
   const page = await browser.context.newPage();
+  const problems = [];
+  page.on('pageerror', (e) => problems.push(String(e)));
   await page.goto(url);
+  await page.waitForFunction(() => typeof window.runBench === 'function', null, { timeout: 30000 })
+    .catch((e) => { throw new Error(`the bench page did not load: ${problems.join('; ') || e.message}`); });
   await page.waitForFunction(() => typeof window.runBench === 'function');
+  const figure = (p) => `${Math.round((TOTAL / p.ms) * 1000)} rows/s (${Math.round(p.ms)} ms, ${p.written} written), `
+    + `longest block ${p.worstGapMs.toFixed(1)} ms (long tasks: ${p.longestTaskMs ? p.longestTaskMs.toFixed(1) + ' ms' : 'none'})`;
   for (const chunk of CHUNKS) {
-    const r = await page.evaluate((c) => window.runBench(c), chunk);
-    for (const [label, p] of [['empty store', r.empty], ['same rows again', r.again], ['every row changed', r.changed]]) {
-      console.log(`applyServerRows ${TOTAL} products, chunks of ${chunk}, ${label}: `
-        + `${Math.round((TOTAL / p.ms) * 1000)} rows/s (${Math.round(p.ms)} ms, ${p.written} written), `
-        + `longest main-thread block ${p.worstGapMs.toFixed(1)} ms (long tasks: ${p.longestTaskMs ? p.longestTaskMs.toFixed(1) + ' ms' : 'none'})`);
+    const bare = await page.evaluate((c) => window.runBench(c, false), chunk);
+    const app = await page.evaluate((c) => window.runBench(c, true), chunk);
+    for (const [label, key] of [['empty store', 'empty'], ['same rows again', 'again'], ['every row changed', 'changed']]) {
+      console.log(`applyServerRows ${TOTAL} products, chunks of ${chunk}, ${label}:`);
+      console.log(`  with the app's listeners: ${figure(app[key])}`);
+      console.log(`  bare:                     ${figure(bare[key])}`);
     }
-    if (r.stored !== TOTAL) console.log(`bench: expected ${TOTAL} changed rows stored, found ${r.stored}`);
+    console.log(`  the sale items took in ${app.updates} changes`);
+    for (const r of [bare, app]) if (r.stored !== TOTAL) console.log(`bench: expected ${TOTAL} changed rows stored, found ${r.stored}`);
   }
 } finally {
   await browser.close();

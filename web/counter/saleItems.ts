@@ -84,6 +84,8 @@ export function nameOrderedAfter(before: readonly Product[], changedIds: Readonl
   const kept = changedIds.size ? before.filter((p) => !changedIds.has(idOf(p))) : before.slice();
   const coming = fresh.filter(saleOk).map(keyed).sort(byName);
   if (coming.length === 0) return kept;
+  // Many rows at once: one sort of keys is quicker than a search per row.
+  if (coming.length > 500) return nameOrdered([...kept, ...coming.map((c) => c.p)]);
   const out: Product[] = [];
   let from = 0;
   for (const c of coming) {

@@ -240,9 +240,19 @@ export function carryCodeIndex(before: readonly Product[], next: readonly Produc
   const prev = indexes.get(before);
   if (!prev || indexes.has(next)) return false;
   const touched = emptyMaps(() => new Set<string>());
-  const addedKeys = added.map(keysOf);
+  // The added rows under each of their keys, in the order given.
+  const holdersOf = emptyMaps(() => new Map<string, Product[]>());
   for (const r of removed) { const keys = keysOf(r); for (const m of KEY_MAPS) for (const k of keys[m]) touched[m].add(k); }
-  for (const keys of addedKeys) for (const m of KEY_MAPS) for (const k of keys[m]) touched[m].add(k);
+  for (const r of added) {
+    const keys = keysOf(r);
+    for (const m of KEY_MAPS) {
+      for (const k of keys[m]) {
+        touched[m].add(k);
+        const list = holdersOf[m].get(k);
+        if (!list) holdersOf[m].set(k, [r]); else if (!list.includes(r)) list.push(r);
+      }
+    }
+  }
   let size = 0;
   for (const m of KEY_MAPS) size += touched[m].size + (prev.over?.[m].size ?? 0);
   if (size > CARRY_LIMIT) return false;
@@ -255,7 +265,7 @@ export function carryCodeIndex(before: readonly Product[], next: readonly Produc
     for (const k of prev.shared[m]) shared[m].add(k);
     for (const k of touched[m]) {
       const was = lookup(prev, m, k);
-      const holders = added.filter((_, i) => addedKeys[i][m].includes(k));
+      const holders = holdersOf[m].get(k) ?? [];
       let candidates: Product[];
       if (was && !gone.has(was)) candidates = [was, ...holders];
       else if (!was || !shared[m].has(k)) candidates = holders;
