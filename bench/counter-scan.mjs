@@ -1,7 +1,7 @@
 // Scan-to-cart latency at the counter in Chromium with 100,000 items in the local store: from the
 // scanner's last key (Enter) to the cart line painted, median and p99 over 200 scans. The aim is a
 // p99 under 50 ms. Talks only to its own stand-in cloud on a free loopback port.
-import { launchBrowser, routeBuildCloud, startPreview } from '../e2e/lib.mjs';
+import { launchBrowser, startPreview } from '../e2e/lib.mjs';
 
 import { startDevcloud } from '../e2e/devcloud.mjs';
 
@@ -20,8 +20,7 @@ process.env.DEVCLOUD_DEMO_PIN = PIN;
 const cloud = await startDevcloud();
 const web = await startPreview();
 const { url } = web;
-const browser = await launchBrowser();
-await routeBuildCloud(browser.context, cloud.apiBase);
+const browser = await launchBrowser({ apiBase: cloud.apiBase });
 try {
   const page = await browser.context.newPage();
   await page.goto(url);
