@@ -10,7 +10,7 @@
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { launchBrowser, routeBuildCloud, startPreview } from '../e2e/lib.mjs';
+import { launchBrowser, startPreview } from '../e2e/lib.mjs';
 import { DEVCLOUD_SEED, startDevcloud } from '../e2e/devcloud.mjs';
 
 const ITEMS = Number(process.env.BENCH_ITEMS) || 100_000;
@@ -45,8 +45,7 @@ writeFileSync(seedFile, JSON.stringify(seed));
 process.env.DEVCLOUD_DEMO_PIN = PIN;
 const cloud = await startDevcloud({ seed: seedFile, timeoutMs: 120000 });
 const web = await startPreview();
-const browser = await launchBrowser();
-await routeBuildCloud(browser.context, cloud.apiBase);
+const browser = await launchBrowser({ apiBase: cloud.apiBase });
 
 // Watches the page's main thread: a 5 ms interval that fires late was held up by a block.
 const WATCH = `window.__watch = () => {

@@ -1,6 +1,6 @@
 // The counter's walk shared by end-to-end tests: sign in, fill the local store as a sync pull
 // leaves it, unlock with a staff PIN, scan one product and pay it in cash.
-import { launchBrowser, routeBuildCloud, startPreview } from './lib.mjs';
+import { launchBrowser, startPreview } from './lib.mjs';
 import { startDevcloud } from './devcloud.mjs';
 
 export const TEA_BARCODE = '8901030865279';
@@ -14,8 +14,7 @@ export async function startBuiltStand(pin) {
   try {
     stand.cloud = await startDevcloud();
     stand.web = await startPreview();
-    stand.browser = await launchBrowser();
-    await routeBuildCloud(stand.browser.context, stand.cloud.apiBase);
+    stand.browser = await launchBrowser({ apiBase: stand.cloud.apiBase });
   } catch (error) {
     await stand.stop();
     throw error;

@@ -47,13 +47,15 @@ export { devcloudBinary } from './devcloud.mjs';
 // The cloud address compiled into build/web (the Makefile passes it as VITE_API_BASE).
 export const BUILD_API_BASE = (process.env.VITE_API_BASE || 'http://127.0.0.1:8787/api/v1').replace(/\/+$/, '');
 
-/** Sends the built interface's cloud calls to the given stand-in cloud instead, so a test's cloud
- *  takes a free port and a cloud of `make run` on the build's own port is never reached. */
-export async function routeBuildCloud(context, apiBase) {
+/** Sends the built interface's cloud calls to the given stand-in cloud instead (none: refuses them),
+ *  so a test's cloud takes a free port and a cloud of `make run` on the build's own port is never
+ *  reached. */
+export async function routeBuildCloud(context, apiBase = null) {
   const from = BUILD_API_BASE;
-  const to = apiBase.replace(/\/+$/, '');
+  const to = apiBase ? apiBase.replace(/\/+$/, '') : null;
   if (from === to) return;
   await context.route((u) => u.href === from || u.href.startsWith(`${from}/`) || u.href.startsWith(`${from}?`), async (route) => {
+    if (!to) { await route.abort('connectionrefused').catch(() => {}); return; }
     const url = to + route.request().url().slice(from.length);
     let response;
     try { response = await route.fetch({ url, maxRedirects: 0 }); }
@@ -67,8 +69,9 @@ function chromiumPath() {
   catch { throw new Error('chromium is not installed: run scripts/setup.sh'); }
 }
 
-/** A fresh headless Chromium profile; close() removes it. */
-export async function launchBrowser() {
+/** A fresh headless Chromium profile whose calls to the build's cloud address go to `apiBase` (or
+ *  are refused when none is given); close() removes it. */
+export async function launchBrowser({ apiBase = null } = {}) {
   const dir = mkdtempSync(join(tmpdir(), 'palvento-e2e-'));
   const context = await chromium.launchPersistentContext(dir, {
     executablePath: chromiumPath(),
@@ -77,6 +80,7 @@ export async function launchBrowser() {
       '--disable-background-networking', '--disable-component-update', '--disable-sync'],
     viewport: { width: 1440, height: 900 },
   });
+  await routeBuildCloud(context, apiBase);
   return { context, close: async () => { await context.close(); rmSync(dir, { recursive: true, force: true }); } };
 }
 

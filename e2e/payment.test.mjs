@@ -79,7 +79,7 @@ test('a cash sale is issued in the cloud once; with the cloud unreachable it is 
 
 test('a sale split between cash and UPI is one bill in the cloud, settled by a cash part and a UPI part', { timeout: 120000 }, async () => {
   // A computer of its own, so the first test's session and local bills stay out of it.
-  const second = await launchBrowser();
+  const second = await launchBrowser({ apiBase: cloud.apiBase });
   const page = await second.context.newPage();
   const owner = await openCounter(page, { cloud, url: web.url, email: 'ramesh@ganesh-kirana.example', pin: PIN });
   const pay = await scanTeaAndPay(page);

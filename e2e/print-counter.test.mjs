@@ -134,7 +134,7 @@ function bridgeStandIn(printerPort) {
 
 test('a network printer gets the bill lines, the total and one drawer pulse through the shell', { timeout: 120000 }, async () => {
   const printer = await startFakePrinter();
-  const own = await launchBrowser();
+  const own = await launchBrowser({ apiBase: cloud.apiBase });
   const calls = [];
   try {
     let vault = null;
