@@ -4,9 +4,9 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createLocalInvoice, queueFullPayment } from '../../billing/offlineBill';
 import { all, putRows, setMeta } from '../localdb';
-import { fakeFetch, type SeenRequest } from '../testing/fakeCloud';
+import { fakeFetch, type SeenRequest } from '../fakeCloud.testkit';
 import { billGate, pushInvoices, pushPayments, setPushLanes } from './push';
-import { LINE, freshShop, is, miniCloud, type MiniCloud } from './testkit';
+import { LINE, freshShop, is, miniCloud, type MiniCloud } from './sync.testkit';
 
 let cloud: MiniCloud;
 let seed = 5;
