@@ -39,22 +39,51 @@ try {
   // full by its Content-Length and parsed as JSON.
   const base = new URL(cloud.apiBase);
   const hostHeader = `${base.hostname}:${base.port}`;
+  // The server ends a kept connection after many requests (or when it sat idle): a reply that says
+  // "Connection: close" or a close between requests opens a new one for the next request, and a request
+  // whose connection closed before any byte of its reply came back is sent once more on a new one (every
+  // bill request carries an Idempotency-Key, so a repeat is never applied twice).
   function connection() {
-    const sock = net.connect({ host: base.hostname, port: Number(base.port) });
-    sock.setNoDelay(true);
-    const ready = new Promise((resolve, reject) => { sock.once('connect', resolve); sock.once('error', reject); });
+    let sock = null;
+    let ready = null;
     let buf = Buffer.alloc(0);
-    let waiting = null;  // {resolve, reject} of the request on the wire
+    let waiting = null;  // {resolve, reject, gotBytes} of the request on the wire
+    function open() {
+      const s = net.connect({ host: base.hostname, port: Number(base.port) });
+      s.setNoDelay(true);
+      sock = s;
+      buf = Buffer.alloc(0);
+      ready = new Promise((resolve, reject) => { s.once('connect', resolve); s.once('error', reject); });
+      ready.catch(() => {});
+      s.on('data', (chunk) => {
+        if (s !== sock) return;
+        buf = buf.length ? Buffer.concat([buf, chunk]) : chunk;
+        if (waiting) { waiting.gotBytes = true; tryReply(); }
+      });
+      s.on('error', (e) => { if (s === sock && waiting) waiting.reject(e); });
+      s.on('close', () => {
+        if (s !== sock) return;
+        sock = null;
+        if (waiting) {
+          const e = new Error('connection closed');
+          e.beforeReply = !waiting.gotBytes;
+          waiting.reject(e);
+        }
+      });
+    }
     function tryReply() {
       const head = buf.indexOf('\r\n\r\n');
       if (head < 0) return;
       const lines = buf.toString('latin1', 0, head).split('\r\n');
       const status = Number(lines[0].split(' ')[1]);
       let length = -1;
+      let closing = false;
       for (let i = 1; i < lines.length; i++) {
         const colon = lines[i].indexOf(':');
         const name = lines[i].slice(0, colon).toLowerCase();
-        if (name === 'content-length') length = Number(lines[i].slice(colon + 1));
+        const value = lines[i].slice(colon + 1).trim().toLowerCase();
+        if (name === 'content-length') length = Number(value);
+        if (name === 'connection' && value === 'close') closing = true;
         if (name === 'transfer-encoding') { waiting.reject(new Error('chunked replies are not read by this bench')); return; }
       }
       if (length < 0) { waiting.reject(new Error('reply without Content-Length')); return; }
@@ -63,24 +92,31 @@ try {
       buf = buf.subarray(head + 4 + length);
       const w = waiting;
       waiting = null;
+      if (closing) { const s = sock; sock = null; s.destroy(); }
       try { w.resolve({ status, body: JSON.parse(text) }); } catch (e) { w.reject(e); }
     }
-    sock.on('data', (chunk) => { buf = buf.length ? Buffer.concat([buf, chunk]) : chunk; if (waiting) tryReply(); });
-    sock.on('error', (e) => { if (waiting) waiting.reject(e); });
-    sock.on('close', () => { if (waiting) waiting.reject(new Error('connection closed')); });
+    async function send(path, data, headers) {
+      if (!sock) open();
+      await ready;
+      let head = `POST ${base.pathname}${path} HTTP/1.1\r\nHost: ${hostHeader}\r\nContent-Type: application/json\r\n` +
+        `Content-Length: ${Buffer.byteLength(data)}\r\nAuthorization: Bearer ${accessToken}\r\n`;
+      for (const [k, v] of Object.entries(headers)) head += `${k}: ${v}\r\n`;
+      return new Promise((resolve, reject) => {
+        waiting = { resolve, reject, gotBytes: false };
+        sock.write(`${head}Connection: keep-alive\r\n\r\n${data}`);
+      });
+    }
     return {
       async post(path, body, headers) {
-        await ready;
         const data = JSON.stringify(body);
-        let head = `POST ${base.pathname}${path} HTTP/1.1\r\nHost: ${hostHeader}\r\nContent-Type: application/json\r\n` +
-          `Content-Length: ${Buffer.byteLength(data)}\r\nAuthorization: Bearer ${accessToken}\r\n`;
-        for (const [k, v] of Object.entries(headers)) head += `${k}: ${v}\r\n`;
-        return new Promise((resolve, reject) => {
-          waiting = { resolve, reject };
-          sock.write(`${head}Connection: keep-alive\r\n\r\n${data}`);
-        });
+        try {
+          return await send(path, data, headers);
+        } catch (e) {
+          if (!e.beforeReply) throw e;
+          return send(path, data, headers);
+        }
       },
-      close() { sock.destroy(); },
+      close() { if (sock) sock.destroy(); sock = null; },
     };
   }
   const connections = [];

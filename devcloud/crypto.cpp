@@ -232,10 +232,14 @@ std::string totpCode(const std::string& secret, int64_t unixSec) {
   return std::string(6 - code.size(), '0') + code;
 }
 
-bool totpMatches(const std::string& secret, const std::string& code, int64_t unixSec) {
+std::optional<int64_t> totpStepOf(const std::string& secret, const std::string& code, int64_t unixSec) {
   for (int d = -1; d <= 1; ++d)  // one step of clock drift either way
-    if (sameBytes(totpCode(secret, unixSec + d * 30), code)) return true;
-  return false;
+    if (sameBytes(totpCode(secret, unixSec + d * 30), code)) return unixSec / 30 + d;
+  return std::nullopt;
+}
+
+bool totpMatches(const std::string& secret, const std::string& code, int64_t unixSec) {
+  return totpStepOf(secret, code, unixSec).has_value();
 }
 
 }  // namespace dc

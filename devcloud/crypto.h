@@ -55,5 +55,7 @@ std::optional<nlohmann::json> verifyJwt(const std::string& token, const Secret& 
 // RFC 6238 codes: 6 digits, 30 s steps, HMAC-SHA1.
 std::string totpCode(const std::string& secretBytes, int64_t unixSec);
 bool totpMatches(const std::string& secretBytes, const std::string& code, int64_t unixSec);
+// The time step (unix seconds / 30) whose code this is, within one step of drift.
+std::optional<int64_t> totpStepOf(const std::string& secretBytes, const std::string& code, int64_t unixSec);
 
 }  // namespace dc

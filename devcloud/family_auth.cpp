@@ -99,10 +99,13 @@ void registerAuth(App& app) {
   app.route("POST", "/auth/login/password", [](Ctx& c) {
     auto id = lower(trim(needString(c.body, "identifier", 200)));
     auto pw = needString(c.body, "password", 200);
+    // Counted by the name typed, so an unknown account waits as a known one does.
+    c.app.checkTries(c, "password\n" + id);
     auto u = userBy(c.app, "email", id);
     // The same refusal for an unknown account and a wrong password.
-    if (!u || u->password.empty() || !checkPassword(pw, u->password))
-      throw ApiFail{401, "That e-mail and password do not match an account.", "INVALID_CREDENTIALS"};
+    bool right = u && !u->password.empty() && checkPassword(pw, u->password);
+    c.app.noteTry("password\n" + id, right);
+    if (!right) throw ApiFail{401, "That e-mail and password do not match an account.", "INVALID_CREDENTIALS"};
     return signInReply(c.app, *u);
   }, open);
 
@@ -141,11 +144,14 @@ void registerAuth(App& app) {
 
   app.route("POST", "/auth/login/two-step", [](Ctx& c) {
     auto u = twoStepUser(c.app, c.body);
+    c.app.checkTries(c, "two-step\n" + u.id);
     std::string code;
     for (char ch : needString(c.body, "code", 40))
       if (!std::isspace(static_cast<unsigned char>(ch))) code.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(ch))));
     auto secret = u.totpSecret.empty() ? std::optional<std::string>() : unbase32(u.totpSecret);
-    bool ok = secret && totpMatches(*secret, code, c.app.nowSec());
+    auto step = secret ? totpStepOf(*secret, code, c.app.nowSec()) : std::nullopt;
+    // A code signs in once: the same one (or an older one) seen again is refused as wrong.
+    bool ok = step && c.app.takeTotpStep(u.id, *step);
     json recovery = json::array();
     if (!ok && u.totpOn) {
       auto list = json::parse(u.recovery.empty() ? "[]" : u.recovery, nullptr, false);
@@ -154,6 +160,7 @@ void registerAuth(App& app) {
         if (it->get<std::string>() == h) { list.erase(it); ok = true; break; }
       if (ok) c.app.db().run("UPDATE users SET recovery=? WHERE id=?", {dumpJson(list), u.id});
     }
+    c.app.noteTry("two-step\n" + u.id, ok);
     if (!ok) throw ApiFail{401, "That code is not right. Try the newest code from your app.", "TWO_STEP_CODE"};
     if (!u.totpOn) {
       json hashes = json::array();

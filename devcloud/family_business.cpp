@@ -10,7 +10,7 @@ std::string trimmed(const std::string& s) {
   return s.substr(a, s.find_last_not_of(" \t\r\n") - a + 1);
 }
 
-json pageOf(const std::vector<json>& rows, Ctx& c, int defaultLimit, int maxLimit) {
+PageAsk pageAsk(Ctx& c, int defaultLimit, int maxLimit) {
   auto num = [&](const char* k, int d) {
     auto v = c.query(k);
     if (v.empty()) return d;
@@ -20,12 +20,32 @@ json pageOf(const std::vector<json>& rows, Ctx& c, int defaultLimit, int maxLimi
   };
   int page = std::max(1, num("page", 1));
   int limit = std::min(maxLimit, std::max(1, num("limit", defaultLimit)));
+  return {page, limit};
+}
+
+json pageReply(json items, const PageAsk& a, int64_t total) {
+  int64_t pages = std::max<int64_t>(1, (total + a.limit - 1) / a.limit);
+  return json{{"items", std::move(items)},
+              {"pagination", {{"page", a.page}, {"limit", a.limit}, {"total", total}, {"totalPages", pages}}}};
+}
+
+json pageOf(const std::vector<json>& rows, Ctx& c, int defaultLimit, int maxLimit) {
+  auto a = pageAsk(c, defaultLimit, maxLimit);
   int total = static_cast<int>(rows.size());
-  int pages = std::max(1, (total + limit - 1) / limit);
   json items = json::array();
-  for (int i = (page - 1) * limit; i < total && i < page * limit; ++i) items.push_back(rows[static_cast<size_t>(i)]);
-  return json{{"items", items},
-              {"pagination", {{"page", page}, {"limit", limit}, {"total", total}, {"totalPages", pages}}}};
+  for (int i = (a.page - 1) * a.limit; i < total && i < a.page * a.limit; ++i) items.push_back(rows[static_cast<size_t>(i)]);
+  return pageReply(std::move(items), a, total);
+}
+
+json listReply(Ctx& c, App::ListQuery q, int defaultLimit, int maxLimit, const std::function<json(const json&)>& shape) {
+  auto a = pageAsk(c, defaultLimit, maxLimit);
+  q.shop = c.shopId;
+  q.limit = a.limit;
+  q.offset = static_cast<int64_t>(a.page - 1) * a.limit;
+  auto page = c.app.listPage(q);
+  json items = json::array();
+  for (auto& r : page.rows) items.push_back(shape ? shape(*r) : *r);
+  return pageReply(std::move(items), a, page.total);
 }
 
 json businessRecord(App& app, const std::string& shop, const std::string& userId) {

@@ -14,9 +14,6 @@ std::string lower(std::string s) {
   for (auto& ch : s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
   return s;
 }
-bool containsCi(const json& v, const std::string& needle) {
-  return v.is_string() && lower(v.get<std::string>()).find(needle) != std::string::npos;
-}
 bool digitsOnly(const std::string& s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
 }
@@ -96,22 +93,15 @@ void checkBarcodeFree(App& app, const std::string& shop, const json& d) {
       throw ApiFail{409, "Another item already has this barcode.", "BARCODE_TAKEN", {{"field", "barcode"}, {"productId", p["id"]}}};
 }
 
-void registerFamily(App& app, const Family& f, std::function<bool(const json&, Ctx&)> filter) {
+void registerFamily(App& app, const Family& f, std::function<void(App::ListQuery&, Ctx&)> filter) {
   std::string base = "/" + f.kind;
   app.route("GET", base, [f, filter](Ctx& c) {
-    std::vector<json> rows;
+    App::ListQuery q{f.kind};
     auto active = c.query("isActive");
-    for (auto& d : c.app.listDocs(f.kind, c.shopId)) {
-      if (active == "true" && !d.value("isActive", true)) continue;
-      if (active == "false" && d.value("isActive", true)) continue;
-      if (!filter(d, c)) continue;
-      rows.push_back(d);
-    }
-    auto key = f.kind == "products" || f.kind == "service-items" ? "name" : "displayName";
-    std::stable_sort(rows.begin(), rows.end(), [&](const json& a, const json& b) {
-      return lower(a.value(key, "")) < lower(b.value(key, ""));
-    });
-    return pageOf(rows, c);
+    if (active == "true") q.where.push_back({"active=1", {}});
+    if (active == "false") q.where.push_back({"active=0", {}});
+    filter(q, c);
+    return listReply(c, q, 20, 100);
   }, {true, f.readBox});
 
   app.route("GET", base + "/{id}", [f](Ctx& c) {
@@ -162,36 +152,25 @@ void registerFamily(App& app, const Family& f, std::function<bool(const json&, C
 }  // namespace
 
 void registerCatalog(App& app) {
+  auto searchIn = [](App::ListQuery& q, Ctx& c) {
+    q.search(trimmed(c.query("search")));
+  };
   registerFamily(app, {"contacts", "ct_", "contacts.read", "contacts.write", "contacts.edit", "contacts.delete", "Party", validateContact},
-                 [](const json& d, Ctx& c) {
+                 [searchIn](App::ListQuery& q, Ctx& c) {
                    auto side = c.query("side", c.query("type"));
-                   auto t = d.value("type", "CUSTOMER");
-                   if ((side == "CUSTOMER" || side == "VENDOR") && t != side && t != "BOTH") return false;
                    if (!side.empty() && side != "CUSTOMER" && side != "VENDOR" && side != "BOTH")
                      throw ApiFail{400, "side must be CUSTOMER or VENDOR", "QUERY_VALUE", {{"field", "side"}}};
-                   auto s = lower(trimmed(c.query("search")));
-                   if (!s.empty() && !containsCi(d.value("displayName", json()), s) && !containsCi(d.value("phone", json()), s) &&
-                       !containsCi(d.value("gstin", json()), s))
-                     return false;
+                   if (side == "CUSTOMER" || side == "VENDOR") q.where.push_back({"status=? OR status='BOTH'", {side}});
+                   searchIn(q, c);
                    auto tag = c.query("tag");
-                   if (!tag.empty()) {
-                     auto tags = d.value("tags", json::array());
-                     if (!tags.is_array() || std::find(tags.begin(), tags.end(), json(tag)) == tags.end()) return false;
-                   }
-                   return true;
+                   if (!tag.empty()) q.where.push_back({"instr(tags, ?) > 0", {"\x1f" + tag + "\x1f"}});
                  });
   registerFamily(app, {"products", "pr_", "catalog.read", "catalog.write", "catalog.write", "catalog.write", "Item", validateProduct},
-                 [](const json& d, Ctx& c) {
-                   auto cat = c.query("categoryId");
-                   if (!cat.empty() && d.value("categoryId", json()) != json(cat)) return false;
-                   if (c.query("forSale") == "true" && d.value("notForSale", false)) return false;
-                   auto v = c.query("variantsOf");
-                   if (!v.empty() && d.value("parentProductId", json()) != json(v)) return false;
-                   auto s = lower(trimmed(c.query("search")));
-                   if (!s.empty() && !containsCi(d.value("name", json()), s) && !containsCi(d.value("sku", json()), s) &&
-                       !containsCi(d.value("barcode", json()), s) && !containsCi(d.value("aliases", json()), s))
-                     return false;
-                   return true;
+                 [searchIn](App::ListQuery& q, Ctx& c) {
+                   if (auto cat = c.query("categoryId"); !cat.empty()) q.where.push_back({"category=?", {cat}});
+                   if (c.query("forSale") == "true") q.where.push_back({"hidden=0", {}});
+                   if (auto v = c.query("variantsOf"); !v.empty()) q.where.push_back({"parent=?", {v}});
+                   searchIn(q, c);
                  });
   registerFamily(app, {"service-items", "sv_", "catalog.read", "catalog.write", "catalog.write", "catalog.write", "Service",
                        [](json& d) {
@@ -202,10 +181,7 @@ void registerCatalog(App& app) {
                          if (!d.contains("isActive")) d["isActive"] = true;
                          if (!d.contains("isGstExempt")) d["isGstExempt"] = false;
                        }},
-                 [](const json& d, Ctx& c) {
-                   auto s = lower(trimmed(c.query("search")));
-                   return s.empty() || containsCi(d.value("name", json()), s) || containsCi(d.value("sacCode", json()), s);
-                 });
+                 searchIn);
 
   // Item pictures: kept apart from the row; the row carries imageVersion so lists know when to fetch.
   app.route("PUT", "/products/{id}/image", [](Ctx& c) {
@@ -241,9 +217,11 @@ void registerCatalog(App& app) {
   }, {true, "catalog.read"});
 
   app.route("GET", "/inventory-items", [](Ctx& c) {
-    auto rows = c.app.listDocs("inventory", c.shopId);
-    for (auto& r : rows) r.erase("onHandMillis");
-    return pageOf(rows, c, 100, 100);
+    return listReply(c, App::ListQuery{"inventory"}, 100, 100, [](const json& r) {
+      json o = r;
+      o.erase("onHandMillis");
+      return o;
+    });
   }, {true, "inventory.read"});
 
   app.route("GET", "/inventory-items/by-product/{id}", [](Ctx& c) {
@@ -252,6 +230,23 @@ void registerCatalog(App& app) {
     r->erase("onHandMillis");
     return *r;
   }, {true, "inventory.read"});
+
+  // Batches of an item with their expiry, as seeded for the demo pharmacy.
+  app.route("GET", "/inventory/batches", [](Ctx& c) {
+    auto pid = c.query("productId");
+    json items = json::array();
+    for (auto& b : c.app.listDocs("batches", c.shopId))
+      if (pid.empty() || b.value("productId", "") == pid) items.push_back(b);
+    return json{{"items", items}};
+  }, {true, "inventory.read"});
+
+  // The shop's metal rate board (read only here).
+  app.route("GET", "/metal-rates", [](Ctx& c) {
+    auto b = c.app.getShopDoc("metalRates", c.shopId, "mr_" + c.shopId);
+    if (!b) return json{{"day", c.app.todayIst()}, {"items", json::array()}, {"buyingItems", json::array()}, {"bullionItems", json::array()}};
+    return json{{"day", (*b)["day"]}, {"items", (*b)["items"]}, {"buyingItems", b->value("buyingItems", json::array())},
+                {"bullionItems", b->value("bullionItems", json::array())}};
+  }, {true, "catalog.read"});
 
   app.route("GET", "/godowns", [](Ctx& c) {
     json items = json::array();

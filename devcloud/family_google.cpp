@@ -124,10 +124,14 @@ void registerGoogle(App& app) {
     if (!chosen) return std::string();
     auto email = trimmed(needString(c.body, "email", 200));
     auto password = needString(c.body, "password", 200);
+    std::string tryKey = "password\n";  // the same count as the password sign-in's
+    for (char ch : email) tryKey.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(ch))));
+    c.app.checkTries(c, tryKey);
     auto st = c.app.db().prepare("SELECT id, password FROM users WHERE email=?");
     st.bind(1, email);
-    if (!st.step() || st.text(1).empty() || !checkPassword(password, st.text(1)))
-      throw ApiFail{401, "That e-mail and password do not match an account.", "INVALID_CREDENTIALS"};
+    bool right = st.step() && !st.text(1).empty() && checkPassword(password, st.text(1));
+    c.app.noteTry(tryKey, right);
+    if (!right) throw ApiFail{401, "That e-mail and password do not match an account.", "INVALID_CREDENTIALS"};
     auto code = randomToken(24);
     auto& codes = pendingCodes();
     int64_t now = c.app.nowSec();

@@ -532,30 +532,19 @@ void registerInvoices(App& app) {
   }, {true, "billing.read"});
 
   app.route("GET", "/invoices", [](Ctx& c) {
-    auto contact = c.query("contactId"), status = c.query("status"), from = c.query("from"), to = c.query("to");
-    auto sp = c.query("salespersonUserId");
-    std::string search;
-    for (char ch : trimmed(c.query("search"))) search.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(ch))));
-    std::vector<json> rows;
-    for (auto& inv : c.app.listDocs("invoices", c.shopId)) {
-      if (!contact.empty() && inv.value("contactId", "") != contact) continue;
-      if (!status.empty() && inv.value("status", "") != status) continue;
-      auto day = inv.value("invoiceDate", "");
-      if (!from.empty() && day < from.substr(0, 10)) continue;
-      if (!to.empty() && day > to.substr(0, 10)) continue;
-      if (!sp.empty() && inv.value("salespersonUserId", "") != sp) continue;
-      if (!search.empty()) {
-        std::string hay = (inv["invoiceNumber"].is_string() ? inv["invoiceNumber"].get<std::string>() : "") + " " +
-                          inv["buyerSnapshot"].value("displayName", "");
-        for (auto& ch : hay) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-        if (hay.find(search) == std::string::npos) continue;
-      }
-      rows.push_back(publicInvoice(inv));
-    }
-    std::stable_sort(rows.begin(), rows.end(), [](const json& a, const json& b) {
-      return a.value("createdAt", "") > b.value("createdAt", "");
-    });
-    return pageOf(rows, c, 20, 100);
+    App::ListQuery q{"invoices"};
+    q.newestFirst = true;
+    auto eq = [&](const char* param, const char* column) {
+      auto v = c.query(param);
+      if (!v.empty()) q.where.push_back({std::string(column) + "=?", {v}});
+    };
+    eq("contactId", "contact");
+    eq("status", "status");
+    eq("salespersonUserId", "person");
+    if (auto from = c.query("from"); !from.empty()) q.where.push_back({"day>=?", {from.substr(0, 10)}});
+    if (auto to = c.query("to"); !to.empty()) q.where.push_back({"day<=?", {to.substr(0, 10)}});
+    q.search(trimmed(c.query("search")));
+    return listReply(c, q, 20, 100, publicInvoice);
   }, {true, "billing.read"});
 
   app.route("POST", "/messaging/skip", [](Ctx& c) {

@@ -205,15 +205,11 @@ void registerPayments(App& app) {
   app.route("GET", "/payments/{id}", [](Ctx& c) { return paymentOr404(c, c.params[0]); }, {true, "payments.read"});
 
   app.route("GET", "/payments", [](Ctx& c) {
-    auto status = c.query("status"), contact = c.query("contactId");
-    std::vector<json> rows;
-    for (auto& p : c.app.listDocs("payments", c.shopId)) {
-      if (!status.empty() && p.value("status", "") != status) continue;
-      if (!contact.empty() && p.value("contactId", json()) != json(contact)) continue;
-      rows.push_back(p);
-    }
-    std::stable_sort(rows.begin(), rows.end(), [](const json& a, const json& b) { return a.value("createdAt", "") > b.value("createdAt", ""); });
-    return pageOf(rows, c, 20, 100);
+    App::ListQuery q{"payments"};
+    q.newestFirst = true;
+    if (auto v = c.query("status"); !v.empty()) q.where.push_back({"status=?", {v}});
+    if (auto v = c.query("contactId"); !v.empty()) q.where.push_back({"contact=?", {v}});
+    return listReply(c, q, 20, 100);
   }, {true, "payments.read"});
 
   app.route("GET", "/payments/invoices/{id}/history", [](Ctx& c) {

@@ -198,11 +198,10 @@ void registerPos(App& app) {
     auto limitText = c.query("limit", "50");
     int limit = limitText.find_first_not_of("0123456789") == std::string::npos && !limitText.empty() && limitText.size() < 4 ? std::stoi(limitText) : 50;
     json out = json::array();
-    for (auto& b : c.app.listDocs("heldBills", c.shopId)) {
-      if (b.value("sessionId", "") != sid || b.value("recalledAt", json()).is_string()) continue;
-      if (static_cast<int>(out.size()) >= limit) break;
-      out.push_back(b);
-    }
+    App::ListQuery q{"heldBills", c.shopId};
+    q.where = {{"person=?", {sid}}, {"hidden=0", {}}};
+    q.limit = limit;
+    for (auto& b : c.app.listPage(q).rows) out.push_back(*b);
     return json{{"heldBills", out}};
   }, {true, "pos.read"});
 
@@ -251,8 +250,7 @@ void registerPos(App& app) {
   }, {true, "pos.read"});
 
   app.route("GET", "/stores", [](Ctx& c) {
-    std::vector<json> rows = c.app.listDocs("stores", c.shopId);
-    return pageOf(rows, c, 100, 100);
+    return listReply(c, App::ListQuery{"stores"}, 100, 100);
   }, {true, "pos.read"});
 }
 

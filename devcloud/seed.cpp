@@ -70,7 +70,8 @@ std::vector<std::string> loadSeed(App& app, const std::string& path, std::ostrea
     auto take = [&](const char* key) { json v = b.value(key, json()); b.erase(key); return v; };
     json members = take("members"), prefs = take("preferences"), numbering = take("numbering"), stores = take("stores"),
          godowns = take("godowns"), staff = take("posStaff"), posConfig = take("posConfig"), cats = take("itemCategories"),
-         products = take("products"), services = take("serviceItems"), contacts = take("contacts");
+         products = take("products"), services = take("serviceItems"), contacts = take("contacts"), batches = take("batches"),
+         metalRates = take("metalRates");
     b["countryCode"] = "IN";
     app.putDoc("businesses", shop, b);
     if (prefs.is_object()) { prefs["id"] = shop; app.putDoc("preferences", shop, prefs); }
@@ -78,6 +79,17 @@ std::vector<std::string> loadSeed(App& app, const std::string& path, std::ostrea
     for (auto& s : stores.is_array() ? stores : json::array()) app.putDoc("stores", shop, s);
     for (auto& s : godowns.is_array() ? godowns : json::array()) app.putDoc("godowns", shop, s);
     for (auto& c : cats.is_array() ? cats : json::array()) app.putDoc("itemCategories", shop, c);
+    for (auto& bt : batches.is_array() ? batches : json::array()) app.putDoc("batches", shop, bt);
+    if (metalRates.is_object()) {
+      // The rate board as set on the day the demo was made.
+      auto day = app.todayIst();
+      for (auto list : {"items", "buyingItems", "bullionItems"})
+        if (metalRates[list].is_array())
+          for (auto& r : metalRates[list]) r["rateDay"] = day;
+      metalRates["id"] = "mr_" + shop;
+      metalRates["day"] = day;
+      app.putDoc("metalRates", shop, metalRates);
+    }
     for (auto& s : services.is_array() ? services : json::array()) { s["isActive"] = true; app.putDoc("service-items", shop, s); }
     for (auto& s : staff.is_array() ? staff : json::array()) {
       if (!cfg.demoPin.empty()) {

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <iostream>
@@ -107,7 +108,30 @@ int64_t needInt(const json& b, const char* f) {
 std::optional<int64_t> optInt(const json& b, const char* f) {
   if (!b.contains(f) || b[f].is_null()) return std::nullopt;
   if (!b[f].is_number_integer()) throw ApiFail{400, std::string(f) + " must be a whole number", "FIELD_TYPE", {{"field", f}}};
+  // Money beyond 2^53 paise cannot travel as a JSON number to the interface without rounding.
+  std::string name = f;
+  if (name.size() >= 5 && name.compare(name.size() - 5, 5, "Paise") == 0) {
+    const json& v = b[f];
+    bool tooBig = v.is_number_unsigned() ? v.get<uint64_t>() > static_cast<uint64_t>(MAX_SAFE_PAISE)
+                                         : (v.get<int64_t>() > MAX_SAFE_PAISE || v.get<int64_t>() < -MAX_SAFE_PAISE);
+    if (tooBig) throw ApiFail{400, name + " is too large", "FIELD_VALUE", {{"field", f}, {"max", MAX_SAFE_PAISE}}};
+  }
   return b[f].get<int64_t>();
+}
+
+bool jsonDeeperThan(const std::string& text, int limit) {
+  int depth = 0;
+  bool inString = false, escaped = false;
+  for (char ch : text) {
+    if (inString) {
+      if (escaped) escaped = false;
+      else if (ch == '\\') escaped = true;
+      else if (ch == '"') inString = false;
+    } else if (ch == '"') inString = true;
+    else if (ch == '[' || ch == '{') { if (++depth > limit) return true; }
+    else if (ch == ']' || ch == '}') --depth;
+  }
+  return false;
 }
 std::optional<bool> optBool(const json& b, const char* f) {
   if (!b.contains(f) || b[f].is_null()) return std::nullopt;
@@ -202,7 +226,190 @@ CREATE TABLE IF NOT EXISTS numbers(shop TEXT NOT NULL, number TEXT NOT NULL, inv
 CREATE TABLE IF NOT EXISTS seqs(shop TEXT NOT NULL, series TEXT NOT NULL, fy TEXT NOT NULL, last INTEGER NOT NULL,
   PRIMARY KEY(shop, series, fy));
 CREATE TABLE IF NOT EXISTS meta(k TEXT PRIMARY KEY, v TEXT);
+-- Searched text by its three-letter pieces, so a search reads only the records that hold it.
+CREATE VIRTUAL TABLE IF NOT EXISTS listing_text USING fts5(search, content='listing', content_rowid='rowid', tokenize='trigram');
+CREATE TABLE IF NOT EXISTS listing(kind TEXT NOT NULL, id TEXT NOT NULL, shop TEXT NOT NULL, newest TEXT, name TEXT,
+  status TEXT, contact TEXT, day TEXT, person TEXT, category TEXT, parent TEXT, active INTEGER, hidden INTEGER,
+  tags TEXT, search TEXT, PRIMARY KEY(kind, id));
+CREATE INDEX IF NOT EXISTS listing_newest ON listing(shop, kind, newest DESC, id);
+CREATE INDEX IF NOT EXISTS listing_name ON listing(shop, kind, name, id);
+CREATE INDEX IF NOT EXISTS listing_status ON listing(shop, kind, status, newest DESC, id);
+CREATE INDEX IF NOT EXISTS listing_contact ON listing(shop, kind, contact, newest DESC, id);
+CREATE INDEX IF NOT EXISTS listing_person ON listing(shop, kind, person, id);
+-- Counts of each list, of each status and of each customer's records, kept as the keys change.
+CREATE TABLE IF NOT EXISTS listing_counts(shop TEXT NOT NULL, kind TEXT NOT NULL, facet TEXT NOT NULL, value TEXT NOT NULL,
+  n INTEGER NOT NULL, PRIMARY KEY(shop, kind, facet, value));
+CREATE TRIGGER IF NOT EXISTS listing_added AFTER INSERT ON listing BEGIN
+  INSERT INTO listing_counts VALUES(new.shop, new.kind, '', '', 1), (new.shop, new.kind, 'status', coalesce(new.status, ''), 1),
+    (new.shop, new.kind, 'contact', coalesce(new.contact, ''), 1) ON CONFLICT DO UPDATE SET n = n + 1;
+  INSERT INTO listing_text(rowid, search) VALUES(new.rowid, new.search);
+END;
+CREATE TRIGGER IF NOT EXISTS listing_removed AFTER DELETE ON listing BEGIN
+  UPDATE listing_counts SET n = n - 1 WHERE shop = old.shop AND kind = old.kind AND ((facet = '' AND value = '')
+    OR (facet = 'status' AND value = coalesce(old.status, '')) OR (facet = 'contact' AND value = coalesce(old.contact, '')));
+  INSERT INTO listing_text(listing_text, rowid, search) VALUES('delete', old.rowid, old.search);
+END;
+CREATE TRIGGER IF NOT EXISTS listing_changed AFTER UPDATE ON listing BEGIN
+  UPDATE listing_counts SET n = n - 1 WHERE shop = old.shop AND kind = old.kind AND ((facet = '' AND value = '')
+    OR (facet = 'status' AND value = coalesce(old.status, '')) OR (facet = 'contact' AND value = coalesce(old.contact, '')));
+  INSERT INTO listing_counts VALUES(new.shop, new.kind, '', '', 1), (new.shop, new.kind, 'status', coalesce(new.status, ''), 1),
+    (new.shop, new.kind, 'contact', coalesce(new.contact, ''), 1) ON CONFLICT DO UPDATE SET n = n + 1;
+  INSERT INTO listing_text(listing_text, rowid, search) VALUES('delete', old.rowid, old.search);
+  INSERT INTO listing_text(rowid, search) VALUES(new.rowid, new.search);
+END;
 )SQL");
+  fillListing();
+}
+
+namespace {
+
+const std::set<std::string> LISTED = {"invoices", "payments", "contacts", "products", "service-items", "inventory", "stores", "heldBills"};
+
+std::string textAt(const json& d, const char* k) {
+  auto it = d.find(k);
+  return it != d.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+DbValue textOrNull(const json& d, const char* k) {
+  auto it = d.find(k);
+  return it != d.end() && it->is_string() ? DbValue(it->get<std::string>()) : DbValue(nullptr);
+}
+bool flagAt(const json& d, const char* k, bool dflt) {
+  auto it = d.find(k);
+  return it != d.end() && it->is_boolean() ? it->get<bool>() : dflt;
+}
+
+}  // namespace
+
+void App::ListQuery::search(const std::string& text) {
+  auto needle = searchKey(text);
+  if (needle.empty()) return;
+  // Three letters or more are found through the text index; fewer are looked for row by row.
+  if (needle.size() >= 3) {
+    std::string phrase = "\"";
+    for (char ch : needle) { phrase.push_back(ch); if (ch == '"') phrase.push_back('"'); }
+    phrase += "\"";
+    where.push_back({"rowid IN (SELECT rowid FROM listing_text WHERE listing_text MATCH ?)", {phrase}});
+  }
+  where.push_back({"instr(search, ?) > 0", {needle}});
+}
+
+std::string App::searchKey(const std::string& s) {
+  std::string o = s;
+  for (auto& ch : o) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return o;
+}
+
+// The keys each list filters, orders and searches by, as the list reads them from the record.
+void App::keepListKeys(const std::string& kind, const std::string& shop, const json& d) {
+  if (!LISTED.count(kind)) return;
+  DbValue newest = nullptr, name = nullptr, status = nullptr, contact = nullptr, day = nullptr, person = nullptr,
+          category = nullptr, parent = nullptr, tags = nullptr, search = nullptr;
+  int64_t active = flagAt(d, "isActive", true), hidden = 0;
+  // Text searched field by field: joined with a separator no search text holds.
+  auto searchOf = [&](std::initializer_list<const char*> fields, const char* sep) {
+    std::string s;
+    bool first = true;
+    for (auto f : fields) { if (!first) s += sep; first = false; s += textAt(d, f); }
+    return DbValue(searchKey(s));
+  };
+  if (kind == "invoices") {
+    newest = textAt(d, "createdAt");
+    status = textAt(d, "status");
+    contact = textAt(d, "contactId");
+    day = textAt(d, "invoiceDate");
+    person = textAt(d, "salespersonUserId");
+    auto b = d.find("buyerSnapshot");
+    search = searchKey(textAt(d, "invoiceNumber") + " " + (b != d.end() && b->is_object() ? textAt(*b, "displayName") : ""));
+  } else if (kind == "payments") {
+    newest = textAt(d, "createdAt");
+    status = textAt(d, "status");
+    contact = textOrNull(d, "contactId");
+  } else if (kind == "contacts") {
+    name = searchKey(textAt(d, "displayName"));
+    status = d.contains("type") ? textAt(d, "type") : "CUSTOMER";
+    search = searchOf({"displayName", "phone", "gstin"}, "\x1f");
+    auto t = d.find("tags");
+    if (t != d.end() && t->is_array()) {
+      std::string all = "\x1f";
+      for (auto& v : *t) if (v.is_string()) all += v.get<std::string>() + "\x1f";
+      tags = all;
+    }
+  } else if (kind == "products") {
+    name = searchKey(textAt(d, "name"));
+    category = textOrNull(d, "categoryId");
+    parent = textOrNull(d, "parentProductId");
+    hidden = flagAt(d, "notForSale", false);
+    search = searchOf({"name", "sku", "barcode", "aliases"}, "\x1f");
+  } else if (kind == "service-items") {
+    name = searchKey(textAt(d, "name"));
+    search = searchOf({"name", "sacCode"}, "\x1f");
+  } else if (kind == "heldBills") {
+    name = "";
+    person = textAt(d, "sessionId");
+    hidden = d.contains("recalledAt") && d["recalledAt"].is_string();
+  } else {
+    name = "";  // stock rows and stores: in id order
+  }
+  db_.run("INSERT INTO listing(kind,id,shop,newest,name,status,contact,day,person,category,parent,active,hidden,tags,search) "
+          "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) ON CONFLICT(kind,id) DO UPDATE SET shop=excluded.shop, newest=excluded.newest, "
+          "name=excluded.name, status=excluded.status, contact=excluded.contact, day=excluded.day, person=excluded.person, "
+          "category=excluded.category, parent=excluded.parent, active=excluded.active, hidden=excluded.hidden, tags=excluded.tags, "
+          "search=excluded.search",
+          {kind, d["id"].get<std::string>(), shop, newest, name, status, contact, day, person, category, parent, active, hidden, tags, search});
+}
+
+// A data file written before the lists kept their keys gets them once.
+void App::fillListing() {
+  if (db_.oneText("SELECT v FROM meta WHERE k='listing'", {})) return;
+  Tx tx(db_);
+  db_.run("DELETE FROM listing", {});
+  db_.run("DELETE FROM listing_counts", {});
+  {
+    auto st = db_.prepare("SELECT kind, shop, body FROM docs ORDER BY kind, id");
+    std::vector<std::tuple<std::string, std::string, json>> rows;
+    while (st.step())
+      if (LISTED.count(st.text(0))) rows.emplace_back(st.text(0), st.text(1), json::parse(st.text(2)));
+    for (auto& [kind, shop, doc] : rows) keepListKeys(kind, shop, doc);
+  }
+  db_.run("INSERT INTO meta(k,v) VALUES('listing', '1')", {});
+  tx.commit();
+}
+
+App::ListPage App::listPage(const ListQuery& q) {
+  std::lock_guard<std::recursive_mutex> g(mu_);
+  std::string where = " WHERE shop=? AND kind=?";
+  std::vector<DbValue> args = {q.shop, q.kind};
+  for (auto& [sql, vals] : q.where) {
+    where += " AND (" + sql + ")";
+    args.insert(args.end(), vals.begin(), vals.end());
+  }
+  ListPage out;
+  bool oneFacet = q.where.size() == 1 && (q.where[0].first == "status=?" || q.where[0].first == "contact=?");
+  if (q.where.empty()) {
+    out.total = db_.oneInt("SELECT n FROM listing_counts WHERE shop=? AND kind=? AND facet='' AND value=''", {q.shop, q.kind}).value_or(0);
+  } else if (oneFacet) {
+    out.total = db_.oneInt("SELECT n FROM listing_counts WHERE shop=? AND kind=? AND facet=? AND value=?",
+                           {q.shop, q.kind, q.where[0].first.substr(0, q.where[0].first.size() - 2), q.where[0].second[0]}).value_or(0);
+  } else {
+    out.total = db_.oneInt("SELECT COUNT(*) FROM listing" + where, args).value_or(0);
+  }
+  if (out.total == 0 || q.offset >= out.total) return out;
+  std::vector<std::string> ids;
+  {
+    // A search that holds few records reads them through the text index and sorts them; one that holds
+    // many walks the list in order until the page is full.
+    bool fewFound = out.total <= 2000 && where.find("listing_text") != std::string::npos;
+    std::string order = q.newestFirst ? (fewFound ? " ORDER BY +newest DESC, id" : " ORDER BY newest DESC, id")
+                                      : (fewFound ? " ORDER BY +name, id" : " ORDER BY name, id");
+    auto st = db_.prepare("SELECT id FROM listing" + where + order + " LIMIT ? OFFSET ?");
+    st.bindAll(args);
+    st.bind(static_cast<int>(args.size()) + 1, q.limit);
+    st.bind(static_cast<int>(args.size()) + 2, q.offset);
+    while (st.step()) ids.push_back(st.text(0));
+  }
+  for (auto& id : ids)
+    if (auto d = shopDocRef(q.kind, q.shop, id)) out.rows.push_back(std::move(d));
+  return out;
 }
 
 void App::log(const std::string& line) {
@@ -345,6 +552,7 @@ std::string App::storeDoc(const std::string& kind, const std::string& shop, json
   db_.run("INSERT INTO docs(kind,id,shop,updated_at,body) VALUES(?,?,?,?,?) "
           "ON CONFLICT(kind,id) DO UPDATE SET shop=excluded.shop, updated_at=excluded.updated_at, body=excluded.body",
           {kind, id, shop, doc["updatedAt"].get<std::string>(), text});
+  keepListKeys(kind, shop, doc);
   return text;
 }
 
@@ -368,6 +576,7 @@ void App::deleteDoc(const std::string& kind, const std::string& shop, const std:
   settleCache();
   forgetDoc(docKey(kind, id));
   db_.run("DELETE FROM docs WHERE kind=? AND id=? AND shop=?", {kind, id, shop});
+  if (LISTED.count(kind)) db_.run("DELETE FROM listing WHERE kind=? AND id=? AND shop=?", {kind, id, shop});
 }
 
 std::vector<json> App::listDocs(const std::string& kind, const std::string& shop) {
@@ -432,6 +641,37 @@ std::optional<std::string> App::peekCode(const std::string& email, const std::st
   auto it = codes_.find(email + "|" + purpose);
   if (it == codes_.end()) return std::nullopt;
   return it->second.code;
+}
+
+void App::checkTries(Ctx& c, const std::string& key) {
+  std::lock_guard<std::mutex> g(triesMu_);
+  auto it = tries_.find(key);
+  if (it == tries_.end()) return;
+  int64_t now = nowSec();
+  if (it->second.second > now) {
+    auto wait = it->second.second - now;
+    c.headers["retry-after"] = std::to_string(wait);
+    throw ApiFail{429, "Too many wrong tries. Wait a few minutes, then try again.", "TOO_MANY_TRIES", {{"retryAfterSeconds", wait}}};
+  }
+}
+
+void App::noteTry(const std::string& key, bool right) {
+  std::lock_guard<std::mutex> g(triesMu_);
+  if (right) { tries_.erase(key); return; }
+  int64_t now = nowSec();
+  if (tries_.size() > 100000)  // unknown names must not grow this without bound
+    for (auto it = tries_.begin(); it != tries_.end();) it = it->second.second <= now ? tries_.erase(it) : std::next(it);
+  auto& t = tries_[key];
+  if (t.second != 0 && t.second <= now) t = {0, 0};  // an earlier wait is over: count afresh
+  if (++t.first >= TRY_LIMIT) t = {0, now + TRY_WAIT_SEC};
+}
+
+bool App::takeTotpStep(const std::string& userId, int64_t step) {
+  std::lock_guard<std::mutex> g(triesMu_);
+  auto& last = totpSteps_[userId];
+  if (step <= last) return false;
+  last = step;
+  return true;
 }
 
 void App::route(const std::string& method, const std::string& pattern, Handler h, RouteOpts o) {
@@ -538,6 +778,7 @@ void App::control(const httplib::Request& req, httplib::Response& res) {
     reply(401, envelopeFail("Control token missing or wrong", "CONTROL_TOKEN", {}));
     return;
   }
+  if (jsonDeeperThan(req.body, MAX_JSON_DEPTH)) { reply(400, envelopeFail("Body is nested too deeply", "JSON_TOO_DEEP", {})); return; }
   auto b = json::parse(req.body.empty() ? "{}" : req.body, nullptr, false);
   if (!b.is_object()) { reply(400, envelopeFail("Body is not JSON", "BAD_JSON", {})); return; }
   std::string a = b.value("action", "");
@@ -569,6 +810,23 @@ void App::control(const httplib::Request& req, httplib::Response& res) {
       auto s = db_.oneText("SELECT totp_secret FROM users WHERE email=?", {b.value("email", "")});
       if (!s) throw ApiFail{404, "That user has no authenticator", "NO_TOTP"};
       data = {{"code", totpCode(*unbase32(*s), nowSec())}};
+    } else if (a == "copyBills") {
+      // Benchmarks of the lists: copies of one stored bill under new ids, written as any record is.
+      auto shop = b.value("shopId", ""), from = b.value("invoiceId", "");
+      auto src = getShopDoc("invoices", shop, from);
+      if (!src) throw ApiFail{404, "No such bill in that shop", "NOT_FOUND"};
+      int count = std::clamp(b.value("count", 0), 0, 200000);
+      src->erase("createdAt");
+      Tx tx(db_);
+      for (int i = 0; i < count; ++i) {
+        json d = *src;
+        d["id"] = newId("in_");
+        if (d["invoiceNumber"].is_string()) d["invoiceNumber"] = "COPY/" + std::to_string(i + 1);
+        putDoc("invoices", shop, d);
+        released_.clear();
+      }
+      tx.commit();
+      data = {{"copied", count}};
     } else if (a == "releases") {
       if (!b.contains("releases") || !b["releases"].is_array()) throw ApiFail{400, "releases must be a list", "FIELD_TYPE"};
       releases = b["releases"];
@@ -699,8 +957,11 @@ void App::handle(const httplib::Request& req, httplib::Response& res) {
   json parsed = json::object();
   int bodyProblem = 0;
   if (write && !req.body.empty()) {
-    parsed = json::parse(req.body, nullptr, false);
-    bodyProblem = parsed.is_discarded() ? 1 : parsed.is_object() ? 0 : 2;
+    if (jsonDeeperThan(req.body, MAX_JSON_DEPTH)) bodyProblem = 3;
+    else {
+      parsed = json::parse(req.body, nullptr, false);
+      bodyProblem = parsed.is_discarded() ? 1 : parsed.is_object() ? 0 : 2;
+    }
   }
   auto key = req.get_header_value("Idempotency-Key");
   std::string fp;
@@ -732,6 +993,8 @@ void App::handle(const httplib::Request& req, httplib::Response& res) {
       }
       if (bodyProblem == 1) throw ApiFail{400, "The request body is not valid JSON.", "BAD_JSON"};
       if (bodyProblem == 2) throw ApiFail{400, "The request body must be a JSON object.", "BAD_BODY"};
+      if (bodyProblem == 3)
+        throw ApiFail{400, "The request body is nested too deeply.", "JSON_TOO_DEEP", {{"maxDepth", MAX_JSON_DEPTH}}};
       if (write && !req.body.empty()) c.body = std::move(parsed);
       if (write && !key.empty()) {
         if (key.size() > 200) throw ApiFail{400, "Idempotency-Key is too long", "IDEMPOTENCY_KEY"};

@@ -121,6 +121,25 @@ class App {
   void deleteDoc(const std::string& kind, const std::string& shop, const std::string& id);
   std::vector<json> listDocs(const std::string& kind, const std::string& shop);
 
+  // Lists: the records of the listed kinds (bills, payments, parties, items, services, stock rows,
+  // stores, held bills) carry their list keys in the table "listing", so a list page is filtered,
+  // counted and ordered in SQL and only the page's records are read.
+  struct ListQuery {
+    explicit ListQuery(std::string k, std::string s = "") : kind(std::move(k)), shop(std::move(s)) {}
+    std::string kind, shop;
+    bool newestFirst = false;  // by createdAt, newest first; else by name (then id either way)
+    // Conditions on the listing columns: fixed SQL text from the code with its values bound.
+    std::vector<std::pair<std::string, std::vector<DbValue>>> where;
+    int64_t limit = 20, offset = 0;
+    void search(const std::string& text);  // records whose searched text holds this, in any case
+  };
+  struct ListPage {
+    std::vector<std::shared_ptr<const json>> rows;
+    int64_t total = 0;
+  };
+  ListPage listPage(const ListQuery& q);
+  static std::string searchKey(const std::string& s);  // lower case, as the list keys hold text
+
   // Sessions
   json issueTokens(const std::string& userId, const std::string& shopId, const std::string& family = "");
   std::string roleOf(const std::string& userId, const std::string& shopId);
@@ -130,6 +149,15 @@ class App {
   std::string makeCode(const std::string& email, const std::string& purpose);
   bool takeCode(const std::string& email, const std::string& purpose, const std::string& code);
   std::optional<std::string> peekCode(const std::string& email, const std::string& purpose);
+
+  // Wrong passwords and two-step codes, per account: after TRY_LIMIT failures in a row the account
+  // waits TRY_WAIT_SEC before the next try (refused with 429 and retry-after). A success clears it.
+  static constexpr int TRY_LIMIT = 5;
+  static constexpr int TRY_WAIT_SEC = 300;
+  void checkTries(Ctx& c, const std::string& key);
+  void noteTry(const std::string& key, bool right);
+  // Two-step codes are taken once: the time step of the last one each user signed in with.
+  bool takeTotpStep(const std::string& userId, int64_t step);
 
   json releases = json::array();
   std::function<json(const json&)> extraControl;  // actions that families add (phone bills ...)
@@ -174,6 +202,8 @@ class App {
   // not written out a second time.
   std::vector<std::pair<std::shared_ptr<const json>, std::string>> putTexts_;
   std::string storeDoc(const std::string& kind, const std::string& shop, json& doc);
+  void keepListKeys(const std::string& kind, const std::string& shop, const json& doc);
+  void fillListing();
   uint64_t docWrittenEnds_ = 0, docWrittenRollbacks_ = 0;
 
   Config cfg_;
@@ -188,6 +218,9 @@ class App {
 
   std::mutex codesMu_;
   std::map<std::string, OneTimeCode> codes_;
+  std::mutex triesMu_;
+  std::unordered_map<std::string, std::pair<int, int64_t>> tries_;  // key -> (failures in a row, waits until)
+  std::unordered_map<std::string, int64_t> totpSteps_;  // user -> last time step used
 
   // Fault switches
   std::mutex faultMu_;
@@ -208,7 +241,13 @@ std::string dumpJson(const json& j);
 json envelopeOk(const json& data);
 json envelopeFail(const std::string& message, const std::string& code, const json& extra);
 
-// Input checks that refuse with 400 and a field name.
+// Request bodies nested deeper than this are refused before they are parsed.
+constexpr int MAX_JSON_DEPTH = 64;
+// The largest whole number a JSON reader in the interface holds exactly (2^53 - 1).
+constexpr int64_t MAX_SAFE_PAISE = 9007199254740991;
+bool jsonDeeperThan(const std::string& text, int limit);
+
+// Input checks that refuse with 400 and a field name; a field named ...Paise also past MAX_SAFE_PAISE.
 std::string needString(const json& body, const char* field, size_t maxLen = 500);
 std::optional<std::string> optString(const json& body, const char* field, size_t maxLen = 500);
 int64_t needInt(const json& body, const char* field);
@@ -223,6 +262,11 @@ std::string qrSvgDataUrl(const std::string& text);
 // Shared helpers of the families.
 std::string trimmed(const std::string& s);
 json pageOf(const std::vector<json>& rows, Ctx& c, int defaultLimit = 20, int maxLimit = 100);
+struct PageAsk { int page = 1, limit = 20; };
+PageAsk pageAsk(Ctx& c, int defaultLimit, int maxLimit);  // page and limit of the query, checked
+json pageReply(json items, const PageAsk& a, int64_t total);
+// One page of a list read through App::listPage, each record passed through shape (none: as stored).
+json listReply(Ctx& c, App::ListQuery q, int defaultLimit, int maxLimit, const std::function<json(const json&)>& shape = nullptr);
 json businessRecord(App& app, const std::string& shop, const std::string& userId);
 json preferencesOf(App& app, const std::string& shop);
 

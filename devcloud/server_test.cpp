@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <thread>
 
@@ -769,4 +771,210 @@ TEST(DevcloudDocs, KeptRecordsFollowTheTable) {
   EXPECT_EQ(body("ct_1"), "Kept");
   app.deleteDoc("contacts", "biz_a", "ct_1");
   EXPECT_EQ(body("ct_1"), "(none)");
+}
+
+// A body nested past the limit is refused before it is parsed, and the server goes on serving.
+TEST_F(Devcloud, DeepBodiesAndUnsafeAmountsAreRefused) {
+  auto nested = [](int depth) {
+    return std::string(static_cast<size_t>(depth), '[') + std::string(static_cast<size_t>(depth), ']');
+  };
+  int before = contactCount();
+  auto deep = cloud->call("POST", "/contacts", R"({"displayName":"Deep","x":)" + nested(60000) + "}", owner);
+  EXPECT_EQ(deep.status, 400);
+  EXPECT_EQ(deep.code(), "JSON_TOO_DEEP");
+  EXPECT_EQ(cloud->call("GET", "/health").status, 200);
+  EXPECT_EQ(cloud->call("POST", "/__devcloud/control", "{\"action\":" + nested(60000) + "}", "", {{"X-Control-Token", "control-test"}}).code(),
+            "JSON_TOO_DEEP");
+  // The object itself is one level: 63 more fit, 64 more do not; brackets inside text do not count.
+  EXPECT_EQ(cloud->call("POST", "/contacts", R"({"displayName":"At the limit","x":)" + nested(MAX_JSON_DEPTH - 1) + "}", owner).status, 201);
+  EXPECT_EQ(cloud->call("POST", "/contacts", R"({"displayName":"Past it","x":)" + nested(MAX_JSON_DEPTH) + "}", owner).code(), "JSON_TOO_DEEP");
+  auto quoted = cloud->call("POST", "/contacts", R"({"displayName":"Brackets \"[[[","notes":")" + std::string(200, '[') + "\"}", owner);
+  EXPECT_EQ(quoted.status, 201) << quoted.raw;
+  EXPECT_EQ(contactCount(), before + 2);
+
+  // Amounts past 2^53 paise would be read rounded by the interface; unsigned ones would wrap.
+  struct Case { std::string amount; int status; };
+  const Case cases[] = {{"9007199254740991", 201}, {"9007199254740992", 400}, {"-9007199254740992", 400},
+                        {"18446744073709551615", 400}};
+  for (auto& k : cases) {
+    auto r = cloud->call("POST", "/payments", R"({"source":"UPI","amountPaise":)" + k.amount + "}", owner);
+    EXPECT_EQ(r.status, k.status) << k.amount << " " << r.raw;
+    if (k.status == 201) EXPECT_EQ(r.data()["amountPaise"].dump(), k.amount);
+    else EXPECT_EQ(r.body["details"].value("field", ""), "amountPaise") << k.amount;
+  }
+  auto price = cloud->call("POST", "/invoices/preview",
+                           R"({"contactId":"ct_mehta","lines":[{"productId":"pr_ghee","quantity":"1","unitPricePaise":9007199254740993}]})", owner);
+  EXPECT_EQ(price.status, 400);
+  EXPECT_EQ(price.body["details"].value("field", ""), "unitPricePaise");
+}
+
+// Wrong passwords and two-step codes are counted per account; a two-step code signs in once.
+// (A server of its own: the waits it sets must not reach the other tests.)
+TEST(DevcloudTries, WrongTriesWaitAndCodesAreTakenOnce) {
+  Cloud cloud;
+  auto signIn = [&](const std::string& who, const std::string& pw) {
+    return cloud.post("/auth/login/password", {{"identifier", who}, {"password", pw}});
+  };
+  // A success before the limit starts the count again.
+  for (int i = 0; i < App::TRY_LIMIT - 1; ++i) EXPECT_EQ(signIn(OWNER, "wrong").status, 401);
+  EXPECT_EQ(signIn(OWNER, PASSWORD).status, 200);
+  for (int i = 0; i < App::TRY_LIMIT; ++i) EXPECT_EQ(signIn(OWNER, "wrong").status, 401);
+  auto waits = signIn("RAMESH@ganesh-kirana.example ", PASSWORD);  // the right password waits too, however typed
+  EXPECT_EQ(waits.status, 429);
+  EXPECT_EQ(waits.code(), "TOO_MANY_TRIES");
+  int retry = std::stoi(waits.header("retry-after").empty() ? "0" : waits.header("retry-after"));
+  EXPECT_GT(retry, 0);
+  EXPECT_LE(retry, App::TRY_WAIT_SEC);
+  EXPECT_EQ(waits.body["details"]["retryAfterSeconds"], retry);
+  EXPECT_EQ(signIn(STAFF, PASSWORD).status, 200);  // other accounts are not held up
+  for (int i = 0; i < App::TRY_LIMIT; ++i) EXPECT_EQ(signIn("nobody@example.com", "x").status, 401);
+  EXPECT_EQ(signIn("nobody@example.com", "x").status, 429);  // unknown names wait as known ones do
+
+  auto twoStepToken = [&] {
+    auto r = signIn(TWO_STEP_ON, PASSWORD);
+    EXPECT_EQ(r.status, 200) << r.raw;
+    return r.data().value("twoStepToken", "");
+  };
+  auto second = [&](const std::string& t, const std::string& code) {
+    return cloud.post("/auth/login/two-step", {{"twoStepToken", t}, {"code", code}});
+  };
+  std::string code = cloud.control({{"action", "totp"}, {"email", TWO_STEP_ON}}).data()["code"];
+  EXPECT_EQ(second(twoStepToken(), code).status, 200);
+  auto again = second(twoStepToken(), code);
+  EXPECT_EQ(again.status, 401);
+  EXPECT_EQ(again.code(), "TWO_STEP_CODE");
+  std::string t = twoStepToken();
+  for (int i = 0; i < App::TRY_LIMIT - 1; ++i) EXPECT_EQ(second(t, "000000").status, 401);  // with the replay above: five
+  auto held = second(t, cloud.control({{"action", "totp"}, {"email", TWO_STEP_ON}}).data()["code"]);
+  EXPECT_EQ(held.status, 429);
+  EXPECT_FALSE(held.header("retry-after").empty());
+}
+
+// Lists are read through their keys in SQL: the keys follow every write, filter and search, and page
+// newest first.
+TEST_F(Devcloud, ListsFollowEachWrite) {
+  std::string cid = newContact("Zarna Traders")["id"];
+  std::vector<std::string> ids;
+  for (int i = 0; i < 3; ++i)
+    ids.push_back(cloud->post("/invoices", draft(cid, {{{"productId", "pr_tea"}, {"quantity", "1"}}}), owner).data()["id"]);
+  auto get = [&](const std::string& q) { return cloud->call("GET", q, "", owner).data(); };
+  auto first = get("/invoices?contactId=" + cid + "&limit=2");
+  EXPECT_EQ(first["pagination"]["total"], 3);
+  EXPECT_EQ(first["pagination"]["totalPages"], 2);
+  ASSERT_EQ(first["items"].size(), 2u);
+  EXPECT_EQ(first["items"][0]["id"], ids[2]);
+  EXPECT_EQ(first["items"][1]["id"], ids[1]);
+  EXPECT_FALSE(first["items"][0].contains("draft"));
+  EXPECT_EQ(get("/invoices?contactId=" + cid + "&limit=2&page=2")["items"][0]["id"], ids[0]);
+  EXPECT_EQ(get("/invoices?contactId=" + cid + "&limit=2&page=3")["items"].size(), 0u);
+
+  ASSERT_EQ(cloud->post("/invoices/" + ids[0] + "/issue", json::object(), owner).status, 200);
+  auto issued = get("/invoices?contactId=" + cid + "&status=ISSUED");
+  EXPECT_EQ(issued["pagination"]["total"], 1);
+  EXPECT_EQ(issued["items"][0]["id"], ids[0]);
+  EXPECT_EQ(get("/invoices?search=%20zARNA%20traders")["pagination"]["total"], 3);
+  EXPECT_EQ(get("/invoices?search=" + issued["items"][0]["invoiceNumber"].get<std::string>())["pagination"]["total"], 1);
+  EXPECT_EQ(get("/invoices?contactId=" + cid + "&from=2000-01-01&to=2000-12-31")["pagination"]["total"], 0);
+  size_t all = 0;
+  {
+    std::lock_guard<std::recursive_mutex> g(cloud->app().mu());
+    all = cloud->app().listDocs("invoices", "biz_ganesh").size();
+  }
+  EXPECT_EQ(get("/invoices?limit=1")["pagination"]["total"], all);
+
+  // A rename moves an item in the name order; a removed one leaves the active list.
+  auto item = cloud->post("/products", {{"name", "aaa First by name"}, {"hsnCode", "0902"}}, owner).data();
+  std::string pid = item["id"];
+  EXPECT_EQ(get("/products?limit=1")["items"][0]["id"], pid);
+  ASSERT_EQ(cloud->call("PATCH", "/products/" + pid, R"({"name":"zzz Last by name"})", owner).status, 200);
+  EXPECT_NE(get("/products?limit=1")["items"][0]["id"], pid);
+  EXPECT_EQ(get("/products?search=ZZZ%20last")["items"][0]["name"], "zzz Last by name");
+  ASSERT_EQ(cloud->call("DELETE", "/products/" + pid, "", owner).status, 200);
+  EXPECT_EQ(get("/products?isActive=true&search=zzz")["pagination"]["total"], 0);
+  EXPECT_EQ(get("/products?isActive=false&search=zzz")["pagination"]["total"], 1);
+  EXPECT_EQ(cloud->call("GET", "/contacts?side=FRIEND", "", owner).code(), "QUERY_VALUE");
+}
+
+// Records made at the same moment stay in id order; a rolled-back write leaves no key behind; and a
+// data file written before the lists kept their keys gets them when it is opened.
+TEST(DevcloudDocs, ListKeysFollowTheTable) {
+  char dir[] = "/tmp/devcloud-lists-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  auto cfg = Cloud::config();
+  cfg.dataPath = std::string(dir) + "/data.db";
+  auto ids = [](App& app) {
+    App::ListQuery q("invoices", "biz_a");
+    q.newestFirst = true;
+    q.limit = 10;
+    std::vector<std::string> out;
+    auto page = app.listPage(q);
+    for (auto& r : page.rows) out.push_back((*r)["id"]);
+    out.push_back("total " + std::to_string(page.total));
+    return out;
+  };
+  const std::vector<std::string> expected = {"in_0", "in_a", "in_b", "total 3"};
+  {
+    App app(cfg);
+    for (auto id : {"in_b", "in_c", "in_a"}) {
+      json d = {{"id", id}, {"createdAt", "2026-01-01T00:00:00.000Z"}};
+      app.putDoc("invoices", "biz_a", d);
+    }
+    json newer = {{"id", "in_0"}, {"createdAt", "2026-02-01T00:00:00.000Z"}};
+    app.putDoc("invoices", "biz_a", newer);
+    json other = {{"id", "in_z"}, {"createdAt", "2026-03-01T00:00:00.000Z"}};
+    app.putDoc("invoices", "biz_b", other);
+    {
+      Tx tx(app.db());
+      json lost = {{"id", "in_x"}, {"createdAt", "2026-04-01T00:00:00.000Z"}};
+      app.putDoc("invoices", "biz_a", lost);
+    }
+    app.deleteDoc("invoices", "biz_a", "in_c");
+    EXPECT_EQ(ids(app), expected);
+    app.db().exec("DELETE FROM listing; DELETE FROM listing_counts; DELETE FROM meta WHERE k='listing'");
+  }
+  {
+    App again(cfg);
+    EXPECT_EQ(ids(again), expected);
+  }
+  std::filesystem::remove_all(dir);
+}
+
+// Every trade the counter serves has a demo shop of its own: its user signs in to it, and its items,
+// customers and trade records are there and can be billed.
+TEST_F(Devcloud, EachTradeHasADemoShop) {
+  struct Case { const char* email; const char* shop; const char* trade; const char* item; const char* customer; };
+  const Case cases[] = {
+      {"meera@sanjivani-medical.example", "biz_sanjivani", "pharmacy", "pr_sj_paracetamol", "ct_sj_deshpande"},
+      {"rohit@suvarna-jewellers.example", "biz_suvarna", "jewellery", "pr_sv_chain", "ct_sv_agarwal"},
+      {"prakash@annapoorna-kitchen.example", "biz_annapoorna", "restaurant", "pr_an_dosa", "ct_an_infra"},
+      {"farhan@libas-fashion.example", "biz_libas", "garments", "pr_lb_tee_m_whi", "ct_lb_noor"},
+      {"gurpreet@singh-auto.example", "biz_singhauto", "automobile", "pr_sa_brakepad", "ct_sa_garage"},
+  };
+  for (auto& k : cases) {
+    SCOPED_TRACE(k.shop);
+    auto token = cloud->login(k.email);
+    EXPECT_EQ(claimsOf(token)["businessId"], k.shop);
+    EXPECT_EQ(claimsOf(token)["role"], "owner");
+    EXPECT_EQ(cloud->call("GET", std::string("/businesses/") + k.shop, "", token).data()["industryType"], k.trade);
+    EXPECT_GE(cloud->call("GET", "/products", "", token).data()["pagination"]["total"].get<int>(), 4);
+    auto bill = cloud->post("/invoices/preview", draft(k.customer, {{{"productId", k.item}, {"quantity", "1"}}}), token);
+    EXPECT_EQ(bill.status, 200) << bill.raw;
+    EXPECT_GT(bill.data()["totals"]["totalPaise"].get<int64_t>(), 0);
+  }
+  auto pharmacy = cloud->login("meera@sanjivani-medical.example");
+  auto h1 = cloud->call("GET", "/products/pr_sj_azithro", "", pharmacy).data();
+  EXPECT_EQ(h1["drugSchedule"], "H1");
+  auto batches = cloud->call("GET", "/inventory/batches?productId=pr_sj_paracetamol", "", pharmacy).data()["items"];
+  ASSERT_EQ(batches.size(), 2u);
+  EXPECT_TRUE(batches[0].contains("expDate") && batches[0].contains("batchNo"));
+  auto jeweller = cloud->login("rohit@suvarna-jewellers.example");
+  auto board = cloud->call("GET", "/metal-rates", "", jeweller).data();
+  ASSERT_EQ(board["items"].size(), 4u);
+  EXPECT_EQ(board["items"][1]["purity"], "22K");
+  EXPECT_EQ(board["items"][1]["rateDay"], board["day"]);
+  EXPECT_EQ(cloud->call("GET", "/metal-rates", "", owner).data()["items"].size(), 0u);  // the kirana has no board
+  auto garments = cloud->login("farhan@libas-fashion.example");
+  auto sizes = cloud->call("GET", "/products?variantsOf=pr_lb_tee&limit=100", "", garments).data();
+  EXPECT_EQ(sizes["pagination"]["total"], 6);
+  EXPECT_EQ(sizes["items"][0]["variantSize"].is_string(), true);
 }
