@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The shell's figures: the embedded table (lookup, decompression, packing with and without the
-# cache) and the start of the real window under a private Xvfb display.
+# The shell's figures for the embedded table: lookup, decompression, packing with and without the
+# cache. The start of the real window is bench/shell-start.mjs, run beside this one.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 if [[ -x build/native/palvento_resources_bench ]]; then
@@ -8,4 +8,3 @@ if [[ -x build/native/palvento_resources_bench ]]; then
 else
   echo "shell: build/native/palvento_resources_bench is not built"
 fi
-[[ -x build/palvento ]] && node bench/shell-start.mjs || echo "shell: build/palvento is not built"

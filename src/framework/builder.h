@@ -20,6 +20,8 @@ namespace fw {
 struct PageProbe {
   std::string script;  // body of an async function; its return value is sent back as JSON
   std::function<void(const std::string& json_or_error)> done;
+  // Run from the start of the page's document instead of after the load (to see its first paint).
+  bool at_document_start = false;
 };
 
 // Everything the backend needs to run the application.

@@ -153,6 +153,20 @@ out.text = text().slice(0, 300);
 return out;
 )JS";
 
+// The start benchmark (PALVENTO_SMOKE_PROBE=paint): from the start of the page, waits for the
+// sign-in screen, then for the next animation frame and a task queued from it (it runs once that
+// frame has been painted), and reports at once; the benchmark keeps the clock.
+constexpr const char kPaintProbe[] = R"JS(
+const screen = () => document.querySelector('.auth-card');
+await new Promise((resolve) => {
+  if (screen()) return resolve();
+  const seen = new MutationObserver(() => { if (screen()) { seen.disconnect(); resolve(); } });
+  seen.observe(document, { childList: true, subtree: true });
+});
+await new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+return { painted: 'sign-in', pageMs: Math.round(performance.now()) };
+)JS";
+
 }  // namespace
 
 int run_shell() {
@@ -163,6 +177,7 @@ int run_shell() {
     std::string script;
     if (which == "1") script = kSmokeProbe;
     else if (which == "google") script = kGoogleProbe;
+    else if (which == "paint") script = kPaintProbe;
     else if (which == "sale") {
       // The values reach the script as one JSON text in a string literal, never as code.
       const char* values = std::getenv("PALVENTO_PROBE_ARGS");
@@ -172,7 +187,8 @@ int run_shell() {
       builder.probe(fw::PageProbe{script, [](const std::string& json) {
                                     std::printf("palvento-smoke: %s\n", json.c_str());
                                     std::fflush(stdout);
-                                  }});
+                                  },
+                                  which == "paint"});
     }
   }
   // Step 6: the context on its own thread.

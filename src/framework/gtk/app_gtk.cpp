@@ -32,6 +32,7 @@ namespace gtk {
 namespace {
 
 std::thread::id g_main_thread;
+constexpr const char kProbeHandler[] = "palventoProbe";
 bool on_main_thread() { return std::this_thread::get_id() == g_main_thread; }
 
 // Runs fn on the GTK main loop; from the main thread too, but never re-entrantly.
@@ -330,6 +331,14 @@ class GtkApp final : public App {
     };
     add(bridge_script(setup_.key));
     injected_ = 1;
+    if (setup_.probe && setup_.probe->at_document_start) {
+      // The probe posts its own result; the shell never answers it.
+      add("(async () => {" + setup_.probe->script + "\n})().then((v) => JSON.stringify(v), (e) => JSON.stringify({ probeError: String(e) }))"
+          ".then((t) => window.webkit.messageHandlers." + std::string(kProbeHandler) + ".postMessage(t));");
+      webkit_user_content_manager_register_script_message_handler_with_reply(ucm, kProbeHandler, nullptr);
+      g_signal_connect(ucm, (std::string("script-message-with-reply-received::") + kProbeHandler).c_str(),
+                       G_CALLBACK(on_probe_message), this);
+    }
     for (const auto& p : setup_.plugins.all()) {
       if (p.name == "opener") {
         add(opener_script());
@@ -436,13 +445,22 @@ class GtkApp final : public App {
 
   static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
     auto* self = static_cast<GtkApp*>(data);
-    if (event != WEBKIT_LOAD_FINISHED || !self->setup_.probe) return;
+    if (event != WEBKIT_LOAD_FINISHED || !self->setup_.probe || self->setup_.probe->at_document_start) return;
     for (auto& w : self->windows_) {
       if (w->view != view || w->probed) continue;
       w->probed = true;
       webkit_web_view_call_async_javascript_function(view, self->setup_.probe->script.c_str(), -1, nullptr, nullptr,
                                                      nullptr, nullptr, on_probe_done, self);
     }
+  }
+
+  static gboolean on_probe_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply*, gpointer data) {
+    auto* self = static_cast<GtkApp*>(data);
+    gchar* text = jsc_value_to_string(value);
+    std::string out = text ? text : "null";
+    g_free(text);
+    if (self->setup_.probe->done) self->setup_.probe->done(out);
+    return FALSE;
   }
 
   static void on_probe_done(GObject* source, GAsyncResult* result, gpointer data) {

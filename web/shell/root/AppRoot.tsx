@@ -11,7 +11,8 @@ import { useThemeState } from '../look/theme';
 import { askNavigationGuard } from '../frame/guards';
 import { navigate } from '../routes/rule';
 import { BARE_COUNTER, type Route } from '../routes/route';
-import { DeskView, LIVE_SOURCES, ScreenLoading, type DeskSources } from '../routes/DeskView';
+import type { DeskSources } from '../routes/DeskView';
+import { ScreenLoading } from '../routes/ScreenLoading';
 import { appLockHooks } from './appLock';
 import { afterPaint, beforePaint, currentBusiness } from './businessEffects';
 import { DialogHost, modalDialogs } from './dialogs';
@@ -22,12 +23,14 @@ import { signOutChecked, signOutLocally, type Dialogs } from './signout';
 
 // The counter is the frame; its code loads when the root first shows a shop.
 const LiveCounter = lazy(() => import('../../counter/Counter'));
+// The desk table (with every trade's words and menus) loads with the first desk, not before the sign-in screen.
+const DeskView = lazy(() => import('../routes/DeskView').then((m) => ({ default: m.DeskView })));
 
 export type FrameProps = { business: Business | null; go: (r: Route) => void; desk: ReactNode | null; onSignOut: () => void; frameNote: string | null };
 
 export const LIST_RETRY_MS = 30_000;
 
-export function AppRoot({ services = liveServices, dialogs = modalDialogs, counter: Counter = LiveCounter as ComponentType<FrameProps>, screens = LIVE_SOURCES }:
+export function AppRoot({ services = liveServices, dialogs = modalDialogs, counter: Counter = LiveCounter as ComponentType<FrameProps>, screens }:
   { services?: RootServices; dialogs?: Dialogs; counter?: ComponentType<FrameProps>; screens?: DeskSources }) {
   const [state, setState] = useState<RootState>(() => (services.session() ? 'loading' : 'signin'));
   const [businesses, setBusinesses] = useState<Business[]>([]);
@@ -151,7 +154,7 @@ export function AppRoot({ services = liveServices, dialogs = modalDialogs, count
   } else {
     const role = (business?.role as string | undefined) ?? services.session()?.role ?? null;
     const desk = route.name === 'counter' && route.desk
-      ? <><DeskView route={route.desk} role={role} ctx={{ go, onSignedOut: toSignIn, business }} sources={screens} /><ConfirmPrompt screenKey={JSON.stringify(route.desk)} /></>
+      ? <><Suspense fallback={<ScreenLoading />}><DeskView route={route.desk} role={role} ctx={{ go, onSignedOut: toSignIn, business }} sources={screens} /></Suspense><ConfirmPrompt screenKey={JSON.stringify(route.desk)} /></>
       : null;
     body = (
       <Suspense fallback={<ScreenLoading />}>

@@ -1,20 +1,13 @@
 // A desk: the route's screen from the desk table, its code loaded on first use and kept.
 import { Component, lazy, Suspense, type ReactNode } from 'react';
 import { translate } from '../../i18n/translate';
-import { SkeletonBar, SkeletonRows } from '../state/Skeleton';
+import { ScreenLoading } from './ScreenLoading';
 import { DESK_TABLE, deskKey, deskProps, type DeskContext, type DeskRow } from './deskTable';
 import type { Route } from './route';
 import { MAIN_SCREENS, SCREEN_MODULES, type AnyScreen, type ScreenModule } from './screenSources';
 
-export function ScreenLoading() {
-  return (
-    <div role="status" aria-label={translate('Loading')}>
-      <SkeletonBar w={220} h={26} />
-      <SkeletonBar w={340} h={12} style={{ marginTop: 10 }} />
-      <div className="card" style={{ padding: 0, marginTop: 18 }}><SkeletonRows count={6} /></div>
-    </div>
-  );
-}
+export { ScreenLoading };
+
 
 export type DeskSources = { main: Readonly<Record<string, AnyScreen>>; modules: Readonly<Record<string, () => Promise<ScreenModule>>> };
 type Sources = DeskSources;
