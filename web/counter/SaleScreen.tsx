@@ -21,7 +21,7 @@ import { categoryWithChildren, filterItems, gridColumns, initialsOf, isLoose, is
 import { saleLists, useSaleItems } from './saleCatalogue';
 import { refreshStock, thumbOf, useShownStock, useStockRefresh, useThumbs, type StockSnapshot } from './saleData';
 import { postCustomerScreen } from './customerFeed';
-import { CustomerPicker, customerOf, type PartyRow } from '../parties/CustomerPicker';
+import { chosenName, CustomerPicker, customerOf, type PartyRow } from '../parties/CustomerPicker';
 import { autoBatch } from './batches';
 import { knownBatches, loadBatches } from './batchMemory';
 import { EXPIRED_TEXT } from './lineParts';
@@ -395,7 +395,7 @@ export function SaleScreen(props: SaleScreenProps) {
           )}
         </div>
         <CartPanel cart={cart} setCart={setCart} ctx={ctx} priced={priced} rules={rules} trade={trade} guard={guard}
-          customerName={customerRow ? customerOf(customerRow).name : null}
+          customerName={chosenName(customerRow)}
           onPickCustomer={() => setDialog({ kind: 'customer' })} onAddCustomer={props.onAddCustomer}
           onPay={openPay} heldCount={0} items={lists.all} onPickItem={(p) => pick(p)}
           thumbOf={(id) => { const p = byId.get(id); return p ? thumbOf(p) : null; }} />

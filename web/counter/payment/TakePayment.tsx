@@ -5,7 +5,7 @@ import { translate, translateWith } from '../../i18n/translate';
 import { Modal } from '../../shell/kit/Modal';
 import { formatMoney } from '../../shell/format';
 import { previewDocument } from '../../print/delivery';
-import { partyName, type PartyRow } from '../../parties/CustomerPicker';
+import { chosenName, partyName, type PartyRow } from '../../parties/CustomerPicker';
 import { shopStateCode } from '../../cloud/endpoints/businesses';
 import type { PricedBill } from '../../billing/arithmetic';
 import type { CounterCart, CounterPriceContext } from '../cart';
@@ -18,7 +18,7 @@ import { postCustomerScreen, safeQr } from '../customerFeed';
 import type { OnlineBill } from '../../cloud/sync/online';
 import {
   cashDayNote, cashOnBill, cashTender, creditRestPaise, isRealCustomer, jewelleryCashRefusal, partPaise, scheduleClass, scheduleProblem, drugLicenceOf,
-  splitProblem, WALK_IN_NAME, type RxFields, type SplitParts, type SplitProblem,
+  splitProblem, type RxFields, type SplitParts, type SplitProblem,
 } from './tender';
 import { completeSale, issuedBillFor, receiveUpi, SaleRefused, SAVE_FAILED_TEXT, type SaleResult } from './sale';
 
@@ -187,7 +187,7 @@ export function TakePayment(props: TakePaymentProps) {
 
         {rules.askCustomer !== 'never' && !upi && (
           <div className="pay-customer" style={COLUMN}>
-            <p>{customer && partyName(customer) !== WALK_IN_NAME ? translateWith('Customer: {0}', partyName(customer)) : translate('Customer: Walk-in')}</p>
+            <p>{chosenName(customer) ? translateWith('Customer: {0}', chosenName(customer)) : translate('Customer: Walk-in')}</p>
             <input value={find} onChange={(e) => setFind(e.target.value)} aria-label={translate('Find a customer by name or phone')}
               placeholder={translate('Find a customer by name or phone')} />
             <div style={ROW}>
