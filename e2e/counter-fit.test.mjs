@@ -154,6 +154,20 @@ for (const size of SIZES) {
       }
       const view = page.viewportSize();
       assert.ok(under.clear.y + under.clear.height <= view.height, `"Clear" is cut off: ${JSON.stringify(under.clear)}`);
+      // On paper the receipt alone prints, whole, from the top of the page: the dialog around it
+      // neither floats nor scrolls (marked as the print button marks it).
+      await page.evaluate(() => { document.body.classList.add('print-scope'); document.querySelector('.offline-receipt').classList.add('print-scope-target'); });
+      await page.emulateMedia({ media: 'print' });
+      const paper = await page.locator('.offline-receipt').evaluate((el) => {
+        const r = el.getBoundingClientRect();
+        let clipped = false;
+        for (let p = el.parentElement; p; p = p.parentElement) if (getComputedStyle(p).overflowY !== 'visible' && p.clientHeight < r.height) clipped = true;
+        return { top: r.top + window.scrollY, height: r.height, full: el.scrollHeight, clipped };
+      });
+      await screenshot(page, `fit-${tag}-receipt-paper`);
+      await page.emulateMedia({ media: 'screen' });
+      await page.evaluate(() => { document.body.classList.remove('print-scope'); document.querySelector('.print-scope-target')?.classList.remove('print-scope-target'); });
+      assert.ok(paper.top < 1 && !paper.clipped && paper.height >= paper.full - 1, `the receipt on paper: ${JSON.stringify(paper)}`);
       await receipt.getByRole('button', { name: 'Close' }).last().click();
       // Closing the receipt goes back to "Sale saved".
       await saved.getByRole('button', { name: 'New sale' }).click();
