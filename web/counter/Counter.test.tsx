@@ -11,6 +11,10 @@ vi.mock('../cloud/endpoints/counter', () => ({
   getPosConfig: async () => { throw Object.assign(new Error('none'), { status: 404 }); },
 }));
 
+const unsent = vi.hoisted(() => ({ bills: 0, other: 0 }));
+vi.mock('../shell/root/dialogs', () => ({ modalDialogs: { ask: async () => true, tell: async () => {} } }));
+vi.mock('../cloud/localdb', async (orig) => ({ ...(await orig<object>()), countUnsynced: async () => ({ ...unsent }) }));
+
 import Counter from './Counter';
 
 afterEach(() => cleanup());
@@ -40,6 +44,35 @@ describe('the counter frame', () => {
     expect(within(lock).getAllByRole('button').map((b) => b.textContent)).toEqual(['KiranCashier']);
     expect(screen.queryByRole('navigation', { name: 'Counter' })).toBeNull();
     cloud.staff = [];
+  });
+
+  it.each([
+    [1, 0, '1 bill or change has not been sent yet. Wait for it to be sent, then sign out.'],
+    [0, 1, '1 bill or change has not been sent yet. Wait for it to be sent, then sign out.'],
+    [1, 1, '2 bills or changes have not been sent yet. Wait for them to be sent, then sign out.'],
+  ])('sign-out with %i unsent bills and %i other changes is refused in the right number', async (bills, other, text) => {
+    Object.assign(unsent, { bills, other });
+    const onSignOut = vi.fn();
+    render(<Counter business={kirana} go={vi.fn()} desk={null} onSignOut={onSignOut} frameNote={null} />);
+    const rail = await screen.findByRole('navigation', { name: 'Counter' });
+    within(rail).getByRole('button', { name: 'Sign out' }).click();
+    expect(await screen.findByText(text)).toBeTruthy();
+    expect(onSignOut).not.toHaveBeenCalled();
+    Object.assign(unsent, { bills: 0, other: 0 });
+  });
+
+  it('every rail item carries its icon and its words as name and title, collapsed or open', async () => {
+    localStorage.setItem('vq.pos.navOpen', '0');
+    render(<Counter business={kirana} go={vi.fn()} desk={null} onSignOut={vi.fn()} frameNote={null} />);
+    const rail = await screen.findByRole('navigation', { name: 'Counter' });
+    expect(rail.getAttribute('data-open')).toBe('false');
+    const buttons = within(rail).getAllByRole('button');
+    expect(buttons.length).toBeGreaterThan(5);
+    for (const b of buttons) {
+      expect(b.querySelector('svg')).toBeTruthy();
+      expect(b.getAttribute('title')).toBe(b.getAttribute('aria-label'));
+    }
+    localStorage.removeItem('vq.pos.navOpen');
   });
 
   it('a trade without a counter screen says so', async () => {

@@ -1,6 +1,6 @@
 // The counter: the frame of this edition. Status strip, rail, top bar and the stage, which holds
 // the sale screen, the jobs desk, floor tools or an open desk.
-import { useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
+import { Fragment, useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
 import { plural, translate, translateWith } from '../i18n/translate';
 import { Modal } from '../shell/kit/Modal';
 import { modalDialogs } from '../shell/root/dialogs';
@@ -30,6 +30,9 @@ import { closeCustomerChannel, openCustomerChannel } from './customerFeed';
 import { counterLights, counterZoom, drawerReady, MIN_ZOOM, readNavOpen, saveNavOpen, signOutBlock } from './frame';
 import { itemColour } from './saleItems';
 import { setCostPricesHidden } from './costs';
+import { CounterIcon, type CounterIconName } from './CounterIcon';
+import { LeafIcon } from '../shell/frame/icons';
+import { LogoTile } from '../shell/look/brand';
 import '../styles/counter.css';
 
 export type CounterProps = {
@@ -128,7 +131,7 @@ function ReturnDialog({ go, onClose }: { go: Go; onClose: () => void }) {
   );
 }
 
-const TOOL_ICONS: Record<FloorTool, string> = { priceCheck: '🏷', labelList: '▥', stockCount: '📋', addItem: '+', addCustomer: '👤' };
+const TOOL_ICONS: Record<FloorTool, CounterIconName> = { priceCheck: 'tag', labelList: 'barcode', stockCount: 'clipboard', addItem: 'plus', addCustomer: 'user' };
 
 export default function Counter({ business, go, desk, onSignOut, frameNote }: CounterProps) {
   const shop = shopOf(business);
@@ -231,7 +234,11 @@ export default function Counter({ business, go, desk, onSignOut, frameNote }: Co
     let counts = { bills: 0, other: 0 };
     try { counts = await countUnsynced(); } catch { /* counts as none */ }
     const block = signOutBlock({ ...counts, shiftOpen: false });
-    if (block === 'unsynced') { setNotice(translateWith('{0} bills or changes have not been sent yet. Wait for them to be sent, then sign out.', counts.bills + counts.other)); return; }
+    if (block === 'unsynced') {
+      setNotice(plural('{0} bill or change has not been sent yet. Wait for it to be sent, then sign out.',
+        '{0} bills or changes have not been sent yet. Wait for them to be sent, then sign out.', counts.bills + counts.other));
+      return;
+    }
     if (block === 'shift') { setNotice(translate('A shift is still open on this counter. Close the shift first, then sign out.')); return; }
     onSignOut();
   }, [onSignOut]);
@@ -250,7 +257,7 @@ export default function Counter({ business, go, desk, onSignOut, frameNote }: Co
   const topBar = (search: ReactNode) => (
     <div className="pos-top">
       <button type="button" className="pos-menu-btn btn" aria-label={navOpen ? translate('Close the menu') : translate('Open the menu')}
-        onClick={() => { saveNavOpen(!navOpen); setNavOpen(!navOpen); }}>☰</button>
+        onClick={() => { saveNavOpen(!navOpen); setNavOpen(!navOpen); }}><CounterIcon name="menu" /></button>
       <span className="pos-title">{title}</span>
       {chip && <span className="pos-chip">{chip}</span>}
       {search ?? <span style={{ flex: 1 }} />}
@@ -287,7 +294,7 @@ export default function Counter({ business, go, desk, onSignOut, frameNote }: Co
           <div className="pos-desk">
             {tools.map((t) => (
               <button key={t} type="button" className="pos-job" onClick={() => guard(t, () => runTool(t))}>
-                <span className="pos-job-face" style={{ background: `var(--pos-${itemColour(t)})` }} aria-hidden="true">{TOOL_ICONS[t]}</span>
+                <span className="pos-job-face" style={{ background: `var(--pos-${itemColour(t)})` }} aria-hidden="true"><CounterIcon name={TOOL_ICONS[t]} size={40} /></span>
                 <span>{translate(POS_ACTIONS[t].word)}</span>
               </button>
             ))}
@@ -302,7 +309,7 @@ export default function Counter({ business, go, desk, onSignOut, frameNote }: Co
           <div className="pos-desk" data-size={config.layout.tileSize}>
             {jobs.map((j) => (
               <button key={j.key} type="button" className="pos-job" onClick={() => go(j.route)}>
-                <span className="pos-job-face" style={{ background: `var(--pos-${itemColour(j.key)})` }} aria-hidden="true" />
+                <span className="pos-job-face" style={{ background: `var(--pos-${itemColour(j.key)})` }} aria-hidden="true"><LeafIcon leaf={j.route} size={40} /></span>
                 <span>{translate(j.label)}</span>
               </button>
             ))}
@@ -320,13 +327,17 @@ export default function Counter({ business, go, desk, onSignOut, frameNote }: Co
   }
 
   const showRail = !locked && Boolean(config);
-  const navBtn = (label: string, onClick: () => void, extra?: { current?: boolean; count?: number; hint?: string }) => (
-    <button type="button" className="pos-nav-btn" aria-current={extra?.current ? 'page' : undefined} onClick={onClick}>
-      <span>{label}</span>
+  // Collapsed, a rail item is its icon with its title; the words are its name either way.
+  const navBtn = (label: string, icon: ReactNode, onClick: () => void, extra?: { current?: boolean; count?: number; hint?: string }) => (
+    <button type="button" className="pos-nav-btn" aria-label={label} title={label} aria-current={extra?.current ? 'page' : undefined} onClick={onClick}>
+      {icon}
+      <span className="pos-nav-label">{label}</span>
       {extra?.count ? <span className="pos-count">{extra.count}</span> : null}
       {extra?.hint ? <span className="pos-key">{extra.hint}</span> : null}
     </button>
   );
+  const ico = (name: CounterIconName) => <CounterIcon name={name} className="pos-nav-ico" />;
+  const leaf = (route: Parameters<typeof go>[0]) => <span className="pos-nav-ico"><LeafIcon leaf={route} size={22} /></span>;
   const style = zoom < 1 ? ({ zoom, ['--pos-z' as string]: String(zoom) } as React.CSSProperties) : undefined;
   const dateText = new Intl.DateTimeFormat(localeOf(), { weekday: 'short', day: 'numeric', month: 'short', year: 'numeric' }).format(now);
   const timeText = new Intl.DateTimeFormat(localeOf(), { hour: 'numeric', minute: '2-digit' }).format(now);
@@ -339,32 +350,41 @@ export default function Counter({ business, go, desk, onSignOut, frameNote }: Co
         {unsent > 0 && <span className="pos-unsent">{plural('{0} bill waiting to be sent', '{0} bills waiting to be sent', unsent)}</span>}
         {lights.map((l) => (
           <span key={l.key} className="pos-light" data-state={l.state === 'ok' ? undefined : l.state} title={`${translate(l.label)}: ${translate(l.word)}`}>
-            <span className="pos-note">{translate(l.label)}</span> {translate(l.word)}
+            <span className="pos-light-label">{translate(l.label)}</span> <span className="pos-light-word">{translate(l.word)}</span>
           </span>
         ))}
       </div>
       <div className="pos-cols">
         {showRail && (
           <nav className="pos-nav" data-open={navOpen && !tight ? 'true' : 'false'} aria-label={translate('Counter')}>
-            <div className="pos-brand"><strong>Palvento</strong><span>{businessTitle(business)}</span></div>
+            <div className="pos-brand" title={businessTitle(business)}>
+              <LogoTile size={40} />
+              <div className="pos-brand-text"><strong>Palvento</strong><span>{businessTitle(business)}</span></div>
+            </div>
             <div className="pos-nav-list">
-              {navBtn(saleMode ? translate('New sale') : floor ? translate('Floor tools') : translate('Counter'), () => go({ name: 'counter' }), { current: !desk })}
-              {saleMode && navBtn(translate('Returns'), () => guard('refund', () => setDialog('return')))}
-              {jobs.map((j) => <span key={j.key}>{navBtn(translate(j.label), () => go(j.route))}</span>)}
-              {!jobs.some((j) => j.key === 'bills') && can('billHistory') !== 'no' && navBtn(translate('Bill history'), () => go({ name: 'invoices' }))}
-              {!floor && navBtn(translate('Customers'), () => go({ name: 'customers' }))}
-              {can('openDrawer') !== 'no' && navBtn(translate('Cash drawer'), openDrawer)}
-              {saleMode && navBtn(translate('Customer screen'), openScreen)}
-              {tools.length > 0 && (floor ? tools.map((t) => <span key={t}>{navBtn(translate(POS_ACTIONS[t].word), () => guard(t, () => runTool(t)))}</span>) : (
-                <div className="pos-nav-group">
-                  <div className="pos-nav-head">{translate('Floor tools')}</div>
-                  {tools.map((t) => <span key={t}>{navBtn(translate(POS_ACTIONS[t].word), () => guard(t, () => runTool(t)), t === 'priceCheck' ? { hint: 'Alt+P' } : undefined)}</span>)}
+              {navBtn(saleMode ? translate('New sale') : floor ? translate('Floor tools') : translate('Counter'), saleMode ? ico('cart') : floor ? ico('tag') : leaf({ name: 'counter' }), () => go({ name: 'counter' }), { current: !desk })}
+              {saleMode && navBtn(translate('Returns'), ico('undo'), () => guard('refund', () => setDialog('return')))}
+              {jobs.map((j) => <Fragment key={j.key}>{navBtn(translate(j.label), leaf(j.route), () => go(j.route))}</Fragment>)}
+              {!jobs.some((j) => j.key === 'bills') && can('billHistory') !== 'no' && navBtn(translate('Bill history'), leaf({ name: 'invoices' }), () => go({ name: 'invoices' }))}
+              {!floor && navBtn(translate('Customers'), ico('user'), () => go({ name: 'customers' }))}
+              {can('openDrawer') !== 'no' && navBtn(translate('Cash drawer'), ico('drawer'), openDrawer)}
+              {saleMode && navBtn(translate('Customer screen'), ico('screen'), openScreen)}
+              {tools.length > 0 && (floor ? tools.map((t) => <Fragment key={t}>{navBtn(translate(POS_ACTIONS[t].word), ico(TOOL_ICONS[t]), () => guard(t, () => runTool(t)))}</Fragment>) : (
+                <div className="pos-nav-group" role="group" aria-label={translate('Floor tools')}>
+                  <div className="pos-nav-head" aria-hidden="true">{translate('Floor tools')}</div>
+                  {tools.map((t) => <Fragment key={t}>{navBtn(translate(POS_ACTIONS[t].word), ico(TOOL_ICONS[t]), () => guard(t, () => runTool(t)), t === 'priceCheck' ? { hint: 'Alt+P' } : undefined)}</Fragment>)}
                 </div>
               ))}
             </div>
             <div className="pos-user">
-              {pinStaff && !locked && <button type="button" className="btn" onClick={() => setCurrentStaff(null)}>{translate('Lock')}</button>}
-              <button type="button" className="btn" onClick={() => { void signOut(); }}>{translate('Sign out')}</button>
+              {pinStaff && !locked && (
+                <button type="button" className="btn" aria-label={translate('Lock')} title={translate('Lock')} onClick={() => setCurrentStaff(null)}>
+                  {ico('lock')}<span className="pos-nav-label">{translate('Lock')}</span>
+                </button>
+              )}
+              <button type="button" className="btn" aria-label={translate('Sign out')} title={translate('Sign out')} onClick={() => { void signOut(); }}>
+                {ico('out')}<span className="pos-nav-label">{translate('Sign out')}</span>
+              </button>
             </div>
           </nav>
         )}

@@ -73,7 +73,7 @@ describe('the sale screen', () => {
     fireEvent.click(grid.getByRole('button', { name: /Groundnut oil/ }));
     fireEvent.click(grid.getByRole('button', { name: /Sugar \(loose\)/ }));
     const ask = await screen.findByRole('dialog');
-    const field = within(ask).getByLabelText('How much (KGS)?');
+    const field = within(ask).getByLabelText('How much (kg)?');
     expect((within(ask).getByRole('button', { name: 'Add' }) as HTMLButtonElement).disabled).toBe(true);
     fireEvent.change(field, { target: { value: '0.5' } });
     fireEvent.keyDown(field, { key: 'Enter' });

@@ -17,11 +17,11 @@ import { addToCart, appendLine, cartItemOf, itemProblem, priceCart, readCart, sa
 import { CartPanel } from './CartPanel';
 import { setCounterBusy } from './busy';
 import { counterKey } from './keys';
-import { categoryWithChildren, filterItems, gridColumns, initialsOf, isLoose, isLooseQty, itemColour, stockText, topCategories, type SaleCategory, type SaleLists } from './saleItems';
+import { categoryWithChildren, filterItems, gridColumns, initialsOf, isLoose, isLooseQty, itemColour, looseUnitWord, stockText, topCategories, type SaleCategory, type SaleLists } from './saleItems';
 import { saleLists, useSaleItems } from './saleCatalogue';
 import { refreshStock, thumbOf, useShownStock, useStockRefresh, useThumbs, type StockSnapshot } from './saleData';
 import { postCustomerScreen } from './customerFeed';
-import { CustomerPicker, customerOf, type PartyRow } from '../parties/CustomerPicker';
+import { chosenName, CustomerPicker, customerOf, type PartyRow } from '../parties/CustomerPicker';
 import { autoBatch } from './batches';
 import { knownBatches, loadBatches } from './batchMemory';
 import { EXPIRED_TEXT } from './lineParts';
@@ -65,15 +65,18 @@ type Dialog = { kind: 'loose'; item: Product } | { kind: 'customer' } | { kind: 
 function LooseDialog({ item, onAdd, onClose }: { item: Product; onAdd: (qty: string) => void; onClose: () => void }) {
   const [qty, setQty] = useState('');
   const ok = isLooseQty(qty);
+  const ask = translateWith('How much ({0})?', translate(looseUnitWord(item.unit)));
   return (
     <Modal title={item.name} onClose={onClose}>
       <label className="field">
-        <span>{translateWith('How much ({0})?', String(item.unit ?? ''))}</span>
+        <span>{ask}</span>
         <input autoFocus inputMode="decimal" value={qty} onChange={(e) => setQty(e.target.value)}
-          aria-label={translateWith('How much ({0})?', String(item.unit ?? ''))}
+          aria-label={ask}
           onKeyDown={(e) => { if (e.key === 'Enter' && ok) { e.preventDefault(); onAdd(qty.trim()); } }} />
       </label>
-      <button type="button" className="btn primary" disabled={!ok} onClick={() => onAdd(qty.trim())}>{translate('Add')}</button>
+      <div className="pos-save">
+        <button type="button" className="btn primary" disabled={!ok} onClick={() => onAdd(qty.trim())}>{translate('Add')}</button>
+      </div>
     </Modal>
   );
 }
@@ -395,7 +398,7 @@ export function SaleScreen(props: SaleScreenProps) {
           )}
         </div>
         <CartPanel cart={cart} setCart={setCart} ctx={ctx} priced={priced} rules={rules} trade={trade} guard={guard}
-          customerName={customerRow ? customerOf(customerRow).name : null}
+          customerName={chosenName(customerRow)}
           onPickCustomer={() => setDialog({ kind: 'customer' })} onAddCustomer={props.onAddCustomer}
           onPay={openPay} heldCount={0} items={lists.all} onPickItem={(p) => pick(p)}
           thumbOf={(id) => { const p = byId.get(id); return p ? thumbOf(p) : null; }} />

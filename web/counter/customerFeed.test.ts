@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { safeQr } from './customerFeed';
+import { safeQr, upiScreenLines } from './customerFeed';
 
 describe('the UPI code passed to the customer display', () => {
   it.each([
@@ -14,5 +14,13 @@ describe('the UPI code passed to the customer display', () => {
     [null, false],
   ])('%j is passed on: %s', (qr, ok) => {
     expect(safeQr(qr) !== null).toBe(ok);
+  });
+});
+
+describe('the UPI box lines on the screen', () => {
+  it('writes slip rupees with the currency sign and keeps other texts as they are', () => {
+    expect(upiScreenLines(['Scan to pay Rs. 1,40.00', 'Rs.25.50 due', 'UPI ID: shop@bank', 'Mrs. Rao', 'Rs. only', 7], '₹'))
+      .toEqual(['Scan to pay ₹1,40.00', '₹25.50 due', 'UPI ID: shop@bank', 'Mrs. Rao', 'Rs. only']);
+    expect(upiScreenLines(undefined, '₹')).toEqual([]);
   });
 });

@@ -42,3 +42,12 @@ export function safeQr(qr: unknown): { size: number; path: string } | null {
   if (typeof path !== 'string' || path.length === 0 || path.length > 200_000 || !QR_PATH_RE.test(path)) return null;
   return { size, path };
 }
+
+// "Rs." is how a slip prints the rupee; on a screen it is the currency sign.
+const SLIP_RUPEE_RE = /\bRs\.?\s*(?=\d)/g;
+
+/** The text lines of the cloud's UPI box as a screen shows them: texts only, money with the sign. */
+export function upiScreenLines(lines: unknown, symbol: string): string[] {
+  if (!Array.isArray(lines)) return [];
+  return lines.filter((x): x is string => typeof x === 'string').map((l) => l.replace(SLIP_RUPEE_RE, symbol));
+}

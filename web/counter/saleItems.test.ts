@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { filterItems, gridColumns, initialsOf, isLoose, isLooseQty, itemColour, nameKey, nameOrdered, nameOrderedAfter, safeThumb, sellableItems, stockText } from './saleItems';
+import { filterItems, gridColumns, initialsOf, isLoose, isLooseQty, itemColour, looseUnitWord, nameKey, nameOrdered, nameOrderedAfter, safeThumb, sellableItems, stockText } from './saleItems';
 import type { Product } from '../items/product';
 
 const p = (id: string, name: string, extra: Partial<Product> = {}): Product => ({ id, name, ...extra } as Product);
@@ -59,6 +59,10 @@ describe('what the sale screen offers', () => {
     expect(['kgs', ' GMS ', 'LTR', 'MLT'].every(isLoose)).toBe(true);
     expect(isLoose('PCS')).toBe(false);
     expect([isLooseQty('0.5'), isLooseQty('0'), isLooseQty('0.000'), isLooseQty('1.2345'), isLooseQty('2')]).toEqual([true, false, false, false, true]);
+  });
+
+  it('a loose unit is asked for by its word, not its tax code', () => {
+    expect(['KGS', ' kgs ', 'GMS', 'LTR', 'MLT', 'PCS', '', null].map(looseUnitWord)).toEqual(['kg', 'kg', 'gram', 'litre', 'ml', 'PCS', '', '']);
   });
 });
 

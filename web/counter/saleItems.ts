@@ -1,5 +1,6 @@
 // What the sale screen offers and how a tile looks: sellable items, search and category filters,
 // item colours and initials, grid columns, stock text, and the only picture sources it draws.
+import { markText } from '../i18n/translate';
 import { stockBadge } from '../items/product';
 import type { Product } from '../items/product';
 import type { CounterLayout } from './config';
@@ -202,6 +203,16 @@ export function safeThumb(src: unknown): string | null {
 /** Items sold loose ask for a quantity first. */
 export function isLoose(unit: string | null | undefined): boolean {
   return ['KGS', 'GMS', 'LTR', 'MLT'].includes(String(unit ?? '').trim().toUpperCase());
+}
+
+const LOOSE_UNIT_WORDS: Readonly<Record<string, string>> = {
+  KGS: markText('kg'), GMS: markText('gram'), LTR: markText('litre'), MLT: markText('ml'),
+};
+
+/** The word a person reads for a loose unit ("kg" for KGS); another unit stays as it is written. */
+export function looseUnitWord(unit: string | null | undefined): string {
+  const code = String(unit ?? '').trim();
+  return LOOSE_UNIT_WORDS[code.toUpperCase()] ?? code;
 }
 
 export function isLooseQty(text: string): boolean {

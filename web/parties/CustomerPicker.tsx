@@ -2,6 +2,7 @@
 import { useState } from 'react';
 import { translate } from '../i18n/translate';
 import { Modal } from '../shell/kit/Modal';
+import { isWalkIn } from './walkIn';
 
 export interface PartyRow {
   id: string;
@@ -25,9 +26,9 @@ export function customerOf(p: PartyRow): { id: string; name: string; stateCode: 
   return { id: p.id, name: partyName(p), stateCode: p.stateCode ?? null, gstin: p.gstin ?? null };
 }
 
-/** A walk-in customer: no GSTIN and a name like "walk in", "walk-in customer". */
-export function isWalkIn(p: Pick<PartyRow, 'gstin' | 'displayName' | 'name'>): boolean {
-  return !p.gstin && /^walk[\s-]?in(\s+customer)?$/i.test(partyName(p as PartyRow).trim());
+/** The chosen customer's name as the counter shows it: none for no customer or the walk-in. */
+export function chosenName(p: PartyRow | null | undefined): string | null {
+  return p && !isWalkIn(p) ? partyName(p) || null : null;
 }
 
 export function matchCustomers(parties: readonly PartyRow[], text: string): PartyRow[] {

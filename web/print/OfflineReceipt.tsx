@@ -128,7 +128,7 @@ export function OfflineReceipt({ business, bill, onClose, extras }: OfflineRecei
       </div>
       <div className="offline-receipt-actions no-print">
         {pill && <span className={`pill pill-${pill.tone}`}>{pill.text}</span>}
-        <button type="button" className="btn btn-primary" onClick={() => printElement(paper.current)}>
+        <button type="button" className="btn primary" onClick={() => printElement(paper.current)}>
           {model.numbered ? translate('Print or save PDF') : translate('Print estimate receipt')}
         </button>
         {model.numbered && (

@@ -1,6 +1,7 @@
 // The bill slip of a roll printer, block by block, from the cloud's thermal preview of a
 // document. Slip texts stay English: the printer prints plain ASCII only.
 import { EscPosWriter, slipMoney, type PaperMm } from './escpos';
+import { isWalkIn } from '../parties/walkIn';
 
 export interface SlipParty {
   tradeName?: string | null;
@@ -113,12 +114,6 @@ export function partyName(p: SlipParty | null | undefined): string {
 
 function partyGstin(p: SlipParty | null | undefined): string {
   return p && typeof p.gstin === 'string' && p.gstin !== '' ? p.gstin : '';
-}
-
-const WALK_IN = /^walk[\s-]?in(\s*customer)?$/i;
-
-export function isWalkIn(p: SlipParty | null | undefined): boolean {
-  return !partyGstin(p) && WALK_IN.test(partyName(p).trim());
 }
 
 /** The line's rate: tax-inclusive when the line carries tax or cess, else the unit price. */

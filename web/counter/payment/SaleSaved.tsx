@@ -54,17 +54,22 @@ export function SaleSaved({ result, rule, business, onNewSale, onScan }: {
       : result.bill?.invoiceNumber ? translateWith('Bill {0}', result.bill.invoiceNumber)
         : result.wasOnline ? translate('The bill is saved. Its number comes in a moment.') : translate('The bill gets its number when the internet is back.');
 
+  // Over the counter, as a dialog of its own: the counter underneath keeps its layout.
   if (receipt && result.bill) {
-    return <OfflineReceipt business={business as never} bill={result.bill as never} onClose={() => setReceipt(false)} />;
+    return (
+      <Modal title={translate('Receipt')} onClose={() => setReceipt(false)}>
+        <OfflineReceipt business={business as never} bill={result.bill as never} onClose={() => setReceipt(false)} />
+      </Modal>
+    );
   }
   return (
     <Modal title={translate('Sale saved')} onClose={onNewSale}>
       <div data-testid="sale-saved" style={{ display: 'flex', flexDirection: 'column', gap: 8 }}>
         <p><span>{translate('Total')}</span> <strong>{formatMoney(result.totalPaise)}</strong></p>
-        {result.mode === 'CASH' && <p className="pay-change">{translateWith('Change to give: {0}', formatMoney(result.changePaise))}</p>}
+        {result.mode === 'CASH' && result.changePaise > 0 && <p className="pay-change">{translateWith('Change to give: {0}', formatMoney(result.changePaise))}</p>}
         <p className="sale-bill">{billLine}</p>
         {status && <p role="status">{status.state === 'printing' ? translate('Printing…') : status.text || translate('Could not print')}</p>}
-        <div style={{ display: 'flex', gap: 8, marginTop: 8 }}>
+        <div className="pos-save">
           {rule !== 'never' && !practice && <button type="button" className="btn" onClick={print}>{translate('Print / share')}</button>}
           <button type="button" className="btn primary" autoFocus onClick={onNewSale}>{translate('New sale')}</button>
         </div>

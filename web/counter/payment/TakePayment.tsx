@@ -3,9 +3,9 @@
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { translate, translateWith } from '../../i18n/translate';
 import { Modal } from '../../shell/kit/Modal';
-import { formatMoney } from '../../shell/format';
+import { currencySymbol, formatMoney } from '../../shell/format';
 import { previewDocument } from '../../print/delivery';
-import { partyName, type PartyRow } from '../../parties/CustomerPicker';
+import { chosenName, partyName, type PartyRow } from '../../parties/CustomerPicker';
 import { shopStateCode } from '../../cloud/endpoints/businesses';
 import type { PricedBill } from '../../billing/arithmetic';
 import type { CounterCart, CounterPriceContext } from '../cart';
@@ -14,11 +14,11 @@ import { counterTags } from '../staff';
 import { istDayOf } from '../../billing/day';
 import { prefOnWith, readTradePrefs } from '../../trades/tradePrefs';
 import { tradeProfile } from '../../trades/tradeProfile';
-import { postCustomerScreen, safeQr } from '../customerFeed';
+import { postCustomerScreen, safeQr, upiScreenLines } from '../customerFeed';
 import type { OnlineBill } from '../../cloud/sync/online';
 import {
   cashDayNote, cashOnBill, cashTender, creditRestPaise, isRealCustomer, jewelleryCashRefusal, partPaise, scheduleClass, scheduleProblem, drugLicenceOf,
-  splitProblem, WALK_IN_NAME, type RxFields, type SplitParts, type SplitProblem,
+  splitProblem, type RxFields, type SplitParts, type SplitProblem,
 } from './tender';
 import { completeSale, issuedBillFor, receiveUpi, SaleRefused, SAVE_FAILED_TEXT, type SaleResult } from './sale';
 
@@ -143,7 +143,7 @@ export function TakePayment(props: TakePaymentProps) {
     previewDocument('INVOICE', bill.id, 'A4').then((p) => {
       const box = p?.slip?.upiBox;
       const qr = box && box !== 'none' ? safeQr(box.qr) : null;
-      const lines = box && box !== 'none' && Array.isArray(box.lines) ? box.lines.filter((x): x is string => typeof x === 'string') : [];
+      const lines = box && box !== 'none' ? upiScreenLines(box.lines, currencySymbol()) : [];
       setUpi({ bill, reading: false, qr, lines });
       if (rules.customerScreen.on) postCustomerScreen({ kind: 'pay', total: formatMoney(bill.totalPaise), qr });
     }, () => setUpi({ bill, reading: false, qr: null, lines: [] }));
@@ -187,7 +187,7 @@ export function TakePayment(props: TakePaymentProps) {
 
         {rules.askCustomer !== 'never' && !upi && (
           <div className="pay-customer" style={COLUMN}>
-            <p>{customer && partyName(customer) !== WALK_IN_NAME ? translateWith('Customer: {0}', partyName(customer)) : translate('Customer: Walk-in')}</p>
+            <p>{chosenName(customer) ? translateWith('Customer: {0}', chosenName(customer)) : translate('Customer: Walk-in')}</p>
             <input value={find} onChange={(e) => setFind(e.target.value)} aria-label={translate('Find a customer by name or phone')}
               placeholder={translate('Find a customer by name or phone')} />
             <div style={ROW}>
@@ -207,7 +207,7 @@ export function TakePayment(props: TakePaymentProps) {
         )}
 
         {split && !upi && (
-          <div className="pay-split" style={COLUMN}>
+          <div className="pay-split pos-split">
             {modes.map((m) => m === 'CREDIT' ? (
               <label key={m} className="field-inline">
                 <input type="checkbox" checked={credit} onChange={(e) => setCredit(e.target.checked)} />
@@ -261,7 +261,7 @@ export function TakePayment(props: TakePaymentProps) {
         )}
 
         {upi && (
-          <div className="pay-upi" style={COLUMN} role="group" aria-label={translate('UPI payment')}>
+          <div className="pay-upi pos-upi" style={COLUMN} role="group" aria-label={translate('UPI payment')}>
             {upi.reading ? <p>{translate('Reading the QR…')}</p> : upi.qr ? (
               <svg width={200} height={200} viewBox={`0 0 ${upi.qr.size} ${upi.qr.size}`} shapeRendering="crispEdges" role="img"
                 aria-label={upi.lines[0] ?? translate('UPI')}>
@@ -294,8 +294,10 @@ export function TakePayment(props: TakePaymentProps) {
           <p className="pay-note">{real ? translate('This bill stays unpaid on the customer’s account.') : translate('Pick the customer who will pay later.')}</p>
         )}
 
-        {error && <p className="pay-problem" role="alert">{error}</p>}
-        <button type="button" className="btn primary" disabled={off} onClick={() => void save()}>{label}</button>
+        <div className="pos-save">
+          {error && <p className="pay-problem" role="alert">{error}</p>}
+          <button type="button" className="btn primary" disabled={off} onClick={() => void save()}>{label}</button>
+        </div>
       </div>
     </Modal>
   );
