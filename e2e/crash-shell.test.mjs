@@ -5,7 +5,7 @@
 // the bill is issued once under its offline number and its payment recorded.
 //
 // The shell embeds the interface when it is built, so it needs one built against the stand-in's
-// address: the Google build (`make build-google`, port 18731) serves; PALVENTO_GOOGLE_BUILD names
+// address: the Google build (`make build-google`, on the port kept in its build folder) serves; PALVENTO_GOOGLE_BUILD names
 // its folder and DEVCLOUD_BIN the stand-in cloud. Talks only to 127.0.0.1.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -13,11 +13,12 @@ import { spawn, execFileSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readdirSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { ROOT } from './lib.mjs';
+import { ROOT, shellBuildPort } from './lib.mjs';
 
 const BUILD = process.env.PALVENTO_GOOGLE_BUILD || join(ROOT, 'build', 'google-native');
 const SHELL = join(BUILD, 'palvento');
-const PORT = 18731;  // the cloud address that build has in it
+// The cloud port that build has in it: `make build-google` keeps it in the build folder.
+const PORT = shellBuildPort(BUILD);
 const EMAIL = 'ramesh@ganesh-kirana.example';
 const PIN = '4826';
 const haveXvfb = (() => { try { execFileSync('sh', ['-c', 'command -v Xvfb']); return true; } catch { return false; } })();

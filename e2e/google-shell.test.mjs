@@ -19,11 +19,12 @@ import { spawn, execFileSync } from 'node:child_process';
 import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { shellBuildPort } from './lib.mjs';
 
 const BUILD = process.env.PALVENTO_GOOGLE_BUILD || '/tmp/build-google';
 const SHELL = join(BUILD, 'palvento');
 // The cloud port the build above has in it: `make build-google` keeps it in the build folder.
-const PORT = Number(process.env.PALVENTO_GOOGLE_PORT || (existsSync(join(BUILD, 'port')) ? readFileSync(join(BUILD, 'port'), 'utf8').trim() : 18731));
+const PORT = shellBuildPort(BUILD);
 const ACCOUNT = 'ramesh@ganesh-kirana.example';
 const haveXvfb = (() => { try { execFileSync('sh', ['-c', 'command -v Xvfb']); return true; } catch { return false; } })();
 const CLOUD = process.env.DEVCLOUD_BIN || join(BUILD, 'devcloud');

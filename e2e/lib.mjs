@@ -1,7 +1,7 @@
 // Shared helpers of the end-to-end tests: the built interface served on loopback, Debian's
 // Chromium driven by playwright-core, and artefacts (screenshots) kept under e2e/artifacts/.
 import { spawn, execFileSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -89,4 +89,10 @@ export async function screenshot(page, name) {
   const path = join(ARTIFACTS, `${name}.png`);
   await page.screenshot({ path });
   return path;
+}
+
+/** The cloud port a shell built by `make build-google` has in it, kept in its build folder. */
+export function shellBuildPort(build) {
+  const file = join(build, 'port');
+  return Number(process.env.PALVENTO_GOOGLE_PORT || (existsSync(file) ? readFileSync(file, 'utf8').trim() : 18731));
 }

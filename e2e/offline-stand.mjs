@@ -29,7 +29,10 @@ import * as run from ${JSON.stringify(join(ROOT, 'web/cloud/sync/run.ts'))};
 import * as push from ${JSON.stringify(join(ROOT, 'web/cloud/sync/push.ts'))};
 import * as online from ${JSON.stringify(join(ROOT, 'web/cloud/sync/online.ts'))};
 import * as bill from ${JSON.stringify(join(ROOT, 'web/billing/offlineBill.ts'))};
-window.sync = { api, session, catalogue, localdb, device, run, push, online, bill };
+import { loadKept } from ${JSON.stringify(join(ROOT, 'web/cloud/kept.ts'))};
+import { newInstallId } from ${JSON.stringify(join(ROOT, 'web/cloud/ids.ts'))};
+// The start's read of the kept records (the install id among them), as the app's boot does.
+loadKept(newInstallId).then(() => { window.sync = { api, session, catalogue, localdb, device, run, push, online, bill }; });
 `;
 
 // Helpers that run in the page.
