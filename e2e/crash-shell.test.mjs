@@ -13,7 +13,7 @@ import { spawn, execFileSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readdirSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { ROOT, shellBuildPort } from './lib.mjs';
+import { ROOT, shellBuildPort, startXvfb } from './lib.mjs';
 
 const BUILD = process.env.PALVENTO_GOOGLE_BUILD || join(ROOT, 'build', 'google-native');
 const SHELL = join(BUILD, 'palvento');
@@ -32,19 +32,6 @@ function within(p, ms, onTimeout) {
   return Promise.race([p, late]).finally(() => clearTimeout(timer));
 }
 
-function startXvfb() {
-  return new Promise((resolve, reject) => {
-    const x = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1600x1000x24', '-nolisten', 'tcp', '-noreset'],
-      { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
-    let text = '';
-    const timer = setTimeout(() => { x.kill('SIGKILL'); reject(new Error('Xvfb did not start')); }, 10000);
-    x.stdio[3].on('data', (d) => {
-      text += d.toString();
-      if (text.includes('\n')) { clearTimeout(timer); resolve({ display: `:${text.trim()}`, stop: () => x.kill('SIGTERM') }); }
-    });
-    x.once('error', reject);
-  });
-}
 
 /** The shell with the sale probe, in a process group of its own (its web processes with it). */
 function startShell(env, values, onLine) {

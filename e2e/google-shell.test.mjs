@@ -19,7 +19,7 @@ import { spawn, execFileSync } from 'node:child_process';
 import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { shellBuildPort } from './lib.mjs';
+import { shellBuildPort, startXvfb } from './lib.mjs';
 
 const BUILD = process.env.PALVENTO_GOOGLE_BUILD || '/tmp/build-google';
 const SHELL = join(BUILD, 'palvento');
@@ -35,19 +35,6 @@ if (!missing) process.env.DEVCLOUD_BIN = CLOUD;
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-function startXvfb() {
-  return new Promise((resolve, reject) => {
-    const x = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1600x1000x24', '-nolisten', 'tcp', '-noreset'],
-      { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
-    let text = '';
-    const timer = setTimeout(() => { x.kill('SIGKILL'); reject(new Error('Xvfb did not start')); }, 10000);
-    x.stdio[3].on('data', (d) => {
-      text += d.toString();
-      if (text.includes('\n')) { clearTimeout(timer); resolve({ display: `:${text.trim()}`, stop: () => x.kill('SIGTERM') }); }
-    });
-    x.once('error', reject);
-  });
-}
 
 /** A default web browser for this HOME only: it writes each address it is asked to open to a file. */
 function fakeBrowser(home) {

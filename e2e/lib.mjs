@@ -96,3 +96,18 @@ export function shellBuildPort(build) {
   const file = join(build, 'port');
   return Number(process.env.PALVENTO_GOOGLE_PORT || (existsSync(file) ? readFileSync(file, 'utf8').trim() : 18731));
 }
+
+/** A private display; Xvfb picks the number itself and writes it to fd 3. */
+export function startXvfb() {
+  return new Promise((resolve, reject) => {
+    const x = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1600x1000x24', '-nolisten', 'tcp', '-noreset'],
+      { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
+    let text = '';
+    const timer = setTimeout(() => { x.kill('SIGKILL'); reject(new Error('Xvfb did not start')); }, 10000);
+    x.stdio[3].on('data', (d) => {
+      text += d.toString();
+      if (text.includes('\n')) { clearTimeout(timer); resolve({ display: `:${text.trim()}`, stop: () => x.kill('SIGTERM') }); }
+    });
+    x.once('error', reject);
+  });
+}

@@ -5,7 +5,7 @@ import { spawn, execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { ROOT, ARTIFACTS } from './lib.mjs';
+import { ROOT, ARTIFACTS, startXvfb } from './lib.mjs';
 import { testNeeding } from './needs.mjs';
 
 const SHELL = process.env.PALVENTO_SHELL || join(ROOT, 'build', 'palvento');
@@ -13,23 +13,6 @@ const haveShell = existsSync(SHELL);
 const haveXvfb = (() => { try { execFileSync('sh', ['-c', 'command -v Xvfb']); return true; } catch { return false; } })();
 const missing = !haveShell ? 'build/palvento is not built (make build)' : !haveXvfb ? 'Xvfb is not installed' : false;
 
-/** A private display; Xvfb picks the number itself and writes it to fd 3. */
-function startXvfb() {
-  return new Promise((resolve, reject) => {
-    const x = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1600x1000x24', '-nolisten', 'tcp', '-noreset'],
-      { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
-    let text = '';
-    const timer = setTimeout(() => { x.kill('SIGKILL'); reject(new Error('Xvfb did not start')); }, 10000);
-    x.stdio[3].on('data', (d) => {
-      text += d.toString();
-      if (text.includes('\n')) {
-        clearTimeout(timer);
-        resolve({ display: `:${text.trim()}`, stop: () => x.kill('SIGTERM') });
-      }
-    });
-    x.once('error', reject);
-  });
-}
 
 /** Starts the shell; resolves with its process, the probe's report and its output so far. */
 function startShell(env, { waitForProbe = true, ms = 45000 } = {}) {
