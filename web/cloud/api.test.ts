@@ -5,23 +5,13 @@ import {
 } from './api';
 import { isKeepRefusal, isPushRefusal, isRefusal } from './errors';
 import { fnv1a } from './ids';
-import { createScheduler } from './scheduler';
 import { resetSessionForTests, setSession, currentSession } from './session';
 import { resetTransportForTests, useScheduler } from './transport';
 import { envelope, failure, fakeFetch, tokenWith } from './fakeCloud.testkit';
+import { instantScheduler } from './sync/sync.testkit';
 
 const OFFLINE = "Can't reach Quorvel right now — you can keep billing; bills are kept on this computer and sent when the connection returns.";
 
-/** A scheduler whose waits pass at once, so retry and back-off rules run without real time. */
-function instantScheduler() {
-  let t = 0;
-  return createScheduler({
-    now: () => t,
-    sleep: async (ms) => { t += ms; },
-    setTimer: (fn, ms) => { t += ms; queueMicrotask(fn); return 0; },
-    clearTimer: () => undefined,
-  });
-}
 
 function signIn(expiresInMs = 3_600_000, refreshToken: string | null = 'r1') {
   setSession({

@@ -7,6 +7,7 @@ import { installOfflineKeep } from '../api';
 import { putRows, resetLocalDbForTests, setMeta } from '../localdb';
 import { tokenWith } from '../fakeCloud.testkit';
 
+/** A scheduler whose waits pass at once, so retry and back-off rules run without real time. */
 export function instantScheduler() {
   let t = 0;
   return createScheduler({
