@@ -1,0 +1,200 @@
+import { describe, expect, it } from 'vitest';
+import {
+  amountSearchText, categoryTree, categoryWithChildren, dueTime, filterInvoices, filterItems, filterParties,
+  listFetchTiming, mergeRows, overdueParties, partyTags, recentPayments, searchBills, syncedOnly,
+  type BillRow, type ItemRow, type PartyRow,
+} from './listFilters';
+
+const ids = (rows: ReadonlyArray<{ id?: string }> | undefined) => rows?.map((r) => r.id);
+
+describe('rows not loaded yet', () => {
+  it('answers undefined for a list that is not loaded and an empty list for an empty one', () => {
+    const fns = [
+      (r?: never[]) => filterParties(r, 'a'), (r?: never[]) => filterItems(r, 'a'), (r?: never[]) => filterInvoices(r, 'a'),
+      (r?: never[]) => searchBills(r, 'a'), (r?: never[]) => categoryTree(r), (r?: never[]) => partyTags(r),
+      (r?: never[]) => overdueParties(r, []), (r?: never[]) => recentPayments(r), (r?: never[]) => syncedOnly(r),
+      (r?: never[]) => mergeRows(r, []),
+    ];
+    for (const fn of fns) {
+      expect(fn(undefined)).toBeUndefined();
+      expect(fn([])).toEqual([]);
+    }
+  });
+});
+
+describe('parties', () => {
+  const parties: PartyRow[] = [
+    { id: 'p1', displayName: 'Shop 10', type: 'CUSTOMER', phone: '98250 11111', tags: ['wholesale'] },
+    { id: 'p2', displayName: 'aarti Traders', type: 'VENDOR', gstin: '24AAACB1234C1Z5', tags: ['local', 'wholesale'] },
+    { id: 'p3', displayName: 'Shop 2', type: 'BOTH', aliases: ['Mehta bhai'], tags: ['local'] },
+    { id: 'p4', displayName: 'Bharat Stores', type: 'CUSTOMER', isActive: false, tags: ['old'] },
+    { id: 'p5', name: 'Kiran', type: 'CUSTOMER', aliases: 'kiru' },
+  ];
+
+  it.each([
+    ['everyone active, by name', '', undefined, undefined, ['p2', 'p5', 'p3', 'p1']],
+    ['customers and parties of both sides', '', 'CUSTOMER', undefined, ['p5', 'p3', 'p1']],
+    ['type BOTH keeps everyone', '', 'BOTH', undefined, ['p2', 'p5', 'p3', 'p1']],
+    ['name, any case', '  SHOP ', undefined, undefined, ['p3', 'p1']],
+    ['phone as typed', '250 11', undefined, undefined, ['p1']],
+    ['GSTIN in small letters', 'aaacb', undefined, undefined, ['p2']],
+    ['an alias in a list or a text', 'mehta', undefined, undefined, ['p3']],
+    ['a text alias', 'KIRU', undefined, undefined, ['p5']],
+    ['a tag', '', undefined, 'local', ['p2', 'p3']],
+    ['a tag and a type', '', 'VENDOR', 'wholesale', ['p2']],
+    ['the inactive party is never found', 'bharat', undefined, undefined, []],
+  ])('%s', (_, search, type, tag, expected) => {
+    expect(ids(filterParties(parties, search, type, tag))).toEqual(expected);
+  });
+
+  it('collects the tags of one side once each in text order', () => {
+    expect(partyTags(parties)).toEqual(['local', 'old', 'wholesale']);
+    expect(partyTags(parties, 'VENDOR')).toEqual(['local', 'wholesale']);
+    expect(partyTags(parties, 'CUSTOMER')).toEqual(['local', 'old', 'wholesale']);
+  });
+
+  it('works the list out again when a new list of rows comes', () => {
+    expect(ids(filterParties(parties, 'new'))).toEqual([]);
+    const more = [...parties, { id: 'p6', displayName: 'New Shop' }];
+    expect(ids(filterParties(more, 'new'))).toEqual(['p6']);
+    expect(ids(filterParties(parties, 'new'))).toEqual([]);
+  });
+});
+
+describe('items', () => {
+  const items: ItemRow[] = [
+    { id: 'brake', name: 'Brake pad', autoPart: { partNo: '12AB', oemNo: ' ', otherNos: ['OE-0099-Z'] }, categoryId: 'parts' },
+    { id: 'para', name: 'Paracetamol 500', saltComposition: 'Paracetamol', hsnCode: '30049099', sku: 'MED-1', categoryId: 'med' },
+    { id: 'tea', name: 'Tea 1kg', barcode: '8901234567890', aliases: 'chai, chaha', notForSale: true },
+    { id: 'old', name: 'Old stock', isActive: false, sku: 'OLD' },
+    { id: 'abc', name: 'ab1 cable', sku: 'X1A' },
+  ];
+
+  it.each([
+    ['a part number written another way', '0012-ab', {}, ['brake']],
+    ['another part number, leading zeros inside kept', 'oe 0099', {}, ['brake']],
+    ['too short for part numbers', '1a', {}, ['abc']],
+    ['HSN code as typed', '3004', {}, ['para']],
+    ['salt composition', 'PARACET', {}, ['para']],
+    ['barcode', '89012', {}, ['tea']],
+    ['alias', 'chaha', {}, ['tea']],
+    ['not for sale left out when selling', 'chai', { forSale: true }, []],
+    ['a set of categories; none counts as empty', '', { categoryIds: new Set(['med', '']) }, ['abc', 'para', 'tea']],
+    ['everything active by name', '', {}, ['abc', 'brake', 'para', 'tea']],
+  ])('%s', (_, search, filter, expected) => {
+    expect(ids(filterItems(items, search, filter))).toEqual(expected);
+  });
+});
+
+describe('categories', () => {
+  const cats = [
+    { id: 'c3', name: 'Snacks', parentId: null },
+    { id: 'c1', name: 'Biscuits', parentId: 'c3' },
+    { id: 'c2', name: 'Chips', parentId: 'c3' },
+    { id: 'c4', name: 'Atta', parentId: 'gone' },
+    { id: 'c5', name: 'Dairy', parentId: '' },
+  ];
+
+  it('takes a category with its direct children, or nothing without one', () => {
+    expect(categoryWithChildren(cats, 'c3')).toEqual(new Set(['c3', 'c1', 'c2']));
+    expect(categoryWithChildren(cats, 'c1')).toEqual(new Set(['c1']));
+    expect(categoryWithChildren(cats, '')).toBeNull();
+    expect(categoryWithChildren(undefined, 'x')).toEqual(new Set(['x']));
+  });
+
+  it('shows top categories by name with their children under them; a missing parent makes a top one', () => {
+    expect(categoryTree(cats)?.map((n) => `${n.depth}:${n.category.id}`)).toEqual(['0:c4', '0:c5', '0:c3', '1:c1', '1:c2']);
+  });
+});
+
+describe('bills', () => {
+  const bills: BillRow[] = [
+    { id: 'b1', invoiceNumber: 'INV-001', invoiceDate: '2026-04-02', status: 'ISSUED', totalPaise: 125000 },
+    { id: 'b2', invoiceNumber: 'INV-002', invoiceDate: '2026-04-05', status: 'PAID', totalPaise: 1250000 },
+    { id: 'b3', invoiceNumber: 'INV-003', invoiceDate: '2026-04-03', status: 'CANCELLED', totalPaise: 12500 },
+    { id: 'b4', invoiceNumber: 'POS-17', invoiceDate: '2026-04-04', status: 'ISSUED', totalPaise: 12345600 },
+    { id: 'b5', invoiceNumber: 'POS-18', invoiceDate: '2026-04-01', status: 'ISSUED', totalPaise: 123450 },
+    { id: 'b6', invoiceDate: '2026-04-06', status: 'DRAFT', totalPaise: 123405 },
+  ];
+  const partyOf = (b: BillRow) => ({ b1: 'Mehta Traders', b4: 'Ravi' } as Record<string, string>)[b.id ?? ''];
+
+  it('leaves cancelled bills out, keeps one status when asked, finds by number, newest first', () => {
+    expect(ids(filterInvoices(bills))).toEqual(['b6', 'b2', 'b4', 'b1', 'b5']);
+    expect(ids(filterInvoices(bills, '', 'ISSUED'))).toEqual(['b4', 'b1', 'b5']);
+    expect(ids(filterInvoices(bills, ' inv-00 '))).toEqual(['b2', 'b1']);
+  });
+
+  it.each([
+    ['no search: every bill, newest first', '', ['b6', 'b2', 'b4', 'b3', 'b1', 'b5']],
+    ['₹ with commas: the amount and the longer ones it starts', '₹1,250', ['b2', 'b1']],
+    ['lakh grouping', '1,23,456', ['b4']],
+    ['one decimal matches its two-decimal amount only', '₹1234.5', ['b5']],
+    ['two decimals', 'Rs. 1,234.05', ['b6']],
+    ['whole rupees, and every longer amount they start', '1234', ['b6', 'b4', 'b5']],
+    ['written with INR and a space', 'INR 1 250', ['b2', 'b1']],
+    ['a trailing point asks for that whole amount', '1234.', ['b6', 'b5']],
+    ['three decimals is not an amount', '1234.050', []],
+    ['bill number', 'pos-1', ['b4', 'b5']],
+    ['party name the caller gives', 'mehta', ['b1']],
+  ])('searches bills: %s', (_, search, expected) => {
+    expect(ids(searchBills(bills, search, partyOf))).toEqual(expected);
+  });
+
+  it.each([
+    ['1,234.50', '1234.50'], ['₹1234.5', '1234.5'], ['1234', '1234'], ['1,23,456', '123456'], [' ₹ 12 ', '12'],
+    ['rs 99.9', '99.9'], ['₹', null], ['12a', null], ['-5', null], ['1.234', null], ['', null],
+  ])('reads %j as the amount %j', (typed, plain) => {
+    expect(amountSearchText(typed)).toBe(plain);
+  });
+});
+
+describe('dues', () => {
+  const ist = (s: string) => Date.parse(`${s}+05:30`);
+  const contacts: PartyRow[] = [{ id: 'local-1', serverId: 'c1', displayName: 'Mehta Traders', phone: '98250 11111' }];
+  const bill = (over: Partial<BillRow>): BillRow => ({ status: 'ISSUED', balanceDuePaise: 1000, contactId: 'c1', dueDate: '2026-04-01', ...over });
+
+  it('sums what each party owes past its due date and counts days from the oldest due date', () => {
+    const now = ist('2026-04-11T09:00:00');
+    const rows = overdueParties([
+      bill({ balanceDuePaise: 5000, dueDate: '2026-04-01' }),
+      bill({ status: 'PARTIALLY_PAID', balanceDuePaise: 2500, dueDate: '2026-04-06T18:00:00+05:30' }),
+      bill({ status: 'OVERDUE', contactId: 'c9', balanceDuePaise: 9000, dueDate: '2026-04-10' }),
+      bill({ status: 'PAID' }), bill({ status: 'DRAFT' }), bill({ balanceDuePaise: 0 }), bill({ contactId: null }),
+      bill({ dueDate: '2026-04-12' }), bill({ dueDate: null }), bill({ dueDate: 'soon' }),
+    ], contacts, now);
+    expect(rows).toEqual([
+      { id: 'c9', displayName: 'Customer', phone: null, outstandingPaise: 9000, daysLate: 1, invoiceCount: 1 },
+      { id: 'c1', displayName: 'Mehta Traders', phone: '98250 11111', outstandingPaise: 7500, daysLate: 10, invoiceCount: 2 },
+    ]);
+  });
+
+  it('reads a bare due date as that day in India time', () => {
+    expect(dueTime('2026-05-01')).toBe(ist('2026-05-01T00:00:00'));
+    const owed = (now: string) => overdueParties([bill({ dueDate: '2026-05-01' })], [], ist(now))?.map((r) => r.daysLate);
+    expect(owed('2026-04-30T23:59:00')).toEqual([]);
+    expect(owed('2026-05-01T00:01:00')).toEqual([0]);
+    expect(owed('2026-05-03T00:00:00')).toEqual([2]);
+  });
+});
+
+describe('payments and sync', () => {
+  it('takes the newest payments by time received', () => {
+    const pays = Array.from({ length: 10 }, (_, i) => ({ id: `p${i}`, receivedAt: `2026-04-${String(10 + i)}T10:00:00Z` }));
+    expect(ids(recentPayments(pays))).toEqual(['p9', 'p8', 'p7', 'p6', 'p5', 'p4', 'p3', 'p2']);
+    expect(ids(recentPayments(pays, 2))).toEqual(['p9', 'p8']);
+  });
+
+  it('keeps synced rows and merges local rows with the server\'s', () => {
+    const local = [{ id: 'l1', serverId: 's1', v: 'local' }, { id: 'l2', _sync: 'synced', v: 'local' }, { id: 'l3', _sync: 'pending', v: 'local' }];
+    expect(ids(syncedOnly(local))).toEqual(['l1', 'l2']);
+    const server = [{ id: 's2', v: 'server' }, { id: 'x', serverId: 's1', v: 'server' }, { id: 'l3', v: 'server' }];
+    expect(mergeRows(local, server)?.map((r) => `${r.id}:${r.v}`)).toEqual(['x:server', 'l2:local', 'l3:server', 's2:server']);
+    expect(mergeRows(local, undefined)).toEqual(local);
+  });
+
+  it.each([
+    [true, true, 5, 'now'], [true, false, 0, 'now'], [false, true, 5, 'skip'], [false, true, 0, 'later'], [false, false, 5, 'later'],
+  ] as const)('times a list request: first %s, merging %s, %i local rows → %s', (first, merge, count, expected) => {
+    expect(listFetchTiming(first, merge, count)).toBe(expected);
+  });
+});

@@ -1,0 +1,443 @@
+// Lists that must work offline filter the kept rows in memory. Every function is pure: it takes the
+// rows a screen read (undefined while they load) and answers the filtered, sorted list (undefined
+// while loading, so a screen can tell loading from no match).
+//
+// Rows are read-only snapshots: the name and date orders and the lower-cased search fields of a
+// row list are worked out once per list (kept against the list itself) so that a keystroke over
+// 100,000 rows is one pass of plain text tests.
+import { translate } from '../../i18n/translate';
+import { partNoKey } from '../../items/partNo';
+import { IST_OFFSET_MS, rupeesText } from '../../shell/format';
+
+const collator = new Intl.Collator(undefined, { sensitivity: 'base', numeric: true });
+
+type Text = string | null | undefined;
+
+/** The search as the text match compares it; "" when there is no search. */
+export function searchKey(search: Text): string {
+  return String(search ?? '').trim().toLowerCase();
+}
+
+const lower = (v: unknown): string | null => (typeof v === 'string' ? v.toLowerCase() : typeof v === 'number' ? String(v) : null);
+
+const SEP = '\u0001';
+
+/** The lower-cased search fields of a row joined into one flat text, so a row is one text test. */
+function hay(fields: readonly unknown[]): string {
+  const parts: string[] = [];
+  for (const f of fields) {
+    for (const x of Array.isArray(f) ? f : [f]) {
+      const l = lower(x);
+      if (l !== null) parts.push(l);
+    }
+  }
+  return parts.length ? SEP + parts.join(SEP) : '';
+}
+
+/**
+ * The rows found by the last search of a list, with what that search was. Typing on adds letters,
+ * so the next search needs to look only at the rows found so far, when `narrows` allows it.
+ */
+interface LastSearch { same: unknown[]; hits: Int32Array; probe: string[] }
+
+/** Row positions to test: the last search's hits when this search can only narrow them, else all. */
+function candidates(last: LastSearch | undefined, same: unknown[], probe: string[],
+  narrows: (before: string[], now: string[]) => boolean): Int32Array | null {
+  if (!last || last.same.length !== same.length || last.same.some((v, i) => v !== same[i])) return null;
+  return narrows(last.probe, probe) ? last.hits : null;
+}
+
+const startsAll = (before: string[], now: string[]) => before.every((b, i) => now[i].startsWith(b));
+
+/** Positions (among `from`, else all) that pass the test. */
+function each(count: number, from: Int32Array | null, test: (i: number) => boolean): Int32Array {
+  const hits = new Int32Array(from ? from.length : count);
+  let n = 0;
+  if (from) { for (let k = 0; k < from.length; k += 1) if (test(from[k])) hits[n++] = from[k]; } else {
+    for (let i = 0; i < count; i += 1) if (test(i)) hits[n++] = i;
+  }
+  return hits.slice(0, n);
+}
+
+function rowsAt<R>(rows: readonly R[], hits: Int32Array): R[] {
+  const out = new Array<R>(hits.length);
+  for (let k = 0; k < hits.length; k += 1) out[k] = rows[hits[k]];
+  return out;
+}
+
+/** Remembers a worked-out form of each row list it is given, for as long as the list lives. */
+function perList<R, T>(make: (rows: readonly R[]) => T): (rows: readonly R[]) => T {
+  const kept = new WeakMap<readonly R[], { length: number; value: T }>();
+  return (rows) => {
+    const hit = kept.get(rows);
+    if (hit && hit.length === rows.length) return hit.value;
+    const value = make(rows);
+    kept.set(rows, { length: rows.length, value });
+    return value;
+  };
+}
+
+interface Named { displayName?: Text; name?: Text }
+
+const nameOf = (r: Named): string => String(r.displayName ?? r.name ?? '');
+
+function byName<R extends Named>(rows: readonly R[]): R[] {
+  const named = rows.map((row, at) => ({ row, at, name: nameOf(row) }));
+  named.sort((a, b) => collator.compare(a.name, b.name) || a.at - b.at);
+  return named.map((n) => n.row);
+}
+
+const newestFirst = (a: Text, b: Text): number => {
+  const x = a ?? '';
+  const y = b ?? '';
+  return x < y ? 1 : x > y ? -1 : 0;
+};
+
+// ---- parties -----------------------------------------------------------------------------------
+
+export type PartyType = 'CUSTOMER' | 'VENDOR' | 'BOTH' | string;
+
+export interface PartyRow extends Named {
+  id?: string;
+  serverId?: string | null;
+  type?: PartyType | null;
+  phone?: Text;
+  gstin?: Text;
+  aliases?: Text | readonly string[];
+  tags?: readonly string[] | null;
+  isActive?: boolean | null;
+}
+
+/**
+ * A row list worked out for searching, position by position: the rows in their order, each row's
+ * one search text, and whether it is active (kept apart from the rows so a pass stays in order in memory).
+ */
+interface Prepared<R> { rows: R[]; hay: string[]; active: Uint8Array; last?: LastSearch }
+
+const activeOf = (rows: ReadonlyArray<{ isActive?: boolean | null }>): Uint8Array =>
+  Uint8Array.from(rows, (r) => (r.isActive === false ? 0 : 1));
+
+/** Fields matched as typed (phone, HSN code): "" when there is none. */
+interface PreparedParties<R> extends Prepared<R> { asTyped: string[]; type: Text[] }
+
+// A field without cased letters matches as typed exactly when it matches lower-cased, so it joins
+// the row's one text; only the rare one with letters is tested on its own.
+const caseless = (v: string): boolean => v.toLowerCase() === v.toUpperCase();
+
+function withAsTyped(fields: unknown[], typed: Text): { hay: string; asTyped: string } {
+  const t = typeof typed === 'string' ? typed : '';
+  return caseless(t) ? { hay: hay([...fields, t || null]), asTyped: '' } : { hay: hay(fields), asTyped: t };
+}
+
+const preparedParties = perList(<R extends PartyRow>(rows: readonly R[]): PreparedParties<R> => {
+  const sorted = byName(rows);
+  const made = sorted.map((r) => withAsTyped([r.displayName, r.gstin, r.aliases], r.phone));
+  return { rows: sorted, hay: made.map((m) => m.hay), asTyped: made.map((m) => m.asTyped), active: activeOf(sorted),
+    type: sorted.map((r) => r.type ?? null) };
+});
+
+const typeFits = (rowType: Text, asked: Text): boolean => !asked || asked === 'BOTH' || rowType === asked || rowType === 'BOTH';
+
+export function filterParties<R extends PartyRow>(rows: readonly R[] | undefined, search?: Text, type?: Text, tag?: Text): R[] | undefined {
+  if (!rows) return undefined;
+  const p = preparedParties(rows) as PreparedParties<R>;
+  const key = searchKey(search);
+  const plain = String(search ?? '').trim();
+  const same = [type ?? null, tag ?? null];
+  const probe = [key, plain];
+  const from = candidates(p.last, same, probe, startsAll);
+  const hits = each(p.rows.length, from, (i) => {
+    if (!p.active[i] || !typeFits(p.type[i], type)) return false;
+    if (tag && !(p.rows[i].tags ?? []).includes(tag)) return false;
+    return !key || p.hay[i].includes(key) || (p.asTyped[i] !== '' && p.asTyped[i].includes(plain));
+  });
+  p.last = { same, hits, probe };
+  return rowsAt(p.rows, hits);
+}
+
+/** Every tag of the parties of that type (or of type BOTH; all parties without a type), once each, in text order. */
+export function partyTags(contacts: readonly PartyRow[] | undefined, type?: Text): string[] | undefined {
+  if (!contacts) return undefined;
+  const tags = new Set<string>();
+  for (const c of contacts) if (typeFits(c.type, type)) for (const t of c.tags ?? []) tags.add(t);
+  return [...tags].sort((a, b) => (a < b ? -1 : a > b ? 1 : 0));
+}
+
+// ---- items -------------------------------------------------------------------------------------
+
+export interface ItemRow extends Named {
+  id?: string;
+  hsnCode?: Text;
+  sku?: Text;
+  barcode?: Text;
+  aliases?: Text;
+  saltComposition?: Text;
+  autoPart?: { partNo?: Text; oemNo?: Text; otherNos?: readonly Text[] | null } | null;
+  notForSale?: boolean | null;
+  categoryId?: string | null;
+  isActive?: boolean | null;
+}
+
+export interface ItemFilter {
+  forSale?: boolean;
+  categoryIds?: ReadonlySet<string> | null;
+}
+
+interface PreparedItems<R> extends Prepared<R> { asTyped: string[]; parts: string[]; forSale: Uint8Array; category: string[] }
+
+/** Part numbers count from this many letters and digits, so a short search does not match every part. */
+export const PART_SEARCH_MIN = 3;
+
+const preparedItems = perList(<R extends ItemRow>(rows: readonly R[]): PreparedItems<R> => {
+  const sorted = byName(rows);
+  const made = sorted.map((r) => withAsTyped([r.name, r.sku, r.barcode, r.aliases, r.saltComposition], r.hsnCode));
+  return {
+    rows: sorted,
+    hay: made.map((m) => m.hay),
+    asTyped: made.map((m) => m.asTyped),
+    active: activeOf(sorted),
+    forSale: Uint8Array.from(sorted, (r) => (r.notForSale === true ? 0 : 1)),
+    category: sorted.map((r) => r.categoryId ?? ''),
+    parts: sorted.map((r) => {
+      const a = r.autoPart;
+      if (!a) return '';
+      return [a.partNo, a.oemNo, ...(a.otherNos ?? [])]
+        .filter((n): n is string => typeof n === 'string' && n.trim() !== '').map((n) => SEP + partNoKey(n)).join('');
+    }),
+  };
+});
+
+// A search that starts using part numbers can find rows the shorter one could not.
+const itemNarrows = (before: string[], now: string[]) =>
+  startsAll(before, now) && (before[2].length >= PART_SEARCH_MIN) === (now[2].length >= PART_SEARCH_MIN);
+
+export function filterItems<R extends ItemRow>(rows: readonly R[] | undefined, search?: Text, filter: ItemFilter = {}): R[] | undefined {
+  if (!rows) return undefined;
+  const p = preparedItems(rows) as PreparedItems<R>;
+  const key = searchKey(search);
+  const plain = String(search ?? '').trim();
+  const part = partNoKey(search);
+  const useParts = part.length >= PART_SEARCH_MIN;
+  const same = [Boolean(filter.forSale), filter.categoryIds ?? null];
+  const probe = [key, plain, part];
+  const from = candidates(p.last, same, probe, itemNarrows);
+  const hits = each(p.rows.length, from, (i) => {
+    if (!p.active[i] || (filter.forSale && !p.forSale[i])) return false;
+    if (filter.categoryIds && !filter.categoryIds.has(p.category[i])) return false;
+    return !key || p.hay[i].includes(key) || (p.asTyped[i] !== '' && p.asTyped[i].includes(plain)) || (useParts && p.parts[i].includes(part));
+  });
+  p.last = { same, hits, probe };
+  return rowsAt(p.rows, hits);
+}
+
+// ---- categories --------------------------------------------------------------------------------
+
+export interface CategoryRow {
+  id: string;
+  name?: Text;
+  parentId?: string | null;
+}
+
+/** The category and its direct children; null without a category. */
+export function categoryWithChildren(categories: readonly CategoryRow[] | undefined, id: Text): Set<string> | null {
+  if (!id) return null;
+  const out = new Set([id]);
+  for (const c of categories ?? []) if (c.parentId === id) out.add(c.id);
+  return out;
+}
+
+export interface CategoryNode<C> { category: C; depth: 0 | 1 }
+
+/** Top categories by name, each followed by its direct children by name; one whose parent is not listed is a top one. */
+export function categoryTree<C extends CategoryRow>(categories: readonly C[] | undefined): Array<CategoryNode<C>> | undefined {
+  if (!categories) return undefined;
+  const sorted = [...categories].sort((a, b) => collator.compare(a.name ?? '', b.name ?? ''));
+  const ids = new Set(sorted.map((c) => c.id));
+  const children = new Map<string, C[]>();
+  for (const c of sorted) {
+    if (c.parentId && ids.has(c.parentId)) children.set(c.parentId, [...(children.get(c.parentId) ?? []), c]);
+  }
+  const out: Array<CategoryNode<C>> = [];
+  for (const c of sorted) {
+    if (c.parentId && ids.has(c.parentId)) continue;
+    out.push({ category: c, depth: 0 });
+    for (const child of children.get(c.id) ?? []) out.push({ category: child, depth: 1 });
+  }
+  return out;
+}
+
+// ---- bills -------------------------------------------------------------------------------------
+
+export interface BillRow {
+  id?: string;
+  invoiceNumber?: Text;
+  invoiceDate?: Text;
+  status?: Text;
+  totalPaise?: number | null;
+  balanceDuePaise?: number | null;
+  contactId?: string | null;
+  dueDate?: Text;
+}
+
+interface PreparedBills<R> extends Prepared<R> {
+  status: string[];
+  amount: string[];
+  numbered: Uint8Array;
+  searched?: LastSearch;
+  /** Lower-cased party names per name function, filled as rows are tested. */
+  names: WeakMap<object, Array<string | undefined>>;
+}
+
+const preparedBills = perList(<R extends BillRow>(rows: readonly R[]): PreparedBills<R> => {
+  const sorted = [...rows].sort((a, b) => newestFirst(a.invoiceDate, b.invoiceDate));
+  return { rows: sorted, hay: sorted.map((r) => lower(r.invoiceNumber) ?? ''), active: activeOf([]),
+    status: sorted.map((r) => r.status ?? ''), amount: sorted.map((r) => (typeof r.totalPaise === 'number' ? rupeesText(r.totalPaise) : '')),
+    numbered: Uint8Array.from(sorted, (r) => (r.invoiceNumber == null ? 0 : 1)), names: new WeakMap() };
+});
+
+export function filterInvoices<R extends BillRow>(rows: readonly R[] | undefined, search?: Text, status?: Text): R[] | undefined {
+  if (!rows) return undefined;
+  const p = preparedBills(rows) as PreparedBills<R>;
+  const key = searchKey(search);
+  const same = [status ?? null];
+  const from = candidates(p.last, same, [key], startsAll);
+  const hits = each(p.rows.length, from, (i) => {
+    if (p.status[i] === 'CANCELLED' || (status && p.status[i] !== status)) return false;
+    return !key || (p.numbered[i] === 1 && p.hay[i].includes(key));
+  });
+  p.last = { same, hits, probe: [key] };
+  return rowsAt(p.rows, hits);
+}
+
+/**
+ * A typed amount in any of the ways people write one ("₹1,234.50", "Rs. 1,23,456", "1234", "1234.5")
+ * as the plain rupee text it starts ("1234.50" starts with "1234.5"); null when it is not an amount.
+ */
+export function amountSearchText(search: Text): string | null {
+  const bare = String(search ?? '').trim().replace(/^(₹|rs\.?|inr)/i, '').replace(/[₹,\s]/g, '');
+  return /^\d+(\.\d{0,2})?$/.test(bare) ? bare : null;
+}
+
+// A search that becomes an amount can find bills the one before it could not.
+const billNarrows = (before: string[], now: string[]) =>
+  now[0].startsWith(before[0]) && (before[1] === '' ? now[1] === '' : now[1] === '' || now[1].startsWith(before[1]));
+
+/**
+ * Bills by number, by the party name the caller gives for each, or by the amount typed; newest first.
+ * `partyNameOf` answers the same name for the same row: give it once (not a new function every
+ * keystroke), and a new one when the names change, so typing on looks only at the bills found so far.
+ */
+export function searchBills<R extends BillRow>(rows: readonly R[] | undefined, search?: Text,
+  partyNameOf?: (row: R) => Text): R[] | undefined {
+  if (!rows) return undefined;
+  const p = preparedBills(rows) as PreparedBills<R>;
+  const key = searchKey(search);
+  if (!key) return [...p.rows];
+  const amount = amountSearchText(search);
+  const same = [partyNameOf ?? null];
+  const probe = [key, amount ?? ''];
+  const from = candidates(p.searched, same, probe, billNarrows);
+  let names = partyNameOf ? p.names.get(partyNameOf) : undefined;
+  if (partyNameOf && !names) p.names.set(partyNameOf, names = new Array<string | undefined>(p.rows.length));
+  const nameAt = (i: number): string => names![i] ?? (names![i] = lower(partyNameOf!(p.rows[i])) ?? '');
+  const hits = each(p.rows.length, from, (i) => {
+    return (p.numbered[i] === 1 && p.hay[i].includes(key))
+      || (amount !== null && p.amount[i] !== '' && p.amount[i].startsWith(amount))
+      || (names !== undefined && nameAt(i).includes(key));
+  });
+  p.searched = { same, hits, probe };
+  return rowsAt(p.rows, hits);
+}
+
+// ---- dues --------------------------------------------------------------------------------------
+
+export interface OverdueParty {
+  id: string;
+  displayName: string;
+  phone: string | null;
+  outstandingPaise: number;
+  daysLate: number;
+  invoiceCount: number;
+}
+
+const OPEN_STATUSES = new Set(['ISSUED', 'PARTIALLY_PAID', 'OVERDUE']);
+const DAY_MS = 86_400_000;
+
+/** A due date as a time: a bare day is that day's start in India time; a full time as written. */
+export function dueTime(date: Text): number | null {
+  if (!date) return null;
+  const ms = /^\d{4}-\d{2}-\d{2}$/.test(date) ? Date.parse(`${date}T00:00:00Z`) - IST_OFFSET_MS : Date.parse(date);
+  return Number.isFinite(ms) ? ms : null;
+}
+
+/** Parties with bills past their due date, largest outstanding first. */
+export function overdueParties(invoices: readonly BillRow[] | undefined, contacts: readonly PartyRow[] | undefined,
+  now: number | Date = Date.now()): OverdueParty[] | undefined {
+  if (!invoices) return undefined;
+  const at = typeof now === 'number' ? now : now.getTime();
+  const people = new Map<string, PartyRow>();
+  for (const c of contacts ?? []) {
+    if (c.serverId) people.set(c.serverId, c);
+    if (c.id) people.set(c.id, c);
+  }
+  const dues = new Map<string, { sum: number; count: number; oldest: number }>();
+  for (const b of invoices) {
+    const due = dueTime(b.dueDate);
+    const balance = b.balanceDuePaise ?? 0;
+    if (!OPEN_STATUSES.has(b.status ?? '') || !(balance > 0) || !b.contactId || due === null || due >= at) continue;
+    const d = dues.get(b.contactId) ?? { sum: 0, count: 0, oldest: due };
+    d.sum += balance;
+    d.count += 1;
+    d.oldest = Math.min(d.oldest, due);
+    dues.set(b.contactId, d);
+  }
+  return [...dues].map(([id, d]) => {
+    const c = people.get(id);
+    return {
+      id,
+      displayName: c?.displayName || translate('Customer'),
+      phone: c?.phone || null,
+      outstandingPaise: d.sum,
+      daysLate: Math.floor((at - d.oldest) / DAY_MS),
+      invoiceCount: d.count,
+    };
+  }).sort((a, b) => b.outstandingPaise - a.outstandingPaise);
+}
+
+// ---- payments and sync -------------------------------------------------------------------------
+
+export function recentPayments<R extends { receivedAt?: Text }>(payments: readonly R[] | undefined, n = 8): R[] | undefined {
+  if (!payments) return undefined;
+  return [...payments].sort((a, b) => newestFirst(a.receivedAt, b.receivedAt)).slice(0, Math.max(0, n));
+}
+
+interface SyncedRow { id?: string; serverId?: string | null; _sync?: string | null }
+
+/** Rows the cloud already has. */
+export function syncedOnly<R extends SyncedRow>(rows: readonly R[] | undefined): R[] | undefined {
+  if (!rows) return undefined;
+  return rows.filter((r) => r._sync === 'synced' || Boolean(r.serverId));
+}
+
+const rowKey = (r: SyncedRow): string => String(r.serverId || r.id || '');
+
+/** Local rows, each replaced by the server's row of the same record, then the server's rows not kept here. */
+export function mergeRows<R extends SyncedRow>(localRows: readonly R[] | undefined, serverRows: readonly R[] | undefined): R[] | undefined {
+  if (!localRows) return undefined;
+  if (!serverRows) return [...localRows];
+  const server = new Map(serverRows.map((r) => [rowKey(r), r]));
+  const localKeys = new Set(localRows.map(rowKey));
+  return [...localRows.map((r) => server.get(rowKey(r)) ?? r), ...serverRows.filter((r) => !localKeys.has(rowKey(r)))];
+}
+
+/** How long a local-first list waits before asking the cloud again, so typing sends one request. */
+export const LIST_FETCH_WAIT_MS = 300;
+
+export type ListFetchTiming = 'now' | 'skip' | 'later';
+
+/** When a local-first list asks the cloud: at once the first time; never while merged local rows show; else after the wait. */
+export function listFetchTiming(first: boolean, mergeMode: boolean, localCount: number): ListFetchTiming {
+  if (first) return 'now';
+  if (mergeMode && localCount > 0) return 'skip';
+  return 'later';
+}
