@@ -198,3 +198,38 @@ describe('payments and sync', () => {
     expect(listFetchTiming(first, merge, count)).toBe(expected);
   });
 });
+
+describe('typing on', () => {
+  // Each search on the kept list must find what the same search finds on a fresh copy of the rows.
+  const items: ItemRow[] = [
+    { id: 'i1', name: 'Brake pad', autoPart: { partNo: '1AB-77' } },
+    { id: 'i2', name: '1a cable', hsnCode: '8544' },
+    { id: 'i3', name: 'Oil', hsnCode: 'Ab12', notForSale: true },
+    { id: 'i4', name: 'Ab tool', sku: 'x-1' },
+  ];
+  const parties: PartyRow[] = [
+    { id: 'p1', displayName: 'Asha', phone: '+91 98250', type: 'CUSTOMER' },
+    { id: 'p2', displayName: 'Bina', phone: 'Ext 98', type: 'VENDOR', tags: ['a'] },
+  ];
+  const bills: BillRow[] = [
+    { id: 'b1', invoiceNumber: 'R-1', invoiceDate: '2026-01-02', totalPaise: 125000 },
+    { id: 'b2', invoiceNumber: '₹-9', invoiceDate: '2026-01-01', totalPaise: 99900 },
+  ];
+  const party = (b: BillRow) => (b.id === 'b1' ? 'Ravi 12' : 'Mehta');
+
+  it.each([
+    ['items', ['1', '1a', '1ab', '1a', '', 'ab', 'Ab', 'AB1', 'ab', 'x', 'x-1 ']],
+    ['parties', ['9', '98', '+91', 'ext', 'Ext', 'EXT 9', 'a', 'as']],
+    ['bills', ['₹', '₹1', '₹9', '₹99', 'r', 'r-', '1', '12', '1,2', '₹1,25', 'me']],
+  ])('%s: the same rows as a fresh search at every keystroke', (what, searches) => {
+    for (const [i, s] of searches.entries()) {
+      const opts = { forSale: i >= 6 };
+      const type = i >= 5 ? 'CUSTOMER' : undefined;
+      const kept = what === 'items' ? filterItems(items, s, opts) : what === 'parties' ? filterParties(parties, s, type)
+        : searchBills(bills, s, party);
+      const fresh = what === 'items' ? filterItems([...items], s, opts) : what === 'parties' ? filterParties([...parties], s, type)
+        : searchBills([...bills], s, party);
+      expect(ids(kept), `${what} "${s}"`).toEqual(ids(fresh));
+    }
+  });
+});
