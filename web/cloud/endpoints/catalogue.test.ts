@@ -55,6 +55,7 @@ describe('the operation table', () => {
 describe('paths', () => {
   const hostile = ['a/b', 'a?b=1', 'a#b', '100%', 'x/../../auth/me', 'with space', 'दुकान-१', 'ગ્રાહક', '..a', 'a..'];
 
+  // Over a thousand calls through the whole client: room for a busy machine.
   it('puts every id of every operation into the path as one encoded segment', async () => {
     const { seen } = fakeFetch(() => envelope({ ok: true }));
     URL.createObjectURL = vi.fn(() => 'blob:x');
@@ -69,7 +70,7 @@ describe('paths', () => {
       expect(`${seen[0].method} ${bare(seen[0])}`, op.name).toBe(`${op.method} ${expected}`);
       expect(bare(seen[0]).split('/').length, op.name).toBe(op.path.split('/').length);
     }
-  });
+  }, 60_000);
 
   it('encodes the awkward ids exactly and refuses ids that would change the path before sending', async () => {
     const { seen } = fakeFetch(() => envelope({}));

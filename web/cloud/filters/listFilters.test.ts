@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import {
   amountSearchText, categoryTree, categoryWithChildren, dueTime, filterInvoices, filterItems, filterParties,
-  listFetchTiming, mergeRows, overdueParties, partyTags, recentPayments, searchBills, syncedOnly,
+  listFetchTiming, mergeRows, overdueParties, partyTags, plainOrderKey, recentPayments, searchBills, syncedOnly,
   type BillRow, type ItemRow, type PartyRow,
 } from './listFilters';
 
@@ -231,5 +231,21 @@ describe('typing on', () => {
         : searchBills([...bills], s, party);
       expect(ids(kept), `${what} "${s}"`).toEqual(ids(fresh));
     }
+  });
+});
+
+describe('name order', () => {
+  it('orders names exactly as the collator does, plain or not', () => {
+    const collator = new Intl.Collator(undefined, { sensitivity: 'base', numeric: true });
+    const pieces = ['a', 'B', 'z', ' ', '0', '01', '2', '10', '007', 'É', 'é', '-', '.', 'दु', 'ક', 'Ab', 'ab1'];
+    let seed = 7;
+    const next = () => { seed = (seed * 1103515245 + 12345) % 2147483648; return seed; };
+    const rows = Array.from({ length: 3000 }, (_, i) => ({
+      id: `r${i}`, name: Array.from({ length: 1 + (next() % 5) }, () => pieces[next() % pieces.length]).join(''),
+    }));
+    const expected = rows.map((r, at) => ({ r, at })).sort((a, b) => collator.compare(a.r.name, b.r.name) || a.at - b.at).map((x) => x.r.id);
+    expect(ids(filterItems(rows, ''))).toEqual(expected);
+    expect(plainOrderKey('Tea 10 kg')).not.toBeNull();
+    expect(plainOrderKey('Café')).toBeNull();
   });
 });

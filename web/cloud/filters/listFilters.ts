@@ -81,9 +81,35 @@ interface Named { displayName?: Text; name?: Text }
 
 const nameOf = (r: Named): string => String(r.displayName ?? r.name ?? '');
 
+// Sorting 100,000 names through the collator takes seconds; most names are plain letters, digits and
+// spaces, which these languages order exactly as this key does in code-unit order (spaces first, then
+// numbers by value, then letters regardless of case), so only the other names go through the collator.
+const FAST_ORDER = ['en', 'hi', 'gu'].includes(collator.resolvedOptions().locale.split('-')[0]);
+
+export function plainOrderKey(name: string): string | null {
+  if (!FAST_ORDER) return null;
+  const low = name.toLowerCase();
+  if (!/^[a-z0-9 ]*$/.test(low)) return null;
+  let long = false;
+  const key = low.replace(/\d+/g, (run) => {
+    const digits = run.replace(/^0+(?=\d)/, '');
+    if (digits.length > 30) long = true;
+    return String.fromCharCode(0x21 + digits.length) + digits;
+  });
+  return long ? null : key;
+}
+
 function byName<R extends Named>(rows: readonly R[]): R[] {
-  const named = rows.map((row, at) => ({ row, at, name: nameOf(row) }));
-  named.sort((a, b) => collator.compare(a.name, b.name) || a.at - b.at);
+  const named = rows.map((row, at) => {
+    const name = nameOf(row);
+    return { row, at, name, key: plainOrderKey(name) };
+  });
+  named.sort((a, b) => {
+    let c: number;
+    if (a.key !== null && b.key !== null) c = a.key < b.key ? -1 : a.key > b.key ? 1 : 0;
+    else c = collator.compare(a.name, b.name);
+    return c || a.at - b.at;
+  });
   return named.map((n) => n.row);
 }
 
