@@ -22,16 +22,18 @@ const lower = (v: unknown): string | null => (typeof v === 'string' ? v.toLowerC
 
 const SEP = '\u0001';
 
+const scratch: string[] = [];
+
 /** The lower-cased search fields of a row joined into one flat text, so a row is one text test. */
-function hay(fields: readonly unknown[]): string {
-  const parts: string[] = [];
+function hay(...fields: unknown[]): string {
+  scratch.length = 0;
   for (const f of fields) {
-    for (const x of Array.isArray(f) ? f : [f]) {
-      const l = lower(x);
-      if (l !== null) parts.push(l);
+    if (Array.isArray(f)) { for (const x of f) { const l = lower(x); if (l !== null) scratch.push(l); } } else {
+      const l = lower(f);
+      if (l !== null) scratch.push(l);
     }
   }
-  return parts.length ? SEP + parts.join(SEP) : '';
+  return scratch.length ? SEP + scratch.join(SEP) : '';
 }
 
 /**
@@ -86,17 +88,28 @@ const nameOf = (r: Named): string => String(r.displayName ?? r.name ?? '');
 // numbers by value, then letters regardless of case), so only the other names go through the collator.
 const FAST_ORDER = ['en', 'hi', 'gu'].includes(collator.resolvedOptions().locale.split('-')[0]);
 
+const PLAIN_NAME = /^[A-Za-z0-9 ]*$/;
+const DIGIT = /\d/;
+
 export function plainOrderKey(name: string): string | null {
-  if (!FAST_ORDER) return null;
+  if (!FAST_ORDER || !PLAIN_NAME.test(name)) return null;
   const low = name.toLowerCase();
-  if (!/^[a-z0-9 ]*$/.test(low)) return null;
-  let long = false;
-  const key = low.replace(/\d+/g, (run) => {
-    const digits = run.replace(/^0+(?=\d)/, '');
-    if (digits.length > 30) long = true;
-    return String.fromCharCode(0x21 + digits.length) + digits;
-  });
-  return long ? null : key;
+  if (!DIGIT.test(low)) return low;
+  // Each run of digits becomes its length (one character below the letters) and its digits without leading zeros.
+  let out = '';
+  let i = 0;
+  while (i < low.length) {
+    const c = low.charCodeAt(i);
+    if (c < 48 || c > 57) { out += low[i]; i += 1; continue; }
+    let end = i;
+    while (end < low.length && low.charCodeAt(end) >= 48 && low.charCodeAt(end) <= 57) end += 1;
+    let start = i;
+    while (start < end - 1 && low.charCodeAt(start) === 48) start += 1;
+    if (end - start > 30) return null;
+    out += String.fromCharCode(0x21 + end - start) + low.slice(start, end);
+    i = end;
+  }
+  return out;
 }
 
 function byName<R extends Named>(rows: readonly R[]): R[] {
@@ -140,8 +153,13 @@ export interface PartyRow extends Named {
  */
 interface Prepared<R> { rows: R[]; hay: string[]; active: Uint8Array; last?: LastSearch }
 
-const activeOf = (rows: ReadonlyArray<{ isActive?: boolean | null }>): Uint8Array =>
-  Uint8Array.from(rows, (r) => (r.isActive === false ? 0 : 1));
+function flags<R>(rows: readonly R[], on: (row: R) => boolean): Uint8Array {
+  const out = new Uint8Array(rows.length);
+  for (let i = 0; i < rows.length; i += 1) out[i] = on(rows[i]) ? 1 : 0;
+  return out;
+}
+
+const activeOf = (rows: ReadonlyArray<{ isActive?: boolean | null }>): Uint8Array => flags(rows, (r) => r.isActive !== false);
 
 /** Fields matched as typed (phone, HSN code): "" when there is none. */
 interface PreparedParties<R> extends Prepared<R> { asTyped: string[]; type: Text[] }
@@ -150,16 +168,26 @@ interface PreparedParties<R> extends Prepared<R> { asTyped: string[]; type: Text
 // the row's one text; only the rare one with letters is tested on its own.
 const caseless = (v: string): boolean => v.toLowerCase() === v.toUpperCase();
 
-function withAsTyped(fields: unknown[], typed: Text): { hay: string; asTyped: string } {
-  const t = typeof typed === 'string' ? typed : '';
-  return caseless(t) ? { hay: hay([...fields, t || null]), asTyped: '' } : { hay: hay(fields), asTyped: t };
+const typedText = (v: Text): string => (typeof v === 'string' ? v : '');
+
+/** The one search text of a row with a field matched as typed folded in when it has no cased letters. */
+function hayWithTyped(typed: Text, ...fields: unknown[]): string {
+  const t = typedText(typed);
+  return caseless(t) ? hay(...fields, t || null) : hay(...fields);
 }
+
+const asTypedOf = <R>(rows: readonly R[], typed: (row: R) => Text): string[] =>
+  rows.map((r) => { const t = typedText(typed(r)); return caseless(t) ? '' : t; });
 
 const preparedParties = perList(<R extends PartyRow>(rows: readonly R[]): PreparedParties<R> => {
   const sorted = byName(rows);
-  const made = sorted.map((r) => withAsTyped([r.displayName, r.gstin, r.aliases], r.phone));
-  return { rows: sorted, hay: made.map((m) => m.hay), asTyped: made.map((m) => m.asTyped), active: activeOf(sorted),
-    type: sorted.map((r) => r.type ?? null) };
+  return {
+    rows: sorted,
+    hay: sorted.map((r) => hayWithTyped(r.phone, r.displayName, r.gstin, r.aliases)),
+    asTyped: asTypedOf(sorted, (r) => r.phone),
+    active: activeOf(sorted),
+    type: sorted.map((r) => r.type ?? null),
+  };
 });
 
 const typeFits = (rowType: Text, asked: Text): boolean => !asked || asked === 'BOTH' || rowType === asked || rowType === 'BOTH';
@@ -216,13 +244,12 @@ export const PART_SEARCH_MIN = 3;
 
 const preparedItems = perList(<R extends ItemRow>(rows: readonly R[]): PreparedItems<R> => {
   const sorted = byName(rows);
-  const made = sorted.map((r) => withAsTyped([r.name, r.sku, r.barcode, r.aliases, r.saltComposition], r.hsnCode));
   return {
     rows: sorted,
-    hay: made.map((m) => m.hay),
-    asTyped: made.map((m) => m.asTyped),
+    hay: sorted.map((r) => hayWithTyped(r.hsnCode, r.name, r.sku, r.barcode, r.aliases, r.saltComposition)),
+    asTyped: asTypedOf(sorted, (r) => r.hsnCode),
     active: activeOf(sorted),
-    forSale: Uint8Array.from(sorted, (r) => (r.notForSale === true ? 0 : 1)),
+    forSale: flags(sorted, (r) => r.notForSale !== true),
     category: sorted.map((r) => r.categoryId ?? ''),
     parts: sorted.map((r) => {
       const a = r.autoPart;
@@ -318,7 +345,7 @@ const preparedBills = perList(<R extends BillRow>(rows: readonly R[]): PreparedB
   const sorted = [...rows].sort((a, b) => newestFirst(a.invoiceDate, b.invoiceDate));
   return { rows: sorted, hay: sorted.map((r) => lower(r.invoiceNumber) ?? ''), active: activeOf([]),
     status: sorted.map((r) => r.status ?? ''), amount: sorted.map((r) => (typeof r.totalPaise === 'number' ? rupeesText(r.totalPaise) : '')),
-    numbered: Uint8Array.from(sorted, (r) => (r.invoiceNumber == null ? 0 : 1)), names: new WeakMap() };
+    numbered: flags(sorted, (r) => r.invoiceNumber != null), names: new WeakMap() };
 });
 
 export function filterInvoices<R extends BillRow>(rows: readonly R[] | undefined, search?: Text, status?: Text): R[] | undefined {
