@@ -902,7 +902,14 @@ void App::handle(const httplib::Request& req, httplib::Response& res) {
   std::string path = req.path;
   if (path == "/health") { send(200, dumpJson(envelopeOk({{"status", "ok"}}))); return; }
   if (path.rfind(API, 0) != 0) { send(404, dumpJson(envelopeFail("No such endpoint", "NOT_FOUND", {{"path", path}}))); return; }
-  auto segs = splitPath(path.substr(std::string(API).size()));
+  // Split the raw target before decoding, so an encoded "/" inside an id stays within its segment.
+  std::string raw = req.target.substr(0, req.target.find('?'));
+  std::vector<std::string> segs;
+  if (raw.rfind(API, 0) == 0) {
+    for (auto& s : splitPath(raw.substr(std::string(API).size()))) segs.push_back(httplib::detail::decode_url(s, false));
+  } else {
+    segs = splitPath(path.substr(std::string(API).size()));
+  }
 
   // Rate window per client: bearer token or remote address.
   {

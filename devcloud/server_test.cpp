@@ -152,6 +152,14 @@ TEST_F(Devcloud, EnvelopeAndBadInput) {
   EXPECT_EQ(cloud->call("GET", "/contacts", "", "forged.token.here").status, 401);
 }
 
+TEST_F(Devcloud, AnEncodedSlashStaysInsideItsSegment) {
+  EXPECT_EQ(cloud->call("GET", "/products/pr%5Ftea", "", owner).status, 200);  // segments are decoded after the split
+  EXPECT_EQ(cloud->call("GET", "/inventory/batches", "", owner).status, 200);
+  auto slashed = cloud->call("GET", "/inventory%2Fbatches", "", owner);  // one segment: no such endpoint
+  EXPECT_EQ(slashed.status, 404);
+  EXPECT_EQ(slashed.code(), "NOT_FOUND");
+}
+
 TEST_F(Devcloud, IdsOfAnotherShopAreUnknown) {
   auto other = cloud->call("GET", "/products/pr_sai_poha", "", owner);
   EXPECT_EQ(other.status, 404);
