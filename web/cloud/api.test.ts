@@ -97,7 +97,7 @@ describe('envelope and error texts', () => {
 
   it('names the three refusals apart', () => {
     const cases: Array<[number, boolean, boolean, boolean]> = [
-      [400, true, true, true], [401, false, false, false], [403, true, true, true], [408, true, false, true],
+      [400, true, true, true], [401, false, false, false], [403, true, true, true], [408, true, false, false],
       [409, true, true, true], [429, false, false, false], [500, false, false, false],
     ];
     for (const [status, client, push, keep] of cases) {

@@ -120,6 +120,16 @@ async function writePath(path: string, init: RequestInit2, key?: string | null):
   return data;
 }
 
+/**
+ * Sends one write of the offline keep's queue by the write path itself, under its own key, so a
+ * flushed write is never queued again.
+ */
+export function sendQueuedWrite(method: string, path: string, body?: string, key?: string): Promise<unknown> {
+  const init: RequestInit2 = { method };
+  if (body !== undefined) init.body = body;
+  return writePath(path, init, key ?? null);
+}
+
 /** The one road to the cloud: answers the envelope's data or fails with ApiError / OfflineError. */
 export async function apiRequest<T = unknown>(path: string, init: RequestInit2 = { method: 'GET' },
   idempotencyKey?: string | null): Promise<T> {

@@ -75,7 +75,7 @@ export function isPushRefusal(error: unknown): boolean {
   return is4xxExcept(error, [401, 408, 429]);
 }
 
-/** The offline-keep flush: a refused write moves to the refused list. */
+/** The offline-keep flush: a refused write moves to the refused list. A 408 is a timeout, sent again later. */
 export function isKeepRefusal(error: unknown): boolean {
-  return is4xxExcept(error, [401, 429]);
+  return is4xxExcept(error, [401, 408, 429]);
 }

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { openDB } from 'idb';
 import {
-  DB_NAME, STORES, all, allRaw, applyServerRows, countUnsynced, createLocal, deleteLocal, get, idsOf, localDb,
+  DB_NAME, KEEP_STORES, STORES, all, allRaw, applyServerRows, countUnsynced, createLocal, deleteLocal, get, idsOf, localDb,
   markError, markSynced, meta, normalise, onWipe, owed, pending, putRows, rememberBusinessNames, rememberUserName,
   resetLocalDbForTests, rowsAfter, cached, setMeta, subscribe, updateLocal, versionOf, wipe, type LocalRow,
 } from './localdb';
@@ -45,8 +45,8 @@ describe('opening', () => {
     const old = await openDB(DB_NAME, 3, { upgrade(db) { db.createObjectStore('contacts', { keyPath: 'id' }).put({ id: 'kept', serverId: null }); } });
     old.close();
     const db = await localDb();
-    expect(db.version).toBe(5);
-    expect([...db.objectStoreNames].sort()).toEqual([...STORES, 'meta'].sort());
+    expect(db.version).toBe(6);
+    expect([...db.objectStoreNames].sort()).toEqual([...STORES, ...KEEP_STORES, 'meta'].sort());
     const tx = db.transaction([...STORES], 'readonly');
     for (const s of STORES) expect([...tx.objectStore(s).indexNames]).toEqual(['serverId']);
     expect(await get('contacts', 'kept')).toBeTruthy();
@@ -180,7 +180,8 @@ describe('unsent work and wipe', () => {
     await createLocal('contacts', {});
     const gone = await createLocal('products', {});
     await deleteLocal('products', gone.id); // never sent: nothing owed
-    await setMeta('offline_keep_v1', { v: 1, shops: { A: { queue: [{}, {}], reads: {}, refused: [] } } });
+    await (await localDb()).put('queuedWrites', { id: 'q1', shop: 'A' });
+    await (await localDb()).put('queuedWrites', { id: 'q2', shop: 'B' });
     await setMeta('delivery_marks_v1', { shops: { A: { pending: [{}], refused: [] } } });
     await setMeta('rx_photos_v1', 'garbage');
     expect(await countUnsynced()).toEqual({ bills: 1, other: 4 });
@@ -190,6 +191,8 @@ describe('unsent work and wipe', () => {
   it('clears the stores, the meta and per-shop keys, and keeps the session, install id and language', async () => {
     await createLocal('contacts', {});
     await setMeta('pull_scope_v1', 'x');
+    await (await localDb()).put('keptReads', { id: 'A\u0000/rentals', shop: 'A' });
+    await (await localDb()).put('queuedWrites', { id: 'q1', shop: 'A' });
     const keep = { 'morvanta.session.v1': '{}', 'vq-install-id': 'desk-1', 'morvanta.lang': 'gu' };
     for (const [k, v] of Object.entries({ ...keep, 'vq.held-bills.A': '[]', 'morvanta.partyRules': '{}', 'vq.pos.cfg.A': '1' })) {
       localStorage.setItem(k, v);
@@ -201,6 +204,7 @@ describe('unsent work and wipe', () => {
     await wipe();
     expect(await allRaw('contacts')).toEqual([]);
     expect(await meta('pull_scope_v1')).toBeUndefined();
+    expect([await (await localDb()).count('keptReads'), await (await localDb()).count('queuedWrites')]).toEqual([0, 0]);
     expect(Object.fromEntries(Object.entries(localStorage))).toEqual(keep);
     expect(sessionStorage.getItem('vq.parked-bill:A')).toBeNull();
     expect(sessionStorage.getItem('other')).toBe('1');

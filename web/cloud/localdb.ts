@@ -7,7 +7,7 @@ import { ensureTenant } from './owner';
 import { currentBusinessId, currentUserId } from './session';
 
 export const DB_NAME = 'quorvel-local';
-export const DB_VERSION = 5;
+export const DB_VERSION = 6;
 
 export const STORES = [
   'contacts', 'products', 'invoices', 'payments', 'itemCategories', 'customFields',
@@ -15,6 +15,9 @@ export const STORES = [
 ] as const;
 export type StoreName = (typeof STORES)[number];
 export const META = 'meta';
+/** The offline keep's kept replies, queued writes and refused writes, keyed by `id`, each row with its `shop`. */
+export const KEEP_STORES = ['keptReads', 'queuedWrites', 'refusedWrites'] as const;
+export type KeepStoreName = (typeof KEEP_STORES)[number];
 
 export type SyncState = 'pending' | 'synced' | 'error';
 
@@ -78,6 +81,7 @@ export function localDb(): Promise<IDBPDatabase> {
           if (!store.indexNames.contains('serverId')) store.createIndex('serverId', 'serverId', { unique: false });
         }
         if (!db.objectStoreNames.contains(META)) db.createObjectStore(META, { keyPath: 'key' });
+        for (const name of KEEP_STORES) if (!db.objectStoreNames.contains(name)) db.createObjectStore(name, { keyPath: 'id' });
       },
     });
     dbp.catch(() => { dbp = null; });
@@ -621,7 +625,7 @@ export async function countUnsynced(): Promise<UnsyncedCounts> {
     if (name === 'invoices') bills += n; else other += n;
   }));
   other += await perShopCount('delivery_marks_v1', 'pending');
-  other += await perShopCount('offline_keep_v1', 'queue');
+  other += await (await localDb()).count('queuedWrites').catch(() => 0);
   other += await perShopCount('rx_photos_v1', 'pending');
   return { bills, other };
 }
@@ -654,11 +658,11 @@ export function forgetShopStorage(storage: Storage = localStorage, prefixes: rea
 
 export async function wipe(): Promise<void> {
   const db = await localDb();
-  const tx = db.transaction([...STORES, META], 'readwrite');
+  const tx = db.transaction([...STORES, ...KEEP_STORES, META], 'readwrite');
   const metaStore = tx.objectStore(META);
   // The install id names this computer, not the shop: it outlives every wipe.
   const id = (await metaStore.get(INSTALL_ID_KEY)) as MetaEntry | undefined;
-  await Promise.all([...STORES.map((s) => tx.objectStore(s).clear()), metaStore.clear(),
+  await Promise.all([...[...STORES, ...KEEP_STORES].map((s) => tx.objectStore(s).clear()), metaStore.clear(),
     ...(id ? [metaStore.put(id)] : []), tx.done]);
   cachedLists.clear();
   for (const l of [...wipeListeners]) l();

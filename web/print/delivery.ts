@@ -1,5 +1,6 @@
 // Document delivery: the cloud renders every printed or shared form of a document. These are the
 // wrappers under /billing-deliveries, the template rule, and the page images with their cache.
+import { lookStamp } from '../cloud/cache/lookStamp';
 import { apiBase, downloadBlob } from '../cloud/api';
 import { allowed, getJson, p, postJson, query } from '../cloud/endpoints/request';
 import { currentBusinessId } from '../cloud/session';
@@ -283,13 +284,6 @@ export const ISSUED_FRESH_MS = 6 * 60 * 60_000;
 export const DRAFT_FRESH_MS = 60_000;
 export const PAGE_CACHE_MAX_AGE_MS = 7 * 24 * 60 * 60_000;
 
-export function lookStamp(shop: string): string {
-  try {
-    return localStorage.getItem(`vq.look.${shop}`) || '0';
-  } catch {
-    return '0';
-  }
-}
 
 export interface PagesCacheHint {
   stamp: string;

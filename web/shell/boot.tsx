@@ -5,6 +5,7 @@ import type { ReactNode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { newInstallId } from '../cloud/ids';
 import { loadKept } from '../cloud/kept';
+import { installOfflineStores } from '../cloud/keep/install';
 import { getLang, loadDictionary } from '../i18n/translate';
 import { autoLabelFields } from './frame/autoLabel';
 import { SavedFileNotice } from './frame/SavedFileNotice';
@@ -37,6 +38,7 @@ export type BootDeps = {
   render: (el: HTMLElement, node: ReactNode) => void;
   views: BootViews;
   startLabels: () => void;
+  installStores: () => void;
 };
 
 export async function boot(deps: Partial<BootDeps> = {}): Promise<void> {
@@ -48,6 +50,7 @@ export async function boot(deps: Partial<BootDeps> = {}): Promise<void> {
     render: (el, node) => createRoot(el).render(node),
     views: VIEWS,
     startLabels: autoLabelFields,
+    installStores: installOfflineStores,
     ...deps,
   };
   d.document.title = WINDOW_TITLE;
@@ -56,6 +59,7 @@ export async function boot(deps: Partial<BootDeps> = {}): Promise<void> {
   const customer = isCustomerWindow(d.search);
   removeKeysStarting(APPLOCK_PENDING_PREFIX);
   d.startLabels();
+  if (!customer) d.installStores();
   await Promise.all([
     d.loadDictionary().catch(() => { /* English stands in for what is missing */ }),
     // The customer display keeps nothing; without the database the page runs on what it makes now.

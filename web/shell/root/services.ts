@@ -11,6 +11,7 @@ import { getCurrentUser, logout } from '../../auth/service';
 import { snapshotStore, type Snapshots } from './snapshots';
 import { syncNow } from '../../cloud/sync/run';
 import { useSync } from '../../cloud/sync/useSync';
+import { clearResponseCache } from '../../cloud/cache/responseCache';
 
 export type { Business, OwnerStamp, UnsyncedCounts };
 export { OwnerMismatch };
@@ -57,7 +58,7 @@ export const liveServices: RootServices = {
   logout: () => logout(vaultReadSettled),
   deviceStatus,
   recordUnsentDiscarded,
-  clearResponseCache: () => {},
+  clearResponseCache: () => clearResponseCache(),
   now: () => Date.now(),
   useShopSync: (enabled, shopKey) => { useSync(enabled, shopKey); },
 };

@@ -1,0 +1,26 @@
+// Joins the offline keep and the response cache to the API client, the sync run and the local
+// database's wipe, once per page.
+import { installLookStamp, installOfflineKeep, sendQueuedWrite } from '../api';
+import { onWipe, setResponseCacheEmptier } from '../localdb';
+import { currentBusinessId } from '../session';
+import { registerPushStep } from '../sync/run';
+import { clearResponseCache, responseCache } from '../cache/responseCache';
+import { bumpLookStamp, isLookChanging } from '../cache/lookStamp';
+import { installPageCache } from '../../print/delivery';
+import { configureKeep, dropKeep, flushKeep, queueWrite, readKept } from './keep';
+import { isKeptReadPath, isQueueableWrite } from './rules';
+import { localKeepStorage } from './store';
+
+export function installOfflineStores(): void {
+  configureKeep({ storage: localKeepStorage });
+  installOfflineKeep({ isKeptReadPath, readKept, isQueueableWrite, queueWrite });
+  installLookStamp({ isLookChanging, raise: (shop) => bumpLookStamp(shop) });
+  registerPushStep('offlineKeep', () => flushKeep(currentBusinessId(), sendQueuedWrite));
+  onWipe(dropKeep);
+  setResponseCacheEmptier(clearResponseCache);
+  const cache = responseCache();
+  installPageCache({
+    get: (shop, key, opts) => cache.get(shop, key, opts),
+    put: async (shop, key, value, opts) => { await cache.put(shop, key, value, opts); },
+  });
+}
