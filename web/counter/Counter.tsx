@@ -33,6 +33,7 @@ import { setCostPricesHidden } from './costs';
 import { CounterIcon, type CounterIconName } from './CounterIcon';
 import { LeafIcon } from '../shell/frame/icons';
 import { LogoTile } from '../shell/look/brand';
+import { KeepStrip } from '../cloud/keep/KeepPanel';
 import '../styles/counter.css';
 
 export type CounterProps = {
@@ -348,6 +349,7 @@ export default function Counter({ business, go, desk, onSignOut, frameNote }: Co
         <span>{timeText}</span><span className="pos-strip-sep" /><span className="pos-note">{dateText}</span>
         {!locked && staff && staff.length > 0 && pinStaff && (<><span className="pos-strip-sep" /><span className="pos-strip-who">{staffName(staff, who.role)}</span></>)}
         {unsent > 0 && <span className="pos-unsent">{plural('{0} bill waiting to be sent', '{0} bills waiting to be sent', unsent)}</span>}
+        <KeepStrip shop={shop} />
         {lights.map((l) => (
           <span key={l.key} className="pos-light" data-state={l.state === 'ok' ? undefined : l.state} title={`${translate(l.label)}: ${translate(l.word)}`}>
             <span className="pos-light-label">{translate(l.label)}</span> <span className="pos-light-word">{translate(l.word)}</span>

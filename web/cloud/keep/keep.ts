@@ -113,7 +113,15 @@ function shopOf(shop: string): ShopKeep {
   return s;
 }
 
+let changes = 0;
+
+/** Moves with every change of the keep, for screens that read it synchronously. */
+export function keepVersion(): number {
+  return changes;
+}
+
 function tell(): void {
+  changes += 1;
   for (const l of [...listeners]) {
     try { l(); } catch { /* a listener's fault is its own */ }
   }
