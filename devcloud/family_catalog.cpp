@@ -240,6 +240,52 @@ void registerCatalog(App& app) {
     return json{{"items", items}};
   }, {true, "inventory.read"});
 
+  // Stock in / out: every line recorded, or none. Stock in of a batch item with a batch number
+  // adds to that batch (a new one when the shop has none of that number).
+  app.route("POST", "/inventory/stock-entries", [](Ctx& c) {
+    auto dir = c.body.value("direction", "");
+    if (dir != "IN" && dir != "OUT") throw ApiFail{400, "direction must be IN or OUT", "FIELD_VALUE", {{"field", "direction"}}};
+    if (!c.body.contains("lines") || !c.body["lines"].is_array() || c.body["lines"].empty() || c.body["lines"].size() > 500)
+      throw ApiFail{400, "lines must be a list of 1 to 500 items", "FIELD_TYPE", {{"field", "lines"}}};
+    struct Move { json inv; json batch; };
+    std::vector<Move> moves;
+    for (auto& l : c.body["lines"]) {
+      if (!l.is_object() || !l.contains("productId") || !l["productId"].is_string())
+        throw ApiFail{400, "Every line needs its item", "FIELD_TYPE", {{"field", "productId"}}};
+      auto pid = l["productId"].get<std::string>();
+      auto product = c.app.getShopDoc("products", c.shopId, pid);
+      if (!product) throw ApiFail{422, "This item is not in the shop", "NOT_FOUND", {{"productId", pid}}};
+      auto q = l.contains("quantity") && l["quantity"].is_string() ? bill::parseQtyMillis(l["quantity"]) : std::nullopt;
+      if (!q || *q <= 0) throw ApiFail{400, "Quantity must be above 0", "FIELD_VALUE", {{"field", "quantity"}}};
+      auto id = "inv_" + pid;
+      auto row = c.app.getShopDoc("inventory", c.shopId, id);
+      json inv = row ? *row : json{{"id", id}, {"productId", pid}, {"onHandMillis", 0}, {"reorderLevel", nullptr}};
+      for (auto& m : moves) if (m.inv["id"] == id) inv = m.inv;
+      int64_t on = inv.value("onHandMillis", int64_t(0)) + (dir == "IN" ? *q : -*q);
+      if (on < 0) throw ApiFail{422, "Not enough stock of " + product->value("name", pid) + " to take out", "STOCK_SHORT", {{"productId", pid}}};
+      inv["onHandMillis"] = on;
+      inv["quantityOnHand"] = bill::qtyText(on);
+      json batch = nullptr;
+      auto no = l.value("batchNo", "");
+      if (dir == "IN" && !no.empty()) {
+        for (auto& b : c.app.listDocs("batches", c.shopId))
+          if (b.value("productId", "") == pid && b.value("batchNo", "") == no) batch = b;
+        if (batch.is_null()) batch = {{"id", newId("bt_")}, {"productId", pid}, {"batchNo", no}, {"quantityInStock", "0"}};
+        auto have = bill::parseQtyMillis(batch.value("quantityInStock", "0")).value_or(0);
+        batch["quantityInStock"] = bill::qtyText(have + *q);
+        if (l.contains("expDate") && l["expDate"].is_string()) batch["expDate"] = l["expDate"];
+        if (l.contains("mrpPaise") && l["mrpPaise"].is_number_integer()) batch["mrpPaise"] = l["mrpPaise"];
+      }
+      moves.push_back({inv, batch});
+    }
+    for (auto& m : moves) {
+      c.app.putDoc("inventory", c.shopId, m.inv);
+      if (!m.batch.is_null()) c.app.putDoc("batches", c.shopId, m.batch);
+    }
+    c.status = 201;
+    return json{{"lines", moves.size()}};
+  }, {true, "inventory.write"});
+
   // The shop's metal rate board (read only here).
   app.route("GET", "/metal-rates", [](Ctx& c) {
     auto b = c.app.getShopDoc("metalRates", c.shopId, "mr_" + c.shopId);

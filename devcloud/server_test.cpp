@@ -986,3 +986,26 @@ TEST_F(Devcloud, EachTradeHasADemoShop) {
   EXPECT_EQ(sizes["pagination"]["total"], 6);
   EXPECT_EQ(sizes["items"][0]["variantSize"].is_string(), true);
 }
+
+TEST_F(Devcloud, StockEntriesRecordEveryLineOrNone) {
+  auto stock = [&](const std::string& id) {
+    return cloud->call("GET", "/inventory-items/by-product/" + id, "", owner).data()["quantityOnHand"].get<std::string>();
+  };
+  std::string tea = stock("pr_tea");
+  auto in = cloud->post("/inventory/stock-entries", {{"direction", "IN"}, {"lines", {{{"productId", "pr_tea"}, {"quantity", "2.5"}, {"batchNo", "B-7"}}}}}, owner);
+  ASSERT_EQ(in.status, 201) << in.raw;
+  EXPECT_EQ(in.data()["lines"], 1);
+  auto batches = cloud->call("GET", "/inventory/batches?productId=pr_tea", "", owner).data()["items"];
+  ASSERT_EQ(batches.size(), 1u);
+  EXPECT_EQ(batches[0]["quantityInStock"], "2.5");
+  std::string after = stock("pr_tea");
+  // A line too large for the stock refuses the whole entry, the line before it included.
+  auto out = cloud->post("/inventory/stock-entries", {{"direction", "OUT"}, {"lines", {{{"productId", "pr_tea"}, {"quantity", "1"}},
+    {{"productId", "pr_tea"}, {"quantity", "99999"}}}}}, owner);
+  EXPECT_EQ(out.status, 422);
+  EXPECT_EQ(out.code(), "STOCK_SHORT");
+  EXPECT_EQ(stock("pr_tea"), after);
+  EXPECT_EQ(cloud->post("/inventory/stock-entries", {{"direction", "SIDEWAYS"}, {"lines", json::array()}}, owner).status, 400);
+  EXPECT_EQ(cloud->post("/inventory/stock-entries", {{"direction", "IN"}, {"lines", {{{"productId", "pr_nope"}, {"quantity", "1"}}}}}, owner).status, 422);
+  EXPECT_NE(tea, after);
+}

@@ -28,7 +28,7 @@ export async function seedLocalStore(page, rows) {
     const stores = ['contacts', 'products', 'invoices', 'payments', 'itemCategories', 'customFields',
       'restaurantAreas', 'restaurantTables', 'restaurantStations', 'restaurantOrders'];
     const db = await new Promise((resolve, reject) => {
-      const r = indexedDB.open('quorvel-local', 5);
+      const r = indexedDB.open('quorvel-local'); // the version the app opened it at
       r.onupgradeneeded = () => {
         for (const s of stores) {
           if (!r.result.objectStoreNames.contains(s)) r.result.createObjectStore(s, { keyPath: 'id' }).createIndex('serverId', 'serverId', { unique: false });

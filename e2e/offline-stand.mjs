@@ -31,8 +31,12 @@ import * as online from ${JSON.stringify(join(ROOT, 'web/cloud/sync/online.ts'))
 import * as bill from ${JSON.stringify(join(ROOT, 'web/billing/offlineBill.ts'))};
 import { loadKept } from ${JSON.stringify(join(ROOT, 'web/cloud/kept.ts'))};
 import { newInstallId } from ${JSON.stringify(join(ROOT, 'web/cloud/ids.ts'))};
-// The start's read of the kept records (the install id among them), as the app's boot does.
-loadKept(newInstallId).then(() => { window.sync = { api, session, catalogue, localdb, device, run, push, online, bill }; });
+import * as keep from ${JSON.stringify(join(ROOT, 'web/cloud/keep/keep.ts'))};
+import { installOfflineStores } from ${JSON.stringify(join(ROOT, 'web/cloud/keep/install.ts'))};
+// The offline keep joined to the client and the start's read of the kept records (the install id
+// among them), as the app's boot does.
+installOfflineStores();
+loadKept(newInstallId).then(() => { window.sync = { api, session, catalogue, localdb, device, run, push, online, bill, keep }; });
 `;
 
 // Helpers that run in the page.

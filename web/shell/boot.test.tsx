@@ -52,6 +52,18 @@ describe('boot', () => {
     expect(render).toHaveBeenCalledTimes(1);
   });
 
+  it('joins the offline keep to the client before the first render, but not in the customer window', async () => {
+    const order: string[] = [];
+    const deps = {
+      startLabels: () => {}, loadDictionary: async () => {}, loadKept: async () => {},
+      installStores: async () => { await new Promise((r) => setTimeout(r, 5)); order.push('stores'); },
+      render: () => order.push('render'),
+    };
+    await boot({ document: page(), search: '', ...deps });
+    await boot({ document: page(), search: '?app=customer', ...deps });
+    expect(order).toEqual(['stores', 'render', 'render']);
+  });
+
   it('stops without a root element', async () => {
     const doc = document.implementation.createHTMLDocument('x');
     await expect(boot({ document: doc, search: '', startLabels: () => {}, loadDictionary: async () => {}, render: () => {} }))

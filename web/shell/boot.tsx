@@ -5,7 +5,6 @@ import type { ReactNode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { newInstallId } from '../cloud/ids';
 import { loadKept } from '../cloud/kept';
-import { installOfflineStores } from '../cloud/keep/install';
 import { getLang, loadDictionary } from '../i18n/translate';
 import { autoLabelFields } from './frame/autoLabel';
 import { SavedFileNotice } from './frame/SavedFileNotice';
@@ -38,7 +37,7 @@ export type BootDeps = {
   render: (el: HTMLElement, node: ReactNode) => void;
   views: BootViews;
   startLabels: () => void;
-  installStores: () => void;
+  installStores: () => Promise<void>;
 };
 
 export async function boot(deps: Partial<BootDeps> = {}): Promise<void> {
@@ -50,7 +49,8 @@ export async function boot(deps: Partial<BootDeps> = {}): Promise<void> {
     render: (el, node) => createRoot(el).render(node),
     views: VIEWS,
     startLabels: autoLabelFields,
-    installStores: installOfflineStores,
+    // Its own chunk, read beside the dictionary: the main chunk stays small.
+    installStores: () => import('../cloud/keep/install').then((m) => m.installOfflineStores()),
     ...deps,
   };
   d.document.title = WINDOW_TITLE;
@@ -59,8 +59,8 @@ export async function boot(deps: Partial<BootDeps> = {}): Promise<void> {
   const customer = isCustomerWindow(d.search);
   removeKeysStarting(APPLOCK_PENDING_PREFIX);
   d.startLabels();
-  if (!customer) d.installStores();
   await Promise.all([
+    customer ? undefined : d.installStores().catch(() => { /* the desks then go to the cloud directly */ }),
     d.loadDictionary().catch(() => { /* English stands in for what is missing */ }),
     // The customer display keeps nothing; without the database the page runs on what it makes now.
     customer ? undefined : d.loadKept().catch(() => undefined),

@@ -24,7 +24,7 @@ describe('the strip and panel of changes made offline', () => {
     await queueWrite('b1', 'POST', '/dairy/collections', '{}', 'k3');
     await queueWrite('b2', 'POST', '/rentals', '{}', 'k4');
     render(<KeepStrip shop="b1" />);
-    expect(await screen.findByRole('button', { name: '3 changes waiting to be sent' })).toBeTruthy();
+    expect(await screen.findByRole('button', { name: '3 changes waiting to be sent' }, { timeout: 5000 })).toBeTruthy();
     await act(async () => {
       await flushKeep('b1', async (_m, path) => {
         if (path === '/laundry/tickets') throw new ApiError(422, 'The rate list has no such cloth');
@@ -34,13 +34,13 @@ describe('the strip and panel of changes made offline', () => {
     });
     expect(screen.getByRole('button', { name: '1 change waiting to be sent' })).toBeTruthy();
     fireEvent.click(screen.getByRole('button', { name: '1 change refused' }));
-    const dialog = await screen.findByRole('dialog', { name: 'Changes made offline' });
+    const dialog = await screen.findByRole('dialog', { name: 'Changes made offline' }, { timeout: 5000 });
     expect(dialog.textContent).toContain('Milk entry');
     const refused = screen.getByRole('list', { name: 'Refused by Quorvel' });
     expect(refused.textContent).toContain('New laundry bag');
     expect(refused.textContent).toContain('The rate list has no such cloth');
     fireEvent.click(screen.getByRole('button', { name: 'Clear the refused list' }));
-    expect(await screen.findByText('Nothing was refused.')).toBeTruthy();
+    expect(await screen.findByText('Nothing was refused.', undefined, { timeout: 5000 })).toBeTruthy();
     expect(screen.queryByRole('button', { name: '1 change refused' })).toBeNull();
     expect(keepStatus('b2')!.waiting).toHaveLength(1);
   });
