@@ -25,7 +25,8 @@ test('a kept read offline, queued stock entries sent once in order on reconnect,
         body: JSON.stringify({ direction: 'IN', lines: [{ productId: p.id, quantity: '3', batchNo: 'E2E-1' }] }) });
       await window.sync.api.apiRequest(`/inventory/batches?productId=${encodeURIComponent(p.id)}`);
       await window.sync.keep.saveKeptReadsNow();
-      return { id: p.id, name: p.name };
+      const onHand = Number((await window.sync.api.apiRequest(`/inventory-items/by-product/${encodeURIComponent(p.id)}`)).quantityOnHand);
+      return { id: p.id, name: p.name, onHand };
     });
     const batches = `/inventory/batches?productId=${encodeURIComponent(product.id)}`;
 
@@ -33,7 +34,7 @@ test('a kept read offline, queued stock entries sent once in order on reconnect,
     await control({ action: 'offline', on: true });
     await page.reload();
     await page.waitForFunction(() => Boolean(window.sync), null, { timeout: 15000 });
-    const offline = await page.evaluate(async ({ path, otherPath }) => {
+    const offline = await page.evaluate(async ({ path, otherPath, allButOne }) => {
       const { api, keep, session } = window.sync;
       const kept = await api.apiRequest(path);
       const never = await api.apiRequest(otherPath).then(() => 'answered', (e) => e.message);
@@ -41,13 +42,13 @@ test('a kept read offline, queued stock entries sent once in order on reconnect,
       const pid = new URLSearchParams(path.split('?')[1]).get('productId');
       const answers = [
         await entry([{ productId: pid, quantity: '5', batchNo: 'E2E-1' }]),
-        await entry([{ productId: pid, quantity: '7' }], 'OUT'),
+        await entry([{ productId: pid, quantity: String(allButOne) }], 'OUT'),
         await entry([{ productId: pid, quantity: '50' }], 'OUT'),
         await entry([{ productId: pid, quantity: '2', batchNo: 'E2E-2' }]),
       ];
       const status = keep.keepStatus(session.currentBusinessId());
       return { kept, never, answers, waiting: status.waiting.map((w) => w.label) };
-    }, { path: batches, otherPath: '/inventory/batches?productId=none' });
+    }, { path: batches, otherPath: '/inventory/batches?productId=none', allButOne: product.onHand + 5 - 1 });
     assert.deepEqual(offline.kept.items.map((b) => [b.batchNo, b.quantityInStock]), [['E2E-1', '3']]);
     assert.equal(offline.never, NOT_KEPT);
     assert.deepEqual(offline.answers, Array(4).fill({ id: 'queued', queued: true }));
@@ -69,7 +70,8 @@ test('a kept read offline, queued stock entries sent once in order on reconnect,
     }, { path: batches, id: product.id });
     assert.equal(after.waiting, 0);
     assert.deepEqual(after.refused, [['Stock in / out', `Not enough stock of ${product.name} to take out`]]);
-    // Sent once each and in order: 3 + 5 − 7 + 2 (the 7 out only fits after the 5 came in).
+    // Sent once each and in order: what was there and 5 in, all but 1 out (which only fits after
+    // the 5 came in), 50 out refused, 2 in.
     assert.equal(after.stock, '3');
     assert.deepEqual(after.batches, [['E2E-1', '8'], ['E2E-2', '2']]);
   } finally {
@@ -83,7 +85,7 @@ test('the counter strip shows changes waiting and refused, and its panel lists t
   try {
     const page = await stand.browser.context.newPage();
     const owner = await openCounter(page, { cloud: stand.cloud, url: stand.web.url, email: 'ramesh@ganesh-kirana.example', pin: PIN });
-    const shop = await page.evaluate(() => JSON.parse(localStorage.getItem('morvanta.session.v1')).businessId);
+    const shop = JSON.parse(Buffer.from(owner.accessToken.split('.')[1], 'base64url').toString()).businessId;
     const listed = await stand.cloud.request('GET', '/products?page=1&limit=5', undefined, owner.accessToken);
     const product = (listed.body.data.items ?? listed.body.data)[0];
     const onHand = async () => Number((await stand.cloud.request('GET', `/inventory-items/by-product/${encodeURIComponent(product.id)}`,
