@@ -35,3 +35,14 @@ describe('kept reads and queue rules', () => {
     expect(QUEUE_RULES).toHaveLength(109);
   });
 });
+
+describe('the queue rules beside the endpoint catalogue', () => {
+  it('queue exactly the writes the catalogue marks as queueable', async () => {
+    const { CATALOGUE_OPERATIONS } = await import('../endpoints/catalogue');
+    // A "{id}" of the catalogue stands for any one segment; the procedure lists name theirs.
+    const queues = (method: string, path: string) => ['x', 'dental'].some((id) => isQueueableWrite(method, path.replaceAll('{id}', id)));
+    const differ = CATALOGUE_OPERATIONS.filter((o) => o.method !== 'GET' && queues(o.method, o.path) !== o.queueable)
+      .map((o) => `${o.method} ${o.path} (${o.queueable ? 'queueable' : 'sent only'})`);
+    expect(differ).toEqual([]);
+  });
+});
