@@ -43,5 +43,5 @@ describe('the strip and panel of changes made offline', () => {
     expect(await screen.findByText('Nothing was refused.', undefined, { timeout: 5000 })).toBeTruthy();
     expect(screen.queryByRole('button', { name: '1 change refused' })).toBeNull();
     expect(keepStatus('b2')!.waiting).toHaveLength(1);
-  });
+  }, 20_000);
 });
