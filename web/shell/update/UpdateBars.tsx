@@ -47,11 +47,11 @@ function DesktopUpdateBar({ u }: { u: UpdateContextValue }) {
   else text = translate('A newer Quorvel is ready');
   return (
     <div className="update-bar" role="status" data-important={u.important || u.behind >= 2 ? 'true' : 'false'}>
-      <span className="update-bar-dot" aria-hidden="true" />
+      <span className="update-dot" aria-hidden="true" />
       <span className="update-bar-text">{text}</span>
-      {latest && <button type="button" className="linkish" onClick={() => u.setDialogOpen(true)}>{translate("What's new")}</button>}
-      {failed && page && <a href={page} target="_blank" rel="noopener noreferrer">{translate('Download it by hand')}</a>}
-      <ActionButton u={u} className="btn primary update-bar-cta" />
+      {latest && <button type="button" className="update-bar-link" onClick={() => u.setDialogOpen(true)}>{translate("What's new")}</button>}
+      {failed && page && <a className="update-bar-link" href={page} target="_blank" rel="noopener noreferrer">{translate('Download it by hand')}</a>}
+      <ActionButton u={u} className="update-bar-cta" />
     </div>
   );
 }
@@ -99,12 +99,12 @@ function JustUpdatedBar({ u }: { u: UpdateContextValue }) {
   if (!j) return null;
   return (
     <div className="update-bar" role="status">
-      <span className="update-bar-dot" aria-hidden="true" />
+      <span className="update-dot" aria-hidden="true" />
       <span className="update-bar-text">{j.behind >= 2
         ? translateWith('You were {0} versions behind — Quorvel updated to {1}.', j.behind, j.to)
         : translateWith('Quorvel updated to {0}.', j.to)}</span>
-      <button type="button" className="linkish" onClick={() => { u.dismissJustUpdated(); u.setHistoryOpen(true); }}>{translate("What's new")}</button>
-      <button type="button" className="btn primary" onClick={u.dismissJustUpdated}>{translate('OK')}</button>
+      <button type="button" className="update-bar-link" onClick={() => { u.dismissJustUpdated(); u.setHistoryOpen(true); }}>{translate("What's new")}</button>
+      <button type="button" className="update-bar-cta" onClick={u.dismissJustUpdated}>{translate('OK')}</button>
     </div>
   );
 }
