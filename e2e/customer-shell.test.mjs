@@ -8,7 +8,7 @@
 // PALVENTO_GOOGLE_BUILD names its folder and DEVCLOUD_BIN the stand-in cloud. Talks only to 127.0.0.1.
 import assert from 'node:assert/strict';
 import { spawn, execFileSync } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readlinkSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { ARTIFACTS, googleShell, startXvfb } from './lib.mjs';
@@ -52,8 +52,14 @@ testNeeding(missing || false, 'the counter opens the customer screen as a second
     assert.equal((await cloud.request('PUT', '/pos/config', { config, scope: 'default' }, owner.accessToken)).status, 200);
 
     const values = { email: EMAIL, password: cloud.password, pin: PIN, barcode: TEA_BARCODE };
-    child = spawn(SHELL, [], {
-      env: { PATH: process.env.PATH, LANG: 'C.UTF-8', HOME: home, DISPLAY: x.display, PALVENTO_SMOKE_PROBE: 'customer', PALVENTO_PROBE_ARGS: JSON.stringify(values) },
+    // A private keyring, so the session is kept in storage that both windows share, as on a
+    // shop's computer.
+    const runtime = join(home, 'run');
+    mkdirSync(runtime, { mode: 0o700 });
+    child = spawn('dbus-run-session', ['--', 'sh', '-c',
+      'echo "" | gnome-keyring-daemon --daemonize --unlock --components=secrets >/dev/null && exec "$0"', SHELL], {
+      env: { PATH: process.env.PATH, LANG: 'C.UTF-8', HOME: home, XDG_RUNTIME_DIR: runtime, DISPLAY: x.display,
+        PALVENTO_SMOKE_PROBE: 'customer', PALVENTO_PROBE_ARGS: JSON.stringify(values) },
       stdio: ['ignore', 'pipe', 'pipe'], detached: true,
     });
     const reports = {};
@@ -89,13 +95,14 @@ testNeeding(missing || false, 'the counter opens the customer screen as a second
       child.once('exit', (code) => { clearTimeout(timer); reject(new Error(`shell ended (${code})\n${log.slice(-3000)}`)); });
     });
     await done;
-    for (const r of Object.values(reports)) assert.equal(r.error, undefined, `${r.window}: ${r.error}\n${r.text}`);
+    for (const r of Object.values(reports)) assert.equal(r.error, undefined, `${r.window}: ${r.error}\n${JSON.stringify(reports)}`);
     assert.equal(shotFailed, null);
 
     // Two windows, one process: the counter's 1440 x 900 and the display's 1000 x 640.
     const windows = shellWindows(x.display);
     assert.deepEqual(windows.map((w) => [w.width, w.height]).sort((a, b) => b[0] - a[0]), [[1440, 900], [1000, 640]]);
-    assert.deepEqual(windows.map((w) => w.pid), [child.pid, child.pid]);
+    assert.equal(new Set(windows.map((w) => w.pid)).size, 1, 'one process owns both windows');
+    assert.match(readlinkSync(`/proc/${windows[0].pid}/exe`), /\/palvento$/);
 
     const shown = reports.customer;
     assert.match(shown.href, /^palvento:\/\/app\/(index\.html)?\?app=customer$/);
@@ -109,7 +116,7 @@ testNeeding(missing || false, 'the counter opens the customer screen as a second
     assert.ok(existsSync(join(ARTIFACTS, 'customer-shell-cart.png')) && existsSync(join(ARTIFACTS, 'customer-shell-pay.png')));
 
     const exited = new Promise((resolve) => child.once('exit', (code) => resolve(code)));
-    child.kill('SIGTERM');
+    process.kill(windows[0].pid, 'SIGTERM');
     assert.equal(await exited, 0);
     child = null;
   } finally {

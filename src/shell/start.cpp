@@ -171,8 +171,13 @@ const say = (what) => console.log('palvento-probe: ' + what);
 try {
   if (out.window === 'customer') {
     out.bridge = typeof window.__palvento !== 'undefined' || !!(window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.palvento);
+    out.session = (() => { try { return (JSON.parse(localStorage.getItem('morvanta.session.v1') || sessionStorage.getItem('morvanta.session.v1') || 'null') || {}).businessId || null; } catch (e) { return 'unreadable'; } })();
+    out.opener = !!window.opener;
+    out.injected = typeof window.__palvento;
+    out.handler = !!(window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.palvento);
     out.line = await until('the scanned line', () => { const l = document.querySelector('.pos-cs-line'); return l && l.textContent; });
     say('customer-line ' + out.line);
+    localStorage.setItem('palvento-probe.seen-line', '1');
     const qr = await until('the UPI code', () => document.querySelector('.pos-cs-qr'));
     out.qr = { viewBox: qr.getAttribute('viewBox'), width: qr.getAttribute('width'), path: (qr.querySelector('path') || {}).getAttribute('d').length };
     out.big = (document.querySelector('.pos-cs-big') || {}).textContent;
@@ -194,13 +199,17 @@ try {
     for (const d of args.pin) { (await until('the PIN key ' + d, () => button(new RegExp('^' + d + '$')))).click(); await sleep(30); }
     (await until('Go', () => button(/^Go$/))).click();
     await until('the tea', () => button(/Assam tea 250 g/));
+    out.session = (() => { try { return (JSON.parse(localStorage.getItem('morvanta.session.v1') || sessionStorage.getItem('morvanta.session.v1') || 'null') || {}).businessId || null; } catch (e) { return 'unreadable'; } })();
     (await until('Customer screen', () => button(/^Customer screen$/))).click();
     say('opened');
+    // The display says hello when it listens; the counter's probe goes on only then.
+    await until('the display to listen', () => Object.keys(localStorage).some(k => k.startsWith('vq.pos.customer.') && k.endsWith('.hello')));
     for (const c of args.barcode) window.dispatchEvent(new KeyboardEvent('keydown', { key: c, bubbles: true, cancelable: true }));
     const box = document.activeElement;
     box.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true, cancelable: true }));
     out.line = await until('the cart line', () => { const l = document.querySelector('.pos-line'); return l && l.textContent; });
     say('scanned');
+    await until('the display to show the line', () => localStorage.getItem('palvento-probe.seen-line'));
     (await until('Pay', () => button(/^Pay ₹/))).click();
     (await until('UPI', () => button(/^UPI$/))).click();
     (await until('Show QR', () => button(/^Show QR$/))).click();

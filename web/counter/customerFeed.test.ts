@@ -50,7 +50,8 @@ describe('the customer channel', () => {
   afterEach(() => closeCustomerChannel());
   const heard = (shop: string | null) => {
     const got: unknown[] = [];
-    const stop = listenCustomerChannel(shop, (m) => got.push(m));
+    // Either carrier may bring a state; what counts is each change, in order.
+    const stop = listenCustomerChannel(shop, (m) => { if (JSON.stringify(got.at(-1)) !== JSON.stringify(m)) got.push(m); });
     return { got, stop };
   };
   const settle = () => new Promise((r) => setTimeout(r, 30));

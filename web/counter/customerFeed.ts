@@ -16,17 +16,38 @@ export function customerChannelName(shopId: string | null): string {
   return `vq.pos.customer.${shopId || '-'}`;
 }
 
+// Two carriers of the same messages, the latest state winning on either: the channel, and a
+// browser-storage entry whose change event reaches the other windows of this origin (the desktop
+// shell's web view does not carry channel messages between its windows). Losing the entry loses
+// nothing but what the customer sees until the next change.
 let channel: BroadcastChannel | null = null;
+let storeKey: string | null = null;
+let onStorage: ((e: StorageEvent) => void) | null = null;
 let last: CustomerScreenMessage | null = null;
 let lastText = '';
+let seq = 0;
+
+const helloKey = (key: string) => `${key}.hello`;
+
+function storage(): Storage | null {
+  try { return typeof localStorage === 'undefined' ? null : localStorage; } catch { return null; }
+}
 
 function send(msg: CustomerScreenMessage): void {
   try { channel?.postMessage(msg); } catch { /* the display went away */ }
+  if (storeKey) {
+    try { storage()?.setItem(storeKey, JSON.stringify({ n: ++seq, msg })); } catch { /* full or blocked */ }
+  }
 }
 
 export function openCustomerChannel(shopId: string | null): void {
-  if (channel || typeof BroadcastChannel === 'undefined') return;
-  const c = new BroadcastChannel(customerChannelName(shopId));
+  if (storeKey) return;
+  const key = customerChannelName(shopId);
+  storeKey = key;
+  onStorage = (e: StorageEvent) => { if (e.key === helloKey(key) && last) send(last); };
+  if (typeof window !== 'undefined') window.addEventListener('storage', onStorage);
+  if (typeof BroadcastChannel === 'undefined') return;
+  const c = new BroadcastChannel(key);
   c.onmessage = (e: MessageEvent) => { if (e.data === HELLO && last) send(last); };
   channel = c;
 }
@@ -34,6 +55,12 @@ export function openCustomerChannel(shopId: string | null): void {
 export function closeCustomerChannel(): void {
   channel?.close();
   channel = null;
+  if (onStorage && typeof window !== 'undefined') window.removeEventListener('storage', onStorage);
+  if (storeKey) {
+    try { storage()?.removeItem(storeKey); } catch { /* blocked */ }
+  }
+  onStorage = null;
+  storeKey = null;
   last = null;
   lastText = '';
 }
@@ -48,14 +75,33 @@ export function postCustomerScreen(msg: CustomerScreenMessage): void {
   send(msg);
 }
 
+function stored(text: string | null): unknown {
+  if (!text) return null;
+  try { return (JSON.parse(text) as { msg?: unknown })?.msg ?? null; } catch { return null; }
+}
+
 /** The display's side: every object message goes to onMessage; anything else (another display's
  *  "hello") is ignored. */
 export function listenCustomerChannel(shopId: string | null, onMessage: (msg: unknown) => void): () => void {
-  if (typeof BroadcastChannel === 'undefined') return () => {};
-  const c = new BroadcastChannel(customerChannelName(shopId));
-  c.onmessage = (e: MessageEvent) => { if (e.data && typeof e.data === 'object') onMessage(e.data); };
-  c.postMessage(HELLO);
-  return () => c.close();
+  const key = customerChannelName(shopId);
+  const pass = (m: unknown) => { if (m && typeof m === 'object') onMessage(m); };
+  const onStore = (e: StorageEvent) => { if (e.key === key) pass(stored(e.newValue)); };
+  const store = storage();
+  if (typeof window !== 'undefined') window.addEventListener('storage', onStore);
+  let c: BroadcastChannel | null = null;
+  if (typeof BroadcastChannel !== 'undefined') {
+    c = new BroadcastChannel(key);
+    c.onmessage = (e: MessageEvent) => pass(e.data);
+    c.postMessage(HELLO);
+  }
+  try {
+    pass(stored(store?.getItem(key) ?? null));
+    store?.setItem(helloKey(key), String(Date.now()) + Math.random());
+  } catch { /* blocked: the channel alone */ }
+  return () => {
+    c?.close();
+    if (typeof window !== 'undefined') window.removeEventListener('storage', onStore);
+  };
 }
 
 const QR_PATH_RE = /^[MmHhVvLlZz0-9 ,.\-]*$/;

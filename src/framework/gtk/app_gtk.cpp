@@ -451,40 +451,52 @@ class GtkApp final : public App {
 
   // ---- the customer screen -------------------------------------------------------------
 
-  // The second window of the same interface: related to the counter's view (same web process,
-  // storage and channels), labelled "customer", which the capability admits to no command.
-  static GtkWidget* on_create(WebKitWebView* parent, WebKitNavigationAction* action, gpointer data) {
+  // The page asks for the customer screen with window.open; the shell opens it as a window of its
+  // own (the page is told nothing opened). Not a related view: that would share the counter's
+  // content manager, and with it the bridge, its key and the counter's window label. Same web
+  // context, so the same storage and channels; labelled "customer", which the capability admits
+  // to no command, and given no bridge at all.
+  static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
     auto* from = static_cast<Window*>(data);
     GtkApp* self = from->app;
     const char* raw = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     std::string url = raw ? raw : "";
-    if (!may_open_window(url, *self->bridge_, from->config.label)) return nullptr;
-    // One customer screen: a second request replaces the first, which then says hello afresh.
-    for (auto& w : self->windows_)
-      if (w->config.label == kCustomerWindow && w->widget) gtk_widget_destroy(w->widget);
+    if (may_open_window(url, *self->bridge_, from->config.label)) self->open_customer_window(url);
+    return nullptr;
+  }
 
+  void open_customer_window(const std::string& url) {
+    // One customer screen: asking again brings the open one to the front.
+    for (auto& w : windows_)
+      if (w->config.label == kCustomerWindow && w->widget) {
+        gtk_window_present(GTK_WINDOW(w->widget));
+        return;
+      }
     auto w = std::make_unique<Window>();
-    w->app = self;
-    w->config = WindowConfig{kCustomerWindow, url, self->setup_.context.identity.product_name, 1000, 640, 0, 0, false};
+    w->app = this;
+    w->config = WindowConfig{kCustomerWindow, url, setup_.context.identity.product_name, 1000, 640, 0, 0, false};
     w->ucm = GPtr<WebKitUserContentManager>(webkit_user_content_manager_new());
-    self->add_scripts(w->ucm.get(), /*with_bridge=*/false);
-    w->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", parent, "user-content-manager",
-                                           w->ucm.get(), "settings", webkit_web_view_get_settings(parent), nullptr));
+    add_scripts(w->ucm.get(), /*with_bridge=*/false);
+    w->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_.get(),
+                                           "user-content-manager", w->ucm.get(), nullptr));
+    WebKitSettings* settings = webkit_web_view_get_settings(w->view);
+    webkit_settings_set_enable_developer_extras(settings, FALSE);
+    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    webkit_settings_set_enable_write_console_messages_to_stdout(settings, setup_.probe.has_value());
     GtkWidget* win = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     w->widget = win;
     gtk_window_set_title(GTK_WINDOW(win), w->config.title.c_str());
     gtk_window_set_default_size(GTK_WINDOW(win), w->config.width, w->config.height);
-    self->set_icon(win);
+    set_icon(win);
     gtk_container_add(GTK_CONTAINER(win), GTK_WIDGET(w->view));
-    g_signal_connect(win, "destroy", G_CALLBACK(on_window_destroy), self);
-    g_signal_connect(w->view, "load-changed", G_CALLBACK(on_load_changed), self);
+    g_signal_connect(win, "destroy", G_CALLBACK(on_window_destroy), this);
+    g_signal_connect(w->view, "load-changed", G_CALLBACK(on_load_changed), this);
     g_signal_connect(w->view, "decide-policy", G_CALLBACK(on_decide_policy), w.get());
     g_signal_connect(w->view, "create", G_CALLBACK(on_create), w.get());
-    g_signal_connect(w->view, "ready-to-show", G_CALLBACK(+[](WebKitWebView*, gpointer win) { gtk_widget_show_all(GTK_WIDGET(win)); }), win);
     g_signal_connect(w->view, "close", G_CALLBACK(+[](WebKitWebView*, gpointer win) { gtk_widget_destroy(GTK_WIDGET(win)); }), win);
-    GtkWidget* view = GTK_WIDGET(w->view);
-    self->windows_.push_back(std::move(w));
-    return view;
+    webkit_web_view_load_uri(w->view, url.c_str());
+    gtk_widget_show_all(win);
+    windows_.push_back(std::move(w));
   }
 
   // ---- lifecycle -----------------------------------------------------------------------
