@@ -97,6 +97,19 @@ export function shellBuildPort(build) {
   return Number(process.env.PALVENTO_GOOGLE_PORT || (existsSync(file) ? readFileSync(file, 'utf8').trim() : 18731));
 }
 
+export function haveXvfb() {
+  try { execFileSync('sh', ['-c', 'command -v Xvfb']); return true; } catch { return false; }
+}
+
+/** The shell built against the stand-in's address by `make build-google` (PALVENTO_GOOGLE_BUILD
+ *  names its folder), its cloud port, and what is missing to run it (null when nothing). */
+export function googleShell() {
+  const build = process.env.PALVENTO_GOOGLE_BUILD || join(ROOT, 'build', 'google-native');
+  const shell = join(build, 'palvento');
+  const missing = !existsSync(shell) ? `${shell} is not built (make build-google)` : !haveXvfb() ? 'Xvfb is not installed' : null;
+  return { build, shell, port: shellBuildPort(build), missing };
+}
+
 /** A private display; Xvfb picks the number itself and writes it to fd 3. */
 export function startXvfb() {
   return new Promise((resolve, reject) => {

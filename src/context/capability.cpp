@@ -1,5 +1,7 @@
 #include "context/capability.h"
 
+#include <algorithm>
+
 #include <functional>
 #include <optional>
 #include <set>
@@ -114,6 +116,31 @@ Json resolve_capability(const Json& catalogue, const Json& capability) {
           {"command_scopes", command_scopes},
           {"global_scopes", global_scopes},
           {"known", known}};
+}
+
+Json resolve_capabilities(const Json& catalogue, const std::vector<Json>& capabilities) {
+  if (capabilities.empty()) throw CapabilityError("no capability to resolve");
+  Json out = resolve_capability(catalogue, capabilities[0]);
+  for (std::size_t i = 1; i < capabilities.size(); ++i) {
+    Json more = resolve_capability(catalogue, capabilities[i]);
+    // Numbered scopes are the first capability's; a later one granting scoped commands would
+    // need its own numbering.
+    if (!more["command_scopes"].empty() || !more["global_scopes"].empty())
+      throw CapabilityError("only the first capability may carry scopes");
+    for (const auto& [key, grant] : more["allowed"].items()) {
+      Json& g = out["allowed"][key];
+      if (g.is_null()) {
+        g = grant;
+        continue;
+      }
+      if (g["local"] != grant["local"]) throw CapabilityError("one command granted both local-only and not: " + key);
+      for (const auto& w : grant["windows"])
+        if (std::find(g["windows"].begin(), g["windows"].end(), w) == g["windows"].end()) g["windows"].push_back(w);
+    }
+    for (const auto& d : more["denied"])
+      if (std::find(out["denied"].begin(), out["denied"].end(), d) == out["denied"].end()) out["denied"].push_back(d);
+  }
+  return out;
 }
 
 }  // namespace palvento::context

@@ -125,7 +125,29 @@ TEST(Capability, SourcesResolveToTheCompiledTable) {
     return Json::parse(ss.str());
   };
   Json cat = expand_catalogue(read("permissions.json"));
+  EXPECT_EQ(resolve_capabilities(cat, {read("capability.json"), read("capability-customer.json")}), resolved_capability());
+  // The customer screen's own capability grants nothing, and adds nothing to the counter's.
+  EXPECT_TRUE(resolve_capability(cat, read("capability-customer.json"))["allowed"].empty());
   EXPECT_EQ(resolve_capability(cat, read("capability.json")), resolved_capability());
+}
+
+TEST(Capability, TheCustomerWindowMayCallNoCommandAtAll) {
+  fw::Authority a = compiled();
+  for (const auto& key : a.known) EXPECT_FALSE(a.check(key, "customer", true).ok) << key;
+  EXPECT_TRUE(a.check("plugin:app|version", "main", true).ok);
+}
+
+TEST(Capability, SeveralCapabilitiesMergeTheirWindowsPerCommand) {
+  Json cat = expand_catalogue(Json::parse(R"({"dialog": {"commands": ["save", "open"]}, "opener": {"commands": ["open_url"],
+    "permissions": {"allow-default-urls": {"scope": {"allow": [{"url": "https://*"}]}}}}})"));
+  Json main = Json::parse(R"({"windows":["main"],"permissions":["dialog:allow-save"]})");
+  Json merged = resolve_capabilities(cat, {main, Json::parse(R"({"windows":["side"],"permissions":["dialog:allow-save","dialog:allow-open"]})")});
+  EXPECT_EQ(merged["allowed"]["plugin:dialog|save"]["windows"], Json::parse(R"(["main","side"])"));
+  EXPECT_EQ(merged["allowed"]["plugin:dialog|open"]["windows"], Json::parse(R"(["side"])"));
+  EXPECT_EQ(resolve_capabilities(cat, {main, Json::parse(R"({"windows":["side"],"permissions":[]})")}), resolve_capability(cat, main));
+  EXPECT_THROW(resolve_capabilities(cat, {main, Json::parse(R"({"windows":["side"],"permissions":["opener:allow-default-urls"]})")}),
+               CapabilityError);
+  EXPECT_THROW(resolve_capabilities(cat, {}), CapabilityError);
 }
 
 }  // namespace

@@ -74,8 +74,10 @@ TEST(Bridge, KeyWindowAndPageAreCheckedBeforeAnything) {
   Fixture f;
   EXPECT_EQ(f.call(Fixture::msg("vault_get", "0123456789abcdefghiJ")).error, refusal::kBadKey);
   EXPECT_EQ(f.call(Fixture::msg("vault_get", "")).error, refusal::kBadKey);
-  EXPECT_EQ(f.call(Fixture::msg("vault_get"), {"customer", "palvento://app/index.html"}).error,
-            refusal::wrong_window("vault_get", "customer"));
+  // The customer screen's window reaches none of the six native commands.
+  for (const char* c : {"print_raw", "oauth_start", "oauth_await", "vault_set", "vault_get", "vault_delete"})
+    EXPECT_EQ(f.call(Fixture::msg(c), {"customer", "palvento://app/index.html?app=customer"}).error,
+              refusal::wrong_window(c, "customer"));
   EXPECT_EQ(f.call(Fixture::msg("vault_get"), {"main", "https://evil.example/"}).error,
             refusal::foreign_page("vault_get"));
   EXPECT_EQ(f.call(Fixture::msg("plugin:dialog|save"), {"main", "https://evil.example/"}).error,

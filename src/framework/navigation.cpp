@@ -48,4 +48,21 @@ void open_outside(const std::string& url, const std::string& window, const Autho
   });
 }
 
+bool is_customer_page(const std::string& url, const Bridge& bridge) {
+  if (!bridge.is_served(url)) return false;
+  auto q = url.find('?');
+  if (q == std::string::npos) return false;
+  auto scheme_end = url.find("://");
+  auto path_start = url.find('/', scheme_end == std::string::npos ? 0 : scheme_end + 3);
+  std::string path = path_start == std::string::npos || path_start > q ? "/" : url.substr(path_start, q - path_start);
+  if (path != "/" && path != "/index.html") return false;
+  std::string query = url.substr(q + 1);
+  if (auto hash = query.find('#'); hash != std::string::npos) query.resize(hash);
+  return query == "app=customer";
+}
+
+bool may_open_window(const std::string& url, const Bridge& bridge, const std::string& from_window) {
+  return from_window == Bridge::kMainWindow && is_customer_page(url, bridge);
+}
+
 }  // namespace fw

@@ -28,4 +28,11 @@ void open_outside(const std::string& url, const std::string& window, const Autho
 
 inline constexpr const char kOpenUrlCommand[] = "plugin:opener|open_url";
 
+// The second window a page may open: the customer screen, one of the shell's own pages asked for
+// as "?app=customer" (nothing else in the query), from window `main`. Every other new window is
+// refused.
+inline constexpr const char kCustomerWindow[] = "customer";
+bool is_customer_page(const std::string& url, const Bridge& bridge);
+bool may_open_window(const std::string& url, const Bridge& bridge, const std::string& from_window);
+
 }  // namespace fw

@@ -92,5 +92,29 @@ TEST(Navigation, OpenOutsideCallsTheOpenerWithItsAddressRules) {
   EXPECT_EQ(failures, std::vector<std::string>{"plugin:opener|open_url not allowed by ACL"});
 }
 
+TEST(Navigation, OnlyTheCustomerScreenOpensASecondWindowAndOnlyFromMain) {
+  Authority authority = opener_authority();
+  Bridge release("k", "palvento://app", "", &authority, nullptr, nullptr, nullptr);
+  struct Case {
+    const char* url;
+    const char* from;
+    bool opens;
+  };
+  const Case cases[] = {
+      {"palvento://app/index.html?app=customer", "main", true},
+      {"palvento://app/?app=customer", "main", true},
+      {"palvento://app/index.html?app=customer#top", "main", true},
+      {"palvento://app/index.html?app=customer", "customer", false},  // a display opens nothing
+      {"palvento://app/index.html?app=customer&x=1", "main", false},
+      {"palvento://app/index.html?app=customers", "main", false},
+      {"palvento://app/index.html", "main", false},
+      {"palvento://app/other.html?app=customer", "main", false},
+      {"palvento://app.evil/index.html?app=customer", "main", false},
+      {"https://example.com/?app=customer", "main", false},
+      {"about:blank?app=customer", "main", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(may_open_window(c.url, release, c.from), c.opens) << c.url << " from " << c.from;
+}
+
 }  // namespace
 }  // namespace fw

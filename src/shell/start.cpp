@@ -153,6 +153,74 @@ out.text = text().slice(0, 300);
 return out;
 )JS";
 
+// The customer-screen test (PALVENTO_SMOKE_PROBE=customer, its values as JSON in PALVENTO_PROBE_ARGS:
+// email, password, pin): runs in both windows. In the counter's it signs in when asked, unlocks,
+// presses "Customer screen", scans the tea as a scanner types, and takes it by UPI up to the code;
+// in the customer window it reports the scanned line and then the code as it sees them. Progress
+// goes to the console, which the probe sends to standard output.
+constexpr const char kCustomerProbe[] = R"JS(
+const args = JSON.parse(PROBE_ARGS);
+const sleep = (ms) => new Promise(r => setTimeout(r, ms));
+const text = () => document.body.innerText || '';
+const until = async (what, f, ms = 60000) => {
+  for (const end = Date.now() + ms; Date.now() < end; await sleep(50)) { const v = await f(); if (v) return v; }
+  throw new Error('timed out waiting for ' + what + ': ' + text().slice(0, 300));
+};
+const out = { window: new URLSearchParams(location.search).get('app') === 'customer' ? 'customer' : 'main', href: location.href };
+const say = (what) => console.log('palvento-probe: ' + what);
+try {
+  if (out.window === 'customer') {
+    out.bridge = typeof window.__palvento !== 'undefined' || !!(window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.palvento);
+    out.session = (() => { try { return (JSON.parse(localStorage.getItem('morvanta.session.v1') || sessionStorage.getItem('morvanta.session.v1') || 'null') || {}).businessId || null; } catch (e) { return 'unreadable'; } })();
+    out.opener = !!window.opener;
+    out.injected = typeof window.__palvento;
+    out.handler = !!(window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.palvento);
+    out.line = await until('the scanned line', () => { const l = document.querySelector('.pos-cs-line'); return l && l.textContent; });
+    say('customer-line ' + out.line);
+    localStorage.setItem('palvento-probe.seen-line', '1');
+    const qr = await until('the UPI code', () => document.querySelector('.pos-cs-qr'));
+    out.qr = { viewBox: qr.getAttribute('viewBox'), width: qr.getAttribute('width'), path: (qr.querySelector('path') || {}).getAttribute('d').length };
+    out.big = (document.querySelector('.pos-cs-big') || {}).textContent;
+    say('customer-qr ' + out.qr.viewBox);
+  } else {
+    const button = (re) => [...document.querySelectorAll('button')].find(b => re.test((b.textContent || '').trim() || b.getAttribute('aria-label') || b.title || '') && !b.disabled);
+    const field = (label) => document.querySelector('input[aria-label="' + label + '"]');
+    const fill = (el, v) => { Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(el, v); el.dispatchEvent(new Event('input', { bubbles: true })); };
+    await until('the sign-in page or the lock', () => field('Email or mobile number') || text().includes('Who is at the counter?'));
+    if (field('Email or mobile number')) {
+      fill(field('Email or mobile number'), args.email);
+      await sleep(100);
+      fill(field('Password'), args.password);
+      await sleep(100);
+      (await until('Sign In', () => button(/^Sign In$/))).click();
+      await until('the lock', () => text().includes('Who is at the counter?'));
+    }
+    (await until('Kiran', () => button(/Kiran/))).click();
+    for (const d of args.pin) { (await until('the PIN key ' + d, () => button(new RegExp('^' + d + '$')))).click(); await sleep(30); }
+    (await until('Go', () => button(/^Go$/))).click();
+    await until('the tea', () => button(/Assam tea 250 g/));
+    out.session = (() => { try { return (JSON.parse(localStorage.getItem('morvanta.session.v1') || sessionStorage.getItem('morvanta.session.v1') || 'null') || {}).businessId || null; } catch (e) { return 'unreadable'; } })();
+    (await until('Customer screen', () => button(/^Customer screen$/))).click();
+    say('opened');
+    // The display says hello when it listens; the counter's probe goes on only then.
+    await until('the display to listen', () => Object.keys(localStorage).some(k => k.startsWith('vq.pos.customer.') && k.endsWith('.hello')));
+    for (const c of args.barcode) window.dispatchEvent(new KeyboardEvent('keydown', { key: c, bubbles: true, cancelable: true }));
+    const box = document.activeElement;
+    box.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true, cancelable: true }));
+    out.line = await until('the cart line', () => { const l = document.querySelector('.pos-line'); return l && l.textContent; });
+    say('scanned');
+    await until('the display to show the line', () => localStorage.getItem('palvento-probe.seen-line'));
+    (await until('Pay', () => button(/^Pay ₹/))).click();
+    (await until('UPI', () => button(/^UPI$/))).click();
+    (await until('Show QR', () => button(/^Show QR$/))).click();
+    await until('the code on the counter', () => text().includes('Press Received when the money arrives'));
+    say('paying');
+  }
+} catch (e) { out.error = String(e && e.message || e); }
+out.text = text().slice(0, 300);
+return out;
+)JS";
+
 // The start benchmark (PALVENTO_SMOKE_PROBE=paint): from the start of the page, waits for the
 // sign-in screen, then for the next animation frame and a task queued from it (it runs once that
 // frame has been painted), and reports at once; the benchmark keeps the clock.
@@ -178,10 +246,11 @@ int run_shell() {
     if (which == "1") script = kSmokeProbe;
     else if (which == "google") script = kGoogleProbe;
     else if (which == "paint") script = kPaintProbe;
-    else if (which == "sale") {
+    else if (which == "sale" || which == "customer") {
       // The values reach the script as one JSON text in a string literal, never as code.
       const char* values = std::getenv("PALVENTO_PROBE_ARGS");
-      script = "const PROBE_ARGS = " + nlohmann::json(std::string(values ? values : "{}")).dump() + ";\n" + kSaleProbe;
+      script = "const PROBE_ARGS = " + nlohmann::json(std::string(values ? values : "{}")).dump() + ";\n" +
+               (which == "sale" ? kSaleProbe : kCustomerProbe);
     }
     if (!script.empty()) {
       builder.probe(fw::PageProbe{script, [](const std::string& json) {

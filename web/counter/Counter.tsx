@@ -27,6 +27,7 @@ import { StaffPinLock } from './StaffLock';
 import { SaleScreen } from './SaleScreen';
 import { followSaleItems } from './saleCatalogue';
 import { closeCustomerChannel, openCustomerChannel } from './customerFeed';
+import { isPackagedBuild } from '../cloud/bridge';
 import { counterLights, counterZoom, drawerReady, MIN_ZOOM, readNavOpen, saveNavOpen, signOutBlock } from './frame';
 import { itemColour } from './saleItems';
 import { setCostPricesHidden } from './costs';
@@ -203,8 +204,9 @@ export default function Counter({ business, go, desk, onSignOut, frameNote }: Co
     if (!screenOn) { setNotice(translate('The customer screen is switched off. Switch it on in Quorvel, under POS.')); return; }
     const url = `${location.origin}${location.pathname}?app=customer`;
     const w = window.open(url, 'vq-customer', 'popup,width=1000,height=640');
-    if (!w) setNotice(translate('The customer screen was blocked. Allow pop-ups for this site in the address bar, then press the button again.'));
-    else screenWin.current = w;
+    // The desktop shell opens the screen as a window of its own and hands the page nothing back.
+    if (!w && !isPackagedBuild()) setNotice(translate('The customer screen was blocked. Allow pop-ups for this site in the address bar, then press the button again.'));
+    else if (w) screenWin.current = w;
   };
 
   // Auto-lock.

@@ -15,12 +15,13 @@ import type { PricedBill } from '../billing/arithmetic';
 import type { CounterConfig } from './config';
 import { addToCart, appendLine, cartItemOf, itemProblem, priceCart, readCart, saveCart, type CounterCart, type CounterPriceContext } from './cart';
 import { CartPanel } from './CartPanel';
-import { setCounterBusy } from './busy';
+import { isCounterBusy, setCounterBusy } from './busy';
+import { setBillOnScreenCheck } from '../shell/frame/guards';
 import { counterKey } from './keys';
 import { categoryWithChildren, filterItems, gridColumns, initialsOf, isLoose, isLooseQty, itemColour, looseUnitWord, stockText, topCategories, type SaleCategory, type SaleLists } from './saleItems';
 import { saleLists, useSaleItems } from './saleCatalogue';
 import { refreshStock, thumbOf, useShownStock, useStockRefresh, useThumbs, type StockSnapshot } from './saleData';
-import { postCustomerScreen } from './customerFeed';
+import { customerMessage, lastCustomerKind, postCustomerScreen } from './customerFeed';
 import { chosenName, CustomerPicker, customerOf, type PartyRow } from '../parties/CustomerPicker';
 import { autoBatch } from './batches';
 import { knownBatches, loadBatches } from './batchMemory';
@@ -224,18 +225,24 @@ export function SaleScreen(props: SaleScreenProps) {
     setCounterBusy(cart.lines.length > 0 || dialog?.kind === 'pay');
   }, [cart.lines.length, dialog]);
   useEffect(() => () => setCounterBusy(false), []);
+  // A cart with lines or a payment being taken is a bill on screen: updates wait for it.
+  useEffect(() => {
+    setBillOnScreenCheck(isCounterBusy);
+    return () => setBillOnScreenCheck(null);
+  }, []);
 
-  // The customer display follows every change.
+  // The customer display follows every change; a pay state keeps the code the payment read.
   useEffect(() => {
     if (!rules.customerScreen.on) return;
-    if (dialog?.kind === 'pay' && priced) postCustomerScreen({ kind: 'pay', total: formatMoney(priced.bill.totalPaise), qr: null });
-    else if (priced && cart.lines.length) {
-      postCustomerScreen({
-        kind: 'cart', total: formatMoney(priced.bill.totalPaise), dues: null,
-        lines: cart.lines.map((l, i) => ({ name: l.item.name, qty: l.quantity, amount: formatMoney(priced.items[i].totalPaise) })),
-      });
-    } else postCustomerScreen({ kind: 'idle', line: rules.customerScreen.idleLine });
-  }, [cart, priced, dialog, rules.customerScreen.on, rules.customerScreen.idleLine]);
+    const b = business as { tradeName?: unknown; legalName?: unknown } | null;
+    const msg = customerMessage({
+      shop: String(b?.tradeName || b?.legalName || ''), idleLine: rules.customerScreen.idleLine,
+      savedTotal: saleDone ? formatMoney(saleDone.totalPaise) : null, paying: dialog?.kind === 'pay',
+      total: priced ? formatMoney(priced.bill.totalPaise) : null, dues: null, hideLines: trade === 'pharmacy',
+      lines: priced ? cart.lines.map((l, i) => ({ name: l.item.name, qty: l.quantity, amount: priced.items[i] ? formatMoney(priced.items[i].totalPaise) : null })) : [],
+    });
+    if (msg.kind !== 'pay' || lastCustomerKind() !== 'pay') postCustomerScreen(msg);
+  }, [cart, priced, dialog, saleDone, business, trade, rules.customerScreen.on, rules.customerScreen.idleLine]);
 
   useEffect(() => { box.current?.focus(); }, []);
 

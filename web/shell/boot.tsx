@@ -9,20 +9,24 @@ import { getLang, loadDictionary } from '../i18n/translate';
 import { autoLabelFields } from './frame/autoLabel';
 import { SavedFileNotice } from './frame/SavedFileNotice';
 import { AppRoot } from './root/AppRoot';
+import { CustomerDisplay } from './customer/CustomerDisplay';
+import { UpdateBars } from './update/UpdateBars';
+import { UpdatePrompt } from './update/UpdatePrompt';
+import { UpdateProvider } from './update/UpdateProvider';
 import { APPLOCK_PENDING_PREFIX } from './root/signout';
 import { removeKeysStarting } from './root/snapshots';
 
 export const WINDOW_TITLE = 'Palvento';
 
-/** The two windows' contents; the customer display and the update bars join here when present. */
+/** The two windows' contents: the customer display, or the application inside the update state. */
 export type BootViews = {
   customer: () => ReactNode;
   wrapApp: (children: ReactNode) => ReactNode;
 };
 
 const VIEWS: BootViews = {
-  customer: () => <div className="customer-display" />,
-  wrapApp: (children) => children,
+  customer: () => <CustomerDisplay />,
+  wrapApp: (children) => <UpdateProvider>{children}<UpdateBars /><UpdatePrompt /></UpdateProvider>,
 };
 
 export function isCustomerWindow(search: string): boolean {

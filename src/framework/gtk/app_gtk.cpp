@@ -275,7 +275,9 @@ class GtkApp final : public App {
                                            "user-content-manager", w->ucm.get(), nullptr));
     WebKitSettings* settings = webkit_web_view_get_settings(w->view);
     webkit_settings_set_enable_developer_extras(settings, setup_.context.devtools);
-    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    // A new window needs a click, except for the smoke probe, which clicks from a script; either way
+    // only the customer screen is opened (on_create).
+    webkit_settings_set_javascript_can_open_windows_automatically(settings, setup_.probe.has_value());
     // The page's console goes to standard output only while the smoke probe runs.
     webkit_settings_set_enable_write_console_messages_to_stdout(settings, setup_.probe.has_value());
 
@@ -295,6 +297,7 @@ class GtkApp final : public App {
     g_signal_connect(win, "destroy", G_CALLBACK(on_window_destroy), this);
     g_signal_connect(w->view, "load-changed", G_CALLBACK(on_load_changed), this);
     g_signal_connect(w->view, "decide-policy", G_CALLBACK(on_decide_policy), w.get());
+    g_signal_connect(w->view, "create", G_CALLBACK(on_create), w.get());
     // alert, confirm and prompt are the web view's own modal dialogs; the smoke probe answers
     // only its own questions, so that a test can see the page wait for the answer.
     if (setup_.probe) g_signal_connect(w->view, "script-dialog", G_CALLBACK(on_probe_dialog), nullptr);
@@ -315,7 +318,9 @@ class GtkApp final : public App {
     if (pb) gtk_window_set_icon(GTK_WINDOW(win), pb.get());
   }
 
-  void add_scripts(WebKitUserContentManager* ucm) {
+  // A window that may call nothing (the customer screen) gets neither the bridge nor its key, nor
+  // the plug-ins' page scripts; only the smoke probe, while it runs.
+  void add_scripts(WebKitUserContentManager* ucm, bool with_bridge = true) {
     // Only pages on our own origin (and the development server) get the bridge and its key.
     std::string own = std::string(kOrigin) + "/*";
     std::vector<std::string> allow{own};
@@ -329,8 +334,10 @@ class GtkApp final : public App {
       webkit_user_content_manager_add_script(ucm, s);
       webkit_user_script_unref(s);
     };
-    add(bridge_script(setup_.key));
-    injected_ = 1;
+    if (with_bridge) {
+      add(bridge_script(setup_.key));
+      injected_ = 1;
+    }
     if (setup_.probe && setup_.probe->at_document_start) {
       // The probe posts its own result; the shell never answers it.
       add("(async () => {" + setup_.probe->script + "\n})().then((v) => JSON.stringify(v), (e) => JSON.stringify({ probeError: String(e) }))"
@@ -339,6 +346,7 @@ class GtkApp final : public App {
       g_signal_connect(ucm, (std::string("script-message-with-reply-received::") + kProbeHandler).c_str(),
                        G_CALLBACK(on_probe_message), this);
     }
+    if (!with_bridge) return;
     for (const auto& p : setup_.plugins.all()) {
       if (p.name == "opener") {
         add(opener_script());
@@ -441,6 +449,56 @@ class GtkApp final : public App {
     return TRUE;
   }
 
+  // ---- the customer screen -------------------------------------------------------------
+
+  // The page asks for the customer screen with window.open; the shell opens it as a window of its
+  // own (the page is told nothing opened). Not a related view: that would share the counter's
+  // content manager, and with it the bridge, its key and the counter's window label. Same web
+  // context, so the same storage and channels; labelled "customer", which the capability admits
+  // to no command, and given no bridge at all.
+  static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
+    auto* from = static_cast<Window*>(data);
+    GtkApp* self = from->app;
+    const char* raw = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    std::string url = raw ? raw : "";
+    if (may_open_window(url, *self->bridge_, from->config.label)) self->open_customer_window(url);
+    return nullptr;
+  }
+
+  void open_customer_window(const std::string& url) {
+    // One customer screen: asking again brings the open one to the front.
+    for (auto& w : windows_)
+      if (w->config.label == kCustomerWindow && w->widget) {
+        gtk_window_present(GTK_WINDOW(w->widget));
+        return;
+      }
+    auto w = std::make_unique<Window>();
+    w->app = this;
+    w->config = WindowConfig{kCustomerWindow, url, setup_.context.identity.product_name, 1000, 640, 0, 0, false};
+    w->ucm = GPtr<WebKitUserContentManager>(webkit_user_content_manager_new());
+    add_scripts(w->ucm.get(), /*with_bridge=*/false);
+    w->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_.get(),
+                                           "user-content-manager", w->ucm.get(), nullptr));
+    WebKitSettings* settings = webkit_web_view_get_settings(w->view);
+    webkit_settings_set_enable_developer_extras(settings, FALSE);
+    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    webkit_settings_set_enable_write_console_messages_to_stdout(settings, setup_.probe.has_value());
+    GtkWidget* win = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    w->widget = win;
+    gtk_window_set_title(GTK_WINDOW(win), w->config.title.c_str());
+    gtk_window_set_default_size(GTK_WINDOW(win), w->config.width, w->config.height);
+    set_icon(win);
+    gtk_container_add(GTK_CONTAINER(win), GTK_WIDGET(w->view));
+    g_signal_connect(win, "destroy", G_CALLBACK(on_window_destroy), this);
+    g_signal_connect(w->view, "load-changed", G_CALLBACK(on_load_changed), this);
+    g_signal_connect(w->view, "decide-policy", G_CALLBACK(on_decide_policy), w.get());
+    g_signal_connect(w->view, "create", G_CALLBACK(on_create), w.get());
+    g_signal_connect(w->view, "close", G_CALLBACK(+[](WebKitWebView*, gpointer win) { gtk_widget_destroy(GTK_WIDGET(win)); }), win);
+    webkit_web_view_load_uri(w->view, url.c_str());
+    gtk_widget_show_all(win);
+    windows_.push_back(std::move(w));
+  }
+
   // ---- lifecycle -----------------------------------------------------------------------
 
   static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
@@ -499,14 +557,17 @@ class GtkApp final : public App {
   static void on_window_destroy(GtkWidget* widget, gpointer data) {
     auto* self = static_cast<GtkApp*>(data);
     std::size_t open = 0;
+    bool main_closed = false;
     for (auto& w : self->windows_) {
       if (w->widget == widget) {
         w->widget = nullptr;
         w->view = nullptr;
+        main_closed = w->config.label == Bridge::kMainWindow;
       }
       if (w->widget) ++open;
     }
-    if (open == 0) self->quit(self->exit_code_);
+    // Closing the counter ends the program; a customer screen left open does not keep it alive.
+    if (open == 0 || main_closed) self->quit(self->exit_code_);
   }
 
   static gboolean on_signal(gpointer data) {

@@ -14,7 +14,7 @@ import { counterTags } from '../staff';
 import { istDayOf } from '../../billing/day';
 import { prefOnWith, readTradePrefs } from '../../trades/tradePrefs';
 import { tradeProfile } from '../../trades/tradeProfile';
-import { postCustomerScreen, safeQr, upiScreenLines } from '../customerFeed';
+import { postPayCode, safeQr, upiScreenLines } from '../customerFeed';
 import type { OnlineBill } from '../../cloud/sync/online';
 import {
   cashDayNote, cashOnBill, cashTender, creditRestPaise, isRealCustomer, jewelleryCashRefusal, partPaise, scheduleClass, scheduleProblem, drugLicenceOf,
@@ -145,7 +145,7 @@ export function TakePayment(props: TakePaymentProps) {
       const qr = box && box !== 'none' ? safeQr(box.qr) : null;
       const lines = box && box !== 'none' ? upiScreenLines(box.lines, currencySymbol()) : [];
       setUpi({ bill, reading: false, qr, lines });
-      if (rules.customerScreen.on) postCustomerScreen({ kind: 'pay', total: formatMoney(bill.totalPaise), qr });
+      if (rules.customerScreen.on) postPayCode(qr);
     }, () => setUpi({ bill, reading: false, qr: null, lines: [] }));
   }
 

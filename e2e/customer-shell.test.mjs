@@ -1,0 +1,128 @@
+// The customer screen in the real desktop shell under a private Xvfb display: the shell's probe
+// signs in, unlocks and presses "Customer screen"; the shell opens a second native window of the
+// same interface (one process), which hears the scanned tea and then the UPI code as the counter
+// takes payment. The display has no bridge at all. Screenshots of both states are kept.
+//
+// The shell embeds the interface when it is built, so it needs one built against the stand-in's
+// address: the Google build (`make build-google`, on the port kept in its build folder) serves;
+// PALVENTO_GOOGLE_BUILD names its folder and DEVCLOUD_BIN the stand-in cloud. Talks only to 127.0.0.1.
+import assert from 'node:assert/strict';
+import { spawn, execFileSync } from 'node:child_process';
+import { existsSync, mkdirSync, mkdtempSync, readlinkSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { ARTIFACTS, googleShell, startXvfb } from './lib.mjs';
+import { testNeeding } from './needs.mjs';
+import { TEA_BARCODE } from './counterFlow.mjs';
+
+const { shell: SHELL, port: PORT, missing } = googleShell();
+const EMAIL = 'ramesh@ganesh-kirana.example';
+const PIN = '4826';
+
+/** The shell's top-level windows larger than a stub: id, size and the process that owns each. */
+function shellWindows(display) {
+  const tree = execFileSync('xwininfo', ['-display', display, '-root', '-tree'], { encoding: 'utf8' });
+  return [...tree.matchAll(/^\s*(0x[0-9a-f]+) "[^"]*": \("palvento" "Palvento"\)\s+(\d+)x(\d+)/gm)]
+    .filter((m) => Number(m[2]) > 100)
+    .map((m) => {
+      const pid = execFileSync('xprop', ['-display', display, '-id', m[1], '_NET_WM_PID'], { encoding: 'utf8' });
+      return { id: m[1], width: Number(m[2]), height: Number(m[3]), pid: Number(/= (\d+)/.exec(pid)?.[1]) };
+    });
+}
+
+function shoot(display, id, name) {
+  mkdirSync(ARTIFACTS, { recursive: true });
+  execFileSync('import', ['-display', display, '-window', id, join(ARTIFACTS, `${name}.png`)]);
+}
+
+testNeeding(missing || false, 'the counter opens the customer screen as a second window of the same shell, which shows the scanned line and the UPI code', { timeout: 240000 }, async () => {
+  process.env.DEVCLOUD_DEMO_PIN = PIN;
+  const busy = await fetch(`http://127.0.0.1:${PORT}/api/v1/health`).then(() => true, () => false);
+  assert.equal(busy, false, `port ${PORT} is already in use; stop the other stand-in cloud first`);
+  const { startDevcloud } = await import('./devcloud.mjs');
+  const cloud = await startDevcloud({ port: PORT });
+  const x = await startXvfb();
+  const home = mkdtempSync(join(tmpdir(), 'palvento-customer-shell-'));
+  let child = null;
+  try {
+    const owner = await cloud.login(EMAIL);
+    const got = await cloud.request('GET', '/pos/config', undefined, owner.accessToken);
+    const config = got.status === 200 ? got.body.data.config : {};
+    config.rules = { ...(config.rules ?? {}), customerScreen: { on: true, showDues: false, idleLine: '' } };
+    assert.equal((await cloud.request('PUT', '/pos/config', { config, scope: 'default' }, owner.accessToken)).status, 200);
+
+    const values = { email: EMAIL, password: cloud.password, pin: PIN, barcode: TEA_BARCODE };
+    // A private keyring, so the session is kept in storage that both windows share, as on a
+    // shop's computer.
+    const runtime = join(home, 'run');
+    mkdirSync(runtime, { mode: 0o700 });
+    child = spawn('dbus-run-session', ['--', 'sh', '-c',
+      'echo "" | gnome-keyring-daemon --daemonize --unlock --components=secrets >/dev/null && exec "$0"', SHELL], {
+      env: { PATH: process.env.PATH, LANG: 'C.UTF-8', HOME: home, XDG_RUNTIME_DIR: runtime, DISPLAY: x.display,
+        PALVENTO_SMOKE_PROBE: 'customer', PALVENTO_PROBE_ARGS: JSON.stringify(values) },
+      stdio: ['ignore', 'pipe', 'pipe'], detached: true,
+    });
+    const reports = {};
+    let log = '';
+    const seen = new Set();
+    let shotFailed = null;
+    const done = new Promise((resolve, reject) => {
+      const timer = setTimeout(() => reject(new Error(`no reports within 200 s\n${log.slice(-3000)}`)), 200000);
+      const onLine = (line) => {
+        const progress = /palvento-probe: (customer-line|customer-qr)/.exec(line);
+        if (progress && !seen.has(progress[1])) {
+          seen.add(progress[1]);
+          try {
+            const display = shellWindows(x.display).find((w) => w.width === 1000);
+            if (display) shoot(x.display, display.id, progress[1] === 'customer-line' ? 'customer-shell-cart' : 'customer-shell-pay');
+          } catch (e) { shotFailed = String(e); }
+        }
+        const m = /^palvento-smoke: (.*)$/.exec(line);
+        if (!m) return;
+        const r = JSON.parse(m[1]);
+        reports[r.window] = r;
+        if (r.error || (reports.main && reports.customer)) { clearTimeout(timer); resolve(); }
+      };
+      for (const stream of [child.stdout, child.stderr]) {
+        let pending = '';
+        stream.on('data', (d) => {
+          log += d;
+          pending += d;
+          let nl;
+          while ((nl = pending.indexOf('\n')) >= 0) { onLine(pending.slice(0, nl)); pending = pending.slice(nl + 1); }
+        });
+      }
+      child.once('exit', (code) => { clearTimeout(timer); reject(new Error(`shell ended (${code})\n${log.slice(-3000)}`)); });
+    });
+    await done;
+    for (const r of Object.values(reports)) assert.equal(r.error, undefined, `${r.window}: ${r.error}\n${JSON.stringify(reports)}`);
+    assert.equal(shotFailed, null);
+
+    // Two windows, one process: the counter's 1440 x 900 and the display's 1000 x 640.
+    const windows = shellWindows(x.display);
+    assert.deepEqual(windows.map((w) => [w.width, w.height]).sort((a, b) => b[0] - a[0]), [[1440, 900], [1000, 640]]);
+    assert.equal(new Set(windows.map((w) => w.pid)).size, 1, 'one process owns both windows');
+    assert.match(readlinkSync(`/proc/${windows[0].pid}/exe`), /\/palvento$/);
+
+    const shown = reports.customer;
+    assert.match(shown.href, /^palvento:\/\/app\/(index\.html)?\?app=customer$/);
+    assert.equal(shown.bridge, false, 'the display gets no bridge');
+    assert.match(shown.line, /^Assam tea 250 g × 1₹\s?140\.00$/);
+    assert.equal(shown.qr.width, '240');
+    assert.match(shown.qr.viewBox, /^0 0 (\d+) \1$/);
+    assert.ok(shown.qr.path > 100, 'the code has its modules');
+    assert.match(shown.big, /140\.00/);
+    assert.match(reports.main.line, /Assam tea 250 g/);
+    assert.ok(existsSync(join(ARTIFACTS, 'customer-shell-cart.png')) && existsSync(join(ARTIFACTS, 'customer-shell-pay.png')));
+
+    const exited = new Promise((resolve) => child.once('exit', (code) => resolve(code)));
+    process.kill(windows[0].pid, 'SIGTERM');
+    assert.equal(await exited, 0);
+    child = null;
+  } finally {
+    if (child) { try { process.kill(-child.pid, 'SIGKILL'); } catch { /* gone */ } }
+    x.stop();
+    await cloud.stop();
+    rmSync(home, { recursive: true, force: true });
+  }
+});
