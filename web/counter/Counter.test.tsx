@@ -9,6 +9,12 @@ vi.mock('../cloud/endpoints/counter', () => ({
   listStores: async () => [],
   listPosStaff: async () => cloud.staff,
   getPosConfig: async () => { throw Object.assign(new Error('none'), { status: 404 }); },
+  listHeldBillsFromPhone: async () => ({ heldBills: [] }),
+  recordCounterApproval: async () => ({}),
+  openCounterSession: async () => ({ id: 'cs_1' }),
+  closeCounterSession: async () => ({}),
+  counterShiftReport: async () => ({}),
+  recallHeldBill: async () => ({}),
 }));
 
 const unsent = vi.hoisted(() => ({ bills: 0, other: 0 }));
