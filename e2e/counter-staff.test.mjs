@@ -1,7 +1,7 @@
 // Staff at the counter in Chromium against the stand-in cloud: a cashier unlocks with a PIN the
 // cloud checks, holds a bill, starts another and recalls the first (asked about the cart), and a
-// manager approves a cancel with a PIN; a shift opens with ₹2,000, takes three cash sales and one
-// UPI sale and closes with a counted amount, the report exact and every payment in the cloud
+// manager approves a cancel with a PIN; a shift opens with ₹2,000, takes a bill sent from a phone,
+// three cash sales and one UPI sale and closes with a counted amount, the report exact and every payment in the cloud
 // carrying the shift; then the same with the connection cut while the shift opens and closes.
 // Screenshots of the PIN pad, the held bills and the shift report at 1440 x 900 and 1024 x 600
 // are kept under e2e/artifacts/. Talks only to the stand-in cloud on 127.0.0.1.
@@ -92,12 +92,12 @@ async function readReportAndDone(name) {
   return rows;
 }
 /** Checks the cloud's report and that every payment of the sales made carries the shift. */
-async function checkShift(sid, { cashSales, upiSales, countedPaise }) {
+async function checkShift(sid, { cashSales, upiSales, cashPaise, countedPaise }) {
   const rep = (await cloud.request('GET', `/pos-counter-sessions/${sid}/shift-report`, undefined, owner.accessToken)).body.data;
-  const expected = 200000 + cashSales * TEA_PAISE;
+  const expected = 200000 + cashPaise;
   assert.equal(rep.session.status, 'CLOSED');
   assert.equal(rep.cash.openingFloatPaise, 200000);
-  assert.equal(rep.cash.cashTakenPaise, cashSales * TEA_PAISE);
+  assert.equal(rep.cash.cashTakenPaise, cashPaise);
   assert.equal(rep.cash.expectedPaise, expected);
   assert.equal(rep.cash.countedPaise, countedPaise);
   assert.equal(rep.cash.differencePaise, countedPaise - expected);
@@ -148,25 +148,49 @@ test('a cashier unlocks with the PIN the cloud checks, holds, recalls over a car
   assert.deepEqual(log.map((a) => [a.action, a.staffId, a.askedStaffId, a.via]), [['void', 'st_hetal', 'st_kiran', 'online']]);
 });
 
-test('a shift opens with ₹2,000, takes three cash sales and one UPI sale, and closes with an exact report', { timeout: 180000 }, async () => {
+test('a shift opens with ₹2,000, takes a bill from the phone, three cash sales and one UPI sale, and closes with an exact report', { timeout: 180000 }, async () => {
   await until('the shift control', async () => (await shiftControl().textContent()) === 'Open shift');
   await openShift('2000');
   await until('the shift recorded', async () => (await shiftControl().textContent()) === 'Close shift');
-  for (let i = 0; i < 3; i += 1) await sellCash();
+  const shift = await page.evaluate(async () => {
+    const db = await new Promise((resolve, reject) => { const r = indexedDB.open('quorvel-local'); r.onsuccess = () => resolve(r.result); r.onerror = () => reject(r.error); });
+    const row = await new Promise((resolve) => { const q = db.transaction('meta').objectStore('meta').get('vq.pos.shift.biz_ganesh'); q.onsuccess = () => resolve(q.result); });
+    db.close();
+    return row?.value;
+  });
+  assert.equal(shift?.openingFloatPaise, 200000, 'the shift is kept in the local database');
+
+  // A paired phone sends two teas (as "2.000") to the shift; the counter claims them once.
+  await cloud.control('phoneBill', { shopId: 'biz_ganesh', sessionId: shift.id, label: 'Asha’s phone',
+    lines: [{ productId: 'pr_tea', quantity: '2.000', name: 'Assam tea 250 g' }] });
+  const phoneBill = (await cloud.request('GET', `/pos/held-bills?sessionId=${shift.id}`, undefined, owner.accessToken)).body.data.heldBills[0];
+  await page.keyboard.press('Alt+R');
+  const held = page.getByRole('dialog', { name: 'Held bills' });
+  await held.getByRole('button', { name: /^From Asha’s phone · Walk-in · 1 items · ₹280\.00/ }).click({ timeout: 15000 });
+  await until('the phone bill in the cart', async () => JSON.stringify(await lines()) === JSON.stringify([['Assam tea 250 g', '2']]));
+  const pay = page.getByRole('dialog', { name: 'Take payment' });
+  await page.getByRole('button', { name: /^Pay ₹280\.00/ }).click();
+  await pay.getByRole('button', { name: 'Exact' }).click();
+  await pay.getByLabel('Cash given').press('Enter');
+  await page.getByRole('dialog', { name: 'Sale saved' }).getByRole('button', { name: 'New sale' }).click();
+  const again = await cloud.request('POST', `/pos/held-bills/${phoneBill.id}/recall`, { sessionId: shift.id }, owner.accessToken);
+  assert.equal(again.status, 409, 'claimed once');
+
+  for (let i = 0; i < 2; i += 1) await sellCash();
   await sellUpi();
   const sid = await until('four payments in the cloud with the shift', async () => {
     const pays = (await cloudPayments()).filter((p) => p.counterSessionId);
     return pays.length === 4 && pays.every((p) => p.counterSessionId === pays[0].counterSessionId) ? pays[0].counterSessionId : null;
   });
-  // Counted ₹20 short of the ₹2,420 expected.
-  await closeShift('2400');
+  // Counted ₹20 short of the ₹2,560 expected.
+  await closeShift('2540');
   const rows = await readReportAndDone('staff-shift-report');
   assert.equal(rows['Opening cash'], '₹2,000.00');
-  assert.equal(rows['Cash taken'], '₹420.00');
-  assert.equal(rows['Cash expected'], '₹2,420.00');
-  assert.equal(rows['Cash counted'], '₹2,400.00');
-  assert.match(rows.Difference, /^-₹20\.00$|^−₹20\.00$|^₹-20\.00$/);
-  await checkShift(sid, { cashSales: 3, upiSales: 1, countedPaise: 240000 });
+  assert.equal(rows['Cash taken'], '₹560.00');
+  assert.equal(rows['Cash expected'], '₹2,560.00');
+  assert.equal(rows['Cash counted'], '₹2,540.00');
+  assert.match(rows.Difference, /^[-−]₹20\.00$/);
+  await checkShift(sid, { cashSales: 3, upiSales: 1, cashPaise: 4 * TEA_PAISE, countedPaise: 254000 });
   assert.equal(await shiftControl().textContent(), 'Open shift');
 });
 
@@ -205,5 +229,5 @@ test('with the connection cut, a shift opened and a sale taken offline get the s
   const rows = await readReportAndDone(null);
   assert.equal(rows['Cash expected'], '₹2,420.00');
   assert.equal(rows.Difference, '₹0.00');
-  await checkShift(sid, { cashSales: 3, upiSales: 1, countedPaise: 242000 });
+  await checkShift(sid, { cashSales: 3, upiSales: 1, cashPaise: 3 * TEA_PAISE, countedPaise: 242000 });
 });
