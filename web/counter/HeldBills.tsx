@@ -7,6 +7,7 @@ import type { Product } from '../items/product';
 import { priceCart, type CounterCart, type CounterPriceContext } from './cart';
 import { cartFromPhoneBill, readPhoneBills, type HeldBill, type PhoneBill, type PhoneBillState } from './held';
 import { readShift, isShiftClosed } from './shift';
+import { onPulled } from '../cloud/sync/run';
 
 export type HeldEntry = { from: 'here'; id: string; at: string; bill: HeldBill } | { from: 'phone'; id: string; at: string; bill: PhoneBill };
 
@@ -23,6 +24,8 @@ export function heldCount(here: readonly HeldBill[], phone: PhoneBillState): num
 /** Bills from the phone for the open shift, read again whenever the key changes. */
 export function usePhoneBills(enabled: boolean, shop: string | null, online: boolean, refreshKey: unknown): [PhoneBillState, (id: string) => void] {
   const [state, setState] = useState<PhoneBillState>({ kind: 'unread' });
+  const [pulled, setPulled] = useState(0);
+  useEffect(() => onPulled(() => setPulled((n) => n + 1)), []);
   useEffect(() => {
     if (!enabled) return;
     let alive = true;
@@ -30,7 +33,7 @@ export function usePhoneBills(enabled: boolean, shop: string | null, online: boo
     void readPhoneBills(r ? { id: r.id, closed: isShiftClosed(r) || r.closeCounted !== null } : null, online)
       .then((s) => { if (alive) setState(s); });
     return () => { alive = false; };
-  }, [enabled, shop, online, refreshKey]);
+  }, [enabled, shop, online, refreshKey, pulled]);
   const remove = (id: string) => setState((s) => (s.kind === 'ok' ? { kind: 'ok', bills: s.bills.filter((b) => b.id !== id) } : s));
   return [state, remove];
 }
