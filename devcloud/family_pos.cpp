@@ -18,6 +18,8 @@ std::map<std::string, std::pair<int, int64_t>> pinTries;  // staff id -> (wrong 
 json publicStaff(const json& s, bool withPin) {
   json o = s;
   o.erase("tenantId");
+  // Without the hash, the counter still knows the person has a PIN: it stays locked and asks the cloud.
+  o["pinSet"] = s.contains("pin") && s["pin"].is_object();
   if (!withPin) o["pin"] = nullptr;
   return o;
 }

@@ -583,7 +583,10 @@ TEST_F(Devcloud, CounterStaffPinCheck) {
   // A sign-in away from a registered counter reads the staff without their PIN hashes.
   auto staffList = cloud->call("GET", "/pos/staff", "", staff);
   ASSERT_EQ(staffList.status, 200);
-  for (auto& s : staffList.data()) EXPECT_TRUE(s["pin"].is_null()) << s.dump();
+  for (auto& s : staffList.data()) {
+    EXPECT_TRUE(s["pin"].is_null()) << s.dump();
+    EXPECT_EQ(s["pinSet"], true);  // so a counter without the hash still locks
+  }
   EXPECT_TRUE(cloud->call("GET", "/pos/staff", "", staff, {{"X-Device-Id", "never-registered"}}).data()[0]["pin"].is_null());
   ASSERT_EQ(cloud->post("/devices/register", {{"deviceId", "till-1"}, {"platform", "POS"}}, staff).status, 200);
   auto onCounter = cloud->call("GET", "/pos/staff", "", staff, {{"X-Device-Id", "till-1"}}).data();

@@ -67,20 +67,16 @@ const sellUpi = async () => {
   await saved.waitFor({ timeout: 15000 });
   await saved.getByRole('button', { name: 'New sale' }).click();
 };
-const openShift = async (rupees) => {
+/** Presses the shift control and saves its dialog with an amount. */
+const shiftDialog = async (title, field, rupees) => {
   await shiftControl().click();
-  const dlg = page.getByRole('dialog', { name: 'Open shift' });
-  await dlg.getByLabel('Cash in the drawer now').fill(rupees);
-  await dlg.getByLabel('Cash in the drawer now').press('Enter');
+  const dlg = page.getByRole('dialog', { name: title });
+  await dlg.getByLabel(field).fill(rupees);
+  await dlg.getByLabel(field).press('Enter');
   await dlg.waitFor({ state: 'detached' });
 };
-const closeShift = async (rupees) => {
-  await shiftControl().click();
-  const dlg = page.getByRole('dialog', { name: 'Close shift' });
-  await dlg.getByLabel('Cash counted in the drawer').fill(rupees);
-  await dlg.getByLabel('Cash counted in the drawer').press('Enter');
-  await dlg.waitFor({ state: 'detached' });
-};
+const openShift = (rupees) => shiftDialog('Open shift', 'Cash in the drawer now', rupees);
+const closeShift = (rupees) => shiftDialog('Close shift', 'Cash counted in the drawer', rupees);
 /** The report's figures as shown, then "Done". */
 async function readReportAndDone(name) {
   const dlg = page.getByRole('dialog', { name: 'Shift report' });

@@ -37,7 +37,7 @@ import { registerPushStep, syncNow } from '../cloud/sync/run';
 import { setPaymentShiftResolver } from '../cloud/sync/push';
 import { recordCounterApproval } from '../cloud/endpoints/counter';
 import { sendApprovals } from './staff';
-import { isShiftOpen, paymentShiftTag, pushShift, readShift, shiftIdOf } from './shift';
+import { isShiftOpen, onShiftRegistered, paymentShiftTag, pushShift, readShift, shiftIdOf } from './shift';
 import { ShiftButton, useShift } from './ShiftControl';
 import { heldCount, usePhoneBills } from './HeldBills';
 import { readHeldBills } from './held';
@@ -241,9 +241,10 @@ export default function Counter({ business, go, desk, onSignOut, frameNote }: Co
     setPaymentShiftResolver((p) => shiftIdOf(p as unknown as Record<string, unknown>));
     registerPushStep('counter', async () => {
       await sendApprovals(shop, (a) => recordCounterApproval(a));
-      await pushShift(shop, { onRegistered: () => { void syncNow().catch(() => undefined); } });
+      await pushShift(shop);
     });
-    return () => { registerPushStep('counter', null); setPaymentShiftResolver(null); };
+    onShiftRegistered(() => { void syncNow().catch(() => undefined); });
+    return () => { registerPushStep('counter', null); setPaymentShiftResolver(null); onShiftRegistered(null); };
   }, [shop]);
   const shift = useShift(shop);
   const [heldTick, setHeldTick] = useState(0);

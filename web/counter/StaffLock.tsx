@@ -6,7 +6,7 @@ import { isReachable } from '../cloud/api';
 import { ApiError } from '../cloud/errors';
 import { checkStaffPin } from '../cloud/endpoints/counter';
 import { PinPad, useLockSeconds } from './PinPad';
-import { actionWord, approversFor, ROLE_WORDS } from './roles';
+import { actionWord, approversFor, hasPin, ROLE_WORDS } from './roles';
 import { currentStaff, lockedForMs, logApproval, queueApproval, saveTry, setCurrentStaff, verifyStaffPin, type CounterStaff } from './staff';
 import { randomUuid } from '../cloud/ids';
 
@@ -29,7 +29,7 @@ function StaffTiles({ staff, shop, onPick }: { staff: CounterStaff[]; shop: stri
 }
 
 export function StaffPinLock({ shop, staff, shopName }: { shop: string | null; staff: CounterStaff[]; shopName: string }) {
-  const people = staff.filter((s) => s.isActive && s.pin);
+  const people = staff.filter((s) => s.isActive && hasPin(s));
   const [who, setWho] = useState<CounterStaff | null>(null);
   const [error, setError] = useState<string | null>(null);
   const [busy, setBusy] = useState(false);

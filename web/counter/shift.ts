@@ -142,6 +142,13 @@ export interface PushShiftDeps {
   onRegistered?: () => void;
 }
 
+// Told once a shift gets its cloud id, whoever pushed it: the counter runs the sync then, so the
+// payments that waited for the id go at once.
+let registeredHook: (() => void) | null = null;
+export function onShiftRegistered(fn: (() => void) | null): void {
+  registeredHook = fn;
+}
+
 let chain: Promise<unknown> = Promise.resolve();
 
 /** Brings the cloud up to date with the kept shift, one run at a time; any failure stops quietly. */
@@ -169,7 +176,7 @@ async function pushShiftOnce(shop: string | null, deps: PushShiftDeps): Promise<
       r = { ...readShift(shop)!, id: reply.id };
       await writeShift(shop, r);
       await noteShiftId(r.localId, reply.id);
-      deps.onRegistered?.();
+      (deps.onRegistered ?? registeredHook)?.();
     } catch (e) {
       return refuse('open', e);
     }

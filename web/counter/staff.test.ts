@@ -27,6 +27,10 @@ describe('staff PINs', () => {
     expect(rows.map((r) => [r.id, r.posRole, r.pin === null, r.isActive])).toEqual([['a', null, true, true], ['b', 'manager', false, false]]);
     expect(hasPinStaff(rows)).toBe(false);
     expect(hasPinStaff(cleanStaff([{ id: 'c', name: 'C', pin: record }]))).toBe(true);
+    // A sign-in the cloud hands no hashes to still locks the counter.
+    const held = cleanStaff([{ id: 'd', name: 'D', posRole: 'manager', pin: null, pinSet: true }]);
+    expect(held[0]).toMatchObject({ pin: null, pinSet: true });
+    expect(hasPinStaff(held)).toBe(true);
   });
 
   it('five wrong PINs lock for 30 s and reset the count; a success resets it', () => {

@@ -1,7 +1,7 @@
 // Counter staff: the cleaned list kept per shop, the PIN check against the salted hash the cloud
 // hands out (so the lock works offline), wrong-PIN counting, and who is at the counter.
 import type { CounterRole, StaffRow } from './roles';
-import { COUNTER_ROLES } from './roles';
+import { COUNTER_ROLES, hasPin } from './roles';
 import { keepValue, keptValue } from '../cloud/kept';
 import { isPushRefusal } from '../cloud/errors';
 
@@ -24,13 +24,16 @@ export function cleanStaff(raw: unknown): CounterStaff[] {
       ? { algo: typeof p.algo === 'string' ? p.algo : 'pbkdf2-sha256', salt: p.salt, hash: p.hash, iterations: p.iterations }
       : null;
     const role = (COUNTER_ROLES as readonly string[]).includes(o.posRole as string) ? (o.posRole as CounterRole) : null;
-    out.push({ id: o.id, name: o.name, posRole: role, pin, isActive: o.isActive !== false });
+    const row: CounterStaff = { id: o.id, name: o.name, posRole: role, pin, isActive: o.isActive !== false };
+    // A PIN the cloud holds back from this sign-in still locks the counter; it is checked online.
+    if (!pin && o.pinSet === true) row.pinSet = true;
+    out.push(row);
   }
   return out;
 }
 
 export function hasPinStaff(staff: readonly CounterStaff[] | undefined): boolean {
-  return Boolean(staff?.some((s) => s.isActive && s.pin));
+  return Boolean(staff?.some((s) => s.isActive && hasPin(s)));
 }
 
 const HEX_RE = /^(?:[0-9a-fA-F]{2})+$/;
