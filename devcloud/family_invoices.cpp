@@ -503,6 +503,7 @@ void registerInvoices(App& app) {
   }, {true, "billing.write"});
 
   app.route("POST", "/invoices/{id}/cancel", [](Ctx& c) {
+    needApproval(c, "void");  // from the counter: a cashier's cancel carries a manager's approval
     auto inv = invoiceOr404(c, c.params[0]);
     auto status = inv.value("status", "");
     if (status == "CANCELLED") throw ApiFail{409, "This bill is already cancelled.", "INVOICE_CANCELLED"};

@@ -83,6 +83,7 @@ void registerPayments(App& app) {
         throw ApiFail{422, "That shift is not in the shop.", "SHIFT_UNKNOWN", {{"field", "counterSessionId"}}};
       p["counterSessionId"] = sid;
     }
+    if (auto store = optString(c.body, "storeId", 100)) p["storeId"] = *store;
     if (c.body.contains("forInvoices") && !c.body["forInvoices"].is_null()) {
       if (!c.body["forInvoices"].is_array()) throw ApiFail{400, "forInvoices must be a list", "FIELD_TYPE", {{"field", "forInvoices"}}};
       for (auto& f : c.body["forInvoices"]) {

@@ -1,5 +1,5 @@
 // The counter's endpoints: configuration, staff and the manager's PIN check, bills sent from a
-// phone (held bills), shifts with their report, and stores.
+// phone (held bills) and stores. Shifts are in family_shifts.cpp.
 #include <algorithm>
 #include <set>
 
@@ -13,60 +13,31 @@ std::string configId(const std::string& scope, const std::string& shop, const st
   return "pc_" + hex(sha256(scope + "\n" + shop + "\n" + key)).substr(0, 24);
 }
 
-bool approverFor(const std::string& posRole, const std::string& action) {
-  if (posRole == "admin") return true;
-  if (posRole == "manager") return action != "approveCount";
-  return false;
-}
-
-const std::vector<std::string> ACTIONS = {"sell", "takePayment", "holdBill", "discountOverCap", "priceChange", "void", "refund",
-                                          "openDrawer", "deleteLine", "closeShift", "priceCheck", "addCustomer", "labelList",
-                                          "stockCount", "addItem", "sendToCounter", "editItemPrice", "approveCount", "seeCost",
-                                          "seeReports", "billHistory"};
-
 std::map<std::string, std::pair<int, int64_t>> pinTries;  // staff id -> (wrong tries, locked until); under app.mu()
 
-json publicStaff(const json& s) {
+json publicStaff(const json& s, bool withPin) {
   json o = s;
   o.erase("tenantId");
+  // Without the hash, the counter still knows the person has a PIN: it stays locked and asks the cloud.
+  o["pinSet"] = s.contains("pin") && s["pin"].is_object();
+  if (!withPin) o["pin"] = nullptr;
   return o;
 }
 
-json shiftReport(Ctx& c, const json& s) {
-  std::map<std::string, std::pair<int, int64_t>> tenders;
-  std::set<std::string> bills;
-  int64_t cashTaken = 0, refunded = 0;
-  for (auto& p : c.app.listDocs("payments", c.shopId)) {
-    if (p.value("counterSessionId", json()) != s["id"] || p.value("status", "") == "CANCELLED") continue;
-    auto& t = tenders[p.value("source", "OTHER")];
-    t.first += 1;
-    t.second += p.value("amountPaise", int64_t(0));
-    if (p.value("source", "") == "CASH") cashTaken += p.value("amountPaise", int64_t(0));
-    for (auto& a : p.value("allocations", json::array()))
-      if (a.contains("invoiceId")) bills.insert(a["invoiceId"].get<std::string>());
-  }
-  int64_t issued = 0;
-  int issuedCount = 0, cancelled = 0;
-  for (auto& id : bills) {
-    auto inv = c.app.getShopDoc("invoices", c.shopId, id);
-    if (!inv) continue;
-    if (inv->value("status", "") == "CANCELLED") ++cancelled;
-    else { ++issuedCount; issued += inv->value("totalPaise", int64_t(0)); }
-  }
-  json tl = json::array();
-  for (auto& [mode, t] : tenders) tl.push_back({{"mode", mode}, {"count", t.first}, {"amountPaise", t.second}});
-  int64_t opening = s.value("openingFloatPaise", int64_t(0));
-  int64_t expected = opening + cashTaken - refunded;
-  auto counted = s.value("closingCashPaise", json());
-  return json{{"session", {{"id", s["id"]}, {"status", s["status"]}, {"stationName", s["stationName"]}, {"openedAt", s["openedAt"]},
-                           {"closedAt", s.value("closedAt", json())}}},
-              {"sales", {{"issuedTotalPaise", issued}, {"issuedCount", issuedCount}, {"cancelledCount", cancelled}}},
-              {"tenders", tl}, {"refundedPaise", refunded},
-              {"cash", {{"openingFloatPaise", opening}, {"cashTakenPaise", cashTaken}, {"expectedPaise", expected},
-                        {"countedPaise", counted}, {"differencePaise", counted.is_number_integer() ? json(counted.get<int64_t>() - expected) : json(nullptr)}}}};
+// The PIN hashes serve the offline unlock of a counter, so they go only to a counter computer
+// registered and active in this shop, never to a sign-in elsewhere.
+bool registeredCounter(Ctx& c) {
+  if (c.deviceId.empty()) return false;
+  auto d = c.app.getShopDoc("devices", c.shopId, deviceDocId(c.shopId, c.deviceId));
+  return d && d->value("status", "") == "active";
 }
 
 }  // namespace
+
+json pinHashOf(const std::string& pin, const std::string& salt) {
+  return {{"algo", "pbkdf2-sha256"}, {"salt", hex(salt)}, {"iterations", PIN_ITERATIONS},
+          {"hash", hex(pbkdf2Sha256(pin, salt, PIN_ITERATIONS, 32))}};
+}
 
 void registerPos(App& app) {
   // Tests stand in for the paired phone: it sends a bill to a shift.
@@ -118,7 +89,8 @@ void registerPos(App& app) {
 
   app.route("GET", "/pos/staff", [](Ctx& c) {
     json out = json::array();
-    for (auto& s : c.app.listDocs("posStaff", c.shopId)) out.push_back(publicStaff(s));
+    bool withPin = registeredCounter(c);
+    for (auto& s : c.app.listDocs("posStaff", c.shopId)) out.push_back(publicStaff(s, withPin));
     return out;
   }, {true, "pos.read"});
 
@@ -135,9 +107,7 @@ void registerPos(App& app) {
       auto pin = needString(c.body, "pin", 10);
       if (pin.size() < 4 || pin.size() > 6 || pin.find_first_not_of("0123456789") != std::string::npos)
         throw ApiFail{400, "A PIN has 4 to 6 digits", "PIN_SHAPE", {{"field", "pin"}}};
-      auto salt = randomBytes(16);
-      s["pin"] = {{"algo", "pbkdf2-sha256"}, {"salt", hex(salt)}, {"iterations", 20000},
-                  {"hash", hex(pbkdf2Sha256(pin, salt, 20000, 32))}};
+      s["pin"] = pinHashOf(pin, randomBytes(16));
     }
   };
 
@@ -148,7 +118,7 @@ void registerPos(App& app) {
     staffFields(c, s);
     c.app.putDoc("posStaff", c.shopId, s);
     c.status = 201;
-    return publicStaff(s);
+    return publicStaff(s, false);
   }, {true, "pos.read"});
 
   app.route("PATCH", "/pos/staff/{id}", [staffFields](Ctx& c) {
@@ -157,16 +127,18 @@ void registerPos(App& app) {
     if (!s) throw ApiFail{404, "No such staff member", "NOT_FOUND"};
     staffFields(c, *s);
     c.app.putDoc("posStaff", c.shopId, *s);
-    return publicStaff(*s);
+    return publicStaff(*s, false);
   }, {true, "pos.read"});
 
+  // The PIN is never written to the log or stored; an approval it gives is recorded.
   app.route("POST", "/pos/staff/{id}/verify", [](Ctx& c) {
     auto s = c.app.getShopDoc("posStaff", c.shopId, c.params[0]);
     if (!s || !s->value("isActive", true)) throw ApiFail{404, "No such staff member", "NOT_FOUND"};
     auto pin = needString(c.body, "pin", 10);
-    // Without an action the check asks for any approval a manager can give.
+    // Without an action the check asks for any approval a manager can give; "unlock" is the
+    // person's own unlock of the counter, which every role may do.
     auto action = optString(c.body, "action", 40).value_or("void");
-    if (std::find(ACTIONS.begin(), ACTIONS.end(), action) == ACTIONS.end())
+    if (action != "unlock" && !isCounterAction(action))
       throw ApiFail{400, "Unknown counter action", "FIELD_VALUE", {{"field", "action"}}};
     auto& t = pinTries[c.params[0]];
     int64_t now = c.app.nowSec();
@@ -177,7 +149,8 @@ void registerPos(App& app) {
     bool ok = false;
     if (h.is_object() && pin.size() >= 4 && pin.size() <= 6 && pin.find_first_not_of("0123456789") == std::string::npos) {
       auto salt = unhex(h.value("salt", "")), want = unhex(h.value("hash", ""));
-      if (salt && want && !want->empty()) ok = sameBytes(pbkdf2Sha256(pin, *salt, h.value("iterations", 20000), want->size()), *want);
+      int iterations = h.value("iterations", 0);
+      if (salt && want && !want->empty() && iterations > 0) ok = sameBytes(pbkdf2Sha256(pin, *salt, iterations, want->size()), *want);
     }
     if (!ok) {
       if (++t.first >= 5) {
@@ -187,9 +160,46 @@ void registerPos(App& app) {
       throw ApiFail{400, "That PIN is not right.", "PIN_WRONG", {{"triesLeft", 5 - t.first}}};
     }
     t = {0, 0};
-    if (!approverFor(s->value("posRole", ""), action))
+    json out = {{"approved", true}, {"staffId", (*s)["id"]}, {"name", (*s)["name"]}, {"posRole", (*s)["posRole"]}, {"action", action}};
+    if (action == "unlock") return out;
+    if (!counterApprover(s->value("posRole", ""), action))
       throw ApiFail{403, "This staff member cannot approve that.", "NOT_AN_APPROVER", {{"posRole", s->value("posRole", json())}}};
-    return json{{"approved", true}, {"staffId", (*s)["id"]}, {"name", (*s)["name"]}, {"posRole", (*s)["posRole"]}, {"action", action}};
+    json ap = {{"id", newId("ap_")}, {"action", action}, {"staffId", (*s)["id"]}, {"by", (*s)["name"]},
+               {"askedStaffId", c.body.value("askedStaffId", json())}, {"at", c.app.nowIso()}, {"via", "online"},
+               {"deviceId", c.deviceId}};
+    if (!ap["askedStaffId"].is_string()) ap["askedStaffId"] = nullptr;
+    c.app.putDoc("posApprovals", c.shopId, ap);
+    out["approvalId"] = ap["id"];
+    return out;
+  }, {true, "pos.read"});
+
+  // An approval given on a counter while it was offline, checked there against the kept hash,
+  // sent later with the sync. The same record sent twice is recorded once.
+  app.route("POST", "/pos/approvals", [](Ctx& c) {
+    auto localId = needString(c.body, "id", 100);
+    auto action = needString(c.body, "action", 40);
+    if (!isCounterAction(action)) throw ApiFail{400, "Unknown counter action", "FIELD_VALUE", {{"field", "action"}}};
+    auto id = "ap_" + hex(sha256(c.shopId + "\n" + localId)).substr(0, 24);
+    if (auto old = c.app.getShopDoc("posApprovals", c.shopId, id)) return *old;
+    auto s = c.app.getShopDoc("posStaff", c.shopId, needString(c.body, "staffId", 100));
+    if (!s || !s->value("isActive", true)) throw ApiFail{404, "No such staff member", "NOT_FOUND"};
+    if (!counterApprover(s->value("posRole", ""), action))
+      throw ApiFail{403, "This staff member cannot approve that.", "NOT_AN_APPROVER", {{"posRole", s->value("posRole", json())}}};
+    auto at = needString(c.body, "at", 40);
+    if (istDayOf(at).empty()) throw ApiFail{400, "at must be an ISO moment", "FIELD_VALUE", {{"field", "at"}}};
+    json ap = {{"id", id}, {"localId", localId}, {"action", action}, {"staffId", (*s)["id"]}, {"by", (*s)["name"]},
+               {"askedStaffId", nullptr}, {"at", at}, {"via", "offline"}, {"deviceId", c.deviceId}, {"recordedAt", c.app.nowIso()}};
+    if (auto asked = optString(c.body, "askedStaffId", 100)) ap["askedStaffId"] = *asked;
+    c.app.putDoc("posApprovals", c.shopId, ap);
+    c.status = 201;
+    return ap;
+  }, {true, "pos.read"});
+
+  app.route("GET", "/pos/approvals", [](Ctx& c) {
+    c.needRole({"owner", "admin"});
+    json out = json::array();
+    for (auto& a : c.app.listDocs("posApprovals", c.shopId)) { a.erase("tenantId"); out.push_back(a); }
+    return json{{"approvals", out}};
   }, {true, "pos.read"});
 
   app.route("GET", "/pos/held-bills", [](Ctx& c) {
@@ -206,8 +216,11 @@ void registerPos(App& app) {
   }, {true, "pos.read"});
 
   app.route("POST", "/pos/held-bills/{id}/recall", [](Ctx& c) {
+    needCounterRole(c, "holdBill");
     auto b = c.app.getShopDoc("heldBills", c.shopId, c.params[0]);
     if (!b) throw ApiFail{404, "That bill is no longer waiting", "NOT_FOUND"};
+    auto shift = c.app.getShopDoc("counterSessions", c.shopId, b->value("sessionId", ""));
+    if (!shift || shift->value("status", "") != "OPEN") throw ApiFail{409, "The shift this bill was sent to is closed.", "SHIFT_CLOSED"};
     auto sid = optString(c.body, "sessionId", 100);
     if (sid && b->value("sessionId", "") != *sid) throw ApiFail{409, "This bill was sent to another shift.", "WRONG_SHIFT"};
     if (b->value("recalledAt", json()).is_string()) throw ApiFail{409, "Another counter already took this bill.", "ALREADY_RECALLED"};
@@ -216,37 +229,6 @@ void registerPos(App& app) {
     (*b)["recalledByDevice"] = c.deviceId;
     c.app.putDoc("heldBills", c.shopId, *b);
     return *b;
-  }, {true, "pos.read"});
-
-  app.route("POST", "/pos-counter-sessions", [](Ctx& c) {
-    auto name = trimmed(needString(c.body, "stationName", 40));
-    auto opening = optInt(c.body, "openingFloatPaise").value_or(0);
-    if (opening < 0) throw ApiFail{400, "openingFloatPaise cannot be negative", "FIELD_VALUE", {{"field", "openingFloatPaise"}}};
-    json s = {{"id", newId("cs_")}, {"stationName", name}, {"openingFloatPaise", opening}, {"status", "OPEN"},
-              {"openedAt", c.app.nowIso()}, {"openedBy", c.userId}, {"deviceId", c.deviceId}};
-    c.app.putDoc("counterSessions", c.shopId, s);
-    c.status = 201;
-    return s;
-  }, {true, "pos.read"});
-
-  app.route("POST", "/pos-counter-sessions/{id}/close", [](Ctx& c) {
-    auto s = c.app.getShopDoc("counterSessions", c.shopId, c.params[0]);
-    if (!s) throw ApiFail{404, "No such shift", "NOT_FOUND"};
-    auto counted = needInt(c.body, "closingCashPaise");
-    if (counted < 0) throw ApiFail{400, "closingCashPaise cannot be negative", "FIELD_VALUE", {{"field", "closingCashPaise"}}};
-    if (s->value("status", "") == "CLOSED") throw ApiFail{409, "This shift is already closed.", "SHIFT_CLOSED"};
-    (*s)["status"] = "CLOSED";
-    (*s)["closingCashPaise"] = counted;
-    (*s)["closedAt"] = c.app.nowIso();
-    (*s)["closedBy"] = c.userId;
-    c.app.putDoc("counterSessions", c.shopId, *s);
-    return *s;
-  }, {true, "pos.read"});
-
-  app.route("GET", "/pos-counter-sessions/{id}/shift-report", [](Ctx& c) {
-    auto s = c.app.getShopDoc("counterSessions", c.shopId, c.params[0]);
-    if (!s) throw ApiFail{404, "No such shift", "NOT_FOUND"};
-    return shiftReport(c, *s);
   }, {true, "pos.read"});
 
   app.route("GET", "/stores", [](Ctx& c) {

@@ -32,6 +32,9 @@ std::vector<std::string> loadSeed(App& app, const std::string& path, std::ostrea
   if (!seed.is_object()) { problems.push_back("the seed file is not a JSON object"); return problems; }
   if (seed.contains("releases")) app.releases = seed["releases"];
   const auto& cfg0 = app.config();
+  // Every demo staff member has the demo PIN: one derivation (and salt) per start serves them all,
+  // since 600,000 iterations for each would slow every start.
+  json demoHash;
   if (app.db().oneText("SELECT v FROM meta WHERE k='seeded'", {})) {  // a data file seeded on an earlier run
     // The demo password and PIN are settings of this run: the demo users take them again.
     Tx tx(app.db());
@@ -41,9 +44,8 @@ std::vector<std::string> loadSeed(App& app, const std::string& path, std::ostrea
       for (auto& st : b.value("posStaff", json::array())) {
         auto s = app.getShopDoc("posStaff", b.value("id", ""), st.value("id", ""));
         if (!s || cfg0.demoPin.empty()) continue;
-        auto salt = randomBytes(16);
-        (*s)["pin"] = {{"algo", "pbkdf2-sha256"}, {"salt", hex(salt)}, {"iterations", 20000},
-                       {"hash", hex(pbkdf2Sha256(cfg0.demoPin, salt, 20000, 32))}};
+        if (demoHash.is_null()) demoHash = pinHashOf(cfg0.demoPin, randomBytes(16));
+        (*s)["pin"] = demoHash;
         app.putDoc("posStaff", b.value("id", ""), *s);
       }
     tx.commit();
@@ -93,9 +95,8 @@ std::vector<std::string> loadSeed(App& app, const std::string& path, std::ostrea
     for (auto& s : services.is_array() ? services : json::array()) { s["isActive"] = true; app.putDoc("service-items", shop, s); }
     for (auto& s : staff.is_array() ? staff : json::array()) {
       if (!cfg.demoPin.empty()) {
-        auto salt = randomBytes(16);
-        s["pin"] = {{"algo", "pbkdf2-sha256"}, {"salt", hex(salt)}, {"iterations", 20000},
-                    {"hash", hex(pbkdf2Sha256(cfg.demoPin, salt, 20000, 32))}};
+        if (demoHash.is_null()) demoHash = pinHashOf(cfg.demoPin, randomBytes(16));
+        s["pin"] = demoHash;
       }
       if (!s.contains("isActive")) s["isActive"] = true;
       app.putDoc("posStaff", shop, s);

@@ -180,6 +180,7 @@ App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomByte
   registerInvoices(*this);
   registerPayments(*this);
   registerPos(*this);
+  registerShifts(*this);
   registerMisc(*this);
   registerDocumentsRender(*this);
 }

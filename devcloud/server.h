@@ -289,11 +289,24 @@ void registerSync(App& app);
 void registerInvoices(App& app);
 void registerPayments(App& app);
 void registerPos(App& app);
+void registerShifts(App& app);
 void registerMisc(App& app);
 void registerDocumentsRender(App& app);
 
 // Loads the seed file into an empty database; prints the demo users. Returns the problems found.
 std::vector<std::string> loadSeed(App& app, const std::string& path, std::ostream& out);
+
+// Counter staff. PIN hashes are PBKDF2-SHA-256 at this many iterations.
+constexpr int PIN_ITERATIONS = 600000;
+json pinHashOf(const std::string& pin, const std::string& salt);
+bool isCounterAction(const std::string& action);
+bool counterApprover(const std::string& posRole, const std::string& action);  // may approve it with a PIN
+// The person at the counter a write names (body counterStaffId), refused when not active staff.
+std::optional<json> counterStaffOf(Ctx& c);
+// Refuses a counter write the named person's counter role does not allow.
+void needCounterRole(Ctx& c, const std::string& action);
+// Also refuses one that needs a manager and carries no unused approval (body approvalId) of it.
+void needApproval(Ctx& c, const std::string& action);
 
 // Text placed inside HTML or SVG markup, attribute values included.
 std::string markupEscape(const std::string& s);

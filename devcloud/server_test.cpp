@@ -580,9 +580,20 @@ TEST_F(Devcloud, PaymentsAllocateAndCashLimits) {
 }
 
 TEST_F(Devcloud, CounterStaffPinCheck) {
+  // A sign-in away from a registered counter reads the staff without their PIN hashes.
   auto staffList = cloud->call("GET", "/pos/staff", "", staff);
   ASSERT_EQ(staffList.status, 200);
-  EXPECT_TRUE(staffList.data()[0]["pin"]["salt"].is_string());
+  for (auto& s : staffList.data()) {
+    EXPECT_TRUE(s["pin"].is_null()) << s.dump();
+    EXPECT_EQ(s["pinSet"], true);  // so a counter without the hash still locks
+  }
+  EXPECT_TRUE(cloud->call("GET", "/pos/staff", "", staff, {{"X-Device-Id", "never-registered"}}).data()[0]["pin"].is_null());
+  ASSERT_EQ(cloud->post("/devices/register", {{"deviceId", "till-1"}, {"platform", "POS"}}, staff).status, 200);
+  auto onCounter = cloud->call("GET", "/pos/staff", "", staff, {{"X-Device-Id", "till-1"}}).data();
+  ASSERT_TRUE(onCounter[0]["pin"]["salt"].is_string());
+  EXPECT_GE(onCounter[0]["pin"]["iterations"].get<int>(), 600000);
+  // Any role unlocks with its own PIN; only approvers approve, and an approval is recorded.
+  EXPECT_EQ(cloud->post("/pos/staff/st_bhavesh/verify", {{"pin", "2468"}, {"action", "unlock"}}, staff).status, 200);
   auto ok = cloud->post("/pos/staff/st_hetal/verify", {{"pin", "2468"}, {"action", "void"}}, staff);
   EXPECT_EQ(ok.status, 200) << ok.raw;
   auto wrong = cloud->post("/pos/staff/st_hetal/verify", {{"pin", "1111"}, {"action", "void"}}, staff);
@@ -594,6 +605,83 @@ TEST_F(Devcloud, CounterStaffPinCheck) {
   EXPECT_EQ(locked.status, 429);
   EXPECT_EQ(locked.code(), "PIN_LOCKED");
   EXPECT_EQ(cloud->post("/pos/staff/st_ramesh/verify", {{"pin", "2468"}, {"action", "void"}}, staff).status, 429);
+  auto log = cloud->call("GET", "/pos/approvals", "", owner).data()["approvals"];
+  ASSERT_EQ(log.size(), 1u);  // the one right PIN of a manager; the unlock and the refusals record nothing
+  EXPECT_EQ(log[0]["staffId"], "st_hetal");
+  EXPECT_EQ(log[0]["via"], "online");
+}
+
+TEST_F(Devcloud, OfflineApprovalsAreRecordedOnceAndOnlyFromApprovers) {
+  json a = {{"id", "loc-1"}, {"at", "2026-12-15T10:00:00.000Z"}, {"action", "void"}, {"staffId", "st_hetal"}, {"askedStaffId", "st_kiran"}};
+  auto first = cloud->post("/pos/approvals", a, staff);
+  ASSERT_EQ(first.status, 201) << first.raw;
+  EXPECT_EQ(cloud->post("/pos/approvals", a, staff).data()["id"], first.data()["id"]);
+  json byCashier = a;
+  byCashier["id"] = "loc-2";
+  byCashier["staffId"] = "st_kiran";
+  EXPECT_EQ(cloud->post("/pos/approvals", byCashier, staff).code(), "NOT_AN_APPROVER");
+  json manager = a;
+  manager["id"] = "loc-3";
+  manager["action"] = "approveCount";  // a manager's cell for it is "no"
+  EXPECT_EQ(cloud->post("/pos/approvals", manager, staff).code(), "NOT_AN_APPROVER");
+  json all = cloud->call("GET", "/pos/approvals", "", owner).data()["approvals"], log = json::array();
+  for (auto& e : all)
+    if (e["via"] == "offline") log.push_back(e);
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0]["askedStaffId"], "st_kiran");
+  EXPECT_EQ(cloud->call("GET", "/pos/approvals", "", staff).status, 403);
+}
+
+TEST_F(Devcloud, GuardedCounterWritesNeedAnApprovalFromAnApprover) {
+  auto bill = [&] { return cloud->post("/invoices", draft("ct_walkin", {{{"productId", "pr_tea"}, {"quantity", "1"}}}), staff).data()["id"].get<std::string>(); };
+  // The owner's sign-in may cancel bills; at the counter the person at it decides.
+  auto cancel = [&](const std::string& id, json body) { return cloud->post("/invoices/" + id + "/cancel", body, owner); };
+  std::string b1 = bill();
+  EXPECT_EQ(cancel(b1, {{"counterStaffId", "st_kiran"}}).code(), "APPROVAL_NEEDED");
+  EXPECT_EQ(cancel(b1, {{"counterStaffId", "st_bhavesh"}}).code(), "COUNTER_ROLE");
+  EXPECT_EQ(cancel(b1, {{"counterStaffId", "st_kiran"}, {"approvalId", "ap_made_up"}}).code(), "APPROVAL_NEEDED");
+  auto ok = cloud->post("/pos/staff/st_hetal/verify", {{"pin", "2468"}, {"action", "void"}}, staff).data();
+  EXPECT_EQ(cancel(b1, {{"counterStaffId", "st_kiran"}, {"approvalId", ok["approvalId"]}}).status, 200);
+  std::string b2 = bill();
+  EXPECT_EQ(cancel(b2, {{"counterStaffId", "st_kiran"}, {"approvalId", ok["approvalId"]}}).code(), "APPROVAL_NEEDED");  // used once
+  auto refundOk = cloud->post("/pos/staff/st_hetal/verify", {{"pin", "2468"}, {"action", "refund"}}, staff).data();
+  EXPECT_EQ(cancel(b2, {{"counterStaffId", "st_kiran"}, {"approvalId", refundOk["approvalId"]}}).code(), "APPROVAL_NEEDED");  // another action
+  EXPECT_EQ(cancel(b2, {{"counterStaffId", "st_hetal"}}).status, 200);  // a manager needs nobody
+  EXPECT_EQ(cancel(bill(), json::object()).status, 200);               // not from the counter: the shop role decides
+}
+
+TEST_F(Devcloud, ShiftCashIsOpeningPlusCashSalesLessCashRefunds) {
+  auto s = cloud->post("/pos-counter-sessions", {{"stationName", "Counter 1"}, {"openingFloatPaise", 200000}, {"counterStaffId", "st_kiran"}}, staff);
+  ASSERT_EQ(s.status, 201) << s.raw;
+  std::string sid = s.data()["id"];
+  EXPECT_EQ(cloud->post("/pos-counter-sessions", {{"stationName", "Counter 2"}, {"counterStaffId", "st_bhavesh"}}, staff).code(), "COUNTER_ROLE");
+  std::vector<std::string> pays;
+  for (auto mode : {"CASH", "CASH", "CASH", "UPI"}) {
+    auto i = cloud->post("/invoices", draft("ct_walkin", {{{"productId", "pr_tea"}, {"quantity", "1"}}}), staff).data()["id"].get<std::string>();
+    auto bill = cloud->post("/invoices/" + i + "/issue", json::object(), staff).data();
+    json body = {{"source", mode}, {"amountPaise", bill["totalPaise"]}, {"contactId", "ct_walkin"}, {"counterSessionId", sid}};
+    std::string pid = cloud->post("/payments", body, staff).data()["id"];
+    cloud->post("/payments/" + pid + "/allocate", {{"allocations", {{{"invoiceId", i}, {"amountPaise", bill["totalPaise"]}}}}}, staff);
+    pays.push_back(pid);
+  }
+  json refund = {{"amountPaise", 4000}, {"counterSessionId", sid}, {"counterStaffId", "st_kiran"}};
+  EXPECT_EQ(cloud->post("/payments/" + pays[0] + "/refund", refund, staff).code(), "APPROVAL_NEEDED");
+  refund["approvalId"] = cloud->post("/pos/staff/st_hetal/verify", {{"pin", "2468"}, {"action", "refund"}}, staff).data()["approvalId"];
+  ASSERT_EQ(cloud->post("/payments/" + pays[0] + "/refund", refund, staff).status, 200);
+  EXPECT_EQ(cloud->post("/pos-counter-sessions/" + sid + "/close", {{"closingCashPaise", 1}, {"counterStaffId", "st_bhavesh"}}, staff).code(), "COUNTER_ROLE");
+  ASSERT_EQ(cloud->post("/pos-counter-sessions/" + sid + "/close", {{"closingCashPaise", 240000}, {"counterStaffId", "st_kiran"}}, staff).status, 200);
+  // The same close again (its answer lost) is the same close; another count is refused.
+  EXPECT_EQ(cloud->post("/pos-counter-sessions/" + sid + "/close", {{"closingCashPaise", 240000}}, staff).status, 200);
+  EXPECT_EQ(cloud->post("/pos-counter-sessions/" + sid + "/close", {{"closingCashPaise", 1}}, staff).code(), "SHIFT_CLOSED");
+  auto rep = cloud->call("GET", "/pos-counter-sessions/" + sid + "/shift-report", "", staff).data();
+  EXPECT_EQ(rep["cash"]["cashTakenPaise"], 3 * 14000);
+  EXPECT_EQ(rep["refundedPaise"], 4000);
+  EXPECT_EQ(rep["cash"]["expectedPaise"], 200000 + 3 * 14000 - 4000);
+  EXPECT_EQ(rep["cash"]["differencePaise"], 240000 - (200000 + 3 * 14000 - 4000));
+  EXPECT_EQ(rep["sales"]["issuedCount"], 4);
+  EXPECT_EQ(rep["tenders"].size(), 2u);
+  refund["approvalId"] = cloud->post("/pos/staff/st_hetal/verify", {{"pin", "2468"}, {"action", "refund"}}, staff).data()["approvalId"];
+  EXPECT_EQ(cloud->post("/payments/" + pays[1] + "/refund", refund, staff).code(), "SHIFT_CLOSED");
 }
 
 TEST_F(Devcloud, ShiftReportCountsTheShiftsPayments) {

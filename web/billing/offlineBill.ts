@@ -93,6 +93,9 @@ export interface LocalPayment extends LocalRow {
   bankAccountId: string | null;
   receivedAt: string;
   counterSessionId?: string;
+  /** The counter's own id of a shift the cloud has not recorded yet; the push waits for its cloud id. */
+  counterShiftLocalId?: string;
+  storeId?: string;
 }
 
 /** The bill-level extras a caller may hand over; nothing else of theirs reaches the row. */
@@ -310,12 +313,21 @@ export async function createLocalInvoice(req: LocalInvoiceRequest): Promise<Loca
 
 // ---- queued payments ---------------------------------------------------------------------------
 
+/** The counter's tags of a payment: its shift (cloud id, or this computer's until the cloud has one) and store. */
+export interface PaymentTags { counterShiftLocalId?: string | null; storeId?: string | null }
+
+function tagFields(fields: Record<string, unknown>, tags: PaymentTags | undefined): void {
+  if (tags?.counterShiftLocalId && !fields.counterSessionId) fields.counterShiftLocalId = tags.counterShiftLocalId;
+  if (tags?.storeId) fields.storeId = tags.storeId;
+}
+
 export async function queueFullPayment(invoiceLocalId: string, invoiceServerId: string | null = null, source = 'CASH',
-  counterSessionId: string | null = null): Promise<LocalPayment> {
+  counterSessionId: string | null = null, tags?: PaymentTags): Promise<LocalPayment> {
   const fields: Record<string, unknown> = {
     invoiceLocalId, invoiceServerId, source, reference: null, bankAccountId: null, receivedAt: new Date().toISOString(),
   };
   if (counterSessionId) fields.counterSessionId = counterSessionId;
+  tagFields(fields, tags);
   return (await createLocal('payments', fields)) as LocalPayment;
 }
 
@@ -328,6 +340,7 @@ export interface QueuedPaymentInput {
   bankAccountId?: string | null;
   receivedAt?: string;
   counterSessionId?: string | null;
+  tags?: PaymentTags;
 }
 
 export async function queuePayment(p: QueuedPaymentInput): Promise<LocalPayment> {
@@ -342,6 +355,7 @@ export async function queuePayment(p: QueuedPaymentInput): Promise<LocalPayment>
     receivedAt: p.receivedAt ?? new Date().toISOString(),
   };
   if (p.counterSessionId) fields.counterSessionId = p.counterSessionId;
+  tagFields(fields, p.tags);
   return (await createLocal('payments', fields)) as LocalPayment;
 }
 

@@ -14,6 +14,10 @@ export const KEPT_RECORDS: ReadonlyArray<{ key: string; prefix?: true; json: boo
   { key: INSTALL_ID_KEY, json: false },
   { key: 'vq.counter.issuedBill', json: true },
   { key: 'vq.pos.cart.', prefix: true, json: true },
+  { key: 'vq.pos.held.', prefix: true, json: true },
+  { key: 'vq.pos.shift.', prefix: true, json: true },
+  { key: 'vq.pos.shiftIds', json: true },
+  { key: 'vq.pos.approvalsOut.', prefix: true, json: true },
 ];
 
 const memory = new Map<string, unknown>();

@@ -9,6 +9,12 @@ vi.mock('../cloud/endpoints/counter', () => ({
   listStores: async () => [],
   listPosStaff: async () => cloud.staff,
   getPosConfig: async () => { throw Object.assign(new Error('none'), { status: 404 }); },
+  listHeldBillsFromPhone: async () => ({ heldBills: [] }),
+  recordCounterApproval: async () => ({}),
+  openCounterSession: async () => ({ id: 'cs_1' }),
+  closeCounterSession: async () => ({}),
+  counterShiftReport: async () => ({}),
+  recallHeldBill: async () => ({}),
 }));
 
 const unsent = vi.hoisted(() => ({ bills: 0, other: 0 }));
@@ -16,6 +22,7 @@ vi.mock('../shell/root/dialogs', () => ({ modalDialogs: { ask: async () => true,
 vi.mock('../cloud/localdb', async (orig) => ({ ...(await orig<object>()), countUnsynced: async () => ({ ...unsent }) }));
 
 import Counter from './Counter';
+import { writeShift } from './shift';
 
 afterEach(() => cleanup());
 
@@ -55,6 +62,23 @@ describe('the counter frame', () => {
     const onSignOut = vi.fn();
     render(<Counter business={kirana} go={vi.fn()} desk={null} onSignOut={onSignOut} frameNote={null} />);
     const rail = await screen.findByRole('navigation', { name: 'Counter' });
+    within(rail).getByRole('button', { name: 'Sign out' }).click();
+    expect(await screen.findByText(text)).toBeTruthy();
+    expect(onSignOut).not.toHaveBeenCalled();
+    Object.assign(unsent, { bills: 0, other: 0 });
+  });
+
+  it.each([
+    [0, 'A shift is still open on this counter. Close the shift first, then sign out.'],
+    [1, '1 bill or change has not been sent yet. Wait for it to be sent, then sign out.'],
+  ])('sign-out with an open shift and %i unsent bills says why it is refused, unsent work first', async (bills, text) => {
+    await writeShift('b1', { id: 'cs_1', localId: 'l1', stationName: 'Till 2', openingFloatPaise: 0, openedAt: '2026-12-15T09:00:00.000Z', closeCounted: null, report: null });
+    Object.assign(unsent, { bills, other: 0 });
+    const onSignOut = vi.fn();
+    render(<Counter business={kirana} go={vi.fn()} desk={null} onSignOut={onSignOut} frameNote={null} />);
+    const rail = await screen.findByRole('navigation', { name: 'Counter' });
+    expect(within(rail).getByRole('button', { name: 'Shift and cash' })).toBeTruthy();
+    expect(await screen.findByRole('button', { name: 'Close shift' })).toBeTruthy();
     within(rail).getByRole('button', { name: 'Sign out' }).click();
     expect(await screen.findByText(text)).toBeTruthy();
     expect(onSignOut).not.toHaveBeenCalled();

@@ -35,6 +35,14 @@ import { CounterIcon, type CounterIconName } from './CounterIcon';
 import { LeafIcon } from '../shell/frame/icons';
 import { LogoTile } from '../shell/look/brand';
 import { KeepStrip } from '../cloud/keep/KeepPanel';
+import { registerPushStep, syncNow } from '../cloud/sync/run';
+import { setPaymentShiftResolver } from '../cloud/sync/push';
+import { recordCounterApproval } from '../cloud/endpoints/counter';
+import { sendApprovals } from './staff';
+import { isShiftOpen, onShiftRegistered, paymentShiftTag, pushShift, readShift, shiftIdOf } from './shift';
+import { ShiftButton, useShift } from './ShiftControl';
+import { heldCount, usePhoneBills } from './HeldBills';
+import { readHeldBills } from './held';
 import '../styles/counter.css';
 
 export type CounterProps = {
@@ -142,7 +150,7 @@ export default function Counter({ business, go, desk, onSignOut, frameNote }: Co
   const cfg = useCounterConfig(business);
   const { trade, sections, config } = cfg;
   const staff = useStaff(shop, registered);
-  const { guard, can, who, element } = useCounterGuard(shop, staff, config?.rules ?? null);
+  const { guard, can, askManager, who, element } = useCounterGuard(shop, staff, config?.rules ?? null);
   const pinStaff = hasPinStaff(staff);
   const locked = pinStaff && who.role === null;
   const floor = isFloorRole(who);
@@ -231,12 +239,28 @@ export default function Counter({ business, go, desk, onSignOut, frameNote }: Co
     });
   };
 
+  // The sync carries the shift and the approvals given offline; payments wait for their shift's id.
+  useEffect(() => {
+    setPaymentShiftResolver((p) => shiftIdOf(p as unknown as Record<string, unknown>));
+    registerPushStep('counter', async () => {
+      await sendApprovals(shop, (a) => recordCounterApproval(a));
+      await pushShift(shop);
+    });
+    onShiftRegistered(() => { void syncNow().catch(() => undefined); });
+    return () => { registerPushStep('counter', null); setPaymentShiftResolver(null); onShiftRegistered(null); };
+  }, [shop]);
+  const shift = useShift(shop);
+  const [heldTick, setHeldTick] = useState(0);
+  const [heldAsk, setHeldAsk] = useState(0);
+  const [phone, removePhone] = usePhoneBills(saleMode && !locked && registered && online, shop, online, `${now.getTime()}-${heldTick}-${shift?.id ?? ''}`);
+  const heldShown = heldCount(readHeldBills(shop), phone);
+
   const signOut = useCallback(async () => {
     const yes = await modalDialogs.ask(translate('Sign out of Palvento on this computer?'));
     if (!yes) return;
     let counts = { bills: 0, other: 0 };
     try { counts = await countUnsynced(); } catch { /* counts as none */ }
-    const block = signOutBlock({ ...counts, shiftOpen: false });
+    const block = signOutBlock({ ...counts, shiftOpen: isShiftOpen(readShift(shop)) });
     if (block === 'unsynced') {
       setNotice(plural('{0} bill or change has not been sent yet. Wait for it to be sent, then sign out.',
         '{0} bills or changes have not been sent yet. Wait for them to be sent, then sign out.', counts.bills + counts.other));
@@ -244,7 +268,7 @@ export default function Counter({ business, go, desk, onSignOut, frameNote }: Co
     }
     if (block === 'shift') { setNotice(translate('A shift is still open on this counter. Close the shift first, then sign out.')); return; }
     onSignOut();
-  }, [onSignOut]);
+  }, [onSignOut, shop]);
 
   const runTool = (tool: FloorTool) => {
     if (tool === 'stockCount') go({ name: 'stockPro', tab: 'count' });
@@ -264,6 +288,15 @@ export default function Counter({ business, go, desk, onSignOut, frameNote }: Co
       <span className="pos-title">{title}</span>
       {chip && <span className="pos-chip">{chip}</span>}
       {search ?? <span style={{ flex: 1 }} />}
+      {config && !locked && can('closeShift') !== 'no' && (
+        <ShiftButton shop={shop} rules={config.rules} online={online} stationName={place?.counterName || translate('Counter 1')}
+          staffId={currentStaff()?.id ?? null} onChanged={() => setHeldTick((n) => n + 1)}
+          askManager={(run) => {
+            // Only a manager may throw away a shift the cloud refused.
+            if (who.noPinStaff || who.role === 'admin' || who.role === 'manager') run();
+            else askManager('closeShift', run);
+          }} />
+      )}
     </div>
   );
   const notices = (
@@ -325,7 +358,12 @@ export default function Counter({ business, go, desk, onSignOut, frameNote }: Co
       <SaleScreen shop={shop} config={config} business={business as never} trade={trade} sections={sections} go={go} guard={guard}
         renderHeader={(search) => <>{topBar(search)}{notices}</>}
         onAddCustomer={() => go({ name: 'customers', addParty: 'CUSTOMER' })}
-        onSaleSaved={() => { if (config.rules.lockAfterBill && pinStaff) setCurrentStaff(null); }} />
+        onSaleSaved={() => { if (config.rules.lockAfterBill && pinStaff) setCurrentStaff(null); }}
+        held={{ phone, removePhone, openAsk: heldAsk, changed: () => setHeldTick((n) => n + 1), counterStaffId: currentStaff()?.id ?? null }}
+        payTags={() => {
+          const t = paymentShiftTag(shop);
+          return { shiftId: t.counterSessionId ?? null, shiftLocalId: t.counterShiftLocalId ?? null, storeId: place?.storeId ?? null };
+        }} />
     );
   }
 
@@ -367,10 +405,13 @@ export default function Counter({ business, go, desk, onSignOut, frameNote }: Co
             </div>
             <div className="pos-nav-list">
               {navBtn(saleMode ? translate('New sale') : floor ? translate('Floor tools') : translate('Counter'), saleMode ? ico('cart') : floor ? ico('tag') : leaf({ name: 'counter' }), () => go({ name: 'counter' }), { current: !desk })}
+              {saleMode && !desk && navBtn(translate('Held bills'), ico('pause'), () => setHeldAsk((n) => n + 1), { count: heldShown })}
               {saleMode && navBtn(translate('Returns'), ico('undo'), () => guard('refund', () => setDialog('return')))}
               {jobs.map((j) => <Fragment key={j.key}>{navBtn(translate(j.label), leaf(j.route), () => go(j.route))}</Fragment>)}
               {!jobs.some((j) => j.key === 'bills') && can('billHistory') !== 'no' && navBtn(translate('Bill history'), leaf({ name: 'invoices' }), () => go({ name: 'invoices' }))}
               {!floor && navBtn(translate('Customers'), ico('user'), () => go({ name: 'customers' }))}
+              {can('closeShift') !== 'no' && navBtn(translate('Shift and cash'), ico('cash'),
+                () => (document.querySelector('[data-shift-control]') as HTMLElement | null)?.click())}
               {can('openDrawer') !== 'no' && navBtn(translate('Cash drawer'), ico('drawer'), openDrawer)}
               {saleMode && navBtn(translate('Customer screen'), ico('screen'), openScreen)}
               {tools.length > 0 && (floor ? tools.map((t) => <Fragment key={t}>{navBtn(translate(POS_ACTIONS[t].word), ico(TOOL_ICONS[t]), () => guard(t, () => runTool(t)))}</Fragment>) : (

@@ -30,6 +30,11 @@ import { monthYearText } from './batches';
 import { TakePayment } from './payment/TakePayment';
 import { SaleSaved } from './payment/SaleSaved';
 import type { SaleResult } from './payment/sale';
+import { holdCart, readHeldBills, takeHeld, cartFromPhoneBill, type PhoneBillState } from './held';
+import { HeldBillsDialog, heldCount, type HeldEntry } from './HeldBills';
+import { randomUuid } from '../cloud/ids';
+import { recallHeldBill } from '../cloud/endpoints/counter';
+import { modalDialogs } from '../shell/root/dialogs';
 
 type Guard = (action: string, run: () => void, check?: boolean) => void;
 
@@ -59,9 +64,21 @@ export interface SaleScreenProps {
   onAddCustomer: () => void;
   onSaleSaved?: () => void;
   renderPayment?: (seam: PaymentSeam) => ReactNode;
+  /** Held bills: the phone's bills, the counter's ask to open the list (a count that grows), and news of a change. */
+  held?: HeldSeam;
+  /** What every payment of the sale carries: the shift and the store. */
+  payTags?: () => { shiftId: string | null; shiftLocalId: string | null; storeId: string | null };
 }
 
-type Dialog = { kind: 'loose'; item: Product } | { kind: 'customer' } | { kind: 'pay' } | null;
+export interface HeldSeam {
+  phone: PhoneBillState;
+  removePhone: (id: string) => void;
+  openAsk: number;
+  changed: () => void;
+  counterStaffId: string | null;
+}
+
+type Dialog = { kind: 'loose'; item: Product } | { kind: 'customer' } | { kind: 'pay' } | { kind: 'held' } | null;
 
 function LooseDialog({ item, onAdd, onClose }: { item: Product; onAdd: (qty: string) => void; onClose: () => void }) {
   const [qty, setQty] = useState('');
@@ -294,6 +311,57 @@ export function SaleScreen(props: SaleScreenProps) {
     setNotice(translate('No item with that code.'));
   }, [lists, layout.family, rowsShown, highlight, pick]);
 
+  // Held bills.
+  const held = props.held;
+  const [heldHere, setHeldHere] = useState(() => readHeldBills(shop));
+  const [heldError, setHeldError] = useState<string | null>(null);
+  useEffect(() => { setHeldHere(readHeldBills(shop)); }, [shop]);
+  const heldChanged = () => { setHeldHere(readHeldBills(shop)); held?.changed(); };
+  const hold = useCallback(async () => {
+    const c = cartRef.current;
+    if (!c.lines.length) return;
+    const name = c.customerId ? chosenName(contacts?.find((x) => x.id === c.customerId) ?? null) ?? '' : '';
+    const next = await holdCart(shop, c, name, randomUuid());
+    if (!next) { setNotice(translate('This counter is already holding the most bills it can. Finish or recall one first.')); return; }
+    setCart(() => ({ lines: [], customerId: null }));
+    setNotice(null);
+    heldChanged();
+  }, [shop, contacts, setCart]);
+  const openHeld = useCallback(() => { setHeldError(null); setDialog({ kind: 'held' }); held?.changed(); }, [held]);
+  useEffect(() => { if (held && held.openAsk > 0) openHeld(); }, [held?.openAsk]);
+  const recall = async (e: HeldEntry) => {
+    setHeldError(null);
+    if (e.from === 'here') {
+      // The cart on screen is never dropped without asking.
+      if (cartRef.current.lines.length && !(await modalDialogs.ask(translate('Put the held bill in place of the bill on the screen? The lines on the screen will be removed.')))) return;
+      const form = await takeHeld(shop, e.id);
+      if (form) setCart(() => form);
+      setDialog(null);
+      heldChanged();
+      return;
+    }
+    if (cartRef.current.lines.length) { setHeldError(translate('Finish or hold the bill on the screen first.')); return; }
+    const m = cartFromPhoneBill(e.bill, lists.all, contacts ?? []);
+    if (m.missing.length || !m.cart.lines.length) {
+      setHeldError(translateWith('These items are not on this computer yet: {0}. Wait a moment, then try again.', m.missing.join(', ')));
+      return;
+    }
+    try {
+      await recallHeldBill(e.id, held?.counterStaffId ? { sessionId: e.bill.sessionId, counterStaffId: held.counterStaffId } : { sessionId: e.bill.sessionId });
+    } catch (err) {
+      setHeldError(err instanceof Error && err.message ? err.message : translate('Could not bring this bill back'));
+      return;
+    }
+    setCart(() => m.cart);
+    setDialog(null);
+    held?.removePhone(e.id);
+    heldChanged();
+  };
+  const holdRef = useRef(hold);
+  holdRef.current = hold;
+  const openHeldRef = useRef(openHeld);
+  openHeldRef.current = openHeld;
+
   const dialogOpen = dialog !== null;
   const openPay = useCallback(() => {
     if (cartRef.current.lines.length && priced) setDialog({ kind: 'pay' });
@@ -318,10 +386,12 @@ export function SaleScreen(props: SaleScreenProps) {
       e.preventDefault();
       if (k.kind === 'f3') box.current?.focus();
       else if (k.kind === 'pay') openPay();
+      else if (k.kind === 'hold' && held) void holdRef.current();
+      else if (k.kind === 'recall' && held) openHeldRef.current();
     };
     window.addEventListener('keydown', onKey);
     return () => window.removeEventListener('keydown', onKey);
-  }, [dialogOpen, openPay]);
+  }, [dialogOpen, openPay, held]);
 
   const searchBox = (
     <label className="pos-scan">
@@ -407,7 +477,9 @@ export function SaleScreen(props: SaleScreenProps) {
         <CartPanel cart={cart} setCart={setCart} ctx={ctx} priced={priced} rules={rules} trade={trade} guard={guard}
           customerName={chosenName(customerRow)}
           onPickCustomer={() => setDialog({ kind: 'customer' })} onAddCustomer={props.onAddCustomer}
-          onPay={openPay} heldCount={0} items={lists.all} onPickItem={(p) => pick(p)}
+          onPay={openPay} items={lists.all}
+          heldCount={held ? heldCount(heldHere, held.phone) : 0}
+          onHold={held ? () => { void hold(); } : undefined} onRecall={held ? openHeld : undefined} onPickItem={(p) => pick(p)}
           thumbOf={(id) => { const p = byId.get(id); return p ? thumbOf(p) : null; }} />
       </div>
       {dialog?.kind === 'loose' && (
@@ -419,9 +491,15 @@ export function SaleScreen(props: SaleScreenProps) {
       )}
       {seam && (props.renderPayment ?? ((s: PaymentSeam) => (
         <TakePayment cart={s.cart} priced={s.priced} ctx={ctx} rules={rules} trade={trade} online={online} contacts={contacts} shop={shop} sections={props.sections}
+          {...props.payTags?.()}
           setCustomer={(id) => setCart((c) => ({ ...c, customerId: id }))} close={s.close}
           done={(r) => { setSaleDone(r); s.saved(); }} />
       )))(seam)}
+      {dialog?.kind === 'held' && held && (
+        <HeldBillsDialog here={heldHere} phone={held.phone} error={heldError} items={lists.all} customers={(contacts ?? []) as never}
+          ctxFor={(id) => ({ ...ctx, customer: id ? (() => { const r = contacts?.find((c) => c.id === id); return r ? customerOf(r) : null; })() : null })}
+          onRecall={(e) => { void recall(e); }} onClose={() => setDialog(null)} />
+      )}
       {saleDone && <SaleSaved result={saleDone} rule={rules.printAfterPay} business={business}
         onNewSale={() => { setSaleDone(null); box.current?.focus(); }}
         onScan={(code) => { setSaleDone(null); box.current?.focus(); scan(code); }} />}

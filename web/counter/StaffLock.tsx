@@ -6,8 +6,9 @@ import { isReachable } from '../cloud/api';
 import { ApiError } from '../cloud/errors';
 import { checkStaffPin } from '../cloud/endpoints/counter';
 import { PinPad, useLockSeconds } from './PinPad';
-import { actionWord, approversFor, ROLE_WORDS } from './roles';
-import { currentStaff, lockedForMs, logApproval, saveTry, setCurrentStaff, verifyStaffPin, type CounterStaff } from './staff';
+import { actionWord, approversFor, hasPin, ROLE_WORDS } from './roles';
+import { currentStaff, lockedForMs, logApproval, queueApproval, saveTry, setCurrentStaff, verifyStaffPin, type CounterStaff } from './staff';
+import { randomUuid } from '../cloud/ids';
 
 function StaffTiles({ staff, shop, onPick }: { staff: CounterStaff[]; shop: string | null; onPick: (s: CounterStaff) => void }) {
   useLockSeconds(() => 0);
@@ -28,7 +29,7 @@ function StaffTiles({ staff, shop, onPick }: { staff: CounterStaff[]; shop: stri
 }
 
 export function StaffPinLock({ shop, staff, shopName }: { shop: string | null; staff: CounterStaff[]; shopName: string }) {
-  const people = staff.filter((s) => s.isActive && s.pin);
+  const people = staff.filter((s) => s.isActive && hasPin(s));
   const [who, setWho] = useState<CounterStaff | null>(null);
   const [error, setError] = useState<string | null>(null);
   const [busy, setBusy] = useState(false);
@@ -36,11 +37,21 @@ export function StaffPinLock({ shop, staff, shopName }: { shop: string | null; s
   const check = async (pin: string) => {
     if (!who) return;
     setBusy(true);
-    const ok = await verifyStaffPin(pin, who.pin);
-    setBusy(false);
-    saveTry(shop, who.id, ok);
-    if (ok) setCurrentStaff(who);
-    else setError(translate('That PIN is not right.'));
+    try {
+      // Online the cloud checks the PIN with its own lockout; the kept hash serves only offline.
+      const cloud = await cloudCheck(who.id, pin, 'unlock', null);
+      if (cloud.done) {
+        if (cloud.ok) setCurrentStaff(who);
+        else setError(cloud.text);
+        return;
+      }
+      const ok = await verifyStaffPin(pin, who.pin);
+      saveTry(shop, who.id, ok);
+      if (ok) setCurrentStaff(who);
+      else setError(translate('That PIN is not right.'));
+    } finally {
+      setBusy(false);
+    }
   };
   return (
     <div className="pos-lock" role="dialog" aria-modal="true" aria-label={translate('Counter locked')}>
@@ -81,6 +92,20 @@ export function cloudPinRefusal(e: unknown): string | null {
   return e.message;
 }
 
+type CloudAnswer = { done: false } | { done: true; ok: true } | { done: true; ok: false; text: string };
+
+/** The cloud's check when it can be reached; not done means check the kept hash instead. */
+async function cloudCheck(id: string, pin: string, action: string, asked: string | null): Promise<CloudAnswer> {
+  if (!isReachable()) return { done: false };
+  try {
+    await checkStaffPin(id, pin, action, asked);
+    return { done: true, ok: true };
+  } catch (e) {
+    const text = cloudPinRefusal(e);
+    return text === null ? { done: false } : { done: true, ok: false, text };
+  }
+}
+
 export function ManagerPinPrompt({ shop, staff, action, onOk, onClose }: {
   shop: string | null; staff: CounterStaff[]; action: string; onOk: () => void; onClose: () => void;
 }) {
@@ -89,28 +114,30 @@ export function ManagerPinPrompt({ shop, staff, action, onOk, onClose }: {
   const [error, setError] = useState<string | null>(null);
   const [busy, setBusy] = useState(false);
   const locked = useLockSeconds(() => (who ? lockedForMs(shop, who.id) : 0));
-  const approve = (by: CounterStaff) => {
-    logApproval(shop, { at: new Date().toISOString(), action, by: by.name, asked: currentStaff()?.name ?? '' });
+  const approve = (by: CounterStaff, at: string) => {
+    logApproval(shop, { at, action, by: by.name, asked: currentStaff()?.name ?? '' });
     onOk();
   };
   const check = async (pin: string) => {
     if (!who) return;
     setBusy(true);
     try {
-      if (isReachable()) {
-        try {
-          await checkStaffPin(who.id, pin, action);
-          approve(who);
-          return;
-        } catch (e) {
-          const text = cloudPinRefusal(e);
-          if (text) { setError(text); return; }
-        }
+      const asked = currentStaff()?.id ?? null;
+      const cloud = await cloudCheck(who.id, pin, action, asked);
+      if (cloud.done) {
+        // The cloud recorded this approval itself.
+        if (cloud.ok) approve(who, new Date().toISOString());
+        else setError(cloud.text);
+        return;
       }
       const ok = await verifyStaffPin(pin, who.pin);
       saveTry(shop, who.id, ok);
-      if (ok) approve(who);
-      else setError(translate('That is not a manager’s PIN.'));
+      if (ok) {
+        const at = new Date().toISOString();
+        // Checked here only: the approval goes to the cloud with the next sync.
+        await queueApproval(shop, { id: randomUuid(), at, action, staffId: who.id, askedStaffId: asked }).catch(() => undefined);
+        approve(who, at);
+      } else setError(translate('That is not a manager’s PIN.'));
     } finally {
       setBusy(false);
     }

@@ -1,9 +1,14 @@
 import { pbkdf2Sync } from 'node:crypto';
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { useCounterGuard } from './guard';
-import { setCurrentStaff, type CounterStaff } from './staff';
+import { useCounterGuard, useCurrentStaff } from './guard';
+import { approvalsToSend, setCurrentStaff, type CounterStaff } from './staff';
+import { StaffPinLock } from './StaffLock';
 import { setReachable } from '../cloud/transport';
+import { ApiError } from '../cloud/errors';
+
+const cloud = vi.hoisted(() => ({ check: vi.fn() }));
+vi.mock('../cloud/endpoints/counter', async (orig) => ({ ...(await orig<object>()), checkStaffPin: cloud.check }));
 
 const salt = '00112233445566778899aabbccddeeff';
 const pin = (p: string) => ({ algo: 'pbkdf2-sha256', salt, iterations: 1000, hash: pbkdf2Sync(p, Buffer.from(salt, 'hex'), 1000, 32, 'sha256').toString('hex') });
@@ -51,6 +56,42 @@ describe('the guard on screen', () => {
     await vi.waitFor(() => expect(run).toHaveBeenCalledTimes(1));
     expect(screen.queryByText('Manager’s PIN needed')).toBeNull();
     expect(JSON.parse(localStorage.getItem('vq.pos.approvals.shop') ?? '[]')[0]).toMatchObject({ action: 'void', by: 'Hetal', asked: 'Kiran' });
+    // Checked here only, so it waits to go to the cloud with the sync.
+    expect(approvalsToSend('shop')).toEqual([expect.objectContaining({ action: 'void', staffId: 'm', askedStaffId: 'c' })]);
+    expect(cloud.check).not.toHaveBeenCalled();
+  });
+
+  it('online, the cloud approves (and records it): nothing waits to be sent', async () => {
+    setReachable(true);
+    cloud.check.mockReset().mockResolvedValue({ approved: true, approvalId: 'ap_1' });
+    act(() => setCurrentStaff(staff[1]));
+    const run = vi.fn();
+    render(<Probe action="void" run={run} />);
+    fireEvent.click(screen.getByRole('button', { name: 'do' }));
+    const field = screen.getByLabelText('PIN');
+    fireEvent.change(field, { target: { value: '2468' } });
+    fireEvent.keyDown(field, { key: 'Enter' });
+    await vi.waitFor(() => expect(run).toHaveBeenCalledTimes(1));
+    expect(cloud.check).toHaveBeenCalledWith('m', '2468', 'void', 'c');
+    expect(approvalsToSend('shop')).toEqual([]);
+  });
+
+  it('online, the lock asks the cloud: its refusal shows without trying the kept hash; a cloud that is down falls back to it', async () => {
+    setReachable(true);
+    cloud.check.mockReset().mockRejectedValueOnce(new ApiError(400, 'x', { code: 'PIN_WRONG', triesLeft: 2 }))
+      .mockRejectedValueOnce(new ApiError(503, 'down'));
+    function Who() { return <span>{useCurrentStaff()?.name ?? 'nobody'}</span>; }
+    render(<><StaffPinLock shop="shop" staff={staff} shopName="Kirana" /><Who /></>);
+    fireEvent.click(screen.getByRole('button', { name: /Kiran/ }));
+    const field = screen.getByLabelText('PIN');
+    fireEvent.change(field, { target: { value: '1357' } });
+    fireEvent.keyDown(field, { key: 'Enter' });
+    expect(await screen.findByText('That PIN is not right. 2 tries left.')).toBeTruthy();
+    expect(screen.getByText('nobody')).toBeTruthy();
+    expect(cloud.check).toHaveBeenLastCalledWith('c', '1357', 'unlock', null);
+    fireEvent.change(field, { target: { value: '1357' } });
+    fireEvent.keyDown(field, { key: 'Enter' });
+    expect(await screen.findByText('Kiran')).toBeTruthy();
   });
 
   it('a cashier\'s price change runs at once under the default rules', () => {

@@ -10,6 +10,8 @@ import { ManagerPinPrompt } from './StaffLock';
 export interface CounterGuard {
   guard: (action: string, run: () => void, check?: boolean) => void;
   can: (action: string) => Cell;
+  /** Asks a manager's PIN for the action whatever the role's cell; refused when nobody could approve. */
+  askManager: (action: string, run: () => void) => void;
   who: CounterWho;
   element: ReactNode;
 }
@@ -39,11 +41,16 @@ export function useCounterGuard(shop: string | null, staff: CounterStaff[] | und
   const [open, setOpen] = useState<Open>(null);
   const canRef = useRef(can);
   canRef.current = can;
+  const listRef = useRef(list);
+  listRef.current = list;
   const guard = useCallback((action: string, run: () => void, check = true) => {
     if (!check) { run(); return; }
     const cell = canRef.current(action);
     if (cell === 'yes') run();
     else setOpen({ kind: cell, action, run });
+  }, []);
+  const askManager = useCallback((action: string, run: () => void) => {
+    setOpen({ kind: approversFor(listRef.current, action).length ? 'pin' : 'no', action, run });
   }, []);
   const close = () => setOpen(null);
   let element: ReactNode = null;
@@ -53,5 +60,5 @@ export function useCounterGuard(shop: string | null, staff: CounterStaff[] | und
     element = <ManagerPinPrompt shop={shop} staff={list} action={open.action} onClose={close}
       onOk={() => { setOpen(null); run(); }} />;
   }
-  return { guard, can, who, element };
+  return { guard, can, askManager, who, element };
 }

@@ -40,7 +40,12 @@ export type PosAction = keyof typeof POS_ACTIONS;
 
 export interface CounterWho { role: string | null; noPinStaff: boolean }
 
-export interface StaffRow { id: string; name: string; posRole: CounterRole | null; pin: unknown; isActive: boolean }
+/** `pinSet`: the person has a PIN whose hash the cloud keeps to itself (it is checked online only). */
+export interface StaffRow { id: string; name: string; posRole: CounterRole | null; pin: unknown; pinSet?: boolean; isActive: boolean }
+
+export function hasPin(s: StaffRow): boolean {
+  return Boolean(s.pin) || s.pinSet === true;
+}
 
 function isRole(r: unknown): r is CounterRole {
   return typeof r === 'string' && (COUNTER_ROLES as readonly string[]).includes(r);
@@ -63,7 +68,7 @@ export function decideAction(who: CounterWho, action: string, rules: Pick<Counte
 }
 
 export function approversFor<T extends StaffRow>(staff: readonly T[], action: string): T[] {
-  return staff.filter((s) => s.isActive && s.pin && (s.posRole === 'manager' || s.posRole === 'admin')
+  return staff.filter((s) => s.isActive && hasPin(s) && (s.posRole === 'manager' || s.posRole === 'admin')
     && actionCell(s.posRole, action, false) === 'yes');
 }
 

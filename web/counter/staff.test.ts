@@ -1,6 +1,6 @@
 import { pbkdf2Sync } from 'node:crypto';
-import { describe, expect, it } from 'vitest';
-import { cleanStaff, hasPinStaff, noteTry, verifyStaffPin } from './staff';
+import { describe, expect, it, vi } from 'vitest';
+import { approvalsToSend, cleanStaff, hasPinStaff, noteTry, pinIterationsOk, queueApproval, sendApprovals, verifyStaffPin } from './staff';
 import { cloudPinRefusal } from './StaffLock';
 import { ApiError } from '../cloud/errors';
 
@@ -27,6 +27,10 @@ describe('staff PINs', () => {
     expect(rows.map((r) => [r.id, r.posRole, r.pin === null, r.isActive])).toEqual([['a', null, true, true], ['b', 'manager', false, false]]);
     expect(hasPinStaff(rows)).toBe(false);
     expect(hasPinStaff(cleanStaff([{ id: 'c', name: 'C', pin: record }]))).toBe(true);
+    // A sign-in the cloud hands no hashes to still locks the counter.
+    const held = cleanStaff([{ id: 'd', name: 'D', posRole: 'manager', pin: null, pinSet: true }]);
+    expect(held[0]).toMatchObject({ pin: null, pinSet: true });
+    expect(hasPinStaff(held)).toBe(true);
   });
 
   it('five wrong PINs lock for 30 s and reset the count; a success resets it', () => {
@@ -52,5 +56,35 @@ describe('staff PINs', () => {
     [new TypeError('offline'), null],
   ])('the cloud check %s reads as %j', (e, want) => {
     expect(cloudPinRefusal(e)).toBe(want);
+  });
+
+  it.each([
+    [0, false], [-5, false], [1000.5, false], [Number.NaN, false], [Infinity, false], ['600000', false],
+    [999, false], [1000, true], [600000, true], [2_000_000, true], [2_000_001, false], [1e12, false],
+  ])('an iteration count of %s is taken: %s', (n, want) => {
+    expect(pinIterationsOk(n)).toBe(want);
+  });
+
+  it('a zero, fractional or huge count answers no at once, without deriving', async () => {
+    const derive = vi.spyOn(crypto.subtle, 'deriveBits');
+    for (const iterations of [0, 1000.5, 1e12]) expect(await verifyStaffPin('2468', { ...record, iterations })).toBe(false);
+    expect(derive).not.toHaveBeenCalled();
+    derive.mockRestore();
+  });
+
+  it('approvals given offline go out once; a refused one is dropped, an unreachable cloud keeps the rest for the next run', async () => {
+    const a = (id: string) => ({ id, at: '2026-12-15T10:00:00.000Z', action: 'void', staffId: 'm', askedStaffId: 'c' });
+    for (const id of ['a1', 'a2', 'a3']) await queueApproval('shop', a(id));
+    const sent: string[] = [];
+    await sendApprovals('shop', async (x) => {
+      if (x.id === 'a2') throw new ApiError(403, 'not an approver');
+      if (x.id === 'a3') throw new TypeError('offline');
+      sent.push(x.id);
+    });
+    expect(sent).toEqual(['a1']);
+    expect(approvalsToSend('shop').map((x) => x.id)).toEqual(['a3']);
+    await sendApprovals('shop', async (x) => { sent.push(x.id); });
+    expect(sent).toEqual(['a1', 'a3']);
+    expect(approvalsToSend('shop')).toEqual([]);
   });
 });

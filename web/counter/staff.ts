@@ -1,7 +1,9 @@
 // Counter staff: the cleaned list kept per shop, the PIN check against the salted hash the cloud
 // hands out (so the lock works offline), wrong-PIN counting, and who is at the counter.
 import type { CounterRole, StaffRow } from './roles';
-import { COUNTER_ROLES } from './roles';
+import { COUNTER_ROLES, hasPin } from './roles';
+import { keepValue, keptValue } from '../cloud/kept';
+import { isPushRefusal } from '../cloud/errors';
 
 export interface StaffPinHash { algo: string; salt: string; hash: string; iterations: number }
 export interface CounterStaff extends StaffRow { pin: StaffPinHash | null }
@@ -22,16 +24,29 @@ export function cleanStaff(raw: unknown): CounterStaff[] {
       ? { algo: typeof p.algo === 'string' ? p.algo : 'pbkdf2-sha256', salt: p.salt, hash: p.hash, iterations: p.iterations }
       : null;
     const role = (COUNTER_ROLES as readonly string[]).includes(o.posRole as string) ? (o.posRole as CounterRole) : null;
-    out.push({ id: o.id, name: o.name, posRole: role, pin, isActive: o.isActive !== false });
+    const row: CounterStaff = { id: o.id, name: o.name, posRole: role, pin, isActive: o.isActive !== false };
+    // A PIN the cloud holds back from this sign-in still locks the counter; it is checked online.
+    if (!pin && o.pinSet === true) row.pinSet = true;
+    out.push(row);
   }
   return out;
 }
 
 export function hasPinStaff(staff: readonly CounterStaff[] | undefined): boolean {
-  return Boolean(staff?.some((s) => s.isActive && s.pin));
+  return Boolean(staff?.some((s) => s.isActive && hasPin(s)));
 }
 
 const HEX_RE = /^(?:[0-9a-fA-F]{2})+$/;
+
+// The iteration counts a kept hash may name: whole numbers in a range that keeps a guess costly
+// and an unlock well under a second; anything else (zero, a fraction, a count that would hang
+// the counter) answers no without deriving.
+export const PIN_ITERATIONS_MIN = 1_000;
+export const PIN_ITERATIONS_MAX = 2_000_000;
+
+export function pinIterationsOk(n: unknown): boolean {
+  return Number.isSafeInteger(n) && (n as number) >= PIN_ITERATIONS_MIN && (n as number) <= PIN_ITERATIONS_MAX;
+}
 
 function hexBytes(hex: string): Uint8Array<ArrayBuffer> {
   const out = new Uint8Array(new ArrayBuffer(hex.length / 2));
@@ -41,7 +56,7 @@ function hexBytes(hex: string): Uint8Array<ArrayBuffer> {
 
 export async function verifyStaffPin(pin: string, record: StaffPinHash | null | undefined): Promise<boolean> {
   if (!record || !/^\d{4,6}$/.test(pin) || !HEX_RE.test(record.salt) || !HEX_RE.test(record.hash)) return false;
-  if (!Number.isInteger(record.iterations) || record.iterations < 1) return false;
+  if (!pinIterationsOk(record.iterations)) return false;
   try {
     const key = await crypto.subtle.importKey('raw', new TextEncoder().encode(pin), 'PBKDF2', false, ['deriveBits']);
     const bits = await crypto.subtle.deriveBits(
@@ -102,14 +117,48 @@ export function saveStaff(shop: string | null, staff: readonly CounterStaff[]): 
 
 export interface CounterApproval { at: string; action: string; by: string; asked: string }
 
-export function logApproval(shop: string | null, entry: CounterApproval): void {
-  const key = shopKey('approvals', shop);
-  let list: CounterApproval[] = [];
+export function readApprovals(shop: string | null): CounterApproval[] {
   try {
-    const o = JSON.parse(localStorage.getItem(key) ?? '[]') as unknown;
-    if (Array.isArray(o)) list = o as CounterApproval[];
-  } catch { /* unreadable: start again */ }
-  try { localStorage.setItem(key, JSON.stringify([entry, ...list].slice(0, 200))); } catch { /* ignored */ }
+    const o = JSON.parse(localStorage.getItem(shopKey('approvals', shop)) ?? '[]') as unknown;
+    return Array.isArray(o) ? (o as CounterApproval[]) : [];
+  } catch {
+    return [];
+  }
+}
+
+export function logApproval(shop: string | null, entry: CounterApproval): void {
+  const list = readApprovals(shop);
+  try { localStorage.setItem(shopKey('approvals', shop), JSON.stringify([entry, ...list].slice(0, 200))); } catch { /* ignored */ }
+}
+
+/** An approval checked on this computer, waiting to be recorded by the cloud. */
+export interface OfflineApproval { id: string; at: string; action: string; staffId: string; askedStaffId: string | null }
+
+export const APPROVALS_OUT_PREFIX = 'vq.pos.approvalsOut.';
+const outKey = (shop: string | null) => `${APPROVALS_OUT_PREFIX}${shop || '-'}`;
+
+export function approvalsToSend(shop: string | null): OfflineApproval[] {
+  const v = keptValue(outKey(shop));
+  return Array.isArray(v) ? (v as OfflineApproval[]) : [];
+}
+
+// Kept in the local database: an approval given offline is a record the shop is owed.
+export async function queueApproval(shop: string | null, a: OfflineApproval): Promise<void> {
+  await keepValue(outKey(shop), [...approvalsToSend(shop), a]);
+}
+
+/** Sends the approvals given offline; a refused one (4xx) is dropped, anything else waits for the next run. */
+export async function sendApprovals(shop: string | null,
+  send: (a: OfflineApproval) => Promise<unknown>): Promise<void> {
+  for (const a of approvalsToSend(shop)) {
+    try {
+      await send(a);
+    } catch (e) {
+      if (!isPushRefusal(e)) return;
+    }
+    const rest = approvalsToSend(shop).filter((x) => x.id !== a.id);
+    await keepValue(outKey(shop), rest);
+  }
 }
 
 // Who is at the counter: memory only, so a restart starts locked.

@@ -26,10 +26,19 @@ export function updatePosStaff(id: string, changes: Record<string, unknown>): Pr
   return patchJson(p`/pos/staff/${id}`, changes);
 }
 
-/** Sent straight to the network, never queued behind other requests. */
-/** The cloud's check of a manager's PIN for one counter action; success means approved. */
-export function checkStaffPin(id: string, pin: string, action: string): Promise<unknown> {
-  return postJson(p`/pos/staff/${id}/verify`, { pin, action });
+/**
+ * The cloud's check of a staff PIN, with its lockout: for a counter action (success means approved,
+ * and the cloud records the approval) or for "unlock", the person's own unlock of the counter.
+ * The body holds the PIN: it is never logged.
+ */
+export function checkStaffPin(id: string, pin: string, action: string, askedStaffId?: string | null): Promise<unknown> {
+  return postJson(p`/pos/staff/${id}/verify`, askedStaffId ? { pin, action, askedStaffId } : { pin, action });
+}
+
+/** An approval given on a counter while offline, recorded by the cloud (the same id once). */
+export function recordCounterApproval(body: { id: string; at: string; action: string; staffId: string; askedStaffId: string | null }): Promise<unknown> {
+  const { askedStaffId, ...rest } = body;
+  return postJson('/pos/approvals', askedStaffId ? { ...rest, askedStaffId } : rest);
 }
 
 export function listPosLabels(): Promise<unknown> {
@@ -52,16 +61,18 @@ export function listHeldBillsFromPhone(sessionId: string): Promise<unknown> {
   return getJson(`/pos/held-bills${query({ sessionId, limit: 50 })}`);
 }
 
-export function recallHeldBill(id: string): Promise<unknown> {
-  return postJson(p`/pos/held-bills/${id}/recall`);
+export function recallHeldBill(id: string, body: { sessionId: string; counterStaffId?: string }): Promise<unknown> {
+  return postJson(p`/pos/held-bills/${id}/recall`, body);
 }
 
-export function openCounterSession(body: { stationName: string; openingFloatPaise: number }): Promise<{ id: string }> {
-  return postJson('/pos-counter-sessions', body);
+/** The key makes a retry after a lost answer the same opening, not a second shift. */
+export function openCounterSession(body: { stationName: string; openingFloatPaise: number; counterStaffId?: string },
+  key: string): Promise<{ id: string }> {
+  return postJson('/pos-counter-sessions', body, key);
 }
 
-export function closeCounterSession(id: string, closingCashPaise: number): Promise<unknown> {
-  return postJson(p`/pos-counter-sessions/${id}/close`, { closingCashPaise });
+export function closeCounterSession(id: string, closingCashPaise: number, counterStaffId?: string): Promise<unknown> {
+  return postJson(p`/pos-counter-sessions/${id}/close`, counterStaffId ? { closingCashPaise, counterStaffId } : { closingCashPaise });
 }
 
 export function counterShiftReport(id: string): Promise<unknown> {

@@ -562,6 +562,16 @@ function storedAttempt(p: LocalRow): PaymentAttempt | null {
   return a as PaymentAttempt;
 }
 
+// The counter says which cloud shift a payment belongs to: null for none, undefined while its
+// shift is not recorded yet (the payment then waits, so it is never sent without its shift).
+const namedShift = (p: LocalRow): string | null | undefined => (text(p.counterSessionId) && p.counterSessionId ? p.counterSessionId
+  : text(p.counterShiftLocalId) && p.counterShiftLocalId ? undefined : null);
+let shiftOfPayment = namedShift;
+
+export function setPaymentShiftResolver(fn: ((p: LocalRow) => string | null | undefined) | null): void {
+  shiftOfPayment = fn ?? namedShift;
+}
+
 async function planPayment(p: LocalRow, d: SettleDecision, bill: LocalRow | undefined): Promise<PaymentAttempt> {
   const invoiceId = d.invoiceServerId!;
   const source = text(p.source) && p.source !== '' ? p.source : 'CASH';
@@ -573,7 +583,9 @@ async function planPayment(p: LocalRow, d: SettleDecision, bill: LocalRow | unde
   }
   if (p.reference) body.reference = p.reference;
   if (p.bankAccountId) body.bankAccountId = p.bankAccountId;
-  if (p.counterSessionId !== undefined && p.counterSessionId !== null) body.counterSessionId = String(p.counterSessionId);
+  const shift = shiftOfPayment(p);
+  if (shift) body.counterSessionId = shift;
+  if (text(p.storeId)) body.storeId = p.storeId;
   if (p.receivedAt) body.receivedAt = String(p.receivedAt);
   if (source === 'CASH') body.forInvoices = [{ invoiceId, amountPaise: d.amountPaise }];
   return { invoiceId, amountPaise: d.amountPaise!, body };
@@ -588,6 +600,7 @@ async function sendPayment(p: LocalRow, result: PushResult): Promise<PaymentStep
     let attempt = storedAttempt(p);
     const bill = text(p.invoiceLocalId) ? await get('invoices', p.invoiceLocalId) : undefined;
     if (!attempt) {
+      if (shiftOfPayment(p) === undefined) return 'next';
       const d = await decide(p);
       if (d.do === 'wait') return 'next';
       if (d.do === 'refuse') {

@@ -23,8 +23,10 @@ export const NOT_HERE_TEXT = markText(
 
 // Queues of other desks (delivery marks, prescription photos, the offline keep, restaurant
 // orders) plug in here; their failures never fail a run.
-export type ExtraPushStep = 'deliveryMarks' | 'rxPhotos' | 'offlineKeep' | 'restaurant';
-const EXTRA_ORDER: readonly ExtraPushStep[] = ['deliveryMarks', 'rxPhotos', 'offlineKeep', 'restaurant'];
+// The counter's step (its shift and offline approvals) runs before the bills, so a shift opened
+// offline has its cloud id for their payments, and again after them, so a close counts them all.
+export type ExtraPushStep = 'deliveryMarks' | 'rxPhotos' | 'offlineKeep' | 'restaurant' | 'counter';
+const EXTRA_ORDER: readonly ExtraPushStep[] = ['deliveryMarks', 'rxPhotos', 'offlineKeep', 'restaurant', 'counter'];
 const extras = new Map<ExtraPushStep, () => Promise<unknown>>();
 
 export function registerPushStep(step: ExtraPushStep, fn: (() => Promise<unknown>) | null): void {
@@ -60,6 +62,8 @@ export async function pushAll(): Promise<PushResult[]> {
   await quietly(() => refreshOfflineLine());
   await quietly(() => loadGstQuestions());
   await quietly(() => refreshServiceItems());
+  const counter = extras.get('counter');
+  if (counter) await quietly(counter);
   // Bills and their payments: with more than one lane a payment goes as soon as its bill is in
   // the cloud, while later bills are still being sent; with one, the payments follow all bills.
   let invoices: PushResult;

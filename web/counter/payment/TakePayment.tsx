@@ -76,6 +76,8 @@ export interface TakePaymentProps {
   contacts: PartyRow[] | undefined;
   storeId?: string | null;
   shiftId?: string | null;
+  /** The shift's local id while the cloud has none yet. */
+  shiftLocalId?: string | null;
   askScheduleH?: boolean;
   shop?: string | null;
   sections?: readonly string[];
@@ -160,12 +162,13 @@ export function TakePayment(props: TakePaymentProps) {
     if (practice) { props.done({ bill: null, server: null, changePaise, mode, totalPaise: total }); return; }
     setSaving(true);
     try {
-      if (upi) { props.done(await receiveUpi(upi.bill, props.shiftId ?? null)); return; }
+      const paymentTags = { counterShiftLocalId: props.shiftLocalId ?? null, storeId: props.storeId ?? null };
+      if (upi) { props.done(await receiveUpi(upi.bill, props.shiftId ?? null, undefined, paymentTags)); return; }
       const out = await completeSale({
         cart, ctx, totalPaise: total, online,
         tender: { split, mode, parts: credit ? parts : { ...parts }, modes, changePaise },
         sellerState: (ctx.business?.stateCode as string | null | undefined) ?? null, shopState: shopStateCode(),
-        tags: counterTags(props.storeId ?? null), shiftId: props.shiftId ?? null, prescription: cls ? rx : null,
+        tags: counterTags(props.storeId ?? null), shiftId: props.shiftId ?? null, paymentTags, prescription: cls ? rx : null,
       });
       if ('upiWaiting' in out) { showUpi(out.upiWaiting); setSaving(false); return; }
       props.done(out.done);

@@ -7,7 +7,7 @@ import { syncBriefly, syncNow } from '../../cloud/sync/run';
 import { all, createLocal, get, type LocalRow } from '../../cloud/localdb';
 import { newInstallId } from '../../cloud/ids';
 import { dropValue, forgetKeptForTests, keepValue, keptKeys, keptValue, loadKept } from '../../cloud/kept';
-import { createLocalInvoice, queueFullPayment, queuePayment, type LocalBillInputLine, type LocalInvoice, type LocalInvoiceRequest } from '../../billing/offlineBill';
+import { createLocalInvoice, queueFullPayment, queuePayment, type PaymentTags, type LocalBillInputLine, type LocalInvoice, type LocalInvoiceRequest } from '../../billing/offlineBill';
 import { placeOfSupplyOf } from '../../billing/gst';
 import { CART_PREFIX, priceCartLine, type CartDiscount, type CartLine, type CounterCart, type CounterPriceContext } from '../cart';
 import type { PayMode } from '../config';
@@ -46,6 +46,8 @@ export interface SaleInput {
   shopState: string | null;
   tags: { storeId?: string; counterStaffId?: string };
   shiftId: string | null;
+  /** Payment tags beside the shift id: the shift's local id until the cloud has one, and the store. */
+  paymentTags?: PaymentTags;
   online: boolean;
   prescription?: Prescription | null;
 }
@@ -244,8 +246,9 @@ async function cloudIds(input: SaleInput, customer: LocalRow, deps: SaleDeps): P
 async function recordPayments(input: SaleInput, billLocalId: string, billServerId: string | null, totalPaise: number, deps: SaleDeps): Promise<void> {
   const t = input.tender;
   for (const row of tenderRows(t.split, t.mode, t.parts, t.modes, totalPaise)) {
-    if (row.full) await deps.queueFullPayment(billLocalId, billServerId, row.mode, input.shiftId);
-    else await deps.queuePayment({ invoiceLocalId: billLocalId, invoiceServerId: billServerId, source: row.mode, receivedPaise: row.paise, counterSessionId: input.shiftId });
+    const tags = input.paymentTags;
+    if (row.full) await (tags ? deps.queueFullPayment(billLocalId, billServerId, row.mode, input.shiftId, tags) : deps.queueFullPayment(billLocalId, billServerId, row.mode, input.shiftId));
+    else await deps.queuePayment({ invoiceLocalId: billLocalId, invoiceServerId: billServerId, source: row.mode, receivedPaise: row.paise, counterSessionId: input.shiftId, ...(tags ? { tags } : {}) });
   }
 }
 
@@ -330,8 +333,8 @@ export async function completeSale(input: SaleInput, deps: SaleDeps = liveDeps):
 }
 
 /** "Received" on a waiting UPI bill: the full payment in UPI, then the sale is done. */
-export async function receiveUpi(bill: OnlineBill, shiftId: string | null, deps: SaleDeps = liveDeps): Promise<SaleResult> {
-  await deps.queueFullPayment(bill.id, bill.id, 'UPI', shiftId);
+export async function receiveUpi(bill: OnlineBill, shiftId: string | null, deps: SaleDeps = liveDeps, tags?: PaymentTags): Promise<SaleResult> {
+  await (tags ? deps.queueFullPayment(bill.id, bill.id, 'UPI', shiftId, tags) : deps.queueFullPayment(bill.id, bill.id, 'UPI', shiftId));
   const waiting = readWaiting();
   if (waiting && waiting.bill.id === bill.id) await emptyBilledCart(waiting.sig);
   dropIssuedBill();
