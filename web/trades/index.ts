@@ -25,3 +25,8 @@ export * from './vocabulary';
 export * from './tradeCloud';
 export * from './tradePrefs';
 export * from './useTrade';
+export * from './fieldValues';
+export * from './fieldSending';
+export * from './fieldRules';
+export * from './fieldLevels';
+export * from './lineForms';
