@@ -30,3 +30,4 @@ export * from './fieldSending';
 export * from './fieldRules';
 export * from './fieldLevels';
 export * from './lineForms';
+export * from './lineDefaults';

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { linesToRows, rowsToLines, rupeesInput, totalHint, withoutTradeFields, type FormRow } from './lineForms';
+import { lineTradeDefaults, markWarrantyEdited } from './lineDefaults';
 import { areaLineText, boxesForArea, coverageShortfall, rxHistoryOf, rxText, sameRx, unitWord, updateRxHistory } from './fieldRules';
 
 const row = (over: Partial<FormRow>): FormRow => ({ key: 1, productId: 'p1', name: 'Tile', quantity: '1', ...over });
@@ -109,5 +110,28 @@ describe('eye prescriptions', () => {
     expect(String(f.rxHistory).length).toBeLessThanOrEqual(4000);
     expect(rxHistoryOf(f).length).toBe(7);
     expect(rxHistoryOf(f)[0].rx.rxRightAxis).toBe(39);
+  });
+});
+
+describe('line defaults from the item', () => {
+  const on = (...keys: string[]) => (ref: string) => keys.some((k) => ref === `line.${k}`);
+  it('copies what the item knows into switched-on fields the line lacks', () => {
+    const item = { tradeFields: { coverSqft: ' 15.5 ', finish: 'Matt', freeServices: 0, lensType: 'single' }, autoPart: { partNo: 'bp-4471' } };
+    expect(lineTradeDefaults(on('coverSqft', 'finish', 'partNo', 'freeServices'), item, '2026-01-31', { areaSqft: '120' }))
+      .toEqual({ areaSqft: '120', coverSqft: '15.5', finish: 'Matt', partNo: 'BP-4471' });
+    expect(lineTradeDefaults(on('finish'), { tradeFields: { finish: 'Matt, Gloss' } }, '2026-01-31', null)).toBeNull();
+    const kept = { coverSqft: '12' };
+    expect(lineTradeDefaults(on('coverSqft'), item, '2026-01-31', kept)).toBe(kept);
+  });
+
+  it('the warranty date follows the bill day while it is automatic; a typed date stays', () => {
+    const item = { autoPart: { warrantyMonths: 6 } };
+    const fresh = lineTradeDefaults(on('warrantyTill'), item, '2025-08-31', null);
+    expect(fresh).toEqual({ warrantyMonths: 6, warrantyAuto: true, warrantyTill: '2026-02-28' });
+    expect(lineTradeDefaults(on('warrantyTill'), item, '2025-09-01', fresh)?.warrantyTill).toBe('2026-03-01');
+    const typed = markWarrantyEdited(fresh, { ...fresh, warrantyTill: '2026-06-30' });
+    expect(typed?.warrantyAuto).toBe(false);
+    expect(lineTradeDefaults(on('warrantyTill'), item, '2025-09-01', typed)).toBe(typed);
+    expect(markWarrantyEdited(fresh, { ...fresh!, partNo: 'X' })?.warrantyAuto).toBe(true);
   });
 });
