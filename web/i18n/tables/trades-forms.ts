@@ -35,6 +35,9 @@ export default {
     "Pick the customer to see the amounts — the GST engine prices a bill for the customer it is made out to.": "रकम देखने के लिए ग्राहक चुनें — GST का हिसाब उसी ग्राहक के लिए होता है जिसके नाम बिल बनता है।",
     "Add an item to see the total.": "कुल रकम देखने के लिए सामान जोड़ें।",
     "Choose a customer and add an item to see the total.": "कुल रकम देखने के लिए ग्राहक चुनें और सामान जोड़ें।",
+    "Boxes for {0} sq ft: {1}": "{0} वर्ग फ़ुट के लिए डिब्बे: {1}",
+    "Boxes for {0} sq ft with {1}% wastage: {2}": "{0} वर्ग फ़ुट और {1}% बर्बादी के लिए डिब्बे: {2}",
+    "Use {0} boxes": "{0} डिब्बे लें",
   },
   gu: {
     "Trade fields must be an object": "વેપારની માહિતી સાચા રૂપમાં નથી",
@@ -71,5 +74,8 @@ export default {
     "Pick the customer to see the amounts — the GST engine prices a bill for the customer it is made out to.": "રકમ જોવા ગ્રાહક પસંદ કરો — GSTનો હિસાબ એ જ ગ્રાહક માટે થાય છે જેના નામે બિલ બને છે.",
     "Add an item to see the total.": "કુલ રકમ જોવા સામાન ઉમેરો.",
     "Choose a customer and add an item to see the total.": "કુલ રકમ જોવા ગ્રાહક પસંદ કરો અને સામાન ઉમેરો.",
+    "Boxes for {0} sq ft: {1}": "{0} ચોરસ ફૂટ માટે ખોખાં: {1}",
+    "Boxes for {0} sq ft with {1}% wastage: {2}": "{0} ચોરસ ફૂટ અને {1}% બગાડ માટે ખોખાં: {2}",
+    "Use {0} boxes": "{0} ખોખાં લો",
   },
 };
