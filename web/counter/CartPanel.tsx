@@ -149,7 +149,7 @@ const CartLineRow = memo(function CartLineRow({ line: l, total, problem: prob, t
       )}
       {prob && <div className="pos-line-more" role="note" style={{ color: 'var(--vq-danger, var(--pos-r))' }}>{prob}</div>}
       <LineExtras line={l} setLine={setLine} trade={trade} online={online} items={items} onPickItem={acts.pickItem} />
-      <LineTradeExtra fields={tradeFields.lineFields} fieldOn={tradeFields.fieldOn} line={l} setLine={setLine} problem={tradeProblem} />
+      <LineTradeExtra fields={tradeFields.lineFields} fieldOn={tradeFields.fieldOn} line={l} setLine={setLine} problem={tradeProblem} open={open} />
     </div>
   );
 });

@@ -17,16 +17,18 @@ const tile = { id: 'p-tile', name: 'Floor tile 2x2', unit: 'BOX', sellingPricePa
 
 function Cart({ trade, start }: { trade: string; start: CounterCart }) {
   const [cart, setCart] = useState(start);
+  const [open, setOpen] = useState(true);
   const fields = useCounterTradeFields();
   const problem = cartTradeProblem(trade, cart);
   return (
     <>
       <CartTradeChips groups={fields.groups} cart={cart} setCart={setCart} problem={problem} />
       {cart.lines.map((l) => (
-        <LineTradeExtra key={l.key} fields={fields.lineFields} fieldOn={fields.fieldOn} line={l} problem={problem?.lineKey === l.key ? problem : null}
+        <LineTradeExtra key={l.key} fields={fields.lineFields} fieldOn={fields.fieldOn} line={l} problem={problem?.lineKey === l.key ? problem : null} open={open}
           setLine={(fn) => setCart((c) => ({ ...c, lines: c.lines.map((x) => (x.key === l.key ? fn(x) : x)) }))} />
       ))}
       <p role="alert">{problem?.text ?? ''}</p>
+      <button type="button" onClick={() => setOpen((o) => !o)}>toggle line</button>
       <output data-testid="cart">{JSON.stringify(cart)}</output>
     </>
   );
@@ -62,10 +64,17 @@ describe('trade fields at the counter', () => {
     expect(screen.getByText('Boxes for 120 sq ft with 10% wastage: 9')).toBeTruthy();
     await user.click(screen.getByRole('button', { name: 'Use 9 boxes' }));
     expect(cartNow().lines[0].quantity).toBe('9');
-    await user.clear(area);
-    await user.type(area, '0');
+    // Closed, the line says what it holds in one text and keeps the boxes note.
+    await user.click(screen.getByRole('button', { name: 'toggle line' }));
+    expect(screen.queryByLabelText('Area (sq ft)')).toBeNull();
+    expect(screen.getByText('Area (sq ft) 120 · Wastage % 10')).toBeTruthy();
+    expect(screen.getByText('Boxes for 120 sq ft with 10% wastage: 9')).toBeTruthy();
+    await user.click(screen.getByRole('button', { name: 'toggle line' }));
+    const again = screen.getByLabelText('Area (sq ft)');
+    await user.clear(again);
+    await user.type(again, '0');
     expect(screen.getByRole('alert').textContent).toBe('Area (sq ft): not in the right form');
-    await user.clear(area);
+    await user.clear(again);
     await user.clear(screen.getByLabelText('Wastage %'));
     await waitFor(() => expect(cartNow().lines[0].tradeFields).toEqual({ coverSqft: '15.5' }));
   });

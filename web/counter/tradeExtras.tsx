@@ -2,7 +2,7 @@
 // agent) above the lines, each line's fields under it, and the check that keeps a bill with a
 // wrong value from going to payment. The inputs are the trade-field kit's.
 import { useMemo } from 'react';
-import { LineTradeFields, TradeFieldsChip, fieldGroups, useTradeFieldsOn, type FieldGroupOf } from '../trades/forms';
+import { LineTradeFields, TradeFieldsChip, fieldGroups, tradeValuesText, useTradeFieldsOn, type FieldGroupOf } from '../trades/forms';
 import { docTradeFieldsProblem, lineFieldsProblemAt, problemText, type FieldProblem, type TradeFieldValues } from '../trades/fieldValues';
 import { lineTradeDefaults } from '../trades/lineDefaults';
 import { boxesForArea } from '../trades/fieldRules';
@@ -76,10 +76,13 @@ export function CartTradeChips({ groups, cart, setCart, problem }: {
   );
 }
 
-/** The line's typed fields under it, and the boxes an area needs when the item says its coverage. */
-export function LineTradeExtra({ fields, fieldOn, line, setLine, problem }: {
+/**
+ * The line's fields under it while the line is open (or a value on it is wrong), else the values
+ * it holds as one short text; and the boxes an area needs when the item says its coverage.
+ */
+export function LineTradeExtra({ fields, fieldOn, line, setLine, problem, open }: {
   fields: readonly TradeFieldDef[]; fieldOn: (ref: string) => boolean;
-  line: CartLine; setLine: (fn: (l: CartLine) => CartLine) => void; problem: CartTradeProblem | null;
+  line: CartLine; setLine: (fn: (l: CartLine) => CartLine) => void; problem: CartTradeProblem | null; open: boolean;
 }) {
   if (!fields.length) return null;
   const bad = problem && problem.lineKey === line.key && problem.key ? [problem.key] : [];
@@ -94,9 +97,13 @@ export function LineTradeExtra({ fields, fieldOn, line, setLine, problem }: {
   const perBox = values?.coverSqft ?? (line.item.tradeFields as TradeFieldValues | undefined)?.coverSqft;
   const boxes = boxesForArea(values?.areaSqft, perBox, values?.wastagePct);
   const wastage = typeof values?.wastagePct === 'string' && Number(values.wastagePct) > 0 ? values.wastagePct : null;
+  const summary = open || problem ? '' : tradeValuesText(fields, values);
+  if (!open && !problem && !summary && boxes === null) return null;
   return (
- <div className="pos-line-more pos-line-fields">
-      <LineTradeFields fields={fields} value={values} onChange={onChange} bad={bad} idPrefix={`pos-l-${line.key.slice(0, 8)}`} />
+    <div className="pos-line-more pos-line-fields">
+      {open || problem
+        ? <LineTradeFields fields={fields} value={values} onChange={onChange} bad={bad} idPrefix={`pos-l-${line.key.slice(0, 8)}`} />
+        : summary && <div className="pos-line-summary">{summary}</div>}
       {boxes !== null && (
         <div className="pos-line-boxes" role="status">
           <span>{wastage ? translateWith(BOXES_WASTAGE_TEXT, values?.areaSqft, wastage, boxes) : translateWith(BOXES_TEXT, values?.areaSqft, boxes)}</span>

@@ -38,6 +38,7 @@ export default {
     "Boxes for {0} sq ft: {1}": "{0} वर्ग फ़ुट के लिए डिब्बे: {1}",
     "Boxes for {0} sq ft with {1}% wastage: {2}": "{0} वर्ग फ़ुट और {1}% बर्बादी के लिए डिब्बे: {2}",
     "Use {0} boxes": "{0} डिब्बे लें",
+    "Yes": "हाँ",
   },
   gu: {
     "Trade fields must be an object": "વેપારની માહિતી સાચા રૂપમાં નથી",
@@ -77,5 +78,6 @@ export default {
     "Boxes for {0} sq ft: {1}": "{0} ચોરસ ફૂટ માટે ખોખાં: {1}",
     "Boxes for {0} sq ft with {1}% wastage: {2}": "{0} ચોરસ ફૂટ અને {1}% બગાડ માટે ખોખાં: {2}",
     "Use {0} boxes": "{0} ખોખાં લો",
+    "Yes": "હા",
   },
 };

@@ -11,3 +11,4 @@ export {
 } from './TradeFieldGrid';
 export { fieldGroups, GROUP_TITLES, type FieldGroupOf } from './groups';
 export { tradeFieldsOn, useTradeFieldsOn } from './useTradeFieldsOn';
+export { fieldValueText, tradeValuesText } from './valueText';
