@@ -12,3 +12,4 @@ export {
 export { fieldGroups, GROUP_TITLES, type FieldGroupOf } from './groups';
 export { tradeFieldsOn, useTradeFieldsOn } from './useTradeFieldsOn';
 export { fieldValueText, tradeValuesText } from './valueText';
+export { TradeFieldsForm, type TradeFieldsFormProps } from './TradeFieldsForm';
