@@ -39,6 +39,9 @@ export default {
     "Boxes for {0} sq ft with {1}% wastage: {2}": "{0} वर्ग फ़ुट और {1}% बर्बादी के लिए डिब्बे: {2}",
     "Use {0} boxes": "{0} डिब्बे लें",
     "Yes": "हाँ",
+    "Right eye": "दायीं आँख",
+    "Left eye": "बायीं आँख",
+    "Check {0}: {1}": "{0} जाँचें: {1}",
   },
   gu: {
     "Trade fields must be an object": "વેપારની માહિતી સાચા રૂપમાં નથી",
@@ -79,5 +82,8 @@ export default {
     "Boxes for {0} sq ft with {1}% wastage: {2}": "{0} ચોરસ ફૂટ અને {1}% બગાડ માટે ખોખાં: {2}",
     "Use {0} boxes": "{0} ખોખાં લો",
     "Yes": "હા",
+    "Right eye": "જમણી આંખ",
+    "Left eye": "ડાબી આંખ",
+    "Check {0}: {1}": "{0} તપાસો: {1}",
   },
 };

@@ -8,6 +8,7 @@ import type { TradeFieldValues } from '../fieldValues';
 import { addListEntries, filledFieldCount, setTradeFieldValue } from './fieldValue';
 import { LineTradeFields, TradeFieldGrid, TradeFieldsChip } from './TradeFieldGrid';
 import { fieldGroups } from './groups';
+import { PrescriptionChip } from './PrescriptionChip';
 
 afterEach(cleanup);
 
@@ -144,5 +145,27 @@ describe('header groups', () => {
       ['projectName', 'Project / site', ['projectName']],
     ]);
     expect(fieldGroups(f('header', 'masonContactId'))[0].title).toBe('Mason / contractor');
+  });
+});
+
+describe('the prescription chip', () => {
+  it('two eyes by four columns, the check line for a value out of form, and the other fields below', async () => {
+    const user = userEvent.setup();
+    const fields = f('header', 'rxRightSph', 'rxRightCyl', 'rxRightAxis', 'rxRightAdd', 'rxLeftSph', 'rxLeftCyl', 'rxLeftAxis', 'rxLeftAdd', 'rxPd', 'rxBy', 'rxDate');
+    function Rx() {
+      const [value, setValue] = useState<TradeFieldValues | null>(null);
+      return <><PrescriptionChip fields={fields} value={value} onChange={setValue} /><output data-testid="value">{JSON.stringify(value)}</output></>;
+    }
+    render(<Rx />);
+    await user.click(screen.getByRole('button', { name: /^Prescription/ }));
+    await user.type(screen.getByLabelText('Right eye SPH'), '-1.255');
+    expect(screen.getByText('Check Right eye SPH: e.g. -1.25')).toBeTruthy();
+    await user.type(screen.getByLabelText('Right eye AXIS'), '90');
+    await user.type(screen.getByLabelText('Prescribed by'), 'Dr Shah');
+    expect(shown()).toEqual({ rxRightSph: '-1.255', rxRightAxis: 90, rxBy: 'Dr Shah' });
+    await user.clear(screen.getByLabelText('Right eye SPH'));
+    expect(screen.queryByText(/^Check /)).toBeNull();
+    await user.click(screen.getByRole('button', { name: 'Done' }));
+    expect(screen.getByRole('button', { name: /^Prescription · 2/ })).toBeTruthy();
   });
 });

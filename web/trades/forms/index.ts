@@ -13,3 +13,4 @@ export { fieldGroups, GROUP_TITLES, type FieldGroupOf } from './groups';
 export { tradeFieldsOn, useTradeFieldsOn } from './useTradeFieldsOn';
 export { fieldValueText, tradeValuesText } from './valueText';
 export { TradeFieldsForm, type TradeFieldsFormProps } from './TradeFieldsForm';
+export { PrescriptionChip, type PrescriptionChipProps } from './PrescriptionChip';
