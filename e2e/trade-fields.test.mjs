@@ -30,7 +30,7 @@ async function billRead(token, id) {
 
 /** Sets the window size and waits until the layout's transitions (the rail folding) are over. */
 async function resize(page, size) {
-  await resize(page, size);
+  await page.setViewportSize(size);
   await page.waitForFunction(() => document.getAnimations().every((a) => a.playState !== 'running' || a.effect?.getTiming().iterations === Infinity), null, { timeout: 10000 });
 }
 
