@@ -85,6 +85,17 @@ export async function scanTeaAndPay(page) {
   return dialog;
 }
 
+/** Pays the cart's total in cash from its Pay button; resolves with the "Sale saved" dialog. */
+export async function payExactCash(page, payButton = /^Pay ₹/) {
+  await page.getByRole('button', { name: payButton }).click();
+  const pay = page.getByRole('dialog', { name: 'Take payment' });
+  await pay.getByRole('button', { name: 'Exact' }).click();
+  await pay.getByLabel('Cash given').press('Enter');
+  const saved = page.getByRole('dialog', { name: 'Sale saved' });
+  await saved.waitFor({ timeout: 20000 });
+  return saved;
+}
+
 /** Scans the tea and pays the exact amount in cash; resolves with the "Sale saved" dialog. */
 export async function sellTeaForCash(page, { beforeSave } = {}) {
   const dialog = await scanTeaAndPay(page);

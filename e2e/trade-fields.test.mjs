@@ -7,7 +7,7 @@
 import { test, after, before } from 'node:test';
 import assert from 'node:assert/strict';
 import { launchBrowser, screenshot } from './lib.mjs';
-import { openCounter, startBuiltStand } from './counterFlow.mjs';
+import { openCounter, payExactCash, startBuiltStand } from './counterFlow.mjs';
 
 const PIN = '5137';
 const SIZES = [{ width: 1440, height: 900 }, { width: 1024, height: 600 }];
@@ -34,14 +34,9 @@ async function resize(page, size) {
   await page.waitForFunction(() => document.getAnimations().every((a) => a.playState !== 'running' || a.effect?.getTiming().iterations === Infinity), null, { timeout: 10000 });
 }
 
-/** Pays the cart's total in cash and waits for "Sale saved". */
+/** Pays the cart's total in cash and starts the next sale. */
 async function payCash(page) {
-  await page.getByRole('button', { name: /^Pay ₹/ }).click();
-  const pay = page.getByRole('dialog', { name: 'Take payment' });
-  await pay.getByRole('button', { name: 'Exact' }).click();
-  await pay.getByLabel('Cash given').press('Enter');
-  const saved = page.getByRole('dialog', { name: 'Sale saved' });
-  await saved.waitFor({ timeout: 20000 });
+  const saved = await payExactCash(page);
   await saved.getByRole('button', { name: 'New sale' }).click();
 }
 

@@ -1,12 +1,11 @@
 // The eye prescription of a bill behind one chip: a grid of the two eyes by SPH, CYL, AXIS and
 // ADD, the line saying which value is not in its form, then the other prescription fields.
-import { useEffect, useRef, useState } from 'react';
 import { getLang, markText, translate, translateWith } from '../../i18n/translate';
 import { byLang } from '../langTriple';
 import type { TradeFieldDef } from '../fieldTypes';
 import type { TradeFieldValues } from '../fieldValues';
 import { filledFieldCount, missesPattern, setTradeFieldValue } from './fieldValue';
-import { DONE_TEXT, TradeFieldGrid } from './TradeFieldGrid';
+import { ChipCard, TradeFieldGrid } from './TradeFieldGrid';
 
 export const RX_TITLE = markText('Prescription');
 export const RIGHT_EYE = markText('Right eye');
@@ -22,17 +21,6 @@ export interface PrescriptionChipProps {
 }
 
 export function PrescriptionChip({ fields, value, onChange, idPrefix = 'tb-rx' }: PrescriptionChipProps) {
-  const [open, setOpen] = useState(false);
-  const card = useRef<HTMLDivElement>(null);
-  const chip = useRef<HTMLButtonElement>(null);
-  useEffect(() => {
-    if (!open) return;
-    const onDown = (e: MouseEvent) => { const t = e.target as Node; if (!card.current?.contains(t) && !chip.current?.contains(t)) setOpen(false); };
-    const onKey = (e: KeyboardEvent) => { if (e.key === 'Escape') { e.stopPropagation(); setOpen(false); } };
-    document.addEventListener('mousedown', onDown);
-    document.addEventListener('keydown', onKey, true);
-    return () => { document.removeEventListener('mousedown', onDown); document.removeEventListener('keydown', onKey, true); };
-  }, [open]);
   const byKey = new Map(fields.map((f) => [f.key, f]));
   const eyeKeys = new Set(['Right', 'Left'].flatMap((e) => COLUMNS.map((c) => `rx${e}${c}`)));
   const rest = fields.filter((f) => !eyeKeys.has(f.key));
@@ -58,28 +46,17 @@ export function PrescriptionChip({ fields, value, onChange, idPrefix = 'tb-rx' }
     );
   };
   return (
-    <span className="tf-chip-wrap">
-      <button ref={chip} type="button" className={`tf-chip-btn${filled ? '' : ' off'}`} aria-expanded={open} onClick={() => setOpen((o) => !o)}>
-        {filled ? `${title} · ${filled}` : title} <span aria-hidden="true">✎</span>
-      </button>
-      {open && (
-        <div ref={card} className="tf-pop" role="dialog" aria-label={title}>
-          <div className="tf-pop-head">
-            <strong>{title}</strong>
-            <button type="button" className="btn primary" onClick={() => setOpen(false)}>{translate(DONE_TEXT)}</button>
-          </div>
-          <table className="tf-rx">
-            <thead><tr><th />{COLUMNS.map((c) => <th key={c} scope="col">{c.toUpperCase()}</th>)}</tr></thead>
-            <tbody>
-              {(['Right', 'Left'] as const).map((eye) => (
-                <tr key={eye}><th scope="row">{translate(eye === 'Right' ? RIGHT_EYE : LEFT_EYE)}</th>{COLUMNS.map((c) => cell(eye, c))}</tr>
-              ))}
-            </tbody>
-          </table>
-          {wrong && <p className="tf-hint" role="status">{translateWith(CHECK_TEXT, byLang(wrong.label, lang), byLang(wrong.hint!, lang))}</p>}
-          <TradeFieldGrid fields={rest} value={value} onChange={onChange} idPrefix={idPrefix} />
-        </div>
-      )}
-    </span>
+    <ChipCard title={title} filled={filled}>
+      <table className="tf-rx">
+        <thead><tr><th />{COLUMNS.map((c) => <th key={c} scope="col">{c.toUpperCase()}</th>)}</tr></thead>
+        <tbody>
+          {(['Right', 'Left'] as const).map((eye) => (
+            <tr key={eye}><th scope="row">{translate(eye === 'Right' ? RIGHT_EYE : LEFT_EYE)}</th>{COLUMNS.map((c) => cell(eye, c))}</tr>
+          ))}
+        </tbody>
+      </table>
+      {wrong && <p className="tf-hint" role="status">{translateWith(CHECK_TEXT, byLang(wrong.label, lang), byLang(wrong.hint!, lang))}</p>}
+      <TradeFieldGrid fields={rest} value={value} onChange={onChange} idPrefix={idPrefix} />
+    </ChipCard>
   );
 }

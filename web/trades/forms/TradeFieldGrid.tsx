@@ -1,6 +1,6 @@
 // The grid of a level's fields, the chip that opens a group of header fields in a pop-over, and
 // the compact row of a line's fields.
-import { useEffect, useRef, useState } from 'react';
+import { useEffect, useRef, useState, type ReactNode } from 'react';
 import { markText, translate } from '../../i18n/translate';
 import type { TradeFieldDef } from '../fieldTypes';
 import type { TradeFieldValues } from '../fieldValues';
@@ -48,32 +48,26 @@ export function TradeFieldGrid({ fields, value, onChange, bad = [], idPrefix = '
   );
 }
 
-export interface TradeFieldsChipProps extends TradeFieldsProps {
-  /** Already in the current language. */
-  title: string;
-  showMore?: boolean;
-}
-
-/** A chip "Title · 2" opening a card with the group's fields; nothing when no field is visible. */
-export function TradeFieldsChip({ title, fields, value, onChange, bad = [], idPrefix = 'tfc', suggestions, showMore = false }: TradeFieldsChipProps) {
+/**
+ * A chip reading "Title · n" (drawn as off while nothing is filled) with a pencil mark, opening a
+ * card headed by the title and "Done"; a click outside the card or Escape shuts it too.
+ */
+export function ChipCard({ title, filled, marked = false, children }: { title: string; filled: number; marked?: boolean; children: ReactNode }) {
   const [open, setOpen] = useState(false);
   const card = useRef<HTMLDivElement>(null);
   const chip = useRef<HTMLButtonElement>(null);
+  const shut = () => { setOpen(false); chip.current?.focus(); };
   useEffect(() => {
     if (!open) return;
     const onDown = (e: MouseEvent) => {
       const t = e.target as Node;
       if (!card.current?.contains(t) && !chip.current?.contains(t)) setOpen(false);
     };
-    const onKey = (e: KeyboardEvent) => { if (e.key === 'Escape') { e.stopPropagation(); setOpen(false); chip.current?.focus(); } };
+    const onKey = (e: KeyboardEvent) => { if (e.key === 'Escape') { e.stopPropagation(); shut(); } };
     document.addEventListener('mousedown', onDown);
     document.addEventListener('keydown', onKey, true);
     return () => { document.removeEventListener('mousedown', onDown); document.removeEventListener('keydown', onKey, true); };
   }, [open]);
-  const visible = fields.filter((f) => !f.hidden);
-  if (!visible.length) return null;
-  const filled = filledFieldCount(visible, value);
-  const marked = visible.some((f) => bad.includes(f.key));
   return (
     <span className="tf-chip-wrap">
       <button ref={chip} type="button" className={`tf-chip-btn${filled ? '' : ' off'}${marked ? ' tf-bad' : ''}`}
@@ -84,13 +78,30 @@ export function TradeFieldsChip({ title, fields, value, onChange, bad = [], idPr
         <div ref={card} className="tf-pop" role="dialog" aria-label={title}>
           <div className="tf-pop-head">
             <strong>{title}</strong>
-            <button type="button" className="btn primary" onClick={() => { setOpen(false); chip.current?.focus(); }}>{translate(DONE_TEXT)}</button>
+            <button type="button" className="btn primary" onClick={shut}>{translate(DONE_TEXT)}</button>
           </div>
-          <TradeFieldGrid fields={visible} value={value} onChange={onChange} bad={bad} idPrefix={idPrefix}
-            suggestions={suggestions} showMore={showMore} />
+          {children}
         </div>
       )}
     </span>
+  );
+}
+
+export interface TradeFieldsChipProps extends TradeFieldsProps {
+  /** Already in the current language. */
+  title: string;
+  showMore?: boolean;
+}
+
+/** A chip "Title · 2" opening a card with the group's fields; nothing when no field is visible. */
+export function TradeFieldsChip({ title, fields, value, onChange, bad = [], idPrefix = 'tfc', suggestions, showMore = false }: TradeFieldsChipProps) {
+  const visible = fields.filter((f) => !f.hidden);
+  if (!visible.length) return null;
+  return (
+    <ChipCard title={title} filled={filledFieldCount(visible, value)} marked={visible.some((f) => bad.includes(f.key))}>
+      <TradeFieldGrid fields={visible} value={value} onChange={onChange} bad={bad} idPrefix={idPrefix}
+        suggestions={suggestions} showMore={showMore} />
+    </ChipCard>
   );
 }
 
