@@ -57,6 +57,7 @@ void validateContact(json& d) {
     throw ApiFail{400, "tags must be a list", "FIELD_TYPE", {{"field", "tags"}}};
   if (!d.contains("isActive")) d["isActive"] = true;
   optBool(d, "isActive");
+  checkTradeFields(d);
 }
 
 void validateProduct(json& d) {
@@ -79,6 +80,7 @@ void validateProduct(json& d) {
   optBool(d, "isActive");
   optBool(d, "notForSale");
   optString(d, "categoryId", 100);
+  checkTradeFields(d);
 }
 
 struct Family {

@@ -103,6 +103,7 @@ Priced priceDraft(Ctx& c, const json& d, bool withChecks = false) {
     const json& l = d["lines"][i];
     auto where = [&](const char* f) { return json{{"field", "lines[" + std::to_string(i) + "]." + f}, {"line", i}}; };
     if (!l.is_object()) throw ApiFail{400, "Each line must be an object", "FIELD_TYPE", where("")};
+    checkTradeFields(l, "lines[" + std::to_string(i) + "].tradeFields");
     bool isService = l.contains("serviceItemId") && !l["serviceItemId"].is_null();
     bool isGoods = l.contains("productId") && !l["productId"].is_null();
     if (isService == isGoods) throw ApiFail{400, "Each line needs a productId or a serviceItemId", "LINE_ITEM", where("productId")};
@@ -241,6 +242,7 @@ Priced priceDraft(Ctx& c, const json& d, bool withChecks = false) {
       if (!d[f].is_string()) throw ApiFail{400, std::string(f) + " must be text", "FIELD_TYPE", {{"field", f}}};
       inv[f] = d[f];
     }
+  checkTradeFields(d);
   for (auto f : {"shipTo", "tradeFields", "patientAge", "loyaltyPointsRedeem"})
     if (d.contains(f)) inv[f] = d[f];
   const auto& t = priced.totals;

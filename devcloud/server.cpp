@@ -139,6 +139,11 @@ std::optional<bool> optBool(const json& b, const char* f) {
   return b[f].get<bool>();
 }
 
+void checkTradeFields(const json& b, const std::string& where) {
+  if (!b.contains("tradeFields") || b["tradeFields"].is_null() || b["tradeFields"].is_object()) return;
+  throw ApiFail{400, "Trade fields must be an object", "FIELD_TYPE", {{"field", where}}};
+}
+
 std::string Ctx::query(const std::string& k, const std::string& dflt) const {
   return req.has_param(k.c_str()) ? req.get_param_value(k.c_str()) : dflt;
 }

@@ -253,6 +253,8 @@ std::optional<std::string> optString(const json& body, const char* field, size_t
 int64_t needInt(const json& body, const char* field);
 std::optional<int64_t> optInt(const json& body, const char* field);
 std::optional<bool> optBool(const json& body, const char* field);
+// A record's trade field values: absent, null or an object (kept as sent and given back on read).
+void checkTradeFields(const json& body, const std::string& where = "tradeFields");
 
 // QR codes of a text: the dark modules as an SVG path in module units, and as an image data URL.
 struct QrPath { int size = 0; std::string path; };

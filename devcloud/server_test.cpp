@@ -1097,3 +1097,39 @@ TEST_F(Devcloud, StockEntriesRecordEveryLineOrNone) {
   EXPECT_EQ(cloud->post("/inventory/stock-entries", {{"direction", "IN"}, {"lines", {{{"productId", "pr_nope"}, {"quantity", "1"}}}}}, owner).status, 422);
   EXPECT_NE(tea, after);
 }
+
+// Trade field values stay where they were sent (the bill, its lines, a party, an item) and come
+// back on read; an edit can clear the bill's; anything but an object is refused.
+TEST_F(Devcloud, TradeFieldsAreKeptWhereSent) {
+  auto garage = cloud->login("bharat@bharat-motor.example");
+  json d = draft("ct_bm_walkin", {{{"productId", "pr_bm_oil"}, {"quantity", "1"}, {"tradeFields", {{"partNo", "EO-1040"}}}}});
+  d["tradeFields"] = {{"vehicleRegNo", "GJ01AB1234"}, {"kmReading", 45210}};
+  auto made = cloud->post("/invoices", d, garage);
+  ASSERT_EQ(made.status, 201) << made.raw;
+  std::string id = made.data()["id"];
+  auto read = cloud->call("GET", "/invoices/" + id, "", garage).data();
+  EXPECT_EQ(read["tradeFields"], (json{{"vehicleRegNo", "GJ01AB1234"}, {"kmReading", 45210}}));
+  EXPECT_EQ(read["lines"][0]["tradeFields"], (json{{"partNo", "EO-1040"}}));
+  auto cleared = cloud->call("PATCH", "/invoices/" + id, R"({"tradeFields":null})", garage);
+  ASSERT_EQ(cleared.status, 200) << cleared.raw;
+  EXPECT_FALSE(cloud->call("GET", "/invoices/" + id, "", garage).data().contains("tradeFields"));
+  EXPECT_EQ(cloud->call("GET", "/invoices/" + id, "", garage).data()["lines"][0]["tradeFields"]["partNo"], "EO-1040");
+
+  auto tiles = cloud->login("nilesh@shubh-tiles.example");
+  EXPECT_EQ(cloud->call("GET", "/products/pr_st_floor", "", tiles).data()["tradeFields"]["coverSqft"], "15.5");
+  auto party = cloud->post("/contacts", {{"displayName", "Mistry Builders"}, {"type", "CUSTOMER"}, {"tradeFields", {{"route", "Sola"}}}}, tiles);
+  ASSERT_EQ(party.status, 201) << party.raw;
+  EXPECT_EQ(cloud->call("GET", "/contacts/" + party.data()["id"].get<std::string>(), "", tiles).data()["tradeFields"]["route"], "Sola");
+
+  for (auto bad : {json::array({"x"}), json("x"), json(5)}) {
+    json b = draft("ct_bm_walkin", {{{"productId", "pr_bm_oil"}, {"quantity", "1"}}});
+    b["tradeFields"] = bad;
+    auto r = cloud->post("/invoices", b, garage);
+    EXPECT_EQ(r.status, 400) << r.raw;
+    EXPECT_EQ(r.body.value("error", ""), "Trade fields must be an object");
+    b.erase("tradeFields");
+    b["lines"][0]["tradeFields"] = bad;
+    EXPECT_EQ(cloud->post("/invoices", b, garage).status, 400);
+    EXPECT_EQ(cloud->post("/products", {{"name", "Grout"}, {"tradeFields", bad}}, tiles).status, 400);
+  }
+}

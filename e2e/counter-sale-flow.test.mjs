@@ -6,7 +6,7 @@
 import { test, after, before } from 'node:test';
 import assert from 'node:assert/strict';
 import { screenshot } from './lib.mjs';
-import { TEA_BARCODE, openCounter, sellTeaForCash, startBuiltStand } from './counterFlow.mjs';
+import { TEA_BARCODE, openCounter, payExactCash, sellTeaForCash, startBuiltStand } from './counterFlow.mjs';
 
 const PIN = '4826';
 const OWNER = 'ramesh@ganesh-kirana.example';
@@ -68,12 +68,7 @@ test('a scan while "Sale saved" shows starts the next sale with that item, once'
   assert.equal(await page.getByRole('dialog').count(), 0);
   await screenshot(page, 'counter-scan-after-sale');
 
-  await page.getByRole('button', { name: /^Pay ₹195\.00/ }).click();
-  const pay = page.getByRole('dialog', { name: 'Take payment' });
-  await pay.getByRole('button', { name: 'Exact' }).click();
-  await pay.getByLabel('Cash given').press('Enter');
-  const oilSaved = page.getByRole('dialog', { name: 'Sale saved' });
-  await oilSaved.waitFor({ timeout: 15000 });
+  const oilSaved = await payExactCash(page, /^Pay ₹195\.00/);
   await oilSaved.getByRole('button', { name: 'New sale' }).click();
 });
 

@@ -50,8 +50,9 @@ export async function seedLocalStore(page, rows) {
   }, rows);
 }
 
-/** Signs the owner in, seeds products and contacts, and unlocks the counter as Kiran. */
-export async function openCounter(page, { cloud, url, email, pin }) {
+/** Signs the owner in, seeds products and contacts, and unlocks the counter as Kiran (or the
+ *  staff named), then waits for the tile named by `ready`. */
+export async function openCounter(page, { cloud, url, email, pin, staff = 'Kiran', ready = /Assam tea 250 g/ }) {
   const owner = await cloud.login(email);
   const listed = await cloud.request('GET', '/products?page=1&limit=100', undefined, owner.accessToken);
   const products = listed.body.data.items ?? listed.body.data;
@@ -65,10 +66,10 @@ export async function openCounter(page, { cloud, url, email, pin }) {
   await page.reload();
   // Locked again after the reload: the person at the counter is never stored.
   await page.getByText('Who is at the counter?').waitFor({ timeout: 20000 });
-  await page.getByRole('button', { name: /Kiran/ }).click();
+  await page.getByRole('button', { name: new RegExp(staff) }).click();
   await page.keyboard.type(pin);
   await page.keyboard.press('Enter');
-  await page.getByRole('button', { name: /Assam tea 250 g/ }).first().waitFor({ timeout: 15000 });
+  await page.getByRole('button', { name: ready }).first().waitFor({ timeout: 15000 });
   return owner;
 }
 
@@ -82,6 +83,17 @@ export async function scanTeaAndPay(page) {
   const dialog = page.getByRole('dialog', { name: 'Take payment' });
   await dialog.waitFor();
   return dialog;
+}
+
+/** Pays the cart's total in cash from its Pay button; resolves with the "Sale saved" dialog. */
+export async function payExactCash(page, payButton = /^Pay ₹/) {
+  await page.getByRole('button', { name: payButton }).click();
+  const pay = page.getByRole('dialog', { name: 'Take payment' });
+  await pay.getByRole('button', { name: 'Exact' }).click();
+  await pay.getByLabel('Cash given').press('Enter');
+  const saved = page.getByRole('dialog', { name: 'Sale saved' });
+  await saved.waitFor({ timeout: 20000 });
+  return saved;
 }
 
 /** Scans the tea and pays the exact amount in cash; resolves with the "Sale saved" dialog. */

@@ -13,6 +13,7 @@ import { autoBatch, monthYearText } from './batches';
 import { knownBatches, loadBatches, onBatches } from './batchMemory';
 import { BatchChoice, EXPIRED_TEXT, SerialEntry } from './lineParts';
 import { addOnsOf, notePieces, notePresetsOf, toggleNote } from './menu';
+import { CartTradeChips, LineTradeExtra, cartTradeProblem, useCounterTradeFields, type CartTradeProblem, type CounterTradeFields } from './tradeExtras';
 import { initialsOf, itemColour } from './saleItems';
 
 export type SetCart = (fn: (c: CounterCart) => CounterCart) => void;
@@ -109,9 +110,10 @@ interface LineActs {
 }
 
 /** One cart line; drawn again only when its own line, total or state changes. */
-const CartLineRow = memo(function CartLineRow({ line: l, total, problem: prob, thumb, open, noteOpen, trade, online, items, acts }: {
+const CartLineRow = memo(function CartLineRow({ line: l, total, problem: prob, thumb, open, noteOpen, trade, online, items, acts, tradeFields, tradeProblem }: {
   line: CartLine; total: string; problem: string | null; thumb: string | null; open: boolean; noteOpen: boolean;
   trade: string | null; online: boolean; items: readonly Product[]; acts: LineActs;
+  tradeFields: CounterTradeFields; tradeProblem: CartTradeProblem | null;
 }) {
   const setLine = (fn: (x: CartLine) => CartLine) => acts.setLine(l.key, fn);
   return (
@@ -147,6 +149,7 @@ const CartLineRow = memo(function CartLineRow({ line: l, total, problem: prob, t
       )}
       {prob && <div className="pos-line-more" role="note" style={{ color: 'var(--vq-danger, var(--pos-r))' }}>{prob}</div>}
       <LineExtras line={l} setLine={setLine} trade={trade} online={online} items={items} onPickItem={acts.pickItem} />
+      <LineTradeExtra fields={tradeFields.lineFields} fieldOn={tradeFields.fieldOn} line={l} setLine={setLine} problem={tradeProblem} open={open} />
     </div>
   );
 });
@@ -167,6 +170,8 @@ export function CartPanel(p: CartPanelProps) {
   const [dialog, setDialog] = useState<{ kind: 'discount' } | { kind: 'price'; key: string } | null>(null);
   const setLine = (key: string) => (fn: (l: CartLine) => CartLine) => setCart((c) => ({ ...c, lines: c.lines.map((l) => (l.key === key ? fn(l) : l)) }));
   const problem = cartProblem(lines);
+  const tradeProblem = useMemo(() => cartTradeProblem(p.trade, cart), [p.trade, cart]);
+  const tradeFields = useCounterTradeFields();
   const live = useRef({ guard, onPickItem: p.onPickItem });
   live.current = { guard, onPickItem: p.onPickItem };
   const acts = useMemo<LineActs>(() => ({
@@ -211,6 +216,7 @@ export function CartPanel(p: CartPanelProps) {
           <span>{p.customerName ? translate('Tap to change') : translate('Tap to pick a customer')}</span>
         </button>
       </div>
+      <CartTradeChips groups={tradeFields.groups} cart={cart} setCart={setCart} problem={tradeProblem} />
       <div className="pos-cart-title">
         <strong>{translate('Cart items')}</strong>
         <span>{plural('{0} item', '{0} items', lines.length)}</span>
@@ -220,7 +226,7 @@ export function CartPanel(p: CartPanelProps) {
         {lines.map((l, i) => (
           <CartLineRow key={l.key} line={l} total={lineTotal(i)} problem={problemText(itemProblem(l.item, ctx, l.unitPricePaise))}
             thumb={p.thumbOf?.(l.item.id) ?? null} open={openLine === l.key} noteOpen={noteOpen === l.key} trade={p.trade} online={ctx.online}
-            items={p.items} acts={acts} />
+            items={p.items} acts={acts} tradeFields={tradeFields} tradeProblem={tradeProblem?.lineKey === l.key ? tradeProblem : null} />
         ))}
       </div>
       <div className="pos-foot">
@@ -229,6 +235,7 @@ export function CartPanel(p: CartPanelProps) {
             {problem === 'SERIALS' ? translate('Enter one serial / IMEI for every piece first.') : translate(blockedText ?? '')}
           </div>
         )}
+        {!problem && tradeProblem && <div className="pos-notice" role="alert" data-testid="trade-problem">{tradeProblem.text}</div>}
         <div className="pos-sums">
           <div className="pos-row"><span>{translate('Subtotal')}</span><span data-testid="subtotal">{priced ? formatMoney(priced.bill.subtotalPaise) : '—'}</span></div>
           <div className="pos-row"><span>{translate('GST')}</span><span data-testid="gst">{priced ? formatMoney(priced.bill.taxPaise + priced.bill.cessPaise) : '—'}</span></div>
@@ -240,7 +247,7 @@ export function CartPanel(p: CartPanelProps) {
         <button type="button" className="pos-coupon btn" disabled={!lines.length} onClick={() => setDialog({ kind: 'discount' })}>
           {discountButtonText(cart.discount, formatMoney)}
         </button>
-        <button type="button" className="pos-pay btn primary" disabled={!lines.length || total === null || problem !== null} onClick={p.onPay}>
+        <button type="button" className="pos-pay btn primary" disabled={!lines.length || total === null || problem !== null || tradeProblem !== null} onClick={p.onPay}>
           {total !== null ? translateWith('Pay {0}', formatMoney(total)) : translate('Pay')} <span className="pos-key">Ctrl+Enter</span>
         </button>
         <div className="pos-row">

@@ -26,6 +26,7 @@ import { chosenName, CustomerPicker, customerOf, type PartyRow } from '../partie
 import { autoBatch } from './batches';
 import { knownBatches, loadBatches } from './batchMemory';
 import { EXPIRED_TEXT } from './lineParts';
+import { cartTradeProblem } from './tradeExtras';
 import { monthYearText } from './batches';
 import { TakePayment } from './payment/TakePayment';
 import { SaleSaved } from './payment/SaleSaved';
@@ -364,8 +365,9 @@ export function SaleScreen(props: SaleScreenProps) {
 
   const dialogOpen = dialog !== null;
   const openPay = useCallback(() => {
-    if (cartRef.current.lines.length && priced) setDialog({ kind: 'pay' });
-  }, [priced]);
+    // A wrong trade field value keeps the bill from payment, as the cart's Pay button shows.
+    if (cartRef.current.lines.length && priced && !cartTradeProblem(trade, cartRef.current)) setDialog({ kind: 'pay' });
+  }, [priced, trade]);
   useEffect(() => {
     const onKey = (e: KeyboardEvent) => {
       if (dialogOpen || e.defaultPrevented) return;

@@ -47,6 +47,8 @@ export interface CounterCart {
   lines: CartLine[];
   customerId: string | null;
   discount?: CartDiscount;
+  /** The bill's own trade fields (a vehicle and its km reading). */
+  tradeFields?: Record<string, unknown>;
 }
 
 export interface PriceCustomer { id: string; name: string; stateCode?: string | null; gstin?: string | null }

@@ -1,4 +1,5 @@
 // The create body of an item and the patch of an edit, from the values an item form holds.
+import { itemTradeFieldsBody } from '../trades/fieldSending';
 import type { AutoPart, Product, StockPolicy, UnitRate } from './product';
 import { autoPartCreate, autoPartPatch, cleanCustomFields } from './product';
 
@@ -99,7 +100,7 @@ export function productPayload(f: ProductForm, tradeFieldsAccepted: boolean): Pr
   set('customFields', cleanCustomFields(f.customFields));
   for (const k of TRADE_COLUMNS) set(k, text(f[k] as string | null | undefined));
   Object.assign(p, autoPartCreate(f.autoPart));
-  if (tradeFieldsAccepted && f.tradeFields && Object.keys(f.tradeFields).length) p.tradeFields = f.tradeFields;
+  Object.assign(p, itemTradeFieldsBody(f.tradeFields, { accepted: tradeFieldsAccepted, isNew: true }));
   if (typeof f.defaultCessBps === 'number') p.defaultCessBps = f.defaultCessBps;
   for (const [k, v] of Object.entries(pricing(f))) if (v !== null) p[k] = v;
   return p;
@@ -154,9 +155,7 @@ export function productPatch(row: Product, f: ProductForm, tradeFieldsAccepted: 
     if (!same(v, r[k])) patch[k] = v;
   }
   Object.assign(patch, autoPartPatch(f.autoPart, row.autoPart as AutoPart | null | undefined));
-  if (tradeFieldsAccepted && !same(f.tradeFields ?? null, row.tradeFields ?? null)) {
-    patch.tradeFields = f.tradeFields && Object.keys(f.tradeFields).length ? f.tradeFields : null;
-  }
+  Object.assign(patch, itemTradeFieldsBody(f.tradeFields, { accepted: tradeFieldsAccepted, isNew: false, original: row.tradeFields }));
   return patch;
 }
 

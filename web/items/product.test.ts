@@ -116,4 +116,12 @@ describe('edit patch', () => {
     expect(touchesSizeWideFields(patch)).toBe(true);
     expect(touchesSizeWideFields({ name: 'x' })).toBe(false);
   });
+
+  it('trade fields are cleaned: the same values typed with blanks send nothing, emptied ones send null', () => {
+    const kept = { ...row, tradeFields: { coverSqft: '15.5' } };
+    expect(productPatch(kept, { ...same, tradeFields: { coverSqft: ' 15.5 ', tileShade: ' ' } }, true)).toEqual({});
+    expect(productPatch(kept, { ...same, tradeFields: { coverSqft: '' } }, true)).toEqual({ tradeFields: null });
+    expect(productPatch(kept, { ...same, tradeFields: { coverSqft: '16' } }, true)).toEqual({ tradeFields: { coverSqft: '16' } });
+    expect(productPayload({ ...same, tradeFields: { isbn: ' 978-93-5300-000-0 ', rack: ' ' } }, true).tradeFields).toEqual({ isbn: '978-93-5300-000-0' });
+  });
 });

@@ -34,6 +34,7 @@ function fakeDeps(over: Partial<SaleDeps> = {}) {
     contacts: vi.fn(async () => Object.entries(store).filter(([k]) => k.startsWith('contacts/')).map(([, v]) => v)),
     createContact: vi.fn(async (f: Record<string, unknown>) => { const r = row('walk', f); store['contacts/walk'] = r; return r; }),
     issueDraft: vi.fn(async (id: string) => ({ id, number: 'INV-8', totalPaise: 10620 })),
+    tradeFieldsOn: vi.fn(async () => true),
     ...over,
   };
   // eslint-disable-next-line @typescript-eslint/no-explicit-any
@@ -185,6 +186,39 @@ describe('the billed cart after a crash', () => {
       await forgetIssuedBillMemory();
       expect(readCart('b1').lines, name).toEqual([]);
       expect(readCart('b2').lines, `${name}: another cart stays`).toHaveLength(1);
+    }
+  });
+});
+
+describe('trade fields on a counter bill', () => {
+  const withFields = () => cart({
+    tradeFields: { vehicleRegNo: 'GJ01AB1234', kmReading: 45210 },
+    lines: [{ key: 'k1', item, quantity: '2', tradeFields: { areaSqft: '120', coverSqft: '15.5' } }],
+  });
+
+  it('the bill and its lines carry them, online and on a bill kept here, with the prescription address beside', async () => {
+    const { deps } = fakeDeps();
+    await completeSale(input({ cart: withFields(), prescription: { patientName: 'Asha', patientAddress: ' Kheda ' } }), deps);
+    const draft = deps.createAndIssue.mock.calls[0][0] as Record<string, any>;
+    expect(draft.tradeFields).toEqual({ vehicleRegNo: 'GJ01AB1234', kmReading: 45210, patientAddress: 'Kheda' });
+    expect(draft.lines[0].tradeFields).toEqual({ areaSqft: '120', coverSqft: '15.5' });
+    dropIssuedBill();
+    const off = fakeDeps();
+    await completeSale(input({ cart: withFields(), online: false }), off.deps);
+    const req = off.deps.createLocalInvoice.mock.calls[0][0];
+    expect(req.extras.tradeFields).toEqual({ vehicleRegNo: 'GJ01AB1234', kmReading: 45210 });
+    expect(req.lines[0].tradeFields).toEqual({ areaSqft: '120', coverSqft: '15.5' });
+  });
+
+  it('a cloud that does not take them, or an unanswered question, gets the bill without them', async () => {
+    for (const answer of [async () => false, async () => { throw new Error('offline'); }]) {
+      dropIssuedBill();
+      const { deps } = fakeDeps({ tradeFieldsOn: vi.fn(answer) });
+      await completeSale(input({ cart: withFields(), prescription: { patientName: 'Asha', patientAddress: '' } }), deps);
+      const draft = deps.createAndIssue.mock.calls[0][0] as Record<string, any>;
+      expect(draft.tradeFields).toBeUndefined();
+      expect(draft.lines[0].tradeFields).toBeUndefined();
+      expect(draft.patientName).toBe('Asha');
     }
   });
 });

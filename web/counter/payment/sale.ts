@@ -9,6 +9,8 @@ import { newInstallId } from '../../cloud/ids';
 import { dropValue, forgetKeptForTests, keepValue, keptKeys, keptValue, loadKept } from '../../cloud/kept';
 import { createLocalInvoice, queueFullPayment, queuePayment, type PaymentTags, type LocalBillInputLine, type LocalInvoice, type LocalInvoiceRequest } from '../../billing/offlineBill';
 import { placeOfSupplyOf } from '../../billing/gst';
+import { tradeFieldsOn } from '../../billing/settings';
+import { headerTradeFieldsBody } from '../../trades/fieldSending';
 import { CART_PREFIX, priceCartLine, type CartDiscount, type CartLine, type CounterCart, type CounterPriceContext } from '../cart';
 import type { PayMode } from '../config';
 import { saleRoute, tenderRows, WALK_IN_NAME, type SplitParts } from './tender';
@@ -64,6 +66,8 @@ export interface SaleDeps {
   contacts: () => Promise<LocalRow[]>;
   createContact: (fields: Record<string, unknown>) => Promise<LocalRow>;
   issueDraft: (id: string) => Promise<OnlineBill>;
+  /** Whether the cloud takes trade fields for the shop; a failure to learn counts as no. */
+  tradeFieldsOn: () => Promise<boolean>;
 }
 
 export const liveDeps: SaleDeps = {
@@ -77,6 +81,7 @@ export const liveDeps: SaleDeps = {
   contacts: () => all('contacts'),
   createContact: (f) => createLocal('contacts', f),
   issueDraft: (id) => issueDraft(id),
+  tradeFieldsOn,
 };
 
 /** A sale that failed with a text for the clerk; the draft case needs no other handling. */
@@ -98,8 +103,10 @@ function readWaiting(): Kept | null {
 
 /** The cart as billed: any change to lines, customer or discount makes it another bill. */
 export function cartSignature(cart: CounterCart): string {
-  return JSON.stringify([cart.customerId, cart.discount ?? null, cart.lines.map((l) => [
-    l.item.id, l.quantity, l.unitPricePaise ?? null, l.note ?? '', l.batchId ?? null, l.serials ?? [], l.tradeFields ?? null])]);
+  const sig: unknown[] = [cart.customerId, cart.discount ?? null, cart.lines.map((l) => [
+    l.item.id, l.quantity, l.unitPricePaise ?? null, l.note ?? '', l.batchId ?? null, l.serials ?? [], l.tradeFields ?? null])];
+  if (cart.tradeFields) sig.push(cart.tradeFields);
+  return JSON.stringify(sig);
 }
 
 /** The bill already issued for this very cart (after Show QR), so paying again does not issue another. */
@@ -171,21 +178,31 @@ function rxFields(rx: Prescription | null | undefined): Record<string, unknown> 
   return out;
 }
 
-function lineExtras(l: CartLine): Record<string, unknown> {
+/** The bill's own fields and the prescription's, with its trade fields only when the cloud takes them. */
+function billFields(input: SaleInput, accepted: boolean): Record<string, unknown> {
+  const out = rxFields(input.prescription);
+  const rxTrade = out.tradeFields as Record<string, unknown> | undefined;
+  delete out.tradeFields;
+  const merged = input.cart.tradeFields || rxTrade ? { ...input.cart.tradeFields, ...rxTrade } : null;
+  return { ...out, ...headerTradeFieldsBody(merged, { accepted }) };
+}
+
+function lineExtras(l: CartLine, accepted = true): Record<string, unknown> {
   const out: Record<string, unknown> = {};
   const note = trimmed(l.note);
   if (note) out.description = note.slice(0, 120);
   if (l.batchId) out.batchId = l.batchId;
   if (l.serials && l.serials.length) out.serialNumbers = l.serials;
-  if (l.tradeFields && Object.keys(l.tradeFields).length) out.tradeFields = l.tradeFields;
+  if (accepted && l.tradeFields && Object.keys(l.tradeFields).length) out.tradeFields = l.tradeFields;
   return out;
 }
 
-export function onlineDraftOf(input: SaleInput, customerCloudId: string, productIds: readonly string[], placeOfSupply: string | null): Record<string, unknown> {
+export function onlineDraftOf(input: SaleInput, customerCloudId: string, productIds: readonly string[], placeOfSupply: string | null,
+  tradeFieldsAccepted = true): Record<string, unknown> {
   const draft: Record<string, unknown> = {
     contactId: customerCloudId,
     reverseCharge: false,
-    ...rxFields(input.prescription),
+    ...billFields(input, tradeFieldsAccepted),
     ...discountFields(input.cart.discount),
     ...input.tags,
     lines: input.cart.lines.map((l, i) => {
@@ -193,14 +210,14 @@ export function onlineDraftOf(input: SaleInput, customerCloudId: string, product
         productId: productIds[i], quantity: l.quantity.trim(), priceIncludesTax: l.item.priceIncludesTax === true,
       };
       if (l.unitPricePaise !== undefined) line.unitPricePaise = l.unitPricePaise;
-      return { ...line, ...lineExtras(l) };
+      return { ...line, ...lineExtras(l, tradeFieldsAccepted) };
     }),
   };
   if (placeOfSupply) draft.placeOfSupplyStateCode = placeOfSupply;
   return draft;
 }
 
-export function localBillLines(lines: readonly CartLine[], ctx: CounterPriceContext): LocalBillInputLine[] {
+export function localBillLines(lines: readonly CartLine[], ctx: CounterPriceContext, tradeFieldsAccepted = true): LocalBillInputLine[] {
   return lines.map((l) => {
     const priced = priceCartLine(l, ctx);
     const out: LocalBillInputLine = {
@@ -214,7 +231,7 @@ export function localBillLines(lines: readonly CartLine[], ctx: CounterPriceCont
       discountBps: 0,
       priceIncludesTax: l.item.priceIncludesTax === true,
       hsnCode: l.item.hsnCode ?? null,
-      ...(lineExtras(l) as Partial<LocalBillInputLine>),
+      ...(lineExtras(l, tradeFieldsAccepted) as Partial<LocalBillInputLine>),
     };
     const p = priced as (typeof priced & { gstRateSlabs?: LocalBillInputLine['gstRateSlabs']; pieceMillis?: number }) | null;
     if (p?.gstRateSlabs) { out.gstRateSlabs = p.gstRateSlabs; if (p.pieceMillis !== undefined) out.pieceMillis = p.pieceMillis; }
@@ -301,12 +318,13 @@ export async function completeSale(input: SaleInput, deps: SaleDeps = liveDeps):
   }
   const seller = input.sellerState ?? input.shopState;
   const place = placeOfSupplyOf(null, customer as never, seller);
+  const accepted = await deps.tradeFieldsOn().catch(() => false);
 
   let attempt: CreateUnanswered['attempt'] | null = null;
   if (route() === 'online') {
     let issued: OnlineBill | null = null;
     try {
-      issued = await deps.createAndIssue(onlineDraftOf(input, customer.serverId as string, products as string[], place));
+      issued = await deps.createAndIssue(onlineDraftOf(input, customer.serverId as string, products as string[], place, accepted));
     } catch (error) {
       if (error instanceof IssueFailed) throw await issueFailed(error);
       if (error instanceof CreateUnanswered) attempt = error.attempt;
@@ -317,11 +335,11 @@ export async function completeSale(input: SaleInput, deps: SaleDeps = liveDeps):
 
   const bill = await deps.createLocalInvoice({
     contactLocalId: customer.id,
-    lines: localBillLines(input.cart.lines, input.ctx),
+    lines: localBillLines(input.cart.lines, input.ctx, accepted),
     placeOfSupply: place,
     roundOn: input.ctx.roundOff,
     godownId: null,
-    extras: { ...rxFields(input.prescription), ...discountFields(input.cart.discount), ...input.tags },
+    extras: { ...billFields(input, accepted), ...discountFields(input.cart.discount), ...input.tags },
     tcs: null,
     numbered: true,
     createAttempt: attempt,
