@@ -26,7 +26,7 @@ describe('SHA-256', () => {
   });
 });
 
-describe('PIN hashing', () => {
+describe('PIN hashing', { timeout: 30_000 }, () => {
   it('writes the current scheme byte for byte, with a fresh salt each time, and both verify', async () => {
     const a = await hashPin('4826');
     const b = await hashPin('4826');

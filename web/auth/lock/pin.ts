@@ -6,8 +6,10 @@ import {
   writeAppLock, type AppLockRecord,
 } from './record';
 
-export type PinHash = Required<Pick<AppLockRecord, 'alg' | 'hash' | 'salt' | 'rounds' | 'block' | 'length' | 'updatedAt' | 'synced'>>
-  & { pendingOff?: undefined };
+export type PinHash = {
+  alg: string; hash: string; salt: string; rounds: number; block: number; length: number; updatedAt: string; synced: boolean;
+  pendingOff?: undefined;
+};
 
 const toHex = (b: Uint8Array) => Array.from(b, (x) => x.toString(16).padStart(2, '0')).join('');
 
