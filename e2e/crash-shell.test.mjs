@@ -9,22 +9,16 @@
 // its folder and DEVCLOUD_BIN the stand-in cloud. Talks only to 127.0.0.1.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn, execFileSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readdirSync, rmSync, statSync } from 'node:fs';
+import { spawn } from 'node:child_process';
+import { mkdtempSync, readdirSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { ROOT, shellBuildPort, startXvfb } from './lib.mjs';
+import { googleShellBuild, startXvfb } from './lib.mjs';
 
-const BUILD = process.env.PALVENTO_GOOGLE_BUILD || join(ROOT, 'build', 'google-native');
-const SHELL = join(BUILD, 'palvento');
-// The cloud port that build has in it: `make build-google` keeps it in the build folder.
-const PORT = shellBuildPort(BUILD);
+// The shell, and the cloud port that build has in it (kept in its build folder); a missing one skips outside CI.
+const { shell: SHELL, port: PORT, missing, skip } = googleShellBuild();
 const EMAIL = 'ramesh@ganesh-kirana.example';
 const PIN = '4826';
-const haveXvfb = (() => { try { execFileSync('sh', ['-c', 'command -v Xvfb']); return true; } catch { return false; } })();
-const missing = !existsSync(SHELL) ? `${SHELL} is not built (make build-google)` : !haveXvfb ? 'Xvfb is not installed' : null;
-// Under CI a missing shell or display fails the test instead of skipping it.
-const skip = missing && process.env.CI !== 'true' ? missing : false;
 /** Waits for p, at most ms; the timer never keeps the test process alive. */
 function within(p, ms, onTimeout) {
   let timer;

@@ -97,6 +97,18 @@ export function shellBuildPort(build) {
   return Number(process.env.PALVENTO_GOOGLE_PORT || (existsSync(file) ? readFileSync(file, 'utf8').trim() : 18731));
 }
 
+/** The shell built by `make build-google` against a stand-in on a port of its own, for the tests
+ *  that drive the real shell: its folder, binary and port, and why it cannot run (null when it can);
+ *  `skip` is that reason outside CI, where a missing shell or display fails instead. */
+export function googleShellBuild() {
+  const build = process.env.PALVENTO_GOOGLE_BUILD || join(ROOT, 'build', 'google-native');
+  const shell = join(build, 'palvento');
+  let haveXvfb = true;
+  try { execFileSync('sh', ['-c', 'command -v Xvfb']); } catch { haveXvfb = false; }
+  const missing = !existsSync(shell) ? `${shell} is not built (make build-google)` : !haveXvfb ? 'Xvfb is not installed' : null;
+  return { build, shell, port: shellBuildPort(build), missing, skip: missing && process.env.CI !== 'true' ? missing : false };
+}
+
 /** A private display; Xvfb picks the number itself and writes it to fd 3. */
 export function startXvfb() {
   return new Promise((resolve, reject) => {

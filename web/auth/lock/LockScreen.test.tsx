@@ -8,7 +8,7 @@ import { LockScreen } from './LockScreen';
 import { hashPin, verifyPin } from './pin';
 import {
   APP_LOCK_DEFAULTS, isLocked, pendingPin, readAppLock, resetLockStateForTests, setLocked, setMustVerifyPin,
-  setServerPinLength, writeAppLock,
+  setNeedsOldPin, setPendingPin, setServerPinLength, writeAppLock,
 } from './record';
 import { resetServerCopyForTests } from './serverCopy';
 
@@ -151,6 +151,30 @@ describe('the check with the account', { timeout: 30_000 }, () => {
     typeKeys('905731');
     await waitFor(() => expect(isLocked(U)).toBe(false));
     expect(readAppLock(U)).toMatchObject({ synced: true, length: 6, updatedAt: '2026-12-15T10:00:00Z' });
+  });
+
+  it('the previous PIN, asked once when the account refused a new one set here', async () => {
+    const answers = [() => failure(403, 'That PIN is not right.', { code: 'PIN_WRONG' }), () => envelope({ updatedAt: '2026-12-15T10:00:00Z' })];
+    const f = fakeFetch(() => answers.shift()!());
+    await withPin('7391', { synced: false });
+    setPendingPin(U, { pin: '7391', currentPin: '7391', guessed: true });
+    setNeedsOldPin(true);
+    show();
+    expect(screen.getByText('Finish saving your new PIN')).toBeTruthy();
+    const field = screen.getByLabelText('Previous PIN');
+    const save = () => fireEvent.click(screen.getByRole('button', { name: 'Save PIN' }));
+    fireEvent.change(field, { target: { value: '12' } });
+    save();
+    await screen.findByText('The PIN must be 4 to 6 digits.');
+    fireEvent.change(field, { target: { value: '4826' } });
+    save();
+    await screen.findByText('That is not your previous PIN.');
+    expect((field as HTMLInputElement).value).toBe('');
+    fireEvent.change(field, { target: { value: '4827' } });
+    save();
+    await waitFor(() => expect(isLocked(U)).toBe(false));
+    expect(f.seen.map((r) => r.body)).toEqual([{ pin: '7391', length: 4, currentPin: '4826' }, { pin: '7391', length: 4, currentPin: '4827' }]);
+    expect(readAppLock(U)).toMatchObject({ synced: true, updatedAt: '2026-12-15T10:00:00Z' });
   });
 
   it('offline it says the network is needed once', async () => {

@@ -44,59 +44,53 @@ export function PinField({ label, value, onChange, autoFocus }: { label: string;
 
 const shapeText = () => translateWith('The PIN must be {0} to {1} digits.', PIN_MIN_DIGITS, PIN_MAX_DIGITS);
 
-/** The previous PIN, asked once when the account refused a PIN set on this computer. */
-export function OldPinForm({ onCheck }: { onCheck: (pin: string) => Promise<string | null> }) {
-  const [pin, setPin] = useState('');
+/** PIN fields and "Save PIN": `refuse` names what is wrong with the typed PINs before `save` runs;
+ *  `save` answers the text to show, or null. */
+function PinForm({ labels, refuse, save, clearOnSave }: {
+  labels: string[]; refuse: (pins: string[]) => string | null; save: (pins: string[]) => Promise<string | null | void>; clearOnSave?: boolean;
+}) {
+  const [pins, setPins] = useState(() => labels.map(() => ''));
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const submit = async (e: FormEvent) => {
     e.preventDefault();
     if (busy) return;
-    if (!isValidPin(pin)) { setError(shapeText()); return; }
+    const wrong = refuse(pins);
+    setError(wrong);
+    if (wrong) return;
     setBusy(true);
-    const typed = pin;
-    setPin('');
+    if (clearOnSave) setPins(labels.map(() => ''));
     try {
-      setError(await onCheck(typed));
+      setError((await save(pins)) ?? null);
     } finally {
       setBusy(false);
     }
   };
   return (
     <form className="lock-form" noValidate onSubmit={(e) => { void submit(e); }}>
-      <PinField label={translate('Previous PIN')} value={pin} onChange={setPin} autoFocus />
+      {labels.map((label, i) => (
+        <PinField key={label} label={label} value={pins[i]} autoFocus={i === 0}
+          onChange={(v) => setPins((p) => p.map((x, j) => (j === i ? v : x)))} />
+      ))}
       {error && <div className="error" role="alert">{error}</div>}
       <button type="submit" className="btn primary" disabled={busy}>{busy ? translate('Saving…') : translate('Save PIN')}</button>
     </form>
   );
 }
 
+/** The previous PIN, asked once when the account refused a PIN set on this computer. */
+export function OldPinForm({ onCheck }: { onCheck: (pin: string) => Promise<string | null> }) {
+  return <PinForm labels={[translate('Previous PIN')]} clearOnSave
+    refuse={([pin]) => (isValidPin(pin) ? null : shapeText())} save={([pin]) => onCheck(pin)} />;
+}
+
 /** A new PIN typed twice; refused when it is the wrong shape, easy to guess, or not the same twice. */
 export function NewPinForm({ onSave }: { onSave: (pin: string) => Promise<void> }) {
-  const [pin, setPin] = useState('');
-  const [again, setAgain] = useState('');
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState<string | null>(null);
-  const submit = async (e: FormEvent) => {
-    e.preventDefault();
-    if (busy) return;
-    if (!isValidPin(pin)) { setError(shapeText()); return; }
-    if (isWeakPin(pin)) { setError(translate('That PIN is too easy to guess. Pick another one.')); return; }
-    if (pin !== again) { setError(translate('The two PINs do not match.')); return; }
-    setError(null);
-    setBusy(true);
-    try {
-      await onSave(pin);
-    } finally {
-      setBusy(false);
-    }
+  const refuse = ([pin, again]: string[]) => {
+    if (!isValidPin(pin)) return shapeText();
+    if (isWeakPin(pin)) return translate('That PIN is too easy to guess. Pick another one.');
+    return pin === again ? null : translate('The two PINs do not match.');
   };
-  return (
-    <form className="lock-form" noValidate onSubmit={(e) => { void submit(e); }}>
-      <PinField label={translateWith('New PIN ({0}–{1} digits)', PIN_MIN_DIGITS, PIN_MAX_DIGITS)} value={pin} onChange={setPin} autoFocus />
-      <PinField label={translate('Enter it again')} value={again} onChange={setAgain} />
-      {error && <div className="error" role="alert">{error}</div>}
-      <button type="submit" className="btn primary" disabled={busy}>{busy ? translate('Saving…') : translate('Save PIN')}</button>
-    </form>
-  );
+  return <PinForm labels={[translateWith('New PIN ({0}–{1} digits)', PIN_MIN_DIGITS, PIN_MAX_DIGITS), translate('Enter it again')]}
+    refuse={refuse} save={([pin]) => onSave(pin)} />;
 }
