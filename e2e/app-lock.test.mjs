@@ -84,3 +84,48 @@ test('Ctrl+L locks; a wrong PIN counts down the tries left; the right PIN unlock
   await page.getByText('Who is at the counter?').waitFor({ timeout: 30000 });
   await page.close();
 });
+
+test('Forgot PIN: signing in again sets a new PIN on the account; an easy one is refused', { timeout: 120000 }, async () => {
+  const { cloud, web, browser } = stand;
+  const NEW_PIN = '6049';
+  const page = await browser.context.newPage();
+  await page.goto(web.url);
+  await page.getByLabel('Email or mobile number').fill(EMAIL);
+  await page.getByLabel('Password', { exact: true }).fill(cloud.password);
+  await page.getByRole('button', { name: 'Sign In' }).click();
+  await page.getByText('Who is at the counter?').waitFor({ timeout: 30000 });
+  // This computer keeps the PIN of the first test.
+  await page.keyboard.press('Control+L');
+  await page.getByRole('button', { name: 'Forgot PIN?' }).click();
+  await page.getByLabel('Email or mobile number').fill(EMAIL);
+  await page.getByLabel('Password', { exact: true }).fill(cloud.password);
+  await page.getByRole('button', { name: 'Sign In' }).click();
+  await page.getByText('Set a new PIN').waitFor({ timeout: 30000 });
+  await screenshot(page, 'app-lock-new-pin-1440x900');
+  await page.setViewportSize({ width: 1024, height: 600 });
+  const box = await page.getByRole('button', { name: 'Save PIN' }).boundingBox();
+  assert.ok(box && box.y + box.height <= 600, `Save PIN in view at 1024 x 600: ${JSON.stringify(box)}`);
+  await screenshot(page, 'app-lock-new-pin-1024x600');
+  await page.getByLabel('New PIN (4–6 digits)').fill('1234');
+  await page.getByLabel('Enter it again').fill('1234');
+  await page.getByRole('button', { name: 'Save PIN' }).click();
+  await page.getByText('That PIN is too easy to guess. Pick another one.').waitFor();
+  await page.getByLabel('New PIN (4–6 digits)').fill(NEW_PIN);
+  await page.getByLabel('Enter it again').fill(NEW_PIN);
+  await page.getByRole('button', { name: 'Save PIN' }).click();
+  await page.getByText('Who is at the counter?').waitFor({ timeout: 30000 });
+  // The account takes the new PIN (sent in the background).
+  const token = (await cloud.login(EMAIL)).accessToken;
+  let check = null;
+  for (const end = Date.now() + 15000; Date.now() < end;) {
+    check = await cloud.request('POST', '/auth/app-lock/verify', { pin: NEW_PIN }, token);
+    if (check.status === 200) break;
+    await new Promise((r) => setTimeout(r, 300));
+  }
+  assert.equal(check?.status, 200, JSON.stringify(check?.body));
+  await page.keyboard.press('Control+L');
+  await page.getByText('Enter your PIN to continue.').waitFor({ timeout: 10000 });
+  await page.keyboard.type(NEW_PIN);
+  await page.getByText('Who is at the counter?').waitFor({ timeout: 30000 });
+  await page.close();
+});
