@@ -1,7 +1,7 @@
 // The lock screen over the whole window: the PIN from the keypad or the keyboard, checked on this
 // computer or with the account, the waits after wrong PINs, and "Forgot PIN?", which signs in
 // again and then sets a new PIN.
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { switchBusiness } from '../../cloud/endpoints/businesses';
 import { currentBusinessId, currentUserId } from '../../cloud/session';
 import { translate, translateWith } from '../../i18n/translate';
@@ -177,7 +177,8 @@ export function LockScreen({ userId, theme, onSetTheme, onReauthed }: LockScreen
 
   const keys = useRef({ digit, del, enter: () => { void submit(typedRef.current); } });
   keys.current = { digit, del, enter: () => { void submit(typedRef.current); } };
-  useEffect(() => {
+  // Listening from the moment the screen is on the page, so no key typed at once is lost.
+  useLayoutEffect(() => {
     if (mode !== 'pin' && mode !== 'verify') return;
     const onKey = (e: KeyboardEvent) => {
       if (e.ctrlKey || e.metaKey || e.altKey) return;
