@@ -15,6 +15,17 @@ let stand;
 before(async () => { stand = await startBuiltStand(STAFF_PIN); });
 after(async () => { await stand?.stop(); });
 
+/** A new page signed in with the password, at the counter. */
+async function signedIn() {
+  const page = await stand.browser.context.newPage();
+  await page.goto(stand.web.url);
+  await page.getByLabel('Email or mobile number').fill(EMAIL);
+  await page.getByLabel('Password', { exact: true }).fill(stand.cloud.password);
+  await page.getByRole('button', { name: 'Sign In' }).click();
+  await page.getByText('Who is at the counter?').waitFor({ timeout: 30000 });
+  return page;
+}
+
 async function lockShots(page, name) {
   await screenshot(page, `${name}-1440x900`);
   await page.setViewportSize({ width: 1024, height: 600 });
@@ -28,19 +39,14 @@ async function lockShots(page, name) {
 }
 
 test('Ctrl+L locks; a wrong PIN counts down the tries left; the right PIN unlocks', { timeout: 120000 }, async () => {
-  const { cloud, web, browser } = stand;
+  const { cloud } = stand;
   const owner = await cloud.login(EMAIL);
   const set = await cloud.request('PUT', '/auth/app-lock', { pin: LOCK_PIN, length: 4 }, owner.accessToken);
   assert.equal(set.status, 200, JSON.stringify(set.body));
 
-  const page = await browser.context.newPage();
-  await page.goto(web.url);
-  await page.getByLabel('Email or mobile number').fill(EMAIL);
-  await page.getByLabel('Password', { exact: true }).fill(cloud.password);
-  await page.getByRole('button', { name: 'Sign In' }).click();
+  const page = await signedIn();
   // Signed in moments ago: the account's PIN does not lock the app at once, and with no PIN on
   // this computer Ctrl+L does nothing.
-  await page.getByText('Who is at the counter?').waitFor({ timeout: 30000 });
   await page.keyboard.press('Control+L');
   await page.waitForTimeout(500);
   assert.equal(await page.getByText('Quorvel is locked').count(), 0);
@@ -86,14 +92,9 @@ test('Ctrl+L locks; a wrong PIN counts down the tries left; the right PIN unlock
 });
 
 test('Forgot PIN: signing in again sets a new PIN on the account; an easy one is refused', { timeout: 120000 }, async () => {
-  const { cloud, web, browser } = stand;
+  const { cloud } = stand;
   const NEW_PIN = '6049';
-  const page = await browser.context.newPage();
-  await page.goto(web.url);
-  await page.getByLabel('Email or mobile number').fill(EMAIL);
-  await page.getByLabel('Password', { exact: true }).fill(cloud.password);
-  await page.getByRole('button', { name: 'Sign In' }).click();
-  await page.getByText('Who is at the counter?').waitFor({ timeout: 30000 });
+  const page = await signedIn();
   // This computer keeps the PIN of the first test.
   await page.keyboard.press('Control+L');
   await page.getByRole('button', { name: 'Forgot PIN?' }).click();
