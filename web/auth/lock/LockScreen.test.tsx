@@ -44,7 +44,8 @@ function legacy(pin: string) {
 
 const show = () => render(<LockScreen userId={U} theme="light" onSetTheme={() => {}} onReauthed={onReauthed} />);
 const typeKeys = (keys: string) => { for (const k of keys) fireEvent.keyDown(window, { key: k }); };
-const settled = () => act(async () => { for (let i = 0; i < 5; i++) await new Promise((r) => setTimeout(r, 0)); });
+// Lets a silent try finish: its PBKDF2 check answers within a few turns, later on a busy machine.
+const settled = () => act(async () => { for (let i = 0; i < 30; i++) await new Promise((r) => setTimeout(r, 10)); });
 
 describe('the PIN on this computer', { timeout: 30_000 }, () => {
   it('a record of length 4 submits on the 4th digit, shows no unlock button, and counts down the tries left', async () => {
