@@ -40,6 +40,9 @@ std::string firstShop(App& app, const std::string& userId) {
 }
 
 // Turns a verified first factor into the sign-in reply.
+std::map<std::string, int64_t> lastSignIn;  // user -> when a sign-in last gave tokens; under app.mu()
+constexpr int64_t kFreshSignInSec = 600;    // a new PIN without the old one is taken this long after it
+
 json signInReply(App& app, const UserRow& u) {
   if (u.totpOn || u.twoStepRequired) {
     json claims = {{"sub", u.id}, {"typ", "two_step"}, {"exp", app.nowSec() + 600}};
@@ -52,6 +55,7 @@ json signInReply(App& app, const UserRow& u) {
                    {"exp", app.nowSec() + 900}};
     return json{{"onboardingToken", signJwt(claims, app.signingKey())}};
   }
+  lastSignIn[u.id] = app.nowSec();
   return app.issueTokens(u.id, shop);
 }
 
@@ -76,17 +80,21 @@ bool pinShape(const std::string& p) {
 
 std::map<std::string, std::pair<int, int64_t>> appLockTries;  // user -> (fails, locked until); under app.mu()
 
-void checkAppLockPin(App& app, const std::string& userId, const std::string& pin) {
+// A wrong PIN answers `wrongStatus`: 400 for a check, 403 for a change that carries the PIN as proof.
+void checkAppLockPin(App& app, const std::string& userId, const std::string& pin, int wrongStatus = 400) {
   auto rec = app.db().oneText("SELECT app_lock FROM users WHERE id=?", {userId});
   auto lock = rec ? json::parse(*rec, nullptr, false) : json();
   if (!lock.is_object()) throw ApiFail{400, "Set an app-lock PIN first.", "NO_APP_LOCK"};
   auto& t = appLockTries[userId];
   int64_t now = app.nowSec();
-  if (t.second > now)
-    throw ApiFail{429, "Too many wrong PINs. Try again in a few minutes.", "PIN_LOCKED", {{"retryAfterSeconds", t.second - now}}};
+  if (t.second > now) {
+    int64_t minutes = (t.second - now + 59) / 60;
+    throw ApiFail{429, "Too many wrong PINs. Try again in " + std::to_string(minutes) + (minutes == 1 ? " minute." : " minutes."),
+                  "PIN_LOCKED", {{"retryAfterSeconds", t.second - now}}};
+  }
   if (!pinShape(pin) || !checkPassword(pin, lock.value("hash", ""))) {
     if (++t.first >= 5) { t = {0, now + 300}; }
-    throw ApiFail{400, "That PIN is not right.", "PIN_WRONG", {{"triesLeft", 5 - t.first}}};
+    throw ApiFail{wrongStatus, "That PIN is not right.", "PIN_WRONG", {{"triesLeft", 5 - t.first}}};
   }
   t = {0, 0};
 }
@@ -176,6 +184,7 @@ void registerAuth(App& app) {
     json r = shop.empty() ? json{{"onboardingToken", signJwt({{"sub", u.id}, {"typ", "access"}, {"ctry", "IN"},
                                                              {"exp", c.app.nowSec() + 900}}, c.app.signingKey())}}
                           : c.app.issueTokens(u.id, shop);
+    lastSignIn[u.id] = c.app.nowSec();
     if (!recovery.empty()) r["recoveryCodes"] = recovery;
     return r;
   }, open);
@@ -244,8 +253,14 @@ void registerAuth(App& app) {
     auto pin = needString(c.body, "pin", 10);
     if (!pinShape(pin)) throw ApiFail{400, "Enter your 4 to 6 digit PIN.", "PIN_SHAPE", {{"field", "pin"}}};
     auto rec = c.app.db().oneText("SELECT app_lock FROM users WHERE id=?", {c.userId});
-    if (rec && json::parse(*rec, nullptr, false).is_object())
-      checkAppLockPin(c.app, c.userId, optString(c.body, "currentPin", 10).value_or(""));
+    if (rec && json::parse(*rec, nullptr, false).is_object()) {
+      auto current = optString(c.body, "currentPin", 10).value_or("");
+      // Signed in again moments ago (a forgotten PIN): the new PIN needs no old one.
+      auto signedIn = lastSignIn.find(c.userId);
+      bool fresh = signedIn != lastSignIn.end() && c.app.nowSec() - signedIn->second < kFreshSignInSec;
+      if (current.empty() && !fresh) throw ApiFail{403, "Enter your current PIN to change it.", "PIN_PROOF_REQUIRED"};
+      if (!current.empty()) checkAppLockPin(c.app, c.userId, current, 403);
+    }
     auto now = c.app.nowIso();
     json lock = {{"hash", hashPassword(pin, 5000)}, {"length", static_cast<int>(pin.size())}, {"updatedAt", now}};
     c.app.db().run("UPDATE users SET app_lock=? WHERE id=?", {dumpJson(lock), c.userId});
@@ -253,7 +268,9 @@ void registerAuth(App& app) {
   });
 
   app.route("DELETE", "/auth/app-lock", [](Ctx& c) {
-    checkAppLockPin(c.app, c.userId, optString(c.body, "currentPin", 10).value_or(""));
+    auto current = optString(c.body, "currentPin", 10).value_or("");
+    if (current.empty()) throw ApiFail{403, "Enter your PIN to turn off the app lock.", "PIN_PROOF_REQUIRED"};
+    checkAppLockPin(c.app, c.userId, current, 403);
     c.app.db().run("UPDATE users SET app_lock=NULL WHERE id=?", {c.userId});
     return json(nullptr);
   });

@@ -1133,3 +1133,31 @@ TEST_F(Devcloud, TradeFieldsAreKeptWhereSent) {
     EXPECT_EQ(cloud->post("/products", {{"name", "Grout"}, {"tradeFields", bad}}, tiles).status, 400);
   }
 }
+
+TEST_F(Devcloud, AppLockServerCopy) {
+  EXPECT_TRUE(cloud->call("GET", "/auth/app-lock", "", staff).data().is_null());
+  auto put = cloud->call("PUT", "/auth/app-lock", json{{"pin", "4826"}, {"length", 4}}.dump(), staff);
+  ASSERT_EQ(put.status, 200) << put.raw;
+  auto copy = cloud->call("GET", "/auth/app-lock", "", staff).data();
+  EXPECT_EQ(copy["length"], 4);
+  EXPECT_EQ(copy["updatedAt"], put.data()["updatedAt"]);
+  // A change or removal proves the PIN with 403 refusals; a check answers 400.
+  struct Case { const char* method; const char* path; json body; int status; const char* code; };
+  for (const auto& k : std::vector<Case>{
+           {"PUT", "/auth/app-lock", {{"pin", "7391"}, {"length", 4}, {"currentPin", "1111"}}, 403, "PIN_WRONG"},
+           {"DELETE", "/auth/app-lock", json::object(), 403, "PIN_PROOF_REQUIRED"},
+           {"DELETE", "/auth/app-lock", {{"currentPin", "1111"}}, 403, "PIN_WRONG"},
+           {"POST", "/auth/app-lock/verify", {{"pin", "1111"}}, 400, "PIN_WRONG"},
+       }) {
+    auto r = cloud->call(k.method, k.path, k.body.dump(), staff);
+    EXPECT_EQ(r.status, k.status) << k.method << " " << r.raw;
+    EXPECT_EQ(r.code(), k.code) << k.method;
+  }
+  // Signed in moments ago: a new PIN needs no old one.
+  auto again = cloud->call("PUT", "/auth/app-lock", json{{"pin", "7391"}, {"length", 4}}.dump(), staff);
+  EXPECT_EQ(again.status, 200) << again.raw;
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(cloud->post("/auth/app-lock/verify", {{"pin", "0000"}}, staff).status, 400);
+  auto locked = cloud->post("/auth/app-lock/verify", {{"pin", "7391"}}, staff);
+  EXPECT_EQ(locked.status, 429) << locked.raw;  // after five wrong PINs in a row, the right one waits too
+  EXPECT_EQ(locked.body["error"], "Too many wrong PINs. Try again in 5 minutes.");
+}

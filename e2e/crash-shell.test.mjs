@@ -10,17 +10,15 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { existsSync, mkdtempSync, readdirSync, rmSync, statSync } from 'node:fs';
+import { mkdtempSync, readdirSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { googleShell, startXvfb } from './lib.mjs';
 
-// The cloud port that build has in it: `make build-google` keeps it in the build folder.
-const { shell: SHELL, port: PORT, missing } = googleShell();
+// The shell, and the cloud port that build has in it (kept in its build folder); a missing one skips outside CI.
+const { shell: SHELL, port: PORT, missing, skip } = googleShell();
 const EMAIL = 'ramesh@ganesh-kirana.example';
 const PIN = '4826';
-// Under CI a missing shell or display fails the test instead of skipping it.
-const skip = missing && process.env.CI !== 'true' ? missing : false;
 /** Waits for p, at most ms; the timer never keeps the test process alive. */
 function within(p, ms, onTimeout) {
   let timer;

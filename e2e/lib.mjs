@@ -102,12 +102,13 @@ export function haveXvfb() {
 }
 
 /** The shell built against the stand-in's address by `make build-google` (PALVENTO_GOOGLE_BUILD
- *  names its folder), its cloud port, and what is missing to run it (null when nothing). */
+ *  names its folder), its cloud port, and what is missing to run it (null when nothing); `skip` is
+ *  that reason outside CI, where a missing shell or display fails instead. */
 export function googleShell() {
   const build = process.env.PALVENTO_GOOGLE_BUILD || join(ROOT, 'build', 'google-native');
   const shell = join(build, 'palvento');
   const missing = !existsSync(shell) ? `${shell} is not built (make build-google)` : !haveXvfb() ? 'Xvfb is not installed' : null;
-  return { build, shell, port: shellBuildPort(build), missing };
+  return { build, shell, port: shellBuildPort(build), missing, skip: missing && process.env.CI !== 'true' ? missing : false };
 }
 
 /** A private display; Xvfb picks the number itself and writes it to fd 3. */

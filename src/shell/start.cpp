@@ -93,6 +93,20 @@ return out;
 )JS";
 
 
+// What the probes that act as a person share: waiting for a condition, finding a button or a
+// field by its text or label, and typing into a field as the page sees typing.
+constexpr const char kPersonProbeKit[] = R"JS(
+const sleep = (ms) => new Promise(r => setTimeout(r, ms));
+const text = () => document.body.innerText || '';
+const until = async (what, f, ms = 60000) => {
+  for (const end = Date.now() + ms; Date.now() < end; await sleep(50)) { const v = await f(); if (v) return v; }
+  throw new Error('timed out waiting for ' + what + ': ' + text().slice(0, 300));
+};
+const button = (re) => [...document.querySelectorAll('button')].find(b => re.test((b.textContent || '').trim() || b.getAttribute('aria-label') || b.title || '') && !b.disabled);
+const field = (label) => document.querySelector('input[aria-label="' + label + '"]');
+const fill = (el, v) => { Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(el, v); el.dispatchEvent(new Event('input', { bubbles: true })); };
+)JS";
+
 // The crash test (PALVENTO_SMOKE_PROBE=sale, its values as JSON in PALVENTO_PROBE_ARGS: email,
 // password, pin, api, phase): as a person would, signs in when asked and unlocks the counter;
 // phase "sell" waits until the page cannot reach the cloud, sells one tea for cash and says so the
@@ -101,16 +115,7 @@ return out;
 // probe sends to standard output.
 constexpr const char kSaleProbe[] = R"JS(
 const args = JSON.parse(PROBE_ARGS);
-const sleep = (ms) => new Promise(r => setTimeout(r, ms));
 const out = { phase: args.phase };
-const text = () => document.body.innerText || '';
-const until = async (what, f, ms = 30000) => {
-  for (const end = Date.now() + ms; Date.now() < end; await sleep(50)) { const v = await f(); if (v) return v; }
-  throw new Error('timed out waiting for ' + what + ': ' + text().slice(0, 300));
-};
-const button = (re) => [...document.querySelectorAll('button')].find(b => re.test((b.textContent || '').trim()) && !b.disabled);
-const field = (label) => document.querySelector('input[aria-label="' + label + '"]');
-const fill = (el, v) => { Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(el, v); el.dispatchEvent(new Event('input', { bubbles: true })); };
 const db = () => new Promise((res, rej) => { const r = indexedDB.open('quorvel-local'); r.onsuccess = () => res(r.result); r.onerror = () => rej(r.error); });
 const rows = async (store, range) => { const d = await db(); try { return await new Promise((res, rej) => { const q = d.transaction(store).objectStore(store).getAll(range); q.onsuccess = () => res(q.result); q.onerror = () => rej(q.error); }); } finally { d.close(); } };
 try {
@@ -153,6 +158,51 @@ out.text = text().slice(0, 300);
 return out;
 )JS";
 
+// The app-lock test (PALVENTO_SMOKE_PROBE=applock, its values as JSON in PALVENTO_PROBE_ARGS:
+// email, password, pin): signs in as a person would while the account holds an app-lock PIN,
+// waits out the two minutes in which a fresh sign-in is not locked, brings the page back into
+// view (the lock rises and the account checks the PIN), then Ctrl+L, a wrong PIN and the right
+// one on this computer; the keys go to the page as key events. What it saw is reported.
+constexpr const char kAppLockProbe[] = R"JS(
+const args = JSON.parse(PROBE_ARGS);
+const out = {};
+const key = (k, extra) => window.dispatchEvent(new KeyboardEvent('keydown', Object.assign({ key: k, bubbles: true, cancelable: true }, extra || {})));
+const typeKeys = async (digits) => { for (const d of digits) { key(d); await sleep(40); } };
+try {
+  (await until('the sign-in page', () => field('Email or mobile number')));
+  fill(field('Email or mobile number'), args.email);
+  await sleep(100);
+  fill(field('Password'), args.password);
+  await sleep(100);
+  (await until('Sign In', () => button(/^Sign In$/))).click();
+  await until('the counter', () => text().includes('Who is at the counter?'));
+  const signedIn = Date.now();
+  key('l', { ctrlKey: true });
+  await sleep(300);
+  out.lockedAtOnce = text().includes('is locked');
+  console.log('palvento-probe: signed in');
+  await until('two minutes after the sign-in', () => Date.now() - signedIn > 121000, 150000);
+  document.dispatchEvent(new Event('visibilitychange'));
+  await until('the lock', () => text().includes('Enter the PIN you set for this account.'));
+  await typeKeys('0000');
+  out.serverWrong = await until('the wrong PIN', () => text().includes('Wrong PIN. Try again.'));
+  await typeKeys(args.pin);
+  await until('the counter again', () => text().includes('Who is at the counter?'));
+  key('L', { ctrlKey: true });
+  await until('Ctrl+L', () => text().includes('Enter your PIN to continue.'));
+  await typeKeys('1111');
+  out.countdown = await until('the tries left', () => (/Wrong PIN\. \d+ tries? left[^\n]*/.exec(text()) || [])[0]);
+  console.log('palvento-probe: shot');
+  await sleep(1500);
+  await typeKeys(args.pin);
+  await until('the counter once more', () => text().includes('Who is at the counter?'));
+  out.unlocked = true;
+  out.record = Object.entries(localStorage).filter(([k]) => k.startsWith('morvanta.applock.v1.')).map(([, v]) => JSON.parse(v));
+} catch (e) { out.error = String(e && e.message || e); }
+out.text = text().slice(0, 300);
+return out;
+)JS";
+
 // The customer-screen test (PALVENTO_SMOKE_PROBE=customer, its values as JSON in PALVENTO_PROBE_ARGS:
 // email, password, pin): runs in both windows. In the counter's it signs in when asked, unlocks,
 // presses "Customer screen", scans the tea as a scanner types, and takes it by UPI up to the code;
@@ -160,12 +210,6 @@ return out;
 // goes to the console, which the probe sends to standard output.
 constexpr const char kCustomerProbe[] = R"JS(
 const args = JSON.parse(PROBE_ARGS);
-const sleep = (ms) => new Promise(r => setTimeout(r, ms));
-const text = () => document.body.innerText || '';
-const until = async (what, f, ms = 60000) => {
-  for (const end = Date.now() + ms; Date.now() < end; await sleep(50)) { const v = await f(); if (v) return v; }
-  throw new Error('timed out waiting for ' + what + ': ' + text().slice(0, 300));
-};
 const out = { window: new URLSearchParams(location.search).get('app') === 'customer' ? 'customer' : 'main', href: location.href };
 const say = (what) => console.log('palvento-probe: ' + what);
 try {
@@ -183,9 +227,6 @@ try {
     out.big = (document.querySelector('.pos-cs-big') || {}).textContent;
     say('customer-qr ' + out.qr.viewBox);
   } else {
-    const button = (re) => [...document.querySelectorAll('button')].find(b => re.test((b.textContent || '').trim() || b.getAttribute('aria-label') || b.title || '') && !b.disabled);
-    const field = (label) => document.querySelector('input[aria-label="' + label + '"]');
-    const fill = (el, v) => { Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(el, v); el.dispatchEvent(new Event('input', { bubbles: true })); };
     await until('the sign-in page or the lock', () => field('Email or mobile number') || text().includes('Who is at the counter?'));
     if (field('Email or mobile number')) {
       fill(field('Email or mobile number'), args.email);
@@ -246,11 +287,11 @@ int run_shell() {
     if (which == "1") script = kSmokeProbe;
     else if (which == "google") script = kGoogleProbe;
     else if (which == "paint") script = kPaintProbe;
-    else if (which == "sale" || which == "customer") {
+    else if (which == "sale" || which == "applock" || which == "customer") {
       // The values reach the script as one JSON text in a string literal, never as code.
       const char* values = std::getenv("PALVENTO_PROBE_ARGS");
       script = "const PROBE_ARGS = " + nlohmann::json(std::string(values ? values : "{}")).dump() + ";\n" +
-               (which == "sale" ? kSaleProbe : kCustomerProbe);
+               kPersonProbeKit + (which == "sale" ? kSaleProbe : which == "applock" ? kAppLockProbe : kCustomerProbe);
     }
     if (!script.empty()) {
       builder.probe(fw::PageProbe{script, [](const std::string& json) {

@@ -111,6 +111,8 @@ export async function withAssistantStepUp<T>(token: string, action: () => Promis
 // ---- sending -----------------------------------------------------------------------------------
 
 const STAFF_PIN_CHECK = /\/pos\/staff\/[^/?#]+\/verify(\?|$)/;
+// A person waits on an app-lock PIN check too, and its lockout lasts minutes: repeating it helps nobody.
+const APP_LOCK_PIN_CHECK = /\/auth\/app-lock(\/verify)?(\?|$)/;
 
 function headerSet(headers: Record<string, string>, name: string): boolean {
   const lower = name.toLowerCase();
@@ -123,7 +125,7 @@ export async function transport(url: string, init: RequestInit): Promise<Respons
   const headers = (init.headers ?? {}) as Record<string, string>;
   let response: Response;
   try {
-    if (STAFF_PIN_CHECK.test(url)) {
+    if (STAFF_PIN_CHECK.test(url) || (method !== 'GET' && APP_LOCK_PIN_CHECK.test(url))) {
       // A manager waiting at the counter must not queue behind background reads.
       response = await globalThis.fetch(url, init);
     } else {

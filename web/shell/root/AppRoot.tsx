@@ -1,12 +1,13 @@
 // The application root: what fills the window (start-up, sign-in, no shop yet, another
 // account's unsent work, the counter), the shop list, and the two ways of signing out.
-import { lazy, Suspense, type ComponentType, type ReactNode, useCallback, useEffect, useLayoutEffect, useReducer, useRef, useState, useSyncExternalStore } from 'react';
+import { lazy, Suspense, type ComponentType, type ReactNode, useCallback, useEffect, useLayoutEffect, useReducer, useRef, useState } from 'react';
 import { ApiError } from '../../cloud/errors';
 import { ConfirmPrompt } from '../../cloud/ConfirmPrompt';
 import { translate } from '../../i18n/translate';
 import { onLangChange } from '../../i18n/translate';
 import { SignInScreen } from '../../auth/SignInScreen';
 import { setSigninNotice } from '../../auth/errorText';
+import { useAppLock } from '../../auth/lock';
 import { useThemeState } from '../look/theme';
 import { askNavigationGuard } from '../frame/guards';
 import { navigate } from '../routes/rule';
@@ -23,6 +24,8 @@ import { signOutChecked, signOutLocally, type Dialogs } from './signout';
 
 // The counter is the frame; its code loads when the root first shows a shop.
 const LiveCounter = lazy(() => import('../../counter/Counter'));
+// The lock screen loads when the lock first rises.
+const LockScreen = lazy(() => import('../../auth/lock/LockScreen').then((m) => ({ default: m.LockScreen })));
 // The desk table (with every trade's words and menus) loads with the first desk, not before the sign-in screen.
 const DeskView = lazy(() => import('../routes/DeskView').then((m) => ({ default: m.DeskView })));
 
@@ -40,7 +43,8 @@ export function AppRoot({ services = liveServices, dialogs = modalDialogs, count
   const [note, setNote] = useState<string | null>(null);
   const [, rerender] = useReducer((n: number) => n + 1, 0);
   useEffect(() => onLangChange(rerender), []);
-  const locked = useSyncExternalStore(appLockHooks.subscribe, () => appLockHooks.isLocked(services.session()?.userId ?? null));
+  const userId = services.session()?.userId ?? null;
+  const locked = useAppLock(userId, state === 'app');
 
   const alive = useRef(true);
   useEffect(() => () => { alive.current = false; }, []);
@@ -149,8 +153,13 @@ export function AppRoot({ services = liveServices, dialogs = modalDialogs, count
     body = <HeldWorkScreen held={held} services={services} dialogs={dialogs}
       onSignInAs={() => { setHeld(null); toSignIn(); }}
       onDiscarded={() => { setHeld(null); setState('loading'); }} />;
-  } else if (locked) {
-    body = null;
+  } else if (locked && userId) {
+    body = (
+      <Suspense fallback={<ScreenLoading />}>
+        <LockScreen userId={userId} theme={theme.theme} onSetTheme={theme.setPref}
+          onReauthed={(needsBusiness) => { setChosenId(null); setRoute(BARE_COUNTER); setState(needsBusiness ? 'firstrun' : 'loading'); }} />
+      </Suspense>
+    );
   } else {
     const role = (business?.role as string | undefined) ?? services.session()?.role ?? null;
     const desk = route.name === 'counter' && route.desk
