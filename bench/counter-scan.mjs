@@ -8,7 +8,7 @@
 // during a sale and the sync after it. Talks only to its own stand-in cloud on a free loopback
 // port (the build's cloud address is routed to it).
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { availableParallelism, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { launchBrowser, startPreview } from '../e2e/lib.mjs';
 import { DEVCLOUD_SEED, startDevcloud } from '../e2e/devcloud.mjs';
@@ -47,12 +47,19 @@ const cloud = await startDevcloud({ seed: seedFile, timeoutMs: 120000 });
 const web = await startPreview();
 const browser = await launchBrowser({ apiBase: cloud.apiBase });
 
-// Watches the page's main thread: a 5 ms interval that fires late was held up by a block.
+// Watches the page's main thread two ways: a 5 ms interval that fires late was held up by a block,
+// and the browser's own long-task entries (tasks over 50 ms) with when they started.
 const WATCH = `window.__watch = () => {
   let last = performance.now(), worst = 0;
   const t = setInterval(() => { const n = performance.now(); worst = Math.max(worst, n - last - 5); last = n; }, 5);
   return () => { clearInterval(t); return Math.max(0, worst); };
-};`;
+};
+window.__long = [];
+try {
+  new PerformanceObserver((list) => { for (const e of list.getEntries()) window.__long.push([e.startTime, e.duration]); })
+    .observe({ type: 'longtask', buffered: true });
+} catch {}
+window.__longSince = (t0) => window.__long.filter(([s]) => s >= t0).map(([, d]) => d);`;
 
 const storedProducts = (page) => page.evaluate(() => new Promise((resolve) => {
   const r = indexedDB.open('quorvel-local');
@@ -101,7 +108,17 @@ try {
   const warm = await unlock(page);
   await page.reload();
   await page.getByText('Who is at the counter?').waitFor({ timeout: 20000 });
+  const coldFrom = await page.evaluate(() => performance.now());
   const cold = await unlock(page);
+  // The first scan right after that open: the item is found once every item can be.
+  const firstAt = Date.now();
+  await page.locator('.pos-tile').first().focus();
+  await page.keyboard.type(codeOf(ITEMS - 1), { delay: 0 });
+  await page.keyboard.press('Enter');
+  await page.locator('.pos-cart-lines').getByText(`pack ${ITEMS - 1}`).first().waitFor({ timeout: 60000 });
+  const firstScan = Date.now() - firstAt;
+  await new Promise((r) => setTimeout(r, 3000));
+  const coldLong = await page.evaluate((t) => window.__longSince(t), coldFrom);
 
   await page.evaluate(() => {
     const w = window;
@@ -122,11 +139,12 @@ try {
   const rand = () => { rnd = (rnd * 1103515245 + 12345) % 2147483648; return rnd; };
   const afterSale = [];
   const saleBlocks = [];
+  const saleLong = [];
   let savedAt = null;
   for (let s = 0; s < SCANS; s += 1) {
     if (s > 0 && s % PER_SALE === 0) {
       // A real cash sale: pay, save, and the next scan right after "New sale".
-      await page.evaluate(() => { window.__stopSale = window.__watch(); });
+      await page.evaluate(() => { window.__stopSale = window.__watch(); window.__saleFrom = performance.now(); });
       await page.getByRole('button', { name: /^Pay ₹/ }).click();
       const dialog = page.getByRole('dialog', { name: 'Take payment' });
       await dialog.getByRole('button', { name: 'Exact' }).click();
@@ -146,6 +164,7 @@ try {
     // The block watch of a sale covers its saving and the sync after it (started as it was saved).
     if (savedAt !== null && Date.now() - savedAt > 4000) {
       saleBlocks.push(await page.evaluate(() => window.__stopSale()));
+      saleLong.push(...await page.evaluate(() => window.__longSince(window.__saleFrom)));
       savedAt = null;
     }
     await new Promise((r) => setTimeout(r, 30));
@@ -153,6 +172,7 @@ try {
   if (savedAt !== null) {
     await new Promise((r) => setTimeout(r, Math.max(0, 4000 - (Date.now() - savedAt))));
     saleBlocks.push(await page.evaluate(() => window.__stopSale()));
+    saleLong.push(...await page.evaluate(() => window.__longSince(window.__saleFrom)));
   }
 
   // The bare figure: a key the app ignores, timed by the same probe to the next frame.
@@ -172,13 +192,16 @@ try {
   const q = (list, p) => list[Math.min(list.length - 1, Math.max(0, Math.ceil(p * list.length) - 1))];
   const sortedAfter = [...afterSale].sort((a, b) => a - b);
   console.log(`counter-scan: ${ITEMS} items pulled from the stand-in cloud by the app's sync in ${(pulled / 1000).toFixed(1)} s (longest main-thread block meanwhile ${pullBlock.toFixed(0)} ms)`);
+  const longText = (list) => (list.length ? `${list.length} over 50 ms, longest ${Math.max(...list).toFixed(0)} ms` : 'none over 50 ms');
   console.log(`counter-scan: sale screen open with tiles ${warm} ms after the PIN from the lock screen, ${cold} ms right after a reload (aim: under 300 ms)`);
+  console.log(`counter-scan: first scan right after that open to its cart line: ${firstScan} ms; long tasks from the reload's lock screen to 3 s after: ${longText(coldLong)} (aim: none over 50 ms)`);
   console.log(`counter-scan: scan to cart line painted over ${lat.length} scans with ${Math.floor((SCANS - 1) / PER_SALE)} cash sales saved: median ${q(lat, 0.5).toFixed(1)} ms, p99 ${q(lat, 0.99).toFixed(1)} ms, max ${lat.at(-1).toFixed(1)} ms (aim: p99 under 50 ms)`);
   if (sortedAfter.length) {
     console.log(`counter-scan: ${sortedAfter.length} scans within 1 s of a saved sale: median ${q(sortedAfter, 0.5).toFixed(1)} ms, p99 ${q(sortedAfter, 0.99).toFixed(1)} ms`);
   }
-  console.log(`counter-scan: longest main-thread block while a sale was saved and synced: ${Math.max(...saleBlocks).toFixed(1)} ms over ${saleBlocks.length} sales (aim: under 50 ms)`);
+  console.log(`counter-scan: longest main-thread block while a sale was saved and synced: ${Math.max(...saleBlocks).toFixed(1)} ms over ${saleBlocks.length} sales; long tasks meanwhile: ${longText(saleLong)} (aim: under 50 ms)`);
   console.log(`counter-scan: bare figure, a key the app ignores to the next frame: median ${q(bare, 0.5).toFixed(1)} ms, p99 ${q(bare, 0.99).toFixed(1)} ms`);
+  console.log(`counter-scan: load average ${readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ')} on ${availableParallelism()} cores`);
 } finally {
   await browser.close();
   web.stop();

@@ -61,7 +61,7 @@ try {
     console.log(`  ${bills} bills ready (${seeded} s to add)`);
   }
   const col = (s) => String(s).padStart(12);
-  console.log(`devcloud list pages, median of ${ROUNDS} (ms): ${' '.repeat(8)}${SIZES.map((n) => col(`${n} bills`)).join('')}   ratio last/first`);
+  console.log(`devcloud list pages, median of ${ROUNDS} (ms): ${' '.repeat(8)}${SIZES.map((n) => col(`${n} bills`)).join('')}   ratio last/first (aim: at most 2x)`);
   for (const [name, times] of Object.entries(results)) {
     const ratio = times[times.length - 1] / times[0];
     console.log(`  ${name.padEnd(48)}${times.map((t) => col(t.toFixed(3))).join('')}   ${ratio.toFixed(2)}x`);

@@ -242,6 +242,8 @@ CREATE INDEX IF NOT EXISTS listing_name ON listing(shop, kind, name, id);
 CREATE INDEX IF NOT EXISTS listing_status ON listing(shop, kind, status, newest DESC, id);
 CREATE INDEX IF NOT EXISTS listing_contact ON listing(shop, kind, contact, newest DESC, id);
 CREATE INDEX IF NOT EXISTS listing_person ON listing(shop, kind, person, id);
+-- The searched text beside its list, so a search that holds most of a list is counted from the index alone.
+CREATE INDEX IF NOT EXISTS listing_search ON listing(shop, kind, search);
 -- Counts of each list, of each status and of each customer's records, kept as the keys change.
 CREATE TABLE IF NOT EXISTS listing_counts(shop TEXT NOT NULL, kind TEXT NOT NULL, facet TEXT NOT NULL, value TEXT NOT NULL,
   n INTEGER NOT NULL, PRIMARY KEY(shop, kind, facet, value));
@@ -286,6 +288,12 @@ bool flagAt(const json& d, const char* k, bool dflt) {
 
 }  // namespace
 
+namespace {
+const char* const TEXT_MATCH = "rowid IN (SELECT rowid FROM listing_text WHERE listing_text MATCH ?)";
+const char* const TEXT_HOLDS = "instr(search, ?) > 0";
+const int64_t FEW_FOUND = 2000;
+}  // namespace
+
 void App::ListQuery::search(const std::string& text) {
   auto needle = searchKey(text);
   if (needle.empty()) return;
@@ -294,9 +302,9 @@ void App::ListQuery::search(const std::string& text) {
     std::string phrase = "\"";
     for (char ch : needle) { phrase.push_back(ch); if (ch == '"') phrase.push_back('"'); }
     phrase += "\"";
-    where.push_back({"rowid IN (SELECT rowid FROM listing_text WHERE listing_text MATCH ?)", {phrase}});
+    where.push_back({TEXT_MATCH, {phrase}});
   }
-  where.push_back({"instr(search, ?) > 0", {needle}});
+  where.push_back({TEXT_HOLDS, {needle}});
 }
 
 std::string App::searchKey(const std::string& s) {
@@ -381,6 +389,28 @@ void App::fillListing() {
   tx.commit();
 }
 
+// The exact count of a list asked with a search and nothing else, when the search holds many
+// records: counted over the searched-text index without reading the records (the text index
+// only narrows what the instr test decides, so leaving it out changes no count). A search that
+// holds few is left to the text index (answers nothing).
+std::optional<int64_t> App::searchOnlyCount(const ListQuery& q) {
+  const std::vector<DbValue>* needle = nullptr;
+  const std::vector<DbValue>* phrase = nullptr;
+  for (auto& [sql, vals] : q.where) {
+    if (sql == TEXT_HOLDS) needle = &vals;
+    else if (sql == TEXT_MATCH) phrase = &vals;
+    else return std::nullopt;
+  }
+  if (!needle) return std::nullopt;
+  if (phrase) {
+    auto probe = db_.oneInt("SELECT COUNT(*) FROM (SELECT 1 FROM listing_text WHERE listing_text MATCH ? LIMIT ?)",
+                            {(*phrase)[0], FEW_FOUND + 1}).value_or(0);
+    if (probe <= FEW_FOUND) return std::nullopt;
+  }
+  return db_.oneInt("SELECT COUNT(*) FROM listing INDEXED BY listing_search WHERE shop=? AND kind=? AND instr(search, ?) > 0",
+                    {q.shop, q.kind, (*needle)[0]}).value_or(0);
+}
+
 App::ListPage App::listPage(const ListQuery& q) {
   std::lock_guard<std::recursive_mutex> g(mu_);
   std::string where = " WHERE shop=? AND kind=?";
@@ -396,6 +426,8 @@ App::ListPage App::listPage(const ListQuery& q) {
   } else if (oneFacet) {
     out.total = db_.oneInt("SELECT n FROM listing_counts WHERE shop=? AND kind=? AND facet=? AND value=?",
                            {q.shop, q.kind, q.where[0].first.substr(0, q.where[0].first.size() - 2), q.where[0].second[0]}).value_or(0);
+  } else if (auto n = searchOnlyCount(q)) {
+    out.total = *n;
   } else {
     out.total = db_.oneInt("SELECT COUNT(*) FROM listing" + where, args).value_or(0);
   }
@@ -404,7 +436,7 @@ App::ListPage App::listPage(const ListQuery& q) {
   {
     // A search that holds few records reads them through the text index and sorts them; one that holds
     // many walks the list in order until the page is full.
-    bool fewFound = out.total <= 2000 && where.find("listing_text") != std::string::npos;
+    bool fewFound = out.total <= FEW_FOUND && where.find("listing_text") != std::string::npos;
     std::string order = q.newestFirst ? (fewFound ? " ORDER BY +newest DESC, id" : " ORDER BY newest DESC, id")
                                       : (fewFound ? " ORDER BY +name, id" : " ORDER BY name, id");
     auto st = db_.prepare("SELECT id FROM listing" + where + order + " LIMIT ? OFFSET ?");

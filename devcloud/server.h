@@ -138,6 +138,7 @@ class App {
     int64_t total = 0;
   };
   ListPage listPage(const ListQuery& q);
+  std::optional<int64_t> searchOnlyCount(const ListQuery& q);
   static std::string searchKey(const std::string& s);  // lower case, as the list keys hold text
 
   // Sessions

@@ -1035,6 +1035,44 @@ TEST(DevcloudDocs, ListKeysFollowTheTable) {
   std::filesystem::remove_all(dir);
 }
 
+// A search that holds most of a list is counted from the searched-text index; the count is the
+// same exact count as record by record, whatever the search holds and whichever shop.
+TEST(DevcloudDocs, SearchCountsAreExact) {
+  char dir[] = "/tmp/devcloud-count-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  auto cfg = Cloud::config();
+  cfg.dataPath = std::string(dir) + "/data.db";
+  App app(cfg);
+  {
+    Tx tx(app.db());
+    for (int i = 0; i < 2300; ++i) {
+      std::string name = i % 10 == 0 ? "Asha Stores" : i % 3 == 0 ? "MEHTA and Sons" : "Mehta Traders";
+      json d = {{"id", "in_" + std::to_string(i)}, {"createdAt", "2026-01-01T00:00:00.000Z"}, {"status", i % 2 ? "ISSUED" : "DRAFT"},
+                {"invoiceNumber", "INV-" + std::to_string(i)}, {"buyerSnapshot", {{"displayName", name}}}};
+      app.putDoc("invoices", i < 2200 ? "biz_a" : "biz_b", d);
+    }
+    tx.commit();
+  }
+  auto total = [&](const char* text, const char* status = nullptr) {
+    App::ListQuery q("invoices", "biz_a");
+    q.limit = 5;
+    q.search(text);
+    if (status) q.where.push_back({"status=?", {std::string(status)}});
+    return app.listPage(q).total;
+  };
+  auto counted = [&](const char* text) {
+    return app.db().oneInt("SELECT COUNT(*) FROM listing WHERE shop='biz_a' AND kind='invoices' AND instr(search, ?) > 0",
+                           {App::searchKey(text)}).value_or(-1);
+  };
+  for (const char* text : {"mehta", "MEHTA and", "traders", "inv-1", "asha", "me", "nobody"}) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(total(text), counted(text));
+  }
+  EXPECT_EQ(total("mehta"), 1980);
+  EXPECT_EQ(total("mehta", "ISSUED"), 1100);
+  std::filesystem::remove_all(dir);
+}
+
 // Every trade the counter serves has a demo shop of its own: its user signs in to it, and its items,
 // customers and trade records are there and can be billed.
 TEST_F(Devcloud, EachTradeHasADemoShop) {

@@ -105,7 +105,8 @@ describe('PasswordReset', () => {
     open();
     type('Email or mobile number', 'asha@shop.in');
     press('Forgot password?');
-    press('Send reset code');
+    // The dialog loads on first use when it was not loaded already.
+    fireEvent.click(await screen.findByRole('button', { name: 'Send reset code' }));
     await screen.findByLabelText('New password');
   }
   const setOff = () => (screen.getByRole('button', { name: 'Set new password' }) as HTMLButtonElement).disabled;

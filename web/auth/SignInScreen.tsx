@@ -1,6 +1,6 @@
 // The sign-in page: password, or a 6-digit code by e-mail, or Google inside the desktop shell;
 // the second step and the password reset run as dialogs over it.
-import { useState } from 'react';
+import { lazy, Suspense, useEffect, useState } from 'react';
 import { isPackagedBuild } from '../cloud/bridge';
 import { setRememberMe } from '../cloud/session';
 import { translate, translateWith } from '../i18n/translate';
@@ -9,12 +9,21 @@ import type { Theme } from '../shell/look/theme';
 import { Switch } from '../shell/frame/Switch';
 import { authErrorText, takeSigninNotice } from './errorText';
 import { GoogleSignInButton } from './GoogleSignInButton';
-import { PasswordReset } from './PasswordReset';
-import { PrivacyNotice } from './PrivacyNotice';
 import { loginWithOtp, loginWithPassword, sendOtp, type SignInOutcome } from './service';
 import { FeatureBar, LanguagePicker, PolicySentence, SignInArt } from './SignInParts';
-import { TwoStepDialog } from './TwoStepDialog';
 import './signin.css';
+
+// The dialogs over the page load after its first paint, not with it; by the time one is asked
+// for it is normally there already, and until then nothing is drawn in its place.
+const dialogSources = [() => import('./TwoStepDialog'), () => import('./PasswordReset'), () => import('./PrivacyNotice')] as const;
+const TwoStepDialog = lazy(() => dialogSources[0]().then((m) => ({ default: m.TwoStepDialog })));
+const PasswordReset = lazy(() => dialogSources[1]().then((m) => ({ default: m.PasswordReset })));
+const PrivacyNotice = lazy(() => dialogSources[2]().then((m) => ({ default: m.PrivacyNotice })));
+
+function loadDialogsSoon(): () => void {
+  const t = setTimeout(() => { for (const load of dialogSources) void load().catch(() => undefined); }, 300);
+  return () => clearTimeout(t);
+}
 
 function EyeIcon({ open }: { open: boolean }) {
   return (
@@ -47,6 +56,7 @@ export function SignInScreen({ onSignedIn, theme, onSetTheme }: SignInProps) {
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const [twoStep, setTwoStep] = useState<{ setup: boolean } | null>(null);
+  useEffect(loadDialogsSoon, []);
 
   const finish = (o: SignInOutcome) => {
     if (o.twoStep) setTwoStep(o.twoStep);
@@ -160,6 +170,7 @@ export function SignInScreen({ onSignedIn, theme, onSetTheme }: SignInProps) {
         </div>
       </div>
       <FeatureBar />
+      <Suspense fallback={null}>
       {twoStep && <TwoStepDialog setup={twoStep.setup} onCancel={() => setTwoStep(null)} onDone={(o) => { setTwoStep(null); onSignedIn(o.needsBusiness); }} />}
       {resetOpen && (
         <PasswordReset identifier={identifier.trim()} onClose={() => setResetOpen(false)}
@@ -169,6 +180,7 @@ export function SignInScreen({ onSignedIn, theme, onSetTheme }: SignInProps) {
           }} />
       )}
       {policyOpen && <PrivacyNotice onClose={() => setPolicyOpen(false)} />}
+      </Suspense>
     </div>
   );
 }

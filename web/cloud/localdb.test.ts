@@ -40,15 +40,15 @@ afterEach(async () => {
 });
 
 describe('opening', () => {
-  it('creates every store with its serverId index and adds missing ones to an older database', async () => {
+  it('creates every store with its serverId and sync indexes and adds missing ones to an older database', async () => {
     await resetLocalDbForTests();
     const old = await openDB(DB_NAME, 3, { upgrade(db) { db.createObjectStore('contacts', { keyPath: 'id' }).put({ id: 'kept', serverId: null }); } });
     old.close();
     const db = await localDb();
-    expect(db.version).toBe(6);
+    expect(db.version).toBe(7);
     expect([...db.objectStoreNames].sort()).toEqual([...STORES, ...KEEP_STORES, 'meta'].sort());
     const tx = db.transaction([...STORES], 'readonly');
-    for (const s of STORES) expect([...tx.objectStore(s).indexNames]).toEqual(['serverId']);
+    for (const s of STORES) expect([...tx.objectStore(s).indexNames].sort()).toEqual(['serverId', 'sync']);
     expect(await get('contacts', 'kept')).toBeTruthy();
   });
 });
@@ -186,6 +186,18 @@ describe('unsent work and wipe', () => {
     await setMeta('rx_photos_v1', 'garbage');
     expect(await countUnsynced()).toEqual({ bills: 1, other: 4 });
     expect((await pending('contacts'))).toHaveLength(1);
+  });
+
+  it('reads a store larger than one read slice whole and in key order, and the unsent rows of a large store alone', async () => {
+    const rows = Array.from({ length: 2345 }, (_, i) => normalise({ id: `p${String((i * 11) % 2345).padStart(5, '0')}`, name: `Item ${i}` }));
+    await applyServerRows('products', rows);
+    const mine = await createLocal('products', { name: 'Made here' });
+    await markError('products', (await createLocal('products', { name: 'Refused' })).id, 'no');
+    const read = await allRaw('products');
+    expect(read).toHaveLength(2347);
+    expect(read.map((r) => r.id)).toEqual(read.map((r) => r.id).sort());
+    expect((await pending('products')).map((r) => r.id)).toEqual([mine.id]);
+    expect(await countUnsynced()).toEqual({ bills: 0, other: 2 });
   });
 
   it('clears the stores, the meta and per-shop keys, and keeps the session, install id and language', async () => {

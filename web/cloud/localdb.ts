@@ -7,7 +7,7 @@ import { ensureTenant } from './owner';
 import { currentBusinessId, currentUserId } from './session';
 
 export const DB_NAME = 'quorvel-local';
-export const DB_VERSION = 6;
+export const DB_VERSION = 7;
 
 export const STORES = [
   'contacts', 'products', 'invoices', 'payments', 'itemCategories', 'customFields',
@@ -65,6 +65,8 @@ export const SHOP_SESSION_PREFIXES: readonly string[] = ['vq.parked-bill:'];
 
 export const HIDDEN_SINCE_EVER = '1970-01-01T00:00:00.000Z';
 
+const SYNC_INDEX = 'sync';
+
 // ---- opening -----------------------------------------------------------------------------------
 
 let dbp: Promise<IDBPDatabase> | null = null;
@@ -79,6 +81,8 @@ export function localDb(): Promise<IDBPDatabase> {
             ? tx.objectStore(name)
             : db.createObjectStore(name, { keyPath: 'id' });
           if (!store.indexNames.contains('serverId')) store.createIndex('serverId', 'serverId', { unique: false });
+          // Rows by sync state, so the rows still to send are read without the synced ones.
+          if (!store.indexNames.contains(SYNC_INDEX)) store.createIndex(SYNC_INDEX, '_sync', { unique: false });
         }
         if (!db.objectStoreNames.contains(META)) db.createObjectStore(META, { keyPath: 'key' });
         for (const name of KEEP_STORES) if (!db.objectStoreNames.contains(name)) db.createObjectStore(name, { keyPath: 'id' });
@@ -150,8 +154,30 @@ function isUnsent(row: LocalRow): boolean {
 
 // ---- reading -----------------------------------------------------------------------------------
 
+// A whole store is read a slice of rows at a time, each slice its own request answered in its own
+// task, so a store of 100,000 items never holds the page for the whole read.
+const READ_SLICE = 1000;
+
 export async function allRaw(store: StoreName): Promise<LocalRow[]> {
-  return (await (await localDb()).getAll(store)) as LocalRow[];
+  const os = unwrap((await localDb()).transaction(store, 'readonly')).objectStore(store);
+  const out: LocalRow[] = [];
+  let range: IDBKeyRange | undefined;
+  for (;;) {
+    const part = (await done(os.getAll(range, READ_SLICE))) as LocalRow[];
+    for (const r of part) out.push(r);
+    if (part.length < READ_SLICE) return out;
+    range = IDBKeyRange.lowerBound(part[part.length - 1].id, true);
+  }
+}
+
+/** Rows whose sync state is not "synced" (pending and refused ones), through the sync index. */
+async function notSyncedRows(store: StoreName, db?: IDBPDatabase): Promise<LocalRow[]> {
+  const index = unwrap((db ?? await localDb()).transaction(store, 'readonly')).objectStore(store).index(SYNC_INDEX);
+  const [below, above] = await Promise.all([
+    done(index.getAll(IDBKeyRange.upperBound('synced', true))),
+    done(index.getAll(IDBKeyRange.lowerBound('synced', true))),
+  ]);
+  return [...below, ...above] as LocalRow[];
 }
 
 export async function all(store: StoreName): Promise<LocalRow[]> {
@@ -182,12 +208,15 @@ export async function get(store: StoreName, id: string): Promise<LocalRow | unde
   return (await (await localDb()).get(store, id)) as LocalRow | undefined;
 }
 
+/** Rows owed to the cloud, in key order. */
 export async function pending(store: StoreName): Promise<LocalRow[]> {
-  return (await allRaw(store)).filter(owed);
+  const index = unwrap((await localDb()).transaction(store, 'readonly')).objectStore(store).index(SYNC_INDEX);
+  return ((await done(index.getAll('pending'))) as LocalRow[]).filter(owed);
 }
 
 export async function rejected(store: StoreName): Promise<LocalRow[]> {
-  return (await allRaw(store)).filter((r) => r._sync === 'error');
+  const index = unwrap((await localDb()).transaction(store, 'readonly')).objectStore(store).index(SYNC_INDEX);
+  return (await done(index.getAll('error'))) as LocalRow[];
 }
 
 async function byServerId(store: StoreName, serverId: string): Promise<LocalRow | undefined> {
@@ -611,17 +640,15 @@ async function perShopCount(key: string, field: string): Promise<number> {
 
 /** Rows of one store not yet in step with the cloud, counted as countUnsynced counts them. */
 export async function countUnsentIn(store: StoreName): Promise<number> {
-  return (await allRaw(store)).filter(isUnsent).length;
+  return (await notSyncedRows(store)).filter(isUnsent).length;
 }
 
 export async function countUnsynced(): Promise<UnsyncedCounts> {
   const db = await localDb();
-  const tx = db.transaction([...STORES], 'readonly');
   let bills = 0;
   let other = 0;
   await Promise.all(STORES.map(async (name) => {
-    const rows = (await tx.objectStore(name).getAll()) as LocalRow[];
-    const n = rows.filter(isUnsent).length;
+    const n = (await notSyncedRows(name, db)).filter(isUnsent).length;
     if (name === 'invoices') bills += n; else other += n;
   }));
   other += await perShopCount('delivery_marks_v1', 'pending');

@@ -5,7 +5,7 @@ import { Modal } from '../shell/kit/Modal';
 import { formatMoney } from '../shell/format';
 import { useLocalRows, useOnline } from '../shell/state/hooks';
 import { roundOffOn } from '../billing/settings';
-import { matchCodeOrName, matchProductCode, matchScaleCode, readScaleLayout } from '../items/codes';
+import { matchCodeOrName, matchScaleCode, readScaleLayout } from '../items/codes';
 import { scanBeep } from '../items/beep';
 import { istDay } from '../shell/format';
 import type { Product } from '../items/product';
@@ -18,8 +18,8 @@ import { CartPanel } from './CartPanel';
 import { isCounterBusy, setCounterBusy } from './busy';
 import { setBillOnScreenCheck } from '../shell/frame/guards';
 import { counterKey } from './keys';
-import { categoryWithChildren, filterItems, gridColumns, initialsOf, isLoose, isLooseQty, itemColour, looseUnitWord, stockText, topCategories, type SaleCategory, type SaleLists } from './saleItems';
-import { saleLists, useSaleItems } from './saleCatalogue';
+import { categoryWithChildren, filterItems, notHidden, saleOk, gridColumns, initialsOf, isLoose, isLooseQty, itemColour, looseUnitWord, stockText, topCategories, type SaleCategory, type SaleLists } from './saleItems';
+import { prepareSaleCodes, rowWithKey, saleLists, useSaleItems } from './saleCatalogue';
 import { refreshStock, thumbOf, useShownStock, useStockRefresh, useThumbs, type StockSnapshot } from './saleData';
 import { customerMessage, lastCustomerKind, postCustomerScreen } from './customerFeed';
 import { chosenName, CustomerPicker, customerOf, type PartyRow } from '../parties/CustomerPicker';
@@ -210,13 +210,12 @@ export function SaleScreen(props: SaleScreenProps) {
   const stock = useShownStock(shop, items?.rows);
 
   const lists = useMemo(() => (items ? saleLists(items, layout, false) : NO_LISTS), [items, layout]);
-  const byId = useMemo(() => new Map(lists.all.map((p) => [String(p.id), p])), [lists]);
-  // The code index of a fresh item list is built while the counter is idle, not on the first scan.
-  useEffect(() => {
-    if (!lists.all.length) return;
-    const t = setTimeout(() => { matchProductCode(lists.all, '0'); }, 200);
-    return () => clearTimeout(t);
-  }, [lists]);
+  // A cart line's item among the listed ones, found in the key-ordered rows (no map of every item).
+  const listed = useCallback((id: string) => {
+    const p = items ? rowWithKey(items.rows, id) : undefined;
+    return p && saleOk(p) && notHidden(layout)(p) ? p : undefined;
+  }, [items, layout]);
+  useEffect(() => { if (lists.all.length) void prepareSaleCodes(lists); }, [lists]);
   // The lists follow the typed text a moment later, so a fast scan (done with Enter well inside
   // that moment) never waits on filtering the whole catalogue.
   const searchShown = useDeferredValue(useSettled(search, SEARCH_SETTLE_MS));
@@ -482,7 +481,7 @@ export function SaleScreen(props: SaleScreenProps) {
           onPay={openPay} items={lists.all}
           heldCount={held ? heldCount(heldHere, held.phone) : 0}
           onHold={held ? () => { void hold(); } : undefined} onRecall={held ? openHeld : undefined} onPickItem={(p) => pick(p)}
-          thumbOf={(id) => { const p = byId.get(id); return p ? thumbOf(p) : null; }} />
+          thumbOf={(id) => { const p = listed(id); return p ? thumbOf(p) : null; }} />
       </div>
       {dialog?.kind === 'loose' && (
         <LooseDialog item={dialog.item} onClose={() => setDialog(null)} onAdd={(q) => { addItem(dialog.item, q); setDialog(null); box.current?.focus(); }} />

@@ -1,13 +1,14 @@
 // The sale screen's items: the shop's products in name order, read once while the counter is open
 // and kept in step with the rows each write names, so saving a sale or taking in a pulled chunk
-// never reads, sorts or indexes the whole catalogue again.
+// never reads, sorts or indexes the whole catalogue again. Whole sorts and code indexes are worked
+// out in slices of a few milliseconds, so a catalogue of 100,000 items never holds the page.
 import { useEffect, useState } from 'react';
 import type { LocalRow } from '../cloud/localdb';
 import { followLocalRows, type RowsChange } from '../shell/state/hooks';
-import { carryCodeIndex } from '../items/codes';
+import { carryCodeIndex, prepareCodeIndex } from '../items/codes';
 import type { Product } from '../items/product';
 import type { CounterLayout } from './config';
-import { nameOrdered, nameOrderedAfter, notHidden, saleListsOf, saleOk, type SaleLists } from './saleItems';
+import { nameOrdered, nameOrderedAfter, nameOrderedInSlices, notHidden, prepareSearchText, saleListsOf, saleOk, type SaleLists, type Slicer } from './saleItems';
 
 export interface SaleItems {
   /** The store's shown rows, in key order. */
@@ -21,8 +22,40 @@ export interface SaleItems {
 let current: SaleItems | null = null;
 const listeners = new Set<(items: SaleItems) => void>();
 let stopFollowing: (() => void) | null = null;
+// Changes are worked out one after another; a new following starts a new generation.
+let work: Promise<void> = Promise.resolve();
+let generation = 0;
 
-function rowWithKey(rows: readonly Product[], id: string): Product | undefined {
+const SLICE_MS = 8;
+let sliceStart = 0;
+const now = () => (typeof performance !== 'undefined' ? performance.now() : Date.now());
+
+// Lets the page handle input and paint, then goes on: a message to itself comes back as the next
+// task (one channel for all, made on first use; a timer where there is none).
+let channel: MessageChannel | null = null;
+const waiting: Array<() => void> = [];
+function nextTask(): Promise<void> {
+  return new Promise((resolve) => {
+    if (typeof MessageChannel === 'undefined') { setTimeout(resolve, 0); return; }
+    if (!channel) {
+      channel = new MessageChannel();
+      channel.port1.onmessage = () => { waiting.shift()?.(); };
+      // Under node (tests) the open port must not keep the process alive.
+      (channel.port1 as { unref?: () => void }).unref?.();
+    }
+    waiting.push(resolve);
+    channel.port2.postMessage(null);
+  });
+}
+
+/** Slices of work of about 8 ms with the page's own tasks between them. */
+export const pageSlicer: Slicer = {
+  due: () => now() - sliceStart >= SLICE_MS,
+  pause: async () => { await nextTask(); sliceStart = now(); },
+};
+
+/** The row stored under this key in rows kept in key order (the sale items' rows), if any. */
+export function rowWithKey(rows: readonly Product[], id: string): Product | undefined {
   let lo = 0;
   let hi = rows.length;
   while (lo < hi) {
@@ -46,9 +79,22 @@ export function nextSaleItems(before: SaleItems | null, rows: readonly LocalRow[
   return { rows: products, ordered: nameOrdered(products), step: null };
 }
 
+/** What nextSaleItems answers, with a whole sort (a first read, a large change) done in slices. */
+export async function nextSaleItemsInSlices(before: SaleItems | null, rows: readonly LocalRow[], change: RowsChange, slicer: Slicer = pageSlicer): Promise<SaleItems> {
+  const products = rows as unknown as Product[];
+  const named = before && change && (before.rows as unknown) === change.before;
+  if (named && new Set(change!.ids).size <= 500) return nextSaleItems(before, rows, change);
+  return { rows: products, ordered: await nameOrderedInSlices(products, slicer), step: null };
+}
+
 function take(rows: LocalRow[], change: RowsChange): void {
-  current = nextSaleItems(current, rows, change);
-  for (const l of [...listeners]) l(current);
+  const mine = generation;
+  work = work.then(async () => {
+    const next = await nextSaleItemsInSlices(current, rows, change);
+    if (mine !== generation) return;
+    current = next;
+    for (const l of [...listeners]) l(next);
+  }).catch(() => undefined);
 }
 
 /** Follows the sale items while any caller does; the counter follows them from the lock screen on. */
@@ -62,6 +108,7 @@ export function followSaleItems(listener: (items: SaleItems) => void): () => voi
       stopFollowing();
       stopFollowing = null;
       current = null;
+      generation += 1;
     }
   };
 }
@@ -92,4 +139,10 @@ export function saleLists(items: SaleItems, layout: Layout, groupVariants: boole
   }
   kept = { items, hidden, favourites, group: groupVariants, lists };
   return lists;
+}
+
+/** Builds the code index of the sale lists in slices while the counter is idle, not on the first scan. */
+export async function prepareSaleCodes(lists: SaleLists): Promise<void> {
+  await prepareCodeIndex(lists.all, pageSlicer);
+  await prepareSearchText(lists.shown, pageSlicer);
 }

@@ -6,6 +6,7 @@ import { allRaw, type LocalRow } from '../cloud/localdb';
 import { onPulled } from '../cloud/sync/run';
 import { useStoreVersion } from '../shell/state/hooks';
 import type { Product } from '../items/product';
+import { pageSlicer } from './saleCatalogue';
 import { safeThumb } from './saleItems';
 import { notInFigure, shownStock, stockMoves, type StockSnapshot } from './localStock';
 
@@ -86,6 +87,16 @@ export function useStockRefresh(shop: string | null, online: boolean): void {
 
 const NO_STOCK: StockSnapshot = {};
 
+const cloudIdMaps = new WeakMap<readonly Product[], Map<string, string>>();
+function cloudIdsOf(products: readonly Product[]): Map<string, string> {
+  let m = cloudIdMaps.get(products);
+  if (!m) {
+    m = new Map(products.map((p) => [String(p.id), p.serverId ? String(p.serverId) : String(p.id)]));
+    cloudIdMaps.set(products, m);
+  }
+  return m;
+}
+
 /** The cloud's figure less the sales saved on this computer that it does not hold yet. */
 export function useShownStock(shop: string | null, products: readonly Product[] | undefined): StockSnapshot {
   const figure = useStockSnapshot(shop);
@@ -100,10 +111,13 @@ export function useShownStock(shop: string | null, products: readonly Product[] 
     return () => { alive = false; };
   }, [billsVersion, shop, readAt]);
   return useMemo(() => {
-    const cloudIds = new Map((products ?? []).map((p) => [String(p.id), p.serverId ? String(p.serverId) : String(p.id)]));
+    // Most lines name the cloud's item; the map of local to cloud ids is made only when one does not.
+    let cloudIds: Map<string, string> | null = null;
     const keyOf = (line: { productId?: unknown; productLocalId?: unknown }) => {
       if (typeof line.productId === 'string' && line.productId) return line.productId;
-      return typeof line.productLocalId === 'string' ? cloudIds.get(line.productLocalId) ?? line.productLocalId : null;
+      if (typeof line.productLocalId !== 'string') return null;
+      cloudIds ??= cloudIdsOf(products ?? []);
+      return cloudIds.get(line.productLocalId) ?? line.productLocalId;
     };
     return bills ? shownStock(figure, stockMoves(bills, readAt, keyOf)) : NO_STOCK;
   }, [figure, bills, readAt, products]);
@@ -131,7 +145,13 @@ export function thumbOf(p: Product): string | null {
 
 /** Asks the cloud for the pictures not yet kept, 60 at a time; a 404 stops all asking for this window. */
 export async function fetchThumbs(items: readonly Product[]): Promise<void> {
-  const wanted = items.filter((p) => (p as { imageVersion?: unknown }).imageVersion !== undefined && !thumbs.has(thumbKey(p)));
+  // Looked through in slices: the list may hold every item of a large shop.
+  const wanted: Product[] = [];
+  for (let i = 0; i < items.length; i += 1) {
+    const p = items[i];
+    if ((p as { imageVersion?: unknown }).imageVersion !== undefined && !thumbs.has(thumbKey(p))) wanted.push(p);
+    if ((i & 1023) === 1023 && pageSlicer.due()) await pageSlicer.pause();
+  }
   for (let i = 0; i < wanted.length && !thumbsGone; i += 60) {
     const chunk = wanted.slice(i, i + 60);
     for (const p of chunk) thumbs.set(thumbKey(p), null);

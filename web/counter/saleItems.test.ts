@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { filterItems, gridColumns, initialsOf, isLoose, isLooseQty, itemColour, looseUnitWord, nameKey, nameOrdered, nameOrderedAfter, safeThumb, sellableItems, stockText } from './saleItems';
+import { filterItems, gridColumns, initialsOf, isLoose, isLooseQty, itemColour, looseUnitWord, nameKey, nameOrdered, nameOrderedAfter, nameOrderedInSlices, safeThumb, sellableItems, stockText } from './saleItems';
 import type { Product } from '../items/product';
 
 const p = (id: string, name: string, extra: Partial<Product> = {}): Product => ({ id, name, ...extra } as Product);
@@ -85,6 +85,18 @@ describe('name order without sorting by the collator', () => {
       if (ka === null || kb === null) continue;
       expect([a, b, Math.sign(ka < kb ? -1 : ka > kb ? 1 : 0)]).toEqual([a, b, Math.sign(collator.compare(a, b))]);
     }
+  });
+
+  it('worked out in slices, answers what one sort answers, pausing when a slice has run its time', async () => {
+    // Over two sorted runs and an odd tail, with duplicate names (ties by key) and unsellable rows.
+    const items = Array.from({ length: 2600 }, (_, i) => p(`k${String((i * 7919) % 2600).padStart(5, '0')}`, i % 9 === 0 ? 'Same name' : name(),
+      i % 50 === 0 ? { isActive: false } : i % 77 === 0 ? { notForSale: true } : {}));
+    let checks = 0;
+    let pauses = 0;
+    const slicer = { due: () => (checks += 1) % 3 === 0, pause: async () => { pauses += 1; } };
+    expect((await nameOrderedInSlices(items, slicer)).map((x) => x.id)).toEqual(nameOrdered(items).map((x) => x.id));
+    expect(pauses).toBeGreaterThan(5);
+    expect(await nameOrderedInSlices([], slicer)).toEqual([]);
   });
 
   it('after some rows change, leaves the same list a full sort gives', () => {

@@ -104,6 +104,43 @@ export function nameOrderedAfter(before: readonly Product[], changedIds: Readonl
   return out;
 }
 
+/** Answers whether the current slice of work has run its time; then `pause` lets the page go on. */
+export interface Slicer { due: () => boolean; pause: () => Promise<void> }
+
+/** What nameOrdered answers, worked out in slices (keys, sorted runs, merges) with pauses between. */
+export async function nameOrderedInSlices(items: readonly Product[], slicer: Slicer): Promise<Product[]> {
+  let list: Keyed[] = [];
+  for (let i = 0; i < items.length; i += 1) {
+    const p = items[i];
+    if (saleOk(p)) list.push(keyed(p));
+    if ((i & 255) === 0 && slicer.due()) await slicer.pause();
+  }
+  const RUN = 1024;
+  for (let lo = 0; lo < list.length; lo += RUN) {
+    const run = list.slice(lo, lo + RUN).sort(byName);
+    for (let k = 0; k < run.length; k += 1) list[lo + k] = run[k];
+    if (slicer.due()) await slicer.pause();
+  }
+  // Bottom-up merges of the sorted runs; ties take the left one, so the order is the stable sort's.
+  let spare: Keyed[] = new Array(list.length);
+  for (let width = RUN; width < list.length; width *= 2) {
+    for (let lo = 0; lo < list.length; lo += 2 * width) {
+      const mid = Math.min(lo + width, list.length);
+      const hi = Math.min(lo + 2 * width, list.length);
+      let a = lo;
+      let b = mid;
+      for (let k = lo; k < hi; k += 1) {
+        spare[k] = a < mid && (b >= hi || byName(list[a], list[b]) <= 0) ? list[a++] : list[b++];
+        if ((k & 1023) === 0 && slicer.due()) await slicer.pause();
+      }
+    }
+    [list, spare] = [spare, list];
+  }
+  const out: Product[] = new Array(list.length);
+  for (let k = 0; k < list.length; k += 1) out[k] = list[k].p;
+  return out;
+}
+
 /** The sale lists from the name-ordered sellable items: hidden ones out, favourites first, variants or parents by grouping. */
 /** Whether the layout shows an item at all (the shop can hide items from the sale screen). */
 export function notHidden(layout: Pick<CounterLayout, 'hidden'>): (p: Product) => boolean {
@@ -134,12 +171,31 @@ export function sellableItems(items: readonly Product[], layout: Pick<CounterLay
   return saleListsOf(nameOrdered(items), items, layout, groupVariants);
 }
 
+// The searched text of each item row, made once per row object (a changed item is a new object).
+const searchTexts = new WeakMap<Product, string>();
+function searchText(p: Product): string {
+  let hay = searchTexts.get(p);
+  if (hay === undefined) {
+    hay = [p.name, p.sku, p.barcode, p.aliases, p.brand].filter(Boolean).join(' ').toLowerCase();
+    searchTexts.set(p, hay);
+  }
+  return hay;
+}
+
+/** Makes the searched text of these items in slices, so the first search of a large shop is quick. */
+export async function prepareSearchText(items: readonly Product[], slicer: Slicer): Promise<void> {
+  for (let i = 0; i < items.length; i += 1) {
+    searchText(items[i]);
+    if ((i & 255) === 255 && slicer.due()) await slicer.pause();
+  }
+}
+
 /** Items whose name, code or aliases hold every word typed. */
 export function filterItems(items: readonly Product[], text: string): Product[] {
   const words = text.trim().toLowerCase().split(/\s+/).filter(Boolean);
   if (!words.length) return [...items];
   return items.filter((p) => {
-    const hay = [p.name, p.sku, p.barcode, p.aliases, p.brand].filter(Boolean).join(' ').toLowerCase();
+    const hay = searchText(p);
     return words.every((w) => hay.includes(w));
   });
 }

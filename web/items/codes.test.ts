@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import {
   addOneToQty, chassisProblem, cleanChassisNo, cleanScaleLayout, cleanScannedText, ean13CheckDigit, findImei, freeBarcode, gramsToQty,
   gs1Date, isEan13, matchCodeOrName, matchProductCode, matchScaleCode, normaliseBarcode, parseGs1Code, parseScaleCode, readScaleLayout,
-  repeatGuard, splitCodes, wholeQty, DEFAULT_SCALE_LAYOUT, carryCodeIndex,
+  repeatGuard, splitCodes, wholeQty, DEFAULT_SCALE_LAYOUT, carryCodeIndex, prepareCodeIndex,
 } from './codes';
 import type { Product } from './product';
 
@@ -34,6 +34,17 @@ describe('matchProductCode', () => {
     ['nothing', null, 'no match'],
   ] as [string, string | null, string][])('%s → %s (%s)', (code, want) => {
     expect(matchProductCode(rows, code)?.id ?? null).toBe(want);
+  });
+
+  it('an index built in slices answers every code as one built at once', async () => {
+    const many = [...rows, ...Array.from({ length: 1400 }, (_, i) => p(`n${i}`, { barcode: String(8900000000000 + (i % 1300)), sku: `S${i}` }))];
+    let pauses = 0;
+    await prepareCodeIndex(many, { due: () => true, pause: async () => { pauses += 1; } });
+    expect(pauses).toBeGreaterThan(1);
+    const fresh = [...many];
+    for (const code of ['abc', '5555', '12345', '8900000000005', 'S1350', '0008900000001299', 'nothing']) {
+      expect(matchProductCode(many, code)?.id ?? null).toBe(matchProductCode(fresh, code)?.id ?? null);
+    }
   });
 
   it('matches a 7-digit code only exactly', () => {

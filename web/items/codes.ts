@@ -185,8 +185,12 @@ function lookup(ix: CodeIndex, map: KeyMap, key: string): Product | undefined {
   return ix.base[map].get(key);
 }
 
-function buildIndex(rows: readonly Product[]): CodeIndex {
-  const ix: CodeIndex = { base: emptyMaps(() => new Map()), over: null, shared: emptyMaps(() => new Set()) };
+function emptyIndex(): CodeIndex {
+  return { base: emptyMaps(() => new Map()), over: null, shared: emptyMaps(() => new Set()) };
+}
+
+/** Puts rows[from..to) into the index, in order (the first row under a key stays its answer). */
+function indexRows(ix: CodeIndex, rows: readonly Product[], from: number, to: number): void {
   const { barcode, barcodeRaw, sku, partNo, normBarcode } = ix.base;
   const put = (m: KeyMap, map: Map<string, Product>, key: string | null | undefined, row: Product) => {
     if (!key) return;
@@ -195,7 +199,8 @@ function buildIndex(rows: readonly Product[]): CodeIndex {
     else if (had !== row) ix.shared[m].add(key);
   };
   // Written out rather than through keysOf: this runs over every item of the shop.
-  for (const row of rows) {
+  for (let i = from; i < to; i += 1) {
+    const row = rows[i];
     const b = row.barcode;
     const raw = typeof b === 'string' ? b.trim() : null;
     put('barcode', barcode, raw === null ? '' : raw.toUpperCase(), row);
@@ -211,6 +216,11 @@ function buildIndex(rows: readonly Product[]): CodeIndex {
     }
     if (raw !== null && raw.length >= 8 && raw.length <= 14) put('normBarcode', normBarcode, normaliseBarcode(raw), row);
   }
+}
+
+function buildIndex(rows: readonly Product[]): CodeIndex {
+  const ix = emptyIndex();
+  indexRows(ix, rows, 0, rows.length);
   return ix;
 }
 
@@ -225,6 +235,24 @@ function indexOf(rows: readonly Product[]): CodeIndex {
     indexes.set(rows, ix);
   }
   return ix;
+}
+
+/**
+ * Builds the code index of a list a slice of rows at a time, pausing whenever `due` says the slice
+ * ran its time, so a large catalogue is indexed without holding the page; a look-up made before it
+ * is done builds the index at once, as without this.
+ */
+export async function prepareCodeIndex(rows: readonly Product[], slicer: { due: () => boolean; pause: () => Promise<void> }): Promise<void> {
+  if (indexes.has(rows)) return;
+  const ix = emptyIndex();
+  for (let from = 0; from < rows.length; from += 500) {
+    indexRows(ix, rows, from, Math.min(rows.length, from + 500));
+    if (slicer.due()) {
+      await slicer.pause();
+      if (indexes.has(rows)) return;
+    }
+  }
+  if (!indexes.has(rows)) indexes.set(rows, ix);
 }
 
 /** Past this many carried keys the next list gets an index of its own. */

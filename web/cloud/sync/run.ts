@@ -1,5 +1,4 @@
-// One sync run: the owner check, every push in its order, then the pull. Runs are single-flight
-// in a window; a request during a run asks for one more run after it.
+// One sync run: the owner check, every push in its order, then the pull (started through now.ts).
 import { markText, translate } from '../../i18n/translate';
 import { loadGstQuestions, refreshServiceItems } from '../../billing/settings';
 import { createContact, deleteContact, updateContact } from '../endpoints/contacts';
@@ -8,13 +7,10 @@ import { applyServerRows, deleteLocal, idsOf, markSynced, normalise, updateLocal
 import { ensureTenant as ownerCheck } from '../owner';
 import { refreshOfflineLine } from './device';
 import { pullChanges, type PullResult } from './pull';
+import { syncNow, type SyncRun } from './now';
 import { billGate, pushInvoices, pushLanes, pushPayments, pushProductImages, pushStore, type PushResult } from './push';
 
-export interface SyncRun {
-  /** Contacts, products, invoices and payments, in that order. */
-  pushed: PushResult[];
-  last: PullResult;
-}
+export { isSyncRunning, onPulled, setSyncRunner, syncBriefly, syncNow, type SyncRun } from './now';
 
 export type ChangeOutcome = 'sent' | 'queued';
 
@@ -96,61 +92,6 @@ export async function run(steps: RunSteps = {}): Promise<SyncRun> {
   const pushed = await (steps.pushAll ?? pushAll)();
   const last = await (steps.pull ?? (() => pullChanges()))();
   return { pushed, last };
-}
-
-// ---- syncNow -----------------------------------------------------------------------------------
-
-let runner: () => Promise<SyncRun> = () => run();
-let current: Promise<SyncRun> | null = null;
-let again = false;
-const pulledListeners = new Set<(r: SyncRun) => void>();
-
-/** Tests replace the run itself. */
-export function setSyncRunner(fn: (() => Promise<SyncRun>) | null): void {
-  runner = fn ?? (() => run());
-}
-
-export function isSyncRunning(): boolean {
-  return current !== null;
-}
-
-export function onPulled(listener: (r: SyncRun) => void): () => void {
-  pulledListeners.add(listener);
-  return () => { pulledListeners.delete(listener); };
-}
-
-export function syncNow(): Promise<SyncRun> {
-  if (current) {
-    again = true;
-    return current;
-  }
-  current = (async () => {
-    try {
-      let result = await runner();
-      while (again) {
-        again = false;
-        result = await runner();
-      }
-      for (const l of [...pulledListeners]) {
-        try { l(result); } catch { /* one listener does not stop the others */ }
-      }
-      return result;
-    } finally {
-      current = null;
-      again = false;
-    }
-  })();
-  return current;
-}
-
-/** Starts a run and waits for it at most `limitMs`; its failure is ignored. */
-export async function syncBriefly(limitMs = 4000): Promise<void> {
-  let timer: ReturnType<typeof setTimeout> | undefined;
-  await Promise.race([
-    syncNow().then(() => undefined, () => undefined),
-    new Promise<void>((resolve) => { timer = setTimeout(resolve, limitMs); }),
-  ]);
-  if (timer !== undefined) clearTimeout(timer);
 }
 
 // ---- changing a party or an item straight on the cloud or through the local store -------------

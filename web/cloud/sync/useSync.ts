@@ -6,7 +6,7 @@ import { OwnerMismatch } from '../owner';
 import { platformOnline } from '../transport';
 import type { PullResult } from './pull';
 import type { PushResult } from './push';
-import { isSyncRunning, syncNow, type SyncRun } from './run';
+import { isSyncRunning, syncNow, type SyncRun } from './now';
 
 export const PULL_EVERY_MS = 180_000;
 export const WRITE_SETTLE_MS = 1_500;

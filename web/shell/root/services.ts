@@ -6,10 +6,9 @@ import { businessName } from '../../cloud/endpoints/businesses';
 import { currentSession, currentUserId, currentRole, vaultReadSettled } from '../../cloud/session';
 import { listMyBusinesses, type Business } from '../../cloud/endpoints/businesses';
 import { recordUnsentDiscarded } from '../../cloud/endpoints/devices';
-import { deviceStatus } from '../../cloud/sync/device';
 import { getCurrentUser, logout } from '../../auth/service';
 import { snapshotStore, type Snapshots } from './snapshots';
-import { syncNow } from '../../cloud/sync/run';
+import { syncNow } from '../../cloud/sync/now';
 import { useSync } from '../../cloud/sync/useSync';
 import { clearResponseCache } from '../../cloud/cache/responseCache';
 
@@ -56,7 +55,8 @@ export const liveServices: RootServices = {
   syncNow: () => syncNow(),
   browserOnline: () => (typeof navigator === 'undefined' ? true : navigator.onLine !== false),
   logout: () => logout(vaultReadSettled),
-  deviceStatus,
+  // Asked after sign-in only: the device's line code loads then.
+  deviceStatus: () => import('../../cloud/sync/device').then((m) => m.deviceStatus()),
   recordUnsentDiscarded,
   clearResponseCache: () => clearResponseCache(),
   now: () => Date.now(),
