@@ -447,7 +447,11 @@ TEST_F(Devcloud, PreviewCreateIssueArithmeticAndHeads) {
 
 // A line in another unit sells at that unit's rate and moves stock by its factor; preview and
 // create price it alike.
-TEST_F(Devcloud, OtherUnitLinesPriceAndMoveStockByTheirFactor) {
+TEST(DevcloudRules, OtherUnitLinesPriceAndMoveStockByTheirFactor) {
+  Cloud cloud_;
+  auto* cloud = &cloud_;
+  auto owner = cloud->login(OWNER);
+  auto draft = [](const std::string& contact, json lines) { return json{{"contactId", contact}, {"lines", lines}}; };
   ASSERT_EQ(cloud->call("PATCH", "/products/pr_biscuit", R"({"unitRates":[{"unit":"BOX","factor":"12","ratePaise":33000}]})", owner).status, 200);
   json lines = {{{"productId", "pr_biscuit"}, {"quantity", "2"}, {"unit", "BOX"}}};
   auto pv = cloud->post("/invoices/preview", draft("ct_pune", lines), owner);
@@ -464,8 +468,13 @@ TEST_F(Devcloud, OtherUnitLinesPriceAndMoveStockByTheirFactor) {
             "UNIT_UNKNOWN");
 }
 
-// Rules the editor shows are held again on every save, whoever sends it.
-TEST_F(Devcloud, SavesHoldTheRoleRules) {
+// Rules the editor shows are held again on every save, whoever sends it. A cloud of its own: the
+// preferences it changes would hold other tests' bills.
+TEST(DevcloudRules, SavesHoldTheRoleRules) {
+  Cloud cloud_;
+  auto* cloud = &cloud_;
+  auto owner = cloud->login(OWNER), staff = cloud->login(STAFF);
+  auto draft = [](const std::string& contact, json lines) { return json{{"contactId", contact}, {"lines", lines}}; };
   ASSERT_EQ(cloud->call("PUT", "/business-preferences", R"({"creditLimitAction":"BLOCK","belowMinPriceBlockStaff":true})", owner).status, 200);
   json big = {{{"productId", "pr_ghee"}, {"quantity", "90"}}};  // Rs 55,800 against Mehta's Rs 50,000 limit
   auto withReason = [&](const std::string& why) { auto d = draft("ct_mehta", big); d["creditOverrideReason"] = why; return d; };
