@@ -1,6 +1,6 @@
 // The kit's shared words of a document: its status pill, the caption of its lines and the tax rows
 // and supply note of the cloud's preview.
-import { markText, translate, translateWith } from '../../i18n/translate';
+import { markText, plural, translate } from '../../i18n/translate';
 import { formatMoney } from '../../shell/format';
 import { UTGST_STATES } from '../gst';
 import type { PreviewTotals } from '../invoiceDraft';
@@ -37,7 +37,7 @@ export function statusPillOf(code: string | null | undefined): DocPill {
 }
 
 export function linesCaption(count: number): string {
-  return translateWith('{0} item{1} · GST auto-calculated', count, count === 1 ? '' : 's');
+  return plural('{0} item · GST auto-calculated', '{0} items · GST auto-calculated', count);
 }
 
 export function isUtgstPreview(t: PreviewTotals): boolean {
