@@ -9,7 +9,6 @@ import { getContact } from '../../cloud/endpoints/contacts';
 import { getJson } from '../../cloud/endpoints/request';
 import { updateProduct } from '../../cloud/endpoints/products';
 import { currentBusinessId, currentRole, currentUserId } from '../../cloud/session';
-import { updateOrQueue } from '../../cloud/sync/run';
 import { hasBox } from '../../auth/boxes';
 import { translate, translateWith, plural } from '../../i18n/translate';
 import { dateText, formatMoney, istDay, todayLocal } from '../../shell/format';
@@ -61,10 +60,10 @@ function initialForm(shop: string | null, prefill: unknown, editId: string | und
   return parked ? { form: { ...base, ...parked }, parked: true } : { form: base, parked: false };
 }
 
-/** The editor, restarted afresh (a held bill, a take-back) by a counter in its key. */
+/** The editor, restarted afresh by a counter in its key (a held bill, a take-back) and for another saved bill. */
 export function InvoiceEditor(props: InvoiceEditorProps) {
   const [round, setRound] = useState(0);
-  return <EditorBody key={round} {...props} restart={() => setRound((n) => n + 1)} />;
+  return <EditorBody key={`${round}:${props.editId ?? ''}`} {...props} restart={() => setRound((n) => n + 1)} />;
 }
 
 function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEditorProps & { restart: () => void }) {
@@ -253,6 +252,8 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
   const saveHsn = async (row: InvoiceFormRow, hsn: string): Promise<string | null> => {
     if (!row.product) return null;
     try {
+      // The sync machinery is read only when an HSN is typed here.
+      const { updateOrQueue } = await import('../../cloud/sync/run');
       await updateOrQueue('products', row.product.id, { hsnCode: hsn }, online, (id, ch) => updateProduct(id, ch));
       setForm((f) => ({ ...f, rows: f.rows.map((r) => (r.product?.id === row.product!.id ? { ...r, product: { ...r.product!, hsnCode: hsn } } : r)) }));
       return null;
