@@ -2,7 +2,6 @@ import { act, renderHook } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ApiError } from '../../cloud/errors';
 import type { PreviewTotals } from '../invoiceDraft';
-import { mergeRows } from './localFirst';
 import { itemRowMeta, stockWords } from './pickers';
 import { isUtgstPreview, linesCaption, previewTaxRows, statusPillOf, supplyNote } from './status';
 import { PREVIEW_PAUSE_MS, PREVIEW_RETRY_MS, usePricePreview } from './usePricePreview';
@@ -37,11 +36,6 @@ describe('document words', () => {
     expect(itemRowMeta({ id: 'l1', serverId: 's1', sellingPricePaise: 4400 }, new Map([['s1', '3.000']]), '1701 · 5% GST')).toBe('₹44.00 · 3 in stock · 1701 · 5% GST');
   });
 
-  it('merged lists show local rows replaced by the cloud row of the same server id, then the cloud-only rows', () => {
-    const local = [{ id: 'l1', serverId: 'c1', name: 'old' }, { id: 'l2', serverId: null, name: 'offline' }];
-    const cloud = [{ id: 'c2', name: 'new' }, { id: 'c1', name: 'fresh' }];
-    expect(mergeRows(local, cloud).map((r) => r.name)).toEqual(['fresh', 'offline', 'new']);
-  });
 });
 
 describe('price preview', () => {

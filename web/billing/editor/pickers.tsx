@@ -7,7 +7,7 @@ import { listContacts } from '../../cloud/endpoints/contacts';
 import { translate, translateWith } from '../../i18n/translate';
 import { formatMoney, percentText } from '../../shell/format';
 import { useLocalRows, useOnline } from '../../shell/state/hooks';
-import { filterItems } from '../../counter/saleItems';
+import { filterItems, filterParties, syncedOnly } from '../../cloud/filters/listFilters';
 import type { Product } from '../../items/product';
 import { useLocalFirstList } from './localFirst';
 
@@ -80,14 +80,9 @@ export function PickBox({ id, label, placeholder, text, onText, rows, notes, ask
 // ---- parties ----
 
 export interface PartyPick { id: string; name: string; row: Record<string, unknown> }
+type PartyRowLike = Record<string, unknown> & { id?: string; serverId?: string | null; _sync?: string | null; displayName?: string; type?: string };
 
 const partyName = (p: Record<string, unknown>): string => String(p.displayName || p.name || p.legalName || '');
-
-export function filterParties(rows: readonly Record<string, unknown>[], text: string, side: 'CUSTOMER' | 'VENDOR'): Record<string, unknown>[] {
-  const t = text.trim().toLowerCase();
-  return rows.filter((p) => !p.deletedAt && (side === 'CUSTOMER' ? p.type !== 'VENDOR' : p.type !== 'CUSTOMER'))
-    .filter((p) => !t || `${partyName(p)} ${p.phone ?? ''} ${p.gstin ?? ''}`.toLowerCase().includes(t));
-}
 
 export function partyPickOf(p: Record<string, unknown>): PartyPick {
   return { id: String(p.serverId ?? p.id ?? ''), name: partyName(p), row: p };
@@ -101,9 +96,10 @@ export function PartySearch({ id, side = 'CUSTOMER', placeholder, ask, onPick, e
   const [text, setText] = useState('');
   const online = useOnline();
   const local = useLocalRows('contacts');
-  const list = useLocalFirstList<Record<string, unknown>>(local as Record<string, unknown>[] | undefined, text, online,
-    async (t) => itemsOf<Record<string, unknown>>(await listContacts({ page: 1, search: t || undefined, side })),
-    (rows, t) => filterParties(rows, t, side));
+  // Online, only rows the cloud already holds come from here; the cloud's answer brings the rest.
+  const list = useLocalFirstList<PartyRowLike>(local as PartyRowLike[] | undefined, text, online,
+    async (t) => itemsOf<PartyRowLike>(await listContacts({ page: 1, search: t || undefined, side })),
+    (rows, t) => filterParties(online ? syncedOnly(rows) : rows, t, side) ?? []);
   const found = (list.items ?? []).slice(0, 50);
   const rows: PickRow[] = [
     ...(extraRows(text, !list.busy, list.items ?? [])),
@@ -139,8 +135,7 @@ async function cloudItems(text: string): Promise<Product[]> {
   return itemsOf<Product>(reply);
 }
 
-const forSale = (rows: readonly Product[], text: string): Product[] =>
-  filterItems(rows.filter((p) => !p.deletedAt && p.isActive !== false && !p.notForSale), text);
+const forSale = (rows: readonly Product[], text: string): Product[] => filterItems(rows, text, { forSale: true }) ?? [];
 
 export function ItemPicker({ id, onPick, placeholder, accept, stock = null, onAddNew, inputRef, autoFocus, onEnterCode }: {
   id: string; onPick: (p: ItemPick) => void; placeholder?: string; accept?: (p: Product) => boolean;
@@ -150,7 +145,7 @@ export function ItemPicker({ id, onPick, placeholder, accept, stock = null, onAd
   const [text, setText] = useState('');
   const online = useOnline();
   const local = useLocalRows('products') as Product[] | undefined;
-  const list = useLocalFirstList<Product>(local, text, online && text.trim() !== '', cloudItems, forSale);
+  const list = useLocalFirstList<Product>(local, text, online && text.trim() !== '', cloudItems, (rows, t) => forSale(online ? syncedOnly(rows) ?? [] : rows, t));
   const found = text.trim() ? (list.items ?? []).filter((p) => !accept || accept(p)).slice(0, 50) : [];
   const rows: PickRow[] = found.map((p) => {
     const extra = `${p.hsnCode || translate('no HSN')} · ${typeof p.defaultGstRateBps === 'number' ? `${percentText(p.defaultGstRateBps)} GST` : translate('no GST rate')}`;
