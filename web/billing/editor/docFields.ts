@@ -1,44 +1,10 @@
 // A trade's fields on a document: which header fields fall in which section, which line fields the
 // grid keeps, what the chosen item fills in, and the suggestion lists of the header sections.
-import { tradeFieldsOf } from '../../trades/tradeProfile';
 import type { TradeFieldDef } from '../../trades/fieldTypes';
-import type { TradeContext } from '../../trades/useTrade';
 
 export type Values = Record<string, unknown>;
 
-export interface DocFieldGroups {
-  vehicle: TradeFieldDef[]; mechanic: TradeFieldDef[]; agent: TradeFieldDef[]; quote: TradeFieldDef[]; emi: TradeFieldDef[];
-  exchange: TradeFieldDef[]; rx: TradeFieldDef[]; oldGold: TradeFieldDef[]; kyc: TradeFieldDef[]; restaurant: TradeFieldDef[];
-  plain: TradeFieldDef[]; patientMore: TradeFieldDef[]; line: TradeFieldDef[]; vehicleMore: boolean;
-}
-
-const VEHICLE_KEYS = ['jobCardNo', 'nextServiceDate', 'nextServiceKm', 'hypothecation'];
-const MECHANIC_KEYS = ['mechanicContactId', 'masonContactId'];
-const OWN_GROUPS = ['vehicle', 'agent', 'quote', 'emi', 'exchange', 'restaurant', 'patient', 'rx', 'oldGold', 'kyc'];
-
-const has = (v: unknown): boolean => v !== undefined && v !== null && v !== '' && v !== false && !(Array.isArray(v) && v.length === 0);
-
-export function docFieldPlan(ctx: Pick<TradeContext, 'profile' | 'fieldOn' | 'prefOn'>, values: Values | null | undefined, kind = 'invoice'): DocFieldGroups {
-  const v = values ?? {};
-  const header = tradeFieldsOf(ctx.profile, 'header', kind).filter((f) => !f.hidden && (ctx.fieldOn(`header.${f.key}`) || has(v[f.key])));
-  const inGroup = (g: string) => header.filter((f) => f.group === g);
-  return {
-    vehicle: header.filter((f) => f.group === 'vehicle' || VEHICLE_KEYS.includes(f.key)),
-    mechanic: header.filter((f) => MECHANIC_KEYS.includes(f.key)),
-    agent: inGroup('agent'), quote: inGroup('quote'), emi: inGroup('emi'), exchange: inGroup('exchange'), rx: inGroup('rx'), kyc: inGroup('kyc'),
-    oldGold: header.filter((f) => f.group === 'oldGold' && !f.readOnly),
-    restaurant: header.filter((f) => f.group === 'restaurant' && (!f.readOnly || has(v[f.key]))),
-    plain: header.filter((f) => !f.readOnly && !OWN_GROUPS.includes(f.group ?? '') && !VEHICLE_KEYS.includes(f.key)
-      && ![...MECHANIC_KEYS, 'pharmacistName'].includes(f.key)),
-    patientMore: header.filter((f) => (f.group === 'patient' && !(f.store ?? '').startsWith('column:')) || f.key === 'pharmacistName'),
-    line: tradeFieldsOf(ctx.profile, 'line', kind).filter((f) => !f.hidden && !f.readOnly && ctx.fieldOn(`line.${f.key}`)),
-    vehicleMore: ctx.prefOn('bill.vehicleMore'),
-  };
-}
-
-export function planHasHeaderFields(g: DocFieldGroups): boolean {
-  return (['vehicle', 'mechanic', 'agent', 'quote', 'emi', 'exchange', 'rx', 'oldGold', 'kyc', 'restaurant', 'plain'] as const).some((k) => g[k].length > 0);
-}
+export const has = (v: unknown): boolean => v !== undefined && v !== null && v !== '' && v !== false && !(Array.isArray(v) && v.length === 0);
 
 const orNothing = (v: Values): Values | undefined => (Object.keys(v).length ? v : undefined);
 

@@ -2,7 +2,7 @@
 // parked bill, from a spoken bill, or with the unsent bill offered back) or reopens a saved bill
 // from the cloud, previews every change through the cloud, and saves a draft. A new bill that is
 // left unfinished is parked, held, or kept as unsent on this computer.
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { lazy, Suspense, useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { ApiError } from '../../cloud/errors';
 import { createInvoice, getInvoice, invoiceDateCheck, updateInvoice } from '../../cloud/endpoints/invoices';
 import { getContact } from '../../cloud/endpoints/contacts';
@@ -17,7 +17,6 @@ import { setBillOnScreenCheck, setNavigationGuard } from '../../shell/frame/guar
 import { Modal } from '../../shell/kit/Modal';
 import type { Route } from '../../shell/routes/route';
 import type { DeskBusiness } from '../../shell/routes/deskTable';
-import { useTrade } from '../../trades/useTrade';
 import type { Product } from '../../items/product';
 import { sellerDocKind } from '../gst';
 import { billingPrefs, GST_STATES, keptServiceItems, stateOptionText, tradeFieldsOnCached } from '../settings';
@@ -29,7 +28,9 @@ import { draftIdOf } from '../invoiceDraft';
 import { usePricePreview } from '../editor/usePricePreview';
 import { DocActions, DocCell, DocEditorHeader, DocFoot, DocLinesCard, DocMain, DocNoteField, DocNumberCell, DocStrip, ListTabs, PreviewTotalsCard } from '../editor/layout';
 import { linesCaption } from '../editor/status';
-import { docFieldPlan, keepLineFields, lineTradeDefaults } from '../editor/docFields';
+import { keepLineFields, lineTradeDefaults } from '../editor/docFields';
+import type { DocFieldGroups } from '../editor/docFieldPlan';
+import type { EditorTrade } from './tradeProbe';
 import { TradeFieldsSlot } from '../editor/TradeFieldsSlot';
 import {
   applyItem, blankForm, draftFromForm, dueDateFor, formFromInvoice, formHasContent, hydrateRows, isFilled, localCreditCheck, rowProblem,
@@ -49,6 +50,11 @@ export interface InvoiceEditorProps {
   editId?: string;
   then?: unknown;
 }
+
+// The trade tables come with their own chunk; until they are read the bill has no trade fields.
+const TradeProbe = lazy(() => import('./tradeProbe').then((m) => ({ default: m.TradeProbe })));
+const NO_PLAN: DocFieldGroups = { vehicle: [], mechanic: [], agent: [], quote: [], emi: [], exchange: [], rx: [], oldGold: [], kyc: [], restaurant: [],
+  plain: [], patientMore: [], line: [], vehicleMore: false };
 
 const errText = (e: unknown, fallback: string) => (e instanceof Error && e.message ? e.message : translate(fallback));
 
@@ -70,7 +76,7 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
   const shop = (business?.id as string | undefined) ?? currentBusinessId();
   const role = (business?.role as string | null | undefined) ?? currentRole();
   const online = useOnline();
-  const trade = useTrade();
+  const [trade, setTrade] = useState<EditorTrade | null>(null);
   const prefs = billingPrefs(shop);
   const start = useMemo(() => initialForm(shop, prefill, editId), []); // eslint-disable-line react-hooks/exhaustive-deps
   const [form, setForm] = useState<InvoiceForm>(start.form);
@@ -97,8 +103,8 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
   const localBills = useLocalRows('invoices');
   const services = (keptServiceItems(shop) ?? []) as unknown as ServiceRow[];
   const taxInvoice = sellerDocKind(business as never, form.invoiceDate || istDay()) !== 'BILL_OF_SUPPLY';
-  const pharmacy = trade.trade === 'pharmacy';
-  const plan = useMemo(() => docFieldPlan(trade, form.tradeHdr), [trade, form.tradeHdr]);
+  const pharmacy = trade?.trade === 'pharmacy';
+  const plan = trade?.plan ?? NO_PLAN;
   const headerFields = useMemo(() => [...plan.vehicle, ...plan.mechanic, ...plan.agent, ...plan.quote, ...plan.emi, ...plan.exchange,
     ...plan.rx, ...plan.oldGold, ...plan.kyc, ...plan.restaurant, ...plan.plain], [plan]);
 
@@ -313,7 +319,7 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
   const title = correctionNo ? translateWith('Edit Invoice {0}', correctionNo)
     : !taxInvoice ? translate(editId ? 'Edit Draft Bill of Supply' : 'Create Bill of Supply') : translate(editId ? 'Edit Draft Invoice' : 'Create Invoice');
   const badge = correctionNo ? <span className="pill success">{translate('Issued')}</span> : undefined;
-  const holdOn = isNew && !prefill && trade.prefOn('bill.hold');
+  const holdOn = isNew && !prefill && Boolean(trade?.holdOn);
 
   if (loading) return <div className="doc-editor"><div className="card inv-strip" role="status">{translate('Opening the draft…')}</div></div>;
   if (openFail) {
@@ -331,6 +337,7 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
 
   return (
     <div className="doc-editor" onKeyDown={onKey}>
+      <Suspense fallback={null}><TradeProbe values={form.tradeHdr} onTrade={setTrade} /></Suspense>
       <DocEditorHeader title={title} badge={badge} onCancel={() => go({ name: 'invoices' })}>
         {holdOn && <button type="button" className="btn" disabled={!formHasContent(form)} onClick={hold}
           title={translate('Put this bill aside, serve the next customer, and bring it back')}>{translate('Hold this bill')}</button>}

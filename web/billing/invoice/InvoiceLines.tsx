@@ -2,11 +2,10 @@
 // GST and amount, and under each filled row the strip of its details (price mode, sale unit, free
 // quantity, MRP, stock, batch, serials, description and the line's trade fields). Enter in a row
 // moves on to the next row's item search, so a clerk fills the grid from the keyboard.
-import { useEffect, useRef, useState, type KeyboardEvent } from 'react';
+import { lazy, Suspense, useEffect, useRef, useState, type KeyboardEvent } from 'react';
 import { translate, translateWith } from '../../i18n/translate';
 import { formatMoney, percentText, toPaise } from '../../shell/format';
 import { useOnline } from '../../shell/state/hooks';
-import { BatchChoice, SerialEntry } from '../../counter/lineParts';
 import { autoBatch, type StockBatch } from '../../counter/batches';
 import { knownBatches, loadBatches, onBatches } from '../../counter/batchMemory';
 import type { TradeFieldDef } from '../../trades/fieldTypes';
@@ -14,6 +13,10 @@ import type { PreviewReply } from '../invoiceDraft';
 import { ItemPicker, type ItemPick } from '../editor/pickers';
 import { TradeFieldsSlot } from '../editor/TradeFieldsSlot';
 import { applyItem, blankRow, isFilled, neededSerials, rowProblem, setRow, unitFactorMillis, rowQty, type InvoiceFormRow } from './form';
+
+// The counter's serial and batch entries, read the first time a line needs one.
+const SerialEntry = lazy(() => import('../../counter/lineParts').then((m) => ({ default: m.SerialEntry })));
+const BatchChoice = lazy(() => import('../../counter/lineParts').then((m) => ({ default: m.BatchChoice })));
 
 export interface LinesProps {
   rows: InvoiceFormRow[];
@@ -100,11 +103,15 @@ function RowDetail({ row, change, previewLine, stockNote, pharmacy, lineFields, 
       {belowMin && <span className="g-danger">{translate('Below the lowest selling price')}</span>}
       {stockNote && <span className={stockNote.tone}>{stockNote.text}</span>}
       {p?.tracksBatches && pharmacy && batches && batches.length > 0 && (
-        <BatchChoice batches={batches} picked={row.batchId ?? null} auto={autoBatch(batches, Date.now())} onPick={(id) => change({ batchId: id ?? undefined })} />
+        <Suspense fallback={null}>
+          <BatchChoice batches={batches} picked={row.batchId ?? null} auto={autoBatch(batches, Date.now())} onPick={(id) => change({ batchId: id ?? undefined })} />
+        </Suspense>
       )}
       {p?.tracksSerials && (
         <div style={{ flex: '1 1 100%' }}>
-          <SerialEntry productId={p.id} need={need} value={row.serials ?? []} onChange={(list) => change({ serials: list })} mode="sell" />
+          <Suspense fallback={null}>
+            <SerialEntry productId={p.id} need={need} value={row.serials ?? []} onChange={(list) => change({ serials: list })} mode="sell" />
+          </Suspense>
         </div>
       )}
       {descOpen
