@@ -123,6 +123,11 @@ void registerBusiness(App& app) {
       if (v < 0 || v > 1000) throw ApiFail{400, "tcsRateBps must be 0 to 1000", "FIELD_VALUE", {{"field", "tcsRateBps"}}};
       p["tcsRateBps"] = v;
     }
+    if (c.body.contains("jewelStaffMakingDiscMaxBps")) {
+      auto v = optInt(c.body, "jewelStaffMakingDiscMaxBps");
+      if (v && (*v < 0 || *v > 10000)) throw ApiFail{400, "jewelStaffMakingDiscMaxBps must be 0 to 10000", "FIELD_VALUE", {{"field", "jewelStaffMakingDiscMaxBps"}}};
+      p["jewelStaffMakingDiscMaxBps"] = v ? json(*v) : json(nullptr);
+    }
     if (c.body.contains("tradePrefs")) {
       if (!c.body["tradePrefs"].is_object()) throw ApiFail{400, "tradePrefs must be an object", "FIELD_TYPE", {{"field", "tradePrefs"}}};
       // The interface sends only the toggles it changed: lay them over the stored set.

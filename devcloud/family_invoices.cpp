@@ -47,6 +47,73 @@ const char* DRAFT_TEXT_FIELDS[] = {"dueDate", "notes", "terms", "poNumber", "poD
                                    "couponCode", "supplyType", "exportType", "destinationCountryCode", "shippingBillNumber",
                                    "shippingBillDate", "portCode", "priceListId", "series", "editOfInvoiceId"};
 
+size_t letters(const std::string& s) {
+  size_t n = 0;
+  for (unsigned char ch : s) if ((ch & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+bool ownerOrAdmin(const Ctx& c) { return c.role == "owner" || c.role == "admin"; }
+
+// Caps of a jewellery line's own pricing fields: a rate per gram, making per gram or in percent,
+// and weights, each within what a real ornament can carry.
+template <class Where>
+void checkJewelCaps(const json& l, Where where) {
+  if (!l.contains("tradeFields") || !l["tradeFields"].is_object()) return;
+  const json& f = l["tradeFields"];
+  auto num = [&](const char* k) -> std::optional<double> {
+    if (!f.contains(k) || f[k].is_null()) return std::nullopt;
+    if (f[k].is_number()) return f[k].get<double>();
+    if (f[k].is_string() && !f[k].get<std::string>().empty()) {
+      try { return std::stod(f[k].get<std::string>()); } catch (...) {}
+      throw ApiFail{400, std::string(k) + " must be a number", "FIELD_VALUE", where("tradeFields")};
+    }
+    return std::nullopt;
+  };
+  auto refuse = [&](const std::string& text) { throw ApiFail{422, text, "JEWEL_CAP", where("tradeFields")}; };
+  if (auto r = num("ratePaise"); r && (*r < 0 || *r > 5000000)) refuse("A metal rate is at most Rs 50,000 a gram.");
+  for (auto k : {"grossWt", "stoneWt", "netWt"})
+    if (auto w = num(k); w && (*w < 0 || *w > 99999.999)) refuse("A weight is at most 99,999.999 g.");
+  auto mode = f.value("makingMode", json()).is_string() ? f["makingMode"].get<std::string>() : std::string("FLAT");
+  if (auto m = num("making"); m) {
+    if (*m < 0) refuse("Making cannot be below 0.");
+    if (mode == "PER_GRAM" && *m > 50000) refuse("Making is at most Rs 50,000 a gram.");
+    if (mode == "PERCENT" && *m > 100) refuse("Making is at most 100% of the metal.");
+  }
+}
+
+// The role rules a screen shows, held again here for every save (and so for every sync push):
+// a credit block lifted only by the owner with a reason, a price below the lowest selling price
+// only for the owner or an admin when the shop blocks staff, and a rule override only from the
+// owner or an admin with a reason of at least 10 letters.
+void checkSaveRules(const Ctx& c, const json& d, const json& prefs, bool creditNotice, bool belowMin) {
+  auto reason = trimmed(optString(d, "creditOverrideReason", 1000).value_or(""));
+  if (!reason.empty() && c.role != "owner")
+    throw ApiFail{403, "Only the owner can bill past a credit limit.", "CREDIT_OVERRIDE_ROLE", {{"field", "creditOverrideReason"}}};
+  if (creditNotice && prefs.value("creditLimitAction", "WARN") == "BLOCK" && (letters(reason) < 3 || letters(reason) > 240))
+    throw ApiFail{422, "This bill takes the party past its credit limit.", "CREDIT_LIMIT_BLOCKED"};
+  if (belowMin && prefs.value("belowMinPriceBlockStaff", false) && !ownerOrAdmin(c))
+    throw ApiFail{422, "A line is below the lowest selling price. Only the owner or an admin can bill it.", "BELOW_MIN_PRICE"};
+  auto discCap = prefs.value("jewelStaffMakingDiscMaxBps", json());
+  if (discCap.is_number_integer() && !ownerOrAdmin(c) && d.contains("lines") && d["lines"].is_array())
+    for (auto& l : d["lines"]) {
+      if (!l.is_object() || !l.contains("tradeFields") || !l["tradeFields"].is_object()) continue;
+      auto v = l["tradeFields"].value("makingDisc", json());
+      double pct = v.is_number() ? v.get<double>() : 0;
+      if (v.is_string() && !v.get<std::string>().empty()) try { pct = std::stod(v.get<std::string>()); } catch (...) {}
+      if (pct * 100 > discCap.get<int64_t>() + 1e-9)
+        throw ApiFail{422, "This making discount is above what staff may give. Ask the owner.", "JEWEL_DISC_CAP", {{"maxBps", discCap}}};
+    }
+  if (d.contains("ruleOverride") && !d["ruleOverride"].is_null()) {
+    const json& o = d["ruleOverride"];
+    if (!o.is_object()) throw ApiFail{400, "ruleOverride must be an object", "FIELD_TYPE", {{"field", "ruleOverride"}}};
+    if (!ownerOrAdmin(c)) throw ApiFail{403, "Only the owner or an admin can change this.", "FORBIDDEN_ROLE", {{"field", "ruleOverride"}}};
+    needString(o, "code", 40);
+    auto why = trimmed(needString(o, "reason", 300));
+    if (letters(why) < 10) throw ApiFail{400, "Say why in at least 10 letters.", "FIELD_VALUE", {{"field", "ruleOverride.reason"}}};
+  }
+}
+
 Priced priceDraft(Ctx& c, const json& d, bool withChecks = false) {
   App& app = c.app;
   Priced out;
@@ -123,7 +190,22 @@ Priced priceDraft(Ctx& c, const json& d, bool withChecks = false) {
         throw ApiFail{422, "\"" + item->value("name", "") + "\" has no price. Set it in Items first.", "PRICE_MISSING", where("unitPricePaise")};
       price = sp.get<int64_t>();
     }
+    // A sale unit other than the item's own sells at that unit's rate; stock moves by its factor.
+    int64_t factorMillis = 1000;
+    std::string unitText;
+    if (auto u = optString(l, "unit", 10); u && !u->empty() && *u != item->value("unit", "")) {
+      const json* rate = nullptr;
+      if (item->contains("unitRates") && (*item)["unitRates"].is_array())
+        for (auto& r : (*item)["unitRates"]) if (r.is_object() && r.value("unit", "") == *u) rate = &r;
+      if (!rate) throw ApiFail{422, "\"" + item->value("name", "") + "\" is not sold by " + *u + ".", "UNIT_UNKNOWN", where("unit")};
+      auto f = bill::parseQtyMillis(rate->value("factor", ""));
+      if (!f) throw ApiFail{422, "The unit " + *u + " of \"" + item->value("name", "") + "\" has no usable factor.", "UNIT_UNKNOWN", where("unit")};
+      factorMillis = *f;
+      unitText = *u;
+      if (!optInt(l, "unitPricePaise") && rate->value("ratePaise", json()).is_number_integer()) price = (*rate)["ratePaise"].get<int64_t>();
+    }
     if (*price < 0) throw ApiFail{400, "unitPricePaise cannot be negative", "FIELD_VALUE", where("unitPricePaise")};
+    checkJewelCaps(l, where);
     li.unitPricePaise = *price;
     li.discountBps = static_cast<int>(optInt(l, "discountBps").value_or(0));
     li.discountPaise = optInt(l, "discountPaise").value_or(0);
@@ -144,7 +226,8 @@ Priced priceDraft(Ctx& c, const json& d, bool withChecks = false) {
 
     json src = {{"isCharge", false}, {isGoods ? "productId" : "serviceItemId", itemId}, {"sourceName", item->value("name", "")},
                 {"name", item->value("name", "")}, {isGoods ? "hsnCode" : "sacCode", code}, {"quantity", bill::qtyText(*qty)},
-                {"unit", l.contains("unit") ? l["unit"] : item->value("unit", json())}, {"unitPricePaise", li.unitPricePaise},
+                {"unit", unitText.empty() ? item->value("unit", json()) : json(unitText)}, {"unitFactor", bill::qtyText(factorMillis)},
+                {"unitPricePaise", li.unitPricePaise},
                 {"priceIncludesTax", li.priceIncludesTax}, {"discountBps", li.discountBps ? json(li.discountBps) : json(nullptr)},
                 {"flatDiscountPaise", li.discountPaise}, {"gstRateBps", li.gstRateBps}, {"cessBps", li.cessRateBps},
                 {"mrpPaise", item->value("mrpPaise", json())}};
@@ -156,13 +239,14 @@ Priced priceDraft(Ctx& c, const json& d, bool withChecks = false) {
     if (isGoods) {
       auto invRow = app.shopDocRef("inventory", c.shopId, "inv_" + itemId);
       int64_t onHand = invRow ? invRow->value("onHandMillis", int64_t(0)) : 0;
+      int64_t baseMillis = bill::divRound(*qty * factorMillis, 1000);
       std::string policy = item->value("negativeStockPolicy", json()).is_string() ? (*item)["negativeStockPolicy"].get<std::string>()
                                                                                    : prefs.value("negativeStockPolicy", "ALLOW");
-      stock.push_back({{"productId", itemId}, {"short", *qty > onHand}, {"policy", policy},
+      stock.push_back({{"productId", itemId}, {"short", baseMillis > onHand}, {"policy", policy},
                        {"onHandQuantity", bill::qtyText(std::max<int64_t>(0, onHand)) }, {"reservedQuantity", "0"},
-                       {"requiredQuantity", bill::qtyText(*qty)}});
+                       {"requiredQuantity", bill::qtyText(baseMillis)}});
       auto minP = item->value("minSellingPricePaise", json());
-      if (minP.is_number_integer() && li.unitPricePaise < minP.get<int64_t>())
+      if (minP.is_number_integer() && li.unitPricePaise < bill::divRound(minP.get<int64_t>() * factorMillis, 1000))
         belowMin.push_back({{"index", i}, {"productId", itemId}, {"minSellingPricePaise", minP}});
     }
   }
@@ -277,8 +361,7 @@ Priced priceDraft(Ctx& c, const json& d, bool withChecks = false) {
   inv["landDeductionPaise"] = 0;
   inv["totalPaise"] = t.totalPaise;
 
-  if (!withChecks) return out;
-  // Credit standing of the customer, for the preview.
+  // Credit standing of the customer: shown by the preview, enforced on a save.
   int64_t outstanding = 0, overdue = 0;
   auto today = app.todayIst();
   for (auto& other : app.listDocs("invoices", c.shopId)) {
@@ -289,10 +372,15 @@ Priced priceDraft(Ctx& c, const json& d, bool withChecks = false) {
     if (bal > 0 && due.is_string() && due.get<std::string>().substr(0, 10) < today) ++overdue;
   }
   auto limit = contact->value("creditLimitPaise", json());
+  bool exceeds = limit.is_number_integer() && outstanding + t.totalPaise > limit.get<int64_t>();
+  if (!withChecks) {
+    checkSaveRules(c, d, prefs, exceeds || (prefs.value("creditLimitAction", "WARN") == "BLOCK" && overdue > 0), !belowMin.empty());
+    return out;
+  }
   out.checks = {{"stock", stock}, {"belowMinLines", belowMin},
                 {"credit", {{"creditLimitPaise", limit.is_number_integer() ? limit : json(nullptr)}, {"outstandingPaise", outstanding},
                             {"afterBillPaise", outstanding + t.totalPaise},
-                            {"exceedsLimit", limit.is_number_integer() && outstanding + t.totalPaise > limit.get<int64_t>()},
+                            {"exceedsLimit", exceeds},
                             {"overdueCount", overdue}}}};
   return out;
 }
@@ -319,6 +407,7 @@ void moveStock(Ctx& c, const json& inv, int sign) {
     if (l.value("isCharge", false) || !l.contains("productId")) continue;
     auto q = bill::parseQtyMillis(l.value("quantity", "0")).value_or(0);
     if (l.contains("freeQuantity") && l["freeQuantity"].is_string()) q += bill::parseQtyMillis(l["freeQuantity"]).value_or(0);
+    if (l.contains("unitFactor") && l["unitFactor"].is_string()) q = bill::divRound(q * bill::parseQtyMillis(l["unitFactor"]).value_or(1000), 1000);
     auto id = "inv_" + l["productId"].get<std::string>();
     auto row = c.app.getShopDoc("inventory", c.shopId, id);
     if (!row) row = json{{"id", id}, {"productId", l["productId"]}, {"onHandMillis", 0}, {"reorderLevel", nullptr}};

@@ -445,6 +445,69 @@ TEST_F(Devcloud, PreviewCreateIssueArithmeticAndHeads) {
   EXPECT_EQ(cloud->post("/invoices/preview", draft("ct_walkin", json::array()), owner).code(), "LINES_EMPTY");
 }
 
+// A line in another unit sells at that unit's rate and moves stock by its factor; preview and
+// create price it alike.
+TEST(DevcloudRules, OtherUnitLinesPriceAndMoveStockByTheirFactor) {
+  Cloud cloud_;
+  auto* cloud = &cloud_;
+  auto owner = cloud->login(OWNER);
+  auto draft = [](const std::string& contact, json lines) { return json{{"contactId", contact}, {"lines", lines}}; };
+  ASSERT_EQ(cloud->call("PATCH", "/products/pr_biscuit", R"({"unitRates":[{"unit":"BOX","factor":"12","ratePaise":33000}]})", owner).status, 200);
+  json lines = {{{"productId", "pr_biscuit"}, {"quantity", "2"}, {"unit", "BOX"}}};
+  auto pv = cloud->post("/invoices/preview", draft("ct_pune", lines), owner);
+  ASSERT_EQ(pv.status, 200) << pv.raw;
+  EXPECT_EQ(pv.data()["lines"][0]["unitPricePaise"], 33000);
+  EXPECT_EQ(pv.data()["checks"]["stock"][0]["requiredQuantity"], "24");
+  auto made = cloud->post("/invoices", draft("ct_pune", lines), owner);
+  ASSERT_EQ(made.status, 201) << made.raw;
+  EXPECT_EQ(made.data()["totalPaise"], pv.data()["totals"]["totalPaise"]);
+  EXPECT_EQ(made.data()["igstPaise"], pv.data()["totals"]["igstPaise"]);
+  EXPECT_EQ(made.data()["lines"][0]["unit"], "BOX");
+  EXPECT_EQ(made.data()["lines"][0]["unitFactor"], "12");
+  EXPECT_EQ(cloud->post("/invoices/preview", draft("ct_pune", {{{"productId", "pr_biscuit"}, {"quantity", "1"}, {"unit", "CRATE"}}}), owner).code(),
+            "UNIT_UNKNOWN");
+}
+
+// Rules the editor shows are held again on every save, whoever sends it. A cloud of its own: the
+// preferences it changes would hold other tests' bills.
+TEST(DevcloudRules, SavesHoldTheRoleRules) {
+  Cloud cloud_;
+  auto* cloud = &cloud_;
+  auto owner = cloud->login(OWNER), staff = cloud->login(STAFF);
+  auto draft = [](const std::string& contact, json lines) { return json{{"contactId", contact}, {"lines", lines}}; };
+  ASSERT_EQ(cloud->call("PUT", "/business-preferences", R"({"creditLimitAction":"BLOCK","belowMinPriceBlockStaff":true})", owner).status, 200);
+  json big = {{{"productId", "pr_ghee"}, {"quantity", "90"}}};  // Rs 55,800 against Mehta's Rs 50,000 limit
+  auto withReason = [&](const std::string& why) { auto d = draft("ct_mehta", big); d["creditOverrideReason"] = why; return d; };
+  EXPECT_EQ(cloud->post("/invoices/preview", draft("ct_mehta", big), staff).status, 200);  // a preview only reports
+  EXPECT_EQ(cloud->post("/invoices", draft("ct_mehta", big), owner).code(), "CREDIT_LIMIT_BLOCKED");
+  EXPECT_EQ(cloud->post("/invoices", withReason("  ok "), owner).code(), "CREDIT_LIMIT_BLOCKED");
+  EXPECT_EQ(cloud->post("/invoices", withReason("Known buyer"), staff).code(), "CREDIT_OVERRIDE_ROLE");
+  EXPECT_EQ(cloud->post("/invoices", withReason("Known buyer"), owner).status, 201);
+
+  json cheap = {{{"productId", "pr_ghee"}, {"quantity", "1"}, {"unitPricePaise", 50000}}};
+  EXPECT_EQ(cloud->post("/invoices", draft("ct_sunita", cheap), staff).code(), "BELOW_MIN_PRICE");
+  EXPECT_EQ(cloud->post("/invoices", draft("ct_sunita", cheap), owner).status, 201);
+
+  auto overriding = [&](const std::string& why) {
+    auto d = draft("ct_sunita", {{{"productId", "pr_tea"}, {"quantity", "1"}}});
+    d["ruleOverride"] = {{"code", "FSSAI_MISSING"}, {"reason", why}};
+    return d;
+  };
+  EXPECT_EQ(cloud->post("/invoices", overriding("Licence renewal filed"), staff).status, 403);
+  EXPECT_EQ(cloud->post("/invoices", overriding("  too short "), owner).status, 400);
+  EXPECT_EQ(cloud->post("/invoices", overriding("Licence renewal filed"), owner).status, 201);
+
+  auto jewel = [&](json fields) { return draft("ct_sunita", {{{"productId", "pr_tea"}, {"quantity", "1"}, {"tradeFields", fields}}}); };
+  EXPECT_EQ(cloud->post("/invoices", jewel({{"metal", "GOLD"}, {"makingMode", "PERCENT"}, {"making", "101"}}), owner).code(), "JEWEL_CAP");
+  EXPECT_EQ(cloud->post("/invoices", jewel({{"metal", "GOLD"}, {"makingMode", "PER_GRAM"}, {"making", "50001"}}), owner).code(), "JEWEL_CAP");
+  EXPECT_EQ(cloud->post("/invoices", jewel({{"metal", "GOLD"}, {"ratePaise", 5000001}}), owner).code(), "JEWEL_CAP");
+  EXPECT_EQ(cloud->post("/invoices", jewel({{"metal", "GOLD"}, {"makingMode", "PERCENT"}, {"making", "12"}, {"netWt", "4.5"}}), owner).status, 201);
+  ASSERT_EQ(cloud->call("PUT", "/business-preferences", R"({"jewelStaffMakingDiscMaxBps":500})", owner).status, 200);
+  EXPECT_EQ(cloud->post("/invoices", jewel({{"metal", "GOLD"}, {"makingDisc", "6"}}), staff).code(), "JEWEL_DISC_CAP");
+  EXPECT_EQ(cloud->post("/invoices", jewel({{"metal", "GOLD"}, {"makingDisc", "5"}}), staff).status, 201);
+  EXPECT_EQ(cloud->post("/invoices", jewel({{"metal", "GOLD"}, {"makingDisc", "6"}}), owner).status, 201);
+}
+
 // Create and issue answer with the stored bill as written: the same record a read gives, and the
 // same bytes again when replayed under the key.
 TEST_F(Devcloud, BillRepliesAreTheStoredRecord) {

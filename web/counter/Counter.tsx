@@ -409,6 +409,7 @@ export default function Counter({ business, go, desk, onSignOut, frameNote }: Co
               {saleMode && navBtn(translate('Returns'), ico('undo'), () => guard('refund', () => setDialog('return')))}
               {jobs.map((j) => <Fragment key={j.key}>{navBtn(translate(j.label), leaf(j.route), () => go(j.route))}</Fragment>)}
               {!jobs.some((j) => j.key === 'bills') && can('billHistory') !== 'no' && navBtn(translate('Bill history'), leaf({ name: 'invoices' }), () => go({ name: 'invoices' }))}
+              {!floor && !jobs.some((j) => j.key === 'newBill') && can('billHistory') !== 'no' && navBtn(translate('Create Invoice'), leaf({ name: 'newInvoice' }), () => go({ name: 'newInvoice' }))}
               {!floor && navBtn(translate('Customers'), ico('user'), () => go({ name: 'customers' }))}
               {can('closeShift') !== 'no' && navBtn(translate('Shift and cash'), ico('cash'),
                 () => (document.querySelector('[data-shift-control]') as HTMLElement | null)?.click())}

@@ -43,7 +43,7 @@ const ruleOverrides = (b: DeskBusiness | null): string[] => (Array.isArray(b?.ru
 export const DESK_TABLE: Readonly<Record<string, DeskRow>> = {
   // Main code.
   invoices: { screen: 'InvoiceList' },
-  newInvoice: { screen: 'InvoiceEditor', pass: (r) => ({ prefill: r.prefill, editId: r.editId }), key: (r) => json(r.prefill) },
+  newInvoice: { screen: 'InvoiceEditor', pass: (r) => ({ prefill: r.prefill, editId: r.editId, then: r.then }), key: (r) => json(r.prefill) },
   invoice: { screen: 'InvoiceView', pass: (r) => ({ id: r.id, then: r.then }) },
   customers: { screen: 'PartyList', pass: (r) => ({ addParty: r.addParty, partyStart: r.partyStart }), key: (r) => json(r.partyStart) },
   items: {

@@ -1,11 +1,14 @@
 // Where desk screens come from: components in the main code, and separately loaded modules
 // fetched the first time one of their screens is shown. Screens join here as they are built.
 import type { ComponentType } from 'react';
+import { InvoiceEditor } from '../../billing/invoice/InvoiceEditor';
 
 // eslint-disable-next-line @typescript-eslint/no-explicit-any
 export type AnyScreen = ComponentType<any>;
 export type ScreenModule = Record<string, unknown>;
 
-export const MAIN_SCREENS: Readonly<Record<string, AnyScreen>> = {};
+export const MAIN_SCREENS: Readonly<Record<string, AnyScreen>> = {
+  InvoiceEditor,
+};
 
 export const SCREEN_MODULES: Readonly<Record<string, () => Promise<ScreenModule>>> = {};

@@ -1,0 +1,174 @@
+// The invoice editor at the desk, in Chromium against the stand-in cloud on a free port: open it
+// from the counter's rail, pick a registered customer in another state, add three lines (one in
+// another unit, one from a picked batch, one with a serial), a line discount and a bill discount;
+// the preview's totals, IGST and round-off are the cloud's record after saving the draft, and the
+// draft reopens with the same lines and totals. Screenshots at 1440 x 900 and 1024 x 600.
+import { test, after, before } from 'node:test';
+import assert from 'node:assert/strict';
+import { screenshot } from './lib.mjs';
+import { seedLocalStore, startBuiltStand } from './counterFlow.mjs';
+
+const PIN = '4826';
+const EMAIL = 'meera@sanjivani-medical.example';
+let stand;
+before(async () => { stand = await startBuiltStand(PIN); });
+after(async () => { await stand?.stop(); });
+
+async function prepareShop(cloud) {
+  const { accessToken: t } = await cloud.login(EMAIL);
+  const party = await cloud.request('POST', '/contacts', {
+    displayName: 'Ahmedabad Clinic Supplies', type: 'CUSTOMER', gstin: '24ABCPM4821E1Z4', stateCode: '24',
+    billingAddress: { line1: '7, Ashram Road', city: 'Ahmedabad', state: 'Gujarat', stateCode: '24', pincode: '380009' },
+  }, t);
+  assert.equal(party.status, 201, JSON.stringify(party.body));
+  const ors = await cloud.request('PATCH', '/products/pr_sj_ors', { unitRates: [{ unit: 'BOX', factor: '10', ratePaise: 20000 }] }, t);
+  assert.equal(ors.status, 200, JSON.stringify(ors.body));
+  const meter = await cloud.request('POST', '/products', {
+    name: 'Digital thermometer', hsnCode: '90251990', unit: 'PCS', sellingPricePaise: 24900, defaultGstRateBps: 1800,
+    priceIncludesTax: true, tracksSerials: true, openingStock: '5',
+  }, t);
+  assert.equal(meter.status, 201, JSON.stringify(meter.body));
+  const list = async (path) => { const r = await cloud.request('GET', path, undefined, t); return r.body.data.items ?? r.body.data; };
+  return { token: t, products: await list('/products?page=1&limit=100'), contacts: await list('/contacts?page=1&limit=100') };
+}
+
+test('a desk bill with a unit line, a batch line and a serial line is previewed as the cloud saves it, and reopens the same', { timeout: 180000 }, async () => {
+  const { cloud, web, browser } = stand;
+  const shop = await prepareShop(cloud);
+  const page = await browser.context.newPage();
+  await page.setViewportSize({ width: 1440, height: 900 });
+  const previews = [];
+  page.on('response', async (r) => {
+    if (r.url().endsWith('/invoices/preview') && r.request().method() === 'POST' && r.status() === 200) {
+      previews.push({ key: r.request().headers()['idempotency-key'] ?? null, body: (await r.json()).data });
+    }
+  });
+  await page.goto(web.url);
+  await page.getByLabel('Email or mobile number').fill(EMAIL);
+  await page.getByLabel('Password', { exact: true }).fill(cloud.password);
+  await page.getByRole('button', { name: 'Sign In' }).click();
+  await page.getByText('Who is at the counter?').waitFor({ timeout: 20000 });
+  await seedLocalStore(page, { products: shop.products, contacts: shop.contacts });
+  await page.reload();
+  await page.getByText('Who is at the counter?').waitFor({ timeout: 20000 });
+  await page.getByRole('button', { name: /Meera/ }).click();
+  await page.keyboard.type(PIN);
+  await page.keyboard.press('Enter');
+
+  await page.getByRole('navigation', { name: 'Counter' }).getByRole('button', { name: 'Create Invoice' }).click();
+  await page.getByRole('heading', { name: 'Create Invoice' }).waitFor({ timeout: 15000 });
+
+  // The customer, from the keyboard.
+  const party = page.getByRole('combobox', { name: 'Search customers' });
+  await party.fill('Ahmedabad');
+  await page.getByRole('option', { name: /Ahmedabad Clinic Supplies/ }).waitFor();
+  await party.press('Enter');
+  await page.getByTestId('inv-customer').filter({ hasText: 'Ahmedabad Clinic Supplies' }).waitFor();
+
+  // Line 1: ORS sold by the box of 10.
+  const items = () => page.getByRole('combobox', { name: 'Search items' }).last();
+  await items().fill('ORS');
+  await page.getByRole('option', { name: /ORS powder/ }).waitFor();
+  await items().press('Enter');
+  const orsQty = page.getByLabel('Quantity of ORS powder, orange 21 g');
+  await assert.doesNotReject(orsQty.waitFor());
+  assert.equal(await page.evaluate(() => document.activeElement?.getAttribute('aria-label')), 'Quantity of ORS powder, orange 21 g', 'a pick moves to its quantity');
+  await page.locator('tr[data-line="ORS powder, orange 21 g"] + tr').getByLabel('Sale unit').selectOption('BOX');
+  await orsQty.fill('2');
+  await orsQty.press('Enter');
+
+  // Line 2: paracetamol from batch PC2407, 10 % off.
+  assert.equal(await page.evaluate(() => document.activeElement?.getAttribute('aria-label')), 'Search items', 'Enter moves on to the next row');
+  await page.keyboard.type('Paracetamol');
+  await page.getByRole('option', { name: /Paracetamol 650/ }).waitFor();
+  await page.keyboard.press('Enter');
+  await page.getByLabel('Quantity of Paracetamol 650 mg tablet').fill('3');
+  await page.getByLabel('Discount % of Paracetamol 650 mg tablet').fill('10');
+  const paraDetail = page.locator('tr[data-line="Paracetamol 650 mg tablet"] + tr');
+  await paraDetail.getByRole('button', { name: 'change' }).click();
+  await paraDetail.getByRole('button', { name: /PC2407/ }).click();
+  await paraDetail.getByText(/Sells from batch PC2407/).waitFor();
+
+  // Line 3: a thermometer with its serial.
+  await page.getByLabel('Discount % of Paracetamol 650 mg tablet').press('Enter');
+  await page.keyboard.type('thermometer');
+  await page.getByRole('option', { name: /Digital thermometer/ }).waitFor();
+  await page.keyboard.press('Enter');
+  const serials = page.locator('tr[data-line="Digital thermometer"] + tr').getByRole('textbox', { name: /Serial/ });
+  await serials.fill('TH-0001');
+  await serials.blur();
+  await page.getByText('Serial / IMEI: 1 of 1').waitFor();
+
+  await page.getByLabel('Bill discount', { exact: true }).fill('20');
+
+  // The preview settles on the whole bill: three lines and the bill discount.
+  const total = page.getByTestId('doc-total');
+  await page.waitForFunction(() => !document.querySelector('.inv-pricing') && document.querySelectorAll('[data-testid="line-amount"]').length === 3
+    && [...document.querySelectorAll('[data-testid="line-amount"]')].every((e) => e.textContent !== '—'), null, { timeout: 20000 });
+  // The reply's body is read after the page has drawn it.
+  for (let i = 0; i < 100 && !(previews.at(-1)?.body.lines.length === 3 && previews.at(-1).body.totals.discountPaise > 2000); i++) await page.waitForTimeout(50);
+  const last = previews.at(-1);
+  assert.ok(last, 'the preview answered');
+  assert.ok(previews.every((p) => p.key === null), 'a preview is never keyed');
+  assert.equal(last.body.lines.length, 3);
+  assert.equal(last.body.totals.interState, true);
+  assert.ok(last.body.totals.igstPaise > 0 && last.body.totals.cgstPaise === 0);
+  assert.ok(last.body.totals.discountPaise > 2000, 'the line and bill discounts are both in');
+  assert.equal(last.body.lines[0].unitPricePaise, 20000, 'the box sells at its own rate');
+  const rupees = (p) => `₹${(p / 100).toLocaleString('en-IN', { minimumFractionDigits: 2, maximumFractionDigits: 2 })}`;
+  await page.waitForFunction((t) => document.querySelector('[data-testid="doc-total"]')?.textContent === t, `Total${rupees(last.body.totals.totalPaise)}`, { timeout: 10000 });
+  const shownTotal = await total.textContent();
+  assert.equal(shownTotal, `Total${rupees(last.body.totals.totalPaise)}`);
+  const shownIgst = await page.locator('.sum-row', { hasText: 'IGST' }).textContent();
+  assert.equal(shownIgst, `IGST${rupees(last.body.totals.igstPaise)}`);
+  const shownRound = await page.locator('.sum-row', { hasText: 'Round off' }).textContent();
+  await page.getByText('Inter-state supply · IGST').waitFor();
+
+  const toTop = () => page.evaluate(() => document.querySelector('.doc-editor')?.scrollIntoView({ block: 'start' }));
+  await toTop();
+  await screenshot(page, 'invoice-editor-1440');
+  await page.setViewportSize({ width: 1024, height: 600 });
+  const save = page.getByRole('button', { name: 'Save draft' });
+  const box = await save.boundingBox();
+  assert.ok(box && box.y + box.height <= 600 && box.x + box.width <= 1024, `Save draft in view at 1024 x 600 (${JSON.stringify(box)})`);
+  const wide = await page.evaluate(() => document.documentElement.scrollWidth);
+  assert.ok(wide <= 1024, `nothing spills sideways (${wide})`);
+  await toTop();
+  await screenshot(page, 'invoice-editor-1024');
+  await total.scrollIntoViewIfNeeded();
+  await screenshot(page, 'invoice-editor-1024-totals');
+
+  await page.keyboard.press('Control+s');
+  await page.getByRole('heading', { name: 'Edit Draft Invoice' }).waitFor({ timeout: 20000 });
+  await page.getByText('Draft saved').waitFor();
+
+  const drafts = await cloud.request('GET', '/invoices?page=1&limit=5', undefined, shop.token);
+  const saved = (drafts.body.data.items ?? drafts.body.data)[0];
+  assert.equal(saved.status, 'DRAFT');
+  assert.equal(saved.totalPaise, last.body.totals.totalPaise);
+  assert.equal(saved.igstPaise, last.body.totals.igstPaise);
+  assert.equal(saved.roundOffPaise, last.body.totals.roundOffPaise);
+  assert.equal(saved.lines.length, 3);
+  assert.equal(saved.billDiscountPaise, 2000, 'the bill discount is on the record');
+  assert.equal(saved.lines[1].discountBps, 1000, 'the line discount is on the record');
+  assert.equal(saved.lines[0].unit, 'BOX');
+  assert.equal(saved.lines[1].batchId, 'bt_sj_para_1');
+  assert.deepEqual(saved.lines[2].serialNumbers, ['TH-0001']);
+
+  // Reopened from the cloud's record: the same lines and, once priced again, the same totals.
+  for (const name of ['ORS powder, orange 21 g', 'Paracetamol 650 mg tablet', 'Digital thermometer']) await page.locator(`tr[data-line="${name}"]`).waitFor();
+  assert.equal(await page.getByLabel('Quantity of ORS powder, orange 21 g').inputValue(), '2');
+  assert.equal(await page.locator('tr[data-line="ORS powder, orange 21 g"] + tr').getByLabel('Sale unit').inputValue(), 'BOX');
+  assert.equal(await page.getByLabel('Discount % of Paracetamol 650 mg tablet').inputValue(), '10');
+  for (const name of ['ORS powder, orange 21 g', 'Paracetamol 650 mg tablet', 'Digital thermometer']) {
+    assert.equal(await page.getByLabel(`Discount ₹ of ${name}`).inputValue(), '', `the bill discount's share is not read back as a discount of ${name}`);
+  }
+  await page.getByText('Serial / IMEI: 1 of 1').waitFor();
+  await page.waitForFunction((t) => document.querySelector('[data-testid="doc-total"]')?.textContent === t && !document.querySelector('.inv-pricing'), shownTotal, { timeout: 20000 });
+  assert.equal(await page.locator('.sum-row', { hasText: 'IGST' }).textContent(), shownIgst);
+  assert.equal(await page.locator('.sum-row', { hasText: 'Round off' }).textContent(), shownRound);
+  await page.setViewportSize({ width: 1440, height: 900 });
+  await toTop();
+  await screenshot(page, 'invoice-editor-reopened');
+  await page.close();
+});

@@ -1,0 +1,460 @@
+// The invoice editor: a clerk at the desk writes a sales bill by hand. It opens new (empty, from a
+// parked bill, from a spoken bill, or with the unsent bill offered back) or reopens a saved bill
+// from the cloud, previews every change through the cloud, and saves a draft. A new bill that is
+// left unfinished is parked, held, or kept as unsent on this computer.
+import { lazy, Suspense, useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { ApiError } from '../../cloud/errors';
+import { createInvoice, getInvoice, invoiceDateCheck, updateInvoice } from '../../cloud/endpoints/invoices';
+import { getContact } from '../../cloud/endpoints/contacts';
+import { getJson } from '../../cloud/endpoints/request';
+import { updateProduct } from '../../cloud/endpoints/products';
+import { currentBusinessId, currentRole, currentUserId } from '../../cloud/session';
+import { hasBox } from '../../auth/boxes';
+import { translate, translateWith, plural } from '../../i18n/translate';
+import { dateText, formatMoney, istDay, todayLocal } from '../../shell/format';
+import { useLocalRows, useOnline } from '../../shell/state/hooks';
+import { setBillOnScreenCheck, setNavigationGuard } from '../../shell/frame/guards';
+import { Modal } from '../../shell/kit/Modal';
+import type { Route } from '../../shell/routes/route';
+import type { DeskBusiness } from '../../shell/routes/deskTable';
+import type { Product } from '../../items/product';
+import { sellerDocKind } from '../gst';
+import { billingPrefs, GST_STATES, keptServiceItems, stateOptionText, tradeFieldsOnCached } from '../settings';
+import { renderNumber } from '../numbering';
+import { fiscalYearLabel } from '../../shell/format';
+import { billDateNote, FILED_MONTH_TEXT, needsFiledMonthCheck, ruleRefusalOf, type RuleRefusal } from '../warnings';
+import { RuleOverrideAsk } from '../RuleOverrideAsk';
+import { draftIdOf } from '../invoiceDraft';
+import { usePricePreview } from '../editor/usePricePreview';
+import { DocActions, DocCell, DocEditorHeader, DocFoot, DocLinesCard, DocMain, DocNoteField, DocNumberCell, DocStrip, ListTabs, PreviewTotalsCard } from '../editor/layout';
+import { linesCaption } from '../editor/status';
+import { keepLineFields, lineTradeDefaults } from '../editor/docFields';
+import type { DocFieldGroups } from '../editor/docFieldPlan';
+import type { EditorTrade } from './tradeProbe';
+import { TradeFieldsSlot } from '../editor/TradeFieldsSlot';
+import {
+  applyItem, blankForm, draftFromForm, dueDateFor, formFromInvoice, formHasContent, hydrateRows, isFilled, localCreditCheck, rowProblem,
+  type InvoiceForm, type InvoiceFormRow, type Party, type ServiceRow,
+} from './form';
+import { addHeldBill, loadHeldBills, keepUnsent, newHeldId, readParked, readUnsent, removeParked, removeUnsent, restoreUnsent, takeHeldBill,
+  writeHeldBills, writeParked, type HeldBill, type UnsentInvoice } from './keep';
+import { formOfSpoken, isSpokenBill } from './spoken';
+import { InvoiceLines, rowsTotalEstimate } from './InvoiceLines';
+import { PartyCell } from './PartyCell';
+
+export interface InvoiceEditorProps {
+  go: (r: Route) => void;
+  onSignedOut?: () => void;
+  business: DeskBusiness | null;
+  prefill?: unknown;
+  editId?: string;
+  then?: unknown;
+}
+
+// The trade tables come with their own chunk; until they are read the bill has no trade fields.
+const TradeProbe = lazy(() => import('./tradeProbe').then((m) => ({ default: m.TradeProbe })));
+const NO_PLAN: DocFieldGroups = { vehicle: [], mechanic: [], agent: [], quote: [], emi: [], exchange: [], rx: [], oldGold: [], kyc: [], restaurant: [],
+  plain: [], patientMore: [], line: [], vehicleMore: false };
+
+const errText = (e: unknown, fallback: string) => (e instanceof Error && e.message ? e.message : translate(fallback));
+
+function initialForm(shop: string | null, prefill: unknown, editId: string | undefined): { form: InvoiceForm; parked: boolean } {
+  const base = blankForm(editId ? '' : todayLocal(), '', currentUserId() ?? '');
+  if (editId) return { form: base, parked: false };
+  if (isSpokenBill(prefill)) return { form: formOfSpoken(base, prefill), parked: false };
+  const parked = readParked(shop);
+  return parked ? { form: { ...base, ...parked }, parked: true } : { form: base, parked: false };
+}
+
+/** The editor, restarted afresh by a counter in its key (a held bill, a take-back) and for another saved bill. */
+export function InvoiceEditor(props: InvoiceEditorProps) {
+  const [round, setRound] = useState(0);
+  return <EditorBody key={`${round}:${props.editId ?? ''}`} {...props} restart={() => setRound((n) => n + 1)} />;
+}
+
+function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEditorProps & { restart: () => void }) {
+  const shop = (business?.id as string | undefined) ?? currentBusinessId();
+  const role = (business?.role as string | null | undefined) ?? currentRole();
+  const online = useOnline();
+  const [trade, setTrade] = useState<EditorTrade | null>(null);
+  const prefs = billingPrefs(shop);
+  const start = useMemo(() => initialForm(shop, prefill, editId), []); // eslint-disable-line react-hooks/exhaustive-deps
+  const [form, setForm] = useState<InvoiceForm>(start.form);
+  const [loading, setLoading] = useState(Boolean(editId));
+  const [openFail, setOpenFail] = useState<string | null>(null);
+  const [refused, setRefused] = useState<string | null>(null);
+  const [correctionNo, setCorrectionNo] = useState<string | null>(null);
+  const [error, setError] = useState<string | null>(null);
+  const [saving, setSaving] = useState(false);
+  const [ask, setAsk] = useState<{ message: string; refusal: RuleRefusal } | null>(null);
+  const [cloudCreditBlock, setCloudCreditBlock] = useState(false);
+  const [leaving, setLeaving] = useState<Route | null>(null);
+  const [unsent, setUnsent] = useState<UnsentInvoice | null>(() => (!editId && !prefill && !start.parked ? readUnsent(shop) : null));
+  const [held, setHeld] = useState<HeldBill[]>(() => (editId ? [] : loadHeldBills(shop)));
+  const [holdNote, setHoldNote] = useState<string | null>(null);
+  const [nextNo, setNextNo] = useState<string | null>(null);
+  const [filedWarn, setFiledWarn] = useState<{ day: string; warn: boolean } | null>(null);
+  const done = useRef(false); // saved, held or discarded: nothing more is parked
+  const formRef = useRef(form);
+  formRef.current = form;
+  const isNew = !editId;
+
+  const localProducts = useLocalRows('products') as Array<Product & { serverId?: string | null }> | undefined;
+  const localBills = useLocalRows('invoices');
+  const services = (keptServiceItems(shop) ?? []) as unknown as ServiceRow[];
+  const taxInvoice = sellerDocKind(business as never, form.invoiceDate || istDay()) !== 'BILL_OF_SUPPLY';
+  const pharmacy = trade?.trade === 'pharmacy';
+  const plan = trade?.plan ?? NO_PLAN;
+  const headerFields = useMemo(() => [...plan.vehicle, ...plan.mechanic, ...plan.agent, ...plan.quote, ...plan.emi, ...plan.exchange,
+    ...plan.rx, ...plan.oldGold, ...plan.kyc, ...plan.restaurant, ...plan.plain], [plan]);
+
+  // The parked bill is read once: its key goes right after the first render, on every opening.
+  useEffect(() => { removeParked(shop); }, [shop]);
+
+  // Reopening a saved bill.
+  useEffect(() => {
+    if (!editId) return;
+    let live = true;
+    getInvoice(editId).then(async (inv) => {
+      if (!live) return;
+      const r = formFromInvoice(inv, services, translateWith);
+      setForm(r.form); setRefused(r.refused); setCorrectionNo(r.correctionNo); setLoading(false);
+      const cid = String(inv.contactId ?? '');
+      if (!inv.contact && cid) {
+        try { const c = await getContact(cid); if (live) setForm((f) => ({ ...f, customer: c as unknown as Party })); } catch { /* the stub stays */ }
+      }
+    }, (e) => { if (live) { setOpenFail(errText(e, 'Could not open this draft')); setLoading(false); } });
+    return () => { live = false; };
+  }, [editId]); // eslint-disable-line react-hooks/exhaustive-deps
+
+  // Rows marked for hydration take their items from the local store.
+  useEffect(() => {
+    if (!localProducts || !form.rows.some((r) => r.hydrate)) return;
+    setForm((f) => ({ ...f, rows: hydrateRows(f.rows, localProducts, (r, item) => applyItem(r, item, prefs.priceIncludesTaxDefault)) }));
+  }, [localProducts, form.rows, prefs.priceIncludesTaxDefault]);
+
+  // The trade's default line fields for each row's item and the bill day.
+  useEffect(() => {
+    if (!plan.line.length) return;
+    let changed = false;
+    const rows = form.rows.map((r) => {
+      if (!r.product) return r;
+      const next = keepLineFields(lineTradeDefaults(plan.line, r.product as never, form.invoiceDate, r.tradeFields), plan.line);
+      if (JSON.stringify(next ?? null) === JSON.stringify(r.tradeFields ?? null)) return r;
+      changed = true;
+      return { ...r, tradeFields: next };
+    });
+    if (changed) setForm((f) => ({ ...f, rows }));
+  }, [plan.line, form.rows, form.invoiceDate]);
+
+  // The due date follows the bill date and the customer until the clerk changes it.
+  useEffect(() => {
+    if (form.dueTouched || !form.invoiceDate) return;
+    const due = dueDateFor(form.invoiceDate, form.customer);
+    if (due !== form.dueDate) setForm((f) => ({ ...f, dueDate: due }));
+  }, [form.invoiceDate, form.customer, form.dueTouched, form.dueDate]);
+
+  // Keeping the unsent bill of a new bill after every change.
+  useEffect(() => { if (isNew && !done.current && !loading) keepUnsent(shop, form); }, [form, isNew, shop, loading]);
+
+  // The next number of the invoice series.
+  useEffect(() => {
+    if (!online || correctionNo) return;
+    let live = true;
+    getJson<Record<string, unknown>>('/numbering-series').then((r) => {
+      const list = Array.isArray(r?.series) ? (r.series as Record<string, unknown>[]) : [];
+      const s = list.find((x) => x.name === r.invoiceNext) ?? list.find((x) => x.id === 'INVOICE');
+      if (live && s && typeof s.format === 'string' && typeof s.nextNumber === 'number')
+        setNextNo(renderNumber(s.format, String(s.fiscalYear ?? fiscalYearLabel()), s.nextNumber, String(s.name ?? 'INV')));
+    }, () => undefined);
+    return () => { live = false; };
+  }, [online, correctionNo]);
+
+  // A bill dated in an earlier month: is that month's return filed?
+  useEffect(() => {
+    const day = form.invoiceDate;
+    if (!online || !needsFiledMonthCheck(day)) return;
+    let live = true;
+    invoiceDateCheck(day).then((r) => { if (live) setFiledWarn({ day, warn: Boolean((r as { warning?: unknown } | null)?.warning) }); }, () => undefined);
+    return () => { live = false; };
+  }, [form.invoiceDate, online]);
+
+  // Parking: the editor closing or the page hiding parks a new bill with content.
+  useEffect(() => {
+    if (!isNew) return;
+    const park = () => { if (!done.current && formHasContent(formRef.current)) writeParked(shop, formRef.current); };
+    window.addEventListener('pagehide', park);
+    return () => { window.removeEventListener('pagehide', park); park(); };
+  }, [isNew, shop]);
+
+  // The navigation guard and the bill-on-screen check of a new bill.
+  useEffect(() => {
+    if (!isNew) return;
+    setNavigationGuard((route) => {
+      if (done.current || !formHasContent(formRef.current)) return false;
+      setLeaving(route);
+      return true;
+    });
+    setBillOnScreenCheck(() => !done.current && formHasContent(formRef.current));
+    return () => { setNavigationGuard(null); setBillOnScreenCheck(null); };
+  }, [isNew]);
+
+  const ctx = {
+    inclusiveDefault: prefs.priceIncludesTaxDefault, tradeFieldsAccepted: tradeFieldsOnCached(), editing: Boolean(editId), isPharmacy: pharmacy,
+    loyaltyOn: false, isOwner: role === 'owner', creditBlocked: false,
+  };
+  const previewDraft = draftFromForm(form, ctx);
+  const previewBody = previewDraft && previewDraft.lines.length && !refused ? (editId && correctionNo ? { ...previewDraft, editOfInvoiceId: editId } : previewDraft) : null;
+  const pv = usePricePreview(previewBody, online);
+  const estimate = rowsTotalEstimate(form.rows);
+  const credit = online ? pv.preview?.credit ?? null
+    : form.customer ? localCreditCheck((localBills ?? []) as never, [form.customer.id, String(form.customer.serverId ?? '')].filter(Boolean),
+      form.customer.creditLimitPaise as number | null, estimate, Date.now()) : null;
+  const creditNotice = Boolean(credit && (credit.exceedsLimit || credit.overdueCount > 0)) || cloudCreditBlock;
+  const creditBlocked = cloudCreditBlock || (prefs.creditLimitAction === 'BLOCK' && creditNotice);
+  const creditLifted = creditBlocked && role === 'owner' && form.creditOverride && form.creditReason.trim().length >= 3 && form.creditReason.trim().length <= 240;
+  const draft = draftFromForm(form, { ...ctx, creditBlocked });
+
+  const dateNote = billDateNote(form.invoiceDate, form.dueDate, todayLocal());
+  const filled = form.rows.filter(isFilled);
+  const problems = filled.some((r) => rowProblem(r) !== null);
+  const blockers: string[] = [];
+  if (!form.customer) blockers.push(translate('Pick the customer first.'));
+  if (!filled.length) blockers.push(translate('Add at least one item.'));
+  if (problems) blockers.push(translate('Fix the lines marked in red.'));
+  if (dateNote.block && dateNote.note) blockers.push(dateNote.note);
+  if (creditBlocked && !creditLifted) blockers.push(translate('This bill takes the party past its credit limit'));
+  if (!online) blockers.push(translate('Saving a bill from this screen needs the internet for now.'));
+  const canSave = !loading && !openFail && !refused && !saving && blockers.length === 0 && draft !== null;
+
+  const set = useCallback(<K extends keyof InvoiceForm>(k: K, v: InvoiceForm[K]) => setForm((f) => ({ ...f, [k]: v })), []);
+  const pickCustomer = (p: Party | null) => {
+    setCloudCreditBlock(false);
+    setForm((f) => ({ ...f, customer: p, priceListId: !f.priceListId && p && typeof p.priceListId === 'string' ? p.priceListId : f.priceListId }));
+  };
+
+  const save = async (ruleOverride?: { code: string; reason: string }) => {
+    if (!draft) return;
+    setSaving(true); setError(null);
+    const body: Record<string, unknown> = ruleOverride ? { ...draft, ruleOverride } : draft;
+    try {
+      const reply = editId ? await updateInvoice(editId, body) : await createInvoice({ series: 'INV', ...body });
+      const id = editId ?? draftIdOf(reply);
+      done.current = true;
+      removeUnsent(shop);
+      setAsk(null);
+      go({ name: 'newInvoice', editId: id, then: 'saved' });
+      if (editId) setSaving(false);
+    } catch (e) {
+      setSaving(false);
+      const details = e instanceof ApiError ? e.details : undefined;
+      const refusal = ruleRefusalOf(details);
+      if (refusal) { setAsk({ message: errText(e, 'That did not work'), refusal }); return; }
+      if ((details as { code?: unknown } | undefined)?.code === 'CREDIT_LIMIT_BLOCKED') setCloudCreditBlock(true);
+      setError(errText(e, 'That did not work'));
+    }
+  };
+
+  const saveHsn = async (row: InvoiceFormRow, hsn: string): Promise<string | null> => {
+    if (!row.product) return null;
+    try {
+      // The sync machinery is read only when an HSN is typed here.
+      const { updateOrQueue } = await import('../../cloud/sync/run');
+      await updateOrQueue('products', row.product.id, { hsnCode: hsn }, online, (id, ch) => updateProduct(id, ch));
+      setForm((f) => ({ ...f, rows: f.rows.map((r) => (r.product?.id === row.product!.id ? { ...r, product: { ...r.product!, hsnCode: hsn } } : r)) }));
+      return null;
+    } catch (e) { return errText(e, 'Could not save the item'); }
+  };
+
+  // ---- holding ----
+  const summaryOf = (f: InvoiceForm): Omit<HeldBill, 'id'> => ({
+    heldAt: new Date().toISOString(), customer: String(f.customer?.displayName ?? ''), lines: f.rows.filter(isFilled).length, form: f,
+  });
+  const hold = () => {
+    const list = addHeldBill(held, { id: newHeldId(), ...summaryOf(form) });
+    if (!list) { setHoldNote(translateWith('{0} bills are already on hold. Finish or discard one first.', 10)); return; }
+    if (!writeHeldBills(shop, list)) { setHoldNote(translate('This computer cannot keep a held bill. Finish this bill first.')); return; }
+    done.current = true;
+    removeParked(shop); removeUnsent(shop);
+    restart();
+  };
+  const takeBack = (id: string) => {
+    const fresh = loadHeldBills(shop);
+    const taken = takeHeldBill(fresh, id);
+    if (!taken) { setHeld(fresh); return; }
+    let rest = taken.rest;
+    if (formHasContent(form)) {
+      const withCurrent = addHeldBill(rest, { id: newHeldId(), ...summaryOf(form) });
+      if (!withCurrent) { setHoldNote(translateWith('{0} bills are already on hold. Finish or discard one first.', 10)); return; }
+      rest = withCurrent;
+    }
+    // The bill is parked first and read back: only a bill that is surely parked leaves the held list.
+    if (!writeParked(shop, taken.bill.form) || readParked(shop) === null) { setHoldNote(translate('This computer cannot keep a held bill. Finish this bill first.')); return; }
+    if (!writeHeldBills(shop, rest)) { removeParked(shop); setHoldNote(translate('This computer cannot keep a held bill. Finish this bill first.')); return; }
+    done.current = true;
+    removeUnsent(shop);
+    restart();
+  };
+  const discardHeld = (id: string) => {
+    if (!window.confirm(translate('Discard this held bill?'))) return;
+    const rest = loadHeldBills(shop).filter((b) => b.id !== id);
+    if (writeHeldBills(shop, rest)) setHeld(rest);
+  };
+
+  const leave = (how: 'keep' | 'discard') => {
+    const to = leaving;
+    setLeaving(null);
+    if (!to) return;
+    if (how === 'keep') writeParked(shop, form);
+    else removeUnsent(shop);
+    done.current = true;
+    go(to);
+  };
+
+  // Ctrl+S saves from anywhere in the editor.
+  const onKey = (e: React.KeyboardEvent) => {
+    if ((e.ctrlKey || e.metaKey) && e.key.toLowerCase() === 's') { e.preventDefault(); if (canSave) void save(); }
+  };
+
+  const title = correctionNo ? translateWith('Edit Invoice {0}', correctionNo)
+    : !taxInvoice ? translate(editId ? 'Edit Draft Bill of Supply' : 'Create Bill of Supply') : translate(editId ? 'Edit Draft Invoice' : 'Create Invoice');
+  const badge = correctionNo ? <span className="pill success">{translate('Issued')}</span> : undefined;
+  const holdOn = isNew && !prefill && Boolean(trade?.holdOn);
+
+  if (loading) return <div className="doc-editor"><div className="card inv-strip" role="status">{translate('Opening the draft…')}</div></div>;
+  if (openFail) {
+    return (
+      <div className="doc-editor">
+        <div className="card inv-strip" role="alert"><b>{translate('This draft could not be opened')}</b><div>{openFail}</div></div>
+      </div>
+    );
+  }
+
+  const noPlace = !form.placeOfSupply && !form.exportInfo;
+  const custState = typeof form.customer?.stateCode === 'string' && form.customer.stateCode ? form.customer.stateCode
+    : typeof form.customer?.gstin === 'string' && /^\d\d/.test(form.customer.gstin) ? form.customer.gstin.slice(0, 2) : null;
+  const filedNote = filedWarn && filedWarn.day === form.invoiceDate && filedWarn.warn && !dateNote.block ? translate(FILED_MONTH_TEXT) : null;
+
+  return (
+    <div className="doc-editor" onKeyDown={onKey}>
+      <Suspense fallback={null}><TradeProbe values={form.tradeHdr} onTrade={setTrade} /></Suspense>
+      <DocEditorHeader title={title} badge={badge} onCancel={() => go({ name: 'invoices' })}>
+        {holdOn && <button type="button" className="btn" disabled={!formHasContent(form)} onClick={hold}
+          title={translate('Put this bill aside, serve the next customer, and bring it back')}>{translate('Hold this bill')}</button>}
+      </DocEditorHeader>
+      {then === 'saved' && <div className="notice" role="status">{translate('Draft saved')}</div>}
+      {refused && <div className="error" role="alert">{refused}</div>}
+      {holdNote && <div className="error" role="alert">{holdNote}</div>}
+      {held.length > 0 && isNew && (
+        <ListTabs label={translate('Bills on hold')} value="current" onChange={(v) => { if (v !== 'current') takeBack(v); }}
+          options={[{ value: 'current', label: String(form.customer?.displayName || translate('New bill')) },
+            ...held.map((b) => ({ value: b.id, title: dateText(b.heldAt),
+              label: `${b.customer.trim() || translate('Walk-in')} · ${plural('{0} line', '{0} lines', b.lines)}`,
+              extra: <button type="button" className="btn link" aria-label={translate('Discard this held bill?')} onClick={() => discardHeld(b.id)}>×</button> }))]} />
+      )}
+      {unsent && (
+        <div className="notice" role="alert">
+          {translateWith('A bill was left unfinished on this computer ({0}). Bring it back? Quantities and prices return; each item has to be picked again.', dateText(unsent.savedAt))}
+          <div className="row" style={{ marginTop: 8 }}>
+            <button type="button" className="btn primary" onClick={() => { setForm((f) => restoreUnsent(f, unsent, todayLocal())); setUnsent(null); }}>{translate('Bring it back')}</button>
+            <button type="button" className="btn" onClick={() => { removeUnsent(shop); setUnsent(null); }}>{translate('Discard it')}</button>
+          </div>
+        </div>
+      )}
+      <DocStrip
+        party={(
+          <DocCell label={translate('Customer')} kind="party" required htmlFor={form.customer ? undefined : 'inv-party'}>
+            <PartyCell customer={form.customer} onCustomer={pickCustomer} online={online} shopState={(business?.stateCode as string | undefined) ?? null}
+              canAdd={hasBox(business as { myBoxes?: unknown } | null, 'contacts.write')} canEdit={hasBox(business as { myBoxes?: unknown } | null, 'contacts.edit')} onError={setError}
+              owes={credit?.outstandingPaise ?? (form.customer?.balancePaise as number | undefined) ?? null} showOwes={!creditNotice} noPlace={noPlace} />
+          </DocCell>
+        )}
+        below={headerFields.length > 0 ? <TradeFieldsSlot idPrefix="tb" fields={headerFields} values={form.tradeHdr} onChange={(v) => set('tradeHdr', v)} /> : undefined}
+      >
+        <DocCell label={translate(taxInvoice ? 'Invoice Number' : 'Bill no.')} kind="no">
+          <DocNumberCell value={correctionNo ?? (isNew ? nextNo : null)}
+            title={nextNo ? translate('The next number, given when the bill is issued. Click to choose how your numbers look.') : translate('Given when you save')} />
+        </DocCell>
+        <DocCell label={translate(taxInvoice ? 'Invoice Date' : 'Bill date')} htmlFor="inv-date">
+          <input id="inv-date" type="date" value={form.invoiceDate} max={todayLocal()} className={dateNote.block && form.invoiceDate > todayLocal() ? 'bad' : undefined}
+            onChange={(e) => set('invoiceDate', e.target.value)} />
+        </DocCell>
+        <DocCell label={translate('Due Date')} htmlFor="inv-due">
+          <input id="inv-due" type="date" value={form.dueDate} min={form.invoiceDate || undefined}
+            onChange={(e) => setForm((f) => ({ ...f, dueDate: e.target.value, dueTouched: true }))} />
+        </DocCell>
+        <DocCell label={translate('Place of Supply')} htmlFor="inv-pos" kind="pos">
+          <select id="inv-pos" title={translate('Where the supply happens. The GST engine reads this to decide CGST/SGST or IGST.')}
+            value={form.exportInfo ? '96' : form.placeOfSupply} disabled={Boolean(form.exportInfo)} onChange={(e) => set('placeOfSupply', e.target.value)}>
+            {form.exportInfo ? <option value="96">{translate('96 · Outside India (export)')}</option> : (
+              <>
+                <option value="">{custState ? translateWith('{0} — the customer\'s state', stateOptionText(custState)) : translate('Same as the customer')}</option>
+                {GST_STATES.map(([code]) => <option key={code} value={code}>{stateOptionText(code)}</option>)}
+              </>
+            )}
+          </select>
+        </DocCell>
+      </DocStrip>
+      {(dateNote.note || filedNote) && <div className={dateNote.block ? 'error' : 'notice'} role="status">{dateNote.note ?? filedNote}</div>}
+      {creditNotice && credit && (
+        <div className="notice" role="alert" style={{ borderColor: creditBlocked ? 'var(--vq-danger)' : 'var(--vq-warning)' }}>
+          <b>{credit.exceedsLimit || cloudCreditBlock ? translate('This bill takes the party past its credit limit') : translate('This party has overdue bills')}</b>
+          <div>
+            {translateWith('Owes {0} already; {1} with this bill.', formatMoney(credit.outstandingPaise), formatMoney(credit.afterBillPaise))}
+            {credit.creditLimitPaise !== null ? translateWith(' Limit {0}.', formatMoney(credit.creditLimitPaise)) : ''}
+            {credit.overdueCount > 0 ? plural(' {0} bill past due.', ' {0} bills past due.', credit.overdueCount) : ''}
+            {!online ? translate(' From the bills on this computer.') : ''}
+          </div>
+          {creditBlocked && role === 'owner' && (
+            <div className="row" style={{ flexWrap: 'wrap', marginTop: 6 }}>
+              <label className="row" style={{ gap: 6 }}><input type="checkbox" checked={form.creditOverride} onChange={(e) => set('creditOverride', e.target.checked)} />{translate('Bill anyway')}</label>
+              {form.creditOverride && <input aria-label={translate('Why? (kept with the bill)')} placeholder={translate('Why? (kept with the bill)')} maxLength={240}
+                value={form.creditReason} onChange={(e) => set('creditReason', e.target.value)} style={{ flex: '1 1 240px' }} />}
+            </div>
+          )}
+        </div>
+      )}
+      <DocMain rail={(
+          <>
+            <div className="card inv-sum">
+              <div className="field">
+                <label htmlFor="inv-billdisc">{translate('Bill discount')}</label>
+                <div className="row">
+                  <input id="inv-billdisc" inputMode="decimal" value={form.billDisc} onChange={(e) => set('billDisc', e.target.value)} style={{ flex: 1 }} />
+                  <button type="button" className="btn" aria-label={translate('Bill discount in')} aria-pressed={form.billDiscMode === '%'}
+                    onClick={() => set('billDiscMode', form.billDiscMode === '₹' ? '%' : '₹')}>{form.billDiscMode}</button>
+                </div>
+              </div>
+            </div>
+            <PreviewTotalsCard title={translate('Bill total')} preview={pv.preview} pricing={pv.pricing}
+              empty={!online ? translate('(estimated)') : pv.failed ?? translate('Pick a customer and add items to see the total.')} />
+          </>
+      )}>
+        <DocLinesCard title={translate('Items')} caption={linesCaption(filled.length)}>
+          <InvoiceLines rows={form.rows} onRows={(rows) => set('rows', rows)} preview={pv.preview} inclusiveDefault={prefs.priceIncludesTaxDefault}
+            taxInvoice={taxInvoice} pharmacy={pharmacy} lineFields={plan.line} canEditItems={hasBox(business as { myBoxes?: unknown } | null, 'catalog.write')} onSaveHsn={saveHsn} />
+        </DocLinesCard>
+        <DocFoot>
+          <DocNoteField id="inv-notes" label={translate('Notes')} value={form.notes} onChange={(v) => set('notes', v)} placeholder={translate('Note printed for the customer')} />
+          <DocNoteField id="inv-terms" label={translate('Terms')} value={form.terms} onChange={(v) => set('terms', v)} />
+        </DocFoot>
+      </DocMain>
+      {error && <div className="error" role="alert">{error}</div>}
+      <DocActions note={blockers.length ? blockers.join(' ') : translate('Ctrl+S saves the draft.')}>
+        <button type="button" className="btn primary" disabled={!canSave} onClick={() => void save()}>{saving ? translate('Saving…') : translate('Save draft')}</button>
+      </DocActions>
+      {ask && <RuleOverrideAsk message={ask.message} refusal={ask.refusal} role={role} busy={saving} onSave={(o) => void save(o)} onClose={() => setAsk(null)} />}
+      {leaving && (
+        <Modal title={translate('This bill is not saved yet')} onClose={() => setLeaving(null)}>
+          <p>{translate('What would you like to do with it?')}</p>
+          <div className="row" style={{ flexWrap: 'wrap' }}>
+            <button type="button" className="btn primary" onClick={() => setLeaving(null)}>{translate('Finish the bill')}</button>
+            <button type="button" className="btn" onClick={() => leave('keep')}>{translate('Keep it for later')}</button>
+            <button type="button" className="btn danger" onClick={() => leave('discard')}>{translate('Discard it')}</button>
+          </div>
+          <p className="muted">{translate('A kept bill comes back exactly as you left it when you open Create Invoice again.')}</p>
+        </Modal>
+      )}
+    </div>
+  );
+}

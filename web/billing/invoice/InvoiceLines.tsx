@@ -1,0 +1,240 @@
+// The invoice editor's line grid: one row per line with its unit, quantity, both discounts, rate,
+// GST and amount, and under each filled row the strip of its details (price mode, sale unit, free
+// quantity, MRP, stock, batch, serials, description and the line's trade fields). Enter in a row
+// moves on to the next row's item search, so a clerk fills the grid from the keyboard.
+import { lazy, Suspense, useEffect, useRef, useState, type KeyboardEvent } from 'react';
+import { translate, translateWith } from '../../i18n/translate';
+import { formatMoney, percentText, toPaise } from '../../shell/format';
+import { useOnline } from '../../shell/state/hooks';
+import { autoBatch, type StockBatch } from '../../counter/batches';
+import { knownBatches, loadBatches, onBatches } from '../../counter/batchMemory';
+import type { TradeFieldDef } from '../../trades/fieldTypes';
+import type { PreviewReply } from '../invoiceDraft';
+import { ItemPicker, type ItemPick } from '../editor/pickers';
+import { TradeFieldsSlot } from '../editor/TradeFieldsSlot';
+import { applyItem, blankRow, isFilled, neededSerials, rowProblem, setRow, unitFactorMillis, rowQty, type InvoiceFormRow } from './form';
+
+// The counter's serial and batch entries, read the first time a line needs one.
+const SerialEntry = lazy(() => import('../../counter/lineParts').then((m) => ({ default: m.SerialEntry })));
+const BatchChoice = lazy(() => import('../../counter/lineParts').then((m) => ({ default: m.BatchChoice })));
+
+export interface LinesProps {
+  rows: InvoiceFormRow[];
+  onRows: (rows: InvoiceFormRow[]) => void;
+  preview: PreviewReply | null;
+  inclusiveDefault: boolean;
+  taxInvoice: boolean;
+  pharmacy: boolean;
+  lineFields: readonly TradeFieldDef[];
+  canEditItems: boolean;
+  onSaveHsn: (row: InvoiceFormRow, hsn: string) => Promise<string | null>;
+}
+
+function useBatches(productId: string | null, wanted: boolean): StockBatch[] | undefined {
+  const [, tick] = useState(0);
+  useEffect(() => {
+    if (!wanted || !productId) return;
+    const off = onBatches(() => tick((n) => n + 1));
+    void loadBatches(productId);
+    return off;
+  }, [productId, wanted]);
+  return wanted && productId ? knownBatches(productId) : undefined;
+}
+
+function HsnBox({ row, onSave }: { row: InvoiceFormRow; onSave: LinesProps['onSaveHsn'] }) {
+  const [text, setText] = useState('');
+  const [note, setNote] = useState<string | null>(null);
+  const leave = async () => {
+    const t = text.replace(/\s+/g, '');
+    if (!t) return;
+    if (!/^\d{4,8}$/.test(t)) { setNote(translate('HSN is 4 to 8 digits.')); return; }
+    setNote(await onSave(row, t));
+  };
+  return (
+    <>
+      <input aria-label={translate('type HSN')} placeholder={translate('type HSN')} inputMode="numeric" maxLength={9} value={text}
+        onChange={(e) => setText(e.target.value)} onBlur={() => void leave()} />
+      {note && <div className="g-danger">{note}</div>}
+    </>
+  );
+}
+
+function RowDetail({ row, change, previewLine, stockNote, pharmacy, lineFields, inclusiveDefault }: {
+  row: InvoiceFormRow; change: (patch: Partial<InvoiceFormRow>) => void; previewLine: PreviewReply['rowLines'][number] | undefined;
+  stockNote: { text: string; tone: string } | null; pharmacy: boolean; lineFields: readonly TradeFieldDef[]; inclusiveDefault: boolean;
+}) {
+  const online = useOnline();
+  const p = row.product;
+  const batches = useBatches(p?.id ?? null, pharmacy && online && Boolean(p?.tracksBatches));
+  const [descOpen, setDescOpen] = useState(row.description !== undefined);
+  const inclusive = row.inclusive ?? p?.priceIncludesTax ?? inclusiveDefault;
+  const rates = p?.unitRates ?? [];
+  const factor = unitFactorMillis(row);
+  const mrp = (() => {
+    if (!p) return null;
+    const own = rates.find((r) => r.unit === row.unit)?.mrpPaise;
+    if (own) return own;
+    return typeof p.mrpPaise === 'number' && p.mrpPaise > 0 ? Math.round((p.mrpPaise * factor) / 1000) : null;
+  })();
+  const need = neededSerials(row);
+  const belowMin = p && previewLine && typeof p.minSellingPricePaise === 'number'
+    && previewLine.unitPricePaise < Math.round((p.minSellingPricePaise * factor) / 1000);
+  return (
+    <div className="g-detail">
+      <label className="row" style={{ gap: 6 }}>
+        <input type="checkbox" checked={inclusive} onChange={(e) => change({ inclusive: e.target.checked })} />
+        {translate('Price includes GST')}
+      </label>
+      {p && rates.length > 0 && (
+        <label className="row" style={{ gap: 6 }}>
+          <span>{translate('Sale unit')}</span>
+          <select aria-label={translate('Sale unit')} value={row.unit} onChange={(e) => change({ unit: e.target.value, priceOverride: '' })}>
+            <option value="">{p.unit || translate('Own unit')}</option>
+            {rates.map((r) => <option key={r.unit} value={r.unit}>{translateWith('{0} (= {1} {2})', r.unit, r.factor, p.unit ?? '')}</option>)}
+          </select>
+        </label>
+      )}
+      {p && (row.showFree || row.free
+        ? <label className="row" style={{ gap: 6 }}>{translate('Free')}
+            <input aria-label={translate('Free')} style={{ width: 70 }} className={row.free.trim() && rowProblem(row) === 'free' ? 'bad' : undefined}
+              value={row.free} onChange={(e) => change({ free: e.target.value })} /></label>
+        : <button type="button" className="btn link" onClick={() => change({ showFree: true })}>{translate('+ Free')}</button>)}
+      {mrp !== null && <span>{translateWith('MRP {0}', formatMoney(mrp))}</span>}
+      {belowMin && <span className="g-danger">{translate('Below the lowest selling price')}</span>}
+      {stockNote && <span className={stockNote.tone}>{stockNote.text}</span>}
+      {p?.tracksBatches && pharmacy && batches && batches.length > 0 && (
+        <Suspense fallback={null}>
+          <BatchChoice batches={batches} picked={row.batchId ?? null} auto={autoBatch(batches, Date.now())} onPick={(id) => change({ batchId: id ?? undefined })} />
+        </Suspense>
+      )}
+      {p?.tracksSerials && (
+        <div style={{ flex: '1 1 100%' }}>
+          <Suspense fallback={null}>
+            <SerialEntry productId={p.id} need={need} value={row.serials ?? []} onChange={(list) => change({ serials: list })} mode="sell" />
+          </Suspense>
+        </div>
+      )}
+      {descOpen
+        ? <input aria-label={translate('Description printed under the item')} placeholder={translate('Description printed under the item')} maxLength={500}
+            autoFocus={!row.description} value={row.description ?? ''} style={{ flex: '1 1 260px' }}
+            onChange={(e) => change({ description: e.target.value })}
+            onBlur={() => { if (!row.description?.trim()) { setDescOpen(false); change({ description: undefined }); } }} />
+        : <button type="button" className="btn link" onClick={() => setDescOpen(true)}>{translate('+ Add description')}</button>}
+      {lineFields.length > 0 && (
+        <div style={{ flex: '1 1 100%' }}>
+          <TradeFieldsSlot idPrefix={`ln-${row.key}`} fields={lineFields} values={row.tradeFields} onChange={(v) => change({ tradeFields: v })} />
+        </div>
+      )}
+    </div>
+  );
+}
+
+function stockNoteOf(preview: PreviewReply | null, productId: string | undefined): { text: string; tone: string } | null {
+  const s = preview?.stock.find((x) => x.productId === productId && x.short);
+  if (!s) return null;
+  const text = s.reservedQuantity && s.reservedQuantity !== '0'
+    ? translateWith('{0} in stock, {1} kept for orders — this bill needs {2}', s.onHandQuantity, s.reservedQuantity, s.requiredQuantity)
+    : translateWith('Only {0} in stock — this bill needs {1}', s.onHandQuantity, s.requiredQuantity);
+  return { text, tone: s.policy === 'BLOCK' ? 'g-danger' : s.policy === 'WARN' ? 'g-warn' : 'muted' };
+}
+
+export function InvoiceLines({ rows, onRows, preview, inclusiveDefault, taxInvoice, pharmacy, lineFields, canEditItems, onSaveHsn }: LinesProps) {
+  const grid = useRef<HTMLTableElement>(null);
+  const focusNext = useRef<{ key: number; field: 'qty' | 'item' } | null>(null);
+  useEffect(() => {
+    const want = focusNext.current;
+    if (!want || !grid.current) return;
+    focusNext.current = null;
+    const el = grid.current.querySelector<HTMLInputElement>(`[data-row="${want.key}"][data-cell="${want.field}"]`);
+    el?.focus();
+    el?.select?.();
+  });
+  // There is always one empty row at the end.
+  const withBlank = (list: InvoiceFormRow[]) => (list.length && list.every(isFilled) ? [...list, blankRow()] : list.length ? list : [blankRow()]);
+  const put = (key: number, fn: (r: InvoiceFormRow) => InvoiceFormRow) => onRows(withBlank(rows.map((r) => (r.key === key ? fn(r) : r))));
+  const pick = (key: number, item: ItemPick) => {
+    focusNext.current = { key, field: 'qty' };
+    put(key, (r) => applyItem({ ...r, tradeFields: undefined }, item.product as ItemPick['product'] & { id: string }, inclusiveDefault));
+  };
+  const remove = (key: number) => onRows(withBlank(rows.filter((r) => r.key !== key)));
+  const filled = rows.filter(isFilled);
+  const enterMoves = (key: number) => (e: KeyboardEvent<HTMLInputElement>) => {
+    if (e.key !== 'Enter' || e.nativeEvent.isComposing) return;
+    e.preventDefault();
+    const i = rows.findIndex((r) => r.key === key);
+    const next = rows[i + 1] ?? null;
+    if (next) focusNext.current = { key: next.key, field: isFilled(next) ? 'qty' : 'item' };
+    else { const b = blankRow(); focusNext.current = { key: b.key, field: 'item' }; onRows([...rows, b]); return; }
+    onRows([...rows]);
+  };
+  const bad = rows.some((r) => rowProblem(r) !== null && rowProblem(r) !== 'serials');
+  return (
+    <div className="doc-grid-wrap">
+      <table className="doc-grid" ref={grid}>
+        <thead>
+          <tr>
+            <th>{translate('Item / Description')}</th><th>{translate('HSN/SAC')}</th><th className="g-unit">{translate('Unit')}</th>
+            <th className="g-qty">{translate('Qty')}</th><th className="g-disc">{translate('Disc. % + ₹')}</th><th className="g-rate">{translate('Rate (₹)')}</th>
+            {taxInvoice && <th>{translate('GST')}</th>}<th className="g-amt num">{translate('Amount (₹)')}</th><th><span className="sr-only">{translate('Remove')}</span></th>
+          </tr>
+        </thead>
+        <tbody>
+          {rows.map((r) => {
+            const filledAt = filled.indexOf(r);
+            const pl = filledAt >= 0 ? preview?.rowLines[filledAt] : undefined;
+            const change = (patch: Partial<InvoiceFormRow>) => put(r.key, (x) => setRow(x, patch));
+            const problem = rowProblem(r);
+            const name = r.product?.name ?? r.service?.name ?? '';
+            if (!isFilled(r)) {
+              return (
+                <tr key={r.key}>
+                  <td colSpan={taxInvoice ? 9 : 8}>
+                    <ItemPicker id={`item-${r.key}`} onPick={(it) => pick(r.key, it)} placeholder={translate('Item name / description')}
+                      inputRef={(el) => { if (el) { el.dataset.row = String(r.key); el.dataset.cell = 'item'; } }} />
+                  </td>
+                </tr>
+              );
+            }
+            const hsn = r.product ? r.product.hsnCode : (r.service?.sacCode as string | undefined);
+            const rate = pl ? percentText(pl.gstRateBps) : r.product && typeof r.product.defaultGstRateBps === 'number' ? percentText(r.product.defaultGstRateBps) : null;
+            return [
+              <tr key={r.key} data-line={name}>
+                <td>
+                  <div className="g-name">{name}</div>
+                  <button type="button" className="btn link" onClick={() => put(r.key, (x) => ({ ...x, product: null, service: undefined, tradeFields: undefined }))}>{translate('change')}</button>
+                </td>
+                <td>{hsn || (r.product && canEditItems ? <HsnBox row={r} onSave={onSaveHsn} /> : <span className="g-danger">—</span>)}</td>
+                <td className="g-unit">{r.unit || r.product?.unit || (r.service?.unit as string) || '—'}</td>
+                <td className="g-qty"><input aria-label={translateWith('Quantity of {0}', name)} data-row={r.key} data-cell="qty" inputMode="decimal"
+                  className={problem === 'qty' ? 'bad' : undefined} value={r.quantity} onChange={(e) => change({ quantity: e.target.value })} onKeyDown={enterMoves(r.key)} /></td>
+                <td className="g-disc"><div>
+                  <input aria-label={translateWith('Discount % of {0}', name)} placeholder="%" inputMode="decimal" value={r.discountPct}
+                    className={problem === 'disc' && r.discountPct.trim() ? 'bad' : undefined} onChange={(e) => change({ discountPct: e.target.value })} onKeyDown={enterMoves(r.key)} />
+                  <input aria-label={translateWith('Discount ₹ of {0}', name)} placeholder="₹" inputMode="decimal" value={r.discount}
+                    className={problem === 'disc' && r.discount.trim() ? 'bad' : undefined} onChange={(e) => change({ discount: e.target.value })} onKeyDown={enterMoves(r.key)} />
+                </div></td>
+                <td className="g-rate"><input aria-label={translateWith('Rate of {0}', name)} inputMode="decimal" value={r.priceOverride}
+                  placeholder={pl && !(r.inclusive ?? true) ? (pl.unitPricePaise / 100).toFixed(2) : r.service ? translate('type price') : translate('catalogue')}
+                  className={problem === 'price' ? 'bad' : undefined} onChange={(e) => change({ priceOverride: e.target.value })} onKeyDown={enterMoves(r.key)} /></td>
+                {taxInvoice && <td>{rate ?? (r.product && typeof r.product.defaultGstRateBps !== 'number'
+                  ? <span className="g-danger">{translate('No GST rate — set it on the item')}</span> : '—')}</td>}
+                <td className="g-amt num" data-testid="line-amount">{pl ? formatMoney(pl.lineTotalPaise) : '—'}</td>
+                <td><button type="button" className="btn icon" aria-label={translateWith('Remove {0}', name)} onClick={() => remove(r.key)}>×</button></td>
+              </tr>,
+              <tr key={`${r.key}-d`} className="detail">
+                <td colSpan={taxInvoice ? 9 : 8}>
+                  <RowDetail row={r} change={change} previewLine={pl} stockNote={stockNoteOf(preview, r.product?.id)} pharmacy={pharmacy}
+                    lineFields={r.service ? [] : lineFields} inclusiveDefault={inclusiveDefault} />
+                </td>
+              </tr>,
+            ];
+          })}
+        </tbody>
+      </table>
+      {bad && <div className="g-danger" role="alert">{translateWith('Each line needs a quantity above 0 (up to 3 decimals){0}.', translate(', and a rate — if you type one — in rupees with up to 2 decimals'))}</div>}
+    </div>
+  );
+}
+
+export const rowsTotalEstimate = (rows: readonly InvoiceFormRow[]): number =>
+  rows.filter(isFilled).reduce((s, r) => s + Math.round(((rowQty(r) ?? 0) * (toPaise(r.priceOverride) ?? r.product?.sellingPricePaise ?? 0)) / 1000), 0);
