@@ -369,7 +369,7 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
               owes={credit?.outstandingPaise ?? (form.customer?.balancePaise as number | undefined) ?? null} showOwes={!creditNotice} noPlace={noPlace} />
           </DocCell>
         )}
-        below={headerFields.length > 0 ? <TradeFieldsSlot idPrefix="tb" fields={headerFields} values={form.tradeHdr} onChange={(v) => set('tradeHdr', v)} /> : undefined}
+        below={headerFields.length > 0 ? <TradeFieldsSlot idPrefix="tb" layout="chips" fields={headerFields} values={form.tradeHdr} onChange={(v) => set('tradeHdr', v ?? null)} /> : undefined}
       >
         <DocCell label={translate(taxInvoice ? 'Invoice Number' : 'Bill no.')} kind="no">
           <DocNumberCell value={correctionNo ?? (isNew ? nextNo : null)}
