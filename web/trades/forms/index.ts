@@ -14,3 +14,7 @@ export { tradeFieldsOn, useTradeFieldsOn } from './useTradeFieldsOn';
 export { fieldValueText, tradeValuesText } from './valueText';
 export { TradeFieldsForm, type TradeFieldsFormProps } from './TradeFieldsForm';
 export { PrescriptionChip, type PrescriptionChipProps } from './PrescriptionChip';
+export {
+  PartyTradeFields, partyTradeForm, usePartyTradePlan,
+  type PartyTradeFieldsProps, type PartyTradeForm, type PartyTradePlanState,
+} from './PartyTradeFields';
