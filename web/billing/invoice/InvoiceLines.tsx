@@ -2,7 +2,7 @@
 // GST and amount, and under each filled row the strip of its details (price mode, sale unit, free
 // quantity, MRP, stock, batch, serials, description and the line's trade fields). Enter in a row
 // moves on to the next row's item search, so a clerk fills the grid from the keyboard.
-import { lazy, Suspense, useEffect, useRef, useState, type KeyboardEvent } from 'react';
+import { lazy, Suspense, useEffect, useRef, useState, type KeyboardEvent, type ReactNode } from 'react';
 import { translate, translateWith } from '../../i18n/translate';
 import { formatMoney, percentText, toPaise } from '../../shell/format';
 import { useOnline } from '../../shell/state/hooks';
@@ -12,6 +12,7 @@ import type { TradeFieldDef } from '../../trades/fieldTypes';
 import type { PreviewReply } from '../invoiceDraft';
 import { ItemPicker, type ItemPick } from '../editor/pickers';
 import { TradeFieldsSlot } from '../editor/TradeFieldsSlot';
+import { amountPaise, offersByAmount, quantityForAmount, qtyText, rowLineBase } from './byAmount';
 import { applyItem, blankRow, isFilled, neededSerials, rowProblem, setRow, unitFactorMillis, rowQty, type InvoiceFormRow } from './form';
 
 // The counter's serial and batch entries, read the first time a line needs one.
@@ -28,6 +29,9 @@ export interface LinesProps {
   lineFields: readonly TradeFieldDef[];
   canEditItems: boolean;
   onSaveHsn: (row: InvoiceFormRow, hsn: string) => Promise<string | null>;
+  /** The bill day, for the item's GST rate when a quantity is worked from an amount. */
+  billDay: string;
+  byAmountOn: boolean;
 }
 
 function useBatches(productId: string | null, wanted: boolean): StockBatch[] | undefined {
@@ -59,9 +63,35 @@ function HsnBox({ row, onSave }: { row: InvoiceFormRow; onSave: LinesProps['onSa
   );
 }
 
-function RowDetail({ row, change, previewLine, stockNote, pharmacy, lineFields, inclusiveDefault }: {
+function ByAmountBox({ row, text, onText, change, billDay, taxInvoice, inclusiveDefault }: {
+  row: InvoiceFormRow; text: string; onText: (t: string) => void; change: (patch: Partial<InvoiceFormRow>) => void;
+  billDay: string; taxInvoice: boolean; inclusiveDefault: boolean;
+}) {
+  const amount = text.trim() ? amountPaise(text) : null;
+  const found = amount !== null ? quantityForAmount(rowLineBase(row, billDay, taxInvoice, inclusiveDefault), amount) : null;
+  const unit = row.unit || row.product?.unit || '';
+  const type = (t: string) => {
+    onText(t);
+    const a = amountPaise(t);
+    const q = a !== null ? quantityForAmount(rowLineBase(row, billDay, taxInvoice, inclusiveDefault), a) : null;
+    if (q) change({ quantity: qtyText(q.qtyMillis) });
+  };
+  return (
+    <label className="row" style={{ gap: 6 }}>
+      <span>{translate('Sell by amount')}</span>
+      <input aria-label={translate('Sell by amount')} placeholder="50" inputMode="decimal" style={{ width: 80 }} value={text}
+        className={text.trim() && amount === null ? 'bad' : undefined} onChange={(e) => type(e.target.value)} />
+      {amount !== null && (found
+        ? <span data-testid="by-amount-note">{translateWith('{0} {1} for {2}', qtyText(found.qtyMillis), unit, formatMoney(found.totalPaise))}</span>
+        : <span className="g-warn">{translate('Set the price first, or the amount is too small')}</span>)}
+    </label>
+  );
+}
+
+function RowDetail({ row, change, previewLine, stockNote, pharmacy, lineFields, inclusiveDefault, byAmount }: {
   row: InvoiceFormRow; change: (patch: Partial<InvoiceFormRow>) => void; previewLine: PreviewReply['rowLines'][number] | undefined;
   stockNote: { text: string; tone: string } | null; pharmacy: boolean; lineFields: readonly TradeFieldDef[]; inclusiveDefault: boolean;
+  byAmount: ReactNode;
 }) {
   const online = useOnline();
   const p = row.product;
@@ -94,6 +124,7 @@ function RowDetail({ row, change, previewLine, stockNote, pharmacy, lineFields, 
           </select>
         </label>
       )}
+      {byAmount}
       {p && (row.showFree || row.free
         ? <label className="row" style={{ gap: 6 }}>{translate('Free')}
             <input aria-label={translate('Free')} style={{ width: 70 }} className={row.free.trim() && rowProblem(row) === 'free' ? 'bad' : undefined}
@@ -138,7 +169,9 @@ function stockNoteOf(preview: PreviewReply | null, productId: string | undefined
   return { text, tone: s.policy === 'BLOCK' ? 'g-danger' : s.policy === 'WARN' ? 'g-warn' : 'muted' };
 }
 
-export function InvoiceLines({ rows, onRows, preview, inclusiveDefault, taxInvoice, pharmacy, lineFields, canEditItems, onSaveHsn }: LinesProps) {
+export function InvoiceLines({ rows, onRows, preview, inclusiveDefault, taxInvoice, pharmacy, lineFields, canEditItems, onSaveHsn, billDay, byAmountOn }: LinesProps) {
+  // The rupee text of each row's "Sell by amount" box; typing a quantity clears it.
+  const [amounts, setAmounts] = useState<Record<number, string>>({});
   const grid = useRef<HTMLTableElement>(null);
   const focusNext = useRef<{ key: number; field: 'qty' | 'item' } | null>(null);
   useEffect(() => {
@@ -206,7 +239,7 @@ export function InvoiceLines({ rows, onRows, preview, inclusiveDefault, taxInvoi
                 <td>{hsn || (r.product && canEditItems ? <HsnBox row={r} onSave={onSaveHsn} /> : <span className="g-danger">—</span>)}</td>
                 <td className="g-unit">{r.unit || r.product?.unit || (r.service?.unit as string) || '—'}</td>
                 <td className="g-qty"><input aria-label={translateWith('Quantity of {0}', name)} data-row={r.key} data-cell="qty" inputMode="decimal"
-                  className={problem === 'qty' ? 'bad' : undefined} value={r.quantity} onChange={(e) => change({ quantity: e.target.value })} onKeyDown={enterMoves(r.key)} /></td>
+                  className={problem === 'qty' ? 'bad' : undefined} value={r.quantity} onChange={(e) => { setAmounts((m) => ({ ...m, [r.key]: '' })); change({ quantity: e.target.value }); }} onKeyDown={enterMoves(r.key)} /></td>
                 <td className="g-disc"><div>
                   <input aria-label={translateWith('Discount % of {0}', name)} placeholder="%" inputMode="decimal" value={r.discountPct}
                     className={problem === 'disc' && r.discountPct.trim() ? 'bad' : undefined} onChange={(e) => change({ discountPct: e.target.value })} onKeyDown={enterMoves(r.key)} />
@@ -224,7 +257,9 @@ export function InvoiceLines({ rows, onRows, preview, inclusiveDefault, taxInvoi
               <tr key={`${r.key}-d`} className="detail">
                 <td colSpan={taxInvoice ? 9 : 8}>
                   <RowDetail row={r} change={change} previewLine={pl} stockNote={stockNoteOf(preview, r.product?.id)} pharmacy={pharmacy}
-                    lineFields={r.service ? [] : lineFields} inclusiveDefault={inclusiveDefault} />
+                    lineFields={r.service ? [] : lineFields} inclusiveDefault={inclusiveDefault}
+                    byAmount={byAmountOn && offersByAmount(r) ? <ByAmountBox row={r} text={amounts[r.key] ?? ''} onText={(t) => setAmounts((m) => ({ ...m, [r.key]: t }))}
+                      change={change} billDay={billDay} taxInvoice={taxInvoice} inclusiveDefault={inclusiveDefault} /> : null} />
                 </td>
               </tr>,
             ];

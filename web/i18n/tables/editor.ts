@@ -144,6 +144,8 @@ export default {
     "Saving a bill from this screen needs the internet for now.": "अभी इस स्क्रीन से बिल सेव करने के लिए इंटरनेट चाहिए।",
     "Scheduled": "तय है",
     "Searching…": "ढूँढ रहे हैं…",
+    "Sell by amount": "रकम से बेचें",
+    "Set the price first, or the amount is too small": "पहले दाम डालें, या रकम बहुत कम है",
     "State": "राज्य",
     "Stock below zero": "स्टॉक शून्य से नीचे",
     "Suggested": "सुझाया गया",
@@ -201,6 +203,7 @@ export default {
     "{0} items · GST auto-calculated": "{0} आइटम · GST अपने-आप",
     "{0} line": "{0} लाइन",
     "{0} lines": "{0} लाइनें",
+    "{0} {1} for {2}": "{2} में {0} {1}",
     "{0} — the customer's state": "{0} — ग्राहक का राज्य",
   },
   gu: {
@@ -347,6 +350,8 @@ export default {
     "Saving a bill from this screen needs the internet for now.": "હમણાં આ સ્ક્રીનથી બિલ સેવ કરવા માટે ઇન્ટરનેટ જોઈએ.",
     "Scheduled": "નક્કી છે",
     "Searching…": "શોધીએ છીએ…",
+    "Sell by amount": "રકમથી વેચો",
+    "Set the price first, or the amount is too small": "પહેલાં ભાવ નાખો, અથવા રકમ બહુ ઓછી છે",
     "State": "રાજ્ય",
     "Stock below zero": "સ્ટૉક શૂન્યથી નીચે",
     "Suggested": "સૂચવેલું",
@@ -404,6 +409,7 @@ export default {
     "{0} items · GST auto-calculated": "{0} આઇટમ · GST આપમેળે",
     "{0} line": "{0} લીટી",
     "{0} lines": "{0} લીટીઓ",
+    "{0} {1} for {2}": "{2}માં {0} {1}",
     "{0} — the customer's state": "{0} — ગ્રાહકનું રાજ્ય",
   },
 };

@@ -1,0 +1,52 @@
+import { cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { useState } from 'react';
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { failure, fakeFetch } from '../../cloud/fakeCloud.testkit';
+import type { Product } from '../../items/product';
+import { blankRow, type InvoiceFormRow } from './form';
+import { InvoiceLines, type LinesProps } from './InvoiceLines';
+
+const rice = { id: 'p1', name: 'Rice', unit: 'KGS', sellingPricePaise: 4000, defaultGstRateBps: 500, priceIncludesTax: false } as Product & { id: string };
+
+function Grid({ start, ...rest }: { start: InvoiceFormRow[] } & Partial<LinesProps>) {
+  const [rows, setRows] = useState(start);
+  return (
+    <>
+      <InvoiceLines rows={rows} onRows={setRows} preview={null} inclusiveDefault={false} taxInvoice pharmacy={false} lineFields={[]}
+        canEditItems={false} onSaveHsn={async () => null} billDay="2026-11-28" byAmountOn {...rest} />
+      <output data-testid="qty">{rows.map((r) => r.quantity).join(',')}</output>
+    </>
+  );
+}
+
+beforeEach(() => { fakeFetch(() => failure(404, 'Not here')); });
+afterEach(cleanup);
+
+describe('sell by amount on a line', () => {
+  it('works the quantity from the rupees typed, and typing a quantity clears the box', () => {
+    render(<Grid start={[{ ...blankRow(), product: rice }]} />);
+    const box = screen.getByLabelText('Sell by amount') as HTMLInputElement;
+    fireEvent.change(box, { target: { value: '50' } });
+    expect(screen.getByTestId('qty').textContent).toMatch(/^1\.19,/);
+    expect(screen.getByTestId('by-amount-note').textContent).toBe('1.19 KGS for ₹49.98');
+    fireEvent.change(screen.getByLabelText('Quantity of Rice'), { target: { value: '2' } });
+    expect(box.value).toBe('');
+  });
+
+  it('says so when the item has no price, and marks an unreadable amount', () => {
+    render(<Grid start={[{ ...blankRow(), product: { ...rice, sellingPricePaise: null } }]} />);
+    const box = screen.getByLabelText('Sell by amount');
+    fireEvent.change(box, { target: { value: '50' } });
+    expect(screen.getByText('Set the price first, or the amount is too small')).toBeTruthy();
+    fireEvent.change(box, { target: { value: '5.555' } });
+    expect(box.className).toBe('bad');
+  });
+
+  it('is not offered on pieces, nor when the shop has it switched off', () => {
+    render(<Grid start={[{ ...blankRow(), product: { ...rice, unit: 'PCS' } }]} />);
+    expect(screen.queryByLabelText('Sell by amount')).toBeNull();
+    cleanup();
+    render(<Grid start={[{ ...blankRow(), product: rice }]} byAmountOn={false} />);
+    expect(screen.queryByLabelText('Sell by amount')).toBeNull();
+  });
+});
