@@ -1,7 +1,9 @@
-import { cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { useState } from 'react';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { failure, fakeFetch } from '../../cloud/fakeCloud.testkit';
+import { envelope, failure, fakeFetch, tokenWith } from '../../cloud/fakeCloud.testkit';
+import { resetSessionForTests, setSession } from '../../cloud/session';
+import { resetLocalDbForTests } from '../../cloud/localdb';
 import type { Product } from '../../items/product';
 import { blankRow, type InvoiceFormRow } from './form';
 import { InvoiceLines, type LinesProps } from './InvoiceLines';
@@ -48,5 +50,29 @@ describe('sell by amount on a line', () => {
     cleanup();
     render(<Grid start={[{ ...blankRow(), product: rice }]} byAmountOn={false} />);
     expect(screen.queryByLabelText('Sell by amount')).toBeNull();
+  });
+});
+
+describe('a new item from the grid', () => {
+  beforeEach(async () => {
+    await resetLocalDbForTests();
+    setSession({ accessToken: tokenWith({ businessId: 'b1', sub: 'u1', role: 'owner', ctry: 'IN' }), refreshToken: 'r', expiresAt: Date.now() + 3_600_000, businessId: 'b1', vaulted: false });
+  });
+  afterEach(() => { resetSessionForTests(); });
+
+  it('is offered only with the right to change the catalogue; the item made goes to the first empty row', async () => {
+    render(<Grid start={[{ ...blankRow(), product: rice }, blankRow()]} />);
+    expect(screen.queryByRole('button', { name: '+ New item' })).toBeNull();
+    cleanup();
+    fakeFetch((req) => (req.method === 'POST' && req.path === '/products' ? envelope({ id: 'pr_7', ...(req.body as object) }, 201) : failure(404, 'Not here')));
+    render(<Grid start={[{ ...blankRow(), product: rice }, blankRow()]} canEditItems />);
+    fireEvent.click(screen.getByRole('button', { name: '+ New item' }));
+    fireEvent.change(screen.getByLabelText('Item name'), { target: { value: 'Jaggery' } });
+    fireEvent.change(screen.getByLabelText('Selling price (₹)'), { target: { value: '60' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Save and use' }));
+    await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
+    expect([...document.querySelectorAll('[data-line]')].map((e) => e.getAttribute('data-line'))).toEqual(['Rice', 'Jaggery']);
+    // A fresh empty row follows, so the clerk goes on with the next line.
+    expect(screen.getByTestId('qty').textContent).toBe('1,1,1');
   });
 });

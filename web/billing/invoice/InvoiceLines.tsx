@@ -10,7 +10,9 @@ import { autoBatch, type StockBatch } from '../../counter/batches';
 import { knownBatches, loadBatches, onBatches } from '../../counter/batchMemory';
 import type { TradeFieldDef } from '../../trades/fieldTypes';
 import type { PreviewReply } from '../invoiceDraft';
-import { ItemPicker, type ItemPick } from '../editor/pickers';
+import { ItemPicker, itemPickOf, type ItemPick } from '../editor/pickers';
+import { ItemQuickAdd } from '../editor/QuickAdd';
+import type { Product } from '../../items/product';
 import { TradeFieldsSlot } from '../editor/TradeFieldsSlot';
 import { amountPaise, offersByAmount, quantityForAmount, qtyText, rowLineBase } from './byAmount';
 import { applyItem, blankRow, isFilled, neededSerials, rowProblem, setRow, unitFactorMillis, rowQty, type InvoiceFormRow } from './form';
@@ -172,6 +174,9 @@ function stockNoteOf(preview: PreviewReply | null, productId: string | undefined
 export function InvoiceLines({ rows, onRows, preview, inclusiveDefault, taxInvoice, pharmacy, lineFields, canEditItems, onSaveHsn, billDay, byAmountOn }: LinesProps) {
   // The rupee text of each row's "Sell by amount" box; typing a quantity clears it.
   const [amounts, setAmounts] = useState<Record<number, string>>({});
+  // The new-item side panel: the name it opens with and the row that asked (none from "+ New item").
+  const [adding, setAdding] = useState<{ name: string; key: number | null } | null>(null);
+  const online = useOnline();
   const grid = useRef<HTMLTableElement>(null);
   const focusNext = useRef<{ key: number; field: 'qty' | 'item' } | null>(null);
   useEffect(() => {
@@ -184,10 +189,23 @@ export function InvoiceLines({ rows, onRows, preview, inclusiveDefault, taxInvoi
   });
   // There is always one empty row at the end.
   const withBlank = (list: InvoiceFormRow[]) => (list.length && list.every(isFilled) ? [...list, blankRow()] : list.length ? list : [blankRow()]);
-  const put = (key: number, fn: (r: InvoiceFormRow) => InvoiceFormRow) => onRows(withBlank(rows.map((r) => (r.key === key ? fn(r) : r))));
+  // The latest rows, for a side panel that answers after the clerk went on typing.
+  const rowsRef = useRef(rows);
+  rowsRef.current = rows;
+  const put = (key: number, fn: (r: InvoiceFormRow) => InvoiceFormRow) => onRows(withBlank(rowsRef.current.map((r) => (r.key === key ? fn(r) : r))));
   const pick = (key: number, item: ItemPick) => {
     focusNext.current = { key, field: 'qty' };
     put(key, (r) => applyItem({ ...r, tradeFields: undefined }, item.product as ItemPick['product'] & { id: string }, inclusiveDefault));
+  };
+  // A new item goes to the row that asked for it, else the first empty row, else a new row.
+  const added = (row: Record<string, unknown>, askedBy: number | null) => {
+    const item = itemPickOf(row as unknown as Product & { serverId?: string | null });
+    const now = rowsRef.current;
+    const target = now.find((r) => r.key === askedBy && !isFilled(r)) ?? now.find((r) => !isFilled(r));
+    if (target) { pick(target.key, item); return; }
+    const b = blankRow();
+    focusNext.current = { key: b.key, field: 'qty' };
+    onRows(withBlank([...now, applyItem(b, item.product as ItemPick['product'] & { id: string }, inclusiveDefault)]));
   };
   const remove = (key: number) => onRows(withBlank(rows.filter((r) => r.key !== key)));
   const filled = rows.filter(isFilled);
@@ -223,6 +241,7 @@ export function InvoiceLines({ rows, onRows, preview, inclusiveDefault, taxInvoi
                 <tr key={r.key}>
                   <td colSpan={taxInvoice ? 9 : 8}>
                     <ItemPicker id={`item-${r.key}`} onPick={(it) => pick(r.key, it)} placeholder={translate('Item name / description')}
+                      onAddNew={canEditItems ? (name) => setAdding({ name, key: r.key }) : undefined}
                       inputRef={(el) => { if (el) { el.dataset.row = String(r.key); el.dataset.cell = 'item'; } }} />
                   </td>
                 </tr>
@@ -266,6 +285,9 @@ export function InvoiceLines({ rows, onRows, preview, inclusiveDefault, taxInvoi
           })}
         </tbody>
       </table>
+      {canEditItems && <button type="button" className="btn link" onClick={() => setAdding({ name: '', key: null })}>{translate('+ New item')}</button>}
+      {adding && canEditItems && <ItemQuickAdd name={adding.name} online={online} onClose={() => setAdding(null)}
+        onDone={(row) => { const asked = adding.key; setAdding(null); added(row, asked); }} />}
       {bad && <div className="g-danger" role="alert">{translateWith('Each line needs a quantity above 0 (up to 3 decimals){0}.', translate(', and a rate — if you type one — in rupees with up to 2 decimals'))}</div>}
     </div>
   );
