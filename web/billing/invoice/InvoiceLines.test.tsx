@@ -76,3 +76,31 @@ describe('a new item from the grid', () => {
     expect(screen.getByTestId('qty').textContent).toBe('1,1,1');
   });
 });
+
+describe('the customer\'s last prices on a line', () => {
+  const customer = { id: 'ct_1', displayName: 'Mehta' };
+  const bills = [
+    { id: 'b1', contactId: 'ct_1', invoiceNumber: 'INV-1', invoiceDate: '2026-11-01', status: 'ISSUED', lines: [{ productId: 'p1', quantity: '5', unit: 'KGS', unitPricePaise: 3800 }] },
+    { id: 'b2', contactId: 'ct_1', invoiceNumber: 'INV-2', invoiceDate: '2026-12-01', status: 'ISSUED', lines: [{ productId: 'p1', quantity: '2', unit: 'KGS', unitPricePaise: 3900 }] },
+  ];
+  const rate = () => (screen.getByLabelText('Rate of Rice') as HTMLInputElement).value;
+
+  it('types the newest into a row without a price, and a click on an older one takes that', async () => {
+    render(<Grid start={[{ ...blankRow(), product: rice }]} priceMemory customer={customer} bills={bills} />);
+    await waitFor(() => expect(rate()).toBe('39.00'));
+    fireEvent.click(screen.getByRole('button', { name: 'Last 2 prices' }));
+    fireEvent.click(screen.getByRole('button', { name: /₹38\.00 · Qty 5 KGS/ }));
+    expect(rate()).toBe('38.00');
+  });
+
+  it('leaves a typed price alone, and offers nothing for a walk-in or with the memory off', async () => {
+    render(<Grid start={[{ ...blankRow(), product: rice, priceOverride: '41' }]} priceMemory customer={customer} bills={bills} />);
+    expect(await screen.findByRole('button', { name: 'Last 2 prices' })).toBeTruthy();
+    expect(rate()).toBe('41');
+    cleanup();
+    render(<Grid start={[{ ...blankRow(), product: rice }]} priceMemory customer={{ id: 'ct_1', displayName: 'Walk-in customer' }} bills={bills} />);
+    render(<Grid start={[{ ...blankRow(), product: rice }]} priceMemory={false} customer={customer} bills={bills} />);
+    await new Promise((r) => setTimeout(r, 50));
+    expect(screen.queryByRole('button', { name: /Last \d prices/ })).toBeNull();
+  });
+});

@@ -15,7 +15,10 @@ import { ItemQuickAdd } from '../editor/QuickAdd';
 import type { Product } from '../../items/product';
 import { TradeFieldsSlot } from '../editor/TradeFieldsSlot';
 import { amountPaise, offersByAmount, quantityForAmount, qtyText, rowLineBase } from './byAmount';
-import { applyItem, blankRow, isFilled, neededSerials, rowProblem, setRow, unitFactorMillis, rowQty, type InvoiceFormRow } from './form';
+import { applyLastPrice, lastPricePatch, lastPrices, type LastPrice } from './lastPrices';
+import { isWalkIn } from '../../parties/walkIn';
+import { dateText } from '../../shell/format';
+import { applyItem, blankRow, isFilled, neededSerials, rowProblem, setRow, unitFactorMillis, rowQty, type InvoiceFormRow, type Party } from './form';
 
 // The counter's serial and batch entries, read the first time a line needs one.
 const SerialEntry = lazy(() => import('../../counter/lineParts').then((m) => ({ default: m.SerialEntry })));
@@ -34,6 +37,10 @@ export interface LinesProps {
   /** The bill day, for the item's GST rate when a quantity is worked from an amount. */
   billDay: string;
   byAmountOn: boolean;
+  /** The customer's last prices are offered (and the newest typed in) when this is on. */
+  priceMemory?: boolean;
+  customer?: Party | null;
+  bills?: readonly Record<string, unknown>[];
 }
 
 function useBatches(productId: string | null, wanted: boolean): StockBatch[] | undefined {
@@ -90,11 +97,12 @@ function ByAmountBox({ row, text, onText, change, billDay, taxInvoice, inclusive
   );
 }
 
-function RowDetail({ row, change, previewLine, stockNote, pharmacy, lineFields, inclusiveDefault, byAmount }: {
+function RowDetail({ row, change, previewLine, stockNote, pharmacy, lineFields, inclusiveDefault, byAmount, last }: {
   row: InvoiceFormRow; change: (patch: Partial<InvoiceFormRow>) => void; previewLine: PreviewReply['rowLines'][number] | undefined;
   stockNote: { text: string; tone: string } | null; pharmacy: boolean; lineFields: readonly TradeFieldDef[]; inclusiveDefault: boolean;
-  byAmount: ReactNode;
+  byAmount: ReactNode; last: LastPrice[] | undefined;
 }) {
+  const [lastOpen, setLastOpen] = useState(false);
   const online = useOnline();
   const p = row.product;
   const batches = useBatches(p?.id ?? null, pharmacy && online && Boolean(p?.tracksBatches));
@@ -133,6 +141,20 @@ function RowDetail({ row, change, previewLine, stockNote, pharmacy, lineFields, 
               value={row.free} onChange={(e) => change({ free: e.target.value })} /></label>
         : <button type="button" className="btn link" onClick={() => change({ showFree: true })}>{translate('+ Free')}</button>)}
       {mrp !== null && <span>{translateWith('MRP {0}', formatMoney(mrp))}</span>}
+      {last && last.length > 0 && (
+        <span>
+          <button type="button" className="btn link" aria-expanded={lastOpen} onClick={() => setLastOpen((o) => !o)}>{translateWith('Last {0} prices', last.length)}</button>
+          {lastOpen && (
+            <span className="row" role="group" aria-label={translateWith('Last {0} prices', last.length)} style={{ flexWrap: 'wrap', gap: 4 }}>
+              {last.map((e, i) => (
+                <button key={i} type="button" className="btn" onClick={() => { change(lastPricePatch(row, e)); setLastOpen(false); }}>
+                  {`${dateText(e.invoiceDate)} · ${formatMoney(e.ratePaise)}${e.priceIncludesTax ? translate(' incl. GST') : ''} · ${translateWith('Qty {0}', e.quantity)}${e.unit ? ` ${e.unit}` : ''}`}
+                </button>
+              ))}
+            </span>
+          )}
+        </span>
+      )}
       {belowMin && <span className="g-danger">{translate('Below the lowest selling price')}</span>}
       {stockNote && <span className={stockNote.tone}>{stockNote.text}</span>}
       {p?.tracksBatches && pharmacy && batches && batches.length > 0 && (
@@ -171,12 +193,35 @@ function stockNoteOf(preview: PreviewReply | null, productId: string | undefined
   return { text, tone: s.policy === 'BLOCK' ? 'g-danger' : s.policy === 'WARN' ? 'g-warn' : 'muted' };
 }
 
-export function InvoiceLines({ rows, onRows, preview, inclusiveDefault, taxInvoice, pharmacy, lineFields, canEditItems, onSaveHsn, billDay, byAmountOn }: LinesProps) {
+export function InvoiceLines({ rows, onRows, preview, inclusiveDefault, taxInvoice, pharmacy, lineFields, canEditItems, onSaveHsn, billDay, byAmountOn,
+  priceMemory = false, customer = null, bills = [] }: LinesProps) {
   // The rupee text of each row's "Sell by amount" box; typing a quantity clears it.
   const [amounts, setAmounts] = useState<Record<number, string>>({});
   // The new-item side panel: the name it opens with and the row that asked (none from "+ New item").
   const [adding, setAdding] = useState<{ name: string; key: number | null } | null>(null);
   const online = useOnline();
+  // Last prices per row, customer and item: looked up once each, the newest typed into a row with no price.
+  const [last, setLast] = useState<Record<string, LastPrice[]>>({});
+  const asked = useRef(new Set<string>());
+  const billsRef = useRef(bills);
+  billsRef.current = bills;
+  const lastKey = (r: InvoiceFormRow) => (customer && r.product ? `${r.key}|${customer.id}|${r.product.id}` : '');
+  useEffect(() => {
+    if (!priceMemory || !customer || isWalkIn(customer)) return;
+    const party = { ids: [customer.id, customer.serverId].filter((x): x is string => typeof x === 'string' && x !== ''), cloudId: String(customer.serverId ?? customer.id) };
+    for (const r of rows) {
+      const k = lastKey(r);
+      if (!k || asked.current.has(k) || !r.product) continue;
+      asked.current.add(k);
+      const p = r.product as typeof r.product & { serverId?: string | null };
+      const item = { ids: [p.id, p.serverId].filter((x): x is string => typeof x === 'string' && x !== ''), cloudId: String(p.serverId ?? p.id) };
+      void lastPrices(billsRef.current, party, item, online).then((list) => {
+        setLast((m) => ({ ...m, [k]: list }));
+        const now = rowsRef.current.find((x) => x.key === r.key);
+        if (list[0] && now?.product?.id === p.id && !now.priceOverride.trim()) put(r.key, (x) => applyLastPrice(x, list[0]));
+      });
+    }
+  }); // every render: a new row, item or customer is looked up once
   const grid = useRef<HTMLTableElement>(null);
   const focusNext = useRef<{ key: number; field: 'qty' | 'item' } | null>(null);
   useEffect(() => {
@@ -276,7 +321,7 @@ export function InvoiceLines({ rows, onRows, preview, inclusiveDefault, taxInvoi
               <tr key={`${r.key}-d`} className="detail">
                 <td colSpan={taxInvoice ? 9 : 8}>
                   <RowDetail row={r} change={change} previewLine={pl} stockNote={stockNoteOf(preview, r.product?.id)} pharmacy={pharmacy}
-                    lineFields={r.service ? [] : lineFields} inclusiveDefault={inclusiveDefault}
+                    lineFields={r.service ? [] : lineFields} inclusiveDefault={inclusiveDefault} last={last[lastKey(r)]}
                     byAmount={byAmountOn && offersByAmount(r) ? <ByAmountBox row={r} text={amounts[r.key] ?? ''} onText={(t) => setAmounts((m) => ({ ...m, [r.key]: t }))}
                       change={change} billDay={billDay} taxInvoice={taxInvoice} inclusiveDefault={inclusiveDefault} /> : null} />
                 </td>
