@@ -41,6 +41,7 @@ import { addHeldBill, loadHeldBills, keepUnsent, newHeldId, readParked, readUnse
 import { formOfSpoken, isSpokenBill } from './spoken';
 import { InvoiceLines, rowsTotalEstimate } from './InvoiceLines';
 import { PartyCell } from './PartyCell';
+import { SalespersonCell } from './Salesperson';
 
 export interface InvoiceEditorProps {
   go: (r: Route) => void;
@@ -394,6 +395,7 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
             )}
           </select>
         </DocCell>
+        <SalespersonCell value={form.salesperson} onChange={(v) => set('salesperson', v)} online={online} me={currentUserId()} />
       </DocStrip>
       {(dateNote.note || filedNote) && <div className={dateNote.block ? 'error' : 'notice'} role="status">{dateNote.note ?? filedNote}</div>}
       {creditNotice && credit && (

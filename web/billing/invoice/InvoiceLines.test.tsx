@@ -1,4 +1,4 @@
-import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { useState } from 'react';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { envelope, failure, fakeFetch, tokenWith } from '../../cloud/fakeCloud.testkit';
@@ -100,7 +100,7 @@ describe('the customer\'s last prices on a line', () => {
     cleanup();
     render(<Grid start={[{ ...blankRow(), product: rice }]} priceMemory customer={{ id: 'ct_1', displayName: 'Walk-in customer' }} bills={bills} />);
     render(<Grid start={[{ ...blankRow(), product: rice }]} priceMemory={false} customer={customer} bills={bills} />);
-    await new Promise((r) => setTimeout(r, 50));
+    await act(async () => {});
     expect(screen.queryByRole('button', { name: /Last \d prices/ })).toBeNull();
   });
 });

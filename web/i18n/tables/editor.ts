@@ -1,6 +1,7 @@
 // Texts of the invoice editor and the document editor kit: layout, lines, pickers, warnings and rule overrides.
 export default {
   hi: {
+    " (you)": " (आप)",
     " From the bills on this computer.": " इस कंप्यूटर के बिलों से।",
     " Limit {0}.": " सीमा {0}।",
     " incl. GST": " GST सहित",
@@ -148,6 +149,7 @@ export default {
     "Returned": "वापस आया",
     "SGST": "SGST",
     "Sale unit": "बिक्री की इकाई",
+    "Salesperson": "बेचने वाला",
     "Same as the GSTIN, else your own state": "GSTIN वाला राज्य, नहीं तो आपका अपना राज्य",
     "Same as the customer": "ग्राहक जैसा",
     "Save and use": "सेव करें और चुनें",
@@ -223,6 +225,7 @@ export default {
     "{0} — the customer's state": "{0} — ग्राहक का राज्य",
   },
   gu: {
+    " (you)": " (તમે)",
     " From the bills on this computer.": " આ કમ્પ્યુટરના બિલોમાંથી.",
     " Limit {0}.": " મર્યાદા {0}.",
     " incl. GST": " GST સાથે",
@@ -370,6 +373,7 @@ export default {
     "Returned": "પાછું આવ્યું",
     "SGST": "SGST",
     "Sale unit": "વેચાણનો એકમ",
+    "Salesperson": "વેચનાર",
     "Same as the GSTIN, else your own state": "GSTIN વાળું રાજ્ય, નહીં તો તમારું પોતાનું રાજ્ય",
     "Same as the customer": "ગ્રાહક મુજબ",
     "Save and use": "સેવ કરો અને વાપરો",
