@@ -17,7 +17,7 @@ export function SidePanel({ title, onClose, children }: { title: string; onClose
   return (
     <div className="side-panel" role="dialog" aria-modal="true" aria-labelledby={titleId}
       style={{ position: 'fixed', top: 0, right: 0, bottom: 0, width: 'min(420px, 100vw)', zIndex: 55, overflowY: 'auto',
-        background: 'var(--vq-surface, #fff)', boxShadow: '-8px 0 24px rgba(0,0,0,0.18)', padding: '18px 20px' }}>
+        background: 'var(--card-bg, #fff)', boxShadow: '-8px 0 24px rgba(0,0,0,0.18)', padding: '18px 20px' }}>
       <div className="between" style={{ marginBottom: 12 }}>
         <div id={titleId} style={{ fontSize: 16, fontWeight: 600 }}>{title}</div>
         <button type="button" className="btn link" aria-label={translate('Close')} onClick={onClose} style={{ minWidth: 40, minHeight: 40 }}>✕</button>
