@@ -27,6 +27,19 @@ export function SidePanel({ title, onClose, children }: { title: string; onClose
   );
 }
 
+/** The error line and the buttons under a side panel's form. */
+function PanelFoot({ err, busy, onClose }: { err: string | null; busy: boolean; onClose: () => void }) {
+  return (
+    <>
+      {err && <div className="error" role="alert">{err}</div>}
+      <div className="row">
+        <button type="submit" className="btn primary" disabled={busy}>{busy ? translate('Saving…') : translate('Save and use')}</button>
+        <button type="button" className="btn" onClick={onClose}>{translate('Cancel')}</button>
+      </div>
+    </>
+  );
+}
+
 /** Saves a new row: in the cloud when online (then kept here too), else made here and sent later. */
 export async function saveNew(store: StoreName, fields: Record<string, unknown>, online: boolean,
   cloud: (f: Record<string, unknown>) => Promise<unknown>): Promise<Record<string, unknown>> {
@@ -77,11 +90,7 @@ export function PartyQuickAdd({ name = '', type = 'CUSTOMER', online, shopState,
             <option value="">{translate('Same as the GSTIN, else your own state')}</option>
             {GST_STATES.map(([code, n]) => <option key={code} value={code}>{`${code} · ${n}`}</option>)}
           </select></label>
-        {err && <div className="error" role="alert">{err}</div>}
-        <div className="row">
-          <button type="submit" className="btn primary" disabled={busy}>{busy ? translate('Saving…') : translate('Save and use')}</button>
-          <button type="button" className="btn" onClick={onClose}>{translate('Cancel')}</button>
-        </div>
+        <PanelFoot err={err} busy={busy} onClose={onClose} />
       </form>
     </SidePanel>
   );
@@ -137,11 +146,7 @@ export function ItemQuickAdd({ name = '', online, onDone, onClose }: {
             <option value="x">{translate('Exempt')}</option>
             {RATES.map((r) => <option key={r} value={String(r)}>{`${r / 100}%`}</option>)}
           </select></label>
-        {err && <div className="error" role="alert">{err}</div>}
-        <div className="row">
-          <button type="submit" className="btn primary" disabled={busy}>{busy ? translate('Saving…') : translate('Save and use')}</button>
-          <button type="button" className="btn" onClick={onClose}>{translate('Cancel')}</button>
-        </div>
+        <PanelFoot err={err} busy={busy} onClose={onClose} />
       </form>
     </SidePanel>
   );
