@@ -32,17 +32,8 @@ async function prepareShop(cloud) {
   return { token: t, products: await list('/products?page=1&limit=100'), contacts: await list('/contacts?page=1&limit=100') };
 }
 
-test('a desk bill with a unit line, a batch line and a serial line is previewed as the cloud saves it, and reopens the same', { timeout: 180000 }, async () => {
-  const { cloud, web, browser } = stand;
-  const shop = await prepareShop(cloud);
-  const page = await browser.context.newPage();
-  await page.setViewportSize({ width: 1440, height: 900 });
-  const previews = [];
-  page.on('response', async (r) => {
-    if (r.url().endsWith('/invoices/preview') && r.request().method() === 'POST' && r.status() === 200) {
-      previews.push({ key: r.request().headers()['idempotency-key'] ?? null, body: (await r.json()).data });
-    }
-  });
+async function openEditor(page, shop) {
+  const { cloud, web } = stand;
   await page.goto(web.url);
   await page.getByLabel('Email or mobile number').fill(EMAIL);
   await page.getByLabel('Password', { exact: true }).fill(cloud.password);
@@ -57,6 +48,20 @@ test('a desk bill with a unit line, a batch line and a serial line is previewed 
 
   await page.getByRole('navigation', { name: 'Counter' }).getByRole('button', { name: 'Create Invoice' }).click();
   await page.getByRole('heading', { name: 'Create Invoice' }).waitFor({ timeout: 15000 });
+}
+
+test('a desk bill with a unit line, a batch line and a serial line is previewed as the cloud saves it, and reopens the same', { timeout: 180000 }, async () => {
+  const { cloud, browser } = stand;
+  const shop = await prepareShop(cloud);
+  const page = await browser.context.newPage();
+  await page.setViewportSize({ width: 1440, height: 900 });
+  const previews = [];
+  page.on('response', async (r) => {
+    if (r.url().endsWith('/invoices/preview') && r.request().method() === 'POST' && r.status() === 200) {
+      previews.push({ key: r.request().headers()['idempotency-key'] ?? null, body: (await r.json()).data });
+    }
+  });
+  await openEditor(page, shop);
 
   // The customer, from the keyboard.
   const party = page.getByRole('combobox', { name: 'Search customers' });
@@ -170,5 +175,45 @@ test('a desk bill with a unit line, a batch line and a serial line is previewed 
   await page.setViewportSize({ width: 1440, height: 900 });
   await toTop();
   await screenshot(page, 'invoice-editor-reopened');
+  await page.close();
+});
+
+test('a new customer and a new item are added from side panels without leaving the bill', { timeout: 180000 }, async () => {
+  const { cloud, browser } = stand;
+  const { accessToken: token } = await cloud.login(EMAIL);
+  const list = async (path) => { const r = await cloud.request('GET', path, undefined, token); assert.ok(r.body.data, `${path}: ${JSON.stringify(r.body)}`); return r.body.data.items ?? r.body.data; };
+  const page = await browser.context.newPage();
+  await page.setViewportSize({ width: 1440, height: 900 });
+  await openEditor(page, { products: await list('/products?page=1&limit=100'), contacts: await list('/contacts?page=1&limit=100') });
+
+  await page.getByRole('button', { name: '+ New customer' }).click();
+  const partyPanel = page.getByRole('dialog', { name: 'New customer' });
+  await partyPanel.getByLabel('Name', { exact: true }).fill('Navrang Pharmacy');
+  await partyPanel.getByLabel('GSTIN', { exact: true }).fill('27AAPFU0939F1ZV');
+  await screenshot(page, 'invoice-editor-new-customer-1440');
+  await partyPanel.getByRole('button', { name: 'Save and use' }).click();
+  await page.getByTestId('inv-customer').filter({ hasText: 'Navrang Pharmacy' }).waitFor({ timeout: 15000 });
+
+  const items = page.getByRole('combobox', { name: 'Search items' }).last();
+  await items.fill('Cough syrup herbal');
+  await page.getByRole('button', { name: '+ Add “Cough syrup herbal” as a new item' }).click();
+  const itemPanel = page.getByRole('dialog', { name: 'New item' });
+  assert.equal(await itemPanel.getByLabel('Item name').inputValue(), 'Cough syrup herbal');
+  await itemPanel.getByLabel('Selling price (₹)').fill('85');
+  await itemPanel.getByLabel('HSN code').fill('30049011');
+  await itemPanel.getByLabel('GST %').selectOption('500');
+  await page.setViewportSize({ width: 1024, height: 600 });
+  const save = itemPanel.getByRole('button', { name: 'Save and use' });
+  const box = await save.boundingBox();
+  assert.ok(box && box.y + box.height <= 600 && box.x + box.width <= 1024, `Save and use in view at 1024 x 600 (${JSON.stringify(box)})`);
+  await screenshot(page, 'invoice-editor-new-item-1024');
+  await save.click();
+  await page.locator('tr[data-line="Cough syrup herbal"]').waitFor({ timeout: 15000 });
+
+  const made = await cloud.request('GET', '/contacts?page=1&limit=100', undefined, token);
+  assert.ok((made.body.data.items ?? made.body.data).some((c) => c.displayName === 'Navrang Pharmacy' && c.stateCode === '27'), 'the customer is in the cloud');
+  const item = (await list('/products?page=1&limit=100')).find((p) => p.name === 'Cough syrup herbal');
+  assert.equal(item?.sellingPricePaise, 8500);
+  assert.equal(item?.defaultGstRateBps, 500);
   await page.close();
 });

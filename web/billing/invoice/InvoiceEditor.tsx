@@ -41,6 +41,7 @@ import { addHeldBill, loadHeldBills, keepUnsent, newHeldId, readParked, readUnse
 import { formOfSpoken, isSpokenBill } from './spoken';
 import { InvoiceLines, rowsTotalEstimate } from './InvoiceLines';
 import { PartyCell } from './PartyCell';
+import { SalespersonCell } from './Salesperson';
 
 export interface InvoiceEditorProps {
   go: (r: Route) => void;
@@ -394,6 +395,7 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
             )}
           </select>
         </DocCell>
+        <SalespersonCell value={form.salesperson} onChange={(v) => set('salesperson', v)} online={online} me={currentUserId()} />
       </DocStrip>
       {(dateNote.note || filedNote) && <div className={dateNote.block ? 'error' : 'notice'} role="status">{dateNote.note ?? filedNote}</div>}
       {creditNotice && credit && (
@@ -432,7 +434,9 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
       )}>
         <DocLinesCard title={translate('Items')} caption={linesCaption(filled.length)}>
           <InvoiceLines rows={form.rows} onRows={(rows) => set('rows', rows)} preview={pv.preview} inclusiveDefault={prefs.priceIncludesTaxDefault}
-            taxInvoice={taxInvoice} pharmacy={pharmacy} lineFields={plan.line} canEditItems={hasBox(business as { myBoxes?: unknown } | null, 'catalog.write')} onSaveHsn={saveHsn} />
+            taxInvoice={taxInvoice} pharmacy={pharmacy} lineFields={plan.line} canEditItems={hasBox(business as { myBoxes?: unknown } | null, 'catalog.write')} onSaveHsn={saveHsn}
+            billDay={form.invoiceDate || todayLocal()} byAmountOn={Boolean(trade?.byAmountOn)}
+            priceMemory={prefs.partyPriceMemoryEnabled} customer={form.customer} bills={(localBills ?? []) as unknown as Record<string, unknown>[]} />
         </DocLinesCard>
         <DocFoot>
           <DocNoteField id="inv-notes" label={translate('Notes')} value={form.notes} onChange={(v) => set('notes', v)} placeholder={translate('Note printed for the customer')} />

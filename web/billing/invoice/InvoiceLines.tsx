@@ -2,7 +2,7 @@
 // GST and amount, and under each filled row the strip of its details (price mode, sale unit, free
 // quantity, MRP, stock, batch, serials, description and the line's trade fields). Enter in a row
 // moves on to the next row's item search, so a clerk fills the grid from the keyboard.
-import { lazy, Suspense, useEffect, useRef, useState, type KeyboardEvent } from 'react';
+import { lazy, Suspense, useEffect, useRef, useState, type KeyboardEvent, type ReactNode } from 'react';
 import { translate, translateWith } from '../../i18n/translate';
 import { formatMoney, percentText, toPaise } from '../../shell/format';
 import { useOnline } from '../../shell/state/hooks';
@@ -10,9 +10,15 @@ import { autoBatch, type StockBatch } from '../../counter/batches';
 import { knownBatches, loadBatches, onBatches } from '../../counter/batchMemory';
 import type { TradeFieldDef } from '../../trades/fieldTypes';
 import type { PreviewReply } from '../invoiceDraft';
-import { ItemPicker, type ItemPick } from '../editor/pickers';
+import { ItemPicker, itemPickOf, type ItemPick } from '../editor/pickers';
+import { ItemQuickAdd } from '../editor/QuickAdd';
+import type { Product } from '../../items/product';
 import { TradeFieldsSlot } from '../editor/TradeFieldsSlot';
-import { applyItem, blankRow, isFilled, neededSerials, rowProblem, setRow, unitFactorMillis, rowQty, type InvoiceFormRow } from './form';
+import { amountPaise, offersByAmount, quantityForAmount, qtyText, rowLineBase } from './byAmount';
+import { applyLastPrice, lastPricePatch, lastPrices, type LastPrice } from './lastPrices';
+import { isWalkIn } from '../../parties/walkIn';
+import { dateText } from '../../shell/format';
+import { applyItem, blankRow, isFilled, neededSerials, rowProblem, setRow, unitFactorMillis, rowQty, type InvoiceFormRow, type Party } from './form';
 
 // The counter's serial and batch entries, read the first time a line needs one.
 const SerialEntry = lazy(() => import('../../counter/lineParts').then((m) => ({ default: m.SerialEntry })));
@@ -28,6 +34,13 @@ export interface LinesProps {
   lineFields: readonly TradeFieldDef[];
   canEditItems: boolean;
   onSaveHsn: (row: InvoiceFormRow, hsn: string) => Promise<string | null>;
+  /** The bill day, for the item's GST rate when a quantity is worked from an amount. */
+  billDay: string;
+  byAmountOn: boolean;
+  /** The customer's last prices are offered (and the newest typed in) when this is on. */
+  priceMemory?: boolean;
+  customer?: Party | null;
+  bills?: readonly Record<string, unknown>[];
 }
 
 function useBatches(productId: string | null, wanted: boolean): StockBatch[] | undefined {
@@ -59,10 +72,37 @@ function HsnBox({ row, onSave }: { row: InvoiceFormRow; onSave: LinesProps['onSa
   );
 }
 
-function RowDetail({ row, change, previewLine, stockNote, pharmacy, lineFields, inclusiveDefault }: {
+function ByAmountBox({ row, text, onText, change, billDay, taxInvoice, inclusiveDefault }: {
+  row: InvoiceFormRow; text: string; onText: (t: string) => void; change: (patch: Partial<InvoiceFormRow>) => void;
+  billDay: string; taxInvoice: boolean; inclusiveDefault: boolean;
+}) {
+  const amount = text.trim() ? amountPaise(text) : null;
+  const found = amount !== null ? quantityForAmount(rowLineBase(row, billDay, taxInvoice, inclusiveDefault), amount) : null;
+  const unit = row.unit || row.product?.unit || '';
+  const type = (t: string) => {
+    onText(t);
+    const a = amountPaise(t);
+    const q = a !== null ? quantityForAmount(rowLineBase(row, billDay, taxInvoice, inclusiveDefault), a) : null;
+    if (q) change({ quantity: qtyText(q.qtyMillis) });
+  };
+  return (
+    <label className="row" style={{ gap: 6 }}>
+      <span>{translate('Sell by amount')}</span>
+      <input aria-label={translate('Sell by amount')} placeholder="50" inputMode="decimal" style={{ width: 80 }} value={text}
+        className={text.trim() && amount === null ? 'bad' : undefined} onChange={(e) => type(e.target.value)} />
+      {amount !== null && (found
+        ? <span data-testid="by-amount-note">{translateWith('{0} {1} for {2}', qtyText(found.qtyMillis), unit, formatMoney(found.totalPaise))}</span>
+        : <span className="g-warn">{translate('Set the price first, or the amount is too small')}</span>)}
+    </label>
+  );
+}
+
+function RowDetail({ row, change, previewLine, stockNote, pharmacy, lineFields, inclusiveDefault, byAmount, last }: {
   row: InvoiceFormRow; change: (patch: Partial<InvoiceFormRow>) => void; previewLine: PreviewReply['rowLines'][number] | undefined;
   stockNote: { text: string; tone: string } | null; pharmacy: boolean; lineFields: readonly TradeFieldDef[]; inclusiveDefault: boolean;
+  byAmount: ReactNode; last: LastPrice[] | undefined;
 }) {
+  const [lastOpen, setLastOpen] = useState(false);
   const online = useOnline();
   const p = row.product;
   const batches = useBatches(p?.id ?? null, pharmacy && online && Boolean(p?.tracksBatches));
@@ -94,12 +134,27 @@ function RowDetail({ row, change, previewLine, stockNote, pharmacy, lineFields, 
           </select>
         </label>
       )}
+      {byAmount}
       {p && (row.showFree || row.free
         ? <label className="row" style={{ gap: 6 }}>{translate('Free')}
             <input aria-label={translate('Free')} style={{ width: 70 }} className={row.free.trim() && rowProblem(row) === 'free' ? 'bad' : undefined}
               value={row.free} onChange={(e) => change({ free: e.target.value })} /></label>
         : <button type="button" className="btn link" onClick={() => change({ showFree: true })}>{translate('+ Free')}</button>)}
       {mrp !== null && <span>{translateWith('MRP {0}', formatMoney(mrp))}</span>}
+      {last && last.length > 0 && (
+        <span>
+          <button type="button" className="btn link" aria-expanded={lastOpen} onClick={() => setLastOpen((o) => !o)}>{translateWith('Last {0} prices', last.length)}</button>
+          {lastOpen && (
+            <span className="row" role="group" aria-label={translateWith('Last {0} prices', last.length)} style={{ flexWrap: 'wrap', gap: 4 }}>
+              {last.map((e, i) => (
+                <button key={i} type="button" className="btn" onClick={() => { change(lastPricePatch(row, e)); setLastOpen(false); }}>
+                  {`${dateText(e.invoiceDate)} · ${formatMoney(e.ratePaise)}${e.priceIncludesTax ? translate(' incl. GST') : ''} · ${translateWith('Qty {0}', e.quantity)}${e.unit ? ` ${e.unit}` : ''}`}
+                </button>
+              ))}
+            </span>
+          )}
+        </span>
+      )}
       {belowMin && <span className="g-danger">{translate('Below the lowest selling price')}</span>}
       {stockNote && <span className={stockNote.tone}>{stockNote.text}</span>}
       {p?.tracksBatches && pharmacy && batches && batches.length > 0 && (
@@ -138,7 +193,35 @@ function stockNoteOf(preview: PreviewReply | null, productId: string | undefined
   return { text, tone: s.policy === 'BLOCK' ? 'g-danger' : s.policy === 'WARN' ? 'g-warn' : 'muted' };
 }
 
-export function InvoiceLines({ rows, onRows, preview, inclusiveDefault, taxInvoice, pharmacy, lineFields, canEditItems, onSaveHsn }: LinesProps) {
+export function InvoiceLines({ rows, onRows, preview, inclusiveDefault, taxInvoice, pharmacy, lineFields, canEditItems, onSaveHsn, billDay, byAmountOn,
+  priceMemory = false, customer = null, bills = [] }: LinesProps) {
+  // The rupee text of each row's "Sell by amount" box; typing a quantity clears it.
+  const [amounts, setAmounts] = useState<Record<number, string>>({});
+  // The new-item side panel: the name it opens with and the row that asked (none from "+ New item").
+  const [adding, setAdding] = useState<{ name: string; key: number | null } | null>(null);
+  const online = useOnline();
+  // Last prices per row, customer and item: looked up once each, the newest typed into a row with no price.
+  const [last, setLast] = useState<Record<string, LastPrice[]>>({});
+  const asked = useRef(new Set<string>());
+  const billsRef = useRef(bills);
+  billsRef.current = bills;
+  const lastKey = (r: InvoiceFormRow) => (customer && r.product ? `${r.key}|${customer.id}|${r.product.id}` : '');
+  useEffect(() => {
+    if (!priceMemory || !customer || isWalkIn(customer)) return;
+    const party = { ids: [customer.id, customer.serverId].filter((x): x is string => typeof x === 'string' && x !== ''), cloudId: String(customer.serverId ?? customer.id) };
+    for (const r of rows) {
+      const k = lastKey(r);
+      if (!k || asked.current.has(k) || !r.product) continue;
+      asked.current.add(k);
+      const p = r.product as typeof r.product & { serverId?: string | null };
+      const item = { ids: [p.id, p.serverId].filter((x): x is string => typeof x === 'string' && x !== ''), cloudId: String(p.serverId ?? p.id) };
+      void lastPrices(billsRef.current, party, item, online).then((list) => {
+        setLast((m) => ({ ...m, [k]: list }));
+        const now = rowsRef.current.find((x) => x.key === r.key);
+        if (list[0] && now?.product?.id === p.id && !now.priceOverride.trim()) put(r.key, (x) => applyLastPrice(x, list[0]));
+      });
+    }
+  }); // every render: a new row, item or customer is looked up once
   const grid = useRef<HTMLTableElement>(null);
   const focusNext = useRef<{ key: number; field: 'qty' | 'item' } | null>(null);
   useEffect(() => {
@@ -151,10 +234,23 @@ export function InvoiceLines({ rows, onRows, preview, inclusiveDefault, taxInvoi
   });
   // There is always one empty row at the end.
   const withBlank = (list: InvoiceFormRow[]) => (list.length && list.every(isFilled) ? [...list, blankRow()] : list.length ? list : [blankRow()]);
-  const put = (key: number, fn: (r: InvoiceFormRow) => InvoiceFormRow) => onRows(withBlank(rows.map((r) => (r.key === key ? fn(r) : r))));
+  // The latest rows, for a side panel that answers after the clerk went on typing.
+  const rowsRef = useRef(rows);
+  rowsRef.current = rows;
+  const put = (key: number, fn: (r: InvoiceFormRow) => InvoiceFormRow) => onRows(withBlank(rowsRef.current.map((r) => (r.key === key ? fn(r) : r))));
   const pick = (key: number, item: ItemPick) => {
     focusNext.current = { key, field: 'qty' };
     put(key, (r) => applyItem({ ...r, tradeFields: undefined }, item.product as ItemPick['product'] & { id: string }, inclusiveDefault));
+  };
+  // A new item goes to the row that asked for it, else the first empty row, else a new row.
+  const added = (row: Record<string, unknown>, askedBy: number | null) => {
+    const item = itemPickOf(row as unknown as Product & { serverId?: string | null });
+    const now = rowsRef.current;
+    const target = now.find((r) => r.key === askedBy && !isFilled(r)) ?? now.find((r) => !isFilled(r));
+    if (target) { pick(target.key, item); return; }
+    const b = blankRow();
+    focusNext.current = { key: b.key, field: 'qty' };
+    onRows(withBlank([...now, applyItem(b, item.product as ItemPick['product'] & { id: string }, inclusiveDefault)]));
   };
   const remove = (key: number) => onRows(withBlank(rows.filter((r) => r.key !== key)));
   const filled = rows.filter(isFilled);
@@ -190,6 +286,7 @@ export function InvoiceLines({ rows, onRows, preview, inclusiveDefault, taxInvoi
                 <tr key={r.key}>
                   <td colSpan={taxInvoice ? 9 : 8}>
                     <ItemPicker id={`item-${r.key}`} onPick={(it) => pick(r.key, it)} placeholder={translate('Item name / description')}
+                      onAddNew={canEditItems ? (name) => setAdding({ name, key: r.key }) : undefined}
                       inputRef={(el) => { if (el) { el.dataset.row = String(r.key); el.dataset.cell = 'item'; } }} />
                   </td>
                 </tr>
@@ -206,7 +303,7 @@ export function InvoiceLines({ rows, onRows, preview, inclusiveDefault, taxInvoi
                 <td>{hsn || (r.product && canEditItems ? <HsnBox row={r} onSave={onSaveHsn} /> : <span className="g-danger">—</span>)}</td>
                 <td className="g-unit">{r.unit || r.product?.unit || (r.service?.unit as string) || '—'}</td>
                 <td className="g-qty"><input aria-label={translateWith('Quantity of {0}', name)} data-row={r.key} data-cell="qty" inputMode="decimal"
-                  className={problem === 'qty' ? 'bad' : undefined} value={r.quantity} onChange={(e) => change({ quantity: e.target.value })} onKeyDown={enterMoves(r.key)} /></td>
+                  className={problem === 'qty' ? 'bad' : undefined} value={r.quantity} onChange={(e) => { setAmounts((m) => ({ ...m, [r.key]: '' })); change({ quantity: e.target.value }); }} onKeyDown={enterMoves(r.key)} /></td>
                 <td className="g-disc"><div>
                   <input aria-label={translateWith('Discount % of {0}', name)} placeholder="%" inputMode="decimal" value={r.discountPct}
                     className={problem === 'disc' && r.discountPct.trim() ? 'bad' : undefined} onChange={(e) => change({ discountPct: e.target.value })} onKeyDown={enterMoves(r.key)} />
@@ -224,13 +321,18 @@ export function InvoiceLines({ rows, onRows, preview, inclusiveDefault, taxInvoi
               <tr key={`${r.key}-d`} className="detail">
                 <td colSpan={taxInvoice ? 9 : 8}>
                   <RowDetail row={r} change={change} previewLine={pl} stockNote={stockNoteOf(preview, r.product?.id)} pharmacy={pharmacy}
-                    lineFields={r.service ? [] : lineFields} inclusiveDefault={inclusiveDefault} />
+                    lineFields={r.service ? [] : lineFields} inclusiveDefault={inclusiveDefault} last={last[lastKey(r)]}
+                    byAmount={byAmountOn && offersByAmount(r) ? <ByAmountBox row={r} text={amounts[r.key] ?? ''} onText={(t) => setAmounts((m) => ({ ...m, [r.key]: t }))}
+                      change={change} billDay={billDay} taxInvoice={taxInvoice} inclusiveDefault={inclusiveDefault} /> : null} />
                 </td>
               </tr>,
             ];
           })}
         </tbody>
       </table>
+      {canEditItems && <button type="button" className="btn link" onClick={() => setAdding({ name: '', key: null })}>{translate('+ New item')}</button>}
+      {adding && canEditItems && <ItemQuickAdd name={adding.name} online={online} onClose={() => setAdding(null)}
+        onDone={(row) => { const asked = adding.key; setAdding(null); added(row, asked); }} />}
       {bad && <div className="g-danger" role="alert">{translateWith('Each line needs a quantity above 0 (up to 3 decimals){0}.', translate(', and a rate — if you type one — in rupees with up to 2 decimals'))}</div>}
     </div>
   );

@@ -10,6 +10,7 @@ import { isWalkIn } from '../../parties/walkIn';
 import { GST_STATES, stateName } from '../settings';
 import { NoStateNotice } from '../editor/layout';
 import { PartySearch, type PickRow } from '../editor/pickers';
+import { PartyQuickAdd } from '../editor/QuickAdd';
 import type { Party } from './form';
 
 export const WALK_IN_DISPLAY = 'Walk-in customer';
@@ -26,6 +27,12 @@ export function PartyCell({ customer, onCustomer, online, shopState, canAdd, can
   canAdd: boolean; canEdit: boolean; owes: number | null; showOwes: boolean; onError: (text: string | null) => void; noPlace: boolean;
 }) {
   const [fixing, setFixing] = useState(false);
+  // The name a new customer's side panel opens with; null while it is shut.
+  const [adding, setAdding] = useState<string | null>(null);
+  const panel = adding !== null && canAdd ? (
+    <PartyQuickAdd name={adding} online={online} shopState={shopState} onClose={() => setAdding(null)}
+      onDone={(p) => { setAdding(null); onCustomer(p as Party); }} />
+  ) : null;
   const walkIn = async () => {
     const fields = { displayName: WALK_IN_DISPLAY, type: 'CUSTOMER', stateCode: shopState };
     try {
@@ -38,8 +45,12 @@ export function PartyCell({ customer, onCustomer, online, shopState, canAdd, can
       canAdd && loaded && !rows.some((r) => isWalkIn(r)) && (!text.trim() || text.toLowerCase().includes('walk'))
         ? [{ key: 'walk-in', main: translate('+ Walk-in customer (no name needed)'), pick: () => void walkIn() }] : [];
     return (
-      <PartySearch id="inv-party" placeholder={translate('Type name, phone or GSTIN — or pick Walk-in / add new')} ask
-        onPick={(p) => onCustomer(p.row as Party)} extraRows={extra} />
+      <>
+        {canAdd && <button type="button" className="btn link" onClick={() => setAdding('')}>{translate('+ New customer')}</button>}
+        <PartySearch id="inv-party" placeholder={translate('Type name, phone or GSTIN — or pick Walk-in / add new')} ask
+          onPick={(p) => onCustomer(p.row as Party)} extraRows={extra} onAddNew={canAdd ? (t) => setAdding(t) : undefined} />
+        {panel}
+      </>
     );
   }
   const gstin = typeof customer.gstin === 'string' && customer.gstin ? customer.gstin : null;
@@ -61,6 +72,7 @@ export function PartyCell({ customer, onCustomer, online, shopState, canAdd, can
         {showOwes && owes !== null && owes > 0 && <span>{translateWith('Owes {0}', formatMoney(owes))}</span>}
       </div>
       {noPlace && <NoStateNotice contact={customer} />}
+      {panel}
       {fixing && <AddressFix customer={customer} online={online} onDone={(p) => { onCustomer(p); setFixing(false); }} onClose={() => setFixing(false)} />}
     </div>
   );

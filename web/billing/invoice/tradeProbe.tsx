@@ -1,15 +1,15 @@
 // Reads the shop's trade for the invoice editor and hands it up: its code, whether bills may be
-// held, and the plan of its document fields. Loaded beside the editor, with the trade tables.
+// held, whether loose goods sell by amount, and the plan of its document fields. Loaded beside the editor, with the trade tables.
 import { useEffect } from 'react';
 import { useTrade } from '../../trades/useTrade';
 import { docFieldPlan, type DocFieldGroups } from '../editor/docFieldPlan';
 
-export interface EditorTrade { trade: string | null; holdOn: boolean; plan: DocFieldGroups }
+export interface EditorTrade { trade: string | null; holdOn: boolean; byAmountOn: boolean; plan: DocFieldGroups }
 
 export function TradeProbe({ values, onTrade }: { values: Record<string, unknown> | null; onTrade: (t: EditorTrade) => void }) {
   const ctx = useTrade();
   useEffect(() => {
-    onTrade({ trade: ctx.trade, holdOn: ctx.prefOn('bill.hold'), plan: docFieldPlan(ctx, values) });
+    onTrade({ trade: ctx.trade, holdOn: ctx.prefOn('bill.hold'), byAmountOn: ctx.prefOn('bill.byAmount'), plan: docFieldPlan(ctx, values) });
   }, [ctx, values, onTrade]);
   return null;
 }

@@ -1,0 +1,106 @@
+import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { useState } from 'react';
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { envelope, failure, fakeFetch, tokenWith } from '../../cloud/fakeCloud.testkit';
+import { resetSessionForTests, setSession } from '../../cloud/session';
+import { resetLocalDbForTests } from '../../cloud/localdb';
+import type { Product } from '../../items/product';
+import { blankRow, type InvoiceFormRow } from './form';
+import { InvoiceLines, type LinesProps } from './InvoiceLines';
+
+const rice = { id: 'p1', name: 'Rice', unit: 'KGS', sellingPricePaise: 4000, defaultGstRateBps: 500, priceIncludesTax: false } as Product & { id: string };
+
+function Grid({ start, ...rest }: { start: InvoiceFormRow[] } & Partial<LinesProps>) {
+  const [rows, setRows] = useState(start);
+  return (
+    <>
+      <InvoiceLines rows={rows} onRows={setRows} preview={null} inclusiveDefault={false} taxInvoice pharmacy={false} lineFields={[]}
+        canEditItems={false} onSaveHsn={async () => null} billDay="2026-11-28" byAmountOn {...rest} />
+      <output data-testid="qty">{rows.map((r) => r.quantity).join(',')}</output>
+    </>
+  );
+}
+
+beforeEach(() => { fakeFetch(() => failure(404, 'Not here')); });
+afterEach(cleanup);
+
+describe('sell by amount on a line', () => {
+  it('works the quantity from the rupees typed, and typing a quantity clears the box', () => {
+    render(<Grid start={[{ ...blankRow(), product: rice }]} />);
+    const box = screen.getByLabelText('Sell by amount') as HTMLInputElement;
+    fireEvent.change(box, { target: { value: '50' } });
+    expect(screen.getByTestId('qty').textContent).toMatch(/^1\.19,/);
+    expect(screen.getByTestId('by-amount-note').textContent).toBe('1.19 KGS for ₹49.98');
+    fireEvent.change(screen.getByLabelText('Quantity of Rice'), { target: { value: '2' } });
+    expect(box.value).toBe('');
+  });
+
+  it('says so when the item has no price, and marks an unreadable amount', () => {
+    render(<Grid start={[{ ...blankRow(), product: { ...rice, sellingPricePaise: null } }]} />);
+    const box = screen.getByLabelText('Sell by amount');
+    fireEvent.change(box, { target: { value: '50' } });
+    expect(screen.getByText('Set the price first, or the amount is too small')).toBeTruthy();
+    fireEvent.change(box, { target: { value: '5.555' } });
+    expect(box.className).toBe('bad');
+  });
+
+  it('is not offered on pieces, nor when the shop has it switched off', () => {
+    render(<Grid start={[{ ...blankRow(), product: { ...rice, unit: 'PCS' } }]} />);
+    expect(screen.queryByLabelText('Sell by amount')).toBeNull();
+    cleanup();
+    render(<Grid start={[{ ...blankRow(), product: rice }]} byAmountOn={false} />);
+    expect(screen.queryByLabelText('Sell by amount')).toBeNull();
+  });
+});
+
+describe('a new item from the grid', () => {
+  beforeEach(async () => {
+    await resetLocalDbForTests();
+    setSession({ accessToken: tokenWith({ businessId: 'b1', sub: 'u1', role: 'owner', ctry: 'IN' }), refreshToken: 'r', expiresAt: Date.now() + 3_600_000, businessId: 'b1', vaulted: false });
+  });
+  afterEach(() => { resetSessionForTests(); });
+
+  it('is offered only with the right to change the catalogue; the item made goes to the first empty row', async () => {
+    render(<Grid start={[{ ...blankRow(), product: rice }, blankRow()]} />);
+    expect(screen.queryByRole('button', { name: '+ New item' })).toBeNull();
+    cleanup();
+    fakeFetch((req) => (req.method === 'POST' && req.path === '/products' ? envelope({ id: 'pr_7', ...(req.body as object) }, 201) : failure(404, 'Not here')));
+    render(<Grid start={[{ ...blankRow(), product: rice }, blankRow()]} canEditItems />);
+    fireEvent.click(screen.getByRole('button', { name: '+ New item' }));
+    fireEvent.change(screen.getByLabelText('Item name'), { target: { value: 'Jaggery' } });
+    fireEvent.change(screen.getByLabelText('Selling price (₹)'), { target: { value: '60' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Save and use' }));
+    await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
+    expect([...document.querySelectorAll('[data-line]')].map((e) => e.getAttribute('data-line'))).toEqual(['Rice', 'Jaggery']);
+    // A fresh empty row follows, so the clerk goes on with the next line.
+    expect(screen.getByTestId('qty').textContent).toBe('1,1,1');
+  });
+});
+
+describe('the customer\'s last prices on a line', () => {
+  const customer = { id: 'ct_1', displayName: 'Mehta' };
+  const bills = [
+    { id: 'b1', contactId: 'ct_1', invoiceNumber: 'INV-1', invoiceDate: '2026-11-01', status: 'ISSUED', lines: [{ productId: 'p1', quantity: '5', unit: 'KGS', unitPricePaise: 3800 }] },
+    { id: 'b2', contactId: 'ct_1', invoiceNumber: 'INV-2', invoiceDate: '2026-12-01', status: 'ISSUED', lines: [{ productId: 'p1', quantity: '2', unit: 'KGS', unitPricePaise: 3900 }] },
+  ];
+  const rate = () => (screen.getByLabelText('Rate of Rice') as HTMLInputElement).value;
+
+  it('types the newest into a row without a price, and a click on an older one takes that', async () => {
+    render(<Grid start={[{ ...blankRow(), product: rice }]} priceMemory customer={customer} bills={bills} />);
+    await waitFor(() => expect(rate()).toBe('39.00'));
+    fireEvent.click(screen.getByRole('button', { name: 'Last 2 prices' }));
+    fireEvent.click(screen.getByRole('button', { name: /₹38\.00 · Qty 5 KGS/ }));
+    expect(rate()).toBe('38.00');
+  });
+
+  it('leaves a typed price alone, and offers nothing for a walk-in or with the memory off', async () => {
+    render(<Grid start={[{ ...blankRow(), product: rice, priceOverride: '41' }]} priceMemory customer={customer} bills={bills} />);
+    expect(await screen.findByRole('button', { name: 'Last 2 prices' })).toBeTruthy();
+    expect(rate()).toBe('41');
+    cleanup();
+    render(<Grid start={[{ ...blankRow(), product: rice }]} priceMemory customer={{ id: 'ct_1', displayName: 'Walk-in customer' }} bills={bills} />);
+    render(<Grid start={[{ ...blankRow(), product: rice }]} priceMemory={false} customer={customer} bills={bills} />);
+    await act(async () => {});
+    expect(screen.queryByRole('button', { name: /Last \d prices/ })).toBeNull();
+  });
+});
