@@ -111,6 +111,17 @@ export function googleShell() {
   return { build, shell, port: shellBuildPort(build), missing, skip: missing && process.env.CI !== 'true' ? missing : false };
 }
 
+/** The update test's shell (`make build-update`, PALVENTO_UPDATE_BUILD names its folder): the Google
+ *  build's interface and cloud port, a throwaway signing key and the loopback port of its release
+ *  record kept in its folder, and what is missing to run it (null when nothing). */
+export function updateShell() {
+  const build = process.env.PALVENTO_UPDATE_BUILD || join(ROOT, 'build', 'update-native');
+  const shell = join(build, 'palvento');
+  const missing = !existsSync(shell) ? `${shell} is not built (make build-update)` : !haveXvfb() ? 'Xvfb is not installed' : null;
+  const portFile = join(build, 'port');
+  return { build, shell, cloudPort: googleShell().port, releasePort: existsSync(portFile) ? Number(readFileSync(portFile, 'utf8').trim()) : 0, missing };
+}
+
 /** A private display; Xvfb picks the number itself and writes it to fd 3. */
 export function startXvfb() {
   return new Promise((resolve, reject) => {

@@ -262,6 +262,64 @@ out.text = text().slice(0, 300);
 return out;
 )JS";
 
+// The update test (PALVENTO_SMOKE_PROBE=update, its values as JSON in PALVENTO_PROBE_ARGS: email,
+// password, pin): signs in when asked and unlocks the counter; presses the update bar's button as a
+// person would, first against a spoiled download (it must be refused), then again for the good one;
+// puts the tea on a bill and asks to restart (the update must wait), saves the bill, and asks again.
+// Started again after the install, it reports the version it runs. Progress goes to the console,
+// which the probe sends to standard output.
+constexpr const char kUpdateProbe[] = R"JS(
+const args = JSON.parse(PROBE_ARGS);
+const say = (what) => console.log('palvento-probe: ' + what);
+const bar = () => (document.querySelector('.update-bar') || {}).textContent || '';
+const cta = (re) => { const b = document.querySelector('.update-bar-cta'); return b && !b.disabled && re.test(b.textContent || '') ? b : null; };
+const out = { phase: localStorage.getItem('vq.update.done') ? 'after' : 'before' };
+try {
+  await until('the sign-in page or the lock', () => field('Email or mobile number') || text().includes('Who is at the counter?'));
+  if (field('Email or mobile number')) {
+    fill(field('Email or mobile number'), args.email);
+    await sleep(100);
+    fill(field('Password'), args.password);
+    await sleep(100);
+    (await until('Sign In', () => button(/^Sign In$/))).click();
+    await until('the lock', () => text().includes('Who is at the counter?'));
+  }
+  if (out.phase === 'after') {
+    out.version = await window.__palvento.invoke('plugin:app|version', {});
+    out.done = JSON.parse(localStorage.getItem('vq.update.done'));
+    out.justUpdated = await until('the just-updated bar', () => (/Quorvel updated to [^\n]*/.exec(text()) || [])[0], 15000).catch(() => null);
+  } else {
+    (await until('Kiran', () => button(/Kiran/))).click();
+    for (const d of args.pin) { (await until('the PIN key ' + d, () => button(new RegExp('^' + d + '$')))).click(); await sleep(30); }
+    (await until('Go', () => button(/^Go$/))).click();
+    const tile = await until('the tea', () => button(/Assam tea 250 g/));
+    (await until('the update bar', () => cta(/^Download update$/))).click();
+    out.refused = await until('the refusal', () => bar().includes('The update could not finish') && bar());
+    say('refused ' + out.refused);
+    (await until('Try again', () => cta(/^Try again$/))).click();
+    await until('the download', () => cta(/^Restart to update$/));
+    out.atStart = JSON.parse(localStorage.getItem('vq.update.atStart'));
+    tile.click();
+    await until('the cart line', () => document.querySelector('.pos-line'));
+    cta(/^Restart to update$/).click();
+    out.held = await until('the held message', () => bar().includes('the update will wait') && bar());
+    say('held ' + out.held);
+    (await until('Pay', () => button(/^Pay ₹/))).click();
+    (await until('Exact', () => button(/^Exact$/))).click();
+    (await until('Save sale', () => button(/^Save sale/))).click();
+    out.saved = await until('Sale saved', () => { const b = document.querySelector('.sale-bill'); return b && (b.textContent || '').trim(); });
+    await until('no bill on screen', () => !document.querySelector('.pos-line'));
+    say('saved');
+    (await until('Restart to update', () => cta(/^Restart to update$/))).click();
+    say('installing');
+    await sleep(15000);
+    out.stillHere = true;
+  }
+} catch (e) { out.error = String(e && e.message || e); }
+out.text = text().slice(0, 300);
+return out;
+)JS";
+
 // The start benchmark (PALVENTO_SMOKE_PROBE=paint): from the start of the page, waits for the
 // sign-in screen, then for the next animation frame and a task queued from it (it runs once that
 // frame has been painted), and reports at once; the benchmark keeps the clock.
@@ -287,11 +345,15 @@ int run_shell() {
     if (which == "1") script = kSmokeProbe;
     else if (which == "google") script = kGoogleProbe;
     else if (which == "paint") script = kPaintProbe;
-    else if (which == "sale" || which == "applock" || which == "customer") {
+    else if (which == "sale" || which == "applock" || which == "customer" || which == "update") {
       // The values reach the script as one JSON text in a string literal, never as code.
       const char* values = std::getenv("PALVENTO_PROBE_ARGS");
       script = "const PROBE_ARGS = " + nlohmann::json(std::string(values ? values : "{}")).dump() + ";\n" +
-               kPersonProbeKit + (which == "sale" ? kSaleProbe : which == "applock" ? kAppLockProbe : kCustomerProbe);
+               kPersonProbeKit +
+               (which == "sale"      ? kSaleProbe
+                : which == "applock" ? kAppLockProbe
+                : which == "update"  ? kUpdateProbe
+                                     : kCustomerProbe);
     }
     if (!script.empty()) {
       builder.probe(fw::PageProbe{script, [](const std::string& json) {
