@@ -58,6 +58,7 @@ build-google: build-native
 # in its build folder (never committed), its release record on a loopback port kept there, and
 # plain http to loopback admitted (a setting off in every other build).
 UPDATE_BUILD := $(CURDIR)/build/update-native
+UPDATE_NEXT := 0.7.3
 UPDATE_PORT := $(shell cat $(UPDATE_BUILD)/port 2>/dev/null || python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])' 2>/dev/null || echo 18733)
 build-update: build-google
 	@mkdir -p $(UPDATE_BUILD) && echo $(UPDATE_PORT) > $(UPDATE_BUILD)/port
@@ -66,6 +67,16 @@ build-update: build-google
 	  -DPALVENTO_UPDATE_ENDPOINT=http://127.0.0.1:$(UPDATE_PORT)/latest.json \
 	  -DPALVENTO_UPDATE_PUBKEY=$$(node e2e/update-signing.mjs keygen $(UPDATE_BUILD)) >/dev/null
 	@cmake --build $(UPDATE_BUILD) -j $(JOBS) --target palvento 2>&1 | grep -E 'error|Error' || true
+	@# The update it is given: the same build reporting the next version, trusting the same key.
+	@VITE_API_BASE=$(GOOGLE_BASE) VITE_GOOGLE_CLIENT_ID=devcloud-test VITE_UPDATE_TEST_VERSION=$(UPDATE_NEXT) \
+	  VITE_GOOGLE_AUTH_URL=$(GOOGLE_BASE)/oauth/google/authorize \
+	  node node_modules/vite/bin/vite.js build --logLevel error --outDir $(UPDATE_BUILD)-next-web --emptyOutDir
+	@cmake -S . -B $(UPDATE_BUILD)-next -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPALVENTO_WEB_DIST=$(UPDATE_BUILD)-next-web \
+	  -DPALVENTO_API_BASE=$(GOOGLE_BASE) -DPALVENTO_UPDATE_LOOPBACK_HTTP=ON -DPALVENTO_UPDATE_TEST_VERSION=$(UPDATE_NEXT) \
+	  -DPALVENTO_UPDATE_ENDPOINT=http://127.0.0.1:$(UPDATE_PORT)/latest.json \
+	  -DPALVENTO_UPDATE_PUBKEY=$$(node e2e/update-signing.mjs keygen $(UPDATE_BUILD)) >/dev/null
+	@cmake --build $(UPDATE_BUILD)-next -j $(JOBS) --target palvento 2>&1 | grep -E 'error|Error' || true
+	@cp $(UPDATE_BUILD)-next/palvento $(UPDATE_BUILD)/palvento-$(UPDATE_NEXT)
 
 e2e: build build-google build-update
 	@PALVENTO_UPDATE_BUILD=$(UPDATE_BUILD) PALVENTO_GOOGLE_BUILD=$(GOOGLE_BUILD) DEVCLOUD_BIN=$(CURDIR)/$(BUILD)/devcloud \

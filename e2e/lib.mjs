@@ -112,14 +112,15 @@ export function googleShell() {
 }
 
 /** The update test's shell (`make build-update`, PALVENTO_UPDATE_BUILD names its folder): the Google
- *  build's interface and cloud port, a throwaway signing key and the loopback port of its release
+ *  build's interface and cloud port, the update it is given (the same build reporting 0.7.3), a throwaway signing key and the loopback port of its release
  *  record kept in its folder, and what is missing to run it (null when nothing). */
 export function updateShell() {
   const build = process.env.PALVENTO_UPDATE_BUILD || join(ROOT, 'build', 'update-native');
   const shell = join(build, 'palvento');
-  const missing = !existsSync(shell) ? `${shell} is not built (make build-update)` : !haveXvfb() ? 'Xvfb is not installed' : null;
+  const next = join(build, 'palvento-0.7.3');
+  const missing = ![shell, next].every(existsSync) ? `${shell} or ${next} is not built (make build-update)` : !haveXvfb() ? 'Xvfb is not installed' : null;
   const portFile = join(build, 'port');
-  return { build, shell, cloudPort: googleShell().port, releasePort: existsSync(portFile) ? Number(readFileSync(portFile, 'utf8').trim()) : 0, missing };
+  return { build, shell, next, cloudPort: googleShell().port, releasePort: existsSync(portFile) ? Number(readFileSync(portFile, 'utf8').trim()) : 0, missing };
 }
 
 /** A private display; Xvfb picks the number itself and writes it to fd 3. */

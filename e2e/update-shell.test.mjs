@@ -3,8 +3,9 @@
 // record over plain http from this computer only. The test serves that record on loopback: the
 // first download has one byte flipped (it must be refused and nothing put in), the next is the good
 // one. The shell's probe signs in, presses the update bar's button, puts a bill on screen and asks
-// to restart (the update waits), saves the bill and asks again; the shell puts the update in place
-// of its own file and starts again from it. The shell runs from a copy, so the build stays as it is.
+// to restart (the update waits), saves the bill and asks again; the shell puts the update (the same
+// build reporting 0.7.3) in place of its own file and starts again as the new version. The shell
+// runs from a copy, so the build stays as it is.
 // DEVCLOUD_BIN names the stand-in cloud. Talks only to 127.0.0.1.
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
@@ -16,7 +17,7 @@ import { startXvfb, updateShell } from './lib.mjs';
 import { testNeeding } from './needs.mjs';
 import { signUpdate } from './update-signing.mjs';
 
-const { build: BUILD, shell: SHELL, cloudPort: PORT, releasePort: RELEASE_PORT, missing } = updateShell();
+const { build: BUILD, shell: SHELL, next: NEXT_SHELL, cloudPort: PORT, releasePort: RELEASE_PORT, missing } = updateShell();
 const EMAIL = 'ramesh@ganesh-kirana.example';
 const PIN = '4826';
 const NEXT = '0.7.3';
@@ -47,7 +48,7 @@ function startReleaseServer(payloads, signature) {
   });
 }
 
-testNeeding(missing || false, 'a signed update waits while a bill is on screen, goes in once it is saved and the shell starts again from it; a flipped byte puts nothing in', { timeout: 300000 }, async () => {
+testNeeding(missing || false, 'a signed update waits while a bill is on screen, goes in once it is saved and the shell starts again as the new version; a flipped byte puts nothing in', { timeout: 300000 }, async () => {
   process.env.DEVCLOUD_DEMO_PIN = PIN;
   const busy = await fetch(`http://127.0.0.1:${PORT}/api/v1/health`).then(() => true, () => false);
   assert.equal(busy, false, `port ${PORT} is already in use; stop the other stand-in cloud first`);
@@ -59,9 +60,9 @@ testNeeding(missing || false, 'a signed update waits while a bill is on screen, 
   copyFileSync(SHELL, exe);
   chmodSync(exe, 0o755);
   const old = readFileSync(exe);
-  // The good payload is a shell that still runs (bytes after its end are never read) and differs
-  // from the old file; the spoiled one flips a byte in its middle under the good one's signature.
-  const good = Buffer.concat([old, Buffer.from(`\npalvento update test ${NEXT}\n`)]);
+  // The good payload is the same build reporting the next version; the spoiled one flips a byte in
+  // its middle under the good one's signature.
+  const good = readFileSync(NEXT_SHELL);
   const spoiled = Buffer.from(good);
   spoiled[spoiled.length >> 1] ^= 0x01;
   const releases = await startReleaseServer([spoiled, good], signUpdate(BUILD, good));
@@ -72,7 +73,7 @@ testNeeding(missing || false, 'a signed update waits while a bill is on screen, 
       { platform: 'desktop', version: '0.7.2', name: 'Quorvel 0.7.2', releasedAt: '2026-11-01T04:30:00Z', notes: ['Counter on the desktop'] },
       { platform: 'desktop', version: NEXT, name: `Quorvel ${NEXT}`, releasedAt: '2026-12-05T09:00:00Z', notes: ['Customer screen'] },
     ] });
-    const values = { email: EMAIL, password: cloud.password, pin: PIN };
+    const values = { email: EMAIL, password: cloud.password, pin: PIN, from: '0.7.2' };
     const runtime = join(home, 'run');
     mkdirSync(runtime, { mode: 0o700 });
     child = spawn('dbus-run-session', ['--', 'sh', '-c',
@@ -118,7 +119,9 @@ testNeeding(missing || false, 'a signed update waits while a bill is on screen, 
     // The good one, after the bill was saved: the shell's own file is the update and it started again from it.
     assert.ok(readFileSync(exe).equals(good), 'the update replaced the shell');
     assert.equal(after.phase, 'after');
-    assert.deepEqual(after.done, { from: '0.7.2', to: NEXT, behind: 1 });
+    assert.equal(after.version, NEXT, 'the shell came back as the new version');
+    assert.equal(after.justUpdated, `Quorvel updated to ${NEXT}.`);
+    assert.deepEqual(after.records, [null, null], 'the done notice shows once and nothing waits for the next start');
     assert.match(log, /the update was refused: the update's signature does not match its contents; nothing was installed/);
     assert.match(log, /Save the bill on screen or keep it for later first — the update will wait\./);
     const pid = child.pid;

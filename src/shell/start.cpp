@@ -263,7 +263,7 @@ return out;
 )JS";
 
 // The update test (PALVENTO_SMOKE_PROBE=update, its values as JSON in PALVENTO_PROBE_ARGS: email,
-// password, pin): signs in when asked and unlocks the counter; presses the update bar's button as a
+// password, pin, from: the version before the update): signs in when asked and unlocks the counter; presses the update bar's button as a
 // person would, first against a spoiled download (it must be refused), then again for the good one;
 // puts the tea on a bill and asks to restart (the update must wait), saves the bill, and asks again.
 // Started again after the install, it reports the version it runs. Progress goes to the console,
@@ -273,8 +273,10 @@ const args = JSON.parse(PROBE_ARGS);
 const say = (what) => console.log('palvento-probe: ' + what);
 const bar = () => (document.querySelector('.update-bar') || {}).textContent || '';
 const cta = (re) => { const b = document.querySelector('.update-bar-cta'); return b && !b.disabled && re.test(b.textContent || '') ? b : null; };
-const out = { phase: localStorage.getItem('vq.update.done') ? 'after' : 'before' };
+const out = {};
 try {
+  out.version = await window.__palvento.invoke('plugin:app|version', {});
+  out.phase = out.version === args.from ? 'before' : 'after';
   await until('the sign-in page or the lock', () => field('Email or mobile number') || text().includes('Who is at the counter?'));
   if (field('Email or mobile number')) {
     fill(field('Email or mobile number'), args.email);
@@ -285,9 +287,8 @@ try {
     await until('the lock', () => text().includes('Who is at the counter?'));
   }
   if (out.phase === 'after') {
-    out.version = await window.__palvento.invoke('plugin:app|version', {});
-    out.done = JSON.parse(localStorage.getItem('vq.update.done'));
-    out.justUpdated = await until('the just-updated bar', () => (/Quorvel updated to [^\n]*/.exec(text()) || [])[0], 15000).catch(() => null);
+    out.justUpdated = await until('the just-updated bar', () => (/Quorvel updated to [^\n]*/.exec(text()) || [])[0], 30000);
+    out.records = ['vq.update.done', 'vq.update.atStart'].map((k) => localStorage.getItem(k));
   } else {
     (await until('Kiran', () => button(/Kiran/))).click();
     for (const d of args.pin) { (await until('the PIN key ' + d, () => button(new RegExp('^' + d + '$')))).click(); await sleep(30); }
