@@ -11,7 +11,7 @@ import { spawn, execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, readlinkSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { ARTIFACTS, googleShell, startXvfb } from './lib.mjs';
+import { ARTIFACTS, followLines, googleShell, startXvfb } from './lib.mjs';
 import { testNeeding } from './needs.mjs';
 import { TEA_BARCODE } from './counterFlow.mjs';
 
@@ -63,11 +63,11 @@ testNeeding(missing || false, 'the counter opens the customer screen as a second
       stdio: ['ignore', 'pipe', 'pipe'], detached: true,
     });
     const reports = {};
-    let log = '';
+    let output = { log: '' };
     const seen = new Set();
     let shotFailed = null;
     const done = new Promise((resolve, reject) => {
-      const timer = setTimeout(() => reject(new Error(`no reports within 200 s\n${log.slice(-3000)}`)), 200000);
+      const timer = setTimeout(() => reject(new Error(`no reports within 200 s\n${output.log.slice(-3000)}`)), 200000);
       const onLine = (line) => {
         const progress = /palvento-probe: (customer-line|customer-qr)/.exec(line);
         if (progress && !seen.has(progress[1])) {
@@ -83,16 +83,8 @@ testNeeding(missing || false, 'the counter opens the customer screen as a second
         reports[r.window] = r;
         if (r.error || (reports.main && reports.customer)) { clearTimeout(timer); resolve(); }
       };
-      for (const stream of [child.stdout, child.stderr]) {
-        let pending = '';
-        stream.on('data', (d) => {
-          log += d;
-          pending += d;
-          let nl;
-          while ((nl = pending.indexOf('\n')) >= 0) { onLine(pending.slice(0, nl)); pending = pending.slice(nl + 1); }
-        });
-      }
-      child.once('exit', (code) => { clearTimeout(timer); reject(new Error(`shell ended (${code})\n${log.slice(-3000)}`)); });
+      output = followLines(child, onLine);
+      child.once('exit', (code) => { clearTimeout(timer); reject(new Error(`shell ended (${code})\n${output.log.slice(-3000)}`)); });
     });
     await done;
     for (const r of Object.values(reports)) assert.equal(r.error, undefined, `${r.window}: ${r.error}\n${JSON.stringify(reports)}`);

@@ -123,6 +123,22 @@ export function updateShell() {
   return { build, shell, next, cloudPort: googleShell().port, releasePort: existsSync(portFile) ? Number(readFileSync(portFile, 'utf8').trim()) : 0, missing };
 }
 
+/** Calls onLine with each line a child writes on either stream (the shell's page console comes on
+ *  either, depending on the web view's process); `log` holds everything written so far. */
+export function followLines(child, onLine) {
+  const seen = { log: '' };
+  for (const stream of [child.stdout, child.stderr]) {
+    let pending = '';
+    stream.on('data', (d) => {
+      seen.log += d;
+      pending += d;
+      let nl;
+      while ((nl = pending.indexOf('\n')) >= 0) { onLine(pending.slice(0, nl)); pending = pending.slice(nl + 1); }
+    });
+  }
+  return seen;
+}
+
 /** A private display; Xvfb picks the number itself and writes it to fd 3. */
 export function startXvfb() {
   return new Promise((resolve, reject) => {

@@ -13,7 +13,7 @@ import { chmodSync, copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync }
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { startXvfb, updateShell } from './lib.mjs';
+import { followLines, startXvfb, updateShell } from './lib.mjs';
 import { testNeeding } from './needs.mjs';
 import { signUpdate } from './update-signing.mjs';
 
@@ -85,9 +85,9 @@ testNeeding(missing || false, 'a signed update waits while a bill is on screen, 
     // What the file held at each step the probe named, and every report.
     const fileAt = {};
     const reports = [];
-    let log = '';
+    let output = { log: '' };
     const done = new Promise((resolve, reject) => {
-      const timer = setTimeout(() => reject(new Error(`no report after the restart within 280 s\n${log.slice(-3000)}`)), 280000);
+      const timer = setTimeout(() => reject(new Error(`no report after the restart within 280 s\n${output.log.slice(-3000)}`)), 280000);
       const onLine = (line) => {
         const step = /palvento-probe: (refused|held|saved)/.exec(line);
         if (step) fileAt[step[1]] = readFileSync(exe).equals(old) ? 'old' : 'changed';
@@ -97,19 +97,11 @@ testNeeding(missing || false, 'a signed update waits while a bill is on screen, 
         reports.push(r);
         if (r.error || r.phase === 'after' || r.stillHere) { clearTimeout(timer); resolve(); }
       };
-      for (const stream of [child.stdout, child.stderr]) {
-        let pending = '';
-        stream.on('data', (d) => {
-          log += d;
-          pending += d;
-          let nl;
-          while ((nl = pending.indexOf('\n')) >= 0) { onLine(pending.slice(0, nl)); pending = pending.slice(nl + 1); }
-        });
-      }
-      child.once('exit', (code) => { clearTimeout(timer); reject(new Error(`shell ended (${code})\n${log.slice(-3000)}`)); });
+      output = followLines(child, onLine);
+      child.once('exit', (code) => { clearTimeout(timer); reject(new Error(`shell ended (${code})\n${output.log.slice(-3000)}`)); });
     });
     await done;
-    for (const r of reports) assert.equal(r.error, undefined, `${r.phase}: ${r.error}\n${JSON.stringify(reports)}\n${log.slice(-2000)}`);
+    for (const r of reports) assert.equal(r.error, undefined, `${r.phase}: ${r.error}\n${JSON.stringify(reports)}\n${output.log.slice(-2000)}`);
     assert.equal(reports.length, 1, 'the page before the restart never finished: it restarted');
     const after = reports[0];
 
@@ -122,8 +114,8 @@ testNeeding(missing || false, 'a signed update waits while a bill is on screen, 
     assert.equal(after.version, NEXT, 'the shell came back as the new version');
     assert.equal(after.justUpdated, `Quorvel updated to ${NEXT}.`);
     assert.deepEqual(after.records, [null, null], 'the done notice shows once and nothing waits for the next start');
-    assert.match(log, /the update was refused: the update's signature does not match its contents; nothing was installed/);
-    assert.match(log, /Save the bill on screen or keep it for later first — the update will wait\./);
+    assert.match(output.log, /the update was refused: the update's signature does not match its contents; nothing was installed/);
+    assert.match(output.log, /Save the bill on screen or keep it for later first — the update will wait\./);
     const pid = child.pid;
     const exited = new Promise((resolve) => child.once('exit', (code) => resolve(code)));
     try { process.kill(-pid, 'SIGTERM'); } catch { /* gone */ }

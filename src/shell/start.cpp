@@ -94,7 +94,8 @@ return out;
 
 
 // What the probes that act as a person share: waiting for a condition, finding a button or a
-// field by its text or label, and typing into a field as the page sees typing.
+// field by its text or label, typing into a field as the page sees typing, signing in when asked
+// and unlocking the counter as Kiran.
 constexpr const char kPersonProbeKit[] = R"JS(
 const sleep = (ms) => new Promise(r => setTimeout(r, ms));
 const text = () => document.body.innerText || '';
@@ -105,6 +106,21 @@ const until = async (what, f, ms = 60000) => {
 const button = (re) => [...document.querySelectorAll('button')].find(b => re.test((b.textContent || '').trim() || b.getAttribute('aria-label') || b.title || '') && !b.disabled);
 const field = (label) => document.querySelector('input[aria-label="' + label + '"]');
 const fill = (el, v) => { Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(el, v); el.dispatchEvent(new Event('input', { bubbles: true })); };
+const signInWhenAsked = async (args) => {
+  await until('the sign-in page or the lock', () => field('Email or mobile number') || text().includes('Who is at the counter?'));
+  if (!field('Email or mobile number')) return;
+  fill(field('Email or mobile number'), args.email);
+  await sleep(100);
+  fill(field('Password'), args.password);
+  await sleep(100);
+  (await until('Sign In', () => button(/^Sign In$/))).click();
+  await until('the lock', () => text().includes('Who is at the counter?'));
+};
+const unlockCounter = async (pin) => {
+  (await until('Kiran', () => button(/Kiran/))).click();
+  for (const d of pin) { (await until('the PIN key ' + d, () => button(new RegExp('^' + d + '$')))).click(); await sleep(30); }
+  (await until('Go', () => button(/^Go$/))).click();
+};
 )JS";
 
 // The crash test (PALVENTO_SMOKE_PROBE=sale, its values as JSON in PALVENTO_PROBE_ARGS: email,
@@ -132,9 +148,7 @@ try {
   }
   if (args.phase === 'sell') {
     await until('the offline number line', async () => (await rows('meta')).some(e => e.key === 'offlineLine' && e.value && e.value.series));
-    (await until('Kiran', () => button(/Kiran/))).click();
-    for (const d of args.pin) { (await until('the PIN key ' + d, () => button(new RegExp('^' + d + '$')))).click(); await sleep(30); }
-    (await until('Go', () => button(/^Go$/))).click();
+    await unlockCounter(args.pin);
     const tile = await until('the tea', () => button(/Assam tea 250 g/));
     console.log('palvento-probe: ready');
     await until('the cloud out of reach', async () => { try { return !(await fetch(args.api + '/health', { cache: 'no-store' })).ok; } catch (e) { return true; } }, 60000);
@@ -227,18 +241,8 @@ try {
     out.big = (document.querySelector('.pos-cs-big') || {}).textContent;
     say('customer-qr ' + out.qr.viewBox);
   } else {
-    await until('the sign-in page or the lock', () => field('Email or mobile number') || text().includes('Who is at the counter?'));
-    if (field('Email or mobile number')) {
-      fill(field('Email or mobile number'), args.email);
-      await sleep(100);
-      fill(field('Password'), args.password);
-      await sleep(100);
-      (await until('Sign In', () => button(/^Sign In$/))).click();
-      await until('the lock', () => text().includes('Who is at the counter?'));
-    }
-    (await until('Kiran', () => button(/Kiran/))).click();
-    for (const d of args.pin) { (await until('the PIN key ' + d, () => button(new RegExp('^' + d + '$')))).click(); await sleep(30); }
-    (await until('Go', () => button(/^Go$/))).click();
+    await signInWhenAsked(args);
+    await unlockCounter(args.pin);
     await until('the tea', () => button(/Assam tea 250 g/));
     out.session = (() => { try { return (JSON.parse(localStorage.getItem('morvanta.session.v1') || sessionStorage.getItem('morvanta.session.v1') || 'null') || {}).businessId || null; } catch (e) { return 'unreadable'; } })();
     (await until('Customer screen', () => button(/^Customer screen$/))).click();
@@ -277,22 +281,12 @@ const out = {};
 try {
   out.version = await window.__palvento.invoke('plugin:app|version', {});
   out.phase = out.version === args.from ? 'before' : 'after';
-  await until('the sign-in page or the lock', () => field('Email or mobile number') || text().includes('Who is at the counter?'));
-  if (field('Email or mobile number')) {
-    fill(field('Email or mobile number'), args.email);
-    await sleep(100);
-    fill(field('Password'), args.password);
-    await sleep(100);
-    (await until('Sign In', () => button(/^Sign In$/))).click();
-    await until('the lock', () => text().includes('Who is at the counter?'));
-  }
+  await signInWhenAsked(args);
   if (out.phase === 'after') {
     out.justUpdated = await until('the just-updated bar', () => (/Quorvel updated to [^\n]*/.exec(text()) || [])[0], 30000);
     out.records = ['vq.update.done', 'vq.update.atStart'].map((k) => localStorage.getItem(k));
   } else {
-    (await until('Kiran', () => button(/Kiran/))).click();
-    for (const d of args.pin) { (await until('the PIN key ' + d, () => button(new RegExp('^' + d + '$')))).click(); await sleep(30); }
-    (await until('Go', () => button(/^Go$/))).click();
+    await unlockCounter(args.pin);
     const tile = await until('the tea', () => button(/Assam tea 250 g/));
     (await until('the update bar', () => cta(/^Download update$/))).click();
     out.refused = await until('the refusal', () => bar().includes('The update could not finish') && bar());
