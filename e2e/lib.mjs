@@ -123,6 +123,19 @@ export function updateShell() {
   return { build, shell, next, cloudPort: googleShell().port, releasePort: existsSync(portFile) ? Number(readFileSync(portFile, 'utf8').trim()) : 0, missing };
 }
 
+/** The shell started with a probe in a private session bus and keyring under home (so the session
+ *  is kept as on a shop's computer), in a process group of its own. */
+export function spawnShellInKeyring(shell, { home, display, probe, values }) {
+  const runtime = join(home, 'run');
+  mkdirSync(runtime, { recursive: true, mode: 0o700 });
+  return spawn('dbus-run-session', ['--', 'sh', '-c',
+    'echo "" | gnome-keyring-daemon --daemonize --unlock --components=secrets >/dev/null && exec "$0"', shell], {
+    env: { PATH: process.env.PATH, LANG: 'C.UTF-8', HOME: home, XDG_RUNTIME_DIR: runtime, DISPLAY: display,
+      PALVENTO_SMOKE_PROBE: probe, PALVENTO_PROBE_ARGS: JSON.stringify(values) },
+    stdio: ['ignore', 'pipe', 'pipe'], detached: true,
+  });
+}
+
 /** Calls onLine with each line a child writes on either stream (the shell's page console comes on
  *  either, depending on the web view's process); `log` holds everything written so far. */
 export function followLines(child, onLine) {

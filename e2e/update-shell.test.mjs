@@ -8,12 +8,11 @@
 // runs from a copy, so the build stays as it is.
 // DEVCLOUD_BIN names the stand-in cloud. Talks only to 127.0.0.1.
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
 import { chmodSync, copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { followLines, startXvfb, updateShell } from './lib.mjs';
+import { followLines, spawnShellInKeyring, startXvfb, updateShell } from './lib.mjs';
 import { testNeeding } from './needs.mjs';
 import { signUpdate } from './update-signing.mjs';
 
@@ -74,14 +73,7 @@ testNeeding(missing || false, 'a signed update waits while a bill is on screen, 
       { platform: 'desktop', version: NEXT, name: `Quorvel ${NEXT}`, releasedAt: '2026-12-05T09:00:00Z', notes: ['Customer screen'] },
     ] });
     const values = { email: EMAIL, password: cloud.password, pin: PIN, from: '0.7.2' };
-    const runtime = join(home, 'run');
-    mkdirSync(runtime, { mode: 0o700 });
-    child = spawn('dbus-run-session', ['--', 'sh', '-c',
-      'echo "" | gnome-keyring-daemon --daemonize --unlock --components=secrets >/dev/null && exec "$0"', exe], {
-      env: { PATH: process.env.PATH, LANG: 'C.UTF-8', HOME: home, XDG_RUNTIME_DIR: runtime, DISPLAY: x.display,
-        PALVENTO_SMOKE_PROBE: 'update', PALVENTO_PROBE_ARGS: JSON.stringify(values) },
-      stdio: ['ignore', 'pipe', 'pipe'], detached: true,
-    });
+    child = spawnShellInKeyring(exe, { home, display: x.display, probe: 'update', values });
     // What the file held at each step the probe named, and every report.
     const fileAt = {};
     const reports = [];

@@ -108,13 +108,14 @@ const field = (label) => document.querySelector('input[aria-label="' + label + '
 const fill = (el, v) => { Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(el, v); el.dispatchEvent(new Event('input', { bubbles: true })); };
 const signInWhenAsked = async (args) => {
   await until('the sign-in page or the lock', () => field('Email or mobile number') || text().includes('Who is at the counter?'));
-  if (!field('Email or mobile number')) return;
+  if (!field('Email or mobile number')) return false;
   fill(field('Email or mobile number'), args.email);
   await sleep(100);
   fill(field('Password'), args.password);
   await sleep(100);
   (await until('Sign In', () => button(/^Sign In$/))).click();
   await until('the lock', () => text().includes('Who is at the counter?'));
+  return true;
 };
 const unlockCounter = async (pin) => {
   (await until('Kiran', () => button(/Kiran/))).click();
@@ -135,17 +136,7 @@ const out = { phase: args.phase };
 const db = () => new Promise((res, rej) => { const r = indexedDB.open('quorvel-local'); r.onsuccess = () => res(r.result); r.onerror = () => rej(r.error); });
 const rows = async (store, range) => { const d = await db(); try { return await new Promise((res, rej) => { const q = d.transaction(store).objectStore(store).getAll(range); q.onsuccess = () => res(q.result); q.onerror = () => rej(q.error); }); } finally { d.close(); } };
 try {
-  await until('the sign-in page or the lock', () => field('Email or mobile number') || text().includes('Who is at the counter?'));
-  out.signedIn = Boolean(field('Email or mobile number'));
-  if (out.signedIn) {
-    fill(field('Email or mobile number'), args.email);
-    await sleep(100);
-    fill(field('Password'), args.password);
-    await sleep(100);
-    out.typed = [field('Email or mobile number').value === args.email, field('Password').value === args.password];
-    (await until('Sign In', () => button(/^Sign In$/))).click();
-    await until('the lock', () => text().includes('Who is at the counter?'));
-  }
+  out.signedIn = await signInWhenAsked(args);
   if (args.phase === 'sell') {
     await until('the offline number line', async () => (await rows('meta')).some(e => e.key === 'offlineLine' && e.value && e.value.series));
     await unlockCounter(args.pin);
