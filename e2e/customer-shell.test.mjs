@@ -7,11 +7,11 @@
 // address: the Google build (`make build-google`, on the port kept in its build folder) serves;
 // PALVENTO_GOOGLE_BUILD names its folder and DEVCLOUD_BIN the stand-in cloud. Talks only to 127.0.0.1.
 import assert from 'node:assert/strict';
-import { spawn, execFileSync } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, readlinkSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { ARTIFACTS, googleShell, startXvfb } from './lib.mjs';
+import { ARTIFACTS, followLines, googleShell, spawnShellInKeyring, startXvfb } from './lib.mjs';
 import { testNeeding } from './needs.mjs';
 import { TEA_BARCODE } from './counterFlow.mjs';
 
@@ -52,22 +52,14 @@ testNeeding(missing || false, 'the counter opens the customer screen as a second
     assert.equal((await cloud.request('PUT', '/pos/config', { config, scope: 'default' }, owner.accessToken)).status, 200);
 
     const values = { email: EMAIL, password: cloud.password, pin: PIN, barcode: TEA_BARCODE };
-    // A private keyring, so the session is kept in storage that both windows share, as on a
-    // shop's computer.
-    const runtime = join(home, 'run');
-    mkdirSync(runtime, { mode: 0o700 });
-    child = spawn('dbus-run-session', ['--', 'sh', '-c',
-      'echo "" | gnome-keyring-daemon --daemonize --unlock --components=secrets >/dev/null && exec "$0"', SHELL], {
-      env: { PATH: process.env.PATH, LANG: 'C.UTF-8', HOME: home, XDG_RUNTIME_DIR: runtime, DISPLAY: x.display,
-        PALVENTO_SMOKE_PROBE: 'customer', PALVENTO_PROBE_ARGS: JSON.stringify(values) },
-      stdio: ['ignore', 'pipe', 'pipe'], detached: true,
-    });
+    // A private keyring, so the session is kept in storage that both windows share.
+    child = spawnShellInKeyring(SHELL, { home, display: x.display, probe: 'customer', values });
     const reports = {};
-    let log = '';
+    let output = { log: '' };
     const seen = new Set();
     let shotFailed = null;
     const done = new Promise((resolve, reject) => {
-      const timer = setTimeout(() => reject(new Error(`no reports within 200 s\n${log.slice(-3000)}`)), 200000);
+      const timer = setTimeout(() => reject(new Error(`no reports within 200 s\n${output.log.slice(-3000)}`)), 200000);
       const onLine = (line) => {
         const progress = /palvento-probe: (customer-line|customer-qr)/.exec(line);
         if (progress && !seen.has(progress[1])) {
@@ -83,16 +75,8 @@ testNeeding(missing || false, 'the counter opens the customer screen as a second
         reports[r.window] = r;
         if (r.error || (reports.main && reports.customer)) { clearTimeout(timer); resolve(); }
       };
-      for (const stream of [child.stdout, child.stderr]) {
-        let pending = '';
-        stream.on('data', (d) => {
-          log += d;
-          pending += d;
-          let nl;
-          while ((nl = pending.indexOf('\n')) >= 0) { onLine(pending.slice(0, nl)); pending = pending.slice(nl + 1); }
-        });
-      }
-      child.once('exit', (code) => { clearTimeout(timer); reject(new Error(`shell ended (${code})\n${log.slice(-3000)}`)); });
+      output = followLines(child, onLine);
+      child.once('exit', (code) => { clearTimeout(timer); reject(new Error(`shell ended (${code})\n${output.log.slice(-3000)}`)); });
     });
     await done;
     for (const r of Object.values(reports)) assert.equal(r.error, undefined, `${r.window}: ${r.error}\n${JSON.stringify(reports)}`);

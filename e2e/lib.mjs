@@ -111,6 +111,47 @@ export function googleShell() {
   return { build, shell, port: shellBuildPort(build), missing, skip: missing && process.env.CI !== 'true' ? missing : false };
 }
 
+/** The update test's shell (`make build-update`, PALVENTO_UPDATE_BUILD names its folder): the Google
+ *  build's interface and cloud port, the update it is given (the same build reporting 0.7.3), a throwaway signing key and the loopback port of its release
+ *  record kept in its folder, and what is missing to run it (null when nothing). */
+export function updateShell() {
+  const build = process.env.PALVENTO_UPDATE_BUILD || join(ROOT, 'build', 'update-native');
+  const shell = join(build, 'palvento');
+  const next = join(build, 'palvento-0.7.3');
+  const missing = ![shell, next].every(existsSync) ? `${shell} or ${next} is not built (make build-update)` : !haveXvfb() ? 'Xvfb is not installed' : null;
+  const portFile = join(build, 'port');
+  return { build, shell, next, cloudPort: googleShell().port, releasePort: existsSync(portFile) ? Number(readFileSync(portFile, 'utf8').trim()) : 0, missing };
+}
+
+/** The shell started with a probe in a private session bus and keyring under home (so the session
+ *  is kept as on a shop's computer), in a process group of its own. */
+export function spawnShellInKeyring(shell, { home, display, probe, values }) {
+  const runtime = join(home, 'run');
+  mkdirSync(runtime, { recursive: true, mode: 0o700 });
+  return spawn('dbus-run-session', ['--', 'sh', '-c',
+    'echo "" | gnome-keyring-daemon --daemonize --unlock --components=secrets >/dev/null && exec "$0"', shell], {
+    env: { PATH: process.env.PATH, LANG: 'C.UTF-8', HOME: home, XDG_RUNTIME_DIR: runtime, DISPLAY: display,
+      PALVENTO_SMOKE_PROBE: probe, PALVENTO_PROBE_ARGS: JSON.stringify(values) },
+    stdio: ['ignore', 'pipe', 'pipe'], detached: true,
+  });
+}
+
+/** Calls onLine with each line a child writes on either stream (the shell's page console comes on
+ *  either, depending on the web view's process); `log` holds everything written so far. */
+export function followLines(child, onLine) {
+  const seen = { log: '' };
+  for (const stream of [child.stdout, child.stderr]) {
+    let pending = '';
+    stream.on('data', (d) => {
+      seen.log += d;
+      pending += d;
+      let nl;
+      while ((nl = pending.indexOf('\n')) >= 0) { onLine(pending.slice(0, nl)); pending = pending.slice(nl + 1); }
+    });
+  }
+  return seen;
+}
+
 /** A private display; Xvfb picks the number itself and writes it to fd 3. */
 export function startXvfb() {
   return new Promise((resolve, reject) => {

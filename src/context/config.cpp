@@ -36,13 +36,15 @@ std::shared_ptr<const fw::ResourceProvider> embedded_resources() {
 
 fw::AppContext build_context(std::shared_ptr<const fw::ResourceProvider> resources) {
   fw::AppContext ctx;
-  ctx.identity = {kProductName, kVersion, kIdentifier};
+  // Only the update test's second build names another version.
+  const std::string version = *PALVENTO_UPDATE_TEST_VERSION ? PALVENTO_UPDATE_TEST_VERSION : kVersion;
+  ctx.identity = {kProductName, version, kIdentifier};
   ctx.windows.push_back(fw::WindowConfig{"main", "index.html", kProductName, 1440, 900, 1024, 600, true});
   ctx.csp = content_security_policy(build_deployment());
   if (PALVENTO_DEV_SERVER) ctx.dev_url = "http://127.0.0.1:" + std::to_string(PALVENTO_DEV_SERVER_PORT) + "/";
   ctx.devtools = PALVENTO_DEVTOOLS;
   ctx.plugin_settings = plugin_settings(PALVENTO_UPDATE_ENDPOINT, PALVENTO_UPDATE_PUBKEY);
-  ctx.package = {kProductName, kVersion, "Morvanta", "Morvanta Quorvel \u2014 desktop billing", "quorvel-desktop", 0, 7, 2};
+  ctx.package = {kProductName, version, "Morvanta", "Morvanta Quorvel \u2014 desktop billing", "quorvel-desktop", 0, 7, 2};
   ctx.icon_rgba = default_window_icon();
   ctx.resources = std::move(resources);
   ctx.permission_catalogue = permission_catalogue();

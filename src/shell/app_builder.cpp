@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #if PALVENTO_HAVE_PLUGINS
+#include "context/build_settings.h"
 #include "framework/gtk/plugins_gtk.h"
 #include "framework/plugins/plugins.h"
 #endif
@@ -44,6 +45,10 @@ fw::AppBuilder make_app_builder() {
   platform.emit = [events = builder.events()](const std::string& event, const fw::Json& payload) {
     events->emit("main", event == fw::plugins::kUpdaterProgressEvent ? kPageUpdateProgress : event, payload);
   };
+#if PALVENTO_UPDATE_LOOPBACK_HTTP
+  // The update test's build only (off in every other build): the updater still refuses any other plain http.
+  platform.adjust_updater = [](fw::plugins::UpdaterConfig& c) { c.allow_plain_http = true; };
+#endif
   for (auto& p : fw::plugins::make_plugins(platform)) builder.plugin(std::move(p));
   builder.plugin(fw::plugins::make_path_plugin());
 #else

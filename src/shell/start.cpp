@@ -94,7 +94,8 @@ return out;
 
 
 // What the probes that act as a person share: waiting for a condition, finding a button or a
-// field by its text or label, and typing into a field as the page sees typing.
+// field by its text or label, typing into a field as the page sees typing, signing in when asked
+// and unlocking the counter as Kiran.
 constexpr const char kPersonProbeKit[] = R"JS(
 const sleep = (ms) => new Promise(r => setTimeout(r, ms));
 const text = () => document.body.innerText || '';
@@ -105,6 +106,22 @@ const until = async (what, f, ms = 60000) => {
 const button = (re) => [...document.querySelectorAll('button')].find(b => re.test((b.textContent || '').trim() || b.getAttribute('aria-label') || b.title || '') && !b.disabled);
 const field = (label) => document.querySelector('input[aria-label="' + label + '"]');
 const fill = (el, v) => { Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(el, v); el.dispatchEvent(new Event('input', { bubbles: true })); };
+const signInWhenAsked = async (args) => {
+  await until('the sign-in page or the lock', () => field('Email or mobile number') || text().includes('Who is at the counter?'));
+  if (!field('Email or mobile number')) return false;
+  fill(field('Email or mobile number'), args.email);
+  await sleep(100);
+  fill(field('Password'), args.password);
+  await sleep(100);
+  (await until('Sign In', () => button(/^Sign In$/))).click();
+  await until('the lock', () => text().includes('Who is at the counter?'));
+  return true;
+};
+const unlockCounter = async (pin) => {
+  (await until('Kiran', () => button(/Kiran/))).click();
+  for (const d of pin) { (await until('the PIN key ' + d, () => button(new RegExp('^' + d + '$')))).click(); await sleep(30); }
+  (await until('Go', () => button(/^Go$/))).click();
+};
 )JS";
 
 // The crash test (PALVENTO_SMOKE_PROBE=sale, its values as JSON in PALVENTO_PROBE_ARGS: email,
@@ -119,22 +136,10 @@ const out = { phase: args.phase };
 const db = () => new Promise((res, rej) => { const r = indexedDB.open('quorvel-local'); r.onsuccess = () => res(r.result); r.onerror = () => rej(r.error); });
 const rows = async (store, range) => { const d = await db(); try { return await new Promise((res, rej) => { const q = d.transaction(store).objectStore(store).getAll(range); q.onsuccess = () => res(q.result); q.onerror = () => rej(q.error); }); } finally { d.close(); } };
 try {
-  await until('the sign-in page or the lock', () => field('Email or mobile number') || text().includes('Who is at the counter?'));
-  out.signedIn = Boolean(field('Email or mobile number'));
-  if (out.signedIn) {
-    fill(field('Email or mobile number'), args.email);
-    await sleep(100);
-    fill(field('Password'), args.password);
-    await sleep(100);
-    out.typed = [field('Email or mobile number').value === args.email, field('Password').value === args.password];
-    (await until('Sign In', () => button(/^Sign In$/))).click();
-    await until('the lock', () => text().includes('Who is at the counter?'));
-  }
+  out.signedIn = await signInWhenAsked(args);
   if (args.phase === 'sell') {
     await until('the offline number line', async () => (await rows('meta')).some(e => e.key === 'offlineLine' && e.value && e.value.series));
-    (await until('Kiran', () => button(/Kiran/))).click();
-    for (const d of args.pin) { (await until('the PIN key ' + d, () => button(new RegExp('^' + d + '$')))).click(); await sleep(30); }
-    (await until('Go', () => button(/^Go$/))).click();
+    await unlockCounter(args.pin);
     const tile = await until('the tea', () => button(/Assam tea 250 g/));
     console.log('palvento-probe: ready');
     await until('the cloud out of reach', async () => { try { return !(await fetch(args.api + '/health', { cache: 'no-store' })).ok; } catch (e) { return true; } }, 60000);
@@ -227,18 +232,8 @@ try {
     out.big = (document.querySelector('.pos-cs-big') || {}).textContent;
     say('customer-qr ' + out.qr.viewBox);
   } else {
-    await until('the sign-in page or the lock', () => field('Email or mobile number') || text().includes('Who is at the counter?'));
-    if (field('Email or mobile number')) {
-      fill(field('Email or mobile number'), args.email);
-      await sleep(100);
-      fill(field('Password'), args.password);
-      await sleep(100);
-      (await until('Sign In', () => button(/^Sign In$/))).click();
-      await until('the lock', () => text().includes('Who is at the counter?'));
-    }
-    (await until('Kiran', () => button(/Kiran/))).click();
-    for (const d of args.pin) { (await until('the PIN key ' + d, () => button(new RegExp('^' + d + '$')))).click(); await sleep(30); }
-    (await until('Go', () => button(/^Go$/))).click();
+    await signInWhenAsked(args);
+    await unlockCounter(args.pin);
     await until('the tea', () => button(/Assam tea 250 g/));
     out.session = (() => { try { return (JSON.parse(localStorage.getItem('morvanta.session.v1') || sessionStorage.getItem('morvanta.session.v1') || 'null') || {}).businessId || null; } catch (e) { return 'unreadable'; } })();
     (await until('Customer screen', () => button(/^Customer screen$/))).click();
@@ -256,6 +251,55 @@ try {
     (await until('Show QR', () => button(/^Show QR$/))).click();
     await until('the code on the counter', () => text().includes('Press Received when the money arrives'));
     say('paying');
+  }
+} catch (e) { out.error = String(e && e.message || e); }
+out.text = text().slice(0, 300);
+return out;
+)JS";
+
+// The update test (PALVENTO_SMOKE_PROBE=update, its values as JSON in PALVENTO_PROBE_ARGS: email,
+// password, pin, from: the version before the update): signs in when asked and unlocks the counter; presses the update bar's button as a
+// person would, first against a spoiled download (it must be refused), then again for the good one;
+// puts the tea on a bill and asks to restart (the update must wait), saves the bill, and asks again.
+// Started again after the install, it reports the version it runs. Progress goes to the console,
+// which the probe sends to standard output.
+constexpr const char kUpdateProbe[] = R"JS(
+const args = JSON.parse(PROBE_ARGS);
+const say = (what) => console.log('palvento-probe: ' + what);
+const bar = () => (document.querySelector('.update-bar') || {}).textContent || '';
+const cta = (re) => { const b = document.querySelector('.update-bar-cta'); return b && !b.disabled && re.test(b.textContent || '') ? b : null; };
+const out = {};
+try {
+  out.version = await window.__palvento.invoke('plugin:app|version', {});
+  out.phase = out.version === args.from ? 'before' : 'after';
+  await signInWhenAsked(args);
+  if (out.phase === 'after') {
+    out.justUpdated = await until('the just-updated bar', () => (/Quorvel updated to [^\n]*/.exec(text()) || [])[0], 30000);
+    out.records = ['vq.update.done', 'vq.update.atStart'].map((k) => localStorage.getItem(k));
+  } else {
+    await unlockCounter(args.pin);
+    const tile = await until('the tea', () => button(/Assam tea 250 g/));
+    (await until('the update bar', () => cta(/^Download update$/))).click();
+    out.refused = await until('the refusal', () => bar().includes('The update could not finish') && bar());
+    say('refused ' + out.refused);
+    (await until('Try again', () => cta(/^Try again$/))).click();
+    await until('the download', () => cta(/^Restart to update$/));
+    out.atStart = JSON.parse(localStorage.getItem('vq.update.atStart'));
+    tile.click();
+    await until('the cart line', () => document.querySelector('.pos-line'));
+    cta(/^Restart to update$/).click();
+    out.held = await until('the held message', () => bar().includes('the update will wait') && bar());
+    say('held ' + out.held);
+    (await until('Pay', () => button(/^Pay ₹/))).click();
+    (await until('Exact', () => button(/^Exact$/))).click();
+    (await until('Save sale', () => button(/^Save sale/))).click();
+    out.saved = await until('Sale saved', () => { const b = document.querySelector('.sale-bill'); return b && (b.textContent || '').trim(); });
+    await until('no bill on screen', () => !document.querySelector('.pos-line'));
+    say('saved');
+    (await until('Restart to update', () => cta(/^Restart to update$/))).click();
+    say('installing');
+    await sleep(15000);
+    out.stillHere = true;
   }
 } catch (e) { out.error = String(e && e.message || e); }
 out.text = text().slice(0, 300);
@@ -287,11 +331,15 @@ int run_shell() {
     if (which == "1") script = kSmokeProbe;
     else if (which == "google") script = kGoogleProbe;
     else if (which == "paint") script = kPaintProbe;
-    else if (which == "sale" || which == "applock" || which == "customer") {
+    else if (which == "sale" || which == "applock" || which == "customer" || which == "update") {
       // The values reach the script as one JSON text in a string literal, never as code.
       const char* values = std::getenv("PALVENTO_PROBE_ARGS");
       script = "const PROBE_ARGS = " + nlohmann::json(std::string(values ? values : "{}")).dump() + ";\n" +
-               kPersonProbeKit + (which == "sale" ? kSaleProbe : which == "applock" ? kAppLockProbe : kCustomerProbe);
+               kPersonProbeKit +
+               (which == "sale"      ? kSaleProbe
+                : which == "applock" ? kAppLockProbe
+                : which == "update"  ? kUpdateProbe
+                                     : kCustomerProbe);
     }
     if (!script.empty()) {
       builder.probe(fw::PageProbe{script, [](const std::string& json) {

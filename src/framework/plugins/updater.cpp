@@ -59,8 +59,26 @@ std::optional<Version> parse_version(std::string s) {
 bool is_https(const std::string& url) { return url.rfind("https://", 0) == 0; }
 bool is_http(const std::string& url) { return url.rfind("http://", 0) == 0; }
 
+// Plain http only ever reaches this computer: 127.0.0.0/8, [::1] or localhost, with or without a port.
+bool is_loopback_http(const std::string& url) {
+  if (!is_http(url)) return false;
+  std::string rest = url.substr(7);
+  std::string host = rest.substr(0, rest.find_first_of("/?#"));
+  if (host.find('@') != std::string::npos) return false;
+  if (host.rfind("[::1]", 0) == 0) return host.size() == 5 || host[5] == ':';
+  host = host.substr(0, host.find(':'));
+  if (host == "localhost") return true;
+  if (host.rfind("127.", 0) != 0) return false;
+  int dots = 0;
+  for (char ch : host) {
+    if (ch == '.') ++dots;
+    else if (ch < '0' || ch > '9') return false;
+  }
+  return dots == 3;
+}
+
 std::optional<std::string> transport_refusal(const std::string& url, const UpdaterConfig& c) {
-  if (is_https(url) || (c.allow_plain_http && is_http(url))) return std::nullopt;
+  if (is_https(url) || (c.allow_plain_http && is_loopback_http(url))) return std::nullopt;
   return "updates are only read over https: " + url;
 }
 

@@ -25,7 +25,7 @@ struct UpdaterConfig {
   std::string current_version;         // the package version
   std::string platform;                // manifest key of this build, "linux-x86_64"
   std::string executable_path;         // the file that install replaces
-  bool allow_plain_http = false;       // tests only: never set from the application's settings
+  bool allow_plain_http = false;       // tests only, loopback only: never set from the application's settings
   std::size_t max_manifest_bytes = 1 << 20;
   std::size_t max_download_bytes = std::size_t{512} << 20;
 };

@@ -252,6 +252,19 @@ TEST(Updater, PlainHttpIsRefusedOutsideTests) {
   EXPECT_EQ(check.error, "updates are only read over https: " + s.server.url("/latest.json"));
 }
 
+TEST(Updater, PlainHttpReachesOnlyThisComputer) {
+  // The endpoint is refused before anything is sent, so none of these addresses is ever asked.
+  for (std::string url : {"http://192.168.1.5/latest.json", "http://updates.example/latest.json",
+                          "http://127.0.0.1.example/latest.json", "http://127.0.0.1@updates.example/latest.json",
+                          "http://[::1].example/latest.json", "ftp://127.0.0.1/latest.json"}) {
+    UpdateSetup s;
+    s.rt.settings["updater"]["endpoints"] = {url};
+    auto check = s.call("check");
+    EXPECT_FALSE(check.ok) << url;
+    EXPECT_EQ(check.error, "updates are only read over https: " + url);
+  }
+}
+
 TEST(Updater, SettingsFromTheContext) {
   Json settings = {{"endpoints", {"https://updates.example/updates/counter/latest.json"}},
                    {"pubkey", "cHVia2V5"},

@@ -2,7 +2,8 @@
 // far behind this computer is, the records kept between starts and the label of the one action.
 import { translate, translateWith } from '../../i18n/translate';
 
-export const APP_VERSION = '0.7.2';
+// Only the update test's second build names another version; every other build is this one.
+export const APP_VERSION: string = String(import.meta.env.VITE_UPDATE_TEST_VERSION ?? '').trim() || '0.7.2';
 export const PLATFORM = 'desktop';
 export const CHECK_EVERY_MS = 30 * 60_000;
 export const FOCUS_GAP_MS = 5 * 60_000;
