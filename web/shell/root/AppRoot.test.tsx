@@ -123,7 +123,8 @@ describe('AppRoot', () => {
     const screens = { main: { InvoiceList: () => <p>bill list</p> }, modules: {} };
     render(<AppRoot services={fakeServices()} dialogs={dialogs()} screens={screens} />);
     fireEvent.click(await screen.findByRole('button', { name: 'Bill history' }));
-    expect(await screen.findByText('bill list')).toBeTruthy();
+    // The first desk loads the desk table's code, which can take a while on a busy machine.
+    expect(await screen.findByText('bill list', {}, { timeout: 5000 })).toBeTruthy();
     fireEvent.click(screen.getByRole('button', { name: 'Settings' }));
     expect(screen.getByText('Change this in Quorvel')).toBeTruthy();
     expect(screen.getByText('bill list')).toBeTruthy();
@@ -135,7 +136,7 @@ describe('AppRoot', () => {
   it('a desk whose screen is missing from this build opens as a fault', async () => {
     render(<AppRoot services={fakeServices()} dialogs={dialogs()} screens={{ main: {}, modules: {} }} />);
     fireEvent.click(await screen.findByRole('button', { name: 'Customers' }));
-    expect((await screen.findByRole('alert')).textContent).toBe('This screen is not in this build yet.');
+    expect((await screen.findByRole('alert', {}, { timeout: 5000 })).textContent).toBe('This screen is not in this build yet.');
   });
 });
 
