@@ -13,7 +13,7 @@ import { spawn, execFileSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { ARTIFACTS, googleShell, startXvfb } from './lib.mjs';
+import { ARTIFACTS, googleShell, startXvfb, startShellCloud } from './lib.mjs';
 
 const { shell: SHELL, port: PORT, missing, skip } = googleShell();
 const EMAIL = 'ramesh@ganesh-kirana.example';
@@ -21,10 +21,7 @@ const LOCK_PIN = '7391';
 
 test('in the real shell the account PIN locks after the fresh sign-in window, Ctrl+L locks, a wrong PIN counts down, the right one unlocks', { skip, timeout: 300000 }, async () => {
   assert.equal(missing, null, missing ?? '');
-  const busy = await fetch(`http://127.0.0.1:${PORT}/api/v1/health`).then(() => true, () => false);
-  assert.equal(busy, false, `port ${PORT} is already in use; stop the other stand-in cloud first`);
-  const { startDevcloud } = await import('./devcloud.mjs');
-  const cloud = await startDevcloud({ port: PORT });
+  const cloud = await startShellCloud(PORT);
   const x = await startXvfb();
   const home = mkdtempSync(join(tmpdir(), 'palvento-applock-shell-'));
   let child = null;

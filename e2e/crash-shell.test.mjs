@@ -13,7 +13,7 @@ import { spawn } from 'node:child_process';
 import { mkdtempSync, readdirSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { googleShell, startXvfb } from './lib.mjs';
+import { googleShell, startXvfb, startShellCloud } from './lib.mjs';
 
 // The shell, and the cloud port that build has in it (kept in its build folder); a missing one skips outside CI.
 const { shell: SHELL, port: PORT, missing, skip } = googleShell();
@@ -78,11 +78,7 @@ function localStorageDirs(dir) {
 test('the real shell killed with SIGKILL within 100 ms of an offline sale issues that bill once after a restart, paid', { skip, timeout: 300000 }, async () => {
   assert.equal(missing, null, missing ?? '');
   process.env.DEVCLOUD_DEMO_PIN = PIN;
-  // Another stand-in on the build's port would share its connections with ours.
-  const busy = await fetch(`http://127.0.0.1:${PORT}/api/v1/health`).then(() => true, () => false);
-  assert.equal(busy, false, `port ${PORT} is already in use; stop the other stand-in cloud first`);
-  const { startDevcloud } = await import('./devcloud.mjs');
-  const cloud = await startDevcloud({ port: PORT });
+  const cloud = await startShellCloud(PORT);
   const x = await startXvfb();
   const home = mkdtempSync(join(tmpdir(), 'palvento-crash-shell-'));
   const env = { PATH: process.env.PATH, LANG: 'C.UTF-8', HOME: home, DISPLAY: x.display };

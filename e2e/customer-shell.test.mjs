@@ -11,7 +11,7 @@ import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, readlinkSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { ARTIFACTS, followLines, googleShell, spawnShellInKeyring, startXvfb } from './lib.mjs';
+import { ARTIFACTS, followLines, googleShell, spawnShellInKeyring, startXvfb, startShellCloud } from './lib.mjs';
 import { testNeeding } from './needs.mjs';
 import { TEA_BARCODE } from './counterFlow.mjs';
 
@@ -37,10 +37,7 @@ function shoot(display, id, name) {
 
 testNeeding(missing || false, 'the counter opens the customer screen as a second window of the same shell, which shows the scanned line and the UPI code', { timeout: 240000 }, async () => {
   process.env.DEVCLOUD_DEMO_PIN = PIN;
-  const busy = await fetch(`http://127.0.0.1:${PORT}/api/v1/health`).then(() => true, () => false);
-  assert.equal(busy, false, `port ${PORT} is already in use; stop the other stand-in cloud first`);
-  const { startDevcloud } = await import('./devcloud.mjs');
-  const cloud = await startDevcloud({ port: PORT });
+  const cloud = await startShellCloud(PORT);
   const x = await startXvfb();
   const home = mkdtempSync(join(tmpdir(), 'palvento-customer-shell-'));
   let child = null;

@@ -152,6 +152,16 @@ export function followLines(child, onLine) {
   return seen;
 }
 
+/** Starts the stand-in cloud on the port a real-shell build has in it, refusing when another
+ *  stand-in already holds that port (the two would share the shell's connections). */
+export async function startShellCloud(port) {
+  const busy = await fetch(`http://127.0.0.1:${port}/api/v1/health`).then(() => true, () => false);
+  if (busy) throw new Error(`port ${port} is already in use; stop the other stand-in cloud first`);
+  // Loaded here, after the caller has set what the stand-in reads from the environment.
+  const { startDevcloud } = await import('./devcloud.mjs');
+  return startDevcloud({ port });
+}
+
 /** A private display; Xvfb picks the number itself and writes it to fd 3. */
 export function startXvfb() {
   return new Promise((resolve, reject) => {

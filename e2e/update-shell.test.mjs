@@ -12,7 +12,7 @@ import { chmodSync, copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync }
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { followLines, spawnShellInKeyring, startXvfb, updateShell } from './lib.mjs';
+import { followLines, spawnShellInKeyring, startXvfb, updateShell, startShellCloud } from './lib.mjs';
 import { testNeeding } from './needs.mjs';
 import { signUpdate } from './update-signing.mjs';
 
@@ -49,10 +49,7 @@ function startReleaseServer(payloads, signature) {
 
 testNeeding(missing || false, 'a signed update waits while a bill is on screen, goes in once it is saved and the shell starts again as the new version; a flipped byte puts nothing in', { timeout: 300000 }, async () => {
   process.env.DEVCLOUD_DEMO_PIN = PIN;
-  const busy = await fetch(`http://127.0.0.1:${PORT}/api/v1/health`).then(() => true, () => false);
-  assert.equal(busy, false, `port ${PORT} is already in use; stop the other stand-in cloud first`);
-  const { startDevcloud } = await import('./devcloud.mjs');
-  const cloud = await startDevcloud({ port: PORT });
+  const cloud = await startShellCloud(PORT);
   const home = mkdtempSync(join(tmpdir(), 'palvento-update-shell-'));
   const exe = join(home, 'app', 'palvento');
   mkdirSync(join(home, 'app'));

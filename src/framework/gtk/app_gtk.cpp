@@ -281,8 +281,22 @@ class GtkApp final : public App {
     // The page's console goes to standard output only while the smoke probe runs.
     webkit_settings_set_enable_write_console_messages_to_stdout(settings, setup_.probe.has_value());
 
+    GtkWidget* win = frame_view(*w, wc);
+    // alert, confirm and prompt are the web view's own modal dialogs; the smoke probe answers
+    // only its own questions, so that a test can see the page wait for the answer.
+    if (setup_.probe) g_signal_connect(w->view, "script-dialog", G_CALLBACK(on_probe_dialog), nullptr);
+
+    std::string url = setup_.context.dev_url.empty() ? std::string(kOrigin) + "/" + wc.url
+                                                     : setup_.context.dev_url;
+    webkit_web_view_load_uri(w->view, url.c_str());
+    gtk_widget_show_all(win);
+    windows_.push_back(std::move(w));
+  }
+
+  // The toplevel window around a view, sized by its configuration, with the view's signals.
+  GtkWidget* frame_view(Window& w, const WindowConfig& wc) {
     GtkWidget* win = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    w->widget = win;
+    w.widget = win;
     gtk_window_set_title(GTK_WINDOW(win), wc.title.c_str());
     gtk_window_set_default_size(GTK_WINDOW(win), wc.width, wc.height);
     if (wc.min_width > 0 || wc.min_height > 0) {
@@ -293,20 +307,12 @@ class GtkApp final : public App {
     }
     if (wc.center) gtk_window_set_position(GTK_WINDOW(win), GTK_WIN_POS_CENTER);
     set_icon(win);
-    gtk_container_add(GTK_CONTAINER(win), GTK_WIDGET(w->view));
+    gtk_container_add(GTK_CONTAINER(win), GTK_WIDGET(w.view));
     g_signal_connect(win, "destroy", G_CALLBACK(on_window_destroy), this);
-    g_signal_connect(w->view, "load-changed", G_CALLBACK(on_load_changed), this);
-    g_signal_connect(w->view, "decide-policy", G_CALLBACK(on_decide_policy), w.get());
-    g_signal_connect(w->view, "create", G_CALLBACK(on_create), w.get());
-    // alert, confirm and prompt are the web view's own modal dialogs; the smoke probe answers
-    // only its own questions, so that a test can see the page wait for the answer.
-    if (setup_.probe) g_signal_connect(w->view, "script-dialog", G_CALLBACK(on_probe_dialog), nullptr);
-
-    std::string url = setup_.context.dev_url.empty() ? std::string(kOrigin) + "/" + wc.url
-                                                     : setup_.context.dev_url;
-    webkit_web_view_load_uri(w->view, url.c_str());
-    gtk_widget_show_all(win);
-    windows_.push_back(std::move(w));
+    g_signal_connect(w.view, "load-changed", G_CALLBACK(on_load_changed), this);
+    g_signal_connect(w.view, "decide-policy", G_CALLBACK(on_decide_policy), &w);
+    g_signal_connect(w.view, "create", G_CALLBACK(on_create), &w);
+    return win;
   }
 
   void set_icon(GtkWidget* win) {
@@ -483,16 +489,7 @@ class GtkApp final : public App {
     webkit_settings_set_enable_developer_extras(settings, FALSE);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
     webkit_settings_set_enable_write_console_messages_to_stdout(settings, setup_.probe.has_value());
-    GtkWidget* win = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    w->widget = win;
-    gtk_window_set_title(GTK_WINDOW(win), w->config.title.c_str());
-    gtk_window_set_default_size(GTK_WINDOW(win), w->config.width, w->config.height);
-    set_icon(win);
-    gtk_container_add(GTK_CONTAINER(win), GTK_WIDGET(w->view));
-    g_signal_connect(win, "destroy", G_CALLBACK(on_window_destroy), this);
-    g_signal_connect(w->view, "load-changed", G_CALLBACK(on_load_changed), this);
-    g_signal_connect(w->view, "decide-policy", G_CALLBACK(on_decide_policy), w.get());
-    g_signal_connect(w->view, "create", G_CALLBACK(on_create), w.get());
+    GtkWidget* win = frame_view(*w, w->config);
     g_signal_connect(w->view, "close", G_CALLBACK(+[](WebKitWebView*, gpointer win) { gtk_widget_destroy(GTK_WIDGET(win)); }), win);
     webkit_web_view_load_uri(w->view, url.c_str());
     gtk_widget_show_all(win);
