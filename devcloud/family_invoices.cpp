@@ -613,6 +613,38 @@ void registerInvoices(App& app) {
     return publicInvoice(std::move(inv));
   }, {true, "billing.cancel"});
 
+  // Before /invoices/{id}, which would take "price-history" for an id.
+  app.route("GET", "/invoices/price-history", [](Ctx& c) {
+    auto contactId = c.query("contactId");
+    auto productId = c.query("productId");
+    if (contactId.empty() || productId.empty())
+      throw ApiFail{400, "contactId and productId are required", "FIELD_REQUIRED", {{"field", contactId.empty() ? "contactId" : "productId"}}};
+    int limit = 5;
+    if (auto l = c.query("limit"); !l.empty()) {
+      if (l.size() > 3 || l.find_first_not_of("0123456789") != std::string::npos) throw ApiFail{400, "limit must be a whole number", "FIELD_VALUE", {{"field", "limit"}}};
+      limit = std::clamp(std::stoi(l), 1, 20);
+    }
+    std::vector<json> bills;
+    for (auto& inv : c.app.listDocs("invoices", c.shopId))
+      if (inv.value("contactId", "") == contactId && inv.value("status", "") != "CANCELLED" && !inv.contains("deletedAt")) bills.push_back(inv);
+    std::stable_sort(bills.begin(), bills.end(), [](const json& a, const json& b) { return a.value("invoiceDate", "") > b.value("invoiceDate", ""); });
+    json items = json::array();
+    for (auto& inv : bills) {
+      if (static_cast<int>(items.size()) >= limit) break;
+      for (auto& l : inv.value("lines", json::array())) {
+        if (l.value("productId", "") != productId || l.value("isCharge", false)) continue;
+        bool incl = l.value("priceIncludesTax", false);
+        auto rate = incl && l.contains("inclusivePricePaise") ? l["inclusivePricePaise"] : l.value("unitPricePaise", json());
+        if (!rate.is_number_integer()) continue;
+        items.push_back({{"invoiceNumber", inv.value("invoiceNumber", json())}, {"invoiceDate", inv.value("invoiceDate", json())},
+                         {"quantity", l.value("quantity", json("1"))}, {"unit", l.value("unit", json())},
+                         {"ratePaise", rate}, {"priceIncludesTax", incl}});
+        break;
+      }
+    }
+    return json{{"items", items}};
+  }, {true, "billing.read"});
+
   app.route("GET", "/invoices/{id}", [](Ctx& c) { return publicInvoice(invoiceOr404(c, c.params[0])); }, {true, "billing.read"});
 
   app.route("GET", "/invoices/{id}/print", [](Ctx& c) {

@@ -1262,3 +1262,19 @@ TEST_F(Devcloud, AppLockServerCopy) {
   EXPECT_EQ(locked.status, 429) << locked.raw;  // after five wrong PINs in a row, the right one waits too
   EXPECT_EQ(locked.body["error"], "Too many wrong PINs. Try again in 5 minutes.");
 }
+
+TEST_F(Devcloud, PriceHistoryGivesTheCustomersLastPricesOfAnItem) {
+  auto made = cloud->post("/invoices", draft("ct_pune", {{{"productId", "pr_tea"}, {"quantity", "2"}, {"unitPricePaise", 13500}}}), owner);
+  ASSERT_EQ(made.status, 201) << made.raw;
+  auto r = cloud->call("GET", "/invoices/price-history?contactId=ct_pune&productId=pr_tea&limit=5", "", owner);
+  ASSERT_EQ(r.status, 200) << r.raw;
+  auto items = r.data()["items"];
+  ASSERT_FALSE(items.empty());
+  EXPECT_LE(items.size(), 5u);
+  bool found = false;
+  for (auto& i : items) found = found || (i["ratePaise"] == 13500 && i["quantity"] == "2");
+  EXPECT_TRUE(found) << items.dump();
+  EXPECT_TRUE(cloud->call("GET", "/invoices/price-history?contactId=ct_pune&productId=pr_nothing", "", owner).data()["items"].empty());
+  EXPECT_EQ(cloud->call("GET", "/invoices/price-history?contactId=ct_pune", "", owner).status, 400);
+  EXPECT_EQ(cloud->call("GET", "/invoices/price-history?contactId=ct_pune&productId=pr_tea&limit=x", "", owner).status, 400);
+}
