@@ -6,6 +6,9 @@ import { byLang } from '../langTriple';
 import type { TradeFieldDef } from '../fieldTypes';
 import type { TradeFieldValues } from '../fieldValues';
 import { addListEntries, missesPattern, setTradeFieldValue } from './fieldValue';
+import { ScannableField } from '../../items/ScannableField';
+
+const SCANNABLE_KEYS: ReadonlySet<string> = new Set(['chassisNo', 'engineNo', 'vChassisNo', 'vEngineNo', 'vKeyNo', 'vBatteryNo', 'oldImei', 'deviceSerial']);
 
 export const NONE_TEXT = markText('— none —');
 export const ADD_ITEM_TEXT = markText('Add an item…');
@@ -176,6 +179,12 @@ export function TradeFieldInput({ def, values, onChange, compact = false, idPref
           {listId && <datalist id={listId}>{suggestions!.map((s) => <option key={s} value={s} />)}</datalist>}
         </>
       );
+      // Chassis, engine, key and battery numbers and serials are printed as codes: the camera can read them.
+      if (SCANNABLE_KEYS.has(def.key) && !disabled) {
+        const typed = input;
+        input = <ScannableField render={() => typed} onValue={(v) => set(v)} max={def.max} upper={def.type === 'upper'}
+          imeiTaken={def.key === 'oldImei' ? [] : undefined} />;
+      }
   }
   return (
     <div className={cls}>

@@ -1,4 +1,4 @@
-import { afterEach, describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import { useState } from 'react';
 import { cleanup, fireEvent, render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
@@ -167,5 +167,24 @@ describe('the prescription chip', () => {
     expect(screen.queryByText(/^Check /)).toBeNull();
     await user.click(screen.getByRole('button', { name: 'Done' }));
     expect(screen.getByRole('button', { name: /^Prescription · 2/ })).toBeTruthy();
+  });
+});
+
+describe('camera scanning on code-like fields', () => {
+  afterEach(() => {
+    vi.unstubAllGlobals();
+    Object.defineProperty(navigator, 'mediaDevices', { configurable: true, value: undefined });
+  });
+
+  it('offers the camera beside the chassis number only, and only where a camera can read codes', () => {
+    const { unmount } = render(<Harness kind="line" fields={VEHICLE} />);
+    expect(screen.queryAllByTitle('Scan with the camera')).toHaveLength(0);
+    unmount();
+    vi.stubGlobal('BarcodeDetector', class { static getSupportedFormats = async () => ['code_128']; async detect() { return []; } });
+    Object.defineProperty(navigator, 'mediaDevices', { configurable: true, value: { getUserMedia: vi.fn() } });
+    render(<Harness kind="line" fields={VEHICLE} />);
+    const scans = screen.getAllByTitle('Scan with the camera');
+    expect(scans).toHaveLength(1);
+    expect(scans[0].parentElement?.querySelector('input')?.id).toMatch(/chassisNo/);
   });
 });
