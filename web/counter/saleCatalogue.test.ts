@@ -1,4 +1,4 @@
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { applyServerRows, createLocal, dropSynced, normalise, putRows, resetLocalDbForTests } from '../cloud/localdb';
 import { resetSessionForTests, setSession } from '../cloud/session';
 import { tokenWith } from '../cloud/fakeCloud.testkit';
@@ -11,6 +11,8 @@ const product = (i: number, fields: Record<string, unknown> = {}) => normalise({
   id: `p${String(i).padStart(4, '0')}`, name: `Item ${(i * 37) % 100}`, barcode: String(8900000000000 + i), updatedAt: '2026-04-01T00:00:00.000Z', ...fields,
 });
 const settle = () => new Promise((r) => setTimeout(r, 30));
+// The store is read in slices between other work, so a busy machine needs longer than a settle.
+const until = (check: () => void) => vi.waitFor(check, { timeout: 5000, interval: 10 });
 const LAYOUT = { hidden: ['p0007'], favourites: ['p0009'] };
 
 beforeEach(async () => {
@@ -25,44 +27,44 @@ describe('the sale items kept in step with the store', () => {
     await applyServerRows('products', Array.from({ length: 60 }, (_, i) => product(i)));
     const seen: SaleItems[] = [];
     const off = followSaleItems((s) => seen.push(s));
-    await settle();
-    expect(seen).toHaveLength(1);
-    const first = seen[0];
-    const lists = saleLists(first, LAYOUT, false);
-    matchProductCode(lists.all, 'warm');
-    // A sale and its sync touch bills and payments only: the items are not read again.
-    await createLocal('invoices', { total: 100 });
-    await applyServerRows('payments', [normalise({ id: 'pay1', amountPaise: 100 })]);
-    await settle();
-    expect(seen).toHaveLength(1);
-    // A pulled chunk changing two items and adding one: those rows move, the others stay the same objects.
-    await applyServerRows('products', [product(3, { name: 'Assam tea' }), product(4, { isActive: false }), product(80, { name: 'New item' }), product(5)]);
-    await settle();
-    expect(seen).toHaveLength(2);
-    const next = seen[1];
-    expect(next.step?.from).toBe(first.ordered);
-    expect(next.rows.find((r) => r.id === 'p0010')).toBe(first.rows.find((r) => r.id === 'p0010'));
-    const nextLists = saleLists(next, LAYOUT, false);
-    const whole = sellableItems(next.rows, LAYOUT, false);
-    expect(nextLists.all.map((p) => p.id)).toEqual(whole.all.map((p) => p.id));
-    expect(nextLists.shown.map((p) => p.id)).toEqual(whole.shown.map((p) => p.id));
-    // The code index came over with the change: each code answers as a fresh index does.
-    for (const code of ['8900000000003', '8900000000004', '8900000000080', '8900000000007', '8900000000012']) {
-      expect(matchProductCode(nextLists.all, code)?.id ?? null).toBe(matchProductCode([...whole.all], code)?.id ?? null);
-    }
-    off();
+    try {
+      await until(() => expect(seen).toHaveLength(1));
+      const first = seen[0];
+      const lists = saleLists(first, LAYOUT, false);
+      matchProductCode(lists.all, 'warm');
+      // A sale and its sync touch bills and payments only: the items are not read again.
+      await createLocal('invoices', { total: 100 });
+      await applyServerRows('payments', [normalise({ id: 'pay1', amountPaise: 100 })]);
+      await settle();
+      expect(seen).toHaveLength(1);
+      // A pulled chunk changing two items and adding one: those rows move, the others stay the same objects.
+      await applyServerRows('products', [product(3, { name: 'Assam tea' }), product(4, { isActive: false }), product(80, { name: 'New item' }), product(5)]);
+      await until(() => expect(seen).toHaveLength(2));
+      const next = seen[1];
+      expect(next.step?.from).toBe(first.ordered);
+      expect(next.rows.find((r) => r.id === 'p0010')).toBe(first.rows.find((r) => r.id === 'p0010'));
+      const nextLists = saleLists(next, LAYOUT, false);
+      const whole = sellableItems(next.rows, LAYOUT, false);
+      expect(nextLists.all.map((p) => p.id)).toEqual(whole.all.map((p) => p.id));
+      expect(nextLists.shown.map((p) => p.id)).toEqual(whole.shown.map((p) => p.id));
+      // The code index came over with the change: each code answers as a fresh index does.
+      for (const code of ['8900000000003', '8900000000004', '8900000000080', '8900000000007', '8900000000012']) {
+        expect(matchProductCode(nextLists.all, code)?.id ?? null).toBe(matchProductCode([...whole.all], code)?.id ?? null);
+      }
+    } finally { off(); }
   });
 
   it('a write that names no rows reads the store whole', async () => {
     await putRows('products', [product(1)]);
     const seen: string[] = [];
     const off = followLocalRows('products', (rows, change) => seen.push(`${change ? 'named' : 'whole'} ${rows.length}`));
-    await settle();
-    await putRows('products', [product(2)]);
-    await settle();
-    await dropSynced('products');
-    await settle();
-    off();
+    try {
+      await until(() => expect(seen).toHaveLength(1));
+      await putRows('products', [product(2)]);
+      await until(() => expect(seen).toHaveLength(2));
+      await dropSynced('products');
+      await until(() => expect(seen).toHaveLength(3));
+    } finally { off(); }
     expect(seen).toEqual(['whole 1', 'named 2', 'whole 0']);
   });
 });
