@@ -36,11 +36,15 @@ try {
       const r = await fetch(`${cloud.apiBase}${path}`, { headers });
       await r.arrayBuffer();
       if (!r.ok) throw new Error(`GET ${path}: ${r.status}`);
+      if (i === 0) firstAsk[path] = performance.now() - t0;
       if (i >= 10) times.push(performance.now() - t0);
     }
     times.sort((a, b) => a - b);
     return times[Math.floor(times.length / 2)];
   }
+  // The first ask of a page after the bills changed: a search's count is kept between asks until the
+  // list changes, so the median shows paging and the first ask shows a new search.
+  const firstAsk = {};
   const lists = [
     ['bills, first page', '/invoices?page=1&limit=20'],
     ['bills, page 5', '/invoices?page=5&limit=20'],
@@ -50,6 +54,7 @@ try {
     ['search matching every bill', '/invoices?search=mehta&limit=8'],
   ];
   const results = {};
+  const firsts = {};
   for (const size of SIZES) {
     const t0 = performance.now();
     if (size > bills) await cloud.control('copyBills', { shopId: 'biz_ganesh', invoiceId: made.id, count: size - bills });
@@ -58,6 +63,7 @@ try {
     const check = await call('GET', '/invoices?limit=1');
     if (check.pagination.total !== bills) throw new Error(`expected ${bills} bills, the list says ${check.pagination.total}`);
     for (const [name, path] of lists) (results[name] ??= []).push(await pageMs(path));
+    for (const [name, path] of lists) (firsts[name] ??= []).push(firstAsk[path]);
     console.log(`  ${bills} bills ready (${seeded} s to add)`);
   }
   const col = (s) => String(s).padStart(12);
@@ -66,6 +72,8 @@ try {
     const ratio = times[times.length - 1] / times[0];
     console.log(`  ${name.padEnd(48)}${times.map((t) => col(t.toFixed(3))).join('')}   ${ratio.toFixed(2)}x`);
   }
+  console.log(`first ask after the bills were added (ms):${' '.repeat(8)}${SIZES.map((n) => col(`${n} bills`)).join('')}`);
+  for (const [name, times] of Object.entries(firsts)) console.log(`  ${name.padEnd(48)}${times.map((t) => col(t.toFixed(3))).join('')}`);
 } finally {
   await cloud.stop();
 }

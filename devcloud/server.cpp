@@ -316,6 +316,7 @@ std::string App::searchKey(const std::string& s) {
 // The keys each list filters, orders and searches by, as the list reads them from the record.
 void App::keepListKeys(const std::string& kind, const std::string& shop, const json& d) {
   if (!LISTED.count(kind)) return;
+  ++listingWrites_;
   DbValue newest = nullptr, name = nullptr, status = nullptr, contact = nullptr, day = nullptr, person = nullptr,
           category = nullptr, parent = nullptr, tags = nullptr, search = nullptr;
   int64_t active = flagAt(d, "isActive", true), hidden = 0;
@@ -376,6 +377,7 @@ void App::keepListKeys(const std::string& kind, const std::string& shop, const j
 void App::fillListing() {
   if (db_.oneText("SELECT v FROM meta WHERE k='listing'", {})) return;
   Tx tx(db_);
+  ++listingWrites_;
   db_.run("DELETE FROM listing", {});
   db_.run("DELETE FROM listing_counts", {});
   {
@@ -389,56 +391,61 @@ void App::fillListing() {
   tx.commit();
 }
 
-// The exact count of a list asked with a search and nothing else, when the search holds many
-// records: counted over the searched-text index without reading the records (the text index
-// only narrows what the instr test decides, so leaving it out changes no count). A search that
-// holds few is left to the text index (answers nothing).
-std::optional<int64_t> App::searchOnlyCount(const ListQuery& q) {
-  const std::vector<DbValue>* needle = nullptr;
-  const std::vector<DbValue>* phrase = nullptr;
-  for (auto& [sql, vals] : q.where) {
-    if (sql == TEXT_HOLDS) needle = &vals;
-    else if (sql == TEXT_MATCH) phrase = &vals;
-    else return std::nullopt;
-  }
-  if (!needle) return std::nullopt;
-  if (phrase) {
-    auto probe = db_.oneInt("SELECT COUNT(*) FROM (SELECT 1 FROM listing_text WHERE listing_text MATCH ? LIMIT ?)",
-                            {(*phrase)[0], FEW_FOUND + 1}).value_or(0);
-    if (probe <= FEW_FOUND) return std::nullopt;
-  }
-  return db_.oneInt("SELECT COUNT(*) FROM listing INDEXED BY listing_search WHERE shop=? AND kind=? AND instr(search, ?) > 0",
-                    {q.shop, q.kind, (*needle)[0]}).value_or(0);
-}
-
 App::ListPage App::listPage(const ListQuery& q) {
   std::lock_guard<std::recursive_mutex> g(mu_);
-  std::string where = " WHERE shop=? AND kind=?";
+  // The text index only narrows what the instr test decides. It leads when the search holds few
+  // records (they are read by rowid and sorted); when it holds many, the list's own order leads and
+  // the page fills from its first rows, so the index is left out.
+  std::vector<std::pair<std::string, std::vector<DbValue>>> conds;
+  const std::vector<DbValue>* phrase = nullptr;
+  for (auto& w : q.where) {
+    if (w.first == TEXT_MATCH) phrase = &w.second;
+    else conds.push_back(w);
+  }
+  bool few = phrase && db_.oneInt("SELECT COUNT(*) FROM (SELECT 1 FROM listing_text WHERE listing_text MATCH ? LIMIT ?)",
+                                  {(*phrase)[0], FEW_FOUND + 1}).value_or(0) <= FEW_FOUND;
+  if (few) conds.push_back({TEXT_MATCH, *phrase});
+  std::string where = few ? " WHERE +shop=? AND +kind=?" : " WHERE shop=? AND kind=?";
   std::vector<DbValue> args = {q.shop, q.kind};
-  for (auto& [sql, vals] : q.where) {
+  for (auto& [sql, vals] : conds) {
     where += " AND (" + sql + ")";
     args.insert(args.end(), vals.begin(), vals.end());
   }
   ListPage out;
-  bool oneFacet = q.where.size() == 1 && (q.where[0].first == "status=?" || q.where[0].first == "contact=?");
-  if (q.where.empty()) {
+  bool oneFacet = conds.size() == 1 && (conds[0].first == "status=?" || conds[0].first == "contact=?");
+  if (conds.empty()) {
     out.total = db_.oneInt("SELECT n FROM listing_counts WHERE shop=? AND kind=? AND facet='' AND value=''", {q.shop, q.kind}).value_or(0);
   } else if (oneFacet) {
     out.total = db_.oneInt("SELECT n FROM listing_counts WHERE shop=? AND kind=? AND facet=? AND value=?",
-                           {q.shop, q.kind, q.where[0].first.substr(0, q.where[0].first.size() - 2), q.where[0].second[0]}).value_or(0);
-  } else if (auto n = searchOnlyCount(q)) {
-    out.total = *n;
-  } else {
+                           {q.shop, q.kind, conds[0].first.substr(0, conds[0].first.size() - 2), conds[0].second[0]}).value_or(0);
+  } else if (few) {
     out.total = db_.oneInt("SELECT COUNT(*) FROM listing" + where, args).value_or(0);
+  } else {
+    // Counting a search that holds many records reads every one of them; paging through the same
+    // search asks the same count again, so it is kept until the listed records change.
+    std::string key = where;
+    for (auto& a : args) {
+      key += '\x1f';
+      if (auto t = std::get_if<std::string>(&a)) key += *t;
+      else if (auto n = std::get_if<int64_t>(&a)) key += std::to_string(*n);
+    }
+    uint64_t stamp = listingWrites_ + db_.txRollbacks();
+    auto it = countsKept_.find(key);
+    if (it != countsKept_.end() && it->second.first == stamp) {
+      out.total = it->second.second;
+    } else {
+      bool searchOnly = conds.size() == 1 && conds[0].first == TEXT_HOLDS;
+      out.total = (searchOnly ? db_.oneInt("SELECT COUNT(*) FROM listing INDEXED BY listing_search WHERE shop=? AND kind=? AND instr(search, ?) > 0", args)
+                              : db_.oneInt("SELECT COUNT(*) FROM listing" + where, args)).value_or(0);
+      if (countsKept_.size() >= 256) countsKept_.clear();
+      countsKept_[key] = {stamp, out.total};
+    }
   }
   if (out.total == 0 || q.offset >= out.total) return out;
   std::vector<std::string> ids;
   {
-    // A search that holds few records reads them through the text index and sorts them; one that holds
-    // many walks the list in order until the page is full.
-    bool fewFound = out.total <= FEW_FOUND && where.find("listing_text") != std::string::npos;
-    std::string order = q.newestFirst ? (fewFound ? " ORDER BY +newest DESC, id" : " ORDER BY newest DESC, id")
-                                      : (fewFound ? " ORDER BY +name, id" : " ORDER BY name, id");
+    std::string order = q.newestFirst ? (few ? " ORDER BY +newest DESC, id" : " ORDER BY newest DESC, id")
+                                      : (few ? " ORDER BY +name, id" : " ORDER BY name, id");
     auto st = db_.prepare("SELECT id FROM listing" + where + order + " LIMIT ? OFFSET ?");
     st.bindAll(args);
     st.bind(static_cast<int>(args.size()) + 1, q.limit);
@@ -614,7 +621,10 @@ void App::deleteDoc(const std::string& kind, const std::string& shop, const std:
   settleCache();
   forgetDoc(docKey(kind, id));
   db_.run("DELETE FROM docs WHERE kind=? AND id=? AND shop=?", {kind, id, shop});
-  if (LISTED.count(kind)) db_.run("DELETE FROM listing WHERE kind=? AND id=? AND shop=?", {kind, id, shop});
+  if (LISTED.count(kind)) {
+    ++listingWrites_;
+    db_.run("DELETE FROM listing WHERE kind=? AND id=? AND shop=?", {kind, id, shop});
+  }
 }
 
 std::vector<json> App::listDocs(const std::string& kind, const std::string& shop) {

@@ -138,7 +138,6 @@ class App {
     int64_t total = 0;
   };
   ListPage listPage(const ListQuery& q);
-  std::optional<int64_t> searchOnlyCount(const ListQuery& q);
   static std::string searchKey(const std::string& s);  // lower case, as the list keys hold text
 
   // Sessions
@@ -206,6 +205,9 @@ class App {
   void keepListKeys(const std::string& kind, const std::string& shop, const json& doc);
   void fillListing();
   uint64_t docWrittenEnds_ = 0, docWrittenRollbacks_ = 0;
+  // Counts of lists that read many records, with the listing writes (and rollbacks) they were made at.
+  std::unordered_map<std::string, std::pair<uint64_t, int64_t>> countsKept_;
+  uint64_t listingWrites_ = 0;
 
   Config cfg_;
   Db db_;

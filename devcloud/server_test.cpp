@@ -1133,6 +1133,34 @@ TEST(DevcloudDocs, SearchCountsAreExact) {
   }
   EXPECT_EQ(total("mehta"), 1980);
   EXPECT_EQ(total("mehta", "ISSUED"), 1100);
+
+  // Paging a search asks its count again: a count kept from an earlier page follows every change.
+  json more = {{"id", "in_more"}, {"status", "ISSUED"}, {"invoiceNumber", "INV-X"}, {"buyerSnapshot", {{"displayName", "Mehta Traders"}}}};
+  app.putDoc("invoices", "biz_a", more);
+  EXPECT_EQ(total("mehta"), 1981);
+  EXPECT_EQ(total("mehta", "ISSUED"), 1101);
+  app.deleteDoc("invoices", "biz_a", "in_3");
+  EXPECT_EQ(total("mehta"), 1980);
+  {
+    Tx tx(app.db());
+    json gone = {{"id", "in_gone"}, {"status", "ISSUED"}, {"invoiceNumber", "INV-Y"}, {"buyerSnapshot", {{"displayName", "Mehta"}}}};
+    app.putDoc("invoices", "biz_a", gone);
+    EXPECT_EQ(total("mehta"), 1981);
+  }  // rolled back
+  EXPECT_EQ(total("mehta"), 1980);
+
+  // The page itself, newest first then by id, whether the search holds many records or few.
+  auto firstIds = [&](const char* text) {
+    App::ListQuery q("invoices", "biz_a");
+    q.newestFirst = true;
+    q.limit = 3;
+    q.search(text);
+    std::vector<std::string> out;
+    for (auto& r : app.listPage(q).rows) out.push_back((*r)["id"].get<std::string>());
+    return out;
+  };
+  EXPECT_EQ(firstIds("mehta"), (std::vector<std::string>{"in_more", "in_1", "in_1001"}));
+  EXPECT_EQ(firstIds("inv-219"), (std::vector<std::string>{"in_219", "in_2190", "in_2191"}));
   std::filesystem::remove_all(dir);
 }
 
