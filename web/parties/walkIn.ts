@@ -12,7 +12,7 @@ export interface WalkInParty {
 const text = (v: unknown): string => (typeof v === 'string' ? v.trim() : '');
 
 // "walk", an optional blank or hyphen, "in", then optionally blanks and "customer"; any case.
-const WALK_IN_NAME = /^walk[\s-]?in(\s+customer)?$/i;
+export const WALK_IN_NAME = /^walk[\s-]?in(\s+customer)?$/i;
 
 /** The name a party is known by: its display name, else its other names. */
 export function walkInNameOf(p: WalkInParty): string {
