@@ -1,6 +1,8 @@
 // Payments: record money received, allocate it to issued bills (with the cash-limit refusals of
 // Income-tax s.269ST), read, list and cancel.
 #include <algorithm>
+#include <cctype>
+#include <map>
 
 #include "server.h"
 
@@ -227,6 +229,49 @@ void registerPayments(App& app) {
       check(p.value("reversedAllocations", json::array()), true);
     }
     return json{{"items", out}};
+  }, {true, "payments.read"});
+
+  // A TDS quote: the base the TDS is worked on (a known base, the bills' share without GST, the
+  // amount without a GST rate, or the whole amount), the TDS at the rate rounded to the rupee
+  // (or the amount typed), what changes hands, and the warnings a clerk should see.
+  app.route("GET", "/tds/quote", [](Ctx& c) {
+    auto whole = [&](const char* name, bool required) -> std::optional<int64_t> {
+      auto v = c.query(name);
+      if (v.empty()) {
+        if (required) throw ApiFail{400, std::string(name) + " is required", "FIELD_REQUIRED", {{"field", name}}};
+        return std::nullopt;
+      }
+      if (v.size() > 15 || v.find_first_not_of("0123456789") != std::string::npos)
+        throw ApiFail{400, std::string(name) + " must be a whole number of paise", "FIELD_VALUE", {{"field", name}}};
+      return std::stoll(v);
+    };
+    int64_t gross = *whole("grossPaise", true);
+    if (gross <= 0) throw ApiFail{400, "grossPaise must be above zero", "FIELD_VALUE", {{"field", "grossPaise"}}};
+    int64_t rate = whole("rateBps", false).value_or(0);
+    if (rate > 10000) throw ApiFail{400, "rateBps is at most 10000", "FIELD_VALUE", {{"field", "rateBps"}}};
+    auto section = c.query("section");
+    int64_t base = gross;
+    if (auto b = whole("basePaise", false)) base = std::min(*b, gross);
+    else if (auto t = whole("billTaxablePaise", false), tot = whole("billTotalPaise", false); t && tot && *tot > 0)
+      base = (gross * std::min(*t, *tot) + *tot / 2) / *tot;
+    else if (auto g = whole("gstRateBps", false)) base = (gross * 10000 + (10000 + *g) / 2) / (10000 + *g);
+    auto typed = whole("typedTdsPaise", false);
+    int64_t tds = typed ? *typed : (base * rate + 500000) / 1000000 * 100;  // to the nearest rupee
+    json warnings = json::array();
+    static const std::map<std::string, std::vector<int64_t>> USUAL = {
+        {"194C", {100, 200}}, {"194J", {1000, 200}}, {"194H", {200}}, {"194I", {1000, 200}}, {"194IB", {200}},
+        {"194M", {200}}, {"194T", {1000}}, {"194A", {1000}}, {"194Q", {10}}, {"194O", {10}}};
+    std::string code;
+    for (char ch : section) if (std::isalnum(static_cast<unsigned char>(ch))) code.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(ch))));
+    if (auto u = USUAL.find(code); u != USUAL.end() && !typed && std::find(u->second.begin(), u->second.end(), rate) == u->second.end()) {
+      auto pct = std::to_string(u->second.front() / 100);
+      if (u->second.front() % 100) pct = "0." + std::to_string(u->second.front() % 100 / 10);
+      warnings.push_back({{"code", "RATE_UNUSUAL"}, {"section", section}, {"usual", pct + "%"}});
+    }
+    if (code == "194C" && gross <= 3000000) warnings.push_back({{"code", "SMALL_194C"}, {"section", section}});
+    if (typed && *typed % 100) warnings.push_back({{"code", "NOT_WHOLE_RUPEE"}});
+    if (tds > base) warnings.push_back({{"code", "MORE_THAN_BASE"}});
+    return json{{"tdsPaise", tds}, {"basePaise", base}, {"netPaise", gross - tds}, {"typed", typed.has_value()}, {"warnings", warnings}};
   }, {true, "payments.read"});
 }
 

@@ -1306,3 +1306,31 @@ TEST_F(Devcloud, PriceHistoryGivesTheCustomersLastPricesOfAnItem) {
   EXPECT_EQ(cloud->call("GET", "/invoices/price-history?contactId=ct_pune", "", owner).status, 400);
   EXPECT_EQ(cloud->call("GET", "/invoices/price-history?contactId=ct_pune&productId=pr_tea&limit=x", "", owner).status, 400);
 }
+
+// A TDS quote works on the base the form asks for, rounds to the rupee, and warns of what a clerk
+// should check; bad figures are refused.
+TEST_F(Devcloud, TdsQuote) {
+  auto quote = [&](const std::string& q) { return cloud->call("GET", "/tds/quote?" + q, "", owner); };
+  struct Case { std::string q; int64_t tds, base; std::vector<std::string> warnings; };
+  const Case cases[] = {
+      {"grossPaise=100000&rateBps=200&section=194C&billTaxablePaise=84746&billTotalPaise=100000", 1700, 84746, {"SMALL_194C"}},
+      {"grossPaise=11800000&rateBps=1000&section=194J&gstRateBps=1800", 1000000, 10000000, {}},
+      {"grossPaise=5000000&rateBps=500&section=194-I", 250000, 5000000, {"RATE_UNUSUAL"}},
+      {"grossPaise=5000000&rateBps=0&section=194H&typedTdsPaise=10050", 10050, 5000000, {"NOT_WHOLE_RUPEE"}},
+      {"grossPaise=5000000&rateBps=0&section=194H&basePaise=1000&typedTdsPaise=2000", 2000, 1000, {"MORE_THAN_BASE"}},
+  };
+  for (auto& k : cases) {
+    SCOPED_TRACE(k.q);
+    auto r = quote(k.q);
+    ASSERT_EQ(r.status, 200) << r.raw;
+    EXPECT_EQ(r.data()["tdsPaise"], k.tds);
+    EXPECT_EQ(r.data()["basePaise"], k.base);
+    EXPECT_EQ(r.data()["netPaise"].get<int64_t>(), std::stoll(k.q.substr(11, k.q.find('&') - 11)) - k.tds);
+    std::vector<std::string> codes;
+    auto data = r.data();
+    for (auto& w : data["warnings"]) codes.push_back(w["code"]);
+    EXPECT_EQ(codes, k.warnings) << r.raw;
+  }
+  EXPECT_EQ(quote("grossPaise=100000&rateBps=200&section=194C&typedTdsPaise=1000").data()["typed"], true);
+  for (auto q : {"rateBps=200", "grossPaise=0", "grossPaise=-5", "grossPaise=100&rateBps=10001", "grossPaise=1e5"}) EXPECT_EQ(quote(q).status, 400) << q;
+}
