@@ -1,6 +1,13 @@
 // Texts of party checks and of money received spread over a party's dues.
 export default {
   hi: {
+    'Not MSME / not known': 'MSME नहीं / पता नहीं',
+    'Micro': 'सूक्ष्म',
+    'Small': 'लघु',
+    'Medium': 'मध्यम',
+    'Udyam number looks like UDYAM-GJ-01-0012345.': 'उद्यम नंबर ऐसा होता है: UDYAM-GJ-01-0012345.',
+    'A contact person’s phone needs 10 to 14 digits.': 'संपर्क व्यक्ति के फ़ोन में 10 से 14 अंक होने चाहिए।',
+    'An account number can be saved only while connected, once the supplier has synced.': 'खाता नंबर तभी सहेजा जा सकता है जब इंटरनेट चालू हो और सप्लायर सिंक हो चुका हो।',
     'IFSC looks like HDFC0001234.': 'IFSC ऐसा होता है: HDFC0001234.',
     'An account number has 9 to 18 digits.': 'खाता नंबर में 9 से 18 अंक होते हैं।',
     'A UPI ID looks like name@bank.': 'UPI ID ऐसी होती है: name@bank.',
@@ -23,6 +30,13 @@ export default {
     '{0} is held as an advance.': '{0} अग्रिम के रूप में रखा गया है।',
   },
   gu: {
+    'Not MSME / not known': 'MSME નથી / ખબર નથી',
+    'Micro': 'સૂક્ષ્મ',
+    'Small': 'લઘુ',
+    'Medium': 'મધ્યમ',
+    'Udyam number looks like UDYAM-GJ-01-0012345.': 'ઉદ્યમ નંબર આવો હોય છે: UDYAM-GJ-01-0012345.',
+    'A contact person’s phone needs 10 to 14 digits.': 'સંપર્ક વ્યક્તિના ફોનમાં 10 થી 14 અંક હોવા જોઈએ.',
+    'An account number can be saved only while connected, once the supplier has synced.': 'ખાતા નંબર ત્યારે જ સાચવી શકાય જ્યારે ઇન્ટરનેટ ચાલુ હોય અને સપ્લાયર સિંક થઈ ગયો હોય.',
     'IFSC looks like HDFC0001234.': 'IFSC આવો હોય છે: HDFC0001234.',
     'An account number has 9 to 18 digits.': 'ખાતા નંબરમાં 9 થી 18 અંક હોય છે.',
     'A UPI ID looks like name@bank.': 'UPI ID આવી હોય છે: name@bank.',
