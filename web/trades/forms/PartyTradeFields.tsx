@@ -1,6 +1,7 @@
 // The trade block of a party form: the party's trade fields, its earlier prescriptions, its price
 // level and the mechanic and mason flags (kept among its tags), with the first problem.
 import { useEffect, useMemo, useState } from 'react';
+import { hasTagWord, setTagWord } from '../../parties/rules';
 import { documentCalls } from '../../cloud/endpoints/catalogue';
 import { itemsOf } from '../../cloud/endpoints/request';
 import { getLang, markText, translate } from '../../i18n/translate';
@@ -50,20 +51,6 @@ export function usePartyTradePlan(type: PartySide, form: PartyTradeForm): PartyT
   return { trade, plan, problem: found?.message ?? null, problemText: found ? problemText(found) : null };
 }
 
-function tagPieces(tags: string): string[] {
-  return tags.split(',').map((t) => t.trim()).filter(Boolean);
-}
-
-// The flags live as words among the comma-separated tags, whatever their letter case.
-function tagOn(tags: string, word: string): boolean {
-  return tagPieces(tags).some((t) => t.toLowerCase() === word);
-}
-
-function withTag(tags: string, word: string, on: boolean): string {
-  const rest = tagPieces(tags).filter((t) => t.toLowerCase() !== word);
-  return (on ? [...rest, word] : rest).join(', ');
-}
-
 interface PriceLevel { id: string; name: string }
 
 /** The shop's active price levels while online; null until (or unless) they are read. */
@@ -110,8 +97,8 @@ export function PartyTradeFields({ type, form, onChange, tags, onTagsChange, idP
   const set = form.priceListId;
   const flag = (key: 'isMechanic' | 'isMason', word: string) => (
     <label className="tf-check" key={key}>
-      <input type="checkbox" id={`${idPrefix}-${key}`} checked={tagOn(tags, word)}
-        onChange={(e) => onTagsChange(withTag(tags, word, e.target.checked))} />
+      <input type="checkbox" id={`${idPrefix}-${key}`} checked={hasTagWord(tags, word)}
+        onChange={(e) => onTagsChange(setTagWord(tags, word, e.target.checked))} />
       {' '}{label(key)}
     </label>
   );
