@@ -2,6 +2,7 @@
 // fetched the first time one of their screens is shown. Screens join here as they are built.
 import type { ComponentType } from 'react';
 import { InvoiceEditor } from '../../billing/invoice/InvoiceEditor';
+import { PartyList } from '../../parties/PartyDesk';
 
 // eslint-disable-next-line @typescript-eslint/no-explicit-any
 export type AnyScreen = ComponentType<any>;
@@ -9,6 +10,7 @@ export type ScreenModule = Record<string, unknown>;
 
 export const MAIN_SCREENS: Readonly<Record<string, AnyScreen>> = {
   InvoiceEditor,
+  PartyList,
 };
 
 export const SCREEN_MODULES: Readonly<Record<string, () => Promise<ScreenModule>>> = {};
