@@ -49,7 +49,8 @@ export function PartyList({ business, addParty }: { business?: Row | null; addPa
       </section>
       {adding && (
         <section>
-          <AddPartyForm business={business} initialType={adding} onCancel={() => setAdding(null)}
+          <div className="between"><span /><button type="button" className="btn link" onClick={() => setAdding(null)}>{translate('Close')}</button></div>
+          <AddPartyForm key={adding} business={business} initialType={adding}
             onAdded={(party) => { setAdding(null); if (typeof party.id === 'string') setOpen(party.id); }} />
         </section>
       )}
