@@ -22,6 +22,20 @@ json paymentOr404(Ctx& c, const std::string& id) {
 
 std::string dayOfPayment(const json& p) { return istDayOf(p.value("receivedAt", "")); }
 
+// What is still unpaid of a party's opening balance: the balance less what payments that are not
+// cancelled set against it.
+int64_t openingOutstanding(Ctx& c, const json& contact) {
+  int64_t opening = contact.value("openingBalancePaise", int64_t(0));
+  if (opening <= 0) return 0;
+  int64_t paid = 0;
+  for (auto& p : c.app.listDocs("payments", c.shopId)) {
+    if (p.value("status", "") == "CANCELLED" || p.value("contactId", json()) != contact["id"]) continue;
+    for (auto& a : p.value("allocations", json::array()))
+      if (a.value("openingBalance", false)) paid += a.value("amountPaise", int64_t(0));
+  }
+  return std::max<int64_t>(0, opening - paid);
+}
+
 // Cash this customer paid on a day, over payments that are not cancelled.
 int64_t cashOnDay(Ctx& c, const std::string& contactId, const std::string& day, const std::string& exceptId) {
   int64_t sum = 0;
@@ -117,6 +131,13 @@ void registerPayments(App& app) {
       throw ApiFail{400, "allocations must be a list", "FIELD_TYPE", {{"field", "allocations"}}};
     int64_t opening = optInt(c.body, "openingBalancePaise").value_or(0);
     if (opening < 0) throw ApiFail{400, "openingBalancePaise cannot be negative", "FIELD_VALUE", {{"field", "openingBalancePaise"}}};
+    int64_t openingLeft = 0;
+    if (opening > 0) {
+      auto party = p["contactId"].is_string() ? c.app.getShopDoc("contacts", c.shopId, p["contactId"]) : std::nullopt;
+      openingLeft = party ? openingOutstanding(c, *party) : 0;
+      if (opening > openingLeft)
+        throw ApiFail{422, "That is more than the opening balance still owes.", "OVER_OPENING", {{"outstandingPaise", openingLeft}}};
+    }
     struct A { json inv; int64_t amt; };
     std::vector<A> list;
     int64_t sum = opening;
@@ -146,18 +167,26 @@ void registerPayments(App& app) {
         throw ApiFail{422, "Cash of Rs 2,00,000 or more from one customer in a day is not allowed (Income-tax section 269ST).",
                       "CASH_LIMIT_DAY", {{"day", day}}};
     }
+    if (!p.contains("allocations") || !p["allocations"].is_array()) p["allocations"] = json::array();
+    size_t firstNew = p["allocations"].size();
     for (auto& a : list) {
       a.inv["amountPaidPaise"] = a.inv.value("amountPaidPaise", int64_t(0)) + a.amt;
       setBalance(a.inv);
       c.app.putDoc("invoices", c.shopId, a.inv);
       p["allocations"].push_back({{"id", newId("al_")}, {"invoiceId", a.inv["id"]}, {"amountPaise", a.amt},
-                                  {"invoice", {{"invoiceNumber", a.inv["invoiceNumber"]}}}});
+                                  {"invoice", {{"invoiceNumber", a.inv["invoiceNumber"]}, {"balanceDuePaise", a.inv["balanceDuePaise"]}}}});
     }
     if (opening > 0) p["allocations"].push_back({{"id", newId("al_")}, {"openingBalance", true}, {"amountPaise", opening}});
     p["unappliedAmountPaise"] = p.value("unappliedAmountPaise", int64_t(0)) - sum;
     setStatus(p);
     c.app.putDoc("payments", c.shopId, p);
-    return p;
+    // The reply names what this call applied: its bills (with what each still owes) and the opening balance.
+    json reply = p;
+    json made = json::array();
+    for (size_t i = firstNew; i < firstNew + list.size(); ++i) made.push_back(p["allocations"][i]);
+    reply["allocations"] = made;
+    reply["openingBalanceAppliedPaise"] = opening;
+    return reply;
   }, {true, "payments.write"});
 
   app.route("POST", "/payments/{id}/cancel", [](Ctx& c) {
@@ -206,6 +235,13 @@ void registerPayments(App& app) {
   }, {true, "payments.write"});
 
   app.route("GET", "/payments/{id}", [](Ctx& c) { return paymentOr404(c, c.params[0]); }, {true, "payments.read"});
+
+  app.route("GET", "/payments/opening-balance/{id}", [](Ctx& c) {
+    auto party = c.app.getShopDoc("contacts", c.shopId, c.params[0]);
+    if (!party) throw ApiFail{404, "Party not found", "NOT_FOUND", {{"id", c.params[0]}}};
+    return json{{"contactId", (*party)["id"]}, {"openingBalancePaise", party->value("openingBalancePaise", int64_t(0))},
+                {"outstandingPaise", openingOutstanding(c, *party)}, {"asOf", party->value("openingBalanceDate", json(""))}};
+  }, {true, "payments.read"});
 
   app.route("GET", "/payments", [](Ctx& c) {
     App::ListQuery q{"payments"};

@@ -1334,3 +1334,32 @@ TEST_F(Devcloud, TdsQuote) {
   EXPECT_EQ(quote("grossPaise=100000&rateBps=200&section=194C&typedTdsPaise=1000").data()["typed"], true);
   for (auto q : {"rateBps=200", "grossPaise=0", "grossPaise=-5", "grossPaise=100&rateBps=10001", "grossPaise=1e5"}) EXPECT_EQ(quote(q).status, 400) << q;
 }
+
+// Money received is set against the opening balance first, then the bill; the opening balance
+// cannot take more than it still owes, and the reply says what each bill still owes.
+TEST_F(Devcloud, OpeningBalanceThenTheBill) {
+  auto party = cloud->post("/contacts", {{"displayName", "Kavya Caterers"}, {"type", "CUSTOMER"}, {"openingBalancePaise", 5000},
+                                         {"openingBalanceDate", "2026-04-01"}}, owner).data();
+  std::string cid = party["id"];
+  auto status = [&] { return cloud->call("GET", "/payments/opening-balance/" + cid, "", owner).data(); };
+  EXPECT_EQ(status()["outstandingPaise"], 5000);
+  EXPECT_EQ(status()["asOf"], "2026-04-01");
+  auto inv = cloud->post("/invoices", draft(cid, {{{"productId", "pr_tea"}, {"quantity", "1"}, {"unitPricePaise", 10000}, {"gstRateBps", 0}}}), owner).data();
+  std::string iid = inv["id"];
+  int64_t total = cloud->post("/invoices/" + iid + "/issue", json::object(), owner).data()["totalPaise"];
+  auto pay = cloud->post("/payments", {{"source", "UPI"}, {"amountPaise", 12000}, {"contactId", cid}}, owner).data();
+  std::string pid = pay["id"];
+  auto over = cloud->post("/payments/" + pid + "/allocate", {{"allocations", json::array()}, {"openingBalancePaise", 6000}}, owner);
+  EXPECT_EQ(over.code(), "OVER_OPENING");
+  auto r = cloud->post("/payments/" + pid + "/allocate", {{"allocations", {{{"invoiceId", iid}, {"amountPaise", 7000}}}}, {"openingBalancePaise", 5000}}, owner);
+  ASSERT_EQ(r.status, 200) << r.raw;
+  auto reply = r.data();
+  EXPECT_EQ(reply["openingBalanceAppliedPaise"], 5000);
+  ASSERT_EQ(reply["allocations"].size(), 1u);
+  EXPECT_EQ(reply["allocations"][0]["invoice"]["balanceDuePaise"], total - 7000);
+  EXPECT_EQ(status()["outstandingPaise"], 0);
+  EXPECT_EQ(reply["unappliedAmountPaise"], 0);
+  // A cancelled payment gives the opening balance back.
+  cloud->post("/payments/" + pid + "/cancel", {{"reason", "Entered twice"}}, owner);
+  EXPECT_EQ(status()["outstandingPaise"], 5000);
+}
