@@ -236,6 +236,48 @@ void registerPayments(App& app) {
 
   app.route("GET", "/payments/{id}", [](Ctx& c) { return paymentOr404(c, c.params[0]); }, {true, "payments.read"});
 
+  // A party's statement from the stand-in's own bills and payments: the opening balance, each issued
+  // bill as a debit and each payment received (not cancelled) as a credit, by day, with the running
+  // balance; what is owed on open bills and the opening balance, and advances held.
+  app.route("GET", "/contacts/{id}/ledger", [](Ctx& c) {
+    auto party = c.app.getShopDoc("contacts", c.shopId, c.params[0]);
+    if (!party) throw ApiFail{404, "Party not found", "NOT_FOUND", {{"id", c.params[0]}}};
+    std::string from = c.query("from"), to = c.query("to");
+    struct Line { std::string date, type, id, number, narration; int64_t debit, credit; };
+    std::vector<Line> lines;
+    int64_t dues = openingOutstanding(c, *party), advances = 0;
+    for (auto& inv : c.app.listDocs("invoices", c.shopId)) {
+      if (inv.value("contactId", json()) != (*party)["id"] || inv.value("status", "") != "ISSUED") continue;
+      dues += inv.value("balanceDuePaise", int64_t(0));
+      lines.push_back({inv.value("invoiceDate", "").substr(0, 10), "INVOICE", inv["id"], inv.value("invoiceNumber", ""), "",
+                       inv.value("totalPaise", int64_t(0)), 0});
+    }
+    for (auto& pay : c.app.listDocs("payments", c.shopId)) {
+      if (pay.value("contactId", json()) != (*party)["id"] || pay.value("status", "") == "CANCELLED") continue;
+      advances += pay.value("unappliedAmountPaise", int64_t(0));
+      lines.push_back({dayOfPayment(pay), "PAYMENT_IN", pay["id"], pay.value("receiptNumber", ""), pay.value("source", ""),
+                       0, pay.value("amountPaise", int64_t(0))});
+    }
+    std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) { return a.date < b.date; });
+    int64_t opening = party->value("openingBalancePaise", int64_t(0));
+    json out = json::array();
+    int64_t running = opening, debit = 0, credit = 0;
+    for (auto& l : lines) {
+      if (!to.empty() && l.date > to) continue;
+      running += l.debit - l.credit;
+      if (!from.empty() && l.date < from) { opening = running; continue; }
+      debit += l.debit;
+      credit += l.credit;
+      out.push_back({{"voucherType", l.type}, {"voucherId", l.id}, {"voucherNumber", l.number}, {"date", l.date},
+                     {"partyName", (*party)["displayName"]}, {"narration", l.narration}, {"debitPaise", l.debit},
+                     {"creditPaise", l.credit}, {"runningBalancePaise", running}});
+    }
+    std::string first = !from.empty() ? from : party->value("openingBalanceDate", lines.empty() ? c.app.todayIst() : lines.front().date);
+    return json{{"name", (*party)["displayName"]}, {"from", first.substr(0, 10)}, {"to", to.empty() ? c.app.todayIst() : to},
+                {"openingBalancePaise", opening}, {"closingBalancePaise", running}, {"lines", out},
+                {"totals", {{"debitPaise", debit}, {"creditPaise", credit}}}, {"duesPaise", dues}, {"advancesHeldPaise", advances}};
+  }, {true, "payments.read"});
+
   app.route("GET", "/payments/opening-balance/{id}", [](Ctx& c) {
     auto party = c.app.getShopDoc("contacts", c.shopId, c.params[0]);
     if (!party) throw ApiFail{404, "Party not found", "NOT_FOUND", {{"id", c.params[0]}}};

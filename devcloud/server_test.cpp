@@ -1359,6 +1359,15 @@ TEST_F(Devcloud, OpeningBalanceThenTheBill) {
   EXPECT_EQ(reply["allocations"][0]["invoice"]["balanceDuePaise"], total - 7000);
   EXPECT_EQ(status()["outstandingPaise"], 0);
   EXPECT_EQ(reply["unappliedAmountPaise"], 0);
+  auto ledger = cloud->call("GET", "/contacts/" + cid + "/ledger", "", owner).data();
+  EXPECT_EQ(ledger["openingBalancePaise"], 5000);
+  ASSERT_EQ(ledger["lines"].size(), 2u);
+  EXPECT_EQ(ledger["lines"][0]["voucherType"], "INVOICE");
+  EXPECT_EQ(ledger["lines"][0]["runningBalancePaise"], 5000 + total);
+  EXPECT_EQ(ledger["lines"][1]["voucherType"], "PAYMENT_IN");
+  EXPECT_EQ(ledger["closingBalancePaise"], 5000 + total - 12000);
+  EXPECT_EQ(ledger["duesPaise"], total - 7000);
+  EXPECT_EQ(ledger["advancesHeldPaise"], 0);
   // A cancelled payment gives the opening balance back.
   cloud->post("/payments/" + pid + "/cancel", {{"reason", "Entered twice"}}, owner);
   EXPECT_EQ(status()["outstandingPaise"], 5000);

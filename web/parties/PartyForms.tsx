@@ -19,6 +19,7 @@ import {
   PAN_PATTERN, defaultPartyState, isCustomerSide, isSupplierSide, partyRuleProblem, partyStateCode, payoutFieldProblem, stateName,
   usePartyRules, type ContactType,
 } from './rules';
+import { PartyStatementCard } from './PartyCards';
 import { DeleteButton, GstinLookup, PartyExtrasFields, StateSelect, savedAccountPlaceholder, type GstinRecord } from './PartyParts';
 import {
   ACCOUNT_OFFLINE_MESSAGE, accountNumberChange, editorBlocker, editorFormOf, newPartyBody, newPartyForm, partyPatch,
@@ -338,7 +339,11 @@ export function PartyCard({ id, onClose, onChanged, compact, focus, business }: 
         <h3>{String(state.row.displayName ?? '') || translate('Party')}</h3>
         {onClose && <button type="button" className="btn link" onClick={onClose}>{translate('Close')}</button>}
       </div>
-      {editor}
+      <div className="party-card-cols" style={{ display: 'grid', gridTemplateColumns: 'repeat(auto-fit, minmax(300px, 1fr))', gap: 16, alignItems: 'start' }}>
+        {editor}
+        <PartyStatementCard cloudId={state.serverId} online={online} supplier={state.row.type === 'VENDOR'}
+          storedOutstandingPaise={typeof state.row.outstandingPaise === 'number' ? state.row.outstandingPaise : null} />
+      </div>
     </div>
   );
 }
