@@ -30,11 +30,11 @@ describe('paid now', () => {
   });
 
   it('a blank first amount settles the bill in full; typed amounts are queued one by one', async () => {
-    const q = { queuePayment: vi.fn(async () => ({}) as never), queueFullPayment: vi.fn(async () => ({}) as never) };
+    const q = { queuePayment: vi.fn(async (_p: { source?: string; receivedPaise: number }) => ({}) as never), queueFullPayment: vi.fn(async (..._a: unknown[]) => ({}) as never) };
     await takePayments(pay(''), 'loc1', null, q);
     expect(q.queueFullPayment).toHaveBeenCalledWith('loc1', null, 'CASH');
     await takePayments(pay('60', '40'), 'in_1', 'in_1', q);
-    expect(q.queuePayment.mock.calls.map(([a]) => [(a as { source: string }).source, (a as { receivedPaise: number }).receivedPaise]))
+    expect(q.queuePayment.mock.calls.map(([a]) => [a.source, a.receivedPaise]))
       .toEqual([['CASH', 6000], ['UPI', 4000]]);
     await takePayments({ ...pay('60'), on: false }, 'x', null, q);
     expect(q.queuePayment).toHaveBeenCalledTimes(2);

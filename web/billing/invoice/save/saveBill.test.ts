@@ -4,7 +4,7 @@ import { pushInvoices, pushPayments } from '../../../cloud/sync/push';
 import { LINE, freshShop, is, knownShopCloud, type MiniCloud } from '../../../cloud/sync/sync.testkit';
 import { blankForm, blankRow, draftFromForm, type InvoiceForm } from '../form';
 import { blankPayNow, newTender } from './payNow';
-import { liveSaveDeps, saveBill, type SaveRequest } from './saveBill';
+import { liveSaveDeps, offlineTotalPaise, saveBill, type SaveRequest } from './saveBill';
 
 let cloud: MiniCloud;
 const noSync = { ...liveSaveDeps, sync: () => Promise.resolve() };
@@ -106,5 +106,16 @@ describe('correcting a saved bill offline', () => {
     expect(row).toMatchObject({ _sync: 'pending', isEstimate: true, totalPaise: 900_000, _patch: { dueDate: '2027-01-09', notes: 'Ship by sea' } });
     await expect(saveBill(request({ online: false, editId: 'in_8' }), noSync)).rejects.toThrow('Only a draft can be corrected. An issued bill is reversed with a credit note.');
     await expect(saveBill(request({ online: false, editId: 'in_404' }), noSync)).rejects.toThrow('This bill has not reached this computer, so it cannot be corrected without a connection.');
+  });
+});
+
+describe('the total this computer works out', () => {
+  it('holds the GST, split or not by the place of supply, and none on an export under LUT', () => {
+    const local: InvoiceForm = { ...exportForm(), exportInfo: null, shipTo: null, customer: { id: 'ct_1', stateCode: '24' } };
+    const total = (f: InvoiceForm) => offlineTotalPaise(f, draftFromForm(f, ctx), true, false, false, '24');
+    expect(total(local)).toBe(945_000);
+    expect(total({ ...local, billDisc: '1000' })).toBe(840_000);
+    expect(total(exportForm())).toBe(900_000);
+    expect(offlineTotalPaise(local, null, true, false, false, '24')).toBeNull();
   });
 });

@@ -13,6 +13,8 @@ import { syncNow } from '../../../cloud/sync/now';
 import type { Route } from '../../../shell/routes/route';
 import { isIntraState } from '../../gst';
 import type { InvoiceDraft } from '../../invoiceDraft';
+import { priceBill } from '../../arithmetic';
+import { parseQtyMillis } from '../../helpers';
 import { createLocalInvoice, LOCAL_BILL_EXTRAS, priceLocalBill, type CreateAttempt, type LocalBillExtras, type LocalBillInputLine } from '../../offlineBill';
 import { draftIdOf } from '../../invoiceDraft';
 import { rowLineBase } from '../byAmount';
@@ -118,14 +120,15 @@ async function localRowsOf(req: SaveRequest, correction: boolean): Promise<Local
   return out;
 }
 
-function placeOf(req: SaveRequest): string {
-  const c = req.form.customer;
+/** The place of supply: the chosen state, else the customer's, else the shop's. */
+function placeOf(form: InvoiceForm, draft: InvoiceDraft, shopState: string | null): string {
+  const c = form.customer;
   const own = typeof c?.stateCode === 'string' && c.stateCode ? c.stateCode : typeof c?.gstin === 'string' && /^\d\d/.test(c.gstin) ? c.gstin.slice(0, 2) : '';
-  return req.draft.placeOfSupplyStateCode || own || req.shopState || '';
+  return draft.placeOfSupplyStateCode || own || shopState || '';
 }
 
 async function saveOffline(req: SaveRequest, deps: SaveDeps, attempt: CreateAttempt | null): Promise<Route> {
-  const place = placeOf(req);
+  const place = placeOf(req.form, req.draft, req.shopState);
   const extras = extrasOfDraft(req.draft, req.dontSend && !req.editId, isIntraState(req.shopState, place, req.draft.supplyType));
   const tcs = typeof req.draft.tcsRateBps === 'number' ? { rateBps: req.draft.tcsRateBps, section: null, dayIso: new Date().toISOString() } : null;
   if (req.editId) {
@@ -174,4 +177,22 @@ export async function saveBill(req: SaveRequest, deps: SaveDeps = liveSaveDeps):
     deps.sync().catch(() => undefined);
   }
   return routeAfter(req.action, id);
+}
+
+/** The bill's total as this computer works it out, for when the cloud's preview cannot be had. */
+export function offlineTotalPaise(form: InvoiceForm, draft: InvoiceDraft | null, taxInvoice: boolean, inclusiveDefault: boolean, roundOn: boolean,
+  shopState: string | null): number | null {
+  if (!draft) return null;
+  const evenTax = isIntraState(shopState, placeOf(form, draft, shopState), draft.supplyType);
+  const rows = form.rows.filter(isFilled);
+  const taxed = taxInvoice && draft.exportType !== 'WITHOUT_IGST_LUT';
+  const inputs = rows.map((r, i) => {
+    const l = localLineOf(r, null, form.invoiceDate, taxed, inclusiveDefault, draft.lines[i] as unknown as Record<string, unknown>);
+    return { qtyMillis: parseQtyMillis(l.quantity) ?? 0, unitPricePaise: l.unitPricePaise, gstRateBps: l.gstRateBps, cessRateBps: l.cessRateBps ?? 0,
+      discountBps: l.discountBps ?? 0, discountPaise: l.discountPaise ?? 0, priceIncludesTax: l.priceIncludesTax };
+  });
+  try {
+    return priceBill(inputs, draft.additionalCharges ?? [], { bps: draft.billDiscountBps ?? 0, paise: draft.billDiscountPaise ?? 0 }, roundOn, null,
+      evenTax, draft.reverseCharge === true).bill.totalPaise;
+  } catch { return null; }
 }
