@@ -111,8 +111,8 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
   const headerFields = useMemo(() => [...plan.vehicle, ...plan.mechanic, ...plan.agent, ...plan.quote, ...plan.emi, ...plan.exchange,
     ...plan.rx, ...plan.oldGold, ...plan.kyc, ...plan.restaurant, ...plan.plain], [plan]);
 
-  // The parked bill is read once: its key goes right after the first render, on every opening.
-  useEffect(() => { removeParked(shop); }, [shop]);
+  // The parked bill is read once: its key goes once it is in this new bill.
+  useEffect(() => { if (start.parked) void removeParked(shop); }, [shop, start.parked]);
 
   // Reopening a saved bill.
   useEffect(() => {
@@ -176,7 +176,7 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
   // Parking: the editor closing or the page hiding parks a new bill with content.
   useEffect(() => {
     if (!isNew) return;
-    const park = () => { if (!done.current && formHasContent(formRef.current)) writeParked(shop, formRef.current); };
+    const park = () => { if (!done.current && formHasContent(formRef.current)) void writeParked(shop, formRef.current); };
     window.addEventListener('pagehide', park);
     return () => { window.removeEventListener('pagehide', park); park(); };
   }, [isNew, shop]);
@@ -267,15 +267,15 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
   const summaryOf = (f: InvoiceForm): Omit<HeldBill, 'id'> => ({
     heldAt: new Date().toISOString(), customer: String(f.customer?.displayName ?? ''), lines: f.rows.filter(isFilled).length, form: f,
   });
-  const hold = () => {
+  const hold = async () => {
     const list = addHeldBill(held, { id: newHeldId(), ...summaryOf(form) });
     if (!list) { setHoldNote(translateWith('{0} bills are already on hold. Finish or discard one first.', 10)); return; }
-    if (!writeHeldBills(shop, list)) { setHoldNote(translate('This computer cannot keep a held bill. Finish this bill first.')); return; }
+    if (!(await writeHeldBills(shop, list))) { setHoldNote(translate('This computer cannot keep a held bill. Finish this bill first.')); return; }
     done.current = true;
-    removeParked(shop); removeUnsent(shop);
+    await removeParked(shop); removeUnsent(shop);
     restart();
   };
-  const takeBack = (id: string) => {
+  const takeBack = async (id: string) => {
     const fresh = loadHeldBills(shop);
     const taken = takeHeldBill(fresh, id);
     if (!taken) { setHeld(fresh); return; }
@@ -286,23 +286,23 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
       rest = withCurrent;
     }
     // The bill is parked first and read back: only a bill that is surely parked leaves the held list.
-    if (!writeParked(shop, taken.bill.form) || readParked(shop) === null) { setHoldNote(translate('This computer cannot keep a held bill. Finish this bill first.')); return; }
-    if (!writeHeldBills(shop, rest)) { removeParked(shop); setHoldNote(translate('This computer cannot keep a held bill. Finish this bill first.')); return; }
+    if (!(await writeParked(shop, taken.bill.form)) || readParked(shop) === null) { setHoldNote(translate('This computer cannot keep a held bill. Finish this bill first.')); return; }
+    if (!(await writeHeldBills(shop, rest))) { await removeParked(shop); setHoldNote(translate('This computer cannot keep a held bill. Finish this bill first.')); return; }
     done.current = true;
     removeUnsent(shop);
     restart();
   };
-  const discardHeld = (id: string) => {
+  const discardHeld = async (id: string) => {
     if (!window.confirm(translate('Discard this held bill?'))) return;
     const rest = loadHeldBills(shop).filter((b) => b.id !== id);
-    if (writeHeldBills(shop, rest)) setHeld(rest);
+    if (await writeHeldBills(shop, rest)) setHeld(rest);
   };
 
   const leave = (how: 'keep' | 'discard') => {
     const to = leaving;
     setLeaving(null);
     if (!to) return;
-    if (how === 'keep') writeParked(shop, form);
+    if (how === 'keep') void writeParked(shop, form);
     else removeUnsent(shop);
     done.current = true;
     go(to);
@@ -336,18 +336,18 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
     <div className="doc-editor" onKeyDown={onKey}>
       <Suspense fallback={null}><TradeProbe values={form.tradeHdr} onTrade={setTrade} /></Suspense>
       <DocEditorHeader title={title} badge={badge} onCancel={() => go({ name: 'invoices' })}>
-        {holdOn && <button type="button" className="btn" disabled={!formHasContent(form)} onClick={hold}
+        {holdOn && <button type="button" className="btn" disabled={!formHasContent(form)} onClick={() => void hold()}
           title={translate('Put this bill aside, serve the next customer, and bring it back')}>{translate('Hold this bill')}</button>}
       </DocEditorHeader>
       {then === 'saved' && <div className="notice" role="status">{translate('Draft saved')}</div>}
       {refused && <div className="error" role="alert">{refused}</div>}
       {holdNote && <div className="error" role="alert">{holdNote}</div>}
       {held.length > 0 && isNew && (
-        <ListTabs label={translate('Bills on hold')} value="current" onChange={(v) => { if (v !== 'current') takeBack(v); }}
+        <ListTabs label={translate('Bills on hold')} value="current" onChange={(v) => { if (v !== 'current') void takeBack(v); }}
           options={[{ value: 'current', label: String(form.customer?.displayName || translate('New bill')) },
             ...held.map((b) => ({ value: b.id, title: dateText(b.heldAt),
               label: `${b.customer.trim() || translate('Walk-in')} · ${plural('{0} line', '{0} lines', b.lines)}`,
-              extra: <button type="button" className="btn link" aria-label={translate('Discard this held bill?')} onClick={() => discardHeld(b.id)}>×</button> }))]} />
+              extra: <button type="button" className="btn link" aria-label={translate('Discard this held bill?')} onClick={() => void discardHeld(b.id)}>×</button> }))]} />
       )}
       {unsent && (
         <div className="notice" role="alert">
