@@ -37,7 +37,7 @@ export function InvoiceNumberCell({ value, numbering, onSaved }: { value: string
       <button type="button" className="inv-no doc-no btn link" title={title} aria-label={translate('Invoice number, allocated at issue')}
         disabled={!numbering} onClick={() => setOpen((o) => !o)}>{value ?? translate('On save')}</button>
       {open && numbering && (
-        <div className="card nf-pop" style={{ position: 'absolute', zIndex: 30, top: '100%', left: 0, width: 460, maxWidth: '92vw' }}>
+        <div className="card nf-pop" style={{ position: 'absolute', zIndex: 30, top: '100%', left: 0, width: 460, maxWidth: '92vw', padding: 14, boxShadow: '0 8px 24px rgba(0,0,0,0.18)' }}>
           <NumberingEditor series={numbering.series} maxLength={numbering.maxLength} highWaterMark={numbering.highWaterMark}
             onCancel={() => setOpen(false)} onSaved={() => { setOpen(false); onSaved(); }} />
         </div>
