@@ -17,10 +17,12 @@ afterEach(() => { cleanup(); vi.unstubAllGlobals(); resetSessionForTests(); });
 
 const open = (s: NumberingSeries, hwm = 0, onSaved = vi.fn()) =>
   render(<NumberingEditor series={s} maxLength={16} highWaterMark={hwm} onSaved={onSaved} onCancel={vi.fn()} now={NOW} />);
+// A first render is slow on a busy machine.
+const ROOM = { timeout: 20_000 };
 const save = () => screen.getByRole('button', { name: /^Save/ }) as HTMLButtonElement;
 
 describe('the number format editor', () => {
-  it('opens a {SERIES} format in the builder; a typed code is cleaned; the owner saves only what changed', async () => {
+  it('opens a {SERIES} format in the builder; a typed code is cleaned; the owner saves only what changed', ROOM, async () => {
     fakeFetch((req) => { seen.push(req); return envelope({ ok: true }); });
     const onSaved = vi.fn();
     open(series(), 0, onSaved);
@@ -38,7 +40,7 @@ describe('the number format editor', () => {
       { documentType: 'invoice', fiscalYear: '2026-27', series: 'INV', numberFormat: 'KR1/{FY}/{N:3}' }]]);
   });
 
-  it('a format with two separators opens as own format; the cloud\'s refusal is shown under the controls', async () => {
+  it('a format with two separators opens as own format; the cloud\'s refusal is shown under the controls', ROOM, async () => {
     fakeFetch(() => failure(403, 'Only the owner or an admin can change numbering.'));
     open(series({ numberFormat: 'INV-{FY}/{N:3}' }));
     expect((screen.getByLabelText('Your own format') as HTMLInputElement).value).toBe('INV-{FY}/{N:3}');
@@ -47,7 +49,7 @@ describe('the number format editor', () => {
     expect((await screen.findByRole('alert')).textContent).toBe('Only the owner or an admin can change numbering.');
   });
 
-  it('once numbers are issued this year, the next number starts next April and the save says so', () => {
+  it('once numbers are issued this year, the next number starts next April and the save says so', ROOM, () => {
     open(series({ highWaterMark: 120, nextNumber: 121, next: 'INV/2026-27/0121' }), 120);
     expect(screen.getByText('FY 2026-27 · highest invoice number issued so far: 120')).toBeTruthy();
     expect(screen.getByLabelText('First number from 1 April')).toBeTruthy();

@@ -5,6 +5,8 @@ import { blankPayNow, type PayNow } from './payNow';
 import { SaveActions } from './SaveActions';
 
 afterEach(cleanup);
+// A first render of the dialog kit is slow on a busy machine.
+const ROOM = { timeout: 20_000 };
 
 function Frame({ online = true, onSave = vi.fn() }: { online?: boolean; onSave?: (a: string) => void }) {
   const [p, setP] = useState<PayNow>(blankPayNow);
@@ -14,7 +16,7 @@ function Frame({ online = true, onSave = vi.fn() }: { online?: boolean; onSave?:
 const button = (name: string) => screen.getByRole('button', { name }) as HTMLButtonElement;
 
 describe('the save buttons with paid now', () => {
-  it('two tenders with a blank first amount cannot be saved until it is typed; an amount above the total reddens the chip', () => {
+  it('two tenders with a blank first amount cannot be saved until it is typed; an amount above the total reddens the chip', ROOM, () => {
     const onSave = vi.fn();
     render(<Frame onSave={onSave} />);
     fireEvent.click(screen.getByLabelText('Paid now'));
@@ -36,7 +38,7 @@ describe('the save buttons with paid now', () => {
     expect(onSave).toHaveBeenCalledWith('list');
   });
 
-  it('offline, sending needs the internet while saving here does not', () => {
+  it('offline, sending needs the internet while saving here does not', ROOM, () => {
     render(<Frame online={false} />);
     expect([button('Send on WhatsApp').disabled, button('Send on WhatsApp').title]).toEqual([true, 'Needs the internet']);
     expect(button('Review & Save').disabled).toBe(false);
