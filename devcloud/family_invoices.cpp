@@ -571,7 +571,7 @@ void registerInvoices(App& app) {
     } else {
       series = numbering["invoiceSeries"];
       seq = lastSequence(c.app, c.shopId, series, fy) + 1;
-      number = bill::renderNumber(numbering["invoiceFormat"], fy, seq, series);
+      number = bill::renderNumber(invoiceFormatFor(numbering, fy), fy, seq, series);
       if (!bill::numberCharsOk(number))
         throw ApiFail{422, "The next bill number would be " + number + ", which GST does not allow.", "NUMBER_FORMAT", {{"number", number}}};
       if (c.app.db().oneText("SELECT invoice_id FROM numbers WHERE shop=? AND number=?", {c.shopId, number}))

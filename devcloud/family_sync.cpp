@@ -30,9 +30,21 @@ std::string deviceDocId(const std::string& shop, const std::string& deviceId) {
 }
 
 json numberingOf(App& app, const std::string& shop) {
-  json n = {{"invoiceSeries", "INV"}, {"invoiceFormat", "{SERIES}/{FY}/{N:4}"}, {"offlineFormat", "{SERIES}/{FYSHORT}/{N:3}"}};
+  json n = {{"invoiceSeries", "INV"}, {"invoiceFormat", DEFAULT_INVOICE_FORMAT}, {"offlineFormat", "{SERIES}/{FYSHORT}/{N:3}"}};
   if (auto d = app.docRef("numbering", shop)) n.update(*d);
   return n;
+}
+
+std::string nextFiscalYear(const std::string& fy) {
+  int start = std::stoi(fy.substr(0, 4)) + 1;
+  char out[16];
+  std::snprintf(out, sizeof out, "%04d-%02d", start, (start + 1) % 100);
+  return out;
+}
+
+std::string invoiceFormatFor(const json& numbering, const std::string& fy) {
+  if (numbering.contains("yearFormats") && numbering["yearFormats"].contains(fy)) return numbering["yearFormats"][fy];
+  return numbering["invoiceFormat"];
 }
 
 json offlineLineOf(App& app, const std::string& shop, const json& device) {
@@ -157,21 +169,35 @@ void registerSync(App& app) {
   app.route("GET", "/numbering-series", [](Ctx& c) {
     auto n = numberingOf(c.app, c.shopId);
     auto fy = bill::fiscalYearOf(c.app.todayIst());
+    auto nextFy = nextFiscalYear(fy);
     std::string inv = n["invoiceSeries"];
-    json series = json::array();
-    series.push_back({{"id", "INVOICE"}, {"name", inv}, {"documentType", "INVOICE"}, {"format", n["invoiceFormat"]},
-                      {"fiscalYear", fy}, {"nextNumber", lastSequence(c.app, c.shopId, inv, fy) + 1}});
-    for (auto& d : c.app.listDocs("devices", c.shopId))
-      series.push_back({{"id", d["id"]}, {"name", d["series"]}, {"documentType", "INVOICE"}, {"format", n["offlineFormat"]},
-                        {"fiscalYear", fy}, {"nextNumber", lastSequence(c.app, c.shopId, d["series"], fy) + 1}});
-    return json{{"series", series}, {"invoiceNext", inv}, {"maxFormatLength", 16}};
+    // Each entry carries the older names (name, format) beside the ones the format editor reads.
+    auto entry = [&](const json& id, const std::string& name, const std::string& format) {
+      int64_t last = lastSequence(c.app, c.shopId, name, fy);
+      return json{{"id", id}, {"name", name}, {"series", name}, {"documentType", "invoice"}, {"format", format}, {"numberFormat", format},
+                  {"fiscalYear", fy}, {"nextNumber", last + 1}, {"highWaterMark", last}, {"locked", last > 0},
+                  {"next", bill::renderNumber(format, fy, last + 1, name)}};
+    };
+    json first = entry("INVOICE", inv, invoiceFormatFor(n, fy));
+    first["defaultFormat"] = DEFAULT_INVOICE_FORMAT;
+    first["nextYear"] = {{"fiscalYear", nextFy}, {"nextNumber", lastSequence(c.app, c.shopId, inv, nextFy) + 1},
+                         {"numberFormat", invoiceFormatFor(n, nextFy)}};
+    json series = json::array({first});
+    for (auto& d : c.app.listDocs("devices", c.shopId)) series.push_back(entry(d["id"], d["series"], n["offlineFormat"]));
+    return json{{"series", series}, {"invoiceNext", first}, {"maxFormatLength", 16}};
   }, {true, "billing.read"});
 
   app.route("PUT", "/numbering-series", [](Ctx& c) {
     c.needRole({"owner", "admin"});
     auto n = numberingOf(c.app, c.shopId);
     auto fy = bill::fiscalYearOf(c.app.todayIst());
-    for (auto f : {"invoiceFormat", "offlineFormat"}) {
+    // The format editor's shape: one series and year, with only what changed.
+    std::string year = optString(c.body, "fiscalYear", 20).value_or(fy);
+    if (year != fy && year != nextFiscalYear(fy) && c.body.contains("numberFormat"))
+      throw ApiFail{422, "A format can be set for " + fy + " or " + nextFiscalYear(fy) + " only.", "FIELD_VALUE", {{"field", "fiscalYear"}}};
+    if (auto s = optString(c.body, "series", 40); s && *s != n["invoiceSeries"].get<std::string>())
+      throw ApiFail{404, "There is no series " + *s + ".", "NOT_FOUND", {{"field", "series"}}};
+    for (auto f : {"invoiceFormat", "offlineFormat", "numberFormat"}) {
       if (auto v = optString(c.body, f, 60)) {
         // Tried with a long sequence number and, for device lines, a long device series.
         std::string series = n["invoiceSeries"].get<std::string>() + (std::string(f) == "offlineFormat" ? "D9" : "");
@@ -179,12 +205,13 @@ void registerSync(App& app) {
         if (!bill::numberCharsOk(sample))
           throw ApiFail{400, "This format gives numbers like " + sample + ", which GST does not allow (16 characters at most: letters, numbers, - and /).",
                         "NUMBER_FORMAT", {{"field", f}, {"sample", sample}}};
-        n[f] = *v;
+        if (std::string(f) != "numberFormat") n[f] = *v;
+        else if (year == fy) n["invoiceFormat"] = *v;
+        else n["yearFormats"][year] = *v;
       }
     }
     // Where the invoice numbers of a year go on: only above the highest number issued in it.
     if (auto next = optInt(c.body, "nextNumber")) {
-      std::string year = optString(c.body, "fiscalYear", 20).value_or(fy);
       std::string series = n["invoiceSeries"];
       int64_t last = lastSequence(c.app, c.shopId, series, year);
       if (*next <= last || *next > 1000000000)

@@ -281,6 +281,10 @@ void setLastSequence(App& app, const std::string& shop, const std::string& serie
 std::string deviceDocId(const std::string& shop, const std::string& deviceId);
 json offlineLineOf(App& app, const std::string& shop, const json& device);
 json numberingOf(App& app, const std::string& shop);
+inline constexpr const char* DEFAULT_INVOICE_FORMAT = "{SERIES}/{FY}/{N:4}";
+std::string nextFiscalYear(const std::string& fy);
+/** The invoice format of a financial year: one set ahead for it, else the current one. */
+std::string invoiceFormatFor(const json& numbering, const std::string& fy);
 
 // Invoices, shared with payments and the counter.
 std::string istDayOf(const std::string& dateOrMoment);  // "" when unreadable

@@ -595,6 +595,40 @@ TEST(DevcloudNumbering, ABillWhoseNumberWouldPassSixteenCharactersIsRefusedAndSt
   EXPECT_EQ(cloud.call("GET", "/inventory-items/by-product/pr_tea", "", owner).data()["quantityOnHand"], "36");
 }
 
+// A cloud of its own: the formats it sets would change the other tests' numbers.
+TEST(DevcloudNumbering, TheInvoiceSeriesReportsItsYearAndTakesAFormatForThisYearOrTheNext) {
+  Cloud cloud;
+  auto owner = cloud.login(OWNER);
+  auto put = [&](const json& body, const std::string& token) { return cloud.call("PUT", "/numbering-series", dumpJson(body), token); };
+  auto listed = cloud.call("GET", "/numbering-series", "", owner).data();
+  json inv = listed["invoiceNext"];
+  std::string fy = inv["fiscalYear"];
+  std::string nextFy = inv["nextYear"]["fiscalYear"];
+  EXPECT_EQ(inv["series"], "INV");
+  EXPECT_EQ(inv["name"], "INV");  // the older names stay for their readers
+  EXPECT_EQ(inv["numberFormat"], inv["format"]);
+  EXPECT_EQ(inv["documentType"], "invoice");
+  EXPECT_EQ(inv["highWaterMark"], inv["nextNumber"].get<int64_t>() - 1);
+  EXPECT_EQ(inv["locked"], inv["highWaterMark"].get<int64_t>() > 0);
+  EXPECT_EQ(inv["next"], "INV/" + fy + "/" + std::string(4 - std::to_string(inv["nextNumber"].get<int64_t>()).size(), '0') +
+                             std::to_string(inv["nextNumber"].get<int64_t>()));
+  EXPECT_EQ(std::stoi(nextFy.substr(0, 4)), std::stoi(fy.substr(0, 4)) + 1);
+  EXPECT_EQ(listed["series"][0], inv);
+
+  json staffBody = {{"documentType", "invoice"}, {"fiscalYear", fy}, {"series", "INV"}, {"numberFormat", "KR/{FY}/{N:3}"}};
+  EXPECT_EQ(put(staffBody, cloud.login(STAFF)).status, 403);
+  ASSERT_EQ(put({{"documentType", "invoice"}, {"fiscalYear", nextFy}, {"series", "INV"}, {"numberFormat", "KR/{FYSHORT}/{N:3}"}, {"nextNumber", 5}},
+                owner).status, 200);
+  auto after = cloud.call("GET", "/numbering-series", "", owner).data()["invoiceNext"];
+  EXPECT_EQ(after["numberFormat"], inv["numberFormat"]);  // this year's bills keep their look
+  EXPECT_EQ(after["nextYear"]["numberFormat"], "KR/{FYSHORT}/{N:3}");
+  EXPECT_EQ(after["nextYear"]["nextNumber"], 5);
+  ASSERT_EQ(put(staffBody, owner).status, 200);
+  EXPECT_EQ(cloud.call("GET", "/numbering-series", "", owner).data()["invoiceNext"]["numberFormat"], "KR/{FY}/{N:3}");
+  EXPECT_EQ(put({{"fiscalYear", "2001-02"}, {"numberFormat", "A/{N:3}"}}, owner).status, 422);
+  EXPECT_EQ(put({{"series", "NOPE"}, {"nextNumber", 900}}, owner).status, 404);
+}
+
 TEST_F(Devcloud, PaymentsAllocateAndCashLimits) {
   json big = draft("ct_mehta", {{{"productId", "pr_ghee"}, {"quantity", "1"}, {"unitPricePaise", 25000000}}});
   auto inv = cloud->post("/invoices", big, owner).data();

@@ -73,6 +73,24 @@ export async function openCounter(page, { cloud, url, email, pin, staff = 'Kiran
   return owner;
 }
 
+/** Signs in with a password, seeds the local store with `rows`, unlocks the counter as the staff
+ *  member named by `who` and opens Create Invoice from the counter's rail. */
+export async function openInvoiceEditor(page, { cloud, url, email, pin, who, rows }) {
+  await page.goto(url);
+  await page.getByLabel('Email or mobile number').fill(email);
+  await page.getByLabel('Password', { exact: true }).fill(cloud.password);
+  await page.getByRole('button', { name: 'Sign In' }).click();
+  await page.getByText('Who is at the counter?').waitFor({ timeout: 20000 });
+  await seedLocalStore(page, rows);
+  await page.reload();
+  await page.getByText('Who is at the counter?').waitFor({ timeout: 20000 });
+  await page.getByRole('button', { name: who }).click();
+  await page.keyboard.type(pin);
+  await page.keyboard.press('Enter');
+  await page.getByRole('navigation', { name: 'Counter' }).getByRole('button', { name: 'Create Invoice' }).click();
+  await page.getByRole('heading', { name: 'Create Invoice' }).waitFor({ timeout: 15000 });
+}
+
 /** Scans the tea into the cart and opens "Take payment"; resolves with the dialog. */
 export async function scanTeaAndPay(page) {
   await page.getByRole('button', { name: /Assam tea 250 g/ }).first().focus();

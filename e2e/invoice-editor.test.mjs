@@ -6,7 +6,7 @@
 import { test, after, before } from 'node:test';
 import assert from 'node:assert/strict';
 import { screenshot } from './lib.mjs';
-import { seedLocalStore, startBuiltStand } from './counterFlow.mjs';
+import { openInvoiceEditor, startBuiltStand } from './counterFlow.mjs';
 
 const PIN = '4826';
 const EMAIL = 'meera@sanjivani-medical.example';
@@ -34,20 +34,7 @@ async function prepareShop(cloud) {
 
 async function openEditor(page, shop) {
   const { cloud, web } = stand;
-  await page.goto(web.url);
-  await page.getByLabel('Email or mobile number').fill(EMAIL);
-  await page.getByLabel('Password', { exact: true }).fill(cloud.password);
-  await page.getByRole('button', { name: 'Sign In' }).click();
-  await page.getByText('Who is at the counter?').waitFor({ timeout: 20000 });
-  await seedLocalStore(page, { products: shop.products, contacts: shop.contacts });
-  await page.reload();
-  await page.getByText('Who is at the counter?').waitFor({ timeout: 20000 });
-  await page.getByRole('button', { name: /Meera/ }).click();
-  await page.keyboard.type(PIN);
-  await page.keyboard.press('Enter');
-
-  await page.getByRole('navigation', { name: 'Counter' }).getByRole('button', { name: 'Create Invoice' }).click();
-  await page.getByRole('heading', { name: 'Create Invoice' }).waitFor({ timeout: 15000 });
+  await openInvoiceEditor(page, { cloud, url: web.url, email: EMAIL, pin: PIN, who: /Meera/, rows: { products: shop.products, contacts: shop.contacts } });
 }
 
 test('a desk bill with a unit line, a batch line and a serial line is previewed as the cloud saves it, and reopens the same', { timeout: 180000 }, async () => {
@@ -133,9 +120,9 @@ test('a desk bill with a unit line, a batch line and a serial line is previewed 
   await toTop();
   await screenshot(page, 'invoice-editor-1440');
   await page.setViewportSize({ width: 1024, height: 600 });
-  const save = page.getByRole('button', { name: 'Save draft' });
+  const save = page.getByRole('button', { name: 'Save as Draft' });
   const box = await save.boundingBox();
-  assert.ok(box && box.y + box.height <= 600 && box.x + box.width <= 1024, `Save draft in view at 1024 x 600 (${JSON.stringify(box)})`);
+  assert.ok(box && box.y + box.height <= 600 && box.x + box.width <= 1024, `Save as Draft in view at 1024 x 600 (${JSON.stringify(box)})`);
   const wide = await page.evaluate(() => document.documentElement.scrollWidth);
   assert.ok(wide <= 1024, `nothing spills sideways (${wide})`);
   await toTop();

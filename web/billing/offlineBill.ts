@@ -104,7 +104,8 @@ export const LOCAL_BILL_EXTRAS = [
   'dispatchNumber', 'deliveryDate', 'billDiscountBps', 'billDiscountPaise', 'tradeFields', 'charges',
   'salespersonUserId', 'creditOverrideReason', 'patientName', 'doctorName', 'doctorRegNo', 'patientAge', 'couponCode',
   'loyaltyPointsRedeem', 'offersPaise', 'evenTax', 'reverseCharge', 'notes', 'terms', 'noAutoSend', 'storeId',
-  'counterStaffId',
+  'counterStaffId', 'dueDate', 'shipTo', 'supplyType', 'exportType', 'destinationCountryCode', 'shippingBillNumber',
+  'shippingBillDate', 'portCode',
 ] as const;
 export type LocalBillExtras = Partial<Record<(typeof LOCAL_BILL_EXTRAS)[number], unknown>> & {
   charges?: LocalBillCharge[];

@@ -18,6 +18,8 @@ export const KEPT_RECORDS: ReadonlyArray<{ key: string; prefix?: true; json: boo
   { key: 'vq.pos.shift.', prefix: true, json: true },
   { key: 'vq.pos.shiftIds', json: true },
   { key: 'vq.pos.approvalsOut.', prefix: true, json: true },
+  { key: 'vq.held-bills.', prefix: true, json: true },
+  { key: 'vq.parked-bill:', prefix: true, json: true },
 ];
 
 const memory = new Map<string, unknown>();

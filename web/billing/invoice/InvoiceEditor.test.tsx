@@ -1,6 +1,9 @@
 import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { failure, fakeFetch } from '../../cloud/fakeCloud.testkit';
+import { forgetKeptForTests, loadKept } from '../../cloud/kept';
+import { newInstallId } from '../../cloud/ids';
+import { meta, resetLocalDbForTests } from '../../cloud/localdb';
 import { blankForm } from './form';
 import { heldKey, parkedKey, type HeldBill } from './keep';
 import { InvoiceEditor } from './InvoiceEditor';
@@ -10,7 +13,26 @@ const heldBill = (id: string, notes: string): HeldBill => ({
   id, heldAt: '2026-11-28T10:00:00.000Z', customer: `Buyer ${id}`, lines: 0, form: { ...blankForm('2026-11-28'), notes },
 });
 
-beforeEach(() => { fakeFetch(() => failure(404, 'Not here')); });
+// A parked bill's write can be made to fail, as on a full disk.
+let failParks = false;
+vi.mock('../../cloud/kept', async (original) => {
+  const m = await original<typeof import('../../cloud/kept')>();
+  return { ...m, keepValue: (k: string, v: unknown) => (failParks && k.startsWith('vq.parked-bill:') ? Promise.reject(new Error('full')) : m.keepValue(k, v)) };
+});
+
+/** Held bills an older install left in browser storage, carried over by the start's read. */
+async function startWithHeld(list: HeldBill[]): Promise<void> {
+  localStorage.setItem(heldKey('b1'), JSON.stringify(list));
+  await loadKept(newInstallId, localStorage);
+}
+const heldIds = async () => ((await meta<HeldBill[]>(heldKey('b1'))) ?? []).map((b) => b.id);
+
+beforeEach(async () => {
+  failParks = false;
+  forgetKeptForTests();
+  await resetLocalDbForTests();
+  fakeFetch(() => failure(404, 'Not here'));
+});
 afterEach(() => { cleanup(); vi.restoreAllMocks(); vi.unstubAllGlobals(); });
 
 // The editor's first render reads the local database and the trade tables: room for a busy machine.
@@ -19,25 +41,22 @@ const WAIT = { timeout: 8_000 };
 
 describe('taking a held bill back', () => {
   it('parks it first and leaves the held list alone when the park did not stick', ROOM, async () => {
-    localStorage.setItem(heldKey('b1'), JSON.stringify([heldBill('h1', 'Deliver by noon')]));
-    const setItem = Storage.prototype.setItem;
-    vi.spyOn(Storage.prototype, 'setItem').mockImplementation(function (this: Storage, k: string, v: string) {
-      if (this === window.sessionStorage) throw new Error('full');
-      setItem.call(this, k, v);
-    });
+    await startWithHeld([heldBill('h1', 'Deliver by noon')]);
+    failParks = true;
     render(<InvoiceEditor go={vi.fn()} business={business} />);
     fireEvent.click(await screen.findByRole('tab', { name: /Buyer h1/ }, WAIT));
     expect(await screen.findByText('This computer cannot keep a held bill. Finish this bill first.', {}, WAIT)).toBeTruthy();
-    expect(JSON.parse(localStorage.getItem(heldKey('b1'))!).map((b: HeldBill) => b.id)).toEqual(['h1']);
+    expect(await heldIds()).toEqual(['h1']);
   });
 
   it('opens the editor on it and takes it off the list', ROOM, async () => {
-    localStorage.setItem(heldKey('b1'), JSON.stringify([heldBill('h1', 'Deliver by noon'), heldBill('h2', 'Other')]));
+    await startWithHeld([heldBill('h1', 'Deliver by noon'), heldBill('h2', 'Other')]);
     render(<InvoiceEditor go={vi.fn()} business={business} />);
     fireEvent.click(await screen.findByRole('tab', { name: /Buyer h1/ }, WAIT));
     await waitFor(() => expect((screen.getByLabelText('Notes') as HTMLTextAreaElement).value).toBe('Deliver by noon'), WAIT);
-    expect(JSON.parse(localStorage.getItem(heldKey('b1'))!).map((b: HeldBill) => b.id)).toEqual(['h2']);
+    expect(await heldIds()).toEqual(['h2']);
+    expect(localStorage.getItem(heldKey('b1'))).toBeNull();
     // Read once: the parked copy is gone after the editor opened on it.
-    expect(sessionStorage.getItem(parkedKey('b1'))).toBeNull();
+    await waitFor(async () => expect(await meta(parkedKey('b1'))).toBeUndefined(), WAIT);
   });
 });

@@ -4,9 +4,8 @@
 // left unfinished is parked, held, or kept as unsent on this computer.
 import { lazy, Suspense, useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { ApiError } from '../../cloud/errors';
-import { createInvoice, getInvoice, invoiceDateCheck, updateInvoice } from '../../cloud/endpoints/invoices';
+import { getInvoice, invoiceDateCheck } from '../../cloud/endpoints/invoices';
 import { getContact } from '../../cloud/endpoints/contacts';
-import { getJson } from '../../cloud/endpoints/request';
 import { updateProduct } from '../../cloud/endpoints/products';
 import { currentBusinessId, currentRole, currentUserId } from '../../cloud/session';
 import { hasBox } from '../../auth/boxes';
@@ -19,14 +18,11 @@ import type { Route } from '../../shell/routes/route';
 import type { DeskBusiness } from '../../shell/routes/deskTable';
 import type { Product } from '../../items/product';
 import { sellerDocKind } from '../gst';
-import { billingPrefs, GST_STATES, keptServiceItems, stateOptionText, tradeFieldsOnCached } from '../settings';
-import { renderNumber } from '../numbering';
-import { fiscalYearLabel } from '../../shell/format';
+import { billingPrefs, GST_STATES, keptServiceItems, roundOffOn, stateOptionText, tradeFieldsOnCached } from '../settings';
 import { billDateNote, FILED_MONTH_TEXT, needsFiledMonthCheck, ruleRefusalOf, type RuleRefusal } from '../warnings';
 import { RuleOverrideAsk } from '../RuleOverrideAsk';
-import { draftIdOf } from '../invoiceDraft';
 import { usePricePreview } from '../editor/usePricePreview';
-import { DocActions, DocCell, DocEditorHeader, DocFoot, DocLinesCard, DocMain, DocNoteField, DocNumberCell, DocStrip, ListTabs, PreviewTotalsCard } from '../editor/layout';
+import { DocCell, DocEditorHeader, DocFoot, DocLinesCard, DocMain, DocNoteField, DocNumberCell, DocStrip, ListTabs, PreviewTotalsCard } from '../editor/layout';
 import { linesCaption } from '../editor/status';
 import { keepLineFields, lineTradeDefaults } from '../editor/docFields';
 import type { DocFieldGroups } from '../editor/docFieldPlan';
@@ -42,6 +38,10 @@ import { formOfSpoken, isSpokenBill } from './spoken';
 import { InvoiceLines, rowsTotalEstimate } from './InvoiceLines';
 import { PartyCell } from './PartyCell';
 import { SalespersonCell } from './Salesperson';
+import { SaveActions } from './save/SaveActions';
+import { offlineTotalPaise, saveBill, type SaveAction } from './save/saveBill';
+import { blankPayNow, type PayNow } from './save/payNow';
+import { InvoiceNumberCell, useInvoiceNumbering } from '../numberFormat/NumberCell';
 
 export interface InvoiceEditorProps {
   go: (r: Route) => void;
@@ -86,14 +86,16 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
   const [refused, setRefused] = useState<string | null>(null);
   const [correctionNo, setCorrectionNo] = useState<string | null>(null);
   const [error, setError] = useState<string | null>(null);
-  const [saving, setSaving] = useState(false);
+  const [busy, setBusy] = useState<SaveAction | null>(null);
+  const saving = busy !== null;
+  const [dontSend, setDontSend] = useState(false);
+  const [payNow, setPayNow] = useState<PayNow>(blankPayNow);
   const [ask, setAsk] = useState<{ message: string; refusal: RuleRefusal } | null>(null);
   const [cloudCreditBlock, setCloudCreditBlock] = useState(false);
   const [leaving, setLeaving] = useState<Route | null>(null);
   const [unsent, setUnsent] = useState<UnsentInvoice | null>(() => (!editId && !prefill && !start.parked ? readUnsent(shop) : null));
   const [held, setHeld] = useState<HeldBill[]>(() => (editId ? [] : loadHeldBills(shop)));
   const [holdNote, setHoldNote] = useState<string | null>(null);
-  const [nextNo, setNextNo] = useState<string | null>(null);
   const [filedWarn, setFiledWarn] = useState<{ day: string; warn: boolean } | null>(null);
   const done = useRef(false); // saved, held or discarded: nothing more is parked
   const formRef = useRef(form);
@@ -109,8 +111,8 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
   const headerFields = useMemo(() => [...plan.vehicle, ...plan.mechanic, ...plan.agent, ...plan.quote, ...plan.emi, ...plan.exchange,
     ...plan.rx, ...plan.oldGold, ...plan.kyc, ...plan.restaurant, ...plan.plain], [plan]);
 
-  // The parked bill is read once: its key goes right after the first render, on every opening.
-  useEffect(() => { removeParked(shop); }, [shop]);
+  // The parked bill is read once: its key goes once it is in this new bill.
+  useEffect(() => { if (start.parked) void removeParked(shop); }, [shop, start.parked]);
 
   // Reopening a saved bill.
   useEffect(() => {
@@ -158,18 +160,9 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
   // Keeping the unsent bill of a new bill after every change.
   useEffect(() => { if (isNew && !done.current && !loading) keepUnsent(shop, form); }, [form, isNew, shop, loading]);
 
-  // The next number of the invoice series.
-  useEffect(() => {
-    if (!online || correctionNo) return;
-    let live = true;
-    getJson<Record<string, unknown>>('/numbering-series').then((r) => {
-      const list = Array.isArray(r?.series) ? (r.series as Record<string, unknown>[]) : [];
-      const s = list.find((x) => x.name === r.invoiceNext) ?? list.find((x) => x.id === 'INVOICE');
-      if (live && s && typeof s.format === 'string' && typeof s.nextNumber === 'number')
-        setNextNo(renderNumber(s.format, String(s.fiscalYear ?? fiscalYearLabel()), s.nextNumber, String(s.name ?? 'INV')));
-    }, () => undefined);
-    return () => { live = false; };
-  }, [online, correctionNo]);
+  // The next number of the invoice series, read again after its format is changed.
+  const { numbering, reload: reloadNumbering } = useInvoiceNumbering(online && !correctionNo);
+  const nextNo = numbering?.series.next ?? null;
 
   // A bill dated in an earlier month: is that month's return filed?
   useEffect(() => {
@@ -183,7 +176,7 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
   // Parking: the editor closing or the page hiding parks a new bill with content.
   useEffect(() => {
     if (!isNew) return;
-    const park = () => { if (!done.current && formHasContent(formRef.current)) writeParked(shop, formRef.current); };
+    const park = () => { if (!done.current && formHasContent(formRef.current)) void writeParked(shop, formRef.current); };
     window.addEventListener('pagehide', park);
     return () => { window.removeEventListener('pagehide', park); park(); };
   }, [isNew, shop]);
@@ -225,8 +218,8 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
   if (problems) blockers.push(translate('Fix the lines marked in red.'));
   if (dateNote.block && dateNote.note) blockers.push(dateNote.note);
   if (creditBlocked && !creditLifted) blockers.push(translate('This bill takes the party past its credit limit'));
-  if (!online) blockers.push(translate('Saving a bill from this screen needs the internet for now.'));
-  const canSave = !loading && !openFail && !refused && !saving && blockers.length === 0 && draft !== null;
+  const checksPass = true; // stand-in for the bill's ordered checks
+  const canSave = !loading && !openFail && !refused && !saving && checksPass && blockers.length === 0 && draft !== null;
 
   const set = useCallback(<K extends keyof InvoiceForm>(k: K, v: InvoiceForm[K]) => setForm((f) => ({ ...f, [k]: v })), []);
   const pickCustomer = (p: Party | null) => {
@@ -234,25 +227,28 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
     setForm((f) => ({ ...f, customer: p, priceListId: !f.priceListId && p && typeof p.priceListId === 'string' ? p.priceListId : f.priceListId }));
   };
 
-  const save = async (ruleOverride?: { code: string; reason: string }) => {
-    if (!draft) return;
-    setSaving(true); setError(null);
-    const body: Record<string, unknown> = ruleOverride ? { ...draft, ruleOverride } : draft;
+  const lastAction = useRef<SaveAction>('list');
+  const save = async (action: SaveAction, ruleOverride?: { code: string; reason: string }) => {
+    if (!draft || saving) return;
+    lastAction.current = action;
+    setBusy(action); setError(null);
+    const body = (ruleOverride ? { ...draft, ruleOverride } : draft) as typeof draft & Record<string, unknown>;
     try {
-      const reply = editId ? await updateInvoice(editId, body) : await createInvoice({ series: 'INV', ...body });
-      const id = editId ?? draftIdOf(reply);
+      const to = await saveBill({ action, online, form, draft: body, editId, issuedCorrection: Boolean(correctionNo), dontSend: isNew && dontSend, payNow,
+        shopState: (business?.stateCode as string | undefined) ?? null, taxInvoice, inclusiveDefault: prefs.priceIncludesTaxDefault,
+        roundOn: roundOffOn(shop), godownId: null });
       done.current = true;
       removeUnsent(shop);
       setAsk(null);
-      go({ name: 'newInvoice', editId: id, then: 'saved' });
-      if (editId) setSaving(false);
+      setBusy(null);
+      go(to);
     } catch (e) {
-      setSaving(false);
+      setBusy(null);
       const details = e instanceof ApiError ? e.details : undefined;
       const refusal = ruleRefusalOf(details);
       if (refusal) { setAsk({ message: errText(e, 'That did not work'), refusal }); return; }
       if ((details as { code?: unknown } | undefined)?.code === 'CREDIT_LIMIT_BLOCKED') setCloudCreditBlock(true);
-      setError(errText(e, 'That did not work'));
+      setError(errText(e, 'Could not save the draft'));
     }
   };
 
@@ -271,15 +267,15 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
   const summaryOf = (f: InvoiceForm): Omit<HeldBill, 'id'> => ({
     heldAt: new Date().toISOString(), customer: String(f.customer?.displayName ?? ''), lines: f.rows.filter(isFilled).length, form: f,
   });
-  const hold = () => {
+  const hold = async () => {
     const list = addHeldBill(held, { id: newHeldId(), ...summaryOf(form) });
     if (!list) { setHoldNote(translateWith('{0} bills are already on hold. Finish or discard one first.', 10)); return; }
-    if (!writeHeldBills(shop, list)) { setHoldNote(translate('This computer cannot keep a held bill. Finish this bill first.')); return; }
+    if (!(await writeHeldBills(shop, list))) { setHoldNote(translate('This computer cannot keep a held bill. Finish this bill first.')); return; }
     done.current = true;
-    removeParked(shop); removeUnsent(shop);
+    await removeParked(shop); removeUnsent(shop);
     restart();
   };
-  const takeBack = (id: string) => {
+  const takeBack = async (id: string) => {
     const fresh = loadHeldBills(shop);
     const taken = takeHeldBill(fresh, id);
     if (!taken) { setHeld(fresh); return; }
@@ -290,23 +286,23 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
       rest = withCurrent;
     }
     // The bill is parked first and read back: only a bill that is surely parked leaves the held list.
-    if (!writeParked(shop, taken.bill.form) || readParked(shop) === null) { setHoldNote(translate('This computer cannot keep a held bill. Finish this bill first.')); return; }
-    if (!writeHeldBills(shop, rest)) { removeParked(shop); setHoldNote(translate('This computer cannot keep a held bill. Finish this bill first.')); return; }
+    if (!(await writeParked(shop, taken.bill.form)) || readParked(shop) === null) { setHoldNote(translate('This computer cannot keep a held bill. Finish this bill first.')); return; }
+    if (!(await writeHeldBills(shop, rest))) { await removeParked(shop); setHoldNote(translate('This computer cannot keep a held bill. Finish this bill first.')); return; }
     done.current = true;
     removeUnsent(shop);
     restart();
   };
-  const discardHeld = (id: string) => {
+  const discardHeld = async (id: string) => {
     if (!window.confirm(translate('Discard this held bill?'))) return;
     const rest = loadHeldBills(shop).filter((b) => b.id !== id);
-    if (writeHeldBills(shop, rest)) setHeld(rest);
+    if (await writeHeldBills(shop, rest)) setHeld(rest);
   };
 
   const leave = (how: 'keep' | 'discard') => {
     const to = leaving;
     setLeaving(null);
     if (!to) return;
-    if (how === 'keep') writeParked(shop, form);
+    if (how === 'keep') void writeParked(shop, form);
     else removeUnsent(shop);
     done.current = true;
     go(to);
@@ -314,7 +310,7 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
 
   // Ctrl+S saves from anywhere in the editor.
   const onKey = (e: React.KeyboardEvent) => {
-    if ((e.ctrlKey || e.metaKey) && e.key.toLowerCase() === 's') { e.preventDefault(); if (canSave) void save(); }
+    if ((e.ctrlKey || e.metaKey) && e.key.toLowerCase() === 's') { e.preventDefault(); if (canSave) void save(online ? 'stay' : 'list'); }
   };
 
   const title = correctionNo ? translateWith('Edit Invoice {0}', correctionNo)
@@ -340,18 +336,18 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
     <div className="doc-editor" onKeyDown={onKey}>
       <Suspense fallback={null}><TradeProbe values={form.tradeHdr} onTrade={setTrade} /></Suspense>
       <DocEditorHeader title={title} badge={badge} onCancel={() => go({ name: 'invoices' })}>
-        {holdOn && <button type="button" className="btn" disabled={!formHasContent(form)} onClick={hold}
+        {holdOn && <button type="button" className="btn" disabled={!formHasContent(form)} onClick={() => void hold()}
           title={translate('Put this bill aside, serve the next customer, and bring it back')}>{translate('Hold this bill')}</button>}
       </DocEditorHeader>
       {then === 'saved' && <div className="notice" role="status">{translate('Draft saved')}</div>}
       {refused && <div className="error" role="alert">{refused}</div>}
       {holdNote && <div className="error" role="alert">{holdNote}</div>}
       {held.length > 0 && isNew && (
-        <ListTabs label={translate('Bills on hold')} value="current" onChange={(v) => { if (v !== 'current') takeBack(v); }}
+        <ListTabs label={translate('Bills on hold')} value="current" onChange={(v) => { if (v !== 'current') void takeBack(v); }}
           options={[{ value: 'current', label: String(form.customer?.displayName || translate('New bill')) },
             ...held.map((b) => ({ value: b.id, title: dateText(b.heldAt),
               label: `${b.customer.trim() || translate('Walk-in')} · ${plural('{0} line', '{0} lines', b.lines)}`,
-              extra: <button type="button" className="btn link" aria-label={translate('Discard this held bill?')} onClick={() => discardHeld(b.id)}>×</button> }))]} />
+              extra: <button type="button" className="btn link" aria-label={translate('Discard this held bill?')} onClick={() => void discardHeld(b.id)}>×</button> }))]} />
       )}
       {unsent && (
         <div className="notice" role="alert">
@@ -373,8 +369,8 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
         below={headerFields.length > 0 ? <TradeFieldsSlot idPrefix="tb" layout="chips" fields={headerFields} values={form.tradeHdr} onChange={(v) => set('tradeHdr', v ?? null)} /> : undefined}
       >
         <DocCell label={translate(taxInvoice ? 'Invoice Number' : 'Bill no.')} kind="no">
-          <DocNumberCell value={correctionNo ?? (isNew ? nextNo : null)}
-            title={nextNo ? translate('The next number, given when the bill is issued. Click to choose how your numbers look.') : translate('Given when you save')} />
+          {correctionNo || !isNew ? <DocNumberCell value={correctionNo} />
+            : <InvoiceNumberCell value={nextNo} numbering={numbering} onSaved={reloadNumbering} />}
         </DocCell>
         <DocCell label={translate(taxInvoice ? 'Invoice Date' : 'Bill date')} htmlFor="inv-date">
           <input id="inv-date" type="date" value={form.invoiceDate} max={todayLocal()} className={dateNote.block && form.invoiceDate > todayLocal() ? 'bad' : undefined}
@@ -444,10 +440,11 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
         </DocFoot>
       </DocMain>
       {error && <div className="error" role="alert">{error}</div>}
-      <DocActions note={blockers.length ? blockers.join(' ') : translate('Ctrl+S saves the draft.')}>
-        <button type="button" className="btn primary" disabled={!canSave} onClick={() => void save()}>{saving ? translate('Saving…') : translate('Save draft')}</button>
-      </DocActions>
-      {ask && <RuleOverrideAsk message={ask.message} refusal={ask.refusal} role={role} busy={saving} onSave={(o) => void save(o)} onClose={() => setAsk(null)} />}
+      <SaveActions isNew={isNew} online={online} ready={canSave} busy={busy} ewayOn={false} dontSend={dontSend} onDontSend={setDontSend}
+        payNow={payNow} onPayNow={setPayNow} totalPaise={online ? pv.preview?.totals.totalPaise ?? null
+          : offlineTotalPaise(form, draft, taxInvoice, prefs.priceIncludesTaxDefault, roundOffOn(shop), (business?.stateCode as string | undefined) ?? null)}
+        note={blockers.length ? blockers.join(' ') : undefined} onSave={(a) => void save(a)} />
+      {ask && <RuleOverrideAsk message={ask.message} refusal={ask.refusal} role={role} busy={saving} onSave={(o) => void save(lastAction.current, o)} onClose={() => setAsk(null)} />}
       {leaving && (
         <Modal title={translate('This bill is not saved yet')} onClose={() => setLeaving(null)}>
           <p>{translate('What would you like to do with it?')}</p>

@@ -1,5 +1,10 @@
-// Where an unfinished bill waits: parked for this window session (one per shop, read once), held
-// for a busy counter (at most 10 per shop), and the unsent-bill keep of this computer (7 days).
+// Where an unfinished bill waits: parked (one per shop, read once into a new bill), held for a busy
+// counter (at most 10 per shop), and the unsent-bill keep of this computer (7 days). Parked and
+// held bills live in the local database, whose committed writes survive a crash; copies an older
+// install left in browser storage are carried over (the start moves the held lists, a parked bill
+// is read from its old place once).
+import { dropValue, keepValue, keptValue } from '../../cloud/kept';
+import { meta } from '../../cloud/localdb';
 import { nextRowKey, type InvoiceForm } from './form';
 
 export const HELD_BILLS_MAX = 10;
@@ -44,18 +49,29 @@ export function heldBillSummary(b: HeldBill): { who: string; lines: number } {
   return { who: b.customer.trim(), lines: b.lines };
 }
 
-/** Writes the held list and reads it back; false when this computer did not keep it as written. */
-export function writeHeldBills(shop: string | null, list: readonly HeldBill[], storage: Storage = localStorage): boolean {
-  const key = heldKey(shop);
-  const text = JSON.stringify(list);
+/** How the kept records are written and read back; the local database unless a test says otherwise. */
+export interface KeptStore {
+  keep(key: string, value: unknown): Promise<void>;
+  drop(key: string): Promise<void>;
+  stored(key: string): Promise<unknown>;
+}
+const localKept: KeptStore = { keep: keepValue, drop: dropValue, stored: (key) => meta(key) };
+
+/** Writes the value (none drops it) and reads it back; false when this computer did not keep it as written. */
+async function writeKept(key: string, value: unknown, store: KeptStore): Promise<boolean> {
   try {
-    if (list.length) storage.setItem(key, text); else storage.removeItem(key);
-    return (storage.getItem(key) ?? '[]') === (list.length ? text : '[]');
+    if (value === null) await store.drop(key); else await store.keep(key, value);
+    return JSON.stringify((await store.stored(key)) ?? null) === JSON.stringify(value);
   } catch { return false; }
 }
 
-export function loadHeldBills(shop: string | null, storage: Storage = localStorage): HeldBill[] {
-  try { return readHeldBills(storage.getItem(heldKey(shop))); } catch { return []; }
+export function writeHeldBills(shop: string | null, list: readonly HeldBill[], store: KeptStore = localKept): Promise<boolean> {
+  return writeKept(heldKey(shop), list.length ? JSON.parse(JSON.stringify(list)) : null, store);
+}
+
+export function loadHeldBills(shop: string | null): HeldBill[] {
+  const v = keptValue(heldKey(shop));
+  return v === undefined ? [] : readHeldBills(JSON.stringify(v));
 }
 
 /** Fresh keys for the rows and charges of a form read back from storage. */
@@ -63,19 +79,27 @@ export function withFreshKeys(f: InvoiceForm): InvoiceForm {
   return { ...f, rows: f.rows.map((r) => ({ ...r, key: nextRowKey() })), charges: (f.charges ?? []).map((c) => ({ ...c, key: nextRowKey() })) };
 }
 
-export function readParked(shop: string | null, storage: Storage = sessionStorage): InvoiceForm | null {
-  try {
-    const f = JSON.parse(storage.getItem(parkedKey(shop)) ?? 'null') as unknown;
-    return isFormLike(f) ? withFreshKeys(f) : null;
-  } catch { return null; }
+function sessionOrNull(): Storage | null {
+  try { return typeof sessionStorage === 'undefined' ? null : sessionStorage; } catch { return null; }
 }
 
-export function writeParked(shop: string | null, form: InvoiceForm, storage: Storage = sessionStorage): boolean {
-  try { storage.setItem(parkedKey(shop), JSON.stringify(form)); return storage.getItem(parkedKey(shop)) !== null; } catch { return false; }
+/** The shop's parked bill: the kept one, else one an older install parked in the window's storage. */
+export function readParked(shop: string | null, old: Storage | null = sessionOrNull()): InvoiceForm | null {
+  let f = keptValue(parkedKey(shop));
+  if (f === undefined) {
+    try { f = JSON.parse(old?.getItem(parkedKey(shop)) ?? 'null'); } catch { f = null; }
+  }
+  return isFormLike(f) ? withFreshKeys(f) : null;
 }
 
-export function removeParked(shop: string | null, storage: Storage = sessionStorage): void {
-  try { storage.removeItem(parkedKey(shop)); } catch { /* nothing kept */ }
+export function writeParked(shop: string | null, form: InvoiceForm, store: KeptStore = localKept): Promise<boolean> {
+  return writeKept(parkedKey(shop), JSON.parse(JSON.stringify(form)), store);
+}
+
+/** Forgets the parked bill here and in its old place. */
+export async function removeParked(shop: string | null, store: KeptStore = localKept, old: Storage | null = sessionOrNull()): Promise<void> {
+  try { old?.removeItem(parkedKey(shop)); } catch { /* nothing kept there */ }
+  try { await store.drop(parkedKey(shop)); } catch { /* the next opening reads it once more */ }
 }
 
 // ---- the unsent-bill keep ----

@@ -130,6 +130,9 @@ const HEADER_TEXTS = [
   'salespersonUserId', 'storeId', 'counterStaffId', 'creditOverrideReason', 'notes', 'terms',
 ] as const;
 
+// A bill's due date, delivery address and export details, kept on the local bill as they were typed.
+const DETAIL_TEXTS = ['dueDate', 'supplyType', 'exportType', 'destinationCountryCode', 'shippingBillNumber', 'shippingBillDate', 'portCode'] as const;
+
 function hasTradeValue(fields: unknown): fields is Record<string, unknown> {
   return Boolean(fields) && typeof fields === 'object'
     && Object.values(fields as Record<string, unknown>).some((v) => v !== null && v !== undefined && String(v).trim() !== '');
@@ -178,6 +181,11 @@ export async function invoiceBodyOf(row: LocalRow, tradeOn: boolean): Promise<Re
     const v = row[f];
     if (text(v) && v.trim() !== '') body[f] = v.trim();
   }
+  for (const f of DETAIL_TEXTS) {
+    const v = row[f];
+    if (text(v) && v.trim() !== '') body[f] = v.trim();
+  }
+  if (row.shipTo && typeof row.shipTo === 'object') body.shipTo = row.shipTo;
   if (row.reverseCharge === true) body.reverseCharge = true;
   if (typeof row.billDiscountBps === 'number' && row.billDiscountBps !== 0) body.billDiscountBps = row.billDiscountBps;
   if (typeof row.billDiscountPaise === 'number' && row.billDiscountPaise !== 0) body.billDiscountPaise = row.billDiscountPaise;
