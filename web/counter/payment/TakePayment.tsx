@@ -21,6 +21,7 @@ import {
   splitProblem, type RxFields, type SplitParts, type SplitProblem,
 } from './tender';
 import { completeSale, issuedBillFor, receiveUpi, SaleRefused, SAVE_FAILED_TEXT, type SaleResult } from './sale';
+import { REG_NO_TEXT } from '../../trades/pharmacy/medicineRules';
 
 export function payModeWord(mode: PayMode): string {
   switch (mode) {
@@ -57,6 +58,7 @@ function rxText(key: string | null): string | null {
       return translate('Schedule H / H1 / X medicine needs the patient address too.');
     case 'The buyer\'s drug licence has expired. Update it on the customer, or add the patient and the doctor.':
       return translate('The buyer\'s drug licence has expired. Update it on the customer, or add the patient and the doctor.');
+    case REG_NO_TEXT: return translate(REG_NO_TEXT);
     default: return null;
   }
 }
