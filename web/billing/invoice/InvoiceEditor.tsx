@@ -42,6 +42,7 @@ import { formOfSpoken, isSpokenBill } from './spoken';
 import { InvoiceLines, rowsTotalEstimate } from './InvoiceLines';
 import { PartyCell } from './PartyCell';
 import { SalespersonCell } from './Salesperson';
+import { useTradeRules } from './offersAndMedicines';
 
 export interface InvoiceEditorProps {
   go: (r: Route) => void;
@@ -200,11 +201,14 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
     return () => { setNavigationGuard(null); setBillOnScreenCheck(null); };
   }, [isNew]);
 
+  const rules = useTradeRules({ form, setForm, shop, business, trade: trade?.trade ?? null, hRx: Boolean(trade?.scheduleHRx), online, isNew,
+    patientMore: plan.patientMore, bills: (localBills ?? []) as unknown as Record<string, unknown>[] });
   const ctx = {
     inclusiveDefault: prefs.priceIncludesTaxDefault, tradeFieldsAccepted: tradeFieldsOnCached(), editing: Boolean(editId), isPharmacy: pharmacy,
-    loyaltyOn: false, isOwner: role === 'owner', creditBlocked: false,
+    loyaltyOn: rules.loyaltyOn, isOwner: role === 'owner', creditBlocked: false,
   };
-  const previewDraft = draftFromForm(form, ctx);
+  const withPoints = <T extends object | null>(d: T): T => (d && rules.pointsRedeem > 0 ? { ...d, loyaltyPointsRedeem: rules.pointsRedeem } : d);
+  const previewDraft = withPoints(draftFromForm(rules.draftForm, ctx));
   const previewBody = previewDraft && previewDraft.lines.length && !refused ? (editId && correctionNo ? { ...previewDraft, editOfInvoiceId: editId } : previewDraft) : null;
   const pv = usePricePreview(previewBody, online);
   const estimate = rowsTotalEstimate(form.rows);
@@ -214,7 +218,7 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
   const creditNotice = Boolean(credit && (credit.exceedsLimit || credit.overdueCount > 0)) || cloudCreditBlock;
   const creditBlocked = cloudCreditBlock || (prefs.creditLimitAction === 'BLOCK' && creditNotice);
   const creditLifted = creditBlocked && role === 'owner' && form.creditOverride && form.creditReason.trim().length >= 3 && form.creditReason.trim().length <= 240;
-  const draft = draftFromForm(form, { ...ctx, creditBlocked });
+  const draft = withPoints(draftFromForm(rules.draftForm, { ...ctx, creditBlocked }));
 
   const dateNote = billDateNote(form.invoiceDate, form.dueDate, todayLocal());
   const filled = form.rows.filter(isFilled);
@@ -225,6 +229,7 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
   if (problems) blockers.push(translate('Fix the lines marked in red.'));
   if (dateNote.block && dateNote.note) blockers.push(dateNote.note);
   if (creditBlocked && !creditLifted) blockers.push(translate('This bill takes the party past its credit limit'));
+  blockers.push(...rules.blocks);
   if (!online) blockers.push(translate('Saving a bill from this screen needs the internet for now.'));
   const canSave = !loading && !openFail && !refused && !saving && blockers.length === 0 && draft !== null;
 
@@ -397,6 +402,7 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
         </DocCell>
         <SalespersonCell value={form.salesperson} onChange={(v) => set('salesperson', v)} online={online} me={currentUserId()} />
       </DocStrip>
+      {rules.patientCard}
       {(dateNote.note || filedNote) && <div className={dateNote.block ? 'error' : 'notice'} role="status">{dateNote.note ?? filedNote}</div>}
       {creditNotice && credit && (
         <div className="notice" role="alert" style={{ borderColor: creditBlocked ? 'var(--vq-danger)' : 'var(--vq-warning)' }}>
@@ -428,6 +434,7 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
                 </div>
               </div>
             </div>
+            {rules.offersCard}
             <PreviewTotalsCard title={translate('Bill total')} preview={pv.preview} pricing={pv.pricing}
               empty={!online ? translate('(estimated)') : pv.failed ?? translate('Pick a customer and add items to see the total.')} />
           </>
