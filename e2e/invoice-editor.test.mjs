@@ -23,6 +23,9 @@ async function prepareShop(cloud) {
   assert.equal(party.status, 201, JSON.stringify(party.body));
   const ors = await cloud.request('PATCH', '/products/pr_sj_ors', { unitRates: [{ unit: 'BOX', factor: '10', ratePaise: 20000 }] }, t);
   assert.equal(ors.status, 200, JSON.stringify(ors.body));
+  // Discounts are the point of this bill, and a scheduled medicine takes none: the paracetamol sells unscheduled here.
+  const para = await cloud.request('PATCH', '/products/pr_sj_paracetamol', { drugSchedule: null }, t);
+  assert.equal(para.status, 200, JSON.stringify(para.body));
   const meter = await cloud.request('POST', '/products', {
     name: 'Digital thermometer', hsnCode: '90251990', unit: 'PCS', sellingPricePaise: 24900, defaultGstRateBps: 1800,
     priceIncludesTax: true, tracksSerials: true, openingStock: '5',

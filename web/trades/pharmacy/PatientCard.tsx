@@ -89,7 +89,7 @@ export function PatientCard({ value, onChange, doctors, hint, warn, onLeave, lic
       {warnings.length > 0 && (
         <div data-testid="drug-warnings">
           {warnings.map((w, i) => (
-            <div key={i} role="alert" className="notice" style={{ borderColor: w.level === 'high' ? 'var(--vq-danger)' : 'var(--vq-warning)' }}>
+            <div key={i} role="alert" className={w.level === 'high' ? 'error' : 'notice'} style={w.level === 'high' ? undefined : { borderColor: 'var(--vq-warning)' }}>
               {drugWarningText(w, translateWith)}
             </div>
           ))}
