@@ -78,6 +78,9 @@ test('a chemist\'s H1 bill waits for the patient, the doctor and the registratio
   await addItem(page, 'Warfarin', 'Warfarin 5 mg tablet');
   await addItem(page, 'Aspirin', 'Aspirin 75 mg tablet');
 
+  const azee = page.locator('tr[data-line="Azithromycin 500 mg tablet"] + tr');
+  await azee.getByText('Schedule H1').waitFor();
+  await azee.getByLabel('Refill in').selectOption('30');
   const save = page.getByRole('button', { name: 'Save draft' });
   await page.getByTestId('rx-hint').filter({ hasText: 'Schedule H1 / X medicine on this bill' }).waitFor({ timeout: 15000 });
   await page.getByText('Schedule H1 / X medicine needs the patient name, doctor name and registration no.').waitFor();
@@ -111,6 +114,7 @@ test('a chemist\'s H1 bill waits for the patient, the doctor and the registratio
   const saved = (drafts.body.data.items ?? drafts.body.data)[0];
   assert.equal(saved.lines.length, 3);
   assert.deepEqual([saved.patientName, saved.doctorName, saved.doctorRegNo], ['Asha Deshpande', 'Dr Anil Joshi', 'MMC-204518']);
+  assert.equal(saved.lines[0].refillDays, 30, 'the refill goes with the line');
   await page.close();
 });
 

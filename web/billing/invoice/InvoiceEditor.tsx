@@ -443,7 +443,8 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
           <InvoiceLines rows={form.rows} onRows={(rows) => set('rows', rows)} preview={pv.preview} inclusiveDefault={prefs.priceIncludesTaxDefault}
             taxInvoice={taxInvoice} pharmacy={pharmacy} lineFields={plan.line} canEditItems={hasBox(business as { myBoxes?: unknown } | null, 'catalog.write')} onSaveHsn={saveHsn}
             billDay={form.invoiceDate || todayLocal()} byAmountOn={Boolean(trade?.byAmountOn)}
-            priceMemory={prefs.partyPriceMemoryEnabled} customer={form.customer} bills={(localBills ?? []) as unknown as Record<string, unknown>[]} />
+            priceMemory={prefs.partyPriceMemoryEnabled} customer={form.customer} bills={(localBills ?? []) as unknown as Record<string, unknown>[]}
+            rowExtra={rules.rowExtra} />
         </DocLinesCard>
         <DocFoot>
           <DocNoteField id="inv-notes" label={translate('Notes')} value={form.notes} onChange={(v) => set('notes', v)} placeholder={translate('Note printed for the customer')} />

@@ -2,15 +2,16 @@
 // draft is built from, the coupon and points card, the patient and doctor card of a chemist's or
 // clinic's bill, the MRP discount of a regular customer, and the texts that stop the bill.
 import { useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
-import { translate } from '../../i18n/translate';
+import { translate, translateWith } from '../../i18n/translate';
 import { toBps, toPaise } from '../../shell/format';
 import { autoBatch, isPickedBatchExpired } from '../../counter/batches';
 import { knownBatches } from '../../counter/batchMemory';
 import { isWalkIn } from '../../parties/walkIn';
-import { applySchemes, isLoyaltyOn, offersOnBill, schemeFor } from '../../trades/offers/offers';
+import { SCHEME_NOT_YET_TEXT, SCHEME_TEXT, applySchemes, isLoyaltyOn, offersOnBill, schemeFor, type SchemeRowResult } from '../../trades/offers/offers';
 import { CouponPointsCard, offerProblemText, useCouponResult, useLoyaltyBalance, useShopOffers } from '../../trades/offers/CouponPoints';
 import { billChecks, mrpPrices } from '../../trades/pharmacy/billChecks';
 import { PatientCard, doctorChoices, usePharmacyDoctors } from '../../trades/pharmacy/PatientCard';
+import { PharmacyRowExtras } from '../../trades/pharmacy/RowExtras';
 import { TradeFieldsSlot } from '../editor/TradeFieldsSlot';
 import type { TradeFieldDef } from '../../trades/fieldTypes';
 import { isFilled, rowQty, unitFactorMillis, type InvoiceForm, type InvoiceFormRow } from './form';
@@ -65,6 +66,7 @@ export interface TradeRules {
   blocks: string[];
   patientCard: ReactNode;
   offersCard: ReactNode;
+  rowExtra: (row: InvoiceFormRow, change: (patch: Partial<InvoiceFormRow>) => void, short: boolean) => ReactNode;
 }
 
 export function useTradeRules({ form, setForm, shop, business, trade, hRx, online, isNew, patientMore, bills }: TradeRulesInput): TradeRules {
@@ -75,20 +77,27 @@ export function useTradeRules({ form, setForm, shop, business, trade, hRx, onlin
   const customerFields = fieldsOf(form.customer);
   const now = Date.now();
 
-  const draftForm = useMemo(() => {
-    if (!offers?.schemes.length) return form;
+  const schemed = useMemo(() => {
+    if (!offers?.schemes.length) return { form, by: new Map<number, { name: string; res: SchemeRowResult }>() };
     const withIds = form.rows.map((r) => {
       const s = r.product ? schemeFor(offers.schemes, r.product.id, r.product.parentProductId ?? null, now) : null;
       return { r, schemeId: s?.id ?? null };
     });
     const got = applySchemes(offers.schemes, withIds.map(({ r, schemeId }) => ({
       key: r.key, schemeId, qty: r.quantity, unitPricePaise: rowPrice(r), free: r.free, discount: r.discount })));
-    if (!got.size) return form;
-    return { ...form, rows: form.rows.map((r) => {
+    const by = new Map<number, { name: string; res: SchemeRowResult }>();
+    for (const { r, schemeId } of withIds) {
+      const res = got.get(r.key);
+      const name = offers.schemes.find((x) => x.id === schemeId)?.name;
+      if (res && name) by.set(r.key, { name, res });
+    }
+    if (!got.size) return { form, by };
+    return { by, form: { ...form, rows: form.rows.map((r) => {
       const g = got.get(r.key);
       return g?.changed ? { ...r, free: g.free, discount: g.discount, schemeId: g.schemeId } : r;
-    }) };
+    }) } };
   }, [form, offers]); // eslint-disable-line react-hooks/exhaustive-deps
+  const draftForm = schemed.form;
 
   const base = filled.reduce((s, r) => s + rowBase(draftForm.rows.find((x) => x.key === r.key) ?? r), 0);
   const offersOn = loyaltyOn && filled.length > 0;
@@ -162,8 +171,26 @@ export function useTradeRules({ form, setForm, shop, business, trade, hRx, onlin
       )}
     </>
   );
+  const rowExtra = (r: InvoiceFormRow, change: (patch: Partial<InvoiceFormRow>) => void, short: boolean): ReactNode => {
+    const sc = schemed.by.get(r.key);
+    const strip = sc ? <span className="muted">{translateWith(sc.res.changed || sc.res.reached ? SCHEME_TEXT : SCHEME_NOT_YET_TEXT, sc.name)}</span> : null;
+    if (trade !== 'pharmacy' || !r.product) return strip;
+    const p = r.product;
+    return (
+      <>
+        {strip}
+        <PharmacyRowExtras productId={p.id} schedule={p.drugSchedule} salt={p.saltComposition} refill={r.refill} short={short} online={online}
+          onRefill={(d) => change({ refill: d })}
+          // The picked item's own fields come from this computer's copy of it.
+          onSubstitute={(s) => change({ product: { id: s.id, name: s.name, sellingPricePaise: s.sellingPricePaise ?? null, saltComposition: p.saltComposition,
+            isActive: true } as typeof p,
+            unit: '', inclusive: null, batchId: undefined, priceOverride: '', serials: undefined, expiredReason: undefined, hydrate: 'fields' })} />
+      </>
+    );
+  };
   return {
     loyaltyOn,
+    rowExtra,
     draftForm,
     pointsRedeem: loyaltyOn ? onBill.points : 0,
     blocks,

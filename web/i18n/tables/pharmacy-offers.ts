@@ -1,6 +1,16 @@
 // Texts of the medicine checks on a bill and of the bill's offers (schemes, coupons and points).
 export default {
   hi: {
+    '{0} cheaper': '{0} सस्ता',
+    '{0} more': '{0} महँगा',
+    'Same salt needs the internet': 'वही साल्ट देखने के लिए इंटरनेट चाहिए',
+    'Out of stock — same salt': 'स्टॉक में नहीं — वही साल्ट',
+    'Same salt': 'वही साल्ट',
+    'No other item with this salt is in stock.': 'इस साल्ट का कोई और आइटम स्टॉक में नहीं है।',
+    'Schedule {0}': 'शेड्यूल {0}',
+    'Refill in': 'दोबारा कब',
+    'No refill': 'दोबारा नहीं',
+    'Refill {0} days': '{0} दिन में दोबारा',
     'About {0} off — checked when the bill syncs': 'लगभग {0} की छूट — बिल सिंक होने पर जाँची जाएगी',
     'Checked when the bill syncs': 'बिल सिंक होने पर जाँचा जाएगा',
     '{0} off': '{0} की छूट',
@@ -51,6 +61,16 @@ export default {
     '{0} (valid till {1})': '{0} ({1} तक मान्य)',
   },
   gu: {
+    '{0} cheaper': '{0} સસ્તું',
+    '{0} more': '{0} મોંઘું',
+    'Same salt needs the internet': 'એ જ સૉલ્ટ જોવા માટે ઇન્ટરનેટ જોઈએ',
+    'Out of stock — same salt': 'સ્ટૉકમાં નથી — એ જ સૉલ્ટ',
+    'Same salt': 'એ જ સૉલ્ટ',
+    'No other item with this salt is in stock.': 'આ સૉલ્ટની બીજી કોઈ આઇટમ સ્ટૉકમાં નથી.',
+    'Schedule {0}': 'શેડ્યુલ {0}',
+    'Refill in': 'ફરી ક્યારે',
+    'No refill': 'ફરી નહીં',
+    'Refill {0} days': '{0} દિવસમાં ફરી',
     'About {0} off — checked when the bill syncs': 'આશરે {0} ની છૂટ — બિલ સિંક થાય ત્યારે તપાસાશે',
     'Checked when the bill syncs': 'બિલ સિંક થાય ત્યારે તપાસાશે',
     '{0} off': '{0} ની છૂટ',

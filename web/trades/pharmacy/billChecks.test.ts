@@ -2,6 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { billChecks, mrpPrices, type BillCheckInput, type MrpRow } from './billChecks';
 import { AT_PRICE_TEXT, EXPIRED_BATCH_TEXT, H1_HINT_TEXT, H1_NEEDS_TEXT } from './medicineRules';
 import { doctorChoices } from './PatientCard';
+import { substituteText } from './RowExtras';
 
 const bill = (over: Partial<BillCheckInput> = {}): BillCheckInput => ({
   trade: 'pharmacy', rows: [], header: { patientName: '', doctorName: '', doctorRegNo: '' }, address: '', hRx: false, billDay: '2026-05-10',
@@ -69,4 +70,12 @@ describe('the doctors a bill offers', () => {
       { name: 'Dr Rao', regNo: 'MMC-9' }, { name: 'Dr Shah', regNo: null }, { name: 'dr mehta', regNo: 'GMC-1' },
     ]);
   });
+});
+
+describe('a same-salt item as the line lists it', () => {
+  it.each([
+    [{ id: 'a', name: 'Pyrexon 650', priceDifferencePaise: -250, quantityOnHand: '40', sellingPricePaise: 2800 }, 'Pyrexon 650 · ₹2.50 cheaper · 40 in stock · ₹28.00'],
+    [{ id: 'b', name: 'Calpol', priceDifferencePaise: 100, quantityOnHand: 3 }, 'Calpol · ₹1.00 more · 3 in stock'],
+    [{ id: 'c', name: 'Same', priceDifferencePaise: 0 }, 'Same'],
+  ])('%j', (s, want) => { expect(substituteText(s)).toBe(want); });
 });
