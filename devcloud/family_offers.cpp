@@ -263,6 +263,35 @@ void registerOffers(App& app) {
     return json{{"salt", salt}, {"items", items}};
   }, {true, "catalog.read"});
 
+  app.route("GET", "/pharmacy/consent-text", [](Ctx&) {
+    return json{{"text", "The customer agreed that a photo of their prescription is kept with this bill, for the shop's Schedule H record only. "
+                         "It is never shared or shown on the bill."}};
+  }, {true, "billing.read"});
+  app.route("PUT", "/pharmacy/prescriptions/{id}", [](Ctx& c) {
+    if (!c.app.shopDocRef("invoices", c.shopId, c.params[0])) throw ApiFail{404, "This bill is not in the shop.", "NOT_FOUND"};
+    if (optBool(c.body, "consent").value_or(false) != true)
+      throw ApiFail{422, "The customer's consent is needed to keep the photo.", "CONSENT_REQUIRED", {{"field", "consent"}}};
+    auto url = needString(c.body, "imageDataUrl", 2100000);
+    // Checked by hand: a regular expression over two million characters would recurse too deep.
+    auto comma = url.find(',');
+    auto head = url.substr(0, comma == std::string::npos ? 0 : comma + 1);
+    bool ok = (head == "data:image/jpeg;base64," || head == "data:image/png;base64,") && url.size() > head.size()
+              && std::all_of(url.begin() + head.size(), url.end(), [](char ch) { return std::isalnum(static_cast<unsigned char>(ch)) || ch == '+' || ch == '/' || ch == '='; });
+    if (!ok) throw ApiFail{400, "imageDataUrl must be a JPEG or PNG image", "FIELD_VALUE", {{"field", "imageDataUrl"}}};
+    json d = {{"id", c.params[0]}, {"invoiceId", c.params[0]}, {"imageDataUrl", url}, {"by", c.userId}};
+    c.app.putDoc("prescriptions", c.shopId, d);
+    return json{{"invoiceId", c.params[0]}};
+  }, {true, "invoice.create"});
+  app.route("GET", "/pharmacy/prescriptions/{id}", [](Ctx& c) {
+    auto d = c.app.getShopDoc("prescriptions", c.shopId, c.params[0]);
+    if (!d) throw ApiFail{404, "No prescription photo with this bill.", "NOT_FOUND"};
+    return json{{"imageDataUrl", (*d)["imageDataUrl"]}};
+  }, {true, "billing.read"});
+  app.route("DELETE", "/pharmacy/prescriptions/{id}", [](Ctx& c) {
+    c.app.deleteDoc("prescriptions", c.shopId, c.params[0]);
+    return json{{"deleted", true}};
+  }, {true, "invoice.create"});
+
   app.route("GET", "/pharmacy/doctors", [](Ctx& c) {
     json items = json::array();
     std::vector<std::string> seen;

@@ -243,9 +243,12 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
     if (!draft) return;
     setSaving(true); setError(null);
     const body: Record<string, unknown> = ruleOverride ? { ...draft, ruleOverride } : draft;
+    const photoRefused = await rules.beforeSave();
+    if (photoRefused) { setSaving(false); setError(photoRefused); return; }
     try {
       const reply = editId ? await updateInvoice(editId, body) : await createInvoice({ series: 'INV', ...body });
       const id = editId ?? draftIdOf(reply);
+      await rules.afterSave(id);
       done.current = true;
       removeUnsent(shop);
       setAsk(null);

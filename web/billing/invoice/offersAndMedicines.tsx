@@ -12,6 +12,8 @@ import { CouponPointsCard, offerProblemText, useCouponResult, useLoyaltyBalance,
 import { billChecks, mrpPrices } from '../../trades/pharmacy/billChecks';
 import { PatientCard, doctorChoices, usePharmacyDoctors } from '../../trades/pharmacy/PatientCard';
 import { PharmacyRowExtras } from '../../trades/pharmacy/RowExtras';
+import { RxPhotoPicker } from '../../trades/pharmacy/RxPhotoPicker';
+import { canQueueRxPhoto, queueRxPhoto, sendRxPhotos } from '../../trades/pharmacy/rxPhotos';
 import { TradeFieldsSlot } from '../editor/TradeFieldsSlot';
 import type { TradeFieldDef } from '../../trades/fieldTypes';
 import { isFilled, rowQty, unitFactorMillis, type InvoiceForm, type InvoiceFormRow } from './form';
@@ -67,6 +69,10 @@ export interface TradeRules {
   patientCard: ReactNode;
   offersCard: ReactNode;
   rowExtra: (row: InvoiceFormRow, change: (patch: Partial<InvoiceFormRow>) => void, short: boolean) => ReactNode;
+  /** Why the bill cannot be saved with its photo, asked before the save. */
+  beforeSave: () => Promise<string | null>;
+  /** The photo queued with the saved bill and sent. */
+  afterSave: (serverId: string) => Promise<void>;
 }
 
 export function useTradeRules({ form, setForm, shop, business, trade, hRx, online, isNew, patientMore, bills }: TradeRulesInput): TradeRules {
@@ -154,6 +160,15 @@ export function useTradeRules({ form, setForm, shop, business, trade, hRx, onlin
   }, [form.customer, checks.patientCard]); // eslint-disable-line react-hooks/exhaustive-deps
 
   const [left, setLeft] = useState(false);
+  const [photo, setPhoto] = useState<string | null>(null);
+  const photoOn = trade === 'pharmacy' && isNew;
+  const beforeSave = async () => (photoOn && photo ? canQueueRxPhoto(photo).then((t) => (t ? translate(t) : null)) : null);
+  const afterSave = async (serverId: string) => {
+    if (!photoOn || !photo) return;
+    const refused = await queueRxPhoto(serverId, serverId, photo);
+    // The editor ignores a failed send: the next sync run sends it.
+    if (!refused) await sendRxPhotos().catch(() => undefined);
+  };
   const reply = usePharmacyDoctors(trade === 'pharmacy', online);
   const doctors = useMemo(() => doctorChoices(customerFields?.regularDoctor as string | undefined, bills, reply), [customerFields, bills, reply]);
 
@@ -161,6 +176,7 @@ export function useTradeRules({ form, setForm, shop, business, trade, hRx, onlin
   // The editor always asks the patient address, even where the trade's fields leave it out.
   const more = (
     <>
+      {photoOn && <RxPhotoPicker photo={photo} onPhoto={setPhoto} />}
       {!patientMore.some((f) => f.key === 'patientAddress') && (
         <label className="field">{translate('Patient address')}
           <input value={address} maxLength={200} onChange={(e) => setForm((f) => ({ ...f, tradeHdr: { ...(f.tradeHdr ?? {}), patientAddress: e.target.value } }))} />
@@ -191,6 +207,8 @@ export function useTradeRules({ form, setForm, shop, business, trade, hRx, onlin
   return {
     loyaltyOn,
     rowExtra,
+    beforeSave,
+    afterSave,
     draftForm,
     pointsRedeem: loyaltyOn ? onBill.points : 0,
     blocks,

@@ -1,6 +1,18 @@
 // Texts of the medicine checks on a bill and of the bill's offers (schemes, coupons and points).
 export default {
   hi: {
+    'The customer agreed that a photo of their prescription is kept with this bill, for the shop\'s Schedule H record only. It is never shared or shown on the bill.':
+      'ग्राहक ने माना है कि उनके पर्चे की फ़ोटो इस बिल के साथ रखी जाए, सिर्फ़ दुकान के शेड्यूल H रिकॉर्ड के लिए। यह कभी किसी को नहीं दी जाती और बिल पर नहीं दिखती।',
+    'Prescription photo': 'पर्चे की फ़ोटो',
+    'Remove photo': 'फ़ोटो हटाइए',
+    'Kept private with this bill. Never printed or shared. It is sent when the bill is sent, even if there is no internet now.':
+      'इस बिल के साथ निजी रखी जाती है। कभी छपती या भेजी नहीं जाती। बिल के साथ ही भेजी जाएगी, चाहे अभी इंटरनेट न हो।',
+    'The customer agrees': 'ग्राहक राज़ी है',
+    'Take or choose photo': 'फ़ोटो लीजिए या चुनिए',
+    'Sign in again to keep the photo': 'फ़ोटो रखने के लिए फिर से साइन इन कीजिए',
+    'Pick a photo': 'कोई फ़ोटो चुनिए',
+    'That photo is too big. Take it again a little further away.': 'यह फ़ोटो बहुत बड़ी है। थोड़ा दूर से फिर से लीजिए।',
+    'Too many prescription photos are waiting to be sent. Connect to the internet first.': 'पर्चे की बहुत सारी फ़ोटो भेजी जानी बाकी हैं। पहले इंटरनेट चालू कीजिए।',
     '{0} cheaper': '{0} सस्ता',
     '{0} more': '{0} महँगा',
     'Same salt needs the internet': 'वही साल्ट देखने के लिए इंटरनेट चाहिए',
@@ -61,6 +73,18 @@ export default {
     '{0} (valid till {1})': '{0} ({1} तक मान्य)',
   },
   gu: {
+    'The customer agreed that a photo of their prescription is kept with this bill, for the shop\'s Schedule H record only. It is never shared or shown on the bill.':
+      'ગ્રાહકે માન્યું છે કે એમના પ્રિસ્ક્રિપ્શનનો ફોટો આ બિલ સાથે રખાય, ફક્ત દુકાનના શેડ્યુલ H રેકોર્ડ માટે. એ ક્યારેય કોઈને અપાતો નથી અને બિલ પર દેખાતો નથી.',
+    'Prescription photo': 'પ્રિસ્ક્રિપ્શનનો ફોટો',
+    'Remove photo': 'ફોટો કાઢો',
+    'Kept private with this bill. Never printed or shared. It is sent when the bill is sent, even if there is no internet now.':
+      'આ બિલ સાથે ખાનગી રખાય છે. ક્યારેય છપાતો કે મોકલાતો નથી. બિલ સાથે જ મોકલાશે, ભલે અત્યારે ઇન્ટરનેટ ન હોય.',
+    'The customer agrees': 'ગ્રાહક સંમત છે',
+    'Take or choose photo': 'ફોટો પાડો કે પસંદ કરો',
+    'Sign in again to keep the photo': 'ફોટો રાખવા માટે ફરી સાઇન ઇન કરો',
+    'Pick a photo': 'કોઈ ફોટો પસંદ કરો',
+    'That photo is too big. Take it again a little further away.': 'આ ફોટો બહુ મોટો છે. થોડે દૂરથી ફરી પાડો.',
+    'Too many prescription photos are waiting to be sent. Connect to the internet first.': 'પ્રિસ્ક્રિપ્શનના ઘણા ફોટા મોકલવાના બાકી છે. પહેલાં ઇન્ટરનેટ ચાલુ કરો.',
     '{0} cheaper': '{0} સસ્તું',
     '{0} more': '{0} મોંઘું',
     'Same salt needs the internet': 'એ જ સૉલ્ટ જોવા માટે ઇન્ટરનેટ જોઈએ',

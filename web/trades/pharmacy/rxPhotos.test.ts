@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { ApiError } from '../../cloud/errors';
+import { fitWithin, smallEnough } from './RxPhotoPicker';
 import { PICK_PHOTO_TEXT, RX_QUEUE_MAX, SIGN_IN_TEXT, TOO_BIG_TEXT, TOO_MANY_TEXT, canQueueRxPhoto, queueRxPhoto, sendRxPhotos, type RxDeps, type RxPhotoQueue } from './rxPhotos';
 
 const JPEG = 'data:image/jpeg;base64,AAAA';
@@ -60,5 +61,19 @@ describe('the prescription photo queue', () => {
     expect(await sendRxPhotos(f.deps)).toBe(2);
     expect(f.sent).toEqual([]);
     expect(f.queue().shops.biz_a.pending.map((x) => x.serverInvoiceId)).toEqual(['in_a', 'in_b']);
+  });
+});
+
+describe('preparing a photo', () => {
+  it.each([
+    [4000, 3000, { width: 1600, height: 1200 }], [900, 1800, { width: 800, height: 1600 }], [640, 480, { width: 640, height: 480 }],
+  ])('draws %i x %i at its size within 1,600 pixels', (w, h, want) => { expect(fitWithin(w, h)).toEqual(want); });
+
+  it('takes the first quality that fits, and none when none does', () => {
+    const sizes: Record<number, number> = { 0.8: 2_000_000, 0.65: 1_950_000, 0.5: 1_000_000 };
+    const tried: number[] = [];
+    expect(smallEnough((q) => { tried.push(q); return 'x'.repeat(sizes[q]); })?.length).toBe(1_000_000);
+    expect(tried).toEqual([0.8, 0.65, 0.5]);
+    expect(smallEnough(() => 'x'.repeat(2_000_000))).toBeNull();
   });
 });
