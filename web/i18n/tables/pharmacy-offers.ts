@@ -1,6 +1,7 @@
 // Texts of the medicine checks on a bill and of the bill's offers (schemes, coupons and points).
 export default {
   hi: {
+    'Opened {0}: {1} of {2} {3} left': 'खुली {0}: {2} {3} में से {1} बचे',
     'The customer agreed that a photo of their prescription is kept with this bill, for the shop\'s Schedule H record only. It is never shared or shown on the bill.':
       'ग्राहक ने माना है कि उनके पर्चे की फ़ोटो इस बिल के साथ रखी जाए, सिर्फ़ दुकान के शेड्यूल H रिकॉर्ड के लिए। यह कभी किसी को नहीं दी जाती और बिल पर नहीं दिखती।',
     'Prescription photo': 'पर्चे की फ़ोटो',
@@ -73,6 +74,7 @@ export default {
     '{0} (valid till {1})': '{0} ({1} तक मान्य)',
   },
   gu: {
+    'Opened {0}: {1} of {2} {3} left': 'ખુલ્લી {0}: {2} {3} માંથી {1} બાકી',
     'The customer agreed that a photo of their prescription is kept with this bill, for the shop\'s Schedule H record only. It is never shared or shown on the bill.':
       'ગ્રાહકે માન્યું છે કે એમના પ્રિસ્ક્રિપ્શનનો ફોટો આ બિલ સાથે રખાય, ફક્ત દુકાનના શેડ્યુલ H રેકોર્ડ માટે. એ ક્યારેય કોઈને અપાતો નથી અને બિલ પર દેખાતો નથી.',
     'Prescription photo': 'પ્રિસ્ક્રિપ્શનનો ફોટો',
