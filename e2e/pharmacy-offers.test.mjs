@@ -6,32 +6,19 @@
 import { test, after, before } from 'node:test';
 import assert from 'node:assert/strict';
 import { screenshot } from './lib.mjs';
-import { seedLocalStore, startBuiltStand } from './counterFlow.mjs';
+import { openCounter, startBuiltStand } from './counterFlow.mjs';
 
 const PIN = '4826';
 let stand;
 before(async () => { stand = await startBuiltStand(PIN); });
 after(async () => { await stand?.stop(); });
 
-async function shopRows(email) {
-  const { accessToken: token } = await stand.cloud.login(email);
-  const list = async (path) => { const r = await stand.cloud.request('GET', path, undefined, token); return r.body.data.items ?? r.body.data; };
-  return { token, products: await list('/products?page=1&limit=100'), contacts: await list('/contacts?page=1&limit=100') };
+async function shopToken(email) {
+  return { token: (await stand.cloud.login(email)).accessToken };
 }
 
-async function openEditor(page, email, person, rows) {
-  const { cloud, web } = stand;
-  await page.goto(web.url);
-  await page.getByLabel('Email or mobile number').fill(email);
-  await page.getByLabel('Password', { exact: true }).fill(cloud.password);
-  await page.getByRole('button', { name: 'Sign In' }).click();
-  await page.getByText('Who is at the counter?').waitFor({ timeout: 20000 });
-  await seedLocalStore(page, { products: rows.products, contacts: rows.contacts });
-  await page.reload();
-  await page.getByText('Who is at the counter?').waitFor({ timeout: 20000 });
-  await page.getByRole('button', { name: new RegExp(person) }).click();
-  await page.keyboard.type(PIN);
-  await page.keyboard.press('Enter');
+async function openEditor(page, email, person) {
+  await openCounter(page, { cloud: stand.cloud, url: stand.web.url, email, pin: PIN, staff: person, ready: /^Create Invoice$/ });
   await page.getByRole('navigation', { name: 'Counter' }).getByRole('button', { name: 'Create Invoice' }).click();
   await page.getByRole('heading', { name: 'Create Invoice' }).waitFor({ timeout: 15000 });
 }
@@ -69,10 +56,10 @@ async function bothSizes(page, name) {
 
 test('a chemist\'s H1 bill waits for the patient, the doctor and the registration number, and warns of warfarin with aspirin', { timeout: 180000 }, async () => {
   const email = 'meera@sanjivani-medical.example';
-  const rows = await shopRows(email);
+  const rows = await shopToken(email);
   const page = await stand.browser.context.newPage();
   await page.setViewportSize({ width: 1440, height: 900 });
-  await openEditor(page, email, 'Meera', rows);
+  await openEditor(page, email, 'Meera');
   await pickCustomer(page, 'Vasant Deshpande');
   await addItem(page, 'Azithromycin', 'Azithromycin 500 mg tablet');
   await addItem(page, 'Warfarin', 'Warfarin 5 mg tablet');
@@ -120,13 +107,13 @@ test('a chemist\'s H1 bill waits for the patient, the doctor and the registratio
 
 test('a coupon and points take their exact amounts off a grocery bill, and the cloud\'s record agrees', { timeout: 180000 }, async () => {
   const email = 'ramesh@ganesh-kirana.example';
-  const rows = await shopRows(email);
+  const rows = await shopToken(email);
   const plain = await stand.cloud.request('POST', '/invoices/preview', { contactId: 'ct_sunita', lines: [{ productId: 'pr_ghee', quantity: '1' }] }, rows.token);
   assert.equal(plain.status, 200, JSON.stringify(plain.body));
   const before = plain.body.data.totals.totalPaise;
   const page = await stand.browser.context.newPage();
   await page.setViewportSize({ width: 1440, height: 900 });
-  await openEditor(page, email, 'Ramesh', rows);
+  await openEditor(page, email, 'Ramesh');
   await pickCustomer(page, 'Sunita Desai');
   await addItem(page, 'ghee', 'Cow ghee 1 L tin');
 
