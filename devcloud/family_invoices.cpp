@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "billing.h"
+#include "offers.h"
 #include "server.h"
 
 namespace dc {
@@ -166,6 +167,7 @@ Priced priceDraft(Ctx& c, const json& d, bool withChecks = false) {
   bin.dayIso = day;
   json srcLines = json::array();
   json stock = json::array(), belowMin = json::array(), missingHsn = json::array();
+  std::vector<MedicineLine> medicines;
   for (size_t i = 0; i < d["lines"].size(); ++i) {
     const json& l = d["lines"][i];
     auto where = [&](const char* f) { return json{{"field", "lines[" + std::to_string(i) + "]." + f}, {"line", i}}; };
@@ -223,6 +225,8 @@ Priced priceDraft(Ctx& c, const json& d, bool withChecks = false) {
     auto code = item->value(isGoods ? "hsnCode" : "sacCode", json());
     if (taxInvoice && (!code.is_string() || code.get<std::string>().empty())) missingHsn.push_back(item->value("name", ""));
     bin.lines.push_back(li);
+    if (isGoods) medicines.push_back({item->value("drugSchedule", json()).is_string() ? (*item)["drugSchedule"].get<std::string>() : "",
+                                      li.discountBps > 0 || li.discountPaise > 0});
 
     json src = {{"isCharge", false}, {isGoods ? "productId" : "serviceItemId", itemId}, {"sourceName", item->value("name", "")},
                 {"name", item->value("name", "")}, {isGoods ? "hsnCode" : "sacCode", code}, {"quantity", bill::qtyText(*qty)},
@@ -292,6 +296,16 @@ Priced priceDraft(Ctx& c, const json& d, bool withChecks = false) {
     bin.tcsSection = prefs.value("tcsSection", json()).is_string() ? prefs["tcsSection"].get<std::string>() : "";
   }
 
+  // The coupon and points join the bill discount, worked on the lines before it.
+  bill::BillIn plain = bin;
+  plain.billDiscountBps = 0;
+  plain.billDiscountPaise = 0;
+  int64_t basePaise = 0;
+  for (auto& m : bill::priceBill(plain).items) basePaise += m.billBasePaise;
+  if (!withChecks) checkMedicines(c, d, *contact, day, medicines, bdb > 0 || bdp > 0);
+  auto offers = billOffers(c, d, contactId, basePaise, !withChecks);
+  bin.billDiscountPaise += offers.couponPaise + offers.pointsPaise;
+
   auto priced = bill::priceBill(bin);
   json lines = json::array();
   int64_t cg = 0, sg = 0, ug = 0, ig = 0;
@@ -329,6 +343,10 @@ Priced priceDraft(Ctx& c, const json& d, bool withChecks = false) {
   checkTradeFields(d);
   for (auto f : {"shipTo", "tradeFields", "patientAge", "loyaltyPointsRedeem"})
     if (d.contains(f)) inv[f] = d[f];
+  inv["couponCode"] = offers.couponCode.empty() ? json(nullptr) : json(offers.couponCode);
+  inv["couponDiscountPaise"] = offers.couponPaise;
+  inv["loyaltyPointsRedeemed"] = offers.points;
+  inv["loyaltyDiscountPaise"] = offers.pointsPaise;
   const auto& t = priced.totals;
   inv["contactId"] = contactId;
   inv["buyerSnapshot"] = {{"displayName", contact->value("displayName", "")}, {"legalName", contact->value("legalName", json())},
@@ -383,6 +401,22 @@ Priced priceDraft(Ctx& c, const json& d, bool withChecks = false) {
                             {"exceedsLimit", exceeds},
                             {"overdueCount", overdue}}}};
   return out;
+}
+
+// The medicine rules held again as a bill becomes final, from its stored lines.
+void recheckMedicines(Ctx& c, const json& inv) {
+  auto contact = c.app.shopDocRef("contacts", c.shopId, inv.value("contactId", ""));
+  std::vector<MedicineLine> meds;
+  for (auto& l : inv["lines"]) {
+    if (l.value("isCharge", false) || !l.contains("productId")) continue;
+    auto item = c.app.shopDocRef("products", c.shopId, l["productId"].get<std::string>());
+    auto sch = item ? item->value("drugSchedule", json()) : json();
+    meds.push_back({sch.is_string() ? sch.get<std::string>() : "",
+                    l.value("flatDiscountPaise", json()).is_number_integer() && l["flatDiscountPaise"].get<int64_t>() > 0
+                        || (l.value("discountBps", json()).is_number_integer() && l["discountBps"].get<int64_t>() > 0)});
+  }
+  bool billDisc = inv.value("billDiscountBps", json()).is_number_integer() || inv.value("billDiscountPaise", json()).is_number_integer();
+  checkMedicines(c, inv, contact ? *contact : json::object(), inv.value("invoiceDate", c.app.todayIst()), meds, billDisc);
 }
 
 json previewReply(const Priced& p) {
@@ -588,6 +622,8 @@ void registerInvoices(App& app) {
     inv["fiscalYear"] = fy;
     inv["issuedAt"] = c.app.nowIso();
     if (c.body.contains("godownId")) inv["godownId"] = c.body["godownId"];
+    recheckMedicines(c, inv);
+    settleOffers(c, inv);
     setBalance(inv);
     moveStock(c, inv, -1);
     return replyWith(c, c.app.putDoc("invoices", c.shopId, std::move(inv)));

@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "billing.h"
+#include "offers.h"
 #include "server.h"
 
 namespace dc {
@@ -73,7 +74,7 @@ std::vector<std::string> loadSeed(App& app, const std::string& path, std::ostrea
     json members = take("members"), prefs = take("preferences"), numbering = take("numbering"), stores = take("stores"),
          godowns = take("godowns"), staff = take("posStaff"), posConfig = take("posConfig"), cats = take("itemCategories"),
          products = take("products"), services = take("serviceItems"), contacts = take("contacts"), batches = take("batches"),
-         metalRates = take("metalRates");
+         metalRates = take("metalRates"), offers = take("offers");
     b["countryCode"] = "IN";
     app.putDoc("businesses", shop, b);
     if (prefs.is_object()) { prefs["id"] = shop; app.putDoc("preferences", shop, prefs); }
@@ -93,6 +94,7 @@ std::vector<std::string> loadSeed(App& app, const std::string& path, std::ostrea
       app.putDoc("metalRates", shop, metalRates);
     }
     for (auto& s : services.is_array() ? services : json::array()) { s["isActive"] = true; app.putDoc("service-items", shop, s); }
+    seedOffers(app, shop, offers);
     for (auto& s : staff.is_array() ? staff : json::array()) {
       if (!cfg.demoPin.empty()) {
         if (demoHash.is_null()) demoHash = pinHashOf(cfg.demoPin, randomBytes(16));

@@ -1,4 +1,5 @@
 #include "server.h"
+#include "offers.h"
 
 #include "jsonout.h"
 
@@ -183,6 +184,7 @@ App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomByte
   registerCatalog(*this);
   registerSync(*this);
   registerInvoices(*this);
+  registerOffers(*this);
   registerPayments(*this);
   registerPos(*this);
   registerShifts(*this);

@@ -1369,6 +1369,99 @@ TEST_F(Devcloud, TdsQuote) {
   for (auto q : {"rateBps=200", "grossPaise=0", "grossPaise=-5", "grossPaise=100&rateBps=10001", "grossPaise=1e5"}) EXPECT_EQ(quote(q).status, 400) << q;
 }
 
+// A coupon and points join the bill discount: the preview shows them, a save refuses what the
+// shop's rules do not allow, and the issue takes the points from the customer's balance.
+TEST_F(Devcloud, CouponAndPointsReduceTheBillAndLeaveTheBalance) {
+  auto lines = json::array({{{"productId", "pr_ghee"}, {"quantity", "1"}}});  // Rs 620 inclusive
+  auto plain = cloud->post("/invoices/preview", draft("ct_sunita", lines), owner);
+  ASSERT_EQ(plain.status, 200) << plain.raw;
+  int64_t before = plain.data()["totals"]["totalPaise"];
+  auto body = draft("ct_sunita", lines);
+  body["couponCode"] = "save10";
+  body["loyaltyPointsRedeem"] = 400;
+  auto check = cloud->call("GET", "/offers/coupons/check?code=SAVE10&basePaise=62000&contactId=ct_sunita", "", owner).data();
+  EXPECT_EQ(check["valid"], true);
+  EXPECT_EQ(check["discountPaise"], 5000);  // 10% capped at Rs 50
+  auto made = cloud->post("/invoices", body, owner);
+  ASSERT_EQ(made.status, 201) << made.raw;
+  auto inv = made.data();
+  EXPECT_EQ(inv["couponCode"], "SAVE10");
+  EXPECT_EQ(inv["couponDiscountPaise"], 5000);
+  EXPECT_EQ(inv["loyaltyPointsRedeemed"], 400);
+  EXPECT_EQ(inv["loyaltyDiscountPaise"], 10000);
+  EXPECT_EQ(inv["totalPaise"].get<int64_t>(), before - 15000);
+  ASSERT_EQ(cloud->post("/invoices/" + inv["id"].get<std::string>() + "/issue", json::object(), owner).status, 200);
+  auto bal = cloud->call("GET", "/loyalty/customers/ct_sunita", "", owner).data();
+  EXPECT_EQ(bal["balance"], 400);
+  EXPECT_EQ(bal["balanceValuePaise"], 10000);
+
+  struct Case { const char* why; json coupon; int points; const char* code; };
+  const Case refused[] = {
+      {"points above the balance", nullptr, 500, "POINTS_OVER_BALANCE"},
+      {"points under the minimum", nullptr, 50, "POINTS_BELOW_MIN"},
+      {"a coupon not in the shop", "NOPE10", 0, "COUPON_INVALID"},
+      {"a bill under the coupon's minimum", "SAVE10", 0, nullptr},
+  };
+  for (auto& k : refused) {
+    SCOPED_TRACE(k.why);
+    auto b = draft("ct_sunita", k.code ? lines : json::array({{{"productId", "pr_biscuit"}, {"quantity", "1"}}}));
+    if (!k.coupon.is_null()) b["couponCode"] = k.coupon;
+    if (k.points) b["loyaltyPointsRedeem"] = k.points;
+    auto r = cloud->post("/invoices", b, owner);
+    EXPECT_EQ(r.status, 422) << r.raw;
+    if (k.code) EXPECT_EQ(r.code(), k.code);
+    // The preview counts a refused offer as none instead of failing.
+    EXPECT_EQ(cloud->post("/invoices/preview", b, owner).status, 200);
+  }
+}
+
+// A chemist's bill: scheduled medicines need the patient and the doctor (not for a licensed
+// buyer), a readable registration number, and are sold without any discount.
+TEST_F(Devcloud, MedicineRulesHoldOnSaveAndIssue) {
+  auto chemist = cloud->login("meera@sanjivani-medical.example");
+  auto h1 = json::array({{{"productId", "pr_sj_azithro"}, {"quantity", "1"}}});
+  struct Case { const char* why; json extra; const char* code; };
+  const Case cases[] = {
+      {"nobody named", json::object(), "PRESCRIPTION_MISSING"},
+      {"no registration number", {{"patientName", "Asha"}, {"doctorName", "Dr Rao"}}, "PRESCRIPTION_MISSING"},
+      {"a registration number without digits", {{"patientName", "Asha"}, {"doctorName", "Dr Rao"}, {"doctorRegNo", "MMC"}}, "DOCTOR_REG_NO"},
+      {"a discount on the medicine", {{"patientName", "Asha"}, {"doctorName", "Dr Rao"}, {"doctorRegNo", "MMC-1"}, {"billDiscountPaise", 100}},
+       "SCHEDULED_AT_PRICE"},
+      {"a coupon with it", {{"patientName", "Asha"}, {"doctorName", "Dr Rao"}, {"doctorRegNo", "MMC-1"}, {"couponCode", "ANY"}}, "SCHEDULED_AT_PRICE"},
+      {"all filled", {{"patientName", "Asha"}, {"doctorName", "Dr Rao"}, {"doctorRegNo", "MMC-1"}}, nullptr},
+  };
+  for (auto& k : cases) {
+    SCOPED_TRACE(k.why);
+    auto b = draft("ct_sj_deshpande", h1);
+    b.update(k.extra);
+    auto r = cloud->post("/invoices", b, chemist);
+    if (k.code) { EXPECT_EQ(r.status, 422) << r.raw; EXPECT_EQ(r.code(), k.code); }
+    else EXPECT_EQ(r.status, 201) << r.raw;
+  }
+  // Schedule H alone needs nobody until the shop asks for it.
+  EXPECT_EQ(cloud->post("/invoices", draft("ct_sj_deshpande", {{{"productId", "pr_sj_pantop"}, {"quantity", "1"}}}), chemist).status, 201);
+  // A buyer with a valid drug licence needs nobody; once it ran out the issue refuses the bill.
+  auto buyer = cloud->post("/contacts", {{"displayName", "City Hospital"}, {"type", "CUSTOMER"}, {"stateCode", "27"},
+                                         {"tradeFields", {{"drugLicenceNo", "MH-PZ-55"}, {"dlValidTill", "2099-01-01"}}}}, chemist);
+  ASSERT_EQ(buyer.status, 201) << buyer.raw;
+  auto bid = buyer.data()["id"].get<std::string>();
+  auto made = cloud->post("/invoices", draft(bid, h1), chemist);
+  ASSERT_EQ(made.status, 201) << made.raw;
+  ASSERT_EQ(cloud->call("PATCH", "/contacts/" + bid, json{{"tradeFields", {{"drugLicenceNo", "MH-PZ-55"}, {"dlValidTill", "2001-01-01"}}}}.dump(),
+                        chemist).status, 200);
+  auto issued = cloud->post("/invoices/" + made.data()["id"].get<std::string>() + "/issue", json::object(), chemist);
+  EXPECT_EQ(issued.status, 422) << issued.raw;
+  EXPECT_EQ(issued.code(), "DRUG_LICENCE_EXPIRED");
+  // Same salt in stock, and the doctors the bills can name.
+  auto subs = cloud->call("GET", "/pharmacy/substitutes/pr_sj_paracetamol", "", chemist).data();
+  ASSERT_EQ(subs["items"].size(), 1u) << subs.dump();
+  EXPECT_EQ(subs["items"][0]["id"], "pr_sj_pyrexon");
+  EXPECT_EQ(subs["items"][0]["priceDifferencePaise"], 2800 - 3050);
+  auto doctors = cloud->call("GET", "/pharmacy/doctors", "", chemist).data()["items"];
+  ASSERT_FALSE(doctors.empty());
+  EXPECT_EQ(doctors[0]["source"], "master");
+}
+
 // Money received is set against the opening balance first, then the bill; the opening balance
 // cannot take more than it still owes, and the reply says what each bill still owes.
 TEST_F(Devcloud, OpeningBalanceThenTheBill) {

@@ -23,6 +23,12 @@ async function prepareShop(cloud) {
   assert.equal(party.status, 201, JSON.stringify(party.body));
   const ors = await cloud.request('PATCH', '/products/pr_sj_ors', { unitRates: [{ unit: 'BOX', factor: '10', ratePaise: 20000 }] }, t);
   assert.equal(ors.status, 200, JSON.stringify(ors.body));
+  // Discounts and units are the point of this bill: a scheduled medicine takes no discount, and the
+  // ORS's only batch has expired by now, so the paracetamol sells unscheduled and the ORS without batches.
+  const orsLoose = await cloud.request('PATCH', '/products/pr_sj_ors', { tracksBatches: false }, t);
+  assert.equal(orsLoose.status, 200, JSON.stringify(orsLoose.body));
+  const para = await cloud.request('PATCH', '/products/pr_sj_paracetamol', { drugSchedule: null }, t);
+  assert.equal(para.status, 200, JSON.stringify(para.body));
   const meter = await cloud.request('POST', '/products', {
     name: 'Digital thermometer', hsnCode: '90251990', unit: 'PCS', sellingPricePaise: 24900, defaultGstRateBps: 1800,
     priceIncludesTax: true, tracksSerials: true, openingStock: '5',

@@ -24,6 +24,7 @@ export interface CartItem {
   tracksBatches?: true;
   tracksSerials?: true;
   drugSchedule?: Product['drugSchedule'];
+  saltComposition?: string;
   serverId?: string;
   tradeFields?: Record<string, unknown>;
 }
@@ -75,6 +76,7 @@ export function cartItemOf(p: Product): CartItem {
   if (p.tracksBatches) c.tracksBatches = true;
   if (p.tracksSerials) c.tracksSerials = true;
   if (p.drugSchedule) c.drugSchedule = p.drugSchedule;
+  if (p.saltComposition) c.saltComposition = p.saltComposition;
   if (p.serverId) c.serverId = p.serverId;
   if (p.tradeFields) c.tradeFields = p.tradeFields;
   return c;

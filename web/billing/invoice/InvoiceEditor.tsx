@@ -42,6 +42,7 @@ import { SaveActions } from './save/SaveActions';
 import { offlineTotalPaise, saveBill, type SaveAction } from './save/saveBill';
 import { blankPayNow, type PayNow } from './save/payNow';
 import { InvoiceNumberCell, useInvoiceNumbering } from '../numberFormat/NumberCell';
+import { useTradeRules } from './offersAndMedicines';
 
 export interface InvoiceEditorProps {
   go: (r: Route) => void;
@@ -193,11 +194,14 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
     return () => { setNavigationGuard(null); setBillOnScreenCheck(null); };
   }, [isNew]);
 
+  const rules = useTradeRules({ form, setForm, shop, business, trade: trade?.trade ?? null, hRx: Boolean(trade?.scheduleHRx), online, isNew,
+    patientMore: plan.patientMore, bills: (localBills ?? []) as unknown as Record<string, unknown>[] });
   const ctx = {
     inclusiveDefault: prefs.priceIncludesTaxDefault, tradeFieldsAccepted: tradeFieldsOnCached(), editing: Boolean(editId), isPharmacy: pharmacy,
-    loyaltyOn: false, isOwner: role === 'owner', creditBlocked: false,
+    loyaltyOn: rules.loyaltyOn, isOwner: role === 'owner', creditBlocked: false,
   };
-  const previewDraft = draftFromForm(form, ctx);
+  const withPoints = <T extends object | null>(d: T): T => (d && rules.pointsRedeem > 0 ? { ...d, loyaltyPointsRedeem: rules.pointsRedeem } : d);
+  const previewDraft = withPoints(draftFromForm(rules.draftForm, ctx));
   const previewBody = previewDraft && previewDraft.lines.length && !refused ? (editId && correctionNo ? { ...previewDraft, editOfInvoiceId: editId } : previewDraft) : null;
   const pv = usePricePreview(previewBody, online);
   const estimate = rowsTotalEstimate(form.rows);
@@ -207,7 +211,7 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
   const creditNotice = Boolean(credit && (credit.exceedsLimit || credit.overdueCount > 0)) || cloudCreditBlock;
   const creditBlocked = cloudCreditBlock || (prefs.creditLimitAction === 'BLOCK' && creditNotice);
   const creditLifted = creditBlocked && role === 'owner' && form.creditOverride && form.creditReason.trim().length >= 3 && form.creditReason.trim().length <= 240;
-  const draft = draftFromForm(form, { ...ctx, creditBlocked });
+  const draft = withPoints(draftFromForm(rules.draftForm, { ...ctx, creditBlocked }));
 
   const dateNote = billDateNote(form.invoiceDate, form.dueDate, todayLocal());
   const filled = form.rows.filter(isFilled);
@@ -218,6 +222,7 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
   if (problems) blockers.push(translate('Fix the lines marked in red.'));
   if (dateNote.block && dateNote.note) blockers.push(dateNote.note);
   if (creditBlocked && !creditLifted) blockers.push(translate('This bill takes the party past its credit limit'));
+  blockers.push(...rules.blocks);
   const checksPass = true; // stand-in for the bill's ordered checks
   const canSave = !loading && !openFail && !refused && !saving && checksPass && blockers.length === 0 && draft !== null;
 
@@ -233,10 +238,14 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
     lastAction.current = action;
     setBusy(action); setError(null);
     const body = (ruleOverride ? { ...draft, ruleOverride } : draft) as typeof draft & Record<string, unknown>;
+    const photoRefused = await rules.beforeSave();
+    if (photoRefused) { setBusy(null); setError(photoRefused); return; }
     try {
       const to = await saveBill({ action, online, form, draft: body, editId, issuedCorrection: Boolean(correctionNo), dontSend: isNew && dontSend, payNow,
         shopState: (business?.stateCode as string | undefined) ?? null, taxInvoice, inclusiveDefault: prefs.priceIncludesTaxDefault,
         roundOn: roundOffOn(shop), godownId: null });
+      const savedId = (to as { id?: unknown }).id;
+      if (online && typeof savedId === 'string') await rules.afterSave(savedId);
       done.current = true;
       removeUnsent(shop);
       setAsk(null);
@@ -393,6 +402,7 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
         </DocCell>
         <SalespersonCell value={form.salesperson} onChange={(v) => set('salesperson', v)} online={online} me={currentUserId()} />
       </DocStrip>
+      {rules.patientCard}
       {(dateNote.note || filedNote) && <div className={dateNote.block ? 'error' : 'notice'} role="status">{dateNote.note ?? filedNote}</div>}
       {creditNotice && credit && (
         <div className="notice" role="alert" style={{ borderColor: creditBlocked ? 'var(--vq-danger)' : 'var(--vq-warning)' }}>
@@ -424,6 +434,7 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
                 </div>
               </div>
             </div>
+            {rules.offersCard}
             <PreviewTotalsCard title={translate('Bill total')} preview={pv.preview} pricing={pv.pricing}
               empty={!online ? translate('(estimated)') : pv.failed ?? translate('Pick a customer and add items to see the total.')} />
           </>
@@ -432,7 +443,8 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
           <InvoiceLines rows={form.rows} onRows={(rows) => set('rows', rows)} preview={pv.preview} inclusiveDefault={prefs.priceIncludesTaxDefault}
             taxInvoice={taxInvoice} pharmacy={pharmacy} lineFields={plan.line} canEditItems={hasBox(business as { myBoxes?: unknown } | null, 'catalog.write')} onSaveHsn={saveHsn}
             billDay={form.invoiceDate || todayLocal()} byAmountOn={Boolean(trade?.byAmountOn)}
-            priceMemory={prefs.partyPriceMemoryEnabled} customer={form.customer} bills={(localBills ?? []) as unknown as Record<string, unknown>[]} />
+            priceMemory={prefs.partyPriceMemoryEnabled} customer={form.customer} bills={(localBills ?? []) as unknown as Record<string, unknown>[]}
+            rowExtra={rules.rowExtra} />
         </DocLinesCard>
         <DocFoot>
           <DocNoteField id="inv-notes" label={translate('Notes')} value={form.notes} onChange={(v) => set('notes', v)} placeholder={translate('Note printed for the customer')} />

@@ -41,6 +41,8 @@ export interface LinesProps {
   priceMemory?: boolean;
   customer?: Party | null;
   bills?: readonly Record<string, unknown>[];
+  /** The trade's notes and choices under a filled row (schedule, refill, same salt, scheme). */
+  rowExtra?: (row: InvoiceFormRow, change: (patch: Partial<InvoiceFormRow>) => void, short: boolean) => ReactNode;
 }
 
 function useBatches(productId: string | null, wanted: boolean): StockBatch[] | undefined {
@@ -97,10 +99,10 @@ function ByAmountBox({ row, text, onText, change, billDay, taxInvoice, inclusive
   );
 }
 
-function RowDetail({ row, change, previewLine, stockNote, pharmacy, lineFields, inclusiveDefault, byAmount, last }: {
+function RowDetail({ row, change, previewLine, stockNote, pharmacy, lineFields, inclusiveDefault, byAmount, last, extra }: {
   row: InvoiceFormRow; change: (patch: Partial<InvoiceFormRow>) => void; previewLine: PreviewReply['rowLines'][number] | undefined;
   stockNote: { text: string; tone: string } | null; pharmacy: boolean; lineFields: readonly TradeFieldDef[]; inclusiveDefault: boolean;
-  byAmount: ReactNode; last: LastPrice[] | undefined;
+  byAmount: ReactNode; last: LastPrice[] | undefined; extra?: ReactNode;
 }) {
   const [lastOpen, setLastOpen] = useState(false);
   const online = useOnline();
@@ -157,6 +159,7 @@ function RowDetail({ row, change, previewLine, stockNote, pharmacy, lineFields, 
       )}
       {belowMin && <span className="g-danger">{translate('Below the lowest selling price')}</span>}
       {stockNote && <span className={stockNote.tone}>{stockNote.text}</span>}
+      {extra}
       {p?.tracksBatches && pharmacy && batches && batches.length > 0 && (
         <Suspense fallback={null}>
           <BatchChoice batches={batches} picked={row.batchId ?? null} auto={autoBatch(batches, Date.now())} onPick={(id) => change({ batchId: id ?? undefined })} />
@@ -194,7 +197,7 @@ function stockNoteOf(preview: PreviewReply | null, productId: string | undefined
 }
 
 export function InvoiceLines({ rows, onRows, preview, inclusiveDefault, taxInvoice, pharmacy, lineFields, canEditItems, onSaveHsn, billDay, byAmountOn,
-  priceMemory = false, customer = null, bills = [] }: LinesProps) {
+  priceMemory = false, customer = null, bills = [], rowExtra }: LinesProps) {
   // The rupee text of each row's "Sell by amount" box; typing a quantity clears it.
   const [amounts, setAmounts] = useState<Record<number, string>>({});
   // The new-item side panel: the name it opens with and the row that asked (none from "+ New item").
@@ -322,6 +325,7 @@ export function InvoiceLines({ rows, onRows, preview, inclusiveDefault, taxInvoi
                 <td colSpan={taxInvoice ? 9 : 8}>
                   <RowDetail row={r} change={change} previewLine={pl} stockNote={stockNoteOf(preview, r.product?.id)} pharmacy={pharmacy}
                     lineFields={r.service ? [] : lineFields} inclusiveDefault={inclusiveDefault} last={last[lastKey(r)]}
+                    extra={rowExtra?.(r, change, stockNoteOf(preview, r.product?.id) !== null)}
                     byAmount={byAmountOn && offersByAmount(r) ? <ByAmountBox row={r} text={amounts[r.key] ?? ''} onText={(t) => setAmounts((m) => ({ ...m, [r.key]: t }))}
                       change={change} billDay={billDay} taxInvoice={taxInvoice} inclusiveDefault={inclusiveDefault} /> : null} />
                 </td>

@@ -4,12 +4,13 @@ import { useEffect } from 'react';
 import { useTrade } from '../../trades/useTrade';
 import { docFieldPlan, type DocFieldGroups } from '../editor/docFieldPlan';
 
-export interface EditorTrade { trade: string | null; holdOn: boolean; byAmountOn: boolean; plan: DocFieldGroups }
+export interface EditorTrade { trade: string | null; holdOn: boolean; byAmountOn: boolean; plan: DocFieldGroups; scheduleHRx?: boolean }
 
 export function TradeProbe({ values, onTrade }: { values: Record<string, unknown> | null; onTrade: (t: EditorTrade) => void }) {
   const ctx = useTrade();
   useEffect(() => {
-    onTrade({ trade: ctx.trade, holdOn: ctx.prefOn('bill.hold'), byAmountOn: ctx.prefOn('bill.byAmount'), plan: docFieldPlan(ctx, values) });
+    onTrade({ trade: ctx.trade, holdOn: ctx.prefOn('bill.hold'), byAmountOn: ctx.prefOn('bill.byAmount'), plan: docFieldPlan(ctx, values),
+      scheduleHRx: ctx.prefOn('bill.scheduleHRx') });
   }, [ctx, values, onTrade]);
   return null;
 }

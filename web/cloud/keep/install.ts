@@ -16,6 +16,8 @@ export function installOfflineStores(): void {
   installOfflineKeep({ isKeptReadPath, readKept, isQueueableWrite, queueWrite });
   installLookStamp({ isLookChanging, raise: (shop) => bumpLookStamp(shop) });
   registerPushStep('offlineKeep', () => flushKeep(currentBusinessId(), sendQueuedWrite));
+  // The queued prescription photos go once their bills are in the cloud; read only when a run needs them.
+  registerPushStep('rxPhotos', () => import('../../trades/pharmacy/rxPhotos').then((m) => m.sendRxPhotos()));
   onWipe(dropKeep);
   setResponseCacheEmptier(clearResponseCache);
   const cache = responseCache();

@@ -21,6 +21,8 @@ import {
   splitProblem, type RxFields, type SplitParts, type SplitProblem,
 } from './tender';
 import { completeSale, issuedBillFor, receiveUpi, SaleRefused, SAVE_FAILED_TEXT, type SaleResult } from './sale';
+import { AT_PRICE_TEXT, REG_NO_TEXT, atPriceProblem } from '../../trades/pharmacy/medicineRules';
+import { ADVICE_TEXT, drugWarningText, drugWarnings } from '../../trades/pharmacy/drugWarnings';
 
 export function payModeWord(mode: PayMode): string {
   switch (mode) {
@@ -57,6 +59,7 @@ function rxText(key: string | null): string | null {
       return translate('Schedule H / H1 / X medicine needs the patient address too.');
     case 'The buyer\'s drug licence has expired. Update it on the customer, or add the patient and the doctor.':
       return translate('The buyer\'s drug licence has expired. Update it on the customer, or add the patient and the doctor.');
+    case REG_NO_TEXT: return translate(REG_NO_TEXT);
     default: return null;
   }
 }
@@ -116,6 +119,13 @@ export function TakePayment(props: TakePaymentProps) {
     ?? prefOnWith(tradeProfile(trade, props.sections ?? []), readTradePrefs(props.shop ?? null), 'bill.scheduleHRx'), [props.askScheduleH, trade, props.sections, props.shop]);
   const cls = scheduleClass(cart.lines.map((l) => l.item.drugSchedule ?? null), askH);
   const rxProblem = rxText(scheduleProblem(cls, rx, drugLicenceOf(customer as never, istDayOf())?.state ?? 'none'));
+  // The bill's rules shared with the invoice editor: scheduled medicines sell at their price, and the pharmacist's advice.
+  const discounted = cart.discount ? ('bps' in cart.discount ? cart.discount.bps : cart.discount.paise) > 0 : false;
+  const atPrice = atPriceProblem(cart.lines.map((l) => ({ schedule: l.item.drugSchedule ?? null })), discounted ? 1 : 0, false, false);
+  const warnings = useMemo(() => (trade === 'pharmacy'
+    ? drugWarnings(cart.lines.map((l) => ({ name: l.item.name, salt: l.item.saltComposition ?? null })),
+      typeof (customer?.tradeFields as { allergy?: unknown } | undefined)?.allergy === 'string' ? (customer!.tradeFields as { allergy: string }).allergy : null)
+    : []), [trade, cart.lines, customer]);
   const sp = split ? splitProblem(parts, modes, credit, total, real) : null;
   const cashPaise = cashOnBill(split, mode, parts, total);
   const refusal = limitText(jewelleryCashRefusal(trade, cashPaise));
@@ -130,7 +140,8 @@ export function TakePayment(props: TakePaymentProps) {
     || needChoice
     || (!split && mode === 'CREDIT' && !real)
     || refusal !== null
-    || rxProblem !== null;
+    || rxProblem !== null
+    || atPrice !== null;
 
   // A bill issued for this very cart before the dialog was closed is picked up again, not issued twice.
   useEffect(() => {
@@ -292,6 +303,14 @@ export function TakePayment(props: TakePaymentProps) {
             {rxProblem && <p className="pay-problem">{rxProblem}</p>}
           </div>
         )}
+
+        {!upi && warnings.length > 0 && (
+          <div className="pay-rx" style={COLUMN} data-testid="drug-warnings">
+            {warnings.map((w, i) => <p key={i} role="alert" className={w.level === 'high' ? 'pay-problem' : 'pay-note'}>{drugWarningText(w, translateWith)}</p>)}
+            <p className="pay-note">{translate(ADVICE_TEXT)}</p>
+          </div>
+        )}
+        {atPrice && !upi && <p className="pay-problem">{translate(AT_PRICE_TEXT)}</p>}
 
         {!split && mode === 'CREDIT' && !upi && (
           <p className="pay-note">{real ? translate('This bill stays unpaid on the customer’s account.') : translate('Pick the customer who will pay later.')}</p>

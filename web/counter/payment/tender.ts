@@ -2,6 +2,7 @@
 // Pure: the payment dialog and the sale flow call these; money is integer paise throughout.
 import { toPaise } from '../../shell/format';
 import type { PayMode } from '../config';
+import { classProblem, type LicenceState, type ScheduleClass } from '../../trades/pharmacy/medicineRules';
 
 export const WALK_IN_NAME = 'Walk-in customer';
 
@@ -91,40 +92,15 @@ export function saleRoute(online: boolean, customerCloudId: string | null | unde
   return lines.every((l) => !!l.item.serverId) ? 'online' : 'offline';
 }
 
-export type ScheduleClass = 'H' | 'H1_X' | null;
-
-/** The prescription a bill's medicines call for: H1, X and NDPS always; H when the shop asks for it. */
-export function scheduleClass(schedules: readonly (string | null | undefined)[], askH: boolean): ScheduleClass {
-  if (schedules.some((s) => s === 'H1' || s === 'X' || s === 'NDPS')) return 'H1_X';
-  if (askH && schedules.includes('H')) return 'H';
-  return null;
-}
+// The medicine rules are the chemist's bill rules that the invoice editor follows too.
+export { scheduleClass, drugLicenceOf, type ScheduleClass, type LicenceState } from '../../trades/pharmacy/medicineRules';
 
 export interface RxFields { patientName: string; patientAddress: string; doctorName: string; doctorRegNo: string }
-
-export type LicenceState = 'ok' | 'expired' | 'none';
-
-/** The buyer's drug licence from its trade fields; a licence valid till a day before the bill day has expired. */
-export function drugLicenceOf(customer: { tradeFields?: unknown } | null | undefined, billDay: string):
-  { no: string; validTill: string | null; state: LicenceState } | null {
-  const f = customer?.tradeFields && typeof customer.tradeFields === 'object' ? customer.tradeFields as Record<string, unknown> : null;
-  const no = typeof f?.drugLicenceNo === 'string' ? f.drugLicenceNo.trim() : '';
-  if (!no) return null;
-  const till = typeof f?.dlValidTill === 'string' && /^\d{4}-\d{2}-\d{2}/.test(f.dlValidTill) ? f.dlValidTill.slice(0, 10) : null;
-  return { no, validTill: till, state: till !== null && till < billDay ? 'expired' : 'ok' };
-}
 
 /**
  * The text key of what the prescription still lacks, or null when complete or not needed. A buyer
  * with a valid drug licence (a chemist buying stock) needs no prescription.
  */
 export function scheduleProblem(cls: ScheduleClass, rx: RxFields, licence: LicenceState = 'none'): string | null {
-  if (!cls || licence === 'ok') return null;
-  if (!rx.patientName.trim() || !rx.doctorName.trim() || !rx.doctorRegNo.trim()) {
-    if (licence === 'expired') return 'The buyer\'s drug licence has expired. Update it on the customer, or add the patient and the doctor.';
-    return cls === 'H1_X' ? 'Schedule H1 / X medicine needs the patient name, doctor name and registration no.'
-      : 'Schedule H medicine needs the patient name, doctor name and registration no.';
-  }
-  if (!rx.patientAddress.trim()) return 'Schedule H / H1 / X medicine needs the patient address too.';
-  return null;
+  return classProblem(cls, rx, rx.patientAddress, licence);
 }

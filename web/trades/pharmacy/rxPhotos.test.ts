@@ -1,0 +1,79 @@
+import { describe, expect, it } from 'vitest';
+import { ApiError } from '../../cloud/errors';
+import { fitWithin, smallEnough } from './RxPhotoPicker';
+import { PICK_PHOTO_TEXT, RX_QUEUE_MAX, SIGN_IN_TEXT, TOO_BIG_TEXT, TOO_MANY_TEXT, canQueueRxPhoto, queueRxPhoto, sendRxPhotos, type RxDeps, type RxPhotoQueue } from './rxPhotos';
+
+const JPEG = 'data:image/jpeg;base64,AAAA';
+
+function fake(over: Partial<RxDeps> & { bills?: Record<string, { serverId?: string | null }>; fail?: Record<string, unknown> } = {}) {
+  let stored: unknown = null;
+  const sent: string[] = [];
+  let t = 0;
+  const deps: RxDeps = {
+    shop: () => 'biz_a',
+    read: async () => stored,
+    write: async (q) => { stored = JSON.parse(JSON.stringify(q)); },
+    bill: async (id) => over.bills?.[id],
+    upload: async (id) => { if (over.fail?.[id]) throw over.fail[id]; sent.push(id); },
+    now: () => ++t,
+    ...over,
+  };
+  return { deps, sent, queue: () => stored as RxPhotoQueue };
+}
+
+describe('the prescription photo queue', () => {
+  it.each([
+    ['no shop signed in', { shop: () => null }, JPEG, SIGN_IN_TEXT],
+    ['not an image', {}, 'data:text/plain;base64,AAAA', PICK_PHOTO_TEXT],
+    ['too long', {}, `data:image/png;base64,${'A'.repeat(2_100_001)}`, TOO_BIG_TEXT],
+    ['a good photo', {}, JPEG, null],
+  ] as const)('refuses %s', async (_t, over, url, want) => {
+    expect(await canQueueRxPhoto(url, fake(over).deps)).toBe(want);
+  });
+
+  it('refuses a 31st photo unless it replaces the one of the same bill', async () => {
+    const f = fake();
+    for (let i = 0; i < RX_QUEUE_MAX; i++) expect(await queueRxPhoto(`b${i}`, null, JPEG, f.deps)).toBeNull();
+    expect(await queueRxPhoto('b-new', null, JPEG, f.deps)).toBe(TOO_MANY_TEXT);
+    expect(await queueRxPhoto('b3', null, 'data:image/png;base64,BBBB', f.deps)).toBeNull();
+    const pending = f.queue().shops.biz_a.pending;
+    expect(pending).toHaveLength(RX_QUEUE_MAX);
+    expect(pending.at(-1)).toMatchObject({ localInvoiceId: 'b3', dataUrl: 'data:image/png;base64,BBBB' });
+  });
+
+  it('links photos to their synced bills, drops those of discarded bills, sends oldest first and keeps refusals', async () => {
+    const f = fake({
+      bills: { synced: { serverId: 'in_1' }, waiting: { serverId: null }, refused: { serverId: 'in_2' } },
+      fail: { in_2: new ApiError(422, 'No consent') },
+    });
+    for (const id of ['refused', 'synced', 'waiting', 'discarded']) await queueRxPhoto(id, null, JPEG, f.deps);
+    expect(await sendRxPhotos(f.deps)).toBe(1);
+    expect(f.sent).toEqual(['in_1']);
+    const mine = f.queue().shops.biz_a;
+    expect(mine.pending.map((x) => x.localInvoiceId)).toEqual(['waiting']);
+    expect(mine.refused).toMatchObject([{ localInvoiceId: 'refused', reason: 'No consent' }]);
+  });
+
+  it('stops at a failure that is not a refusal and keeps the rest', async () => {
+    const f = fake({ bills: { a: { serverId: 'in_a' }, b: { serverId: 'in_b' } }, fail: { in_a: new ApiError(503, 'Down') } });
+    await queueRxPhoto('a', null, JPEG, f.deps);
+    await queueRxPhoto('b', null, JPEG, f.deps);
+    expect(await sendRxPhotos(f.deps)).toBe(2);
+    expect(f.sent).toEqual([]);
+    expect(f.queue().shops.biz_a.pending.map((x) => x.serverInvoiceId)).toEqual(['in_a', 'in_b']);
+  });
+});
+
+describe('preparing a photo', () => {
+  it.each([
+    [4000, 3000, { width: 1600, height: 1200 }], [900, 1800, { width: 800, height: 1600 }], [640, 480, { width: 640, height: 480 }],
+  ])('draws %i x %i at its size within 1,600 pixels', (w, h, want) => { expect(fitWithin(w, h)).toEqual(want); });
+
+  it('takes the first quality that fits, and none when none does', () => {
+    const sizes: Record<number, number> = { 0.8: 2_000_000, 0.65: 1_950_000, 0.5: 1_000_000 };
+    const tried: number[] = [];
+    expect(smallEnough((q) => { tried.push(q); return 'x'.repeat(sizes[q]); })?.length).toBe(1_000_000);
+    expect(tried).toEqual([0.8, 0.65, 0.5]);
+    expect(smallEnough(() => 'x'.repeat(2_000_000))).toBeNull();
+  });
+});

@@ -1,0 +1,117 @@
+// Prescription photos of chemist's bills, queued on this computer per shop until their bill is in
+// the cloud, then sent oldest first. Kept in the local database (a bill's record depends on it);
+// the count of unsent work counts every shop's pending photos.
+import { markText } from '../../i18n/translate';
+import { ApiError } from '../../cloud/errors';
+import { putJson, p } from '../../cloud/endpoints/request';
+import { currentBusinessId } from '../../cloud/session';
+import { get, meta, setMeta } from '../../cloud/localdb';
+
+export const RX_KEY = 'rx_photos_v1';
+export const RX_QUEUE_MAX = 30;
+export const RX_PHOTO_MAX_CHARS = 2_100_000;
+export const RX_REFUSED_KEPT = 20;
+
+export const SIGN_IN_TEXT = markText('Sign in again to keep the photo');
+export const PICK_PHOTO_TEXT = markText('Pick a photo');
+export const TOO_BIG_TEXT = markText('That photo is too big. Take it again a little further away.');
+export const TOO_MANY_TEXT = markText('Too many prescription photos are waiting to be sent. Connect to the internet first.');
+
+export interface RxPhoto { localInvoiceId: string; serverInvoiceId: string | null; dataUrl: string; at: number }
+export interface RxRefusal { localInvoiceId: string; reason: string; at: number }
+export interface RxPhotoQueue { v: 1; shops: Record<string, { pending: RxPhoto[]; refused: RxRefusal[] }> }
+
+export interface RxDeps {
+  shop: () => string | null;
+  read: () => Promise<unknown>;
+  write: (q: RxPhotoQueue) => Promise<void>;
+  /** The bill's row on this computer: gone, or its cloud id once synced. */
+  bill: (localId: string) => Promise<{ serverId?: string | null } | undefined>;
+  upload: (serverInvoiceId: string, dataUrl: string) => Promise<unknown>;
+  now: () => number;
+}
+
+export const defaultRxDeps: RxDeps = {
+  shop: () => currentBusinessId(),
+  read: () => meta(RX_KEY),
+  write: (q) => setMeta(RX_KEY, q),
+  bill: async (id) => (await get('invoices', id)) as { serverId?: string | null } | undefined,
+  upload: (id, dataUrl) => putJson(p`/pharmacy/prescriptions/${id}`, { imageDataUrl: dataUrl, consent: true }),
+  now: () => Date.now(),
+};
+
+/** The stored queue, or an empty one when it is not of its form. */
+export function queueOf(v: unknown): RxPhotoQueue {
+  const q = v as RxPhotoQueue | null;
+  if (!q || q.v !== 1 || !q.shops || typeof q.shops !== 'object') return { v: 1, shops: {} };
+  return q;
+}
+
+const isImage = (dataUrl: string) => /^data:image\/(jpeg|png);base64,[A-Za-z0-9+/=]+$/.test(dataUrl);
+
+function problemOf(q: RxPhotoQueue, shop: string | null, localId: string | null, dataUrl: string): string | null {
+  if (!shop) return SIGN_IN_TEXT;
+  if (!isImage(dataUrl)) return PICK_PHOTO_TEXT;
+  if (dataUrl.length > RX_PHOTO_MAX_CHARS) return TOO_BIG_TEXT;
+  const pending = q.shops[shop]?.pending ?? [];
+  if (pending.length >= RX_QUEUE_MAX && !pending.some((x) => x.localInvoiceId === localId)) return TOO_MANY_TEXT;
+  return null;
+}
+
+export async function canQueueRxPhoto(dataUrl: string, deps: RxDeps = defaultRxDeps): Promise<string | null> {
+  return problemOf(queueOf(await deps.read()), deps.shop(), null, dataUrl);
+}
+
+/** Queues a bill's photo (replacing a pending one of the same bill); null, or why not. */
+export async function queueRxPhoto(localInvoiceId: string, serverInvoiceId: string | null, dataUrl: string, deps: RxDeps = defaultRxDeps): Promise<string | null> {
+  const q = queueOf(await deps.read());
+  const shop = deps.shop();
+  const problem = problemOf(q, shop, localInvoiceId, dataUrl);
+  if (problem || !shop) return problem;
+  const mine = q.shops[shop] ?? { pending: [], refused: [] };
+  mine.pending = [...mine.pending.filter((x) => x.localInvoiceId !== localInvoiceId), { localInvoiceId, serverInvoiceId, dataUrl, at: deps.now() }];
+  mine.refused = mine.refused.filter((x) => x.localInvoiceId !== localInvoiceId);
+  await deps.write({ v: 1, shops: { ...q.shops, [shop]: mine } });
+  return null;
+}
+
+let running: Promise<number> | null = null;
+
+/** Sends what can be sent; the number still pending. A call while one runs joins it. */
+export function sendRxPhotos(deps: RxDeps = defaultRxDeps): Promise<number> {
+  if (!running) running = sendOnce(deps).finally(() => { running = null; });
+  return running;
+}
+
+async function sendOnce(deps: RxDeps): Promise<number> {
+  const shop = deps.shop();
+  if (!shop) return 0;
+  const q = queueOf(await deps.read());
+  const mine = q.shops[shop];
+  if (!mine?.pending.length) return 0;
+  const save = () => deps.write({ v: 1, shops: { ...q.shops, [shop]: mine } });
+  const linked: RxPhoto[] = [];
+  for (const ph of mine.pending) {
+    if (ph.serverInvoiceId) { linked.push(ph); continue; }
+    const row = await deps.bill(ph.localInvoiceId);
+    if (!row) continue;
+    linked.push(row.serverId ? { ...ph, serverInvoiceId: row.serverId } : ph);
+  }
+  mine.pending = linked;
+  await save();
+  for (const ph of [...mine.pending].sort((a, b) => a.at - b.at)) {
+    if (!ph.serverInvoiceId) continue;
+    try {
+      await deps.upload(ph.serverInvoiceId, ph.dataUrl);
+      mine.pending = mine.pending.filter((x) => x !== ph);
+    } catch (e) {
+      const status = e instanceof ApiError ? e.status : 0;
+      // Not a refusal of this photo: the rest wait for the next run.
+      if (status < 400 || status > 499 || status === 401 || status === 429) { await save(); return mine.pending.length; }
+      mine.pending = mine.pending.filter((x) => x !== ph);
+      mine.refused = [{ localInvoiceId: ph.localInvoiceId, reason: (e as Error).message || 'Refused', at: deps.now() }, ...mine.refused].slice(0, RX_REFUSED_KEPT);
+    }
+    await save();
+  }
+  return mine.pending.length;
+}
