@@ -5,6 +5,7 @@ import type { Route } from '../shell/routes/route';
 import type { DeskBusiness } from '../shell/routes/deskTable';
 import { menuTabsOf } from '../shell/trade/menus';
 import { useOnline } from '../shell/state/hooks';
+import { countApprovalWithheld } from '../shell/routes/rule';
 import { translate, markText } from '../i18n/translate';
 import { StockInOut } from './StockInOut';
 import { StockLedger } from './StockLedger';
@@ -52,7 +53,7 @@ export function StockHub({ go, onSignedOut, business, initialTab }: {
         </div>
       )}
       {tab === 'inout' && <><StockInOut /><StockLedger /></>}
-      {tab === 'count' && <StockCountList onSignedOut={onSignedOut} />}
+      {tab === 'count' && <StockCountList onSignedOut={onSignedOut} counterBlind={countApprovalWithheld()} />}
       {tab === 'reorder' && (online ? <ReorderPlan /> : <div className="muted">{translate('Reorder needs the internet.')}</div>)}
     </div>
   );
