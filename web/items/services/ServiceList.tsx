@@ -15,7 +15,7 @@ export interface ServiceItem {
   sellingPricePaise?: number | null; isGstExempt?: boolean; defaultGstRateBps?: number | null; isActive?: boolean;
 }
 
-const SLABS = ['0', '0.25', '3', '5', '12', '18', '28', '40'];
+const SLABS = ['0', '0.25', '3', '5', '18', '40'];
 const AMOUNT = /^\d+(\.\d{1,2})?$/;
 
 /** The create or change body of the form; the description goes when typed, or when it had one to clear. */
