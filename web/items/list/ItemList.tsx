@@ -99,7 +99,9 @@ export function ItemList({ go, onSignedOut, title, business, serviceStart }: {
     return () => { live = false; };
   }, [online, tab, keepsStock, tick]);
 
-  const matches = useMemo(() => filterItems(local?.filter((r) => r.isActive !== false && !r.deletedAt), search) ?? undefined, [local, search]);
+  // The active rows keep their identity between keystrokes, so the filter's prepared search is reused.
+  const active = useMemo(() => local?.filter((r) => r.isActive !== false && !r.deletedAt), [local]);
+  const matches = useMemo(() => filterItems(active, search) ?? undefined, [active, search]);
   const shownServer = online && server && server.key === key ? server : null;
   const localFirst = filter === 'all' && page === 1;
   const rows: Item[] | undefined = shownServer ? shownServer.items
