@@ -99,9 +99,9 @@ export function ItemList({ go, onSignedOut, title, business, serviceStart }: {
     return () => { live = false; };
   }, [online, tab, keepsStock, tick]);
 
-  // The active rows keep their identity between keystrokes, so the filter's prepared search is reused.
-  const active = useMemo(() => local?.filter((r) => r.isActive !== false && !r.deletedAt), [local]);
-  const matches = useMemo(() => filterItems(active, search) ?? undefined, [active, search]);
+  // The kept rows go to the filter as they are (it leaves inactive items out), so the search it
+  // prepared for them, shared with the counter and the pickers, is reused on every keystroke.
+  const matches = useMemo(() => filterItems(local, search), [local, search]);
   const shownServer = online && server && server.key === key ? server : null;
   const localFirst = filter === 'all' && page === 1;
   const rows: Item[] | undefined = shownServer ? shownServer.items
