@@ -12,6 +12,7 @@ import { availableParallelism, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { launchBrowser, startPreview } from '../e2e/lib.mjs';
 import { DEVCLOUD_SEED, startDevcloud } from '../e2e/devcloud.mjs';
+import { storedProducts } from './lib/pulled.mjs';
 
 const ITEMS = Number(process.env.BENCH_ITEMS) || 100_000;
 const SCANS = 200;
@@ -60,18 +61,6 @@ try {
     .observe({ type: 'longtask', buffered: true });
 } catch {}
 window.__longSince = (t0) => window.__long.filter(([s]) => s >= t0).map(([, d]) => d);`;
-
-const storedProducts = (page) => page.evaluate(() => new Promise((resolve) => {
-  const r = indexedDB.open('quorvel-local');
-  r.onsuccess = () => {
-    const db = r.result;
-    if (!db.objectStoreNames.contains('products')) { db.close(); resolve(0); return; }
-    const c = db.transaction('products').objectStore('products').count();
-    c.onsuccess = () => { db.close(); resolve(c.result); };
-    c.onerror = () => { db.close(); resolve(0); };
-  };
-  r.onerror = () => resolve(0);
-}));
 
 async function unlock(page) {
   await page.getByRole('button', { name: /Ramesh/ }).click();

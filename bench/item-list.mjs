@@ -8,6 +8,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { launchBrowser, startPreview } from '../e2e/lib.mjs';
 import { DEVCLOUD_SEED, startDevcloud } from '../e2e/devcloud.mjs';
+import { waitForPull } from './lib/pulled.mjs';
 
 const ITEMS = Number(process.env.BENCH_ITEMS) || 100_000;
 const PIN = '4826';
@@ -32,17 +33,6 @@ const cloud = await startDevcloud({ seed: seedFile, timeoutMs: 120000 });
 const web = await startPreview();
 const browser = await launchBrowser({ apiBase: cloud.apiBase });
 
-const stored = (page) => page.evaluate(() => new Promise((resolve) => {
-  const r = indexedDB.open('quorvel-local');
-  r.onsuccess = () => {
-    const db = r.result;
-    if (!db.objectStoreNames.contains('products')) { db.close(); resolve(0); return; }
-    const c = db.transaction('products').objectStore('products').count();
-    c.onsuccess = () => { db.close(); resolve(c.result); };
-    c.onerror = () => { db.close(); resolve(0); };
-  };
-  r.onerror = () => resolve(0);
-}));
 const pct = (list, q) => { const s = [...list].sort((a, b) => a - b); return s[Math.min(s.length - 1, Math.floor(s.length * q))]; };
 
 try {
@@ -53,14 +43,7 @@ try {
   await page.getByLabel('Password', { exact: true }).fill(cloud.password);
   await page.getByRole('button', { name: 'Sign In' }).click();
   await page.getByText('Who is at the counter?').waitFor({ timeout: 20000 });
-  const t0 = Date.now();
-  for (;;) {
-    const n = await stored(page);
-    if (n >= ITEMS) break;
-    if (Date.now() - t0 > 600_000) throw new Error(`only ${n} items pulled in 10 minutes`);
-    await page.evaluate(() => window.dispatchEvent(new Event('online')));
-    await new Promise((r) => setTimeout(r, 2000));
-  }
+  await waitForPull(page, ITEMS);
   await page.getByRole('button', { name: /Ramesh/ }).click();
   await page.keyboard.type(PIN);
   await page.keyboard.press('Enter');

@@ -16,7 +16,7 @@ import { hasBox } from '../../auth/boxes';
 import { tradeKeepsStock } from '../../trades/trades';
 import { stockBadge } from '../product';
 import { translate, translateWith } from '../../i18n/translate';
-import { ITEM_LIST_FILTERS, filterCount, gatherSizes, packBreakdown, type ItemListFilter, type StockValueReply } from './itemListRules';
+import { ITEM_LIST_FILTERS, filterCount, firstByName, gatherSizes, packBreakdown, type ItemListFilter, type StockValueReply } from './itemListRules';
 
 const ServicesList = lazy(() => import('../services/ServiceList').then((m) => ({ default: m.ServicesList })));
 
@@ -101,14 +101,24 @@ export function ItemList({ go, onSignedOut, title, business, serviceStart }: {
 
   // The kept rows go to the filter as they are (it leaves inactive items out), so the search it
   // prepared for them, shared with the counter and the pickers, is reused on every keystroke.
-  const matches = useMemo(() => filterItems(local, search), [local, search]);
+  const plainFirst = !search.trim() && page === 1;
+  const matches = useMemo(() => (plainFirst ? undefined : filterItems(local, search)), [local, search, plainFirst]);
+  const firstRows = useMemo(() => (plainFirst && local ? firstByName(local, PAGE) : undefined), [local, plainFirst]);
+  const activeCount = useMemo(() => local?.reduce((n, r) => n + (r.isActive === false ? 0 : 1), 0), [local]);
+  // The full search is prepared once the first rows are painted, so the first keystroke finds it ready.
+  useEffect(() => {
+    if (!local) return;
+    const t = setTimeout(() => { filterItems(local, ''); }, 300);
+    return () => clearTimeout(t);
+  }, [local]);
   const shownServer = online && server && server.key === key ? server : null;
   const localFirst = filter === 'all' && page === 1;
   const rows: Item[] | undefined = shownServer ? shownServer.items
     : online && !localFirst ? undefined
-      : matches ? matches.slice((page - 1) * PAGE, page * PAGE) : undefined;
+      : firstRows ?? (matches ? matches.slice((page - 1) * PAGE, page * PAGE) : undefined);
   const ordered = rows ? gatherSizes(rows) : undefined;
-  const totalPages = shownServer ? shownServer.totalPages : Math.max(1, Math.ceil((matches?.length ?? 0) / PAGE));
+  const localCount = plainFirst ? activeCount ?? 0 : matches?.length ?? 0;
+  const totalPages = shownServer ? shownServer.totalPages : Math.max(1, Math.ceil(localCount / PAGE));
   const missingHsn = (ordered ?? []).filter((r) => !String(r.hsnCode ?? '').trim()).length;
   const total = search.trim() && value ? (value.productCount ?? 0) + (value.serviceCount ?? 0) : shownServer ? shownServer.total : null;
 
@@ -213,7 +223,7 @@ export function ItemList({ go, onSignedOut, title, business, serviceStart }: {
             <div className="between" style={{ marginTop: 10, gap: 8, flexWrap: 'wrap' }}>
               <span className="muted" data-testid="item-footer">
                 {shownServer ? translateWith('Showing {0} of {1} item{2}', ordered?.length ?? 0, shownServer.total, s(shownServer.total))
-                  : translateWith('{0} item{1} synced to this computer', matches?.length ?? 0, s(matches?.length ?? 0))}
+                  : translateWith('{0} item{1} synced to this computer', localCount, s(localCount))}
               </span>
               {totalPages > 1 && (
                 <span className="row" style={{ gap: 4 }}>

@@ -58,3 +58,12 @@ describe('services', () => {
     expect('description' in serviceBody(form({ description: '' }), null)).toBe(false);
   });
 });
+
+it('the first rows of a big list come in the same order the full filter gives', async () => {
+  const { filterItems } = await import('../../cloud/filters/listFilters');
+  const { firstByName } = await import('./itemListRules');
+  const names = ['tea 10', 'Tea 9', 'atta', 'Zeera', 'basmati', 'Atta 2', 'ghee', 'Tea 100', 'dal', 'Rice'];
+  const rows = names.map((name, i) => ({ id: `p${i}`, name, isActive: i !== 4 }));
+  expect(firstByName(rows, 4).map((r) => r.name)).toEqual(filterItems(rows, '')!.slice(0, 4).map((r) => r.name));
+  expect(firstByName(rows, 20)).toHaveLength(9);
+});

@@ -97,3 +97,20 @@ export function groupByHsn<T extends { item: { hsnCode?: string | null } }>(list
   }
   return [...groups].map(([hsn, rows]) => ({ hsn, rows }));
 }
+
+const collator = new Intl.Collator(undefined, { sensitivity: 'base', numeric: true });
+
+/** The first n active rows in name order, picked in one pass so a big list opens without sorting it all. */
+export function firstByName<R extends { name?: string | null; isActive?: boolean | null }>(rows: readonly R[], n: number): R[] {
+  const top: R[] = [];
+  const cmp = (a: R, b: R) => collator.compare(String(a.name ?? ''), String(b.name ?? ''));
+  for (const r of rows) {
+    if (r.isActive === false) continue;
+    if (top.length === n && cmp(r, top[n - 1]) >= 0) continue;
+    let at = top.length;
+    while (at > 0 && cmp(r, top[at - 1]) < 0) at--;
+    top.splice(at, 0, r);
+    if (top.length > n) top.pop();
+  }
+  return top;
+}
