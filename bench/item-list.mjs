@@ -8,7 +8,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { launchBrowser, startPreview } from '../e2e/lib.mjs';
 import { DEVCLOUD_SEED, startDevcloud } from '../e2e/devcloud.mjs';
-import { waitForPull } from './lib/pulled.mjs';
+import { bigShopItems, waitForPull } from './lib/pulled.mjs';
 
 const ITEMS = Number(process.env.BENCH_ITEMS) || 100_000;
 const PIN = '4826';
@@ -17,14 +17,7 @@ const SHOP = 'biz_ganesh';
 const work = mkdtempSync(join(tmpdir(), 'palvento-bench-items-'));
 const seed = JSON.parse(readFileSync(DEVCLOUD_SEED, 'utf8'));
 const shop = seed.businesses.find((b) => b.id === SHOP);
-const brands = ['Tata', 'Amul', 'Parle', 'Britannia', 'Haldiram', 'Dabur', 'Patanjali', 'Fortune', 'Aashirvaad', 'Surf'];
-const kinds = ['Salt', 'Butter', 'Biscuits', 'Namkeen', 'Honey', 'Atta', 'Oil', 'Soap', 'Tea', 'Dal'];
-for (let i = 0; i < ITEMS; i += 1) {
-  shop.products.push({
-    id: `pb_${String(i).padStart(6, '0')}`, name: `${brands[i % 10]} ${kinds[Math.floor(i / 10) % 10]} ${1 + (i % 997)} g pack ${i}`,
-    hsnCode: '2106', unit: 'PCS', sellingPricePaise: 1000 + (i % 500), defaultGstRateBps: 500, priceIncludesTax: true, sku: `B${i}`,
-  });
-}
+for (const item of bigShopItems(ITEMS)) shop.products.push(item);
 const seedFile = join(work, 'seed.json');
 writeFileSync(seedFile, JSON.stringify(seed));
 

@@ -22,3 +22,19 @@ export async function waitForPull(page, items, limitMs = 600_000) {
     await new Promise((r) => setTimeout(r, 2000));
   }
 }
+
+const BRANDS = ['Tata', 'Amul', 'Parle', 'Britannia', 'Haldiram', 'Dabur', 'Patanjali', 'Fortune', 'Aashirvaad', 'Surf'];
+const KINDS = ['Salt', 'Butter', 'Biscuits', 'Namkeen', 'Honey', 'Atta', 'Oil', 'Soap', 'Tea', 'Dal'];
+
+/** A big shop's items for a seed: names that mix ten brands and ten kinds, plus what `more` adds. */
+export function bigShopItems(count, more = () => ({})) {
+  const out = [];
+  for (let i = 0; i < count; i += 1) {
+    out.push({
+      id: `pb_${String(i).padStart(6, '0')}`, name: `${BRANDS[i % 10]} ${KINDS[Math.floor(i / 10) % 10]} ${1 + (i % 997)} g pack ${i}`,
+      hsnCode: '2106', unit: 'PCS', sellingPricePaise: 1000 + (i % 500), defaultGstRateBps: 500, priceIncludesTax: true, sku: `B${i}`,
+      ...more(i),
+    });
+  }
+  return out;
+}
