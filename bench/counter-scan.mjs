@@ -12,6 +12,7 @@ import { availableParallelism, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { launchBrowser, startPreview } from '../e2e/lib.mjs';
 import { DEVCLOUD_SEED, startDevcloud } from '../e2e/devcloud.mjs';
+import { bigShopItems, storedProducts } from './lib/pulled.mjs';
 
 const ITEMS = Number(process.env.BENCH_ITEMS) || 100_000;
 const SCANS = 200;
@@ -30,15 +31,7 @@ const codeOf = (i) => ean13(`890${String(i).padStart(9, '0')}`);
 const work = mkdtempSync(join(tmpdir(), 'palvento-bench-scan-'));
 const seed = JSON.parse(readFileSync(DEVCLOUD_SEED, 'utf8'));
 const shop = seed.businesses.find((b) => b.id === SHOP);
-const brands = ['Tata', 'Amul', 'Parle', 'Britannia', 'Haldiram', 'Dabur', 'Patanjali', 'Fortune', 'Aashirvaad', 'Surf'];
-const kinds = ['Salt', 'Butter', 'Biscuits', 'Namkeen', 'Honey', 'Atta', 'Oil', 'Soap', 'Tea', 'Dal'];
-for (let i = 0; i < ITEMS; i += 1) {
-  shop.products.push({
-    id: `pb_${String(i).padStart(6, '0')}`, name: `${brands[i % 10]} ${kinds[Math.floor(i / 10) % 10]} ${1 + (i % 997)} g pack ${i}`,
-    hsnCode: '2106', unit: 'PCS', sellingPricePaise: 1000 + (i % 500), mrpPaise: null, defaultGstRateBps: 500, priceIncludesTax: true,
-    barcode: codeOf(i), sku: `B${i}`, openingStock: '50',
-  });
-}
+for (const item of bigShopItems(ITEMS, (i) => ({ mrpPaise: null, barcode: codeOf(i), openingStock: '50' }))) shop.products.push(item);
 const seedFile = join(work, 'seed.json');
 writeFileSync(seedFile, JSON.stringify(seed));
 
@@ -60,18 +53,6 @@ try {
     .observe({ type: 'longtask', buffered: true });
 } catch {}
 window.__longSince = (t0) => window.__long.filter(([s]) => s >= t0).map(([, d]) => d);`;
-
-const storedProducts = (page) => page.evaluate(() => new Promise((resolve) => {
-  const r = indexedDB.open('quorvel-local');
-  r.onsuccess = () => {
-    const db = r.result;
-    if (!db.objectStoreNames.contains('products')) { db.close(); resolve(0); return; }
-    const c = db.transaction('products').objectStore('products').count();
-    c.onsuccess = () => { db.close(); resolve(c.result); };
-    c.onerror = () => { db.close(); resolve(0); };
-  };
-  r.onerror = () => resolve(0);
-}));
 
 async function unlock(page) {
   await page.getByRole('button', { name: /Ramesh/ }).click();

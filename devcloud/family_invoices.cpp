@@ -450,6 +450,10 @@ void moveStock(Ctx& c, const json& inv, int sign) {
     (*row)["quantityOnHand"] = (m < 0 ? "-" : "") + bill::qtyText(m < 0 ? -m : m);
     if (m == 0) (*row)["quantityOnHand"] = "0";
     c.app.putDoc("inventory", c.shopId, *row);
+    if (q != 0)
+      logStockMove(c.app, c.shopId, l["productId"].get<std::string>(), "SALE", sign * q, m,
+                   inv.value("invoiceNumber", json()).is_string() ? inv["invoiceNumber"].get<std::string>() : "",
+                   inv.value("godownId", json()).is_string() ? inv["godownId"].get<std::string>() : "");
   }
 }
 

@@ -190,6 +190,7 @@ App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomByte
   registerShifts(*this);
   registerMisc(*this);
   registerDocumentsRender(*this);
+  registerStock(*this);
 }
 
 App::~App() {

@@ -301,6 +301,11 @@ void registerPos(App& app);
 void registerShifts(App& app);
 void registerMisc(App& app);
 void registerDocumentsRender(App& app);
+void registerStock(App& app);
+
+// Stock ledger: one append-only movement for every change of an item's stock.
+void logStockMove(App& app, const std::string& shop, const std::string& productId, const std::string& type,
+                  int64_t deltaMillis, int64_t balanceMillis, const std::string& notes = "", const std::string& godownId = "");
 
 // Loads the seed file into an empty database; prints the demo users. Returns the problems found.
 std::vector<std::string> loadSeed(App& app, const std::string& path, std::ostream& out);

@@ -1499,3 +1499,63 @@ TEST_F(Devcloud, OpeningBalanceThenTheBill) {
   cloud->post("/payments/" + pid + "/cancel", {{"reason", "Entered twice"}}, owner);
   EXPECT_EQ(status()["outstandingPaise"], 5000);
 }
+
+// A count corrects each counted line by the shelf against the stock when it was counted: stock
+// that left after counting is not counted as lost again. Every change is in the item's record.
+TEST_F(Devcloud, StockCountPostsAgainstTheStockWhenCounted) {
+  auto made = cloud->post("/products", {{"name", "Counted dal 1 kg"}, {"unit", "PCS"}, {"purchasePricePaise", 9000}}, owner);
+  ASSERT_EQ(made.status, 201) << made.raw;
+  auto pid = made.data()["id"].get<std::string>();
+  auto move = [&](const char* dir, const char* qty) {
+    json body = {{"direction", dir}, {"lines", {{{"productId", pid}, {"quantity", qty}}}}};
+    if (std::string(dir) == "OUT") body["reason"] = "DAMAGED";
+    auto r = cloud->post("/inventory/stock-entries", body, owner);
+    ASSERT_EQ(r.status, 201) << r.raw;
+  };
+  move("IN", "36");
+  auto start = cloud->post("/inventory/counts", {{"scope", "ALL"}}, owner);
+  ASSERT_EQ(start.status, 201) << start.raw;
+  auto id = start.data()["id"].get<std::string>();
+  json lines = {{"lines", {{{"productId", pid}, {"countedQty", "30"}}}}};
+  auto put = cloud->call("PUT", "/inventory/counts/" + id + "/lines", dumpJson(lines), owner);
+  ASSERT_EQ(put.status, 200) << put.raw;
+  EXPECT_EQ(put.data()["totals"]["counted"], 1);
+  EXPECT_EQ(put.data()["totals"]["differing"], 1);
+  EXPECT_EQ(put.data()["totals"]["shortageValuePaise"], 54000);
+  move("OUT", "2");
+
+  auto seen = cloud->call("GET", "/inventory/counts/" + id, "", staff);
+  ASSERT_EQ(seen.status, 200) << seen.raw;
+  EXPECT_EQ(seen.data()["canPost"], false);
+  EXPECT_TRUE(seen.data()["lines"][0]["systemQty"].is_null());
+  EXPECT_FALSE(seen.data()["totals"].contains("differing"));
+  EXPECT_EQ(cloud->post("/inventory/counts/" + id + "/post", json::object(), staff).status, 403);
+
+  auto posted = cloud->post("/inventory/counts/" + id + "/post", json::object(), owner);
+  ASSERT_EQ(posted.status, 200) << posted.raw;
+  EXPECT_EQ(posted.data()["adjusted"], 1);
+  EXPECT_EQ(cloud->call("GET", "/inventory-items/by-product/" + pid, "", owner).data()["quantityOnHand"], "28");
+  auto moves = cloud->call("GET", "/stock-movements?productId=" + pid, "", owner).data()["items"];
+  ASSERT_EQ(moves.size(), 3u) << moves.dump();
+  std::vector<std::string> got;
+  for (auto& m : moves) got.push_back(m["type"].get<std::string>() + " " + m["quantityDelta"].get<std::string>() + " " + m["balanceAfter"].get<std::string>());
+  EXPECT_EQ(got, (std::vector<std::string>{"ADJUSTMENT -6 28", "STOCK_OUT -2 34", "STOCK_IN 36 36"}));
+
+  auto late = cloud->call("PUT", "/inventory/counts/" + id + "/lines", dumpJson(lines), owner);
+  EXPECT_EQ(late.status, 409);
+  EXPECT_EQ(late.code(), "COUNT_CLOSED");
+}
+
+TEST_F(Devcloud, StockMovementsRefuseNothingAndGoingOutAtOpening) {
+  auto made = cloud->post("/products", {{"name", "Corrected sugar 1 kg"}, {"unit", "PCS"}}, owner);
+  ASSERT_EQ(made.status, 201) << made.raw;
+  auto pid = made.data()["id"].get<std::string>();
+  for (auto bad : {"0", "0.000", "-5", "abc", "1.2345"}) {
+    json body = {{"productId", pid}, {"type", "OPENING"}, {"quantityDelta", bad}};
+    EXPECT_EQ(cloud->post("/stock-movements", body, owner).status, 400) << bad;
+  }
+  ASSERT_EQ(cloud->post("/stock-movements", {{"productId", pid}, {"type", "OPENING"}, {"quantityDelta", "10"}}, owner).status, 201);
+  auto fix = cloud->post("/stock-movements", {{"productId", pid}, {"type", "ADJUSTMENT"}, {"quantityDelta", "-0.5"}}, owner);
+  ASSERT_EQ(fix.status, 201) << fix.raw;
+  EXPECT_EQ(fix.data()["quantityOnHand"], "9.5");
+}

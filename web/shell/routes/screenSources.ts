@@ -3,6 +3,8 @@
 import type { ComponentType } from 'react';
 import { InvoiceEditor } from '../../billing/invoice/InvoiceEditor';
 import { PartyList } from '../../parties/PartyDesk';
+import { ItemList } from '../../items/list/ItemList';
+import { StockHub } from '../../stock/StockHub';
 
 // eslint-disable-next-line @typescript-eslint/no-explicit-any
 export type AnyScreen = ComponentType<any>;
@@ -11,6 +13,10 @@ export type ScreenModule = Record<string, unknown>;
 export const MAIN_SCREENS: Readonly<Record<string, AnyScreen>> = {
   InvoiceEditor,
   PartyList,
+  ItemList,
+  StockHub,
 };
 
-export const SCREEN_MODULES: Readonly<Record<string, () => Promise<ScreenModule>>> = {};
+export const SCREEN_MODULES: Readonly<Record<string, () => Promise<ScreenModule>>> = {
+  ServiceList: () => import('../../items/services/ServiceList'),
+};

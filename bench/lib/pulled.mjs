@@ -1,0 +1,40 @@
+// How many items the page's local store holds, and waiting for the app's own sync to pull them all
+// (a pull takes at most 200 pages; "online" asks for the next run).
+export const storedProducts = (page) => page.evaluate(() => new Promise((resolve) => {
+  const r = indexedDB.open('quorvel-local');
+  r.onsuccess = () => {
+    const db = r.result;
+    if (!db.objectStoreNames.contains('products')) { db.close(); resolve(0); return; }
+    const c = db.transaction('products').objectStore('products').count();
+    c.onsuccess = () => { db.close(); resolve(c.result); };
+    c.onerror = () => { db.close(); resolve(0); };
+  };
+  r.onerror = () => resolve(0);
+}));
+
+export async function waitForPull(page, items, limitMs = 600_000) {
+  const t0 = Date.now();
+  for (;;) {
+    const n = await storedProducts(page);
+    if (n >= items) return Date.now() - t0;
+    if (Date.now() - t0 > limitMs) throw new Error(`only ${n} items pulled in ${Math.round(limitMs / 60000)} minutes`);
+    await page.evaluate(() => window.dispatchEvent(new Event('online')));
+    await new Promise((r) => setTimeout(r, 2000));
+  }
+}
+
+const BRANDS = ['Tata', 'Amul', 'Parle', 'Britannia', 'Haldiram', 'Dabur', 'Patanjali', 'Fortune', 'Aashirvaad', 'Surf'];
+const KINDS = ['Salt', 'Butter', 'Biscuits', 'Namkeen', 'Honey', 'Atta', 'Oil', 'Soap', 'Tea', 'Dal'];
+
+/** A big shop's items for a seed: names that mix ten brands and ten kinds, plus what `more` adds. */
+export function bigShopItems(count, more = () => ({})) {
+  const out = [];
+  for (let i = 0; i < count; i += 1) {
+    out.push({
+      id: `pb_${String(i).padStart(6, '0')}`, name: `${BRANDS[i % 10]} ${KINDS[Math.floor(i / 10) % 10]} ${1 + (i % 997)} g pack ${i}`,
+      hsnCode: '2106', unit: 'PCS', sellingPricePaise: 1000 + (i % 500), defaultGstRateBps: 500, priceIncludesTax: true, sku: `B${i}`,
+      ...more(i),
+    });
+  }
+  return out;
+}

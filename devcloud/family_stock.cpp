@@ -1,0 +1,446 @@
+// Stock: the append-only movement record of every item, corrections by hand, stock counts and
+// their posting, the stock value figures and reorder suggestions worked out from the record.
+// Quantities are whole thousandths throughout.
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <map>
+#include <set>
+
+#include "billing.h"
+#include "server.h"
+
+namespace dc {
+
+namespace {
+
+std::string signedQty(int64_t m) {
+  if (m == 0) return "0";
+  return (m < 0 ? "-" : "") + bill::qtyText(m < 0 ? -m : m);
+}
+
+int64_t onHandOf(App& app, const std::string& shop, const std::string& pid) {
+  auto row = app.shopDocRef("inventory", shop, "inv_" + pid);
+  return row ? row->value("onHandMillis", int64_t(0)) : 0;
+}
+
+// Sets an item's stock and writes the movement that explains the change.
+void changeStock(App& app, const std::string& shop, const std::string& pid, int64_t delta, const std::string& type,
+                 const std::string& notes, const std::string& godownId = "") {
+  auto id = "inv_" + pid;
+  auto row = app.getShopDoc("inventory", shop, id);
+  json inv = row ? *row : json{{"id", id}, {"productId", pid}, {"onHandMillis", 0}, {"reorderLevel", nullptr}};
+  int64_t m = inv.value("onHandMillis", int64_t(0)) + delta;
+  inv["onHandMillis"] = m;
+  inv["quantityOnHand"] = signedQty(m);
+  app.putDoc("inventory", shop, inv);
+  logStockMove(app, shop, pid, type, delta, m, notes, godownId);
+}
+
+int64_t qtyOr(const json& j, const char* f, int64_t dflt) {
+  if (!j.contains(f) || !j[f].is_string()) return dflt;
+  auto s = j[f].get<std::string>();
+  bool neg = !s.empty() && s[0] == '-';
+  auto m = bill::parseQtyMillis(neg ? s.substr(1) : s);
+  return m ? (neg ? -*m : *m) : dflt;
+}
+
+// ---- stock counts ---------------------------------------------------------------------------
+
+std::string countKey(const json& l) {
+  auto b = l.value("batchId", json());
+  return l.value("productId", "") + (b.is_string() && !b.get<std::string>().empty() ? "|" + b.get<std::string>() : "");
+}
+
+json countOr404(Ctx& c, const std::string& id) {
+  auto d = c.app.getShopDoc("stockCounts", c.shopId, id);
+  if (!d) throw ApiFail{404, "Stock count not found", "NOT_FOUND", {{"id", id}}};
+  return *d;
+}
+
+bool mayPost(Ctx& c) {
+  return (c.role == "owner" || c.role == "admin" || c.role == "manager") && c.hasBox("inventory.write");
+}
+
+// The count as the interface reads it: each line with today's stock, and the figures only the
+// people who may post see.
+json countReply(Ctx& c, const json& cnt) {
+  bool post = mayPost(c);
+  json lines = json::array();
+  int64_t counted = 0, differing = 0, shortV = 0, extraV = 0;
+  std::map<std::string, std::shared_ptr<const json>> products;
+  for (auto l : cnt["lines"]) {
+    auto pid = l.value("productId", "");
+    auto& p = products[pid];
+    if (!p) p = c.app.shopDocRef("products", c.shopId, pid);
+    int64_t sys = 0;
+    if (l.value("batchId", json()).is_string()) {
+      auto b = c.app.shopDocRef("batches", c.shopId, l["batchId"].get<std::string>());
+      sys = b ? qtyOr(*b, "quantityInStock", 0) : 0;
+    } else {
+      sys = onHandOf(c.app, c.shopId, pid);
+    }
+    l["systemQty"] = post ? json(signedQty(sys)) : json(nullptr);
+    l["difference"] = nullptr;
+    l["differenceValuePaise"] = nullptr;
+    if (l["countedQty"].is_string()) {
+      counted++;
+      int64_t at = qtyOr(l, "systemQtyAtCount", sys);
+      int64_t diff = qtyOr(l, "countedQty", 0) - at;
+      int64_t cost = p ? p->value("purchasePricePaise", int64_t(0)) : 0;
+      int64_t value = bill::divRound(diff * cost, 1000);
+      if (diff != 0) differing++;
+      if (value < 0) shortV -= value; else extraV += value;
+      if (post) { l["difference"] = signedQty(diff); l["differenceValuePaise"] = value; }
+    }
+    if (!post) l["systemQtyAtCount"] = nullptr;
+    lines.push_back(l);
+  }
+  json totals = {{"counted", counted}, {"lines", cnt["lines"].size()}};
+  if (post) { totals["differing"] = differing; totals["shortageValuePaise"] = shortV; totals["excessValuePaise"] = extraV; }
+  return json{{"count", {{"id", cnt["id"]}, {"name", cnt["name"]}, {"status", cnt["status"]}}},
+              {"lines", lines}, {"totals", totals}, {"canPost", post}};
+}
+
+json lineOf(App& app, const std::string& shop, const json& p) {
+  json batches = json::array();
+  if (p.value("tracksBatches", false))
+    for (auto& b : app.listDocs("batches", shop))
+      if (b.value("productId", "") == p["id"])
+        batches.push_back({{"batchId", b["id"]}, {"batchNo", b.value("batchNo", json())}, {"expDate", b.value("expDate", json())}});
+  json parentName = nullptr;
+  if (p.value("parentProductId", json()).is_string())
+    if (auto par = app.shopDocRef("products", shop, p["parentProductId"].get<std::string>())) parentName = par->value("name", json());
+  return json{{"productId", p["id"]}, {"batchId", nullptr}, {"name", p.value("name", "")}, {"sku", p.value("sku", json())},
+              {"barcode", p.value("barcode", json())}, {"unit", p.value("unit", json())},
+              {"parentProductId", p.value("parentProductId", json())}, {"parentName", parentName},
+              {"variantSize", p.value("variantSize", json())}, {"variantColour", p.value("variantColour", json())},
+              {"batchNo", nullptr}, {"expDate", nullptr}, {"batches", batches}, {"countedQty", nullptr},
+              {"countedAt", nullptr}, {"systemQtyAtCount", nullptr}, {"postedDelta", nullptr}};
+}
+
+void needOpen(const json& cnt) {
+  if (cnt.value("status", "") != "OPEN") throw ApiFail{409, "This count is closed.", "COUNT_CLOSED"};
+}
+
+void registerCounts(App& app) {
+  app.route("GET", "/inventory/counts", [](Ctx& c) {
+    json items = json::array();
+    auto all = c.app.listDocs("stockCounts", c.shopId);
+    std::sort(all.begin(), all.end(), [](const json& a, const json& b) { return a.value("createdAt", "") > b.value("createdAt", ""); });
+    for (auto& d : all) {
+      int64_t counted = 0;
+      for (auto& l : d["lines"]) if (l["countedQty"].is_string()) counted++;
+      items.push_back({{"id", d["id"]}, {"name", d["name"]}, {"status", d["status"]}, {"lineCount", d["lines"].size()},
+                       {"countedCount", counted}});
+    }
+    return json{{"items", items}};
+  }, {true, "inventory.read"});
+
+  app.route("POST", "/inventory/counts", [](Ctx& c) {
+    auto scope = c.body.value("scope", "ALL");
+    if (scope != "ALL" && scope != "CATEGORY" && scope != "GODOWN")
+      throw ApiFail{400, "scope must be ALL, CATEGORY or GODOWN", "FIELD_VALUE", {{"field", "scope"}}};
+    std::string label = "All items", cat;
+    if (scope == "CATEGORY") {
+      cat = needString(c.body, "categoryId", 100);
+      auto cd = c.app.shopDocRef("itemCategories", c.shopId, cat);
+      if (!cd) throw ApiFail{422, "That category is not in the shop.", "CATEGORY_UNKNOWN", {{"field", "categoryId"}}};
+      label = cd->value("name", cat);
+    }
+    if (scope == "GODOWN") {
+      auto g = needString(c.body, "godownId", 100);
+      auto gd = c.app.shopDocRef("godowns", c.shopId, g);
+      if (!gd) throw ApiFail{422, "That godown is not in the shop.", "GODOWN_UNKNOWN", {{"field", "godownId"}}};
+      label = gd->value("name", g);
+    }
+    std::set<std::string> cats;
+    if (!cat.empty()) {
+      cats.insert(cat);
+      for (auto& k : c.app.listDocs("itemCategories", c.shopId))
+        if (k.value("parentId", json()) == cat) cats.insert(k["id"].get<std::string>());
+    }
+    json lines = json::array();
+    for (auto& p : c.app.listDocs("products", c.shopId)) {
+      if (!p.value("isActive", true) || p.value("isService", false)) continue;
+      if (!cats.empty()) {
+        auto pc = p.value("categoryId", json());
+        if (!pc.is_string() || !cats.count(pc.get<std::string>())) continue;
+      }
+      lines.push_back(lineOf(c.app, c.shopId, p));
+    }
+    std::sort(lines.begin(), lines.end(), [](const json& a, const json& b) { return a["name"] < b["name"]; });
+    json d = {{"id", newId("sc_")}, {"name", label + " · " + c.app.todayIst()}, {"status", "OPEN"}, {"scope", scope},
+              {"categoryId", cat.empty() ? json(nullptr) : json(cat)}, {"godownId", c.body.value("godownId", json())},
+              {"createdAt", c.app.nowIso()}, {"lines", lines}};
+    c.app.putDoc("stockCounts", c.shopId, d);
+    c.status = 201;
+    return json{{"id", d["id"]}};
+  }, {true, "inventory.write"});
+
+  app.route("GET", "/inventory/counts/{id}", [](Ctx& c) { return countReply(c, countOr404(c, c.params[0])); },
+            {true, "inventory.read"});
+
+  // Figures typed on the shelf: each replaces the line's figure (null clears it). A figure keeps the
+  // stock of the moment it was typed, so sales made after counting do not show as a shortage.
+  app.route("PUT", "/inventory/counts/{id}/lines", [](Ctx& c) {
+    auto cnt = countOr404(c, c.params[0]);
+    needOpen(cnt);
+    if (!c.body.contains("lines") || !c.body["lines"].is_array() || c.body["lines"].size() > 10000)
+      throw ApiFail{400, "lines must be a list of at most 10000", "FIELD_TYPE", {{"field", "lines"}}};
+    std::map<std::string, size_t> at;
+    for (size_t i = 0; i < cnt["lines"].size(); i++) at[countKey(cnt["lines"][i])] = i;
+    for (auto& l : c.body["lines"]) {
+      if (!l.is_object() || !l.contains("productId") || !l["productId"].is_string())
+        throw ApiFail{400, "Every line needs its item", "FIELD_TYPE", {{"field", "productId"}}};
+      json q = l.value("countedQty", json());
+      if (!q.is_null() && (!q.is_string() || !bill::parseQtyMillis(q.get<std::string>())))
+        throw ApiFail{400, "countedQty must be a quantity or null", "FIELD_VALUE", {{"field", "countedQty"}}};
+      if (l.contains("countedAt") && !l["countedAt"].is_null() && !l["countedAt"].is_string())
+        throw ApiFail{400, "countedAt must be a time", "FIELD_TYPE", {{"field", "countedAt"}}};
+      auto key = countKey(l);
+      auto it = at.find(key);
+      if (it == at.end()) {
+        // A batch of an item line of this count gets a line of its own.
+        auto item = at.find(l["productId"].get<std::string>());
+        auto bid = l.value("batchId", json());
+        auto b = bid.is_string() ? c.app.shopDocRef("batches", c.shopId, bid.get<std::string>()) : nullptr;
+        if (item == at.end() || !b || b->value("productId", "") != l["productId"])
+          throw ApiFail{422, "That item is not in this count.", "COUNT_LINE_UNKNOWN", {{"productId", l["productId"]}}};
+        json nl = cnt["lines"][item->second];
+        nl["batchId"] = bid;
+        nl["batchNo"] = b->value("batchNo", json());
+        nl["expDate"] = b->value("expDate", json());
+        nl["batches"] = json::array();
+        cnt["lines"].push_back(nl);
+        it = at.emplace(key, cnt["lines"].size() - 1).first;
+      }
+      auto& line = cnt["lines"][it->second];
+      line["countedQty"] = q.is_null() ? json(nullptr) : json(bill::qtyText(*bill::parseQtyMillis(q.get<std::string>())));
+      line["countedAt"] = q.is_null() ? json(nullptr) : json(l.value("countedAt", json(c.app.nowIso())));
+      int64_t sys = 0;
+      if (line["batchId"].is_string()) {
+        auto b = c.app.shopDocRef("batches", c.shopId, line["batchId"].get<std::string>());
+        sys = b ? qtyOr(*b, "quantityInStock", 0) : 0;
+      } else {
+        sys = onHandOf(c.app, c.shopId, line["productId"].get<std::string>());
+      }
+      line["systemQtyAtCount"] = q.is_null() ? json(nullptr) : json(signedQty(sys));
+    }
+    c.app.putDoc("stockCounts", c.shopId, cnt);
+    return countReply(c, cnt);
+  }, {true, "inventory.write"});
+
+  // Posting corrects each counted line by what the shelf showed against the stock when it was
+  // counted; lines not counted stay as they are.
+  app.route("POST", "/inventory/counts/{id}/post", [](Ctx& c) {
+    if (!mayPost(c)) throw ApiFail{403, "Only the owner or a manager can post a stock count.", "FORBIDDEN"};
+    auto cnt = countOr404(c, c.params[0]);
+    needOpen(cnt);
+    int64_t adjusted = 0;
+    json skipped = json::array();
+    auto notes = "Stock count " + cnt.value("name", "");
+    for (auto& l : cnt["lines"]) {
+      if (!l["countedQty"].is_string()) continue;
+      auto pid = l["productId"].get<std::string>();
+      auto p = c.app.shopDocRef("products", c.shopId, pid);
+      int64_t counted = qtyOr(l, "countedQty", 0);
+      int64_t atCount = qtyOr(l, "systemQtyAtCount", 0);
+      int64_t delta = counted - atCount;
+      if (delta == 0) { l["postedDelta"] = "0"; continue; }
+      if (p && p->value("tracksSerials", false)) { skipped.push_back({{"name", l["name"]}, {"why", "SERIAL"}}); continue; }
+      if (l["batchId"].is_string()) {
+        auto b = c.app.getShopDoc("batches", c.shopId, l["batchId"].get<std::string>());
+        int64_t now = b ? qtyOr(*b, "quantityInStock", 0) : 0;
+        if (!b || now < atCount) { skipped.push_back({{"name", l["name"]}, {"why", "BATCH_SHORT"}}); continue; }
+        (*b)["quantityInStock"] = signedQty(now + delta);
+        c.app.putDoc("batches", c.shopId, *b);
+      } else if (p && p->value("tracksBatches", false) && delta < 0) {
+        skipped.push_back({{"name", l["name"]}, {"why", "BATCH"}});
+        continue;
+      }
+      changeStock(c.app, c.shopId, pid, delta, "ADJUSTMENT", notes, cnt.value("godownId", json()).is_string() ? cnt["godownId"].get<std::string>() : "");
+      l["postedDelta"] = signedQty(delta);
+      adjusted++;
+    }
+    cnt["status"] = "POSTED";
+    cnt["postedAt"] = c.app.nowIso();
+    c.app.putDoc("stockCounts", c.shopId, cnt);
+    auto out = countReply(c, cnt);
+    out["adjusted"] = adjusted;
+    out["skipped"] = skipped;
+    return out;
+  }, {true, "inventory.write"});
+
+  app.route("POST", "/inventory/counts/{id}/cancel", [](Ctx& c) {
+    if (!mayPost(c)) throw ApiFail{403, "Only the owner or a manager can cancel a stock count.", "FORBIDDEN"};
+    auto cnt = countOr404(c, c.params[0]);
+    needOpen(cnt);
+    cnt["status"] = "CANCELLED";
+    c.app.putDoc("stockCounts", c.shopId, cnt);
+    return countReply(c, cnt);
+  }, {true, "inventory.write"});
+}
+
+// ---- figures and reorder ---------------------------------------------------------------------
+
+int64_t soldSince(App& app, const std::string& shop, const std::string& since, std::map<std::string, int64_t>& out) {
+  int64_t n = 0;
+  for (auto& m : app.listDocs("stockMoves", shop)) {
+    if (m.value("type", "") != "SALE" || m.value("movementDate", "") < since) continue;
+    out[m.value("productId", "")] -= qtyOr(m, "quantityDelta", 0);
+    n++;
+  }
+  return n;
+}
+
+std::string isoDaysAgo(App& app, int days) {
+  auto t = static_cast<time_t>(app.nowSec() - int64_t(days) * 86400);
+  char buf[32];
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S.000Z", &tm);
+  return buf;
+}
+
+void registerFigures(App& app) {
+  app.route("GET", "/inventory-items/stock-value", [](Ctx& c) {
+    auto basis = c.query("basis", "purchase");
+    if (basis != "purchase" && basis != "sale") throw ApiFail{400, "basis must be purchase or sale", "QUERY_VALUE", {{"field", "basis"}}};
+    bool withGst = c.query("withGst") == "true";
+    int64_t products = 0, services = 0, value = 0, valued = 0, missing = 0, low = 0, out = 0, negative = 0;
+    for (auto& p : c.app.listDocs("products", c.shopId)) {
+      if (!p.value("isActive", true)) continue;
+      products++;
+      auto inv = c.app.shopDocRef("inventory", c.shopId, "inv_" + p["id"].get<std::string>());
+      int64_t on = inv ? inv->value("onHandMillis", int64_t(0)) : 0;
+      int64_t level = inv ? qtyOr(*inv, "reorderLevel", -1) : -1;
+      if (on < 0) negative++;
+      else if (on == 0) out++;
+      else if (level >= 0 && on <= level) low++;
+      if (on <= 0) continue;
+      auto price = p.value(basis == "sale" ? "sellingPricePaise" : "purchasePricePaise", json());
+      if (!price.is_number_integer() || price.get<int64_t>() <= 0) { missing++; continue; }
+      int64_t v = bill::divRound(on * price.get<int64_t>(), 1000);
+      if (withGst) v += bill::divRound(v * p.value("defaultGstRateBps", int64_t(0)), 10000);
+      value += v;
+      valued++;
+    }
+    for (auto& s : c.app.listDocs("service-items", c.shopId)) if (s.value("isActive", true)) services++;
+    int64_t near = 0, expired = 0;
+    auto today = c.app.todayIst();
+    for (auto& b : c.app.listDocs("batches", c.shopId)) {
+      if (qtyOr(b, "quantityInStock", 0) <= 0 || !b.value("expDate", json()).is_string()) continue;
+      auto day = istDayOf(b["expDate"].get<std::string>());
+      if (day.empty() || day >= "2099-12-31") continue;
+      if (day < today) expired++;
+      else if (day <= istDayOf(isoDaysAgo(c.app, -90))) near++;
+    }
+    return json{{"productCount", products}, {"serviceCount", services}, {"stockValuePaise", value}, {"itemsValued", valued},
+                {"itemsMissingCost", missing}, {"lowCount", low}, {"outCount", out}, {"itemsNegative", negative},
+                {"nearExpiryCount", near}, {"expiredCount", expired}};
+  }, {true, "inventory.read"});
+
+  // Suggested order = average daily sales x days the supplier takes + reorder level - in hand; an
+  // item without a level is planned with a week of its sales.
+  app.route("GET", "/inventory/reorder", [](Ctx& c) {
+    auto lead = std::clamp<int64_t>(std::atoll(c.query("leadDays", "7").c_str()), 1, 180);
+    auto salesDays = std::clamp<int64_t>(std::atoll(c.query("salesDays", "30").c_str()), 1, 365);
+    std::map<std::string, int64_t> sold;
+    soldSince(c.app, c.shopId, isoDaysAgo(c.app, static_cast<int>(salesDays)), sold);
+    json items = json::array();
+    for (auto& p : c.app.listDocs("products", c.shopId)) {
+      if (!p.value("isActive", true)) continue;
+      auto pid = p["id"].get<std::string>();
+      auto inv = c.app.shopDocRef("inventory", c.shopId, "inv_" + pid);
+      int64_t on = inv ? inv->value("onHandMillis", int64_t(0)) : 0;
+      int64_t level = inv ? qtyOr(*inv, "reorderLevel", -1) : -1;
+      int64_t avg = bill::divRound(sold[pid], salesDays);
+      if (level < 0 && avg == 0) continue;
+      int64_t want = avg * lead + (level >= 0 ? level : avg * 7) - on;
+      if (want <= 0) continue;
+      want = (want + 999) / 1000 * 1000;  // whole pieces
+      json pack = inv ? inv->value("packSize", json()) : json();
+      json packs = nullptr;
+      if (pack.is_string()) {
+        auto ps = bill::parseQtyMillis(pack.get<std::string>()).value_or(0);
+        if (ps > 0) { int64_t n = (want + ps - 1) / ps; packs = n; want = n * ps; }
+      }
+      items.push_back({{"productId", pid}, {"name", p.value("name", "")}, {"supplier", nullptr}, {"onHand", signedQty(on)},
+                       {"avgDaily", bill::qtyText(avg)}, {"packSize", pack}, {"packs", packs}, {"suggested", bill::qtyText(want)}});
+    }
+    return json{{"items", items}, {"articles", json::array()}};
+  }, {true, "inventory.read"});
+
+  app.route("PUT", "/inventory/reorder/items/{id}/pack", [](Ctx& c) {
+    auto inv = c.app.getShopDoc("inventory", c.shopId, "inv_" + c.params[0]);
+    if (!inv) throw ApiFail{404, "Item not found", "NOT_FOUND", {{"id", c.params[0]}}};
+    json ps = c.body.value("packSize", json());
+    if (!ps.is_null() && (!ps.is_string() || bill::parseQtyMillis(ps.get<std::string>()).value_or(0) <= 0))
+      throw ApiFail{400, "packSize must be a quantity above 0 or null", "FIELD_VALUE", {{"field", "packSize"}}};
+    (*inv)["packSize"] = ps;
+    c.app.putDoc("inventory", c.shopId, *inv);
+    return json{{"productId", c.params[0]}, {"packSize", ps}};
+  }, {true, "inventory.write"});
+
+  // Draft orders go to the supplier of the item's last purchase bill; this stand-in keeps no
+  // purchase bills, so every item is handed back as having no supplier.
+  app.route("POST", "/inventory/reorder/draft-orders", [](Ctx& c) {
+    if (!c.body.contains("items") || !c.body["items"].is_array()) throw ApiFail{400, "items must be a list", "FIELD_TYPE", {{"field", "items"}}};
+    json none = json::array();
+    for (auto& it : c.body["items"]) {
+      auto p = it.is_object() && it.value("productId", json()).is_string()
+                   ? c.app.shopDocRef("products", c.shopId, it["productId"].get<std::string>()) : nullptr;
+      if (p) none.push_back({{"name", p->value("name", "")}});
+    }
+    return json{{"orders", json::array()}, {"noSupplier", none}};
+  }, {true, "purchases.write"});
+}
+
+}  // namespace
+
+void logStockMove(App& app, const std::string& shop, const std::string& productId, const std::string& type,
+                  int64_t deltaMillis, int64_t balanceMillis, const std::string& notes, const std::string& godownId) {
+  auto at = app.nowIso();
+  json m = {{"id", "sm_" + at + "_" + newId("").substr(0, 6)}, {"productId", productId}, {"type", type},
+            {"quantityDelta", signedQty(deltaMillis)}, {"balanceAfter", signedQty(balanceMillis)}, {"movementDate", at},
+            {"notes", notes.empty() ? json(nullptr) : json(notes)}, {"godownId", godownId.empty() ? json(nullptr) : json(godownId)}};
+  app.putDoc("stockMoves", shop, m);
+}
+
+void registerStock(App& app) {
+  app.route("GET", "/stock-movements", [](Ctx& c) {
+    auto pid = c.query("productId");
+    if (pid.empty()) throw ApiFail{400, "productId is needed", "QUERY_VALUE", {{"field", "productId"}}};
+    auto limit = std::clamp<int64_t>(std::atoll(c.query("limit", "20").c_str()), 1, 100);
+    std::vector<json> mine;
+    for (auto& m : c.app.listDocs("stockMoves", c.shopId))
+      if (m.value("productId", "") == pid) mine.push_back(m);
+    std::sort(mine.begin(), mine.end(), [](const json& a, const json& b) { return a["movementDate"] > b["movementDate"]; });
+    json items = json::array();
+    for (size_t i = 0; i < mine.size() && static_cast<int64_t>(i) < limit; i++) items.push_back(mine[i]);
+    return json{{"items", items}};
+  }, {true, "inventory.write"});
+
+  // Opening stock, and corrections by hand: never zero, a stock-out reason only going out.
+  app.route("POST", "/stock-movements", [](Ctx& c) {
+    auto pid = needString(c.body, "productId", 100);
+    if (!c.app.shopDocRef("products", c.shopId, pid)) throw ApiFail{422, "This item is not in the shop", "NOT_FOUND", {{"productId", pid}}};
+    auto type = c.body.value("type", "");
+    if (type != "OPENING" && type != "ADJUSTMENT") throw ApiFail{400, "type must be OPENING or ADJUSTMENT", "FIELD_VALUE", {{"field", "type"}}};
+    auto text = needString(c.body, "quantityDelta", 20);
+    bool neg = !text.empty() && text[0] == '-';
+    auto q = bill::parseQtyMillis(neg ? text.substr(1) : text);
+    if (!q || *q == 0 || (neg && type == "OPENING"))
+      throw ApiFail{400, "quantityDelta must be a quantity other than zero", "FIELD_VALUE", {{"field", "quantityDelta"}}};
+    int64_t delta = neg ? -*q : *q;
+    changeStock(c.app, c.shopId, pid, delta, type, optString(c.body, "notes", 200).value_or(""));
+    c.status = 201;
+    return json{{"productId", pid}, {"quantityOnHand", signedQty(onHandOf(c.app, c.shopId, pid))}};
+  }, {true, "inventory.write"});
+
+  registerCounts(app);
+  registerFigures(app);
+}
+
+}  // namespace dc

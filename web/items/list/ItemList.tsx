@@ -1,0 +1,243 @@
+// The shop's goods with their stock, and its services on a second tab. The locally kept items
+// show at once; online the cloud's page of the current filter replaces them.
+import { lazy, Suspense, useEffect, useMemo, useState } from 'react';
+import type { Route } from '../../shell/routes/route';
+import type { DeskBusiness } from '../../shell/routes/deskTable';
+import { listProducts, stockByProduct, type StockLevel } from '../../cloud/endpoints/products';
+import { stockValue } from '../../cloud/endpoints/stock';
+import { filterItems } from '../../cloud/filters/listFilters';
+import { retryLocal, type LocalRow } from '../../cloud/localdb';
+import { run as runSync } from '../../cloud/sync/run';
+import { useLocalRows, useOnline } from '../../shell/state/hooks';
+import { ErrorCard } from '../../shell/state/ErrorCard';
+import { SkeletonRows } from '../../shell/state/Skeleton';
+import { formatMoney } from '../../shell/format';
+import { hasBox } from '../../auth/boxes';
+import { tradeKeepsStock } from '../../trades/trades';
+import { stockBadge } from '../product';
+import { translate, translateWith } from '../../i18n/translate';
+import { ITEM_LIST_FILTERS, filterCount, firstByName, gatherSizes, packBreakdown, type ItemListFilter, type StockValueReply } from './itemListRules';
+
+const ServicesList = lazy(() => import('../services/ServiceList').then((m) => ({ default: m.ServicesList })));
+
+type Item = LocalRow & {
+  name?: string; sku?: string | null; hsnCode?: string | null; unit?: string | null; defaultGstRateBps?: number | null;
+  isGstExempt?: boolean; sellingPricePaise?: number | null; isActive?: boolean; parentProductId?: string | null;
+  variantSize?: string | null; unitRates?: Array<{ unit?: string; factor?: string }>; _error?: string | null;
+};
+type Page = { items: Item[]; total: number; totalPages: number; key: string };
+
+const PAGE = 20;
+const s = (n: number) => (n === 1 ? '' : 's');
+
+export function RefusedCard({ rows, noun, nameOf, store }: { rows: readonly Item[] | undefined; noun: string; nameOf: (r: Item) => string; store: 'products' }) {
+  const [busy, setBusy] = useState<string | null>(null);
+  const refused = (rows ?? []).filter((r) => r._sync === 'error');
+  if (refused.length === 0) return null;
+  return (
+    <div className="card" role="alert" style={{ border: '1px solid var(--danger)', padding: '14px 18px', borderRadius: 14, marginBottom: 16 }}>
+      <div style={{ fontWeight: 600 }}>{`${refused.length} ${noun}${refused.length === 1 ? '' : 's'}${translate(' the server would not accept')}`}</div>
+      {refused.map((r) => (
+        <div key={r.id} className="between" style={{ marginTop: 6, gap: 8 }}>
+          <span>{nameOf(r)} — <span className="muted">{r._error ?? ''}</span></span>
+          <button type="button" className="btn" disabled={busy === r.id} onClick={async () => {
+            setBusy(r.id);
+            try { await retryLocal(store, r.id); void runSync().catch(() => undefined); } finally { setBusy(null); }
+          }}>{busy === r.id ? translate('Trying…') : translate('Try again')}</button>
+        </div>
+      ))}
+    </div>
+  );
+}
+
+function Kpi({ label, value, note, tone }: { label: string; value: string; note: string; tone?: 'accent' | 'danger' }) {
+  return (
+    <div className="card kpi" style={{ padding: '12px 16px', borderRadius: 12, minWidth: 150, flex: 1 }}>
+      <div className="muted" style={{ fontSize: 12 }}>{label}</div>
+      <div style={{ fontSize: 20, fontWeight: 700, color: tone ? `var(--${tone})` : undefined }}>{value}</div>
+      <div className="muted" style={{ fontSize: 11.5 }}>{note}</div>
+    </div>
+  );
+}
+
+export function ItemList({ go, onSignedOut, title, business, serviceStart }: {
+  go: (r: Route) => void; onSignedOut: () => void; title?: string; business?: DeskBusiness | null; serviceStart?: unknown;
+}) {
+  const online = useOnline();
+  const local = useLocalRows('products') as Item[] | undefined;
+  const trade = business?.industryType ?? null;
+  const keepsStock = tradeKeepsStock(trade);
+  const canWrite = hasBox((business ?? null) as { myBoxes?: unknown } | null, 'catalog.write');
+  const [tab, setTab] = useState<'goods' | 'services'>(serviceStart ? 'services' : 'goods');
+  const [search, setSearch] = useState('');
+  const [filter, setFilter] = useState<ItemListFilter>('all');
+  const [page, setPage] = useState(1);
+  const [server, setServer] = useState<Page | null>(null);
+  const [readError, setReadError] = useState<unknown>(null);
+  const [tick, setTick] = useState(0);
+  const [value, setValue] = useState<StockValueReply | null>(null);
+  const [levels, setLevels] = useState<Map<string, StockLevel> | null>(null);
+
+  const key = `${search.trim()}|${filter}|${page}`;
+  useEffect(() => {
+    if (!online || tab !== 'goods') return;
+    let live = true;
+    listProducts({ search: search.trim() || undefined, page, stockView: filter === 'all' ? undefined : filter }).then((r) => {
+      if (!live) return;
+      const items = (r.items ?? []) as Item[];
+      setServer({ items, total: r.pagination?.total ?? items.length, totalPages: r.pagination?.totalPages ?? 1, key });
+      setReadError(null);
+    }, (e) => { if (live) setReadError(e); });
+    return () => { live = false; };
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [online, tab, key, tick]);
+  useEffect(() => {
+    if (!online || tab !== 'goods') return;
+    let live = true;
+    stockValue().then((v) => { if (live) setValue(v as StockValueReply); }, () => undefined);
+    if (keepsStock) stockByProduct().then((r) => { if (live) setLevels(r.levels); }, () => undefined);
+    return () => { live = false; };
+  }, [online, tab, keepsStock, tick]);
+
+  // The kept rows go to the filter as they are (it leaves inactive items out), so the search it
+  // prepared for them, shared with the counter and the pickers, is reused on every keystroke.
+  const plainFirst = !search.trim() && page === 1;
+  const matches = useMemo(() => (plainFirst ? undefined : filterItems(local, search)), [local, search, plainFirst]);
+  const firstRows = useMemo(() => (plainFirst && local ? firstByName(local, PAGE) : undefined), [local, plainFirst]);
+  const activeCount = useMemo(() => local?.reduce((n, r) => n + (r.isActive === false ? 0 : 1), 0), [local]);
+  // The full search is prepared once the first rows are painted, so the first keystroke finds it ready.
+  useEffect(() => {
+    if (!local) return;
+    const t = setTimeout(() => { filterItems(local, ''); }, 300);
+    return () => clearTimeout(t);
+  }, [local]);
+  const shownServer = online && server && server.key === key ? server : null;
+  const localFirst = filter === 'all' && page === 1;
+  const rows: Item[] | undefined = shownServer ? shownServer.items
+    : online && !localFirst ? undefined
+      : firstRows ?? (matches ? matches.slice((page - 1) * PAGE, page * PAGE) : undefined);
+  const ordered = rows ? gatherSizes(rows) : undefined;
+  const localCount = plainFirst ? activeCount ?? 0 : matches?.length ?? 0;
+  const totalPages = shownServer ? shownServer.totalPages : Math.max(1, Math.ceil(localCount / PAGE));
+  const missingHsn = (ordered ?? []).filter((r) => !String(r.hsnCode ?? '').trim()).length;
+  const total = search.trim() && value ? (value.productCount ?? 0) + (value.serviceCount ?? 0) : shownServer ? shownServer.total : null;
+
+  const levelOf = (r: Item) => levels?.get(String(r.serverId ?? r.id)) ?? null;
+  const cols = keepsStock ? '2fr 0.9fr 0.7fr 0.85fr 0.9fr 0.95fr 0.85fr' : '2fr 0.9fr 0.7fr 0.9fr 0.85fr';
+  const setAnd = (fn: () => void) => { fn(); setPage(1); };
+
+  return (
+    <div className="page item-list">
+      <div className="between" style={{ gap: 10, flexWrap: 'wrap', marginBottom: 12 }}>
+        <h1 style={{ margin: 0, fontSize: 22 }}>{title ?? translate('Items & Inventory')}</h1>
+        <div className="row" style={{ gap: 6, flexWrap: 'wrap' }}>
+          {keepsStock && <button type="button" className="btn" onClick={() => go({ name: 'stockPro' })}>{translate('Stock tools')}</button>}
+          <button type="button" className="btn" onClick={() => go({ name: 'itemCategories' })}>{translate('Categories')}</button>
+          {canWrite && <button type="button" className="btn primary" onClick={() => go({ name: 'newItem' })}>{translate('+ Add Item')}</button>}
+        </div>
+      </div>
+      <div role="tablist" aria-label={translate('Goods or services')} className="row" style={{ gap: 6, marginBottom: 12 }}>
+        <button type="button" role="tab" aria-selected={tab === 'goods'} className={`btn${tab === 'goods' ? ' primary' : ''}`} onClick={() => setTab('goods')}>{translate('Goods (HSN)')}</button>
+        <button type="button" role="tab" aria-selected={tab === 'services'} className={`btn${tab === 'services' ? ' primary' : ''}`} onClick={() => setTab('services')}>{translate('Services (SAC)')}</button>
+      </div>
+      {tab === 'services' ? (
+        <Suspense fallback={<SkeletonRows count={4} />}>
+          <ServicesList onSignedOut={onSignedOut} trade={trade} start={typeof serviceStart === 'string' ? serviceStart : undefined} business={business} />
+        </Suspense>
+      ) : (
+        <>
+          {readError != null && !shownServer && <ErrorCard error={readError} onRetry={() => setTick((t) => t + 1)} />}
+          {missingHsn > 0 && (
+            <div className="notice" role="status" style={{ marginBottom: 12 }}>
+              {translateWith('{0} item{1} no HSN/SAC. Every GST invoice line needs one — open the item to add it before billing these.', missingHsn, missingHsn === 1 ? translate(' has') : translate('s have'))}
+            </div>
+          )}
+          <RefusedCard rows={local} store="products" noun={translate('item')} nameOf={(r) => r.name || translate('Unnamed item')} />
+          <div className="row" style={{ gap: 10, flexWrap: 'wrap', marginBottom: 16 }}>
+            <Kpi label={translate('Items')} value={total === null ? '—' : String(total)}
+              note={value ? translateWith('{0} product{1} · {2} service{3}', value.productCount ?? 0, s(value.productCount ?? 0), value.serviceCount ?? 0, s(value.serviceCount ?? 0)) : translate('in the catalogue')} />
+            {keepsStock && (
+              <>
+                <Kpi label={translate('Stock Value')} value={value ? formatMoney(value.stockValuePaise ?? 0) : '—'}
+                  note={value?.itemsMissingCost ? translateWith('at purchase cost · {0} item{1} have no cost', value.itemsMissingCost, s(value.itemsMissingCost)) : translate('at purchase cost')}
+                  tone={value?.itemsMissingCost ? 'accent' : undefined} />
+                <Kpi label={translate('Low Stock')} value={String(value?.lowCount ?? '—')} note={translate('below reorder level')} tone={value?.lowCount ? 'accent' : undefined} />
+                <Kpi label={translate('Out of Stock')} value={String(value?.outCount ?? '—')} note={translate('reorder needed')} tone={value?.outCount ? 'danger' : undefined} />
+                <Kpi label={translate('Negative Stock')} value={String(value?.itemsNegative ?? '—')} note={translate('billed but never received')} tone={value?.itemsNegative ? 'danger' : undefined} />
+              </>
+            )}
+          </div>
+          <div className="card" style={{ padding: '14px 18px', borderRadius: 14 }}>
+            <div className="row" style={{ gap: 6, flexWrap: 'wrap', marginBottom: 10 }}>
+              {ITEM_LIST_FILTERS.filter(([k]) => k === 'all' || (keepsStock && k !== 'near-expiry')).map(([k, label]) => {
+                const n = filterCount(k, value);
+                return (
+                  <button key={k} type="button" aria-pressed={filter === k} className={`btn${filter === k ? ' primary' : ''}`} onClick={() => setAnd(() => setFilter(k))}>
+                    {translate(label)}{n !== null ? ` (${n})` : ''}
+                  </button>
+                );
+              })}
+              <input value={search} onChange={(e) => setAnd(() => setSearch(e.target.value))} style={{ flex: 1, minWidth: 200 }}
+                placeholder={translate('Search by name, SKU or HSN…')} aria-label={translate('Search items')} />
+            </div>
+            {ordered === undefined ? <SkeletonRows count={6} /> : ordered.length === 0 ? (
+              <div className="empty" style={{ textAlign: 'center', padding: 24 }}>
+                <div style={{ fontSize: 28 }}>▦</div>
+                <div style={{ fontWeight: 600 }}>{search.trim() ? translateWith('No item matches “{0}”.', search.trim()) : translate('No items yet')}</div>
+                {!search.trim() && canWrite && <button type="button" className="btn primary" onClick={() => go({ name: 'newItem' })}>{translate('Add your first item')}</button>}
+              </div>
+            ) : (
+              <div role="table" className="item-grid" style={{ fontSize: 13 }}>
+                <div role="row" className="muted" style={{ display: 'grid', gridTemplateColumns: cols, gap: 8, padding: '6px 4px', fontWeight: 600 }}>
+                  <span role="columnheader">{translate('Item')}</span><span role="columnheader">{translate('HSN · GST')}</span><span role="columnheader">{translate('Unit')}</span>
+                  {keepsStock && <span role="columnheader">{translate('In Stock')}</span>}
+                  <span role="columnheader">{translate('Sale Price')}</span>
+                  {keepsStock && <span role="columnheader">{translate('Stock Value')}</span>}
+                  <span role="columnheader">{translate('Status')}</span>
+                </div>
+                {ordered.map((r) => {
+                  const lv = levelOf(r);
+                  const badge = keepsStock ? stockBadge(lv ? { onHand: lv.onHand, reorderLevel: lv.reorderLevel } : null) : null;
+                  const pack = lv ? packBreakdown(String(lv.onHand), r.unit, r.unitRates) : null;
+                  const open = () => go({ name: 'editItem', id: String(r.serverId ?? r.id) });
+                  return (
+                    <div key={r.id} role="row" tabIndex={0} title={translate('Open to edit, adjust stock or delete')} className="item-row"
+                      onClick={open} onKeyDown={(e) => { if (e.key === 'Enter') open(); }}
+                      style={{ display: 'grid', gridTemplateColumns: cols, gap: 8, padding: '8px 4px', borderTop: '1px solid var(--line)', cursor: 'pointer' }}>
+                      <span role="cell"><b>{r.name}</b><div className="muted" style={{ fontSize: 11.5 }}>{r.sku || '—'}</div></span>
+                      <span role="cell">
+                        {r.hsnCode ? r.hsnCode : <span style={{ color: 'var(--danger)' }}>{translate('missing')}</span>}
+                        <div className="muted" style={{ fontSize: 11.5 }}>{r.isGstExempt ? translate('Exempt') : r.defaultGstRateBps != null ? translateWith('GST {0}', `${r.defaultGstRateBps / 100}%`) : <span style={{ color: 'var(--danger)' }}>{translate('No GST rate — set it on the item')}</span>}</div>
+                      </span>
+                      <span role="cell">{r.unit || '—'}</span>
+                      {keepsStock && <span role="cell">{lv ? `${lv.onHand} ${r.unit ?? ''}` : '—'}{pack && <div className="muted" style={{ fontSize: 11.5 }}>{pack}</div>}</span>}
+                      <span role="cell">{r.sellingPricePaise != null ? formatMoney(r.sellingPricePaise) : '—'}</span>
+                      {keepsStock && <span role="cell">{lv?.stockValuePaise != null ? formatMoney(lv.stockValuePaise) : '—'}</span>}
+                      <span role="cell">{badge ? <span className={`pill ${badge.pill}`}>{badge.label}</span>
+                        : r.isActive === false ? <span className="pill cancelled">{translate('Inactive')}</span> : <span className="pill issued">{translate('Active')}</span>}</span>
+                    </div>
+                  );
+                })}
+              </div>
+            )}
+            <div className="between" style={{ marginTop: 10, gap: 8, flexWrap: 'wrap' }}>
+              <span className="muted" data-testid="item-footer">
+                {shownServer ? translateWith('Showing {0} of {1} item{2}', ordered?.length ?? 0, shownServer.total, s(shownServer.total))
+                  : translateWith('{0} item{1} synced to this computer', localCount, s(localCount))}
+              </span>
+              {totalPages > 1 && (
+                <span className="row" style={{ gap: 4 }}>
+                  <button type="button" className="btn" disabled={page <= 1} onClick={() => setPage((p) => p - 1)}>‹</button>
+                  {Array.from({ length: Math.min(5, totalPages) }, (_, i) => i + 1).map((n) => (
+                    <button key={n} type="button" className={`btn${n === page ? ' primary' : ''}`} onClick={() => setPage(n)}>{n}</button>
+                  ))}
+                  <button type="button" className="btn" disabled={page >= totalPages} onClick={() => setPage((p) => p + 1)}>›</button>
+                </span>
+              )}
+            </div>
+          </div>
+        </>
+      )}
+    </div>
+  );
+}

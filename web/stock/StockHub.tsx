@@ -1,0 +1,60 @@
+// The stock tools in one screen: stock in / out (which also works offline), the stock count and
+// reorder planning, each a tab that the trade's menus offer.
+import { useState } from 'react';
+import type { Route } from '../shell/routes/route';
+import type { DeskBusiness } from '../shell/routes/deskTable';
+import { menuTabsOf } from '../shell/trade/menus';
+import { useOnline } from '../shell/state/hooks';
+import { countApprovalWithheld } from '../shell/routes/rule';
+import { translate, markText } from '../i18n/translate';
+import { StockInOut } from './StockInOut';
+import { StockLedger } from './StockLedger';
+import { StockCountList } from './StockCount';
+import { ReorderPlan } from './ReorderPlan';
+
+export const STOCK_TABS = ['inout', 'count', 'reorder'] as const;
+type Tab = (typeof STOCK_TABS)[number];
+const TAB_LABELS: Record<Tab, string> = { inout: markText('Stock in / out'), count: markText('Stock count'), reorder: markText('Reorder') };
+export const STOCK_TAB_TITLES: Record<Tab, string> = { inout: markText('Stock In / Out'), count: markText('Stock Count'), reorder: markText('Reorder') };
+
+/** The tabs shown: those the trade's menus offer, or every tab built here when the menus name none. */
+export function hubTabs(trade: string | null | undefined, sections?: readonly string[] | null): Tab[] {
+  const offered = menuTabsOf(trade, 'stockPro', sections);
+  const named = STOCK_TABS.filter((t) => offered.includes(t));
+  return named.length > 0 ? named : [...STOCK_TABS];
+}
+
+export function StockHub({ go, onSignedOut, business, initialTab }: {
+  go: (r: Route) => void; onSignedOut: () => void; business?: DeskBusiness | null; initialTab?: string;
+}) {
+  const online = useOnline();
+  const tabs = hubTabs(business?.industryType ?? null, (business?.sections as string[] | undefined) ?? null);
+  const first = (STOCK_TABS as readonly string[]).includes(initialTab ?? '') ? (initialTab as Tab) : 'inout';
+  const [tab, setTab] = useState<Tab>(first);
+  const fixed = Boolean(initialTab) && (STOCK_TABS as readonly string[]).includes(initialTab!);
+  return (
+    <div className="page stock-hub" style={{ maxWidth: 1100 }}>
+      <div className="between" style={{ marginBottom: 12, gap: 10, flexWrap: 'wrap' }}>
+        <h1 style={{ margin: 0, fontSize: 22 }}>{fixed ? translate(STOCK_TAB_TITLES[tab]) : translate('Stock tools')}</h1>
+        <button type="button" className="btn" onClick={() => go({ name: 'items' })}>{translate('← Inventory')}</button>
+      </div>
+      {!online && (
+        <div className="notice" role="status" style={{ marginBottom: 12 }}>
+          {translate('Stock in / out is saved on this computer and sent when the connection returns. The count, reorder, reports and serial lookup need a connection — every figure is worked out from every sale on every device. Counts you type are kept in this browser until they are saved.')}
+        </div>
+      )}
+      {!fixed && (
+        <div className="tabs" role="tablist" style={{ display: 'flex', gap: 6, marginBottom: 12, flexWrap: 'wrap' }}>
+          {tabs.map((t) => (
+            <button key={t} type="button" role="tab" aria-selected={tab === t} className={`btn${tab === t ? ' primary' : ''}`} onClick={() => setTab(t)}>
+              {translate(TAB_LABELS[t])}
+            </button>
+          ))}
+        </div>
+      )}
+      {tab === 'inout' && <><StockInOut /><StockLedger /></>}
+      {tab === 'count' && <StockCountList onSignedOut={onSignedOut} counterBlind={countApprovalWithheld()} />}
+      {tab === 'reorder' && (online ? <ReorderPlan /> : <div className="muted">{translate('Reorder needs the internet.')}</div>)}
+    </div>
+  );
+}

@@ -1,0 +1,136 @@
+// Stock in / out and the count against a fake cloud: an entry made offline waits in the offline
+// keep and goes once under its key; count figures never queue and wait in this browser until the
+// count takes them.
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { installOfflineKeep, sendQueuedWrite } from '../cloud/api';
+import { putRows } from '../cloud/localdb';
+import { setReachable } from '../cloud/transport';
+import { configureKeep, flushKeep, keepSaved, keepStatus, queueWrite, readKept, resetKeepForTests } from '../cloud/keep/keep';
+import { isKeptReadPath, isQueueableWrite } from '../cloud/keep/rules';
+import { localKeepStorage } from '../cloud/keep/store';
+import { envelope, failure, fakeFetch } from '../cloud/fakeCloud.testkit';
+import { freshShop } from '../cloud/sync/sync.testkit';
+import { StockInOut } from './StockInOut';
+import { CountSheet } from './StockCount';
+import { readWaiting, writeWaiting } from './countLines';
+
+const down = () => { throw new TypeError('Failed to fetch'); };
+
+beforeEach(async () => {
+  await freshShop('b1');
+  resetKeepForTests();
+  configureKeep({ storage: localKeepStorage });
+  installOfflineKeep({ isKeptReadPath, readKept, isQueueableWrite, queueWrite });
+  localStorage.clear();
+});
+afterEach(async () => {
+  cleanup();
+  vi.unstubAllGlobals();
+  setReachable(true);
+  await keepSaved();
+});
+
+describe('stock in / out', () => {
+  it('offline, the entry is kept on this computer and later sent once under the key it was kept with', async () => {
+    await putRows('products', [{ id: 'pr_rice', serverId: 'pr_rice', name: 'Rice 1 kg', unit: 'PCS', _sync: 'synced', isActive: true } as never]);
+    fakeFetch(down);
+    setReachable(false);
+    render(<StockInOut />);
+    fireEvent.change(screen.getByLabelText('Type the item name, or scan its barcode'), { target: { value: 'Rice' } });
+    fireEvent.click(await screen.findByRole('button', { name: 'Rice 1 kg' }, { timeout: 5000 }));
+    fireEvent.change(screen.getByLabelText('Quantity'), { target: { value: '24' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Add stock' }));
+    fireEvent.click(await screen.findByRole('button', { name: 'Yes' }));
+    expect(await screen.findByText(/^Saved on this computer\./, undefined, { timeout: 5000 })).toBeTruthy();
+    const waiting = keepStatus('b1')!.waiting;
+    expect(waiting).toHaveLength(1);
+
+    const { seen } = fakeFetch(() => envelope({ lines: 1 }, 201));
+    setReachable(true);
+    await act(async () => { await flushKeep('b1', sendQueuedWrite); });
+    await act(async () => { await flushKeep('b1', sendQueuedWrite); });
+    const posts = seen.filter((r) => r.method === 'POST' && r.path === '/inventory/stock-entries');
+    expect(posts).toHaveLength(1);
+    expect(posts[0].headers['idempotency-key']).toBeTruthy();
+    expect(posts[0].body).toEqual({ direction: 'IN', lines: [{ productId: 'pr_rice', quantity: '24' }] });
+  }, 20_000);
+
+  it('a refused entry keeps its lines and says to check the history first', async () => {
+    await putRows('products', [{ id: 'pr_oil', serverId: 'pr_oil', name: 'Oil 1 L', _sync: 'synced', isActive: true } as never]);
+    fakeFetch((r) => (r.path.startsWith('/godowns') ? envelope({ items: [] }) : failure(422, 'Not enough stock of Oil 1 L to take out')));
+    render(<StockInOut />);
+    fireEvent.click(screen.getByRole('button', { name: '− Stock out' }));
+    fireEvent.change(screen.getByLabelText('Why is it going out?'), { target: { value: 'DAMAGED' } });
+    fireEvent.change(screen.getByLabelText('Type the item name, or scan its barcode'), { target: { value: 'Oil' } });
+    fireEvent.click(await screen.findByRole('button', { name: 'Oil 1 L' }, { timeout: 5000 }));
+    fireEvent.click(screen.getByRole('button', { name: 'Take out' }));
+    fireEvent.click(await screen.findByRole('button', { name: 'Yes' }));
+    expect((await screen.findByRole('alert', undefined, { timeout: 5000 })).textContent)
+      .toBe('Not enough stock of Oil 1 L to take out Check the item history before trying again — it may already have gone through.');
+    expect(screen.getByLabelText('Quantity')).toBeTruthy();
+    expect(keepStatus('b1')?.waiting ?? []).toHaveLength(0);
+  }, 20_000);
+});
+
+const COUNT = {
+  count: { id: 'c1', name: 'All items', status: 'OPEN' },
+  lines: [{ productId: 'pr_rice', name: 'Rice 1 kg', countedQty: null, systemQty: '21' }],
+  totals: { counted: 0, lines: 1, differing: 0, shortageValuePaise: 0, excessValuePaise: 0 },
+  canPost: true,
+};
+const counted = (qty: string) => ({
+  ...COUNT, lines: [{ ...COUNT.lines[0], countedQty: qty, difference: String(Number(qty) - 21), differenceValuePaise: -5000 }],
+  totals: { ...COUNT.totals, counted: 1, differing: 1, shortageValuePaise: 5000 },
+});
+
+describe('the count sheet', () => {
+  it('figures typed while the cloud is away wait here, are never queued, and go when the count is opened again', async () => {
+    fakeFetch(() => envelope(COUNT));
+    const first = render(<CountSheet id="c1" onClose={() => {}} />);
+    const box = await screen.findByLabelText('Counted Rice 1 kg', undefined, { timeout: 5000 });
+    fakeFetch(down);
+    setReachable(false);
+    fireEvent.change(box, { target: { value: '20' } });
+    expect(readWaiting('c1')).toEqual({ pr_rice: '20' });
+    expect((screen.getByRole('button', { name: 'Save counts' }) as HTMLButtonElement).disabled).toBe(true);
+    expect((screen.getByRole('button', { name: 'Post adjustments' }) as HTMLButtonElement).disabled).toBe(true);
+    expect(keepStatus('b1')?.waiting ?? []).toHaveLength(0);
+    first.unmount();
+
+    const { seen } = fakeFetch((r) => envelope(r.method === 'PUT' ? counted('20') : COUNT));
+    setReachable(true);
+    render(<CountSheet id="c1" onClose={() => {}} />);
+    await waitFor(() => expect(screen.getByTestId('count-head').textContent).toContain('1 of 1 counted · 1 differ'), { timeout: 5000 });
+    expect(seen.filter((r) => r.method === 'PUT').map((r) => r.body)).toEqual([{ lines: [{ productId: 'pr_rice', countedQty: '20' }] }]);
+    expect(readWaiting('c1')).toEqual({});
+    expect(screen.getByText('-1')).toBeTruthy();
+  }, 20_000);
+
+  it('a cloud that refuses the time of typing gets the same figures again without it, and never again later', async () => {
+    const { seen } = fakeFetch((r) => {
+      if (r.method !== 'PUT') return envelope(COUNT);
+      const line = (r.body as { lines: Array<Record<string, unknown>> }).lines[0];
+      return 'countedAt' in line ? failure(400, 'Unknown field countedAt') : envelope(counted(String(line.countedQty ?? '0')));
+    });
+    render(<CountSheet id="c1" onClose={() => {}} />);
+    const box = await screen.findByLabelText('Counted Rice 1 kg', undefined, { timeout: 5000 });
+    for (const qty of ['2.5', '']) {
+      fireEvent.change(box, { target: { value: qty } });
+      fireEvent.click(screen.getByRole('button', { name: 'Save counts' }));
+      await waitFor(() => expect(readWaiting('c1')).toEqual({}), { timeout: 5000 });
+    }
+    const sent = seen.filter((r) => r.method === 'PUT').map((r) => (r.body as { lines: Array<Record<string, unknown>> }).lines[0]);
+    expect(sent.map((l) => ['countedAt' in l, l.countedQty])).toEqual([[true, '2.5'], [false, '2.5'], [false, null]]);
+  }, 20_000);
+
+  it('a save the cloud refuses keeps the figure waiting and shows why', async () => {
+    writeWaiting('c1', {});
+    fakeFetch((r) => (r.method === 'PUT' ? failure(409, 'This count is closed.') : envelope(COUNT)));
+    render(<CountSheet id="c1" onClose={() => {}} />);
+    fireEvent.change(await screen.findByLabelText('Counted Rice 1 kg', undefined, { timeout: 5000 }), { target: { value: '7' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Save counts' }));
+    expect((await screen.findByRole('alert', undefined, { timeout: 5000 })).textContent).toBe('This count is closed.');
+    expect(readWaiting('c1')).toEqual({ pr_rice: '7' });
+  }, 20_000);
+});
