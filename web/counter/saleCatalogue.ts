@@ -2,11 +2,12 @@
 // and kept in step with the rows each write names, so saving a sale or taking in a pulled chunk
 // never reads, sorts or indexes the whole catalogue again. Whole sorts and code indexes are worked
 // out in slices of a few milliseconds, so a catalogue of 100,000 items never holds the page.
-import { useEffect, useState } from 'react';
-import type { LocalRow } from '../cloud/localdb';
+import { useCallback, useEffect, useRef, useState } from 'react';
+import { countByIndex, idsOf, keysHeld, PARENT_INDEX, rowsByIndex, rowsUnderKeys, SALE_CODE_INDEX, SALE_NAME_INDEX, type LocalRow } from '../cloud/localdb';
 import { followLocalRows, type RowsChange } from '../shell/state/hooks';
-import { carryCodeIndex, prepareCodeIndex } from '../items/codes';
+import { carryCodeIndex, hasCodeIndex, matchScaleCode, prepareCodeIndex, readScaleLayout, scanLookupKeys, type ScaleHit, type ScaleStickerLayout } from '../items/codes';
 import type { Product } from '../items/product';
+import { ODD_NAME } from '../items/saleKeys';
 import type { CounterLayout } from './config';
 import { nameOrdered, nameOrderedAfter, nameOrderedInSlices, notHidden, prepareSearchText, saleListsOf, saleOk, type SaleLists, type Slicer } from './saleItems';
 
@@ -145,4 +146,105 @@ export function saleLists(items: SaleItems, layout: Layout, groupVariants: boole
 export async function prepareSaleCodes(lists: SaleLists): Promise<void> {
   await prepareCodeIndex(lists.all, pageSlicer);
   await prepareSearchText(lists.shown, pageSlicer);
+}
+
+// ---- before every item is in memory ------------------------------------------------------------
+
+/** Tiles in the first screenful and a scroll more. */
+export const HEAD_SIZE = 240;
+/** Up to this many items the whole lists are read and indexed at once, as quickly as a head. */
+export const SMALL_SHOP = 5000;
+// Names the store's order cannot place (other scripts, rare marks) are read whole and put in place
+// here; past this many the head waits for the whole list instead.
+const ODD_LIMIT = 2000;
+
+/**
+ * The start of the sale lists, read through the store's name order: favourites, then the first
+ * sellable items by name, each shown one exactly where the whole lists put it (`all` and `shown`
+ * are their starts). Null for a small shop, whose whole lists come as quickly, and when the store
+ * cannot say (too many names out of the plain order).
+ */
+export async function saleHead(layout: Layout, size = HEAD_SIZE, small = SMALL_SHOP): Promise<SaleLists | null> {
+  if (await countByIndex('products', SALE_NAME_INDEX) <= small) return null;
+  const want = size + layout.hidden.length + layout.favourites.length;
+  const [plain, odd, favs] = await Promise.all([
+    rowsByIndex('products', SALE_NAME_INDEX, IDBKeyRange.upperBound(ODD_NAME, true), want * 2),
+    rowsByIndex('products', SALE_NAME_INDEX, IDBKeyRange.lowerBound(ODD_NAME), ODD_LIMIT + 1),
+    Promise.all(layout.favourites.map(async (id) => (await idsOf('products', id)).row)),
+  ]);
+  if (odd.length > ODD_LIMIT) return null;
+  const byId = new Map<string, Product>();
+  for (const r of [...plain, ...odd, ...favs]) if (r) byId.set(r.id, r as unknown as Product);
+  let ordered = nameOrdered([...byId.values()]);
+  // Past the last plain row read, unread rows may come first: the head stops there.
+  if (plain.length === want * 2) {
+    const last = plain[plain.length - 1].id;
+    const at = ordered.findIndex((p) => String(p.id) === last);
+    const favIds = new Set(layout.favourites);
+    ordered = ordered.filter((p, i) => i <= at || favIds.has(String(p.id)) || Boolean(p.serverId && favIds.has(p.serverId)));
+  }
+  // Items with live variants are left out of the tiles, as in the whole lists.
+  const ids = ordered.flatMap((p) => (p.serverId ? [String(p.id), p.serverId] : [String(p.id)]));
+  const parents = await keysHeld('products', PARENT_INDEX, ids);
+  const children = [...parents].map((id) => ({ parentProductId: id }) as unknown as Product);
+  return saleListsOf(ordered, children, layout, false);
+}
+
+/** Follows the head of the sale lists while the whole items are not yet read. */
+export function useSaleHead(items: SaleItems | null, layout: Layout): SaleLists | null {
+  const [head, setHead] = useState<SaleLists | null>(null);
+  const waiting = items === null;
+  useEffect(() => {
+    if (!waiting) return;
+    let alive = true;
+    saleHead(layout).then((h) => { if (alive) setHead(h); }, () => undefined);
+    return () => { alive = false; };
+  }, [waiting, layout]);
+  return waiting ? head : null;
+}
+
+/**
+ * What a scan of this text finds among the sale lists, asked of the store's code index: every
+ * sellable, shown row under a key the scan looks up, in the lists' order, matched as the lists
+ * match it. For scans while the lists or their code index are still being made.
+ */
+export async function scanInStore(text: string, layout: Layout, scale: ScaleStickerLayout): Promise<ScaleHit | null> {
+  const rows = (await rowsUnderKeys('products', SALE_CODE_INDEX, scanLookupKeys(text, scale))) as unknown as Product[];
+  if (rows.length === 0) return null;
+  return matchScaleCode(saleListsOf(nameOrdered(rows), [], layout, false).all, text, scale);
+}
+
+/**
+ * A scanner for the sale screen: a scan is matched in the lists once their code index is made, and
+ * asked of the store before that, so it neither waits for the index nor holds the page to make it.
+ * Scans finish in the order they came, each by its `done`. A text no code matches is handed on (hit
+ * null) once the whole lists are read, so a name is matched among every item. Answers whether the
+ * scan finished at once.
+ */
+export function useSaleScan(items: SaleItems | null, lists: SaleLists, layout: Layout): (text: string, done: (hit: ScaleHit | null) => void) => boolean {
+  const latest = useRef({ items, lists, layout });
+  latest.current = { items, lists, layout };
+  const queue = useRef<{ tail: Promise<void>; open: number }>({ tail: Promise.resolve(), open: 0 });
+  const full = useRef<Array<() => void>>([]);
+  useEffect(() => {
+    if (items) for (const wake of full.current.splice(0)) wake();
+  }, [items]);
+  return useCallback((text: string, done: (hit: ScaleHit | null) => void) => {
+    const ready = () => {
+      const { items: now, lists: shown } = latest.current;
+      return now !== null && (shown.all.length <= SMALL_SHOP || hasCodeIndex(shown.all));
+    };
+    const inLists = () => done(matchScaleCode(latest.current.lists.all, text, readScaleLayout()));
+    const q = queue.current;
+    if (q.open === 0 && ready()) { inLists(); return true; }
+    q.open += 1;
+    q.tail = q.tail.then(async () => {
+      if (ready()) { inLists(); return; }
+      const hit = await scanInStore(text, latest.current.layout, readScaleLayout()).catch(() => null);
+      if (hit) { done(hit); return; }
+      if (latest.current.items === null) await new Promise<void>((wake) => { full.current.push(wake); });
+      inLists();
+    }).catch(() => undefined).finally(() => { q.open -= 1; });
+    return false;
+  }, []);
 }

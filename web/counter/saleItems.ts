@@ -4,52 +4,16 @@ import { markText } from '../i18n/translate';
 import { stockBadge } from '../items/product';
 import type { Product } from '../items/product';
 import type { CounterLayout } from './config';
+import { nameCollator, nameKey, saleOk } from '../items/saleKeys';
+
+export { nameKey, saleOk };
 
 export interface SaleLists { all: Product[]; shown: Product[] }
 
-const collator = new Intl.Collator(undefined, { sensitivity: 'base', numeric: true });
+const collator = nameCollator;
 
 function idOf(p: Product): string {
   return String(p.id ?? '');
-}
-
-// Names the collator orders the same way as a plain comparison of a key made of them: ASCII
-// letters, digits, spaces and common marks. Each mark gets its rank in the collator's own order
-// (letters of either case alike), and a run of digits sorts as its number. Other names are
-// compared by the collator; with a few thousand items or more the key saves seconds of sorting.
-const PLAIN_MARKS = ` _-,;:!?.'"()[]{}@*/\\&#%\`^+<=>|~$0abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ`;
-const RANKS: Map<string, number> = (() => {
-  const ranks = new Map<string, number>();
-  const sorted = [...PLAIN_MARKS].sort(collator.compare);
-  let rank = 1;
-  sorted.forEach((ch, i) => {
-    if (i > 0 && collator.compare(sorted[i - 1], ch) !== 0) rank += 1;
-    ranks.set(ch, rank);
-  });
-  return ranks;
-})();
-const DIGITS = RANKS.get('0')!;
-
-/** The plain-order key of a name, or null when the collator must compare it. */
-export function nameKey(name: string): string | null {
-  let key = '';
-  for (let i = 0; i < name.length;) {
-    const ch = name[i];
-    if (ch >= '0' && ch <= '9') {
-      let j = i;
-      while (j < name.length && name[j] >= '0' && name[j] <= '9') j += 1;
-      const digits = name.slice(i, j).replace(/^0+(?=\d)/, '').replace(/^0+$/, '0');
-      if (digits.length > 200) return null;
-      key += String.fromCharCode(DIGITS, 1 + digits.length) + digits;
-      i = j;
-      continue;
-    }
-    const r = RANKS.get(ch);
-    if (r === undefined) return null;
-    key += String.fromCharCode(r);
-    i += 1;
-  }
-  return key;
 }
 
 interface Keyed { p: Product; name: string; key: string | null; id: string }
@@ -65,9 +29,6 @@ function byName(a: Keyed, b: Keyed): number {
   return c !== 0 ? c : a.id < b.id ? -1 : a.id > b.id ? 1 : 0;
 }
 
-export function saleOk(p: Product): boolean {
-  return !p.deletedAt && p.isActive !== false && p.notForSale !== true;
-}
 
 /** Items that may be sold, in name order. */
 export function nameOrdered(items: readonly Product[]): Product[] {
