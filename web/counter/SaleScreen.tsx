@@ -19,7 +19,7 @@ import { isCounterBusy, setCounterBusy } from './busy';
 import { setBillOnScreenCheck } from '../shell/frame/guards';
 import { counterKey } from './keys';
 import { categoryWithChildren, filterItems, notHidden, saleOk, gridColumns, initialsOf, isLoose, isLooseQty, itemColour, looseUnitWord, stockText, topCategories, type SaleCategory, type SaleLists } from './saleItems';
-import { prepareSaleCodes, rowWithKey, saleLists, useSaleHead, useSaleItems, useSaleScan } from './saleCatalogue';
+import { prepareSaleCodes, rowWithKey, useSaleHead, useSaleItems, useSaleLists, useSaleScan } from './saleCatalogue';
 import { refreshStock, thumbOf, useShownStock, useStockRefresh, useThumbs, type StockSnapshot } from './saleData';
 import { customerMessage, lastCustomerKind, postCustomerScreen } from './customerFeed';
 import { chosenName, CustomerPicker, customerOf, type PartyRow } from '../parties/CustomerPicker';
@@ -209,9 +209,10 @@ export function SaleScreen(props: SaleScreenProps) {
   const box = useRef<HTMLInputElement>(null);
   const stock = useShownStock(shop, items?.rows);
 
-  // Until every item is read, the first screenful comes from the store's own name order.
-  const head = useSaleHead(items, layout);
-  const lists = useMemo(() => (items ? saleLists(items, layout, false) : head ?? NO_LISTS), [items, layout, head]);
+  // Until the lists are made, the first screenful comes from the store's own name order.
+  const made = useSaleLists(items, layout);
+  const head = useSaleHead(made.lists === null, layout);
+  const lists = made.lists ?? head ?? NO_LISTS;
   // A cart line's item among the listed ones, found in the key-ordered rows (no map of every item).
   const listed = useCallback((id: string) => {
     const p = items ? rowWithKey(items.rows, id) : undefined;
@@ -316,7 +317,7 @@ export function SaleScreen(props: SaleScreenProps) {
   };
   const scannedRef = useRef(scanned);
   scannedRef.current = scanned;
-  const scanText = useSaleScan(items, lists, layout);
+  const scanText = useSaleScan(made.whole, lists, layout);
   const scan = useCallback((raw: string) => {
     const text = raw.trim();
     if (!text) return;
@@ -428,7 +429,7 @@ export function SaleScreen(props: SaleScreenProps) {
     </label>
   );
 
-  if (items === null && head === null) return <>{props.renderHeader(null)}<div className="pos-next" role="status">{translate('Reading your items…')}</div></>;
+  if (made.lists === null && head === null) return <>{props.renderHeader(null)}<div className="pos-next" role="status">{translate('Reading your items…')}</div></>;
 
   const catBar = layout.family === 'search' ? null : (
     <div className={layout.family === 'tiles' && layout.categories === 'side' ? 'pos-cats rail' : 'pos-cats'} role="group" aria-label={translate('Categories')}>

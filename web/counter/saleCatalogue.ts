@@ -9,7 +9,7 @@ import { carryCodeIndex, hasCodeIndex, matchScaleCode, prepareCodeIndex, readSca
 import type { Product } from '../items/product';
 import { ODD_NAME } from '../items/saleKeys';
 import type { CounterLayout } from './config';
-import { nameOrdered, nameOrderedAfter, nameOrderedInSlices, notHidden, prepareSearchText, saleListsOf, saleOk, type SaleLists, type Slicer } from './saleItems';
+import { nameOrdered, nameOrderedAfter, nameOrderedInSlices, notHidden, prepareSearchText, saleListsInSlices, saleListsOf, saleOk, type SaleLists, type Slicer } from './saleItems';
 
 export interface SaleItems {
   /** The store's shown rows, in key order. */
@@ -121,25 +121,69 @@ export function useSaleItems(): SaleItems | null {
 }
 
 type Layout = Pick<CounterLayout, 'hidden' | 'favourites'>;
-let kept: { items: SaleItems; hidden: string; favourites: string; group: boolean; lists: SaleLists } | null = null;
+let kept: { items: SaleItems; key: string; lists: SaleLists } | null = null;
+let making: { items: SaleItems; key: string } | null = null;
+const madeListeners = new Set<() => void>();
+
+function layoutKey(layout: Layout, groupVariants: boolean): string {
+  return `${layout.hidden.join('\u0000')}\u0001${layout.favourites.join('\u0000')}\u0001${groupVariants}`;
+}
+
+// When the items moved by a few rows since the last lists of the same layout, the code index of
+// those lists is carried over to the new ones instead of being built again.
+function keep(items: SaleItems, key: string, lists: SaleLists, layout: Layout): SaleLists {
+  if (kept !== null && kept.key === key && items.step && kept.items.ordered === items.step.from) {
+    const shown = notHidden(layout);
+    carryCodeIndex(kept.lists.all, lists.all, items.step.removed.filter(shown), items.step.added.filter(shown));
+  }
+  kept = { items, key, lists };
+  return lists;
+}
+
+/** The sale lists of these items in this layout, kept while neither changes. */
+export function saleLists(items: SaleItems, layout: Layout, groupVariants: boolean): SaleLists {
+  const key = layoutKey(layout, groupVariants);
+  if (kept !== null && kept.key === key && kept.items === items) return kept.lists;
+  return keep(items, key, saleListsOf(items.ordered, items.rows, layout, groupVariants), layout);
+}
 
 /**
- * The sale lists of these items in this layout, kept while neither changes. When the items moved
- * by a few rows since the last lists of the same layout, the code index of those lists is carried
- * over to the new ones instead of being built again.
+ * For a large shop: makes the sale lists of these items in slices (unless they are kept or being
+ * made), then their code index; those following the lists hear when they are ready.
  */
-export function saleLists(items: SaleItems, layout: Layout, groupVariants: boolean): SaleLists {
-  const hidden = layout.hidden.join('\u0000');
-  const favourites = layout.favourites.join('\u0000');
-  const sameLayout = kept !== null && kept.hidden === hidden && kept.favourites === favourites && kept.group === groupVariants;
-  if (sameLayout && kept!.items === items) return kept!.lists;
-  const lists = saleListsOf(items.ordered, items.rows, layout, groupVariants);
-  if (sameLayout && items.step && kept!.items.ordered === items.step.from) {
-    const shown = notHidden(layout);
-    carryCodeIndex(kept!.lists.all, lists.all, items.step.removed.filter(shown), items.step.added.filter(shown));
-  }
-  kept = { items, hidden, favourites, group: groupVariants, lists };
-  return lists;
+export function prepareSaleLists(items: SaleItems, layout: Layout): void {
+  if (items.rows.length <= SMALL_SHOP) return;
+  const key = layoutKey(layout, false);
+  if ((kept !== null && kept.key === key && kept.items === items) || (making !== null && making.items === items && making.key === key)) return;
+  const mine = { items, key };
+  making = mine;
+  void saleListsInSlices(items.ordered, items.rows, layout, false, pageSlicer).then((lists) => {
+    if (making !== mine) return;
+    making = null;
+    const made = kept !== null && kept.key === key && kept.items === items ? kept.lists : keep(items, key, lists, layout);
+    for (const l of [...madeListeners]) l();
+    return prepareSaleCodes(made);
+  }).catch(() => undefined);
+}
+
+/**
+ * The sale lists the screen shows: at once for a small shop; for a large one the lists made in
+ * slices, the last ones made (`whole` false) while those of newer items are on their way, and
+ * null before any.
+ */
+export function useSaleLists(items: SaleItems | null, layout: Layout): { lists: SaleLists | null; whole: boolean } {
+  const [, setTick] = useState(0);
+  useEffect(() => {
+    const heard = () => setTick((n) => n + 1);
+    madeListeners.add(heard);
+    return () => { madeListeners.delete(heard); };
+  }, []);
+  const large = items !== null && items.rows.length > SMALL_SHOP;
+  useEffect(() => { if (items && large) prepareSaleLists(items, layout); }, [items, layout, large]);
+  if (!items) return { lists: null, whole: false };
+  if (!large) return { lists: saleLists(items, layout, false), whole: true };
+  const key = layoutKey(layout, false);
+  return kept !== null && kept.key === key ? { lists: kept.lists, whole: kept.items === items } : { lists: null, whole: false };
 }
 
 /** Builds the code index of the sale lists in slices while the counter is idle, not on the first scan. */
@@ -190,10 +234,9 @@ export async function saleHead(layout: Layout, size = HEAD_SIZE, small = SMALL_S
   return saleListsOf(ordered, children, layout, false);
 }
 
-/** Follows the head of the sale lists while the whole items are not yet read. */
-export function useSaleHead(items: SaleItems | null, layout: Layout): SaleLists | null {
+/** The head of the sale lists, read while `waiting` (no lists made yet). */
+export function useSaleHead(waiting: boolean, layout: Layout): SaleLists | null {
   const [head, setHead] = useState<SaleLists | null>(null);
-  const waiting = items === null;
   useEffect(() => {
     if (!waiting) return;
     let alive = true;
@@ -215,24 +258,24 @@ export async function scanInStore(text: string, layout: Layout, scale: ScaleStic
 }
 
 /**
- * A scanner for the sale screen: a scan is matched in the lists once their code index is made, and
- * asked of the store before that, so it neither waits for the index nor holds the page to make it.
+ * A scanner for the sale screen: a scan is matched in the lists once they are whole and current
+ * (`whole`) and their code index is made, and asked of the store before that, so it neither waits for the index nor holds the page to make it.
  * Scans finish in the order they came, each by its `done`. A text no code matches is handed on (hit
  * null) once the whole lists are read, so a name is matched among every item. Answers whether the
  * scan finished at once.
  */
-export function useSaleScan(items: SaleItems | null, lists: SaleLists, layout: Layout): (text: string, done: (hit: ScaleHit | null) => void) => boolean {
-  const latest = useRef({ items, lists, layout });
-  latest.current = { items, lists, layout };
+export function useSaleScan(whole: boolean, lists: SaleLists, layout: Layout): (text: string, done: (hit: ScaleHit | null) => void) => boolean {
+  const latest = useRef({ whole, lists, layout });
+  latest.current = { whole, lists, layout };
   const queue = useRef<{ tail: Promise<void>; open: number }>({ tail: Promise.resolve(), open: 0 });
   const full = useRef<Array<() => void>>([]);
   useEffect(() => {
-    if (items) for (const wake of full.current.splice(0)) wake();
-  }, [items]);
+    if (whole) for (const wake of full.current.splice(0)) wake();
+  }, [whole, lists]);
   return useCallback((text: string, done: (hit: ScaleHit | null) => void) => {
     const ready = () => {
-      const { items: now, lists: shown } = latest.current;
-      return now !== null && (shown.all.length <= SMALL_SHOP || hasCodeIndex(shown.all));
+      const { whole: made, lists: shown } = latest.current;
+      return made && (shown.all.length <= SMALL_SHOP || hasCodeIndex(shown.all));
     };
     const inLists = () => done(matchScaleCode(latest.current.lists.all, text, readScaleLayout()));
     const q = queue.current;
@@ -242,7 +285,7 @@ export function useSaleScan(items: SaleItems | null, lists: SaleLists, layout: L
       if (ready()) { inLists(); return; }
       const hit = await scanInStore(text, latest.current.layout, readScaleLayout()).catch(() => null);
       if (hit) { done(hit); return; }
-      if (latest.current.items === null) await new Promise<void>((wake) => { full.current.push(wake); });
+      if (!latest.current.whole) await new Promise<void>((wake) => { full.current.push(wake); });
       inLists();
     }).catch(() => undefined).finally(() => { q.open -= 1; });
     return false;

@@ -5,7 +5,7 @@ import { resetSessionForTests, setSession } from '../cloud/session';
 import { tokenWith } from '../cloud/fakeCloud.testkit';
 import { ean13CheckDigit, matchScaleCode, type ScaleHit } from '../items/codes';
 import type { Product } from '../items/product';
-import { nextSaleItems, saleHead, scanInStore, useSaleScan, type SaleItems } from './saleCatalogue';
+import { nextSaleItems, saleHead, scanInStore, useSaleScan } from './saleCatalogue';
 import { sellableItems } from './saleItems';
 
 const item = (id: string, name: string, fields: Record<string, unknown> = {}) => normalise({ id, name, updatedAt: '2026-04-01T00:00:00.000Z', ...fields });
@@ -95,17 +95,16 @@ describe('scans before the lists are made', () => {
     const done: string[] = [];
     const took = (label: string) => (hit: ScaleHit | null) => { done.push(`${label}:${hit?.item.id ?? 'none'}`); };
     const empty = { all: [], shown: [] };
-    const { result, rerender } = renderHook(({ items, lists }) => useSaleScan(items, lists, LAYOUT),
-      { initialProps: { items: null as SaleItems | null, lists: empty as { all: Product[]; shown: Product[] } } });
+    const { result, rerender } = renderHook(({ whole, lists }) => useSaleScan(whole, lists, LAYOUT),
+      { initialProps: { whole: false, lists: empty as { all: Product[]; shown: Product[] } } });
     expect(result.current('8901030865279', took('tea'))).toBe(false);
     expect(result.current('Biscuit', took('name'))).toBe(false);
     expect(result.current('8901030865323', took('biscuit'))).toBe(false);
     await vi.waitFor(() => expect(done).toEqual(['tea:a01']));
     await new Promise((r) => setTimeout(r, 30));
     expect(done).toEqual(['tea:a01']);
-    const items = nextSaleItems(null, await all('products'), null);
-    const lists = sellableItems(items.rows, LAYOUT, false);
-    act(() => rerender({ items, lists }));
+    const lists = sellableItems(nextSaleItems(null, await all('products'), null).rows, LAYOUT, false);
+    act(() => rerender({ whole: true, lists }));
     await vi.waitFor(() => expect(done).toEqual(['tea:a01', 'name:none', 'biscuit:a08']));
     // With the small shop's whole lists in hand a scan finishes at once.
     expect(result.current('8901030865316', took('zinc'))).toBe(true);

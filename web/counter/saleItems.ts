@@ -109,23 +109,51 @@ export function notHidden(layout: Pick<CounterLayout, 'hidden'>): (p: Product) =
   return (p) => !hidden.has(idOf(p)) && !(p.serverId && hidden.has(p.serverId));
 }
 
-export function saleListsOf(ordered: readonly Product[], live: readonly Product[], layout: Pick<CounterLayout, 'hidden' | 'favourites'>, groupVariants: boolean): SaleLists {
+// The lists worked out in steps, pausing every thousand rows: run through at once, or in slices.
+function* listSteps(ordered: readonly Product[], live: readonly Product[], layout: Pick<CounterLayout, 'hidden' | 'favourites'>, groupVariants: boolean): Generator<void, SaleLists> {
   const fav = new Map(layout.favourites.map((id, i) => [id, i]));
   const favOf = (p: Product) => fav.get(idOf(p)) ?? (p.serverId ? fav.get(p.serverId) : undefined);
   const shownOk = notHidden(layout);
   const favourites: Product[] = [];
   const rest: Product[] = [];
-  for (const p of ordered) {
+  for (let i = 0; i < ordered.length; i += 1) {
+    const p = ordered[i];
+    if ((i & 1023) === 1023) yield;
     if (!shownOk(p)) continue;
     if (fav.size && favOf(p) !== undefined) favourites.push(p); else rest.push(p);
   }
   favourites.sort((a, b) => favOf(a)! - favOf(b)!);
   const all = favourites.length ? [...favourites, ...rest] : rest;
   const parents = new Set<string>();
-  for (const p of live) if (!p.deletedAt && p.parentProductId) parents.add(p.parentProductId);
+  for (let i = 0; i < live.length; i += 1) {
+    const p = live[i];
+    if ((i & 1023) === 1023) yield;
+    if (!p.deletedAt && p.parentProductId) parents.add(p.parentProductId);
+  }
   const isParent = (p: Product) => parents.has(idOf(p)) || Boolean(p.serverId && parents.has(p.serverId));
-  const shown = groupVariants ? all.filter((p) => !p.parentProductId) : parents.size ? all.filter((p) => !isParent(p)) : all;
+  if (!groupVariants && !parents.size) return { all, shown: all };
+  const shown: Product[] = [];
+  for (let i = 0; i < all.length; i += 1) {
+    const p = all[i];
+    if ((i & 1023) === 1023) yield;
+    if (groupVariants ? !p.parentProductId : !isParent(p)) shown.push(p);
+  }
   return { all, shown };
+}
+
+export function saleListsOf(ordered: readonly Product[], live: readonly Product[], layout: Pick<CounterLayout, 'hidden' | 'favourites'>, groupVariants: boolean): SaleLists {
+  const steps = listSteps(ordered, live, layout, groupVariants);
+  for (;;) { const r = steps.next(); if (r.done) return r.value; }
+}
+
+/** What saleListsOf answers, worked out in slices with pauses between. */
+export async function saleListsInSlices(ordered: readonly Product[], live: readonly Product[], layout: Pick<CounterLayout, 'hidden' | 'favourites'>, groupVariants: boolean, slicer: Slicer): Promise<SaleLists> {
+  const steps = listSteps(ordered, live, layout, groupVariants);
+  for (;;) {
+    const r = steps.next();
+    if (r.done) return r.value;
+    if (slicer.due()) await slicer.pause();
+  }
 }
 
 export function sellableItems(items: readonly Product[], layout: Pick<CounterLayout, 'hidden' | 'favourites'>, groupVariants: boolean): SaleLists {
