@@ -186,10 +186,19 @@ export function useSaleLists(items: SaleItems | null, layout: Layout): { lists: 
   return kept !== null && kept.key === key ? { lists: kept.lists, whole: kept.items === items } : { lists: null, whole: false };
 }
 
-/** Builds the code index of the sale lists in slices while the counter is idle, not on the first scan. */
-export async function prepareSaleCodes(lists: SaleLists): Promise<void> {
-  await prepareCodeIndex(lists.all, pageSlicer);
-  await prepareSearchText(lists.shown, pageSlicer);
+const preparing = new WeakMap<SaleLists, Promise<void>>();
+
+/** Builds the code index of the sale lists in slices while the counter is idle, not on the first scan (once per lists). */
+export function prepareSaleCodes(lists: SaleLists): Promise<void> {
+  let run = preparing.get(lists);
+  if (!run) {
+    run = (async () => {
+      await prepareCodeIndex(lists.all, pageSlicer);
+      await prepareSearchText(lists.shown, pageSlicer);
+    })();
+    preparing.set(lists, run);
+  }
+  return run;
 }
 
 // ---- before every item is in memory ------------------------------------------------------------
