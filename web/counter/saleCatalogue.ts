@@ -147,9 +147,17 @@ export function saleLists(items: SaleItems, layout: Layout, groupVariants: boole
   return keep(items, key, saleListsOf(items.ordered, items.rows, layout, groupVariants), layout);
 }
 
+// Items that change again within this long (a pull brings chunk after chunk) are made into lists once.
+const QUIET_MS = 300;
+let quietTimer: ReturnType<typeof setTimeout> | null = null;
+
+/** Stops a slice loop once its lists are no longer the kept ones. */
+class Superseded extends Error {}
+
 /**
- * For a large shop: makes the sale lists of these items in slices (unless they are kept or being
- * made), then their code index; those following the lists hear when they are ready.
+ * For a large shop: makes the sale lists of these items in slices once they stop changing for a
+ * moment (unless they are kept or being made), then their code index; those following the lists
+ * hear when they are ready. Work for lists that newer ones replace is dropped.
  */
 export function prepareSaleLists(items: SaleItems, layout: Layout): void {
   if (items.rows.length <= SMALL_SHOP) return;
@@ -157,13 +165,22 @@ export function prepareSaleLists(items: SaleItems, layout: Layout): void {
   if ((kept !== null && kept.key === key && kept.items === items) || (making !== null && making.items === items && making.key === key)) return;
   const mine = { items, key };
   making = mine;
-  void saleListsInSlices(items.ordered, items.rows, layout, false, pageSlicer).then((lists) => {
+  if (quietTimer !== null) clearTimeout(quietTimer);
+  quietTimer = setTimeout(() => {
+    quietTimer = null;
     if (making !== mine) return;
-    making = null;
-    const made = kept !== null && kept.key === key && kept.items === items ? kept.lists : keep(items, key, lists, layout);
-    for (const l of [...madeListeners]) l();
-    return prepareSaleCodes(made);
-  }).catch(() => undefined);
+    void saleListsInSlices(items.ordered, items.rows, layout, false, pageSlicer).then((lists) => {
+      if (making !== mine) return;
+      making = null;
+      const made = kept !== null && kept.key === key && kept.items === items ? kept.lists : keep(items, key, lists, layout);
+      for (const l of [...madeListeners]) l();
+      const whileKept: Slicer = {
+        due: pageSlicer.due,
+        pause: async () => { await pageSlicer.pause(); if (kept?.lists !== made) throw new Superseded(); },
+      };
+      return prepareSaleCodes(made, whileKept);
+    }).catch(() => undefined);
+  }, QUIET_MS);
 }
 
 /**
@@ -189,13 +206,13 @@ export function useSaleLists(items: SaleItems | null, layout: Layout): { lists: 
 const preparing = new WeakMap<SaleLists, Promise<void>>();
 
 /** Builds the code index of the sale lists in slices while the counter is idle, not on the first scan (once per lists). */
-export function prepareSaleCodes(lists: SaleLists): Promise<void> {
+export function prepareSaleCodes(lists: SaleLists, slicer: Slicer = pageSlicer): Promise<void> {
   let run = preparing.get(lists);
   if (!run) {
     run = (async () => {
-      await prepareCodeIndex(lists.all, pageSlicer);
-      await prepareSearchText(lists.shown, pageSlicer);
-    })();
+      await prepareCodeIndex(lists.all, slicer);
+      await prepareSearchText(lists.shown, slicer);
+    })().catch(() => undefined);
     preparing.set(lists, run);
   }
   return run;
