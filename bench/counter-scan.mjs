@@ -36,7 +36,7 @@ const seedFile = join(work, 'seed.json');
 writeFileSync(seedFile, JSON.stringify(seed));
 
 process.env.DEVCLOUD_DEMO_PIN = PIN;
-const cloud = await startDevcloud({ seed: seedFile, timeoutMs: 120000 });
+const cloud = await startDevcloud({ seed: seedFile, timeoutMs: 600000 });
 const web = await startPreview();
 const browser = await launchBrowser({ apiBase: cloud.apiBase });
 

@@ -4,7 +4,9 @@ import {
   DB_NAME, KEEP_STORES, STORES, all, allRaw, applyServerRows, countUnsynced, createLocal, deleteLocal, get, idsOf, localDb,
   markError, markSynced, meta, normalise, onWipe, owed, pending, putRows, rememberBusinessNames, rememberUserName,
   resetLocalDbForTests, rowsAfter, cached, setMeta, subscribe, updateLocal, versionOf, wipe, type LocalRow,
+  PARENT_INDEX, SALE_CODE_INDEX, SALE_NAME_INDEX, keysHeld, rowsByIndex, rowsUnderKeys,
 } from './localdb';
+import { withoutBookkeeping } from './sync/push';
 import {
   OwnerMismatch, checkUnsentBeforeLeaving, discardHeldWork, ensureTenant, heldMessage, leaveLocalData, ownerDecision,
   type OwnerStamp,
@@ -45,11 +47,54 @@ describe('opening', () => {
     const old = await openDB(DB_NAME, 3, { upgrade(db) { db.createObjectStore('contacts', { keyPath: 'id' }).put({ id: 'kept', serverId: null }); } });
     old.close();
     const db = await localDb();
-    expect(db.version).toBe(7);
+    expect(db.version).toBe(8);
     expect([...db.objectStoreNames].sort()).toEqual([...STORES, ...KEEP_STORES, 'meta'].sort());
     const tx = db.transaction([...STORES], 'readonly');
-    for (const s of STORES) expect([...tx.objectStore(s).indexNames].sort()).toEqual(['serverId', 'sync']);
+    for (const s of STORES) {
+      const own = s === 'products' ? ['parent', 'saleCode', 'saleName'] : [];
+      expect([...tx.objectStore(s).indexNames].sort()).toEqual([...own, 'serverId', 'sync'].sort());
+    }
     expect(await get('contacts', 'kept')).toBeTruthy();
+  });
+});
+
+describe('the sale order and codes kept on product rows', () => {
+  const names = async () => (await rowsByIndex('products', SALE_NAME_INDEX, null, 100)).map((r) => r.id);
+  const coded = async (key: string) => (await rowsUnderKeys('products', SALE_CODE_INDEX, [key])).map((r) => r.id).sort();
+
+  it('an older database gets them for the rows it holds', async () => {
+    await resetLocalDbForTests();
+    const old = await openDB(DB_NAME, 7, { upgrade(db) {
+      const os = db.createObjectStore('products', { keyPath: 'id' });
+      os.createIndex('serverId', 'serverId');
+      os.createIndex('sync', '_sync');
+      for (const r of [serverRow('b', { name: 'Tea 10', barcode: '8901030865279' }), serverRow('a', { name: 'tea 9', sku: 'T9' }),
+        serverRow('c', { name: 'Atta', notForSale: true, barcode: '8901030865286' }), serverRow('d', { name: 'Tea M', parentProductId: 'b' })]) os.put(r);
+    } });
+    old.close();
+    expect(await names()).toEqual(['a', 'b', 'd']);
+    expect(await coded('b8901030865279')).toEqual(['b']);
+    expect(await coded('sT9')).toEqual(['a']);
+    expect(await coded('b8901030865286')).toEqual([]);
+    expect([...await keysHeld('products', PARENT_INDEX, ['a', 'b'])]).toEqual(['b']);
+  });
+
+  it('every write keeps them in step, and they are never sent', async () => {
+    await applyServerRows('products', [serverRow('x', { name: 'Zinc', barcode: '8901030865279' }), serverRow('y', { name: 'Atta', parentProductId: 'x' })]);
+    const mine = await createLocal('products', { name: 'Biscuit', sku: 'b1' });
+    expect(await names()).toEqual(['y', mine.id, 'x']);
+    await updateLocal('products', 'x', { notForSale: true });
+    await applyServerRows('products', [serverRow('y', { name: 'Atta', parentProductId: 'x', barcode: '8901030865286' })]);
+    expect(await names()).toEqual(['y', mine.id]);
+    expect(await coded('b8901030865279')).toEqual([]);
+    expect(await coded('n8901030865286')).toEqual(['y']);
+    expect(await coded('sB1')).toEqual([mine.id]);
+    await deleteLocal('products', 'y');
+    expect([...await keysHeld('products', PARENT_INDEX, ['x'])]).toEqual([]);
+    await putRows('products', [{ ...(await get('products', 'x'))!, notForSale: false, name: 'Aaa' }]);
+    expect(await names()).toEqual(['x', mine.id]);
+    const sent = withoutBookkeeping((await get('products', mine.id))!);
+    expect(Object.keys(sent).filter((k) => k.startsWith('_'))).toEqual([]);
   });
 });
 

@@ -5,9 +5,12 @@ import { translate } from '../i18n/translate';
 import { INSTALL_ID_KEY, randomUuid } from './ids';
 import { ensureTenant } from './owner';
 import { currentBusinessId, currentUserId } from './session';
+import { storedCodeKeys } from '../items/codes';
+import type { Product } from '../items/product';
+import { saleKeyOf } from '../items/saleKeys';
 
 export const DB_NAME = 'quorvel-local';
-export const DB_VERSION = 7;
+export const DB_VERSION = 8;
 
 export const STORES = [
   'contacts', 'products', 'invoices', 'payments', 'itemCategories', 'customFields',
@@ -67,6 +70,29 @@ export const HIDDEN_SINCE_EVER = '1970-01-01T00:00:00.000Z';
 
 const SYNC_INDEX = 'sync';
 
+/** Indexes of the products store: sellable items by their name-order key, by every code a scan
+ *  finds them under, and live variants by their parent. */
+export const SALE_NAME_INDEX = 'saleName';
+export const SALE_CODE_INDEX = 'saleCode';
+export const PARENT_INDEX = 'parent';
+
+/** A product row with the keys its indexes read, worked out from the row itself. */
+function withSaleKeys(row: LocalRow): LocalRow {
+  const p = row as unknown as Product;
+  const key = saleKeyOf(p);
+  if (key === undefined) delete row._saleKey; else row._saleKey = key;
+  const codes = key === undefined ? [] : storedCodeKeys(p);
+  if (codes.length) row._codes = codes; else delete row._codes;
+  if (!row.deletedAt && typeof row.parentProductId === 'string' && row.parentProductId) row._parent = row.parentProductId;
+  else delete row._parent;
+  return row;
+}
+
+/** The row as it is stored: a product keeps its index keys in step with its fields. */
+function stored(store: StoreName, row: LocalRow): LocalRow {
+  return store === 'products' ? withSaleKeys(row) : row;
+}
+
 // ---- opening -----------------------------------------------------------------------------------
 
 let dbp: Promise<IDBPDatabase> | null = null;
@@ -86,6 +112,20 @@ export function localDb(): Promise<IDBPDatabase> {
         }
         if (!db.objectStoreNames.contains(META)) db.createObjectStore(META, { keyPath: 'key' });
         for (const name of KEEP_STORES) if (!db.objectStoreNames.contains(name)) db.createObjectStore(name, { keyPath: 'id' });
+        // Version 8: the sale screen's name order, scan codes and variants, kept on every product row.
+        if (_old < 8) {
+          const products = tx.objectStore('products');
+          if (!products.indexNames.contains(SALE_NAME_INDEX)) products.createIndex(SALE_NAME_INDEX, '_saleKey', { unique: false });
+          if (!products.indexNames.contains(SALE_CODE_INDEX)) products.createIndex(SALE_CODE_INDEX, '_codes', { unique: false, multiEntry: true });
+          if (!products.indexNames.contains(PARENT_INDEX)) products.createIndex(PARENT_INDEX, '_parent', { unique: false });
+          const cursor = unwrap(products).openCursor();
+          cursor.onsuccess = () => {
+            const c = cursor.result;
+            if (!c) return;
+            c.update(withSaleKeys(c.value as LocalRow));
+            c.continue();
+          };
+        }
       },
     });
     dbp.catch(() => { dbp = null; });
@@ -204,6 +244,36 @@ export function cached(store: StoreName): LocalRow[] | undefined {
   return cachedLists.get(store);
 }
 
+/** Rows in an index's order within a range, at most `limit` of them. */
+export async function rowsByIndex(store: StoreName, index: string, range: IDBKeyRange | null, limit: number): Promise<LocalRow[]> {
+  const ix = unwrap((await localDb()).transaction(store, 'readonly')).objectStore(store).index(index);
+  return (await done(ix.getAll(range, limit))) as LocalRow[];
+}
+
+/** How many rows an index holds. */
+export async function countByIndex(store: StoreName, index: string): Promise<number> {
+  const ix = unwrap((await localDb()).transaction(store, 'readonly')).objectStore(store).index(index);
+  return done(ix.count());
+}
+
+/** The rows under any of these keys of an index, each once, read in one transaction. */
+export async function rowsUnderKeys(store: StoreName, index: string, keys: readonly string[]): Promise<LocalRow[]> {
+  if (keys.length === 0) return [];
+  const ix = unwrap((await localDb()).transaction(store, 'readonly')).objectStore(store).index(index);
+  const found = (await Promise.all(keys.map((k) => done(ix.getAll(k))))) as LocalRow[][];
+  const byId = new Map<string, LocalRow>();
+  for (const list of found) for (const r of list) byId.set(r.id, r);
+  return [...byId.values()];
+}
+
+/** Which of these keys of an index hold at least one row, read in one transaction. */
+export async function keysHeld(store: StoreName, index: string, keys: readonly string[]): Promise<Set<string>> {
+  if (keys.length === 0) return new Set();
+  const ix = unwrap((await localDb()).transaction(store, 'readonly')).objectStore(store).index(index);
+  const counts = await Promise.all(keys.map((k) => done(ix.count(k))));
+  return new Set(keys.filter((_, i) => counts[i] > 0));
+}
+
 export async function get(store: StoreName, id: string): Promise<LocalRow | undefined> {
   return (await (await localDb()).get(store, id)) as LocalRow | undefined;
 }
@@ -249,7 +319,7 @@ export async function createLocal(store: StoreName, fields: Record<string, unkno
   const row: LocalRow = {
     ...fields, id: randomUuid(), serverId: null, _sync: 'pending', _error: null, updatedAt: nowIso(),
   };
-  await (await localDb()).put(store, row);
+  await (await localDb()).put(store, stored(store, row));
   bump(store, [row.id]);
   return row;
 }
@@ -264,7 +334,7 @@ export async function updateLocal(store: StoreName, id: string, changes: Record<
     row._patch = { ...(old._patch ?? {}), ...patchFields };
     row._base = old._base ?? old.updatedAt ?? null;
   }
-  await (await localDb()).put(store, row);
+  await (await localDb()).put(store, stored(store, row));
   bump(store, [row.id]);
   return row;
 }
@@ -280,7 +350,7 @@ export async function deleteLocal(store: StoreName, id: string): Promise<void> {
   const row: LocalRow = old.serverId
     ? { ...old, deletedAt: t, updatedAt: t, _delete: true, _sync: 'pending', _error: null }
     : { ...old, deletedAt: t, updatedAt: t };
-  await (await localDb()).put(store, row);
+  await (await localDb()).put(store, stored(store, row));
   bump(store, [row.id]);
 }
 
@@ -289,7 +359,7 @@ export async function deleteLocal(store: StoreName, id: string): Promise<void> {
 async function mergeRow(store: StoreName, id: string, change: (row: LocalRow) => LocalRow): Promise<void> {
   const old = await get(store, id);
   if (!old) return;
-  await (await localDb()).put(store, change(old));
+  await (await localDb()).put(store, stored(store, change(old)));
   bump(store, [old.id]);
 }
 
@@ -442,6 +512,7 @@ function sameData(a: unknown, b: unknown): boolean {
  */
 async function writeChunk(os: IDBObjectStore, rows: readonly LocalRow[]): Promise<{ accepted: number; written: string[] }> {
   const ids = rows.map((r) => String(r.id));
+  const products = os.name === 'products';
   const known = await chunkLookups(os, os.index('serverId'), ids);
   // What each key holds after the writes so far, so a later duplicate compares with that.
   const latest = new Map<string, LocalRow>();
@@ -460,11 +531,13 @@ async function writeChunk(os: IDBObjectStore, rows: readonly LocalRow[]): Promis
     if (linked) {
       if (keepLocal(linked)) continue;
       next = { ...linked, ...r, id: linked.id, serverId: sid, _sync: 'synced', _error: null };
+      if (products) withSaleKeys(next);
       accepted += 1;
       if (sameData(next, latest.get(linked.id) ?? linked)) continue;
     } else {
       if (keepLocal(known.same(i))) continue;
       next = { ...r, id: sid, serverId: sid, _sync: 'synced', _error: null };
+      if (products) withSaleKeys(next);
       accepted += 1;
     }
     slice.push(next);
@@ -506,7 +579,7 @@ export async function applyServerRows(store: StoreName, rows: readonly LocalRow[
 export async function putRows(store: StoreName, rows: readonly LocalRow[]): Promise<number> {
   if (rows.length === 0) return 0;
   const tx = (await localDb()).transaction(store, 'readwrite');
-  await Promise.all([...rows.map((r) => tx.store.put(r)), tx.done]);
+  await Promise.all([...rows.map((r) => tx.store.put(store === 'products' ? withSaleKeys({ ...r }) : r)), tx.done]);
   bump(store, rows.map((r) => r.id));
   return rows.length;
 }

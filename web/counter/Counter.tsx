@@ -25,7 +25,7 @@ import { floorToolsFor, isFloorRole, POS_ACTIONS } from './roles';
 import { currentStaff, hasPinStaff, setCurrentStaff } from './staff';
 import { StaffPinLock } from './StaffLock';
 import { SaleScreen } from './SaleScreen';
-import { followSaleItems } from './saleCatalogue';
+import { followSaleItems, prepareSaleLists } from './saleCatalogue';
 import { closeCustomerChannel, openCustomerChannel } from './customerFeed';
 import { isPackagedBuild } from '../cloud/bridge';
 import { counterLights, counterZoom, drawerReady, MIN_ZOOM, readNavOpen, saveNavOpen, signOutBlock } from './frame';
@@ -188,8 +188,10 @@ export default function Counter({ business, go, desk, onSignOut, frameNote }: Co
     const off = subscribe((change) => { if (change.store === 'invoices') read(); });
     return () => { alive = false; off(); };
   }, [online]);
-  // The sale screen's items are read while the counter is locked, so the sale opens on them.
-  useEffect(() => followSaleItems(() => {}), []);
+  // The sale screen's items and lists are made while the counter is locked, so the sale opens on them.
+  const saleLayout = useRef(config?.layout);
+  saleLayout.current = config?.layout;
+  useEffect(() => followSaleItems((items) => { if (saleLayout.current) prepareSaleLists(items, saleLayout.current); }), []);
 
   // Tables first, once, for a restaurant.
   const firstConfig = useRef(false);

@@ -5,7 +5,7 @@ import { Modal } from '../shell/kit/Modal';
 import { formatMoney } from '../shell/format';
 import { useLocalRows, useOnline } from '../shell/state/hooks';
 import { roundOffOn } from '../billing/settings';
-import { matchCodeOrName, matchScaleCode, readScaleLayout } from '../items/codes';
+import { matchName, type ScaleHit } from '../items/codes';
 import { scanBeep } from '../items/beep';
 import { istDay } from '../shell/format';
 import type { Product } from '../items/product';
@@ -19,7 +19,7 @@ import { isCounterBusy, setCounterBusy } from './busy';
 import { setBillOnScreenCheck } from '../shell/frame/guards';
 import { counterKey } from './keys';
 import { categoryWithChildren, filterItems, notHidden, saleOk, gridColumns, initialsOf, isLoose, isLooseQty, itemColour, looseUnitWord, stockText, topCategories, type SaleCategory, type SaleLists } from './saleItems';
-import { prepareSaleCodes, rowWithKey, saleLists, useSaleItems } from './saleCatalogue';
+import { prepareSaleCodes, rowWithKey, useSaleHead, useSaleItems, useSaleLists, useSaleScan } from './saleCatalogue';
 import { refreshStock, thumbOf, useShownStock, useStockRefresh, useThumbs, type StockSnapshot } from './saleData';
 import { customerMessage, lastCustomerKind, postCustomerScreen } from './customerFeed';
 import { chosenName, CustomerPicker, customerOf, type PartyRow } from '../parties/CustomerPicker';
@@ -209,7 +209,10 @@ export function SaleScreen(props: SaleScreenProps) {
   const box = useRef<HTMLInputElement>(null);
   const stock = useShownStock(shop, items?.rows);
 
-  const lists = useMemo(() => (items ? saleLists(items, layout, false) : NO_LISTS), [items, layout]);
+  // Until the lists are made, the first screenful comes from the store's own name order.
+  const made = useSaleLists(items, layout);
+  const head = useSaleHead(made.lists === null, layout);
+  const lists = made.lists ?? head ?? NO_LISTS;
   // A cart line's item among the listed ones, found in the key-ordered rows (no map of every item).
   const listed = useCallback((id: string) => {
     const p = items ? rowWithKey(items.rows, id) : undefined;
@@ -290,18 +293,18 @@ export function SaleScreen(props: SaleScreenProps) {
     for (const p of rowsShown.filter((r) => r.tracksBatches && r.serverId).slice(0, 12)) void loadBatches(p.serverId as string);
   }, [rowsShown, layout.family, trade, online]);
 
-  const scan = useCallback((raw: string) => {
-    const text = raw.trim();
-    if (!text) return;
-    const hit = matchScaleCode(lists.all, text, readScaleLayout());
+  // What a scan found: `highlighted` is the search row chosen as Enter was pressed, `later` says
+  // the box was already handed to the next scan.
+  const scanned = (hit: ScaleHit | null, text: string, highlighted: Product | null, later: boolean) => {
     let item: Product | null = hit?.item ?? null;
     let qty: string | undefined;
     let price: number | undefined;
     if (hit && 'qty' in hit) qty = hit.qty;
     if (hit && 'pricePaise' in hit) price = hit.pricePaise;
-    if (!item) item = layout.family === 'search' ? rowsShown[highlight] ?? null : matchCodeOrName(lists.all, text);
+    if (!item) item = layout.family === 'search' ? highlighted : matchName(lists.all, text);
     if (item) {
       pick(item, qty, price);
+      if (later) return;
       setSearch('');
       if (box.current) box.current.value = '';
       setHighlight(0);
@@ -309,7 +312,24 @@ export function SaleScreen(props: SaleScreenProps) {
     }
     beepAfterPaint(false);
     setNotice(translate('No item with that code.'));
-  }, [lists, layout.family, rowsShown, highlight, pick]);
+    // A text looked up later comes back to the box for a fix, unless the next scan is under way.
+    if (later && box.current && box.current.value === '') { box.current.value = text; setSearch(text); }
+  };
+  const scannedRef = useRef(scanned);
+  scannedRef.current = scanned;
+  const scanText = useSaleScan(made.whole, lists, layout);
+  const scan = useCallback((raw: string) => {
+    const text = raw.trim();
+    if (!text) return;
+    const highlighted = rowsShown[highlight] ?? null;
+    let later = false;
+    // A scan still being looked up leaves the box to the next one.
+    if (!scanText(text, (hit) => scannedRef.current(hit, text, highlighted, later)) && box.current) {
+      later = true;
+      box.current.value = '';
+      setSearch('');
+    }
+  }, [scanText, rowsShown, highlight]);
 
   // Held bills.
   const held = props.held;
@@ -409,7 +429,7 @@ export function SaleScreen(props: SaleScreenProps) {
     </label>
   );
 
-  if (items === null) return <>{props.renderHeader(null)}<div className="pos-next" role="status">{translate('Reading your items…')}</div></>;
+  if (made.lists === null && head === null) return <>{props.renderHeader(null)}<div className="pos-next" role="status">{translate('Reading your items…')}</div></>;
 
   const catBar = layout.family === 'search' ? null : (
     <div className={layout.family === 'tiles' && layout.categories === 'side' ? 'pos-cats rail' : 'pos-cats'} role="group" aria-label={translate('Categories')}>

@@ -2,13 +2,14 @@
 // and kept in step with the rows each write names, so saving a sale or taking in a pulled chunk
 // never reads, sorts or indexes the whole catalogue again. Whole sorts and code indexes are worked
 // out in slices of a few milliseconds, so a catalogue of 100,000 items never holds the page.
-import { useEffect, useState } from 'react';
-import type { LocalRow } from '../cloud/localdb';
+import { useCallback, useEffect, useRef, useState } from 'react';
+import { countByIndex, idsOf, keysHeld, PARENT_INDEX, rowsByIndex, rowsUnderKeys, SALE_CODE_INDEX, SALE_NAME_INDEX, type LocalRow } from '../cloud/localdb';
 import { followLocalRows, type RowsChange } from '../shell/state/hooks';
-import { carryCodeIndex, prepareCodeIndex } from '../items/codes';
+import { carryCodeIndex, hasCodeIndex, matchScaleCode, prepareCodeIndex, readScaleLayout, scanLookupKeys, type ScaleHit, type ScaleStickerLayout } from '../items/codes';
 import type { Product } from '../items/product';
+import { ODD_NAME } from '../items/saleKeys';
 import type { CounterLayout } from './config';
-import { nameOrdered, nameOrderedAfter, nameOrderedInSlices, notHidden, prepareSearchText, saleListsOf, saleOk, type SaleLists, type Slicer } from './saleItems';
+import { nameOrdered, nameOrderedAfter, nameOrderedInSlices, notHidden, prepareSearchText, saleListsInSlices, saleListsOf, saleOk, type SaleLists, type Slicer } from './saleItems';
 
 export interface SaleItems {
   /** The store's shown rows, in key order. */
@@ -120,29 +121,199 @@ export function useSaleItems(): SaleItems | null {
 }
 
 type Layout = Pick<CounterLayout, 'hidden' | 'favourites'>;
-let kept: { items: SaleItems; hidden: string; favourites: string; group: boolean; lists: SaleLists } | null = null;
+let kept: { items: SaleItems; key: string; lists: SaleLists } | null = null;
+let making: { items: SaleItems; key: string } | null = null;
+const madeListeners = new Set<() => void>();
 
-/**
- * The sale lists of these items in this layout, kept while neither changes. When the items moved
- * by a few rows since the last lists of the same layout, the code index of those lists is carried
- * over to the new ones instead of being built again.
- */
-export function saleLists(items: SaleItems, layout: Layout, groupVariants: boolean): SaleLists {
-  const hidden = layout.hidden.join('\u0000');
-  const favourites = layout.favourites.join('\u0000');
-  const sameLayout = kept !== null && kept.hidden === hidden && kept.favourites === favourites && kept.group === groupVariants;
-  if (sameLayout && kept!.items === items) return kept!.lists;
-  const lists = saleListsOf(items.ordered, items.rows, layout, groupVariants);
-  if (sameLayout && items.step && kept!.items.ordered === items.step.from) {
+function layoutKey(layout: Layout, groupVariants: boolean): string {
+  return `${layout.hidden.join('\u0000')}\u0001${layout.favourites.join('\u0000')}\u0001${groupVariants}`;
+}
+
+// When the items moved by a few rows since the last lists of the same layout, the code index of
+// those lists is carried over to the new ones instead of being built again.
+function keep(items: SaleItems, key: string, lists: SaleLists, layout: Layout): SaleLists {
+  if (kept !== null && kept.key === key && items.step && kept.items.ordered === items.step.from) {
     const shown = notHidden(layout);
-    carryCodeIndex(kept!.lists.all, lists.all, items.step.removed.filter(shown), items.step.added.filter(shown));
+    carryCodeIndex(kept.lists.all, lists.all, items.step.removed.filter(shown), items.step.added.filter(shown));
   }
-  kept = { items, hidden, favourites, group: groupVariants, lists };
+  kept = { items, key, lists };
   return lists;
 }
 
-/** Builds the code index of the sale lists in slices while the counter is idle, not on the first scan. */
-export async function prepareSaleCodes(lists: SaleLists): Promise<void> {
-  await prepareCodeIndex(lists.all, pageSlicer);
-  await prepareSearchText(lists.shown, pageSlicer);
+/** The sale lists of these items in this layout, kept while neither changes. */
+export function saleLists(items: SaleItems, layout: Layout, groupVariants: boolean): SaleLists {
+  const key = layoutKey(layout, groupVariants);
+  if (kept !== null && kept.key === key && kept.items === items) return kept.lists;
+  return keep(items, key, saleListsOf(items.ordered, items.rows, layout, groupVariants), layout);
+}
+
+// Items that change again within this long (a pull brings chunk after chunk) are made into lists once.
+const QUIET_MS = 300;
+let quietTimer: ReturnType<typeof setTimeout> | null = null;
+
+/** Stops a slice loop once its lists are no longer the kept ones. */
+class Superseded extends Error {}
+
+/**
+ * For a large shop: makes the sale lists of these items in slices once they stop changing for a
+ * moment (unless they are kept or being made), then their code index; those following the lists
+ * hear when they are ready. Work for lists that newer ones replace is dropped.
+ */
+export function prepareSaleLists(items: SaleItems, layout: Layout): void {
+  if (items.rows.length <= SMALL_SHOP) return;
+  const key = layoutKey(layout, false);
+  if ((kept !== null && kept.key === key && kept.items === items) || (making !== null && making.items === items && making.key === key)) return;
+  const mine = { items, key };
+  making = mine;
+  if (quietTimer !== null) clearTimeout(quietTimer);
+  quietTimer = setTimeout(() => {
+    quietTimer = null;
+    if (making !== mine) return;
+    void saleListsInSlices(items.ordered, items.rows, layout, false, pageSlicer).then((lists) => {
+      if (making !== mine) return;
+      making = null;
+      const made = kept !== null && kept.key === key && kept.items === items ? kept.lists : keep(items, key, lists, layout);
+      for (const l of [...madeListeners]) l();
+      const whileKept: Slicer = {
+        due: pageSlicer.due,
+        pause: async () => { await pageSlicer.pause(); if (kept?.lists !== made) throw new Superseded(); },
+      };
+      return prepareSaleCodes(made, whileKept);
+    }).catch(() => undefined);
+  }, QUIET_MS);
+}
+
+/**
+ * The sale lists the screen shows: at once for a small shop; for a large one the lists made in
+ * slices, the last ones made (`whole` false) while those of newer items are on their way, and
+ * null before any.
+ */
+export function useSaleLists(items: SaleItems | null, layout: Layout): { lists: SaleLists | null; whole: boolean } {
+  const [, setTick] = useState(0);
+  useEffect(() => {
+    const heard = () => setTick((n) => n + 1);
+    madeListeners.add(heard);
+    return () => { madeListeners.delete(heard); };
+  }, []);
+  const large = items !== null && items.rows.length > SMALL_SHOP;
+  useEffect(() => { if (items && large) prepareSaleLists(items, layout); }, [items, layout, large]);
+  if (!items) return { lists: null, whole: false };
+  if (!large) return { lists: saleLists(items, layout, false), whole: true };
+  const key = layoutKey(layout, false);
+  return kept !== null && kept.key === key ? { lists: kept.lists, whole: kept.items === items } : { lists: null, whole: false };
+}
+
+const preparing = new WeakMap<SaleLists, Promise<void>>();
+
+/** Builds the code index of the sale lists in slices while the counter is idle, not on the first scan (once per lists). */
+export function prepareSaleCodes(lists: SaleLists, slicer: Slicer = pageSlicer): Promise<void> {
+  let run = preparing.get(lists);
+  if (!run) {
+    run = (async () => {
+      await prepareCodeIndex(lists.all, slicer);
+      await prepareSearchText(lists.shown, slicer);
+    })().catch(() => undefined);
+    preparing.set(lists, run);
+  }
+  return run;
+}
+
+// ---- before every item is in memory ------------------------------------------------------------
+
+/** Tiles in the first screenful and a scroll more. */
+export const HEAD_SIZE = 240;
+/** Up to this many items the whole lists are read and indexed at once, as quickly as a head. */
+export const SMALL_SHOP = 5000;
+// Names the store's order cannot place (other scripts, rare marks) are read whole and put in place
+// here; past this many the head waits for the whole list instead.
+const ODD_LIMIT = 2000;
+
+/**
+ * The start of the sale lists, read through the store's name order: favourites, then the first
+ * sellable items by name, each shown one exactly where the whole lists put it (`all` and `shown`
+ * are their starts). Null for a small shop, whose whole lists come as quickly, and when the store
+ * cannot say (too many names out of the plain order).
+ */
+export async function saleHead(layout: Layout, size = HEAD_SIZE, small = SMALL_SHOP): Promise<SaleLists | null> {
+  if (await countByIndex('products', SALE_NAME_INDEX) <= small) return null;
+  const want = size + layout.hidden.length + layout.favourites.length;
+  const [plain, odd, favs] = await Promise.all([
+    rowsByIndex('products', SALE_NAME_INDEX, IDBKeyRange.upperBound(ODD_NAME, true), want * 2),
+    rowsByIndex('products', SALE_NAME_INDEX, IDBKeyRange.lowerBound(ODD_NAME), ODD_LIMIT + 1),
+    Promise.all(layout.favourites.map(async (id) => (await idsOf('products', id)).row)),
+  ]);
+  if (odd.length > ODD_LIMIT) return null;
+  const byId = new Map<string, Product>();
+  for (const r of [...plain, ...odd, ...favs]) if (r) byId.set(r.id, r as unknown as Product);
+  let ordered = nameOrdered([...byId.values()]);
+  // Past the last plain row read, unread rows may come first: the head stops there.
+  if (plain.length === want * 2) {
+    const last = plain[plain.length - 1].id;
+    const at = ordered.findIndex((p) => String(p.id) === last);
+    const favIds = new Set(layout.favourites);
+    ordered = ordered.filter((p, i) => i <= at || favIds.has(String(p.id)) || Boolean(p.serverId && favIds.has(p.serverId)));
+  }
+  // Items with live variants are left out of the tiles, as in the whole lists.
+  const ids = ordered.flatMap((p) => (p.serverId ? [String(p.id), p.serverId] : [String(p.id)]));
+  const parents = await keysHeld('products', PARENT_INDEX, ids);
+  const children = [...parents].map((id) => ({ parentProductId: id }) as unknown as Product);
+  return saleListsOf(ordered, children, layout, false);
+}
+
+/** The head of the sale lists, read while `waiting` (no lists made yet). */
+export function useSaleHead(waiting: boolean, layout: Layout): SaleLists | null {
+  const [head, setHead] = useState<SaleLists | null>(null);
+  useEffect(() => {
+    if (!waiting) return;
+    let alive = true;
+    saleHead(layout).then((h) => { if (alive) setHead(h); }, () => undefined);
+    return () => { alive = false; };
+  }, [waiting, layout]);
+  return waiting ? head : null;
+}
+
+/**
+ * What a scan of this text finds among the sale lists, asked of the store's code index: every
+ * sellable, shown row under a key the scan looks up, in the lists' order, matched as the lists
+ * match it. For scans while the lists or their code index are still being made.
+ */
+export async function scanInStore(text: string, layout: Layout, scale: ScaleStickerLayout): Promise<ScaleHit | null> {
+  const rows = (await rowsUnderKeys('products', SALE_CODE_INDEX, scanLookupKeys(text, scale))) as unknown as Product[];
+  if (rows.length === 0) return null;
+  return matchScaleCode(saleListsOf(nameOrdered(rows), [], layout, false).all, text, scale);
+}
+
+/**
+ * A scanner for the sale screen: a scan is matched in the lists once they are whole and current
+ * (`whole`) and their code index is made, and asked of the store before that, so it neither waits for the index nor holds the page to make it.
+ * Scans finish in the order they came, each by its `done`. A text no code matches is handed on (hit
+ * null) once the whole lists are read, so a name is matched among every item. Answers whether the
+ * scan finished at once.
+ */
+export function useSaleScan(whole: boolean, lists: SaleLists, layout: Layout): (text: string, done: (hit: ScaleHit | null) => void) => boolean {
+  const latest = useRef({ whole, lists, layout });
+  latest.current = { whole, lists, layout };
+  const queue = useRef<{ tail: Promise<void>; open: number }>({ tail: Promise.resolve(), open: 0 });
+  const full = useRef<Array<() => void>>([]);
+  useEffect(() => {
+    if (whole) for (const wake of full.current.splice(0)) wake();
+  }, [whole, lists]);
+  return useCallback((text: string, done: (hit: ScaleHit | null) => void) => {
+    const ready = () => {
+      const { whole: made, lists: shown } = latest.current;
+      return made && (shown.all.length <= SMALL_SHOP || hasCodeIndex(shown.all));
+    };
+    const inLists = () => done(matchScaleCode(latest.current.lists.all, text, readScaleLayout()));
+    const q = queue.current;
+    if (q.open === 0 && ready()) { inLists(); return true; }
+    q.open += 1;
+    q.tail = q.tail.then(async () => {
+      if (ready()) { inLists(); return; }
+      const hit = await scanInStore(text, latest.current.layout, readScaleLayout()).catch(() => null);
+      if (hit) { done(hit); return; }
+      if (!latest.current.whole) await new Promise<void>((wake) => { full.current.push(wake); });
+      inLists();
+    }).catch(() => undefined).finally(() => { q.open -= 1; });
+    return false;
+  }, []);
 }

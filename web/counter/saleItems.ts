@@ -4,52 +4,16 @@ import { markText } from '../i18n/translate';
 import { stockBadge } from '../items/product';
 import type { Product } from '../items/product';
 import type { CounterLayout } from './config';
+import { nameCollator, nameKey, saleOk } from '../items/saleKeys';
+
+export { nameKey, saleOk };
 
 export interface SaleLists { all: Product[]; shown: Product[] }
 
-const collator = new Intl.Collator(undefined, { sensitivity: 'base', numeric: true });
+const collator = nameCollator;
 
 function idOf(p: Product): string {
   return String(p.id ?? '');
-}
-
-// Names the collator orders the same way as a plain comparison of a key made of them: ASCII
-// letters, digits, spaces and common marks. Each mark gets its rank in the collator's own order
-// (letters of either case alike), and a run of digits sorts as its number. Other names are
-// compared by the collator; with a few thousand items or more the key saves seconds of sorting.
-const PLAIN_MARKS = ` _-,;:!?.'"()[]{}@*/\\&#%\`^+<=>|~$0abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ`;
-const RANKS: Map<string, number> = (() => {
-  const ranks = new Map<string, number>();
-  const sorted = [...PLAIN_MARKS].sort(collator.compare);
-  let rank = 1;
-  sorted.forEach((ch, i) => {
-    if (i > 0 && collator.compare(sorted[i - 1], ch) !== 0) rank += 1;
-    ranks.set(ch, rank);
-  });
-  return ranks;
-})();
-const DIGITS = RANKS.get('0')!;
-
-/** The plain-order key of a name, or null when the collator must compare it. */
-export function nameKey(name: string): string | null {
-  let key = '';
-  for (let i = 0; i < name.length;) {
-    const ch = name[i];
-    if (ch >= '0' && ch <= '9') {
-      let j = i;
-      while (j < name.length && name[j] >= '0' && name[j] <= '9') j += 1;
-      const digits = name.slice(i, j).replace(/^0+(?=\d)/, '').replace(/^0+$/, '0');
-      if (digits.length > 200) return null;
-      key += String.fromCharCode(DIGITS, 1 + digits.length) + digits;
-      i = j;
-      continue;
-    }
-    const r = RANKS.get(ch);
-    if (r === undefined) return null;
-    key += String.fromCharCode(r);
-    i += 1;
-  }
-  return key;
 }
 
 interface Keyed { p: Product; name: string; key: string | null; id: string }
@@ -65,9 +29,6 @@ function byName(a: Keyed, b: Keyed): number {
   return c !== 0 ? c : a.id < b.id ? -1 : a.id > b.id ? 1 : 0;
 }
 
-export function saleOk(p: Product): boolean {
-  return !p.deletedAt && p.isActive !== false && p.notForSale !== true;
-}
 
 /** Items that may be sold, in name order. */
 export function nameOrdered(items: readonly Product[]): Product[] {
@@ -148,23 +109,51 @@ export function notHidden(layout: Pick<CounterLayout, 'hidden'>): (p: Product) =
   return (p) => !hidden.has(idOf(p)) && !(p.serverId && hidden.has(p.serverId));
 }
 
-export function saleListsOf(ordered: readonly Product[], live: readonly Product[], layout: Pick<CounterLayout, 'hidden' | 'favourites'>, groupVariants: boolean): SaleLists {
+// The lists worked out in steps, pausing every thousand rows: run through at once, or in slices.
+function* listSteps(ordered: readonly Product[], live: readonly Product[], layout: Pick<CounterLayout, 'hidden' | 'favourites'>, groupVariants: boolean): Generator<void, SaleLists> {
   const fav = new Map(layout.favourites.map((id, i) => [id, i]));
   const favOf = (p: Product) => fav.get(idOf(p)) ?? (p.serverId ? fav.get(p.serverId) : undefined);
   const shownOk = notHidden(layout);
   const favourites: Product[] = [];
   const rest: Product[] = [];
-  for (const p of ordered) {
+  for (let i = 0; i < ordered.length; i += 1) {
+    const p = ordered[i];
+    if ((i & 1023) === 1023) yield;
     if (!shownOk(p)) continue;
     if (fav.size && favOf(p) !== undefined) favourites.push(p); else rest.push(p);
   }
   favourites.sort((a, b) => favOf(a)! - favOf(b)!);
   const all = favourites.length ? [...favourites, ...rest] : rest;
   const parents = new Set<string>();
-  for (const p of live) if (!p.deletedAt && p.parentProductId) parents.add(p.parentProductId);
+  for (let i = 0; i < live.length; i += 1) {
+    const p = live[i];
+    if ((i & 1023) === 1023) yield;
+    if (!p.deletedAt && p.parentProductId) parents.add(p.parentProductId);
+  }
   const isParent = (p: Product) => parents.has(idOf(p)) || Boolean(p.serverId && parents.has(p.serverId));
-  const shown = groupVariants ? all.filter((p) => !p.parentProductId) : parents.size ? all.filter((p) => !isParent(p)) : all;
+  if (!groupVariants && !parents.size) return { all, shown: all };
+  const shown: Product[] = [];
+  for (let i = 0; i < all.length; i += 1) {
+    const p = all[i];
+    if ((i & 1023) === 1023) yield;
+    if (groupVariants ? !p.parentProductId : !isParent(p)) shown.push(p);
+  }
   return { all, shown };
+}
+
+export function saleListsOf(ordered: readonly Product[], live: readonly Product[], layout: Pick<CounterLayout, 'hidden' | 'favourites'>, groupVariants: boolean): SaleLists {
+  const steps = listSteps(ordered, live, layout, groupVariants);
+  for (;;) { const r = steps.next(); if (r.done) return r.value; }
+}
+
+/** What saleListsOf answers, worked out in slices with pauses between. */
+export async function saleListsInSlices(ordered: readonly Product[], live: readonly Product[], layout: Pick<CounterLayout, 'hidden' | 'favourites'>, groupVariants: boolean, slicer: Slicer): Promise<SaleLists> {
+  const steps = listSteps(ordered, live, layout, groupVariants);
+  for (;;) {
+    const r = steps.next();
+    if (r.done) return r.value;
+    if (slicer.due()) await slicer.pause();
+  }
 }
 
 export function sellableItems(items: readonly Product[], layout: Pick<CounterLayout, 'hidden' | 'favourites'>, groupVariants: boolean): SaleLists {

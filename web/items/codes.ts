@@ -164,6 +164,40 @@ function keysOf(row: Product): Record<KeyMap, string[]> {
   };
 }
 
+// Each map's letter in the codes kept on a stored row, so one index of the store holds them all.
+const MAP_LETTER: Readonly<Record<KeyMap, string>> = { barcode: 'b', barcodeRaw: 'r', sku: 's', partNo: 'p', normBarcode: 'n' };
+
+/** Every key a row is found under by a scan, as kept on the stored row. */
+export function storedCodeKeys(row: Product): string[] {
+  const keys = keysOf(row);
+  const out: string[] = [];
+  for (const m of KEY_MAPS) for (const k of keys[m]) { const key = MAP_LETTER[m] + k; if (!out.includes(key)) out.push(key); }
+  return out;
+}
+
+/**
+ * The stored keys a scan of this text may match (what matchScaleCode looks up), so the rows under
+ * them are every row the scan can find.
+ */
+export function scanLookupKeys(code: string | null | undefined, layout: ScaleStickerLayout): string[] {
+  const c = up(code);
+  if (c === '') return [];
+  const out = [`b${c}`, `s${c}`];
+  const pk = partNoKey(c);
+  if (pk.length >= 3) out.push(`p${pk}`);
+  const gs1 = parseGs1Code(String(code));
+  const n = normaliseBarcode(gs1 ? gs1.gtin : String(code).trim());
+  if (n) out.push(`n${n}`);
+  const s = parseScaleCode(code, layout);
+  if (s) for (const k of new Set([s.itemCode, s.itemCode.replace(/^0+/, '')])) if (k !== '') out.push(`r${k}`, `s${k}`);
+  return [...new Set(out)];
+}
+
+/** Whether a list's code index is made, so a scan over it is a few map reads. */
+export function hasCodeIndex(rows: readonly Product[]): boolean {
+  return indexes.has(rows);
+}
+
 /**
  * The first row of a list under each key, per map. A carried index answers from its own
  * changes first (null: no row has that key any more), then from the full index it was carried
@@ -330,8 +364,11 @@ export function matchProductCode(rows: readonly Product[], code: string | null |
 }
 
 export function matchCodeOrName(rows: readonly Product[], text: string | null | undefined): Product | null {
-  const byCode = matchProductCode(rows, text);
-  if (byCode) return byCode;
+  return matchProductCode(rows, text) ?? matchName(rows, text);
+}
+
+/** The one row with this name, else the one row whose name holds the text. */
+export function matchName(rows: readonly Product[], text: string | null | undefined): Product | null {
   const t = String(text ?? '').trim().toLowerCase();
   if (t === '') return null;
   const exact = rows.filter((r) => String(r.name ?? '').trim().toLowerCase() === t);
