@@ -45,8 +45,8 @@ async function bothSizes(page, name) {
   await toTop();
   await screenshot(page, `${name}-1440`);
   await page.setViewportSize({ width: 1024, height: 600 });
-  const save = await page.getByRole('button', { name: 'Save draft' }).boundingBox();
-  assert.ok(save && save.y + save.height <= 600 && save.x + save.width <= 1024, `Save draft in view at 1024 x 600 (${JSON.stringify(save)})`);
+  const save = await page.getByRole('button', { name: 'Save as Draft' }).boundingBox();
+  assert.ok(save && save.y + save.height <= 600 && save.x + save.width <= 1024, `Save as Draft in view at 1024 x 600 (${JSON.stringify(save)})`);
   const wide = await page.evaluate(() => document.documentElement.scrollWidth);
   assert.ok(wide <= 1024, `nothing spills sideways (${wide})`);
   await toTop();
@@ -68,7 +68,7 @@ test('a chemist\'s H1 bill waits for the patient, the doctor and the registratio
   const azee = page.locator('tr[data-line="Azithromycin 500 mg tablet"] + tr');
   await azee.getByText('Schedule H1').waitFor();
   await azee.getByLabel('Refill in').selectOption('30');
-  const save = page.getByRole('button', { name: 'Save draft' });
+  const save = page.getByRole('button', { name: 'Save as Draft' });
   await page.getByTestId('rx-hint').filter({ hasText: 'Schedule H1 / X medicine on this bill' }).waitFor({ timeout: 15000 });
   await page.getByText('Schedule H1 / X medicine needs the patient name, doctor name and registration no.').waitFor();
   assert.equal(await save.isDisabled(), true, 'no saving without the patient and the doctor');
@@ -90,7 +90,7 @@ test('a chemist\'s H1 bill waits for the patient, the doctor and the registratio
   await page.getByText('Check the doctor\'s registration number - it has digits, like MMC-123456').waitFor();
   await card.getByLabel('Doctor registration no.').fill('mmc-204518');
   await page.waitForFunction(() => {
-    const b = [...document.querySelectorAll('button')].find((x) => x.textContent === 'Save draft');
+    const b = [...document.querySelectorAll('button')].find((x) => x.textContent === 'Save as Draft');
     return b && !b.disabled;
   }, null, { timeout: 20000 });
   await bothSizes(page, 'pharmacy-bill');
