@@ -80,7 +80,29 @@ void validateProduct(json& d) {
   optBool(d, "isActive");
   optBool(d, "notForSale");
   optString(d, "categoryId", 100);
+  optString(d, "variantSize", 32);
+  optString(d, "variantColour", 32);
+  d.erase("applyToSizes");
   checkTradeFields(d);
+}
+
+// The fields an edit of a main item copies to its sizes and colours when asked (applyToSizes).
+const char* const SIZE_WIDE[] = {"sellingPricePaise", "purchasePricePaise", "mrpPaise", "minSellingPricePaise", "defaultDiscountBps",
+                                 "defaultDiscountPaise", "priceIncludesTax", "brand", "season", "gender", "articleNo", "categoryId"};
+
+void copyToSizes(App& app, const std::string& shop, const std::string& parentId, const json& body) {
+  json wide = json::object();
+  for (auto* k : SIZE_WIDE) if (body.contains(k)) wide[k] = body[k];
+  if (wide.empty()) return;
+  App::ListQuery q{"products", shop};
+  q.where.push_back({"parent=?", {parentId}});
+  q.where.push_back({"active=1", {}});
+  q.limit = 1000;
+  for (auto& r : app.listPage(q).rows) {
+    json v = *r;
+    v.update(wide);
+    app.putDoc("products", shop, v);
+  }
 }
 
 struct Family {
@@ -138,6 +160,7 @@ void registerFamily(App& app, const Family& f, std::function<void(App::ListQuery
     f.validate(n);
     if (f.kind == "products") checkBarcodeFree(c.app, c.shopId, n);
     c.app.putDoc(f.kind, c.shopId, n);
+    if (f.kind == "products" && c.body.value("applyToSizes", false) == true) copyToSizes(c.app, c.shopId, c.params[0], c.body);
     return n;
   }, {true, f.editBox});
 
@@ -189,10 +212,26 @@ void registerCatalog(App& app) {
   app.route("PUT", "/products/{id}/image", [](Ctx& c) {
     auto p = c.app.getShopDoc("products", c.shopId, c.params[0]);
     if (!p) throw ApiFail{404, "Item not found", "NOT_FOUND", {{"id", c.params[0]}}};
+    // null removes the picture.
+    if (c.body.contains("imageDataUrl") && c.body["imageDataUrl"].is_null()) {
+      c.app.deleteDoc("images", c.shopId, "img_" + c.params[0]);
+      (*p)["imageVersion"] = p->value("imageVersion", 0) + 1;
+      c.app.putDoc("products", c.shopId, *p);
+      return json{{"id", c.params[0]}, {"imageVersion", (*p)["imageVersion"]}};
+    }
     auto url = needString(c.body, "imageDataUrl", 3 * 1024 * 1024);
     if (url.rfind("data:image/jpeg;base64,", 0) != 0 && url.rfind("data:image/png;base64,", 0) != 0 &&
         url.rfind("data:image/webp;base64,", 0) != 0)
       throw ApiFail{422, "The picture must be a JPEG, PNG or WebP data URL.", "IMAGE_FORMAT", {{"field", "imageDataUrl"}}};
+    // The catalogue keeps pictures shrunk to 120 KB; the base64 text must be whole and clean.
+    auto b64 = url.substr(url.find(',') + 1);
+    size_t pad = 0;
+    while (pad < b64.size() && pad < 2 && b64[b64.size() - 1 - pad] == '=') ++pad;
+    bool clean = !b64.empty() && b64.size() % 4 == 0 &&
+                 std::all_of(b64.begin(), b64.end() - static_cast<long>(pad), [](char ch) { return std::isalnum(static_cast<unsigned char>(ch)) || ch == '+' || ch == '/'; });
+    if (!clean) throw ApiFail{422, "The picture data is not valid base64.", "IMAGE_FORMAT", {{"field", "imageDataUrl"}}};
+    if (b64.size() / 4 * 3 - pad > 122880)
+      throw ApiFail{413, "The picture is larger than 120 KB.", "IMAGE_TOO_LARGE", {{"field", "imageDataUrl"}, {"limitBytes", 122880}}};
     json img = {{"id", "img_" + c.params[0]}, {"productId", c.params[0]}, {"imageDataUrl", url}};
     c.app.putDoc("images", c.shopId, img);
     (*p)["imageVersion"] = p->value("imageVersion", 0) + 1;
@@ -276,7 +315,8 @@ void registerCatalog(App& app) {
         auto have = bill::parseQtyMillis(batch.value("quantityInStock", "0")).value_or(0);
         batch["quantityInStock"] = bill::qtyText(have + *q);
         if (l.contains("expDate") && l["expDate"].is_string()) batch["expDate"] = l["expDate"];
-        if (l.contains("mrpPaise") && l["mrpPaise"].is_number_integer()) batch["mrpPaise"] = l["mrpPaise"];
+        for (auto f : {"mrpPaise", "ptrPaise", "ptsPaise"})
+          if (l.contains(f) && l[f].is_number_integer() && l[f].get<int64_t>() >= 0) batch[f] = l[f];
       }
       moves.push_back({inv, batch});
     }

@@ -3,6 +3,7 @@
 import type { ComponentType } from 'react';
 import { InvoiceEditor } from '../../billing/invoice/InvoiceEditor';
 import { PartyList } from '../../parties/PartyDesk';
+import { ItemEditor } from '../../items/editor/ItemEditor';
 
 // eslint-disable-next-line @typescript-eslint/no-explicit-any
 export type AnyScreen = ComponentType<any>;
@@ -11,6 +12,9 @@ export type ScreenModule = Record<string, unknown>;
 export const MAIN_SCREENS: Readonly<Record<string, AnyScreen>> = {
   InvoiceEditor,
   PartyList,
+  ItemEditor,
 };
 
-export const SCREEN_MODULES: Readonly<Record<string, () => Promise<ScreenModule>>> = {};
+export const SCREEN_MODULES: Readonly<Record<string, () => Promise<ScreenModule>>> = {
+  Catalogue: () => import('../../items/categories/index'),
+};
