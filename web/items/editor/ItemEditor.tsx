@@ -14,6 +14,7 @@ import { SkeletonRows } from '../../shell/state/Skeleton';
 import { useOnline } from '../../shell/state/hooks';
 import { batchesAllowed, tradeKeepsStock } from '../../trades/trades';
 import { useTrade } from '../../trades/useTrade';
+import { tradeWord } from '../../trades/vocabulary';
 import { freeBarcode } from '../codes';
 import { ScanButton } from '../ScanButton';
 import type { Product } from '../product';
@@ -172,7 +173,9 @@ export function ItemEditor({ go, business, editId, prefill, onCreated, onCancel,
         }, online);
         const note = rateCorrectionNote(res.corrected, !!form.askCa && form.askCa.reason.trim().length >= 3, form.askCa?.rate ? Number(form.askCa.rate) * 100 : null);
         const lines = [...(res.local ? [] : [translateWith(markText('“{0}” was saved.'), form.name.trim())]), ...res.problems, ...(note ? [note] : [])];
-        const then = () => (onCreated ? onCreated(res.row) : leave());
+        // A main item of a trade that makes sizes opens its own form, where the sizes are made.
+        const then = () => (onCreated ? onCreated(res.row)
+          : !res.local && plan.variants === 'on' && typeof res.row.id === 'string' ? go?.({ name: 'editItem', id: res.row.id }) : leave());
         if (res.problems.length || note) setNotes({ lines, then }); else then();
       } else if (loaded) {
         const id = loaded.localId ?? loaded.serverId ?? editId!;
@@ -192,7 +195,9 @@ export function ItemEditor({ go, business, editId, prefill, onCreated, onCancel,
             lines.push(translateWith(markText('The item was saved, but its photo was not: {0}.'), errText(e, markText('no reply'))));
           }
         }
-        finish(lines, () => (onSaved ? onSaved() : leave()));
+        // A size or colour goes back to its main item's form, where it was opened from.
+        const parentId = loaded.row.parentProductId;
+        finish(lines, () => (onSaved ? onSaved() : parentId ? go?.({ name: 'editItem', id: parentId }) : leave()));
       }
     } catch (e) {
       setErr(errText(e, markText('Could not save the item')));
@@ -225,13 +230,13 @@ export function ItemEditor({ go, business, editId, prefill, onCreated, onCancel,
 
   const cls = (k: string) => (bad.has(k) ? 'invalid' : undefined);
   const synced = !!loaded?.serverId && loaded.row._sync !== 'pending';
-  const saveLabel = busy ? translate('Saving…') : editing ? translate('Save changes') : onCreated ? translate('Save and use') : translate('Save item');
+  const saveLabel = busy ? translate('Saving…') : editing ? translate('Save changes') : onCreated ? translate('Save and use') : translate(tradeWord(trade, 'saveItem'));
   const allUnits = unitChoices(plan.units.length ? plan.units : ['PCS', 'KGS', 'LTR', 'BOX'], units);
   return (
     <form className="page item-editor" style={{ display: 'grid', gap: 12, maxWidth: 880 }} onSubmit={(e) => { e.preventDefault(); void save(); }}>
       <div className="between" style={{ flexWrap: 'wrap', gap: 8 }}>
         <div>
-          <h1 style={{ margin: 0, fontSize: onCreated || onSaved ? 22 : 30 }}>{translate(editing ? 'Edit item' : 'Add item')}</h1>
+          <h1 style={{ margin: 0, fontSize: onCreated || onSaved ? 22 : 30 }}>{translate(tradeWord(trade, editing ? 'editItem' : 'addItem'))}</h1>
           <div className="muted">{translate(editing && !online ? markText('Offline — a change is saved on this computer and syncs when the connection returns.') : markText('Name and HSN drive GST reporting — get these right.'))}</div>
         </div>
         <div className="row" style={{ gap: 8, alignItems: 'center' }}>

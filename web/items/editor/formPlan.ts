@@ -50,7 +50,9 @@ export function itemFormPlan(p: PlanInput, barcodeAnswer: boolean | null = null)
   const blocks = p.profile.itemBlocks;
   const has = (b: string) => (blocks as readonly string[]).includes(b);
   const auto = p.trade === 'automobile';
-  const gated = (block: string, field: string): ThreeWay => (!has(block) ? 'off' : p.fieldOn(field) ? 'on' : 'more');
+  // A toggle is "switched on" by the shop's trade preferences (or a field the profile lists).
+  const switched = (key: string) => p.prefOn(key) || p.fieldOn(key);
+  const gated = (block: string, key: string): ThreeWay => (!has(block) ? 'off' : switched(key) ? 'on' : 'more');
   const columns = Object.fromEntries(COLUMNS.map((c) => [c, p.profile.item.includes(c) && !(auto && c === 'brand')])) as ItemFormLayout['columns'];
   const autoPart = p.profile.item.some((f) => f.startsWith('autoPart.'));
   const fields = p.profile.item.filter((f) => !(COLUMNS as readonly string[]).includes(f) && !f.startsWith('autoPart.') && !(auto && f === 'warrantyMonths'));
@@ -58,12 +60,12 @@ export function itemFormPlan(p: PlanInput, barcodeAnswer: boolean | null = null)
     barcode: has('barcode') && barcodeAnswer !== false,
     pricing: !has('mrp') ? 'off' : p.profile.labelFields.includes('mrp') ? 'on' : 'more',
     stockRule: has('stockRule') ? 'more' : 'off',
-    otherUnits: !has('otherUnits') ? 'off' : p.profile.line.includes('shadeCode') || p.fieldOn('item.units') ? 'on' : 'more',
+    otherUnits: !has('otherUnits') ? 'off' : p.profile.line.includes('shadeCode') || switched('item.units') ? 'on' : 'more',
     batch: gated('batch', 'item.batch'),
-    batchDefault: has('batch') && p.prefOn('item.batch') && p.fieldOn('item.batch'),
+    batchDefault: has('batch') && p.prefOn('item.batch'),
     serial: gated('serial', 'item.serial'),
     variants: gated('variants', 'item.variants'),
-    cess: has('cess') && p.fieldOn('item.cess') ? 'on' : 'off',
+    cess: has('cess') && switched('item.cess') ? 'on' : 'off',
     columns,
     autoPart,
     fields,
