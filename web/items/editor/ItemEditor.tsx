@@ -272,7 +272,7 @@ export function ItemEditor({ go, business, editId, prefill, onCreated, onCancel,
                 <input id="item-barcode" maxLength={64} placeholder={translate('scan or type — optional')} value={form.barcode} onChange={(e) => set({ barcode: e.target.value.slice(0, 64) })} /></label>
               <div className="row" style={{ gap: 6 }}>
                 {!form.barcode && <button type="button" className="btn link" onClick={() => void generateBarcode()}>{translate('Generate barcode')}</button>}
-                <ScanButton onCode={(c) => { set({ barcode: c.slice(0, 64) }); return null; }} />
+                <ScanButton onCode={(c) => { set({ barcode: c.slice(0, 64) }); return c.slice(0, 64); }} />
               </div>
             </div>
           )}
