@@ -22,7 +22,7 @@ import { productPayload, touchesSizeWideFields } from '../payload';
 import { CategoryPicker } from '../categories/CategoryPicker';
 import { batchByDefault, dishDefaults, garmentDefaultUnit, itemFormPlan, rateCorrectionNote, trackingHints, unitChoices, variantAxesTitle } from './formPlan';
 import { GstBlock } from './GstBlock';
-import { blankForm, editPatch, formFromRow, invalidBoxes, newUnitRow, productFormOf, unsavedKeys, type ItemFormState } from './itemForm';
+import { blankForm, editPatch, factorFromConversions, formFromRow, invalidBoxes, newUnitRow, productFormOf, unsavedKeys, type ItemFormState, type UnitConversion } from './itemForm';
 import { ItemStockPanel } from './ItemStockPanel';
 import { PhotoCard, shrinkPhoto } from './PhotoCard';
 import { deleteItem, saveEdit, saveNewItem } from './saveItem';
@@ -83,6 +83,7 @@ export function ItemEditor({ go, business, editId, prefill, onCreated, onCancel,
   const [sizeCount, setSizeCount] = useState(0);
   const [allSizes, setAllSizes] = useState(true);
   const [units, setUnits] = useState<string[]>([]);
+  const [conversions, setConversions] = useState<UnitConversion[]>([]);
   const nameRef = useRef<HTMLInputElement>(null);
 
   // Opening an edit: the cloud's copy of a synced item, else the kept one.
@@ -109,8 +110,11 @@ export function ItemEditor({ go, business, editId, prefill, onCreated, onCancel,
 
   useEffect(() => {
     if (!online) return;
-    listUnits().then((r) => setUnits((((r as { units?: Array<{ symbol?: string; isActive?: boolean }> })?.units) ?? [])
-      .filter((u) => u.isActive !== false && u.symbol).map((u) => String(u.symbol)))).catch(() => undefined);
+    listUnits().then((r) => {
+      const reply = r as { units?: Array<{ symbol?: string; isActive?: boolean }>; conversions?: UnitConversion[] } | null;
+      setUnits((reply?.units ?? []).filter((u) => u.isActive !== false && u.symbol).map((u) => String(u.symbol)));
+      setConversions(Array.isArray(reply?.conversions) ? reply.conversions : []);
+    }).catch(() => undefined);
   }, [online]);
 
   const plan = useMemo(() => itemFormPlan(tc), [tc]);
@@ -314,7 +318,11 @@ export function ItemEditor({ go, business, editId, prefill, onCreated, onCancel,
             {form.unitRows.map((r, i) => (
               <div key={r.key} className="row" style={{ gap: 6, alignItems: 'center', flexWrap: 'wrap' }}>
                 <input aria-label={translate('Unit, e.g. BOX')} placeholder={translate('Unit, e.g. BOX')} maxLength={10} className={cls(`unit:${r.key}`)} value={r.unit}
-                  onChange={(e) => set({ unitRows: form.unitRows.map((x, j) => (j === i ? { ...x, unit: e.target.value.toUpperCase() } : x)) })} />
+                  onChange={(e) => {
+                    const unit = e.target.value.toUpperCase();
+                    // An empty factor is filled from the shop's unit conversions.
+                    set({ unitRows: form.unitRows.map((x, j) => (j === i ? { ...x, unit, factor: x.factor.trim() ? x.factor : factorFromConversions(unit, form.unit, conversions) } : x)) });
+                  }} />
                 <span>=</span>
                 <input aria-label={translateWith(markText('How many {0} in one'), form.unit || translate('base units'))} placeholder={translate('How many')} value={r.factor}
                   onChange={(e) => set({ unitRows: form.unitRows.map((x, j) => (j === i ? { ...x, factor: e.target.value } : x)) })} />

@@ -136,3 +136,21 @@ export function unsavedKeys(patch: Record<string, unknown>, reply: Record<string
   const norm = (v: unknown) => JSON.stringify(v === undefined || v === '' ? null : v);
   return Object.keys(patch).filter((k) => k !== 'askCa' && k !== 'applyToSizes' && norm(patch[k]) !== norm(reply[k]));
 }
+
+export interface UnitConversion { fromSymbol: string; toSymbol: string; numerator: number; denominator: number }
+
+/** A ratio as a factor: up to 6 decimals, trailing zeros cut; nothing when not positive. */
+export function unitRatioText(numerator: number, denominator: number): string {
+  if (!(numerator > 0) || !(denominator > 0)) return '';
+  return (numerator / denominator).toFixed(6).replace(/\.?0+$/, '');
+}
+
+/** How many base units one of this unit holds, from the shop's conversions either way round. */
+export function factorFromConversions(unit: string, base: string, conversions: readonly UnitConversion[]): string {
+  const u = unit.trim().toUpperCase();
+  const b = base.trim().toUpperCase();
+  const there = conversions.find((c) => c.fromSymbol.toUpperCase() === u && c.toSymbol.toUpperCase() === b);
+  if (there) return unitRatioText(there.numerator, there.denominator);
+  const back = conversions.find((c) => c.fromSymbol.toUpperCase() === b && c.toSymbol.toUpperCase() === u);
+  return back ? unitRatioText(back.denominator, back.numerator) : '';
+}

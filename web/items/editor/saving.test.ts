@@ -2,7 +2,7 @@
 // an edit sends what was cleared and tells apart what the cloud did not keep.
 import { describe, expect, it, vi } from 'vitest';
 import type { Product } from '../product';
-import { blankForm, editPatch, formFromRow, unsavedKeys } from './itemForm';
+import { blankForm, editPatch, factorFromConversions, formFromRow, unsavedKeys } from './itemForm';
 import { saveNewItem, type CloudCalls } from './saveItem';
 import { hasOtherCategory, itemCounts } from '../categories/categories';
 
@@ -109,4 +109,10 @@ describe('categories in use', () => {
     expect(hasOtherCategory(cats)).toBe(true);
     expect(hasOtherCategory([{ id: 'o', name: 'Other', parentId: 'snacks' }])).toBe(false);
   });
+});
+
+describe('other units', () => {
+  const conv = [{ fromSymbol: 'DOZ', toSymbol: 'PCS', numerator: 12, denominator: 1 }, { fromSymbol: 'KGS', toSymbol: 'GMS', numerator: 1000, denominator: 1 }];
+  it.each([['DOZ', 'PCS', '12'], ['gms', 'KGS', '0.001'], ['BOX', 'PCS', ''], ['PCS', 'DOZ', '0.083333']])(
+    'one %s in %s is %s', (unit, base, factor) => { expect(factorFromConversions(unit, base, conv)).toBe(factor); });
 });
