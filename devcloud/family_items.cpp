@@ -346,6 +346,9 @@ std::optional<std::string> dateField(const json& body, const char* f) {
   return v;
 }
 
+// Quantity text of thousandths that may be below zero.
+std::string signedQty(int64_t m) { return m < 0 ? "-" + bill::qtyText(-m) : bill::qtyText(m); }
+
 bool quantityShape(const std::string& s) {
   size_t i = s[0] == '-' ? 1 : 0, dot = s.find('.');
   std::string whole = s.substr(i, dot == std::string::npos ? std::string::npos : dot - i);
@@ -362,7 +365,9 @@ void registerMovements(App& app) {
     auto type = needString(c.body, "type", 20);
     if (type != "OPENING" && type != "ADJUSTMENT") throw ApiFail{400, "type must be OPENING or ADJUSTMENT", "FIELD_VALUE", {{"field", "type"}}};
     auto delta = trimmed(needString(c.body, "quantityDelta", 20));
-    auto q = quantityShape(delta) ? bill::parseQtyMillis(delta) : std::nullopt;
+    bool out = !delta.empty() && delta[0] == '-';
+    auto q = quantityShape(delta) ? bill::parseQtyMillis(out ? delta.substr(1) : delta) : std::nullopt;
+    if (q && out) q = -*q;
     if (!q || *q == 0 || (type == "OPENING" && *q < 0))
       throw ApiFail{400, "quantityDelta must be a quantity other than zero", "FIELD_VALUE", {{"field", "quantityDelta"}}};
     auto reason = optString(c.body, "reason", 20);
@@ -391,11 +396,11 @@ void registerMovements(App& app) {
       }
     }
     inv["onHandMillis"] = on;
-    inv["quantityOnHand"] = bill::qtyText(on);
+    inv["quantityOnHand"] = signedQty(on);
     c.app.putDoc("inventory", c.shopId, inv);
     if (!batch.is_null()) c.app.putDoc("batches", c.shopId, batch);
-    json m = {{"id", newId("mv_")}, {"productId", pid}, {"type", type}, {"movementDate", day}, {"quantityDelta", bill::qtyText(*q)},
-              {"balanceAfter", bill::qtyText(on)}, {"notes", notes}};
+    json m = {{"id", newId("mv_")}, {"productId", pid}, {"type", type}, {"movementDate", day}, {"quantityDelta", signedQty(*q)},
+              {"balanceAfter", signedQty(on)}, {"notes", notes}};
     if (reason && !reason->empty()) m["reason"] = *reason;
     if (!batch.is_null()) m["batchId"] = batch["id"];
     c.app.putDoc("movements", c.shopId, m);
