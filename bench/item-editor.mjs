@@ -74,10 +74,13 @@ try {
   const names = ['XS · Navy', 'S · White', 'M · Black', 'L · Red', 'XL · Blue', 'XXL · Green', '3XL · Grey', '28 · Pink', '30 · Olive', '32 · Maroon', 'M · Navy', 'L · White'];
   for (let i = 0; i < OPENS; i += 1) {
     const want = `Bench kurta · ${names[i % names.length]}`;
-    const t = await page.evaluate(() => performance.now());
+    // Timed in the page, from the click's own event to the first frame whose name box holds the size.
+    await page.evaluate(() => { window.__clickAt = null; document.addEventListener('click', (e) => { window.__clickAt ??= e.timeStamp; }, { capture: true, once: true }); });
     await sizes.getByRole('button', { name: want, exact: false }).first().click();
-    await page.waitForFunction((n) => document.querySelector('#item-name')?.value === n, want, { timeout: 20000, polling: 'raf' });
-    opens.push((await page.evaluate(() => performance.now())) - t);
+    opens.push(await page.evaluate((n) => new Promise((resolve) => {
+      const look = () => (document.querySelector('#item-name')?.value === n ? resolve(performance.now() - window.__clickAt) : requestAnimationFrame(look));
+      look();
+    }), want));
     await page.getByRole('button', { name: 'Save changes' }).click();
     await sizes.getByRole('button', { name: /Bench kurta · XS · Navy/ }).waitFor({ timeout: 20000 });
   }

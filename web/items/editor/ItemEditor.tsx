@@ -71,7 +71,8 @@ export function ItemEditor({ go, business, editId, prefill, onCreated, onCancel,
       unitByHand: !!prefill.unit, salePrice: r(prefill.sellingPricePaise), purchasePrice: r(prefill.purchasePricePaise), mrp: r(prefill.mrpPaise),
       gstVariant: prefill.gstVariant ?? null };
   });
-  const set = useCallback((p: Partial<ItemFormState>) => setForm((f) => ({ ...f, ...p })), []);
+  const touched = useRef(false);
+  const set = useCallback((p: Partial<ItemFormState>) => { touched.current = true; setForm((f) => ({ ...f, ...p })); }, []);
   const [photo, setPhoto] = useState<string | null | undefined>(undefined);
   const [current, setCurrent] = useState<string | null | undefined>(editing ? undefined : null);
   const [photoNote, setPhotoNote] = useState<string | null>(null);
@@ -92,13 +93,21 @@ export function ItemEditor({ go, business, editId, prefill, onCreated, onCancel,
     let live = true;
     void (async () => {
       const { localId, serverId, row } = await idsOf('products', editId).catch(() => ({ localId: null, serverId: null, row: undefined }));
+      const kept = row && !row.deletedAt ? (row as unknown as Product) : null;
+      const fromCloud = online && !!serverId && row?._sync !== 'pending';
+      // The kept copy fills the form at once; the cloud's copy replaces it while nothing was typed.
+      if (kept && live) {
+        setForm(formFromRow(kept, today));
+        setLoaded({ row: kept, serverId: serverId ?? null, localId });
+      }
       let found: Product | null = null;
-      if (online && serverId && row?._sync !== 'pending') found = (await getProduct(serverId).catch(() => null)) as Product | null;
-      if (!found && row && !row.deletedAt) found = row as unknown as Product;
+      if (fromCloud) found = (await getProduct(serverId!).catch(() => null)) as Product | null;
       if (!live) return;
-      if (!found) { setLoaded(null); return; }
-      setForm(formFromRow(found, today));
-      setLoaded({ row: found, serverId: serverId ?? (found.id && !row ? String(found.id) : null), localId });
+      if (found) {
+        if (!touched.current) setForm(formFromRow(found, today));
+        setLoaded({ row: found, serverId: serverId ?? (found.id && !row ? String(found.id) : null), localId });
+      } else if (!kept) { setLoaded(null); return; }
+      found ??= kept!;
       const sid = serverId ?? null;
       if (online && sid) getProductImage(sid).then((r) => live && setCurrent(((r as { imageUrl?: string })?.imageUrl) ?? null)).catch(() => live && setCurrent(null));
       else setCurrent(row?.imageDataUrl ?? null);
