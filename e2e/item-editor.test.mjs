@@ -21,17 +21,22 @@ const cloudGet = async (path) => (await stand.cloud.request('GET', path, undefin
 const productsNamed = async (name) => ((await cloudGet(`/products?page=1&limit=100&search=${encodeURIComponent(name)}`)).items ?? [])
   .filter((p) => p.name === name && p.isActive !== false);
 
+/** A new window at 1440 x 900 with the counter unlocked as Farhan. */
+async function counterPage(ready = /Stretch denim jeans/) {
+  const { cloud, web, browser } = stand;
+  const page = await browser.context.newPage();
+  await page.setViewportSize({ width: 1440, height: 900 });
+  owner = await openCounter(page, { cloud, url: web.url, email: EMAIL, pin: PIN, staff: 'Farhan', ready });
+  return page;
+}
+
 async function openNewItem(page) {
   await page.getByRole('navigation', { name: 'Counter' }).getByRole('button', { name: 'Add an item' }).click();
   await page.getByLabel('Item name *').waitFor({ timeout: 15000 });
 }
 
 test('a garment with three sizes, two colours and a photo; one size sold by its barcode comes off its stock', { timeout: 240000 }, async () => {
-  const { cloud, web, browser } = stand;
-  const page = await browser.context.newPage();
-  await page.setViewportSize({ width: 1440, height: 900 });
-  owner = await openCounter(page, { cloud, url: web.url, email: EMAIL, pin: PIN, staff: 'Farhan', ready: /Stretch denim jeans/ });
-
+  const page = await counterPage();
   await openNewItem(page);
   await page.getByLabel('Item name *').fill('Linen shirt');
   await page.getByLabel('HSN / SAC code').fill('6205');
@@ -88,9 +93,7 @@ test('a garment with three sizes, two colours and a photo; one size sold by its 
   assert.equal(mNavy.barcode, barcode);
 
   // The sale, at the counter of a second window, by scanning the barcode.
-  const counter = await browser.context.newPage();
-  await counter.setViewportSize({ width: 1440, height: 900 });
-  await openCounter(counter, { cloud, url: web.url, email: EMAIL, pin: PIN, staff: 'Farhan', ready: /Linen shirt · M · Navy/ });
+  const counter = await counterPage(/Linen shirt · M · Navy/);
   await counter.getByRole('button', { name: /Linen shirt · M · Navy/ }).first().focus();
   await counter.keyboard.type(barcode, { delay: 0 });
   await counter.keyboard.press('Enter');
@@ -113,10 +116,8 @@ test('a garment with three sizes, two colours and a photo; one size sold by its 
 });
 
 test('an item made offline is kept here and sent once when the connection returns', { timeout: 180000 }, async () => {
-  const { cloud, web, browser } = stand;
-  const page = await browser.context.newPage();
-  await page.setViewportSize({ width: 1440, height: 900 });
-  owner = await openCounter(page, { cloud, url: web.url, email: EMAIL, pin: PIN, staff: 'Farhan', ready: /Stretch denim jeans/ });
+  const { cloud } = stand;
+  const page = await counterPage();
   await openNewItem(page);
   await cloud.control('offline', { on: true });
   await page.context().setOffline(true);
