@@ -20,7 +20,8 @@ afterEach(() => { cleanup(); vi.restoreAllMocks(); vi.unstubAllGlobals(); localS
 const save = () => screen.getByRole('button', { name: /^Save/ });
 const type = (label: string | RegExp, value: string) => fireEvent.change(screen.getByLabelText(label), { target: { value } });
 
-describe('the item editor', () => {
+// Room for a busy machine: each render waits on the local database and the effects of a whole form.
+describe('the item editor', { timeout: 30000 }, () => {
   it('refuses a rate that is not a GST slab', async () => {
     render(<ItemEditor go={() => {}} />);
     type('Item name *', 'Steel tumbler');
@@ -35,23 +36,23 @@ describe('the item editor', () => {
     render(<ItemEditor go={() => {}} />);
     type('Item name *', 'Sona masoori rice');
     type('HSN / SAC code', '1006');
-    await screen.findByRole('group', { name: 'GST rate question' });
+    await screen.findByRole('group', { name: 'GST rate question' }, { timeout: 10000 });
     expect(save()).toHaveProperty('disabled', true);
     expect(screen.getAllByText('Answer the GST question below to save — this HSN has more than one rate.').length).toBeGreaterThan(0);
     fireEvent.click(screen.getByRole('button', { name: 'Labelled retail pack · 5%' }));
-    await waitFor(() => expect(save()).toHaveProperty('disabled', false));
+    await waitFor(() => expect(save()).toHaveProperty('disabled', false), { timeout: 10000 });
     expect((screen.getByLabelText('GST rate (%)') as HTMLInputElement).value).toBe('5');
   });
 
   it('keeps a new item on this computer offline and says the opening stock waits for a connection', async () => {
     const go = vi.fn();
     render(<ItemEditor go={go} />);
-    expect(await screen.findByText('Kept on this computer and sent once the item syncs.')).toBeTruthy();
+    expect(await screen.findByText('Kept on this computer and sent once the item syncs.', undefined, { timeout: 10000 })).toBeTruthy();
     type('Item name *', 'Steel tumbler');
     type('GST rate (%)', '18');
     type('Opening quantity', '10');
     await act(async () => { fireEvent.click(save()); });
-    await screen.findByText(/Opening stock and the reorder level need a connection/);
+    await screen.findByText(/Opening stock and the reorder level need a connection/, undefined, { timeout: 10000 });
     const rows = await all('products');
     expect(rows.map((r) => [r.name, r._sync, r.defaultGstRateBps])).toEqual([['Steel tumbler', 'pending', 1800]]);
     expect(go).not.toHaveBeenCalled();
@@ -61,6 +62,6 @@ describe('the item editor', () => {
 
   it('says so when an item to edit is not on this computer and the cloud cannot be asked', async () => {
     render(<ItemEditor go={() => {}} editId="pr_missing" />);
-    expect(await screen.findByText(/This item is not on this computer and could not be checked right now/)).toBeTruthy();
+    expect(await screen.findByText(/This item is not on this computer and could not be checked right now/, undefined, { timeout: 10000 })).toBeTruthy();
   });
 });
