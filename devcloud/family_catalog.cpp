@@ -2,8 +2,12 @@
 // filters, create, patch with a stale-base check, soft delete.
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "billing.h"
+#include "crypto.h"
 #include "server.h"
 
 namespace dc {
@@ -80,7 +84,84 @@ void validateProduct(json& d) {
   optBool(d, "isActive");
   optBool(d, "notForSale");
   optString(d, "categoryId", 100);
+  optString(d, "variantSize", 32);
+  optString(d, "variantColour", 32);
+  d.erase("applyToSizes");
   checkTradeFields(d);
+}
+
+// The fields an edit of a main item copies to its sizes and colours when asked (applyToSizes).
+const char* const SIZE_WIDE[] = {"sellingPricePaise", "purchasePricePaise", "mrpPaise", "minSellingPricePaise", "defaultDiscountBps",
+                                 "defaultDiscountPaise", "priceIncludesTax", "brand", "season", "gender", "articleNo", "categoryId"};
+
+void copyToSizes(App& app, const std::string& shop, const std::string& parentId, const json& body) {
+  json wide = json::object();
+  for (auto* k : SIZE_WIDE) if (body.contains(k)) wide[k] = body[k];
+  if (wide.empty()) return;
+  App::ListQuery q{"products", shop};
+  q.where.push_back({"parent=?", {parentId}});
+  q.where.push_back({"active=1", {}});
+  q.limit = 1000;
+  for (auto& r : app.listPage(q).rows) {
+    json v = *r;
+    v.update(wide);
+    app.putDoc("products", shop, v);
+  }
+}
+
+// Item pictures: with a data file, each is a file in the folder beside it ("<data>.images/<shop>/");
+// in memory, the data URL stays in its record.
+bool safeName(const std::string& s) {
+  return !s.empty() && s.size() <= 100 && std::all_of(s.begin(), s.end(), [](char ch) { return std::isalnum(static_cast<unsigned char>(ch)) || ch == '_' || ch == '-'; });
+}
+
+std::filesystem::path imageFolder(App& app, const std::string& shop) {
+  return std::filesystem::path(app.config().dataPath + ".images") / shop;
+}
+
+json storeImage(App& app, const std::string& shop, const std::string& productId, const std::string& url) {
+  json img = {{"id", "img_" + productId}, {"productId", productId}};
+  if (app.config().dataPath.empty() || !safeName(shop) || !safeName(productId)) {
+    img["imageDataUrl"] = url;
+    return img;
+  }
+  auto type = url.substr(5, url.find(';') - 5);  // image/jpeg, image/png or image/webp
+  auto b64 = url.substr(url.find(',') + 1);
+  std::string u;
+  for (char ch : b64) if (ch != '=') u.push_back(ch == '+' ? '-' : ch == '/' ? '_' : ch);
+  auto bytes = unbase64url(u);
+  if (!bytes) throw ApiFail{422, "The picture data is not valid base64.", "IMAGE_FORMAT", {{"field", "imageDataUrl"}}};
+  auto dir = imageFolder(app, shop);
+  std::filesystem::create_directories(dir);
+  auto name = productId + "." + type.substr(6);
+  std::ofstream f(dir / name, std::ios::binary | std::ios::trunc);
+  f.write(bytes->data(), static_cast<std::streamsize>(bytes->size()));
+  if (!f) throw ApiFail{500, "Could not keep the picture", "IMAGE_STORE"};
+  img["file"] = name;
+  img["type"] = type;
+  return img;
+}
+
+std::optional<std::string> imageUrlOf(App& app, const std::string& shop, const json& img) {
+  if (img.contains("imageDataUrl") && img["imageDataUrl"].is_string()) return img["imageDataUrl"].get<std::string>();
+  auto name = img.value("file", "");
+  if (!safeName(name.substr(0, name.rfind('.')))) return std::nullopt;
+  std::ifstream f(imageFolder(app, shop) / name, std::ios::binary);
+  if (!f) return std::nullopt;
+  std::stringstream ss;
+  ss << f.rdbuf();
+  auto b = base64url(ss.str());
+  for (auto& ch : b) ch = ch == '-' ? '+' : ch == '_' ? '/' : ch;
+  while (b.size() % 4) b.push_back('=');
+  return "data:" + img.value("type", "image/jpeg") + ";base64," + b;
+}
+
+void removeImage(App& app, const std::string& shop, const std::string& productId) {
+  if (auto img = app.getShopDoc("images", shop, "img_" + productId); img && img->contains("file")) {
+    std::error_code ec;
+    std::filesystem::remove(imageFolder(app, shop) / img->value("file", ""), ec);
+  }
+  app.deleteDoc("images", shop, "img_" + productId);
 }
 
 struct Family {
@@ -138,6 +219,7 @@ void registerFamily(App& app, const Family& f, std::function<void(App::ListQuery
     f.validate(n);
     if (f.kind == "products") checkBarcodeFree(c.app, c.shopId, n);
     c.app.putDoc(f.kind, c.shopId, n);
+    if (f.kind == "products" && c.body.value("applyToSizes", false) == true) copyToSizes(c.app, c.shopId, c.params[0], c.body);
     return n;
   }, {true, f.editBox});
 
@@ -189,11 +271,27 @@ void registerCatalog(App& app) {
   app.route("PUT", "/products/{id}/image", [](Ctx& c) {
     auto p = c.app.getShopDoc("products", c.shopId, c.params[0]);
     if (!p) throw ApiFail{404, "Item not found", "NOT_FOUND", {{"id", c.params[0]}}};
+    // null removes the picture.
+    if (c.body.contains("imageDataUrl") && c.body["imageDataUrl"].is_null()) {
+      removeImage(c.app, c.shopId, c.params[0]);
+      (*p)["imageVersion"] = p->value("imageVersion", 0) + 1;
+      c.app.putDoc("products", c.shopId, *p);
+      return json{{"id", c.params[0]}, {"imageVersion", (*p)["imageVersion"]}};
+    }
     auto url = needString(c.body, "imageDataUrl", 3 * 1024 * 1024);
     if (url.rfind("data:image/jpeg;base64,", 0) != 0 && url.rfind("data:image/png;base64,", 0) != 0 &&
         url.rfind("data:image/webp;base64,", 0) != 0)
       throw ApiFail{422, "The picture must be a JPEG, PNG or WebP data URL.", "IMAGE_FORMAT", {{"field", "imageDataUrl"}}};
-    json img = {{"id", "img_" + c.params[0]}, {"productId", c.params[0]}, {"imageDataUrl", url}};
+    // The catalogue keeps pictures shrunk to 120 KB; the base64 text must be whole and clean.
+    auto b64 = url.substr(url.find(',') + 1);
+    size_t pad = 0;
+    while (pad < b64.size() && pad < 2 && b64[b64.size() - 1 - pad] == '=') ++pad;
+    bool clean = !b64.empty() && b64.size() % 4 == 0 &&
+                 std::all_of(b64.begin(), b64.end() - static_cast<long>(pad), [](char ch) { return std::isalnum(static_cast<unsigned char>(ch)) || ch == '+' || ch == '/'; });
+    if (!clean) throw ApiFail{422, "The picture data is not valid base64.", "IMAGE_FORMAT", {{"field", "imageDataUrl"}}};
+    if (b64.size() / 4 * 3 - pad > 122880)
+      throw ApiFail{413, "The picture is larger than 120 KB.", "IMAGE_TOO_LARGE", {{"field", "imageDataUrl"}, {"limitBytes", 122880}}};
+    json img = storeImage(c.app, c.shopId, c.params[0], url);
     c.app.putDoc("images", c.shopId, img);
     (*p)["imageVersion"] = p->value("imageVersion", 0) + 1;
     c.app.putDoc("products", c.shopId, *p);
@@ -202,8 +300,9 @@ void registerCatalog(App& app) {
 
   app.route("GET", "/products/{id}/image", [](Ctx& c) {
     auto img = c.app.getShopDoc("images", c.shopId, "img_" + c.params[0]);
-    if (!img) throw ApiFail{404, "This item has no picture", "NOT_FOUND", {{"id", c.params[0]}}};
-    return json{{"imageUrl", (*img)["imageDataUrl"]}};
+    auto url = img ? imageUrlOf(c.app, c.shopId, *img) : std::nullopt;
+    if (!url) throw ApiFail{404, "This item has no picture", "NOT_FOUND", {{"id", c.params[0]}}};
+    return json{{"imageUrl", *url}};
   }, {true, "catalog.read"});
 
   app.route("POST", "/products/thumbs", [](Ctx& c) {
@@ -213,7 +312,7 @@ void registerCatalog(App& app) {
     for (auto& id : c.body["ids"]) {
       if (!id.is_string()) continue;
       if (auto img = c.app.getShopDoc("images", c.shopId, "img_" + id.get<std::string>()))
-        out.push_back({{"id", id}, {"thumb", (*img)["imageDataUrl"]}});
+        if (auto url = imageUrlOf(c.app, c.shopId, *img)) out.push_back({{"id", id}, {"thumb", *url}});
     }
     return out;
   }, {true, "catalog.read"});
@@ -276,7 +375,8 @@ void registerCatalog(App& app) {
         auto have = bill::parseQtyMillis(batch.value("quantityInStock", "0")).value_or(0);
         batch["quantityInStock"] = bill::qtyText(have + *q);
         if (l.contains("expDate") && l["expDate"].is_string()) batch["expDate"] = l["expDate"];
-        if (l.contains("mrpPaise") && l["mrpPaise"].is_number_integer()) batch["mrpPaise"] = l["mrpPaise"];
+        for (auto f : {"mrpPaise", "ptrPaise", "ptsPaise"})
+          if (l.contains(f) && l[f].is_number_integer() && l[f].get<int64_t>() >= 0) batch[f] = l[f];
       }
       moves.push_back({inv, batch, dir == "IN" ? *q : -*q, pid});
     }

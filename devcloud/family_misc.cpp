@@ -104,7 +104,6 @@ void registerMisc(App& app) {
   app.route("GET", "/health", [](Ctx&) { return json{{"status", "ok"}}; }, open);
 
   // The stand-in knows no multi-rate HSN rules and has no messaging or filing channels set up.
-  app.route("GET", "/gst/rates/questions", [](Ctx&) { return json{{"items", json::array()}}; }, {true, "catalog.read"});
   app.route("GET", "/integrations/channels", [](Ctx&) {
     json off = json::object();
     for (auto k : {"einvoice", "gstfiling", "gstin", "sms", "whatsapp", "collect", "planpay", "girvi"}) off[k] = false;

@@ -422,23 +422,6 @@ void registerStock(App& app) {
     return json{{"items", items}};
   }, {true, "inventory.write"});
 
-  // Opening stock, and corrections by hand: never zero, a stock-out reason only going out.
-  app.route("POST", "/stock-movements", [](Ctx& c) {
-    auto pid = needString(c.body, "productId", 100);
-    if (!c.app.shopDocRef("products", c.shopId, pid)) throw ApiFail{422, "This item is not in the shop", "NOT_FOUND", {{"productId", pid}}};
-    auto type = c.body.value("type", "");
-    if (type != "OPENING" && type != "ADJUSTMENT") throw ApiFail{400, "type must be OPENING or ADJUSTMENT", "FIELD_VALUE", {{"field", "type"}}};
-    auto text = needString(c.body, "quantityDelta", 20);
-    bool neg = !text.empty() && text[0] == '-';
-    auto q = bill::parseQtyMillis(neg ? text.substr(1) : text);
-    if (!q || *q == 0 || (neg && type == "OPENING"))
-      throw ApiFail{400, "quantityDelta must be a quantity other than zero", "FIELD_VALUE", {{"field", "quantityDelta"}}};
-    int64_t delta = neg ? -*q : *q;
-    changeStock(c.app, c.shopId, pid, delta, type, optString(c.body, "notes", 200).value_or(""));
-    c.status = 201;
-    return json{{"productId", pid}, {"quantityOnHand", signedQty(onHandOf(c.app, c.shopId, pid))}};
-  }, {true, "inventory.write"});
-
   registerCounts(app);
   registerFigures(app);
 }

@@ -182,6 +182,7 @@ App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomByte
   registerAuth(*this);
   registerBusiness(*this);
   registerCatalog(*this);
+  registerItems(*this);
   registerSync(*this);
   registerInvoices(*this);
   registerOffers(*this);

@@ -294,6 +294,7 @@ void setBalance(json& inv);  // balanceDuePaise from totalPaise and amountPaidPa
 void registerAuth(App& app);
 void registerBusiness(App& app);
 void registerCatalog(App& app);
+void registerItems(App& app);
 void registerSync(App& app);
 void registerInvoices(App& app);
 void registerPayments(App& app);

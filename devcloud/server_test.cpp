@@ -36,7 +36,7 @@ struct Reply {
 
 class Cloud {
  public:
-  Cloud() : app_(config()) {
+  explicit Cloud(Config cfg = config()) : app_(std::move(cfg)) {
     std::ostringstream out;
     auto problems = loadSeed(app_, DEVCLOUD_SEED_DIR "/demo.json", out);
     EXPECT_TRUE(problems.empty());
@@ -1558,4 +1558,119 @@ TEST_F(Devcloud, StockMovementsRefuseNothingAndGoingOutAtOpening) {
   auto fix = cloud->post("/stock-movements", {{"productId", pid}, {"type", "ADJUSTMENT"}, {"quantityDelta", "-0.5"}}, owner);
   ASSERT_EQ(fix.status, 201) << fix.raw;
   EXPECT_EQ(fix.data()["quantityOnHand"], "9.5");
+}
+
+TEST_F(Devcloud, CategoriesInUseAreNotDeleted) {
+  auto top = cloud->post("/item-categories", {{"name", "Snacks"}}, owner);
+  ASSERT_EQ(top.status, 201) << top.raw;
+  auto topId = top.data()["id"].get<std::string>();
+  auto sub = cloud->post("/item-categories", {{"name", "Biscuits"}, {"parentId", topId}}, owner);
+  ASSERT_EQ(sub.status, 201) << sub.raw;
+  auto subId = sub.data()["id"].get<std::string>();
+  EXPECT_EQ(cloud->post("/item-categories", {{"name", "Cream"}, {"parentId", subId}}, owner).code(), "CATEGORY_DEPTH");
+  EXPECT_EQ(cloud->post("/item-categories", {{"name", " snacks "}}, owner).status, 409);
+  EXPECT_EQ(cloud->post("/item-categories", {{"name", std::string(61, 'x')}}, owner).status, 400);
+  auto item = cloud->post("/products", {{"name", "Marie biscuit"}, {"categoryId", subId}}, owner);
+  ASSERT_EQ(item.status, 201) << item.raw;
+  // The top category holds the item through its sub-category.
+  EXPECT_EQ(cloud->call("DELETE", "/item-categories/" + topId, "", owner).code(), "CATEGORY_IN_USE");
+  EXPECT_EQ(cloud->call("DELETE", "/item-categories/" + subId, "", owner).code(), "CATEGORY_IN_USE");
+  ASSERT_EQ(cloud->call("PATCH", "/products/" + item.data()["id"].get<std::string>(), dumpJson({{"categoryId", nullptr}}), owner).status, 200);
+  EXPECT_EQ(cloud->call("DELETE", "/item-categories/" + topId, "", owner).status, 200);
+  auto left = cloud->call("GET", "/item-categories", "", owner).data()["items"];
+  for (auto& c : left) EXPECT_TRUE(c["id"] != topId && c["id"] != subId) << c.dump();
+  auto other = cloud->post("/item-categories/default", json::object(), owner);
+  EXPECT_EQ(cloud->post("/item-categories/default", json::object(), owner).data()["id"], other.data()["id"]);
+}
+
+TEST_F(Devcloud, SizeGridCopiesTheMainItemAndSkipsRepeats) {
+  auto main = cloud->post("/products", {{"name", "Kurta"}, {"hsnCode", "6211"}, {"sellingPricePaise", 89900}, {"defaultGstRateBps", 500}}, owner);
+  ASSERT_EQ(main.status, 201) << main.raw;
+  auto id = main.data()["id"].get<std::string>();
+  auto grid = cloud->post("/products/" + id + "/variants/grid", {{"sizes", {"S", "M"}}, {"colours", {"Navy", "navy", "White"}}}, owner);
+  ASSERT_EQ(grid.status, 201) << grid.raw;
+  EXPECT_EQ(grid.data()["created"], 4);
+  auto again = cloud->post("/products/" + id + "/variants/grid", {{"sizes", {"M", "L"}}, {"colours", {"Navy"}}}, owner);
+  EXPECT_EQ(again.data()["created"], 1);
+  EXPECT_EQ(again.data()["skipped"], 1);
+  auto list = cloud->call("GET", "/products?variantsOf=" + id + "&isActive=true&limit=100", "", owner).data()["items"];
+  ASSERT_EQ(list.size(), 5u);
+  for (auto& v : list) {
+    EXPECT_EQ(v["sellingPricePaise"], 89900);
+    EXPECT_EQ(v["defaultGstRateBps"], 500);
+    EXPECT_EQ(v["name"].get<std::string>().rfind("Kurta \xC2\xB7 ", 0), 0u) << v["name"];
+  }
+  std::vector<std::string> many;
+  for (int i = 0; i < 21; ++i) many.push_back(std::to_string(i));
+  EXPECT_EQ(cloud->post("/products/" + id + "/variants/grid", {{"sizes", many}}, owner).status, 400);
+  // An edit asked to reach the sizes copies only the size-wide fields.
+  auto edit = cloud->call("PATCH", "/products/" + id, dumpJson({{"sellingPricePaise", 99900}, {"hsnCode", "6204"}, {"applyToSizes", true}}), owner);
+  ASSERT_EQ(edit.status, 200) << edit.raw;
+  EXPECT_FALSE(edit.data().contains("applyToSizes"));
+  for (auto& v : cloud->call("GET", "/products?variantsOf=" + id + "&isActive=true&limit=100", "", owner).data()["items"]) {
+    EXPECT_EQ(v["sellingPricePaise"], 99900);
+    EXPECT_EQ(v["hsnCode"], "6211");
+  }
+}
+
+TEST_F(Devcloud, PicturesAreSizeCheckedAndRemovable) {
+  auto item = cloud->post("/products", {{"name", "Photo frame"}}, owner);
+  auto id = item.data()["id"].get<std::string>();
+  auto put = [&](const json& url) { return cloud->call("PUT", "/products/" + id + "/image", dumpJson({{"imageDataUrl", url}}), owner); };
+  EXPECT_EQ(put("data:image/jpeg;base64," + std::string(4 * 40960, 'A')).status, 200);
+  EXPECT_EQ(put("data:image/jpeg;base64," + std::string(4 * 40961, 'A')).code(), "IMAGE_TOO_LARGE");
+  EXPECT_EQ(put("data:image/svg+xml;base64,PHN2Zz4=").code(), "IMAGE_FORMAT");
+  EXPECT_EQ(put("data:image/png;base64,abc\"").code(), "IMAGE_FORMAT");
+  EXPECT_EQ(put(nullptr).status, 200);
+  EXPECT_EQ(cloud->call("GET", "/products/" + id + "/image", "", owner).status, 404);
+}
+
+TEST_F(Devcloud, RateBookQuestionsAndStockCorrections) {
+  auto rice = cloud->call("GET", "/gst/rates/lookup?code=10063010", "", owner);
+  ASSERT_EQ(rice.status, 200) << rice.raw;
+  EXPECT_EQ(rice.data()["matchedPrefix"], "1006");
+  EXPECT_EQ(rice.data()["options"].size(), 2u);
+  EXPECT_EQ(cloud->call("GET", "/gst/rates/lookup?code=0000", "", owner).status, 404);
+  EXPECT_EQ(cloud->call("GET", "/gst/rates/lookup?code=12ab", "", owner).status, 400);
+  EXPECT_GE(cloud->call("GET", "/gst/rates/questions", "", owner).data()["items"].size(), 1u);
+  auto code = cloud->call("GET", "/products/barcode/new", "", owner).data()["barcode"].get<std::string>();
+  ASSERT_EQ(code.size(), 13u);
+  EXPECT_EQ(code[0], '2');
+
+  auto item = cloud->post("/products", {{"name", "Glass jar"}}, owner);
+  auto id = item.data()["id"].get<std::string>();
+  auto move = [&](const std::string& q, const char* type = "ADJUSTMENT") {
+    return cloud->post("/stock-movements", {{"productId", id}, {"quantityDelta", q}, {"type", type}, {"notes", "count"}}, owner);
+  };
+  EXPECT_EQ(move("5", "OPENING").status, 201);
+  for (auto bad : {"0", "-0.000", "1.2345"}) EXPECT_EQ(move(bad).status, 400) << bad;
+  EXPECT_EQ(move("-2").data()["balanceAfter"], "3");
+  auto list = cloud->call("GET", "/stock-movements?productId=" + id + "&limit=20", "", owner).data()["items"];
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0]["quantityDelta"], "-2");
+  auto level = cloud->call("PATCH", "/inventory-items/inv_" + id, dumpJson({{"reorderLevel", "4"}}), owner);
+  EXPECT_EQ(level.data()["reorderLevel"], "4");
+  EXPECT_TRUE(cloud->call("PATCH", "/inventory-items/inv_" + id, dumpJson({{"reorderLevel", nullptr}}), owner).data()["reorderLevel"].is_null());
+  EXPECT_EQ(cloud->call("PATCH", "/inventory-items/inv_" + id, dumpJson({{"reorderLevel", "-1"}}), owner).status, 400);
+}
+
+TEST(DevcloudFiles, PicturesAreFilesBesideTheDataFile) {
+  char dir[] = "/tmp/devcloud-images-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  auto cfg = Cloud::config();
+  cfg.dataPath = std::string(dir) + "/data.db";
+  {
+    Cloud cloud(cfg);
+    auto owner = cloud.login(OWNER);
+    auto id = cloud.post("/products", {{"name", "Steel tiffin"}}, owner).data()["id"].get<std::string>();
+    const std::string url = "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==";
+    ASSERT_EQ(cloud.call("PUT", "/products/" + id + "/image", dumpJson({{"imageDataUrl", url}}), owner).status, 200);
+    auto file = std::filesystem::path(cfg.dataPath + ".images") / "biz_ganesh" / (id + ".png");
+    ASSERT_TRUE(std::filesystem::exists(file));
+    EXPECT_EQ(std::filesystem::file_size(file), 70u);
+    EXPECT_EQ(cloud.call("GET", "/products/" + id + "/image", "", owner).data()["imageUrl"], url);
+    ASSERT_EQ(cloud.call("PUT", "/products/" + id + "/image", dumpJson({{"imageDataUrl", nullptr}}), owner).status, 200);
+    EXPECT_FALSE(std::filesystem::exists(file));
+  }
+  std::filesystem::remove_all(dir);
 }

@@ -112,6 +112,10 @@ export function updateItemCategory(id: string, changes: Record<string, unknown>)
   return patchJson(p`/item-categories/${id}`, changes);
 }
 
+export function createDefaultItemCategories(): Promise<unknown> {
+  return postJson('/item-categories/default', {});
+}
+
 export function deleteItemCategory(id: string): Promise<unknown> {
   return del(p`/item-categories/${id}`);
 }

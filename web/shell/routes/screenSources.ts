@@ -5,6 +5,7 @@ import { InvoiceEditor } from '../../billing/invoice/InvoiceEditor';
 import { PartyList } from '../../parties/PartyDesk';
 import { ItemList } from '../../items/list/ItemList';
 import { StockHub } from '../../stock/StockHub';
+import { ItemEditor } from '../../items/editor/ItemEditor';
 
 // eslint-disable-next-line @typescript-eslint/no-explicit-any
 export type AnyScreen = ComponentType<any>;
@@ -15,8 +16,10 @@ export const MAIN_SCREENS: Readonly<Record<string, AnyScreen>> = {
   PartyList,
   ItemList,
   StockHub,
+  ItemEditor,
 };
 
 export const SCREEN_MODULES: Readonly<Record<string, () => Promise<ScreenModule>>> = {
   ServiceList: () => import('../../items/services/ServiceList'),
+  Catalogue: () => import('../../items/categories/index'),
 };

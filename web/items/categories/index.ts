@@ -1,0 +1,2 @@
+// The catalogue screens loaded on first use.
+export { Categories } from './Categories';

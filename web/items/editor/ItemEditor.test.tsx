@@ -1,0 +1,67 @@
+// The item editor on screen, with no cloud reachable: the rate must be a slab, a code with several
+// rates waits for its answer, and a new item is kept on this computer to sync.
+import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { all, resetLocalDbForTests } from '../../cloud/localdb';
+import { GST_QUESTIONS_KEY } from '../../billing/settings';
+import { ItemEditor } from './ItemEditor';
+
+const RICE = [{ kind: 'HSN', prefix: '1006', except: [], question: 'Is it sold in a labelled retail pack?',
+  options: [{ variant: 'loose', label: 'Loose', rateBps: null, exempt: true }, { variant: 'packed', label: 'Labelled retail pack', rateBps: 500, exempt: false }] }];
+
+beforeEach(async () => {
+  await resetLocalDbForTests();
+  localStorage.setItem(GST_QUESTIONS_KEY, JSON.stringify(RICE));
+  vi.spyOn(navigator, 'onLine', 'get').mockReturnValue(false);
+  vi.stubGlobal('fetch', vi.fn(async () => { throw new TypeError('Failed to fetch'); }));
+});
+afterEach(() => { cleanup(); vi.restoreAllMocks(); vi.unstubAllGlobals(); localStorage.clear(); });
+
+const save = () => screen.getByRole('button', { name: /^Save/ });
+const type = (label: string | RegExp, value: string) => fireEvent.change(screen.getByLabelText(label), { target: { value } });
+
+// Room for a busy machine: each render waits on the local database and the effects of a whole form.
+describe('the item editor', { timeout: 30000 }, () => {
+  it('refuses a rate that is not a GST slab', async () => {
+    render(<ItemEditor go={() => {}} />);
+    type('Item name *', 'Steel tumbler');
+    type('GST rate (%)', '12');
+    expect(screen.getByLabelText('GST rate (%)').getAttribute('aria-invalid')).toBe('true');
+    expect(save()).toHaveProperty('disabled', true);
+    type('GST rate (%)', '18');
+    expect(save()).toHaveProperty('disabled', false);
+  });
+
+  it('waits for the answer of a code with two rates, and the answer fills the rate', async () => {
+    render(<ItemEditor go={() => {}} />);
+    type('Item name *', 'Sona masoori rice');
+    type('HSN / SAC code', '1006');
+    await screen.findByRole('group', { name: 'GST rate question' }, { timeout: 10000 });
+    expect(save()).toHaveProperty('disabled', true);
+    expect(screen.getAllByText('Answer the GST question below to save — this HSN has more than one rate.').length).toBeGreaterThan(0);
+    fireEvent.click(screen.getByRole('button', { name: 'Labelled retail pack · 5%' }));
+    await waitFor(() => expect(save()).toHaveProperty('disabled', false), { timeout: 10000 });
+    expect((screen.getByLabelText('GST rate (%)') as HTMLInputElement).value).toBe('5');
+  });
+
+  it('keeps a new item on this computer offline and says the opening stock waits for a connection', async () => {
+    const go = vi.fn();
+    render(<ItemEditor go={go} />);
+    expect(await screen.findByText('Kept on this computer and sent once the item syncs.', undefined, { timeout: 10000 })).toBeTruthy();
+    type('Item name *', 'Steel tumbler');
+    type('GST rate (%)', '18');
+    type('Opening quantity', '10');
+    await act(async () => { fireEvent.click(save()); });
+    await screen.findByText(/Opening stock and the reorder level need a connection/, undefined, { timeout: 10000 });
+    const rows = await all('products');
+    expect(rows.map((r) => [r.name, r._sync, r.defaultGstRateBps])).toEqual([['Steel tumbler', 'pending', 1800]]);
+    expect(go).not.toHaveBeenCalled();
+    fireEvent.click(screen.getByRole('button', { name: 'OK' }));
+    expect(go).toHaveBeenCalledWith({ name: 'items' });
+  });
+
+  it('says so when an item to edit is not on this computer and the cloud cannot be asked', async () => {
+    render(<ItemEditor go={() => {}} editId="pr_missing" />);
+    expect(await screen.findByText(/This item is not on this computer and could not be checked right now/, undefined, { timeout: 10000 })).toBeTruthy();
+  });
+});
