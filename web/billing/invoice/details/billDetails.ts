@@ -2,7 +2,7 @@
 // terms a new bill starts with, the countries an export goes to, and the one-line summaries the
 // chips of the details dialog read.
 import { byLang } from '../../../trades/langTriple';
-import type { LangCode } from '../../../i18n/translate';
+import { markText, type LangCode } from '../../../i18n/translate';
 import type { ShipTo } from '../../invoiceDraft';
 import { HEADER_FIELDS, isFilled, type ExportInfo, type HeaderFields, type InvoiceForm } from '../form';
 
@@ -117,7 +117,7 @@ export function transportParts(h: HeaderFields): Array<[template: string, value:
   const out: Array<[string, string]> = [];
   if (h.vehicleNumber.trim()) out.push(['{0}', h.vehicleNumber.trim()]);
   if (h.transporterName.trim()) out.push(['{0}', h.transporterName.trim()]);
-  if (h.ewayBillNumber.trim()) out.push(['e-way {0}', h.ewayBillNumber.trim()]);
-  if (h.poNumber.trim()) out.push(['PO {0}', h.poNumber.trim()]);
+  if (h.ewayBillNumber.trim()) out.push([markText('e-way {0}'), h.ewayBillNumber.trim()]);
+  if (h.poNumber.trim()) out.push([markText('PO {0}'), h.poNumber.trim()]);
   return out;
 }
