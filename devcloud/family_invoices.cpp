@@ -193,6 +193,8 @@ Priced priceDraft(Ctx& c, const json& d, bool withChecks = false) {
                   "PLACE_OF_SUPPLY_MISSING"};
   auto supplyType = optString(d, "supplyType", 20).value_or("");
   bool intra = supplyType != "EXPORT" && supplyType != "SEZ" && !seller.empty() && seller == pos;
+  // Goods going out under bond or LUT are zero-rated: no IGST on the lines or the charges.
+  bool underLut = (supplyType == "EXPORT" || supplyType == "SEZ") && optString(d, "exportType", 40).value_or("") == "WITHOUT_IGST_LUT";
   bool ut = bill::isUtgstState(pos);
 
   if (!d.contains("lines") || !d["lines"].is_array()) throw ApiFail{400, "lines must be a list", "FIELD_TYPE", {{"field", "lines"}}};
@@ -261,6 +263,7 @@ Priced priceDraft(Ctx& c, const json& d, bool withChecks = false) {
       throw ApiFail{422, "\"" + item->value("name", "") + "\" has no GST rate. Set it on the item first.", "GST_RATE_MISSING", where("productId")};
     auto cess = item->value("defaultCessBps", json());
     li.cessRateBps = taxInvoice && cess.is_number_integer() ? cess.get<int>() : 0;
+    if (underLut) li.gstRateBps = li.cessRateBps = 0;
     auto code = item->value(isGoods ? "hsnCode" : "sacCode", json());
     if (taxInvoice && (!code.is_string() || code.get<std::string>().empty())) missingHsn.push_back(item->value("name", ""));
     bin.lines.push_back(li);
@@ -307,7 +310,7 @@ Priced priceDraft(Ctx& c, const json& d, bool withChecks = false) {
       bill::Charge bc;
       bc.amountPaise = needInt(ch, "amountPaise");
       bc.pureAgent = optBool(ch, "pureAgent").value_or(false);
-      bc.gstRateBps = taxInvoice && !bc.pureAgent ? static_cast<int>(optInt(ch, "gstRateBps").value_or(0)) : 0;
+      bc.gstRateBps = taxInvoice && !bc.pureAgent && !underLut ? static_cast<int>(optInt(ch, "gstRateBps").value_or(0)) : 0;
       if (bc.amountPaise <= 0) throw ApiFail{400, "A charge needs an amount above 0", "FIELD_VALUE", {{"field", "additionalCharges.amountPaise"}}};
       bin.charges.push_back(bc);
       charges.push_back({{"isCharge", true}, {"sourceName", trimmed(needString(ch, "name", 60))}, {"name", trimmed(needString(ch, "name", 60))},

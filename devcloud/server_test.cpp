@@ -551,6 +551,10 @@ TEST_F(Devcloud, BillDetailsAreKeptAndReturnedAndHeldToTheirRules) {
   EXPECT_EQ(got["tcsRateBps"], 100);
   EXPECT_GT(got["tcsPaise"].get<int64_t>(), 0);
   EXPECT_EQ(got["pureAgentPaise"], 50000);
+  EXPECT_EQ(got["totalTaxPaise"], 0) << "under LUT no IGST is charged";
+  json withIgst = d;
+  withIgst["exportType"] = "WITH_IGST";
+  EXPECT_GT(cloud->post("/invoices/preview", withIgst, owner).data()["totals"]["igstPaise"].get<int64_t>(), 0);
   json charge;
   for (auto& l : got["lines"]) if (l.value("isCharge", false)) charge = l;
   EXPECT_EQ(charge["gstRateBps"], 0);

@@ -97,7 +97,7 @@ test('a desk bill with a unit line, a batch line and a serial line is previewed 
   await serials.blur();
   await page.getByText('Serial / IMEI: 1 of 1').waitFor();
 
-  await page.getByLabel('Bill discount', { exact: true }).fill('20');
+  await page.getByLabel('Discount on the whole bill', { exact: true }).fill('20');
 
   // The preview settles on the whole bill: three lines and the bill discount.
   const total = page.getByTestId('doc-total');
@@ -114,9 +114,9 @@ test('a desk bill with a unit line, a batch line and a serial line is previewed 
   assert.ok(last.body.totals.discountPaise > 2000, 'the line and bill discounts are both in');
   assert.equal(last.body.lines[0].unitPricePaise, 20000, 'the box sells at its own rate');
   const rupees = (p) => `₹${(p / 100).toLocaleString('en-IN', { minimumFractionDigits: 2, maximumFractionDigits: 2 })}`;
-  await page.waitForFunction((t) => document.querySelector('[data-testid="doc-total"]')?.textContent === t, `Total${rupees(last.body.totals.totalPaise)}`, { timeout: 10000 });
+  await page.waitForFunction((t) => document.querySelector('[data-testid="doc-total"]')?.textContent === t, `Total Payable${rupees(last.body.totals.totalPaise)}`, { timeout: 10000 });
   const shownTotal = await total.textContent();
-  assert.equal(shownTotal, `Total${rupees(last.body.totals.totalPaise)}`);
+  assert.equal(shownTotal, `Total Payable${rupees(last.body.totals.totalPaise)}`);
   const shownIgst = await page.locator('.sum-row', { hasText: 'IGST' }).textContent();
   assert.equal(shownIgst, `IGST${rupees(last.body.totals.igstPaise)}`);
   const shownRound = await page.locator('.sum-row', { hasText: 'Round off' }).textContent();

@@ -472,11 +472,10 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
             priceMemory={prefs.partyPriceMemoryEnabled} customer={form.customer} bills={(localBills ?? []) as unknown as Record<string, unknown>[]}
             rowExtra={rules.rowExtra} />
         </DocLinesCard>
-        <DocFoot summary={(
-          <ChargesCard form={form} onForm={patch} taxInvoice={taxInvoice} online={online} estimate={est} chargeLines={pv.preview?.chargeLines ?? null}
-            lineRates={filled.map((_, i) => (online ? pv.preview?.rowLines[i]?.gstRateBps ?? null : est?.rates[i] ?? null))}
-            presets={trade?.context.profile.chargePresets ?? []} tradeDefaultBps={trade?.context.profile.defaultGstBps ?? 1800} sections={sections} />
-        )}>
+        <ChargesCard form={form} onForm={patch} taxInvoice={taxInvoice} online={online} estimate={est} chargeLines={pv.preview?.chargeLines ?? null}
+          lineRates={filled.map((_, i) => (online ? pv.preview?.rowLines[i]?.gstRateBps ?? null : est?.rates[i] ?? null))}
+          presets={trade?.context.profile.chargePresets ?? []} tradeDefaultBps={trade?.context.profile.defaultGstBps ?? 1800} sections={sections} />
+        <DocFoot>
           <NotesTerms form={form} onForm={patch} switches={switches} termsExample={byLang(trade?.context.profile.terms.invoice, getLang())} />
         </DocFoot>
       </DocMain>
