@@ -83,7 +83,7 @@ export function ChargesCard({ form, onForm, lineRates, taxInvoice, online, estim
               {!listed && <input aria-label={translate('Charge name')} placeholder={translate('Charge name')} maxLength={60} value={c.name}
                 onChange={(e) => change(c.key, { ...c, name: e.target.value })} />}
               <input aria-label={translate('Amount ₹')} placeholder={translate('Amount ₹')} inputMode="decimal" value={c.amount} className={chargeAmountBad(c) ? 'bad' : undefined}
-                onChange={(e) => change(c.key, { ...c, amount: e.target.value })} style={{ width: 100 }} />
+                onChange={(e) => change(c.key, { ...c, amount: e.target.value })} />
               <select aria-label={translate('GST')} value={c.pureAgent ? 0 : c.rateBps} disabled={c.pureAgent}
                 onChange={(e) => change(c.key, { ...c, rateBps: Number(e.target.value) })}>
                 {chargeRateChoices(c.rateBps).map((r) => <option key={r} value={r}>{percentText(r)}</option>)}
@@ -102,9 +102,9 @@ export function ChargesCard({ form, onForm, lineRates, taxInvoice, online, estim
                 <div className="inv-charge-row">
                   <input aria-label={translate('Receipt no. (RTO receipt, or insurer policy and receipt no.)')} maxLength={40}
                     placeholder={translate('Receipt no. (RTO receipt, or insurer policy and receipt no.)')} value={c.receiptNo ?? ''}
-                    onChange={(e) => change(c.key, { ...c, receiptNo: e.target.value })} style={{ flex: '1 1 220px' }} />
+                    onChange={(e) => change(c.key, { ...c, receiptNo: e.target.value })} />
                   <input aria-label={translate('Amount on the receipt ₹')} placeholder={translate('Amount on the receipt ₹')} inputMode="decimal"
-                    value={c.receiptAmount ?? ''} onChange={(e) => change(c.key, { ...c, receiptAmount: e.target.value })} style={{ width: 150 }} />
+                    value={c.receiptAmount ?? ''} onChange={(e) => change(c.key, { ...c, receiptAmount: e.target.value })} />
                 </div>
                 <div className={problem ? 'g-danger' : 'inv-fine'} role={problem ? 'alert' : undefined}>{translate(problem ?? PURE_AGENT_NOTE)}</div>
               </>
