@@ -34,6 +34,9 @@ async function prepareShop(cloud) {
     priceIncludesTax: true, tracksSerials: true, openingStock: '5',
   }, t);
   assert.equal(meter.status, 201, JSON.stringify(meter.body));
+  // A new item's opening stock goes in as a stock entry: this shop does not sell past zero.
+  const stocked = await cloud.request('POST', '/inventory/stock-entries', { direction: 'IN', lines: [{ productId: meter.body.data.id, quantity: '5' }] }, t);
+  assert.ok(stocked.status < 300, JSON.stringify(stocked.body));
   const list = async (path) => { const r = await cloud.request('GET', path, undefined, t); return r.body.data.items ?? r.body.data; };
   return { token: t, products: await list('/products?page=1&limit=100'), contacts: await list('/contacts?page=1&limit=100') };
 }
