@@ -1,10 +1,9 @@
 // "More details" of a bill: one chip under the party strip opens a dialog with the price list, the
 // delivery address, export and transport, each only where the shop uses it or the bill already
 // carries it. Every control writes one field of the form.
-import { useEffect, useState, type ReactNode } from 'react';
+import { useState, type ReactNode } from 'react';
 import './details.css';
-import { documentCalls } from '../../../cloud/endpoints/catalogue';
-import { itemsOf } from '../../../cloud/endpoints/request';
+import { useActivePriceLists } from '../../editor/priceLists';
 import { markText, translate, translateWith } from '../../../i18n/translate';
 import { Modal } from '../../../shell/kit/Modal';
 import { GST_STATES, stateName, stateOptionText } from '../../settings';
@@ -14,25 +13,6 @@ import {
   blankExport, blankShipTo, countryName, ewayBad, exportComplete, exportCountries, pinCodeOf, portCodeOf, shipToComplete, transportFieldOf, transportParts,
   type BillFieldSwitches,
 } from './billDetails';
-
-interface PriceList { id: string; name: string }
-
-/** The shop's active price lists while online; null while they are read, [] when the read failed. */
-function usePriceLists(wanted: boolean, online: boolean): PriceList[] | null {
-  const [lists, setLists] = useState<PriceList[] | null>(null);
-  useEffect(() => {
-    if (!wanted || !online) return undefined;
-    let live = true;
-    setLists(null);
-    documentCalls.listActivePriceLists().then((reply) => {
-      const rows = itemsOf<Record<string, unknown>>(reply).filter((r) => typeof r.id === 'string' && r.id)
-        .map((r) => ({ id: String(r.id), name: typeof r.name === 'string' && r.name ? r.name : String(r.id) }));
-      if (live) setLists(rows);
-    }, () => { if (live) setLists([]); });
-    return () => { live = false; };
-  }, [wanted, online]);
-  return lists;
-}
 
 export interface MoreDetailsProps {
   form: InvoiceForm;
@@ -54,7 +34,7 @@ const Field = ({ label, id, children }: { label: string; id: string; children: R
 export function MoreDetails({ form, onForm, switches, online, placeCode, extra }: MoreDetailsProps) {
   const [open, setOpen] = useState(false);
   const [sub, setSub] = useState<Sub>(null);
-  const lists = usePriceLists(open && switches.priceList, online);
+  const lists = useActivePriceLists(open && switches.priceList, online);
   const listName = lists?.find((l) => l.id === form.priceListId)?.name;
   const transportTyped = HEADER_FIELDS.some((k) => form.header[k].trim() !== '');
   const parts = [

@@ -13,6 +13,8 @@ afterEach(() => { cleanup(); vi.unstubAllGlobals(); });
 
 const DRAFT_CTX = { inclusiveDefault: false, tradeFieldsAccepted: false, editing: false, isPharmacy: false, loyaltyOn: false, creditBlocked: false, isOwner: true };
 let latest: InvoiceForm;
+// Each test clicks through a real card and dialog: room for a busy machine.
+const ROOM = { timeout: 20_000 };
 
 function Harness({ sections = ['vehicles'], presets = [] as ReturnType<typeof charge>[] }) {
   const [form, setForm] = useState<InvoiceForm>({ ...blankForm('2026-12-01'), customer: { id: 'ct_1', displayName: 'Mehta' } });
@@ -28,7 +30,7 @@ function Harness({ sections = ['vehicles'], presets = [] as ReturnType<typeof ch
 }
 
 describe('the charges card', () => {
-  it('a new charge is Freight at the lines\' rate; ticking paid-for-the-customer zeroes its GST and fills the receipt amount', () => {
+  it('a new charge is Freight at the lines\' rate; ticking paid-for-the-customer zeroes its GST and fills the receipt amount', ROOM, () => {
     render(<Harness />);
     fireEvent.click(screen.getByRole('button', { name: '+ Add a charge (freight, packing, delivery)' }));
     const row = screen.getByTestId('charge-row');
@@ -44,7 +46,7 @@ describe('the charges card', () => {
       { name: 'Freight', amountPaise: 50000, gstRateBps: 0, sacCode: '996791', pureAgent: true, receiptNo: 'RTO-7781' }]);
   });
 
-  it('the eleventh charge cannot be added: the add button and the preset chips go at 10', () => {
+  it('the eleventh charge cannot be added: the add button and the preset chips go at 10', ROOM, () => {
     render(<Harness presets={[charge('Loading', '996719')]} />);
     const loading = screen.getByRole('button', { name: '+ Loading' });
     fireEvent.click(loading);
@@ -55,7 +57,7 @@ describe('the charges card', () => {
     expect(screen.queryByRole('button', { name: '+ Loading' })).toBeNull();
   });
 
-  it('the paid-for-the-customer box shows only for a vehicle dealer', () => {
+  it('the paid-for-the-customer box shows only for a vehicle dealer', ROOM, () => {
     render(<Harness sections={['garments']} />);
     fireEvent.click(screen.getByRole('button', { name: '+ Add a charge (freight, packing, delivery)' }));
     expect(within(screen.getByTestId('charge-row')).queryByRole('checkbox')).toBeNull();
@@ -63,7 +65,7 @@ describe('the charges card', () => {
 });
 
 describe('more details', () => {
-  it('opening export details sends place of supply 96 at once; the chip names the country once chosen', () => {
+  it('opening export details sends place of supply 96 at once; the chip names the country once chosen', ROOM, () => {
     render(<Harness />);
     fireEvent.click(screen.getByRole('button', { name: /\+ More details/ }));
     fireEvent.click(screen.getByRole('button', { name: '+ This is an export' }));
@@ -76,7 +78,7 @@ describe('more details', () => {
     expect(screen.getByRole('button', { name: 'Export to United Arab Emirates · under LUT' })).toBeTruthy();
   });
 
-  it('an e-way bill number of 11 digits is red; 12 digits clear it', () => {
+  it('an e-way bill number of 11 digits is red; 12 digits clear it', ROOM, () => {
     render(<Harness />);
     fireEvent.click(screen.getByRole('button', { name: /\+ More details/ }));
     fireEvent.click(screen.getByRole('button', { name: '+ Transport & order details' }));
@@ -88,7 +90,7 @@ describe('more details', () => {
     expect(draftFromForm(latest, DRAFT_CTX)!.ewayBillNumber).toBe('123456789012');
   });
 
-  it('unticking "deliver to the customer\'s address" opens an empty delivery address; another state is flagged', () => {
+  it('unticking "deliver to the customer\'s address" opens an empty delivery address; another state is flagged', ROOM, () => {
     render(<Harness />);
     fireEvent.click(screen.getByRole('button', { name: /\+ More details/ }));
     fireEvent.click(screen.getByRole('checkbox', { name: "Deliver to the customer's address" }));
