@@ -114,8 +114,8 @@ test('an export bill with freight paid for the customer and TCS is saved as a dr
 
   await page.getByText('Paid to RTO / insurer on your behalf').waitFor({ timeout: 15000 });
   await page.getByText('TCS (income tax)').waitFor({ timeout: 15000 });
-  const save = page.getByRole('button', { name: 'Save draft' });
-  await page.waitForFunction(() => [...document.querySelectorAll('button')].some((b) => b.textContent === 'Save draft' && !b.disabled) && !document.querySelector('.inv-pricing'),
+  const save = page.getByRole('button', { name: 'Save as Draft', exact: true });
+  await page.waitForFunction(() => [...document.querySelectorAll('button')].some((b) => b.textContent === 'Save as Draft' && !b.disabled) && !document.querySelector('.inv-pricing'),
     null, { timeout: 20000 });
   for (const size of [{ width: 1440, height: 900 }, { width: 1024, height: 600 }]) {
     await page.setViewportSize(size);
@@ -124,7 +124,7 @@ test('an export bill with freight paid for the customer and TCS is saved as a dr
   await page.getByTestId('charge-row').scrollIntoViewIfNeeded();
   await screenshot(page, 'invoice-details-1024-charges');
   await save.click();
-  await page.getByText('Draft saved').waitFor({ timeout: 20000 });
+  await page.getByRole('heading', { name: 'Create Invoice' }).waitFor({ state: 'detached', timeout: 20000 });
 
   const list = await cloud.request('GET', '/invoices?page=1&limit=10', undefined, t);
   const drafts = (list.body.data.items ?? list.body.data).filter((b) => b.contactId === buyer.body.data.id);
