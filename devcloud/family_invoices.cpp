@@ -1,6 +1,7 @@
 // Sales invoices: preview, draft create and patch, issue (with the offline-number rules),
 // cancel, read and list. Prices come from the stand-in's own arithmetic (billing.cpp).
 #include <algorithm>
+#include <cctype>
 #include <ctime>
 
 #include "billing.h"
@@ -52,6 +53,44 @@ size_t letters(const std::string& s) {
   size_t n = 0;
   for (unsigned char ch : s) if ((ch & 0xC0) != 0x80) ++n;
   return n;
+}
+
+// The bill details a clerk types, held to the same rules as the editor: a 12-digit e-way bill
+// number, at most 10 charges, a receipt number on every charge paid on the customer's behalf, a
+// delivery address with a line, a city and a state, and export details of known shapes.
+bool allDigits(const std::string& s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](unsigned char ch) { return ch >= '0' && ch <= '9'; });
+}
+
+void checkBillDetails(const json& d) {
+  auto bad = [](const char* field, const std::string& text) { throw ApiFail{400, text, "FIELD_VALUE", {{"field", field}}}; };
+  if (auto e = optString(d, "ewayBillNumber", 40); e && !(e->size() == 12 && allDigits(*e))) bad("ewayBillNumber", "An e-way bill number has 12 digits.");
+  for (auto [f, cap] : {std::pair{"poNumber", size_t(40)}, {"vehicleNumber", size_t(20)}, {"transporterName", size_t(100)}, {"dispatchNumber", size_t(40)}})
+    optString(d, f, cap);
+  if (d.contains("additionalCharges") && d["additionalCharges"].is_array()) {
+    if (d["additionalCharges"].size() > 10) bad("additionalCharges", "A bill carries at most 10 charges.");
+    for (auto& ch : d["additionalCharges"]) {
+      if (!ch.is_object() || !optBool(ch, "pureAgent").value_or(false)) continue;
+      auto no = trimmed(optString(ch, "receiptNo", 200).value_or(""));
+      if (letters(no) < 3 || letters(no) > 40) bad("additionalCharges.receiptNo", "A charge paid on the customer's behalf needs its receipt number (3 to 40 characters).");
+    }
+  }
+  if (d.contains("shipTo") && !d["shipTo"].is_null()) {
+    const json& s = d["shipTo"];
+    if (!s.is_object()) throw ApiFail{400, "shipTo must be an object", "FIELD_TYPE", {{"field", "shipTo"}}};
+    if (trimmed(optString(s, "line1", 200).value_or("")).empty() || trimmed(optString(s, "city", 100).value_or("")).empty())
+      bad("shipTo", "A delivery address needs an address line and a city.");
+    auto st = optString(s, "stateCode", 2).value_or("");
+    if (!(st.size() == 2 && allDigits(st))) bad("shipTo.stateCode", "A delivery address needs its state.");
+    auto pin = optString(s, "pincode", 6).value_or("");
+    if (!pin.empty() && !allDigits(pin)) bad("shipTo.pincode", "A PIN code is up to 6 digits.");
+  }
+  if (auto t = optString(d, "exportType", 40); t && *t != "WITH_IGST" && *t != "WITHOUT_IGST_LUT") bad("exportType", "exportType must be WITH_IGST or WITHOUT_IGST_LUT");
+  if (auto cc = optString(d, "destinationCountryCode", 2);
+      cc && !(cc->size() == 2 && std::all_of(cc->begin(), cc->end(), [](unsigned char ch) { return ch >= 'A' && ch <= 'Z'; }) && *cc != "IN"))
+    bad("destinationCountryCode", "The country of an export is a two-letter code other than IN.");
+  if (auto port = optString(d, "portCode", 6); port && !std::all_of(port->begin(), port->end(), [](unsigned char ch) { return std::isupper(ch) || std::isdigit(ch); }))
+    bad("portCode", "A port code is up to 6 capital letters and digits.");
 }
 
 bool ownerOrAdmin(const Ctx& c) { return c.role == "owner" || c.role == "admin"; }
@@ -154,6 +193,8 @@ Priced priceDraft(Ctx& c, const json& d, bool withChecks = false) {
                   "PLACE_OF_SUPPLY_MISSING"};
   auto supplyType = optString(d, "supplyType", 20).value_or("");
   bool intra = supplyType != "EXPORT" && supplyType != "SEZ" && !seller.empty() && seller == pos;
+  // Goods going out under bond or LUT are zero-rated: no IGST on the lines or the charges.
+  bool underLut = (supplyType == "EXPORT" || supplyType == "SEZ") && optString(d, "exportType", 40).value_or("") == "WITHOUT_IGST_LUT";
   bool ut = bill::isUtgstState(pos);
 
   if (!d.contains("lines") || !d["lines"].is_array()) throw ApiFail{400, "lines must be a list", "FIELD_TYPE", {{"field", "lines"}}};
@@ -222,6 +263,7 @@ Priced priceDraft(Ctx& c, const json& d, bool withChecks = false) {
       throw ApiFail{422, "\"" + item->value("name", "") + "\" has no GST rate. Set it on the item first.", "GST_RATE_MISSING", where("productId")};
     auto cess = item->value("defaultCessBps", json());
     li.cessRateBps = taxInvoice && cess.is_number_integer() ? cess.get<int>() : 0;
+    if (underLut) li.gstRateBps = li.cessRateBps = 0;
     auto code = item->value(isGoods ? "hsnCode" : "sacCode", json());
     if (taxInvoice && (!code.is_string() || code.get<std::string>().empty())) missingHsn.push_back(item->value("name", ""));
     bin.lines.push_back(li);
@@ -268,12 +310,13 @@ Priced priceDraft(Ctx& c, const json& d, bool withChecks = false) {
       bill::Charge bc;
       bc.amountPaise = needInt(ch, "amountPaise");
       bc.pureAgent = optBool(ch, "pureAgent").value_or(false);
-      bc.gstRateBps = taxInvoice && !bc.pureAgent ? static_cast<int>(optInt(ch, "gstRateBps").value_or(0)) : 0;
+      bc.gstRateBps = taxInvoice && !bc.pureAgent && !underLut ? static_cast<int>(optInt(ch, "gstRateBps").value_or(0)) : 0;
       if (bc.amountPaise <= 0) throw ApiFail{400, "A charge needs an amount above 0", "FIELD_VALUE", {{"field", "additionalCharges.amountPaise"}}};
       bin.charges.push_back(bc);
       charges.push_back({{"isCharge", true}, {"sourceName", trimmed(needString(ch, "name", 60))}, {"name", trimmed(needString(ch, "name", 60))},
                          {"sacCode", ch.value("sacCode", json())}, {"gstRateBps", bc.gstRateBps}, {"pureAgent", bc.pureAgent},
                          {"quantity", "1"}, {"unitPricePaise", bc.amountPaise}, {"receiptNo", ch.value("receiptNo", json())}});
+      if (bc.pureAgent && ch.value("receiptNo", json()).is_string()) charges.back()["description"] = "Receipt no. " + ch["receiptNo"].get<std::string>();
     }
   }
   auto bdb = optInt(d, "billDiscountBps").value_or(0);
@@ -341,6 +384,7 @@ Priced priceDraft(Ctx& c, const json& d, bool withChecks = false) {
       inv[f] = d[f];
     }
   checkTradeFields(d);
+  checkBillDetails(d);
   for (auto f : {"shipTo", "tradeFields", "patientAge", "loyaltyPointsRedeem"})
     if (d.contains(f)) inv[f] = d[f];
   inv["couponCode"] = offers.couponCode.empty() ? json(nullptr) : json(offers.couponCode);

@@ -533,6 +533,53 @@ TEST_F(Devcloud, BillRepliesAreTheStoredRecord) {
   EXPECT_EQ(replay.header("Idempotent-Replayed"), "true");
 }
 
+TEST_F(Devcloud, BillDetailsAreKeptAndReturnedAndHeldToTheirRules) {
+  json d = draft("ct_pune", {{{"productId", "pr_tea"}, {"quantity", "2"}}});
+  d.update({{"placeOfSupplyStateCode", "96"}, {"supplyType", "EXPORT"}, {"exportType", "WITHOUT_IGST_LUT"}, {"destinationCountryCode", "AE"},
+            {"shippingBillNumber", "SB-99"}, {"shippingBillDate", "2026-12-01T00:00:00.000Z"}, {"portCode", "INNSA1"},
+            {"shipTo", {{"name", "Dock 4"}, {"line1", "Port road"}, {"city", "Mumbai"}, {"state", "Maharashtra"}, {"stateCode", "27"}, {"pincode", "400001"}}},
+            {"poNumber", "PO-7"}, {"vehicleNumber", "MH01AB1234"}, {"transporterName", "Fast Lines"}, {"ewayBillNumber", "123456789012"},
+            {"dispatchNumber", "LR-1"}, {"deliveryDate", "2026-12-05"}, {"terms", "Net 30"}, {"reverseCharge", false}, {"tcsRateBps", 100},
+            {"additionalCharges", {{{"name", "Freight"}, {"amountPaise", 50000}, {"gstRateBps", 1800}, {"sacCode", "996791"}, {"pureAgent", true}, {"receiptNo", "RCPT-11"}}}}});
+  auto made = cloud->post("/invoices", d, owner);
+  ASSERT_EQ(made.status, 201) << made.raw;
+  auto got = cloud->call("GET", "/invoices/" + made.data()["id"].get<std::string>(), "", owner).data();
+  for (auto f : {"supplyType", "exportType", "destinationCountryCode", "shippingBillNumber", "portCode", "poNumber", "vehicleNumber", "transporterName",
+                 "ewayBillNumber", "dispatchNumber", "deliveryDate", "terms", "shipTo"})
+    EXPECT_EQ(got[f], d[f]) << f;
+  EXPECT_EQ(got["placeOfSupplyStateCode"], "96");
+  EXPECT_EQ(got["tcsRateBps"], 100);
+  EXPECT_GT(got["tcsPaise"].get<int64_t>(), 0);
+  EXPECT_EQ(got["pureAgentPaise"], 50000);
+  EXPECT_EQ(got["totalTaxPaise"], 0) << "under LUT no IGST is charged";
+  json withIgst = d;
+  withIgst["exportType"] = "WITH_IGST";
+  EXPECT_GT(cloud->post("/invoices/preview", withIgst, owner).data()["totals"]["igstPaise"].get<int64_t>(), 0);
+  json charge;
+  for (auto& l : got["lines"]) if (l.value("isCharge", false)) charge = l;
+  EXPECT_EQ(charge["gstRateBps"], 0);
+  EXPECT_EQ(charge["receiptNo"], "RCPT-11");
+  EXPECT_EQ(charge["description"], "Receipt no. RCPT-11");
+
+  auto with = [&](json patch) { json x = draft("ct_pune", {{{"productId", "pr_tea"}, {"quantity", "1"}}}); x.update(patch); return x; };
+  json eleven = json::array();
+  for (int i = 0; i < 11; ++i) eleven.push_back({{"name", "Packing"}, {"amountPaise", 100}, {"gstRateBps", 1800}});
+  std::vector<std::pair<json, std::string>> cases = {
+      {json::parse(R"({"ewayBillNumber": "12345678901"})"), "ewayBillNumber"},
+      {json{{"additionalCharges", eleven}}, "additionalCharges"},
+      {json::parse(R"({"additionalCharges": [{"name": "RTO", "amountPaise": 100, "pureAgent": true, "receiptNo": "ab"}]})"), "additionalCharges.receiptNo"},
+      {json::parse(R"({"shipTo": {"line1": "Port road", "city": "Mumbai", "stateCode": ""}})"), "shipTo.stateCode"},
+      {json::parse(R"({"shipTo": {"line1": " ", "city": "Mumbai", "stateCode": "27"}})"), "shipTo"},
+      {json::parse(R"({"destinationCountryCode": "IN"})"), "destinationCountryCode"},
+      {json::parse(R"({"portCode": "in-ns"})"), "portCode"},
+  };
+  for (const auto& k : cases) {
+    auto r = cloud->post("/invoices/preview", with(k.first), owner);
+    EXPECT_EQ(r.status, 400) << k.first.dump();
+    EXPECT_EQ(r.body["details"].value("field", ""), k.second) << r.raw;
+  }
+}
+
 TEST_F(Devcloud, OfflineNumbersFollowTheLine) {
   std::string dev = "desk-test-offline";
   auto reg = cloud->post("/devices/register", {{"deviceId", dev}, {"platform", "DESK"}, {"label", "Linux PC"}, {"app", "counter"}}, owner);

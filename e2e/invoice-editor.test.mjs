@@ -34,6 +34,9 @@ async function prepareShop(cloud) {
     priceIncludesTax: true, tracksSerials: true, openingStock: '5',
   }, t);
   assert.equal(meter.status, 201, JSON.stringify(meter.body));
+  // A new item's opening stock goes in as a stock entry: this shop does not sell past zero.
+  const stocked = await cloud.request('POST', '/inventory/stock-entries', { direction: 'IN', lines: [{ productId: meter.body.data.id, quantity: '5' }] }, t);
+  assert.ok(stocked.status < 300, JSON.stringify(stocked.body));
   const list = async (path) => { const r = await cloud.request('GET', path, undefined, t); return r.body.data.items ?? r.body.data; };
   return { token: t, products: await list('/products?page=1&limit=100'), contacts: await list('/contacts?page=1&limit=100') };
 }
@@ -97,7 +100,7 @@ test('a desk bill with a unit line, a batch line and a serial line is previewed 
   await serials.blur();
   await page.getByText('Serial / IMEI: 1 of 1').waitFor();
 
-  await page.getByLabel('Bill discount', { exact: true }).fill('20');
+  await page.getByLabel('Discount on the whole bill', { exact: true }).fill('20');
 
   // The preview settles on the whole bill: three lines and the bill discount.
   const total = page.getByTestId('doc-total');
@@ -114,9 +117,9 @@ test('a desk bill with a unit line, a batch line and a serial line is previewed 
   assert.ok(last.body.totals.discountPaise > 2000, 'the line and bill discounts are both in');
   assert.equal(last.body.lines[0].unitPricePaise, 20000, 'the box sells at its own rate');
   const rupees = (p) => `₹${(p / 100).toLocaleString('en-IN', { minimumFractionDigits: 2, maximumFractionDigits: 2 })}`;
-  await page.waitForFunction((t) => document.querySelector('[data-testid="doc-total"]')?.textContent === t, `Total${rupees(last.body.totals.totalPaise)}`, { timeout: 10000 });
+  await page.waitForFunction((t) => document.querySelector('[data-testid="doc-total"]')?.textContent === t, `Total Payable${rupees(last.body.totals.totalPaise)}`, { timeout: 10000 });
   const shownTotal = await total.textContent();
-  assert.equal(shownTotal, `Total${rupees(last.body.totals.totalPaise)}`);
+  assert.equal(shownTotal, `Total Payable${rupees(last.body.totals.totalPaise)}`);
   const shownIgst = await page.locator('.sum-row', { hasText: 'IGST' }).textContent();
   assert.equal(shownIgst, `IGST${rupees(last.body.totals.igstPaise)}`);
   const shownRound = await page.locator('.sum-row', { hasText: 'Round off' }).textContent();

@@ -68,7 +68,7 @@ test('a bill whose create answer was lost is kept here, paid in cash and UPI, an
   await page.getByLabel('Due Date').fill('2027-03-31');
   await page.getByLabel('Notes').fill('Deliver to the back door');
   await page.getByLabel('Terms').fill('Pay within 30 days');
-  await page.waitForFunction(() => !document.querySelector('.inv-pricing') && document.querySelector('[data-testid="doc-total"]')?.textContent?.startsWith('Total₹'),
+  await page.waitForFunction(() => !document.querySelector('.inv-pricing') && document.querySelector('[data-testid="doc-total"]')?.textContent?.startsWith('Total Payable₹'),
     null, { timeout: 20000 });
 
   await page.getByLabel('Paid now').check();

@@ -9,7 +9,7 @@ import { getContact } from '../../cloud/endpoints/contacts';
 import { updateProduct } from '../../cloud/endpoints/products';
 import { currentBusinessId, currentRole, currentUserId } from '../../cloud/session';
 import { hasBox } from '../../auth/boxes';
-import { translate, translateWith, plural } from '../../i18n/translate';
+import { getLang, translate, translateWith, plural } from '../../i18n/translate';
 import { dateText, formatMoney, istDay, todayLocal } from '../../shell/format';
 import { useLocalRows, useOnline } from '../../shell/state/hooks';
 import { setBillOnScreenCheck, setNavigationGuard } from '../../shell/frame/guards';
@@ -22,20 +22,28 @@ import { billingPrefs, GST_STATES, keptServiceItems, roundOffOn, stateOptionText
 import { billDateNote, FILED_MONTH_TEXT, needsFiledMonthCheck, ruleRefusalOf, type RuleRefusal } from '../warnings';
 import { RuleOverrideAsk } from '../RuleOverrideAsk';
 import { usePricePreview } from '../editor/usePricePreview';
-import { DocCell, DocEditorHeader, DocFoot, DocLinesCard, DocMain, DocNoteField, DocNumberCell, DocStrip, ListTabs, PreviewTotalsCard } from '../editor/layout';
+import { DocCell, DocEditorHeader, DocFoot, DocLinesCard, DocMain, DocNumberCell, DocStrip, ListTabs } from '../editor/layout';
 import { linesCaption } from '../editor/status';
 import { keepLineFields, lineTradeDefaults } from '../editor/docFields';
 import type { DocFieldGroups } from '../editor/docFieldPlan';
 import type { EditorTrade } from './tradeProbe';
 import { TradeFieldsSlot } from '../editor/TradeFieldsSlot';
+import { byLang } from '../../trades/langTriple';
 import {
-  applyItem, blankForm, draftFromForm, dueDateFor, formFromInvoice, formHasContent, hydrateRows, isFilled, localCreditCheck, rowProblem,
+  applyItem, blankForm, draftFromForm, dueDateFor, formFromInvoice, formHasContent, hydrateRows, isFilled, localCreditCheck,
   type InvoiceForm, type InvoiceFormRow, type Party, type ServiceRow,
 } from './form';
 import { addHeldBill, loadHeldBills, keepUnsent, newHeldId, readParked, readUnsent, removeParked, removeUnsent, restoreUnsent, takeHeldBill,
   writeHeldBills, writeParked, type HeldBill, type UnsentInvoice } from './keep';
 import { formOfSpoken, isSpokenBill } from './spoken';
 import { InvoiceLines, rowsTotalEstimate } from './InvoiceLines';
+import { canSave as saveGateOpen, hasRowErrors, invoiceChecks } from './checks';
+import { billFieldSwitches, defaultTerms } from './details/billDetails';
+import { estimateBill } from './details/estimate';
+import { ChargesCard } from './details/ChargesCard';
+import { MoreDetails } from './details/MoreDetails';
+import { NotesTerms } from './details/NotesTerms';
+import { SummaryRail } from './details/SummaryRail';
 import { PartyCell } from './PartyCell';
 import { SalespersonCell } from './Salesperson';
 import { SaveActions } from './save/SaveActions';
@@ -111,6 +119,15 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
   const plan = trade?.plan ?? NO_PLAN;
   const headerFields = useMemo(() => [...plan.vehicle, ...plan.mechanic, ...plan.agent, ...plan.quote, ...plan.emi, ...plan.exchange,
     ...plan.rx, ...plan.oldGold, ...plan.kyc, ...plan.restaurant, ...plan.plain], [plan]);
+
+  // A new bill starts with the trade's suggested terms, once the trade is read.
+  const termsAsked = useRef(Boolean(editId) || start.parked || isSpokenBill(prefill));
+  useEffect(() => {
+    if (termsAsked.current || !trade) return;
+    termsAsked.current = true;
+    const text = defaultTerms('invoice', { shop, terms: trade.context.profile.terms, lang: getLang(), priceIncludesTaxDefault: prefs.priceIncludesTaxDefault });
+    if (text) setForm((f) => (f.terms.trim() ? f : { ...f, terms: text, termsDefault: text }));
+  }, [trade, shop, prefs.priceIncludesTaxDefault]);
 
   // The parked bill is read once: its key goes once it is in this new bill.
   useEffect(() => { if (start.parked) void removeParked(shop); }, [shop, start.parked]);
@@ -200,11 +217,18 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
     inclusiveDefault: prefs.priceIncludesTaxDefault, tradeFieldsAccepted: tradeFieldsOnCached(), editing: Boolean(editId), isPharmacy: pharmacy,
     loyaltyOn: rules.loyaltyOn, isOwner: role === 'owner', creditBlocked: false,
   };
+  const sections = trade?.context.sections ?? null;
+  const switches = billFieldSwitches((k) => trade?.context.prefOn(k) ?? false, form);
+  const rowErrors = hasRowErrors(form, sections);
+  const billDay = form.invoiceDate || todayLocal();
+  const estCtx = { taxInvoice, billDay, inclusiveDefault: prefs.priceIncludesTaxDefault, roundOn: roundOffOn(shop),
+    shopTcs: business as { tcsRateBps?: number | null; tcsSection?: string | null } | null };
+  const est = estimateBill(form, estCtx);
   const withPoints = <T extends object | null>(d: T): T => (d && rules.pointsRedeem > 0 ? { ...d, loyaltyPointsRedeem: rules.pointsRedeem } : d);
   const previewDraft = withPoints(draftFromForm(rules.draftForm, ctx));
-  const previewBody = previewDraft && previewDraft.lines.length && !refused ? (editId && correctionNo ? { ...previewDraft, editOfInvoiceId: editId } : previewDraft) : null;
+  const previewBody = previewDraft && previewDraft.lines.length && !refused && !rowErrors ? (editId && correctionNo ? { ...previewDraft, editOfInvoiceId: editId } : previewDraft) : null;
   const pv = usePricePreview(previewBody, online);
-  const estimate = rowsTotalEstimate(form.rows);
+  const estimate = est?.bill.totalPaise ?? rowsTotalEstimate(form.rows);
   const credit = online ? pv.preview?.credit ?? null
     : form.customer ? localCreditCheck((localBills ?? []) as never, [form.customer.id, String(form.customer.serverId ?? '')].filter(Boolean),
       form.customer.creditLimitPaise as number | null, estimate, Date.now()) : null;
@@ -215,18 +239,26 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
 
   const dateNote = billDateNote(form.invoiceDate, form.dueDate, todayLocal());
   const filled = form.rows.filter(isFilled);
-  const problems = filled.some((r) => rowProblem(r) !== null);
+  const blocking = invoiceChecks(form, {
+    ...estCtx, online, docKindKnown: sellerDocKind(business as never, billDay) !== null, priceListChosen: Boolean(form.priceListId), estimate: est,
+    previewTotal: pv.preview?.totals.totalPaise ?? null, previewRefusal: pv.refused ? pv.failed : null, previewBelowMin: pv.preview?.belowMin ?? false,
+    stock: pv.preview?.stock ?? [], role: role ?? null, belowMinPriceBlockStaff: prefs.belowMinPriceBlockStaff === true,
+    credit: { blocked: creditBlocked, lifted: creditLifted },
+  });
   const blockers: string[] = [];
   if (!form.customer) blockers.push(translate('Pick the customer first.'));
   if (!filled.length) blockers.push(translate('Add at least one item.'));
-  if (problems) blockers.push(translate('Fix the lines marked in red.'));
+  if (rowErrors) blockers.push(translate('Fix the lines marked in red.'));
   if (dateNote.block && dateNote.note) blockers.push(dateNote.note);
   if (creditBlocked && !creditLifted) blockers.push(translate('This bill takes the party past its credit limit'));
   blockers.push(...rules.blocks);
-  const checksPass = true; // stand-in for the bill's ordered checks
-  const canSave = !loading && !openFail && !refused && !saving && checksPass && blockers.length === 0 && draft !== null;
+  // "Paid now" amounts are held by the save buttons themselves.
+  const canSave = !openFail && !refused && draft !== null && rules.blocks.length === 0 && saveGateOpen(form, est, {
+    dateBlocks: dateNote.block, paidValid: true, blocking, slabAckKey: form.slabAck ?? '', saving, loaded: !loading, sections,
+  });
 
   const set = useCallback(<K extends keyof InvoiceForm>(k: K, v: InvoiceForm[K]) => setForm((f) => ({ ...f, [k]: v })), []);
+  const patch = useCallback((p: Partial<InvoiceForm>) => setForm((f) => ({ ...f, ...p })), []);
   const pickCustomer = (p: Party | null) => {
     setCloudCreditBlock(false);
     setForm((f) => ({ ...f, customer: p, priceListId: !f.priceListId && p && typeof p.priceListId === 'string' ? p.priceListId : f.priceListId }));
@@ -367,6 +399,7 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
           </div>
         </div>
       )}
+      {blocking && form.customer && filled.length > 0 && <div className="notice inv-block" role="alert">{blocking}</div>}
       <DocStrip
         party={(
           <DocCell label={translate('Customer')} kind="party" required htmlFor={form.customer ? undefined : 'inv-party'}>
@@ -403,6 +436,9 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
         <SalespersonCell value={form.salesperson} onChange={(v) => set('salesperson', v)} online={online} me={currentUserId()} />
       </DocStrip>
       {rules.patientCard}
+      <div className="inv-opts">
+        <MoreDetails form={form} onForm={patch} switches={switches} online={online} placeCode={form.placeOfSupply || custState} />
+      </div>
       {(dateNote.note || filedNote) && <div className={dateNote.block ? 'error' : 'notice'} role="status">{dateNote.note ?? filedNote}</div>}
       {creditNotice && credit && (
         <div className="notice" role="alert" style={{ borderColor: creditBlocked ? 'var(--vq-danger)' : 'var(--vq-warning)' }}>
@@ -424,19 +460,9 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
       )}
       <DocMain rail={(
           <>
-            <div className="card inv-sum">
-              <div className="field">
-                <label htmlFor="inv-billdisc">{translate('Bill discount')}</label>
-                <div className="row">
-                  <input id="inv-billdisc" inputMode="decimal" value={form.billDisc} onChange={(e) => set('billDisc', e.target.value)} style={{ flex: 1 }} />
-                  <button type="button" className="btn" aria-label={translate('Bill discount in')} aria-pressed={form.billDiscMode === '%'}
-                    onClick={() => set('billDiscMode', form.billDiscMode === '₹' ? '%' : '₹')}>{form.billDiscMode}</button>
-                </div>
-              </div>
-            </div>
             {rules.offersCard}
-            <PreviewTotalsCard title={translate('Bill total')} preview={pv.preview} pricing={pv.pricing}
-              empty={!online ? translate('(estimated)') : pv.failed ?? translate('Pick a customer and add items to see the total.')} />
+            <SummaryRail form={form} online={online} taxInvoice={taxInvoice} preview={pv.preview} pricing={pv.pricing} previewError={pv.failed}
+              estimate={est} role={role ?? null} onSlabAck={(k) => set('slabAck', k)} />
           </>
       )}>
         <DocLinesCard title={translate('Items')} caption={linesCaption(filled.length)}>
@@ -446,9 +472,11 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
             priceMemory={prefs.partyPriceMemoryEnabled} customer={form.customer} bills={(localBills ?? []) as unknown as Record<string, unknown>[]}
             rowExtra={rules.rowExtra} />
         </DocLinesCard>
+        <ChargesCard form={form} onForm={patch} taxInvoice={taxInvoice} online={online} estimate={est} chargeLines={pv.preview?.chargeLines ?? null}
+          lineRates={filled.map((_, i) => (online ? pv.preview?.rowLines[i]?.gstRateBps ?? null : est?.rates[i] ?? null))}
+          presets={trade?.context.profile.chargePresets ?? []} tradeDefaultBps={trade?.context.profile.defaultGstBps ?? 1800} sections={sections} />
         <DocFoot>
-          <DocNoteField id="inv-notes" label={translate('Notes')} value={form.notes} onChange={(v) => set('notes', v)} placeholder={translate('Note printed for the customer')} />
-          <DocNoteField id="inv-terms" label={translate('Terms')} value={form.terms} onChange={(v) => set('terms', v)} />
+          <NotesTerms form={form} onForm={patch} switches={switches} termsExample={byLang(trade?.context.profile.terms.invoice, getLang())} />
         </DocFoot>
       </DocMain>
       {error && <div className="error" role="alert">{error}</div>}

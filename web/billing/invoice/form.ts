@@ -68,6 +68,10 @@ export interface InvoiceForm {
   tradeHdr: Record<string, unknown> | null;
   creditOverride: boolean;
   creditReason: string;
+  /** The slab moves the clerk acknowledged, as their key. */
+  slabAck?: string;
+  /** The suggested terms the bill started with: left as they are, they are not content of their own. */
+  termsDefault?: string;
 }
 
 // One counter for the whole page, so keys never repeat between editors.
@@ -93,7 +97,7 @@ export const isFilled = (r: InvoiceFormRow): boolean => Boolean(r.product || r.s
 
 export function formHasContent(f: InvoiceForm): boolean {
   return Boolean(f.customer) || f.rows.some(isFilled) || Boolean(f.shipTo) || Boolean(f.exportInfo) || f.charges.length > 0
-    || [f.notes, f.terms, f.billDisc, f.tcsPct, f.couponCode, ...Object.values(f.header)].some((t) => t.trim() !== '');
+    || [f.notes, f.terms === f.termsDefault ? '' : f.terms, f.billDisc, f.tcsPct, f.couponCode, ...Object.values(f.header)].some((t) => t.trim() !== '');
 }
 
 // ---- rows ----

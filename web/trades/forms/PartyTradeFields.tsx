@@ -1,9 +1,8 @@
 // The trade block of a party form: the party's trade fields, its earlier prescriptions, its price
 // level and the mechanic and mason flags (kept among its tags), with the first problem.
-import { useEffect, useMemo, useState } from 'react';
+import { useMemo, useState } from 'react';
 import { hasTagWord, setTagWord } from '../../parties/rules';
-import { documentCalls } from '../../cloud/endpoints/catalogue';
-import { itemsOf } from '../../cloud/endpoints/request';
+import { useActivePriceLists } from '../../billing/editor/priceLists';
 import { getLang, markText, translate } from '../../i18n/translate';
 import { useOnline } from '../../shell/state/hooks';
 import { partyTradeFieldsToSave, partyTradePlan, type PartyTradePlan } from '../../parties/partyTradePlan';
@@ -51,27 +50,6 @@ export function usePartyTradePlan(type: PartySide, form: PartyTradeForm): PartyT
   return { trade, plan, problem: found?.message ?? null, problemText: found ? problemText(found) : null };
 }
 
-interface PriceLevel { id: string; name: string }
-
-/** The shop's active price levels while online; null until (or unless) they are read. */
-function usePriceLevels(wanted: boolean, online: boolean): PriceLevel[] | null {
-  const [levels, setLevels] = useState<PriceLevel[] | null>(null);
-  useEffect(() => {
-    if (!wanted || !online) return undefined;
-    let live = true;
-    documentCalls.listActivePriceLists()
-      .then((reply) => {
-        const rows = itemsOf<Record<string, unknown>>(reply)
-          .filter((r) => typeof r.id === 'string' && r.id)
-          .map((r) => ({ id: String(r.id), name: typeof r.name === 'string' && r.name ? r.name : String(r.id) }));
-        if (live) setLevels(rows);
-      })
-      .catch(() => { /* the select keeps what the party has */ });
-    return () => { live = false; };
-  }, [wanted, online]);
-  return levels;
-}
-
 export interface PartyTradeFieldsProps {
   type: PartySide;
   form: PartyTradeForm;
@@ -85,7 +63,7 @@ export interface PartyTradeFieldsProps {
 export function PartyTradeFields({ type, form, onChange, tags, onTagsChange, idPrefix = 'pt' }: PartyTradeFieldsProps) {
   const { trade, plan, problemText: problem } = usePartyTradePlan(type, form);
   const online = useOnline();
-  const levels = usePriceLevels(trade.ready && plan.priceLevel, online);
+  const levels = useActivePriceLists(trade.ready && plan.priceLevel, online);
   if (!trade.ready) return <div className="tf-party" aria-busy="true"><span className="tf-skeleton" /></div>;
   if (plan.none) return null;
   const lang = getLang();
