@@ -4,7 +4,9 @@ import { translate, translateWith } from '../i18n/translate';
 import { Modal } from '../shell/kit/Modal';
 import { formatMoney } from '../shell/format';
 import { useLocalRows, useOnline } from '../shell/state/hooks';
-import { roundOffOn } from '../billing/settings';
+import { billingPrefs, roundOffOn } from '../billing/settings';
+import { currentRole } from '../cloud/session';
+import { useCounterJewellery } from './jewelCart';
 import { matchCodeOrName, matchScaleCode, readScaleLayout } from '../items/codes';
 import { scanBeep } from '../items/beep';
 import { istDay } from '../shell/format';
@@ -236,6 +238,7 @@ export function SaleScreen(props: SaleScreenProps) {
   const ctx: CounterPriceContext = useMemo(() => ({
     business, gstBusiness: business, customer: customerRow ? customerOf(customerRow) : null, roundOff: roundOffOn(shop), online, day,
   }), [business, customerRow, shop, online, day]);
+  useCounterJewellery(trade === 'jewellery', shop, online, currentRole(), billingPrefs(shop).jewelStaffMakingDiscMaxBps, cart, setCart);
   const priced = useMemo(() => (cart.lines.length ? priceCart(cart.lines, ctx, cart.discount) : null), [cart, ctx]);
 
   useEffect(() => {

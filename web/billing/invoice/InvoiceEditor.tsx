@@ -42,6 +42,7 @@ import { SaveActions } from './save/SaveActions';
 import { offlineTotalPaise, saveBill, type SaveAction } from './save/saveBill';
 import { blankPayNow, type PayNow } from './save/payNow';
 import { InvoiceNumberCell, useInvoiceNumbering } from '../numberFormat/NumberCell';
+import { useInvoiceJewellery } from './jewelLines';
 
 export interface InvoiceEditorProps {
   go: (r: Route) => void;
@@ -209,6 +210,9 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
   const creditLifted = creditBlocked && role === 'owner' && form.creditOverride && form.creditReason.trim().length >= 3 && form.creditReason.trim().length <= 240;
   const draft = draftFromForm(form, { ...ctx, creditBlocked });
 
+  const jewel = useInvoiceJewellery({ on: trade?.trade === 'jewellery', shop, form, online, role, capBps: prefs.jewelStaffMakingDiscMaxBps,
+    today: todayLocal(), issued: Boolean(correctionNo), loading, totalPaise: pv.preview?.totals.totalPaise ?? null,
+    setRows: (fn) => setForm((f) => ({ ...f, rows: fn(f.rows) })) });
   const dateNote = billDateNote(form.invoiceDate, form.dueDate, todayLocal());
   const filled = form.rows.filter(isFilled);
   const problems = filled.some((r) => rowProblem(r) !== null);
@@ -217,6 +221,7 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
   if (!filled.length) blockers.push(translate('Add at least one item.'));
   if (problems) blockers.push(translate('Fix the lines marked in red.'));
   if (dateNote.block && dateNote.note) blockers.push(dateNote.note);
+  blockers.push(...jewel.refusals);
   if (creditBlocked && !creditLifted) blockers.push(translate('This bill takes the party past its credit limit'));
   const checksPass = true; // stand-in for the bill's ordered checks
   const canSave = !loading && !openFail && !refused && !saving && checksPass && blockers.length === 0 && draft !== null;
@@ -426,13 +431,15 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
             </div>
             <PreviewTotalsCard title={translate('Bill total')} preview={pv.preview} pricing={pv.pricing}
               empty={!online ? translate('(estimated)') : pv.failed ?? translate('Pick a customer and add items to see the total.')} />
+            {jewel.oldGoldNote && <div className="notice" role="status" data-testid="old-gold-note">{jewel.oldGoldNote}</div>}
+            {jewel.panAlert && <div className="error" role="alert">{jewel.panAlert}</div>}
           </>
       )}>
         <DocLinesCard title={translate('Items')} caption={linesCaption(filled.length)}>
           <InvoiceLines rows={form.rows} onRows={(rows) => set('rows', rows)} preview={pv.preview} inclusiveDefault={prefs.priceIncludesTaxDefault}
             taxInvoice={taxInvoice} pharmacy={pharmacy} lineFields={plan.line} canEditItems={hasBox(business as { myBoxes?: unknown } | null, 'catalog.write')} onSaveHsn={saveHsn}
             billDay={form.invoiceDate || todayLocal()} byAmountOn={Boolean(trade?.byAmountOn)}
-            priceMemory={prefs.partyPriceMemoryEnabled} customer={form.customer} bills={(localBills ?? []) as unknown as Record<string, unknown>[]} />
+            priceMemory={prefs.partyPriceMemoryEnabled} customer={form.customer} bills={(localBills ?? []) as unknown as Record<string, unknown>[]} ornaments={jewel.notes} />
         </DocLinesCard>
         <DocFoot>
           <DocNoteField id="inv-notes" label={translate('Notes')} value={form.notes} onChange={(v) => set('notes', v)} placeholder={translate('Note printed for the customer')} />
