@@ -181,6 +181,7 @@ App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomByte
   registerAuth(*this);
   registerBusiness(*this);
   registerCatalog(*this);
+  registerMetalRates(*this);
   registerSync(*this);
   registerInvoices(*this);
   registerPayments(*this);
