@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { ornamentLine } from './jewelCart';
-import { pricedRow } from '../billing/invoice/jewelLines';
+import { pricedRow, withOrnamentParts } from '../billing/invoice/jewelLines';
 import { jewelBillState } from '../trades/jewellery/billRules';
 import type { CartLine } from './cart';
 import type { InvoiceFormRow } from '../billing/invoice/form';
@@ -30,11 +30,15 @@ describe('an ornament on the counter and the editor', () => {
     expect(held.blocked).toBe('No Gold 22K rate on the board — set today\'s rate first.');
   });
 
-  it('an editor row is billed at the worked price, exclusive of GST, and blank when it does not price', () => {
-    const row = { key: 1, product: null, quantity: '1', priceOverride: '99', inclusive: true, tradeFields: { metal: 'GOLD', metalPaise: 5 } } as unknown as InvoiceFormRow;
-    const priced = pricedRow(row, 610_000, { ratePaise: 600_000, metalPaise: 600_000 });
-    expect(priced).toMatchObject({ priceOverride: '6100.00', inclusive: false, tradeFields: { metal: 'GOLD', ratePaise: 600_000, metalPaise: 600_000 } });
-    expect(pricedRow(priced, 610_000, { ratePaise: 600_000, metalPaise: 600_000 })).toBe(priced);
-    expect(pricedRow(priced, null, null)).toMatchObject({ priceOverride: '', tradeFields: { metal: 'GOLD' } });
+  it('an editor row is billed at the worked price, exclusive of GST, and blank when it does not price; the draft carries the parts', () => {
+    const row = { key: 1, product: null, quantity: '1', priceOverride: '99', inclusive: true } as unknown as InvoiceFormRow;
+    const priced = pricedRow(row, 610_000);
+    expect(priced).toMatchObject({ priceOverride: '6100.00', inclusive: false });
+    expect(pricedRow(priced, 610_000)).toBe(priced);
+    expect(pricedRow(priced, null).priceOverride).toBe('');
+    const parts = { ratePaise: 600_000, metalPaise: 600_000, makingPaise: 10_000, stonePaise: 0, wastagePaise: 0, makingDiscPaise: 0 };
+    const draft = { lines: [{ tradeFields: { metal: 'GOLD' } }, {}] };
+    const other = { ...row, key: 2 };
+    expect(withOrnamentParts(draft, [row, other], new Map([[1, parts]]))?.lines).toEqual([{ tradeFields: { metal: 'GOLD', ...parts } }, {}]);
   });
 });

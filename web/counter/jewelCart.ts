@@ -1,9 +1,10 @@
 // The counter's ornament lines: priced from the rate board kept on this computer (today's once
 // read), the break-up beside the item's name, and a line that cannot be priced held back.
-import { useEffect } from 'react';
+import { useCallback, useEffect } from 'react';
 import { formatMoney, formatDateTime, dateText, istDay } from '../shell/format';
 import { jewelBillState, type JewelLineState } from '../trades/jewellery/billRules';
-import { isJewelStaff } from '../trades/jewellery/ornamentPricing';
+import { isJewelStaff, jewelUnitPrice } from '../trades/jewellery/ornamentPricing';
+import type { Product } from '../items/product';
 import { useBillBoard } from '../trades/jewellery/useJewelBill';
 import type { CartLine, CounterCart } from './cart';
 
@@ -26,7 +27,7 @@ export function ornamentLine(l: CartLine, s: JewelLineState): CartLine {
 }
 
 export function useCounterJewellery(on: boolean, shop: string | null, online: boolean, role: string | null | undefined, capBps: number | null,
-  cart: CounterCart, setCart: (fn: (c: CounterCart) => CounterCart) => void): void {
+  cart: CounterCart, setCart: (fn: (c: CounterCart) => CounterCart) => void): (p: Product) => number | null {
   const today = istDay();
   const board = useBillBoard(on, shop, today, today, online);
   const sig = cart.lines.map((l) => `${l.key}:${l.quantity}:${JSON.stringify(l.tradeFields ?? null)}`).join('|');
@@ -48,4 +49,9 @@ export function useCounterJewellery(on: boolean, shop: string | null, online: bo
       return changed ? { ...c, lines } : c;
     });
   }, [on, sig, board, online, role, capBps, today]); // eslint-disable-line react-hooks/exhaustive-deps
+  // A tile shows an ornament at the day's rate; other items (and ornaments that do not price) at their own price.
+  return useCallback((p: Product) => {
+    const own = typeof p.sellingPricePaise === 'number' ? p.sellingPricePaise : null;
+    return on ? jewelUnitPrice(p.tradeFields ?? null, p.unit, board.board) ?? own : own;
+  }, [on, board]);
 }

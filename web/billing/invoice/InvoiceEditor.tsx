@@ -42,7 +42,8 @@ import { SaveActions } from './save/SaveActions';
 import { offlineTotalPaise, saveBill, type SaveAction } from './save/saveBill';
 import { blankPayNow, type PayNow } from './save/payNow';
 import { InvoiceNumberCell, useInvoiceNumbering } from '../numberFormat/NumberCell';
-import { useInvoiceJewellery } from './jewelLines';
+import { useInvoiceJewellery, withOrnamentParts } from './jewelLines';
+import { shopRules } from './shopRules';
 
 export interface InvoiceEditorProps {
   go: (r: Route) => void;
@@ -102,6 +103,8 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
   const formRef = useRef(form);
   formRef.current = form;
   const isNew = !editId;
+  // The last previewed total, for the jewellery PAN notice.
+  const lastTotal = useRef<number | null>(null);
 
   const localProducts = useLocalRows('products') as Array<Product & { serverId?: string | null }> | undefined;
   const localBills = useLocalRows('invoices');
@@ -198,9 +201,13 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
     inclusiveDefault: prefs.priceIncludesTaxDefault, tradeFieldsAccepted: tradeFieldsOnCached(), editing: Boolean(editId), isPharmacy: pharmacy,
     loyaltyOn: false, isOwner: role === 'owner', creditBlocked: false,
   };
-  const previewDraft = draftFromForm(form, ctx);
+  const jewel = useInvoiceJewellery({ on: trade?.trade === 'jewellery', shop, form, online, role, capBps: prefs.jewelStaffMakingDiscMaxBps,
+    today: todayLocal(), issued: Boolean(correctionNo), loading, totalPaise: lastTotal.current,
+    setRows: (fn) => setForm((f) => ({ ...f, rows: fn(f.rows) })) });
+  const previewDraft = withOrnamentParts(draftFromForm(form, ctx), form.rows.filter(isFilled), jewel.parts);
   const previewBody = previewDraft && previewDraft.lines.length && !refused ? (editId && correctionNo ? { ...previewDraft, editOfInvoiceId: editId } : previewDraft) : null;
   const pv = usePricePreview(previewBody, online);
+  lastTotal.current = pv.preview?.totals.totalPaise ?? null;
   const estimate = rowsTotalEstimate(form.rows);
   const credit = online ? pv.preview?.credit ?? null
     : form.customer ? localCreditCheck((localBills ?? []) as never, [form.customer.id, String(form.customer.serverId ?? '')].filter(Boolean),
@@ -208,11 +215,8 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
   const creditNotice = Boolean(credit && (credit.exceedsLimit || credit.overdueCount > 0)) || cloudCreditBlock;
   const creditBlocked = cloudCreditBlock || (prefs.creditLimitAction === 'BLOCK' && creditNotice);
   const creditLifted = creditBlocked && role === 'owner' && form.creditOverride && form.creditReason.trim().length >= 3 && form.creditReason.trim().length <= 240;
-  const draft = draftFromForm(form, { ...ctx, creditBlocked });
+  const draft = withOrnamentParts(draftFromForm(form, { ...ctx, creditBlocked }), form.rows.filter(isFilled), jewel.parts);
 
-  const jewel = useInvoiceJewellery({ on: trade?.trade === 'jewellery', shop, form, online, role, capBps: prefs.jewelStaffMakingDiscMaxBps,
-    today: todayLocal(), issued: Boolean(correctionNo), loading, totalPaise: pv.preview?.totals.totalPaise ?? null,
-    setRows: (fn) => setForm((f) => ({ ...f, rows: fn(f.rows) })) });
   const dateNote = billDateNote(form.invoiceDate, form.dueDate, todayLocal());
   const filled = form.rows.filter(isFilled);
   const problems = filled.some((r) => rowProblem(r) !== null);
@@ -222,6 +226,9 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
   if (problems) blockers.push(translate('Fix the lines marked in red.'));
   if (dateNote.block && dateNote.note) blockers.push(dateNote.note);
   blockers.push(...jewel.refusals);
+  const shopRule = shopRules(business, filled.map((r) => ({ name: r.product?.name ?? r.service?.name ?? '', hsn: r.product ? r.product.hsnCode : (r.service?.sacCode as string | undefined),
+    isLiquor: r.product?.isLiquor === true })), online, Boolean(trade?.sellsFood));
+  blockers.push(...shopRule.blocks);
   if (creditBlocked && !creditLifted) blockers.push(translate('This bill takes the party past its credit limit'));
   const checksPass = true; // stand-in for the bill's ordered checks
   const canSave = !loading && !openFail && !refused && !saving && checksPass && blockers.length === 0 && draft !== null;
@@ -433,6 +440,7 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
               empty={!online ? translate('(estimated)') : pv.failed ?? translate('Pick a customer and add items to see the total.')} />
             {jewel.oldGoldNote && <div className="notice" role="status" data-testid="old-gold-note">{jewel.oldGoldNote}</div>}
             {jewel.panAlert && <div className="error" role="alert">{jewel.panAlert}</div>}
+            {shopRule.notes.map((n) => <div key={n} className="notice" role="status">{n}</div>)}
           </>
       )}>
         <DocLinesCard title={translate('Items')} caption={linesCaption(filled.length)}>

@@ -4,12 +4,12 @@ import { useEffect } from 'react';
 import { useTrade } from '../../trades/useTrade';
 import { docFieldPlan, type DocFieldGroups } from '../editor/docFieldPlan';
 
-export interface EditorTrade { trade: string | null; holdOn: boolean; byAmountOn: boolean; plan: DocFieldGroups }
+export interface EditorTrade { trade: string | null; holdOn: boolean; byAmountOn: boolean; sellsFood?: boolean; plan: DocFieldGroups }
 
 export function TradeProbe({ values, onTrade }: { values: Record<string, unknown> | null; onTrade: (t: EditorTrade) => void }) {
   const ctx = useTrade();
   useEffect(() => {
-    onTrade({ trade: ctx.trade, holdOn: ctx.prefOn('bill.hold'), byAmountOn: ctx.prefOn('bill.byAmount'), plan: docFieldPlan(ctx, values) });
+    onTrade({ trade: ctx.trade, holdOn: ctx.prefOn('bill.hold'), byAmountOn: ctx.prefOn('bill.byAmount'), sellsFood: ctx.prefOn('shop.sellsFood'), plan: docFieldPlan(ctx, values) });
   }, [ctx, values, onTrade]);
   return null;
 }
