@@ -8,6 +8,7 @@ import type { FieldLevel, TradeFieldDef } from '../trades/fieldTypes';
 import type { TradeProfile } from '../trades/profileTypes';
 import type { TradeCode } from '../trades/trades';
 import { jewelLinePrice, rupeesOrZero } from '../trades/jewellery/ornamentPricing';
+import { METAL_WORDS, metalWord } from '../trades/jewellery/billRules';
 
 /** The part of a trade context the printed fields need. */
 export interface PrintTradeContext {
@@ -135,14 +136,7 @@ export function headerFieldPrintLines(ctx: PrintTradeContext, values: Fields, re
   return out;
 }
 
-function metalName(metal: string): string {
-  switch (metal.toUpperCase()) {
-    case 'GOLD': return translate('Gold');
-    case 'SILVER': return translate('Silver');
-    case 'PLATINUM': return translate('Platinum');
-    default: return metal;
-  }
-}
+const metalName = (metal: string): string => (METAL_WORDS[metal.toUpperCase()] ? metalWord(metal.toUpperCase()) : metal);
 
 /** "Old gold taken": metal and purity, the weight in g and, with a deduction, "less" it in percent. */
 export function oldGoldText(values: Fields): PrintPair | null {
