@@ -112,7 +112,7 @@ test('a 22K ring by weight with stones and old gold is billed at the hand-worked
   await screenshot(page, 'jewellery-editor-1024');
   await page.setViewportSize({ width: 1440, height: 900 });
 
-  await page.getByRole('button', { name: 'Save draft' }).click();
+  await page.keyboard.press('Control+s');
   await page.getByRole('heading', { name: 'Edit Draft Invoice' }).waitFor({ timeout: 20000 });
   const drafts = await cloud.request('GET', '/invoices?page=1&limit=5', undefined, shop.token);
   const draft = (drafts.body.data.items ?? drafts.body.data).find((i) => i.status === 'DRAFT');
