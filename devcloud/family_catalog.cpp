@@ -391,14 +391,6 @@ void registerCatalog(App& app) {
     return json{{"lines", moves.size()}};
   }, {true, "inventory.write"});
 
-  // The shop's metal rate board (read only here).
-  app.route("GET", "/metal-rates", [](Ctx& c) {
-    auto b = c.app.getShopDoc("metalRates", c.shopId, "mr_" + c.shopId);
-    if (!b) return json{{"day", c.app.todayIst()}, {"items", json::array()}, {"buyingItems", json::array()}, {"bullionItems", json::array()}};
-    return json{{"day", (*b)["day"]}, {"items", (*b)["items"]}, {"buyingItems", b->value("buyingItems", json::array())},
-                {"bullionItems", b->value("bullionItems", json::array())}};
-  }, {true, "catalog.read"});
-
   app.route("GET", "/godowns", [](Ctx& c) {
     json items = json::array();
     for (auto& g : c.app.listDocs("godowns", c.shopId)) items.push_back(g);

@@ -135,7 +135,7 @@ void checkSaveRules(const Ctx& c, const json& d, const json& prefs, bool creditN
   if (belowMin && prefs.value("belowMinPriceBlockStaff", false) && !ownerOrAdmin(c))
     throw ApiFail{422, "A line is below the lowest selling price. Only the owner or an admin can bill it.", "BELOW_MIN_PRICE"};
   auto discCap = prefs.value("jewelStaffMakingDiscMaxBps", json());
-  if (discCap.is_number_integer() && !ownerOrAdmin(c) && d.contains("lines") && d["lines"].is_array())
+  if (discCap.is_number_integer() && !ownerOrAdmin(c) && c.role != "accountant" && d.contains("lines") && d["lines"].is_array())
     for (auto& l : d["lines"]) {
       if (!l.is_object() || !l.contains("tradeFields") || !l["tradeFields"].is_object()) continue;
       auto v = l["tradeFields"].value("makingDisc", json());
@@ -391,6 +391,18 @@ Priced priceDraft(Ctx& c, const json& d, bool withChecks = false) {
   inv["couponDiscountPaise"] = offers.couponPaise;
   inv["loyaltyPointsRedeemed"] = offers.points;
   inv["loyaltyDiscountPaise"] = offers.pointsPaise;
+  // Old gold taken in is valued here, at the bill day's buying rate, whatever the client said.
+  if (inv.contains("tradeFields") && inv["tradeFields"].is_object()) {
+    inv["tradeFields"].erase("oldValuePaise");
+    if (auto v = oldGoldValuePaise(app, c.shopId, day, inv["tradeFields"])) inv["tradeFields"]["oldValuePaise"] = *v;
+  }
+  // The rate of a day after today is not known yet, so no ornament can be billed on it.
+  if (day > app.todayIst())
+    for (auto& l : srcLines)
+      if (l.contains("tradeFields") && l["tradeFields"].is_object() && l["tradeFields"].value("metal", json()).is_string() &&
+          !trimmed(l["tradeFields"]["metal"].get<std::string>()).empty())
+        throw ApiFail{422, "A jeweller's bill cannot be dated in the future: the rate for that day is not known yet. Date it today or earlier.",
+                      "JEWEL_FUTURE_DATE", {{"field", "invoiceDate"}}};
   const auto& t = priced.totals;
   inv["contactId"] = contactId;
   inv["buyerSnapshot"] = {{"displayName", contact->value("displayName", "")}, {"legalName", contact->value("legalName", json())},
@@ -673,6 +685,19 @@ void registerInvoices(App& app) {
     recheckMedicines(c, inv);
     settleOffers(c, inv);
     setBalance(inv);
+    // Old gold taken in is a payment on the bill, up to what the bill still owes.
+    if (auto tf = inv.value("tradeFields", json()); tf.is_object() && tf.value("oldValuePaise", json()).is_number_integer()) {
+      int64_t v = std::min<int64_t>(tf["oldValuePaise"].get<int64_t>(), inv.value("balanceDuePaise", int64_t(0)));
+      if (v > 0) {
+        json p = {{"id", newId("pm_")}, {"source", "OTHER"}, {"reference", "Old gold"}, {"amountPaise", v}, {"unappliedAmountPaise", 0},
+                  {"allocations", json::array({{{"invoiceId", inv["id"]}, {"amountPaise", v}}})}, {"refunds", json::array()},
+                  {"receipts", json::array()}, {"suggestions", json::array()}, {"recordedBy", c.userId}, {"contactId", inv["contactId"]},
+                  {"payerName", inv["buyerSnapshot"].value("displayName", "")}, {"receivedAt", c.app.nowIso()}, {"status", "MATCHED"}};
+        c.app.putDoc("payments", c.shopId, p);
+        inv["amountPaidPaise"] = inv.value("amountPaidPaise", int64_t(0)) + v;
+        setBalance(inv);
+      }
+    }
     moveStock(c, inv, -1);
     return replyWith(c, c.app.putDoc("invoices", c.shopId, std::move(inv)));
   }, {true, "billing.write"});

@@ -183,6 +183,7 @@ App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomByte
   registerBusiness(*this);
   registerCatalog(*this);
   registerItems(*this);
+  registerMetalRates(*this);
   registerSync(*this);
   registerInvoices(*this);
   registerOffers(*this);

@@ -295,6 +295,11 @@ void registerAuth(App& app);
 void registerBusiness(App& app);
 void registerCatalog(App& app);
 void registerItems(App& app);
+void registerMetalRates(App& app);
+
+// The jeweller's rate board of a day, and old gold taken in on a bill at that day's buying rate.
+json metalBoardOn(App& app, const std::string& shop, const std::string& day);
+std::optional<int64_t> oldGoldValuePaise(App& app, const std::string& shop, const std::string& day, const json& headerFields);
 void registerSync(App& app);
 void registerInvoices(App& app);
 void registerPayments(App& app);

@@ -1721,3 +1721,52 @@ TEST(DevcloudFiles, PicturesAreFilesBesideTheDataFile) {
   }
   std::filesystem::remove_all(dir);
 }
+
+// The jeweller's rate board: only the owner or an admin sets it, a day's board takes the latest
+// rate set on or before it, old gold is valued at the buying rate and paid on issue, and no
+// ornament is billed on a day after today.
+TEST(DevcloudRules, RateBoardOldGoldAndTheBillDay) {
+  Cloud cloud_;
+  auto* cloud = &cloud_;
+  auto jeweller = cloud->login("rohit@suvarna-jewellers.example"), staff = cloud->login(STAFF);
+  const std::string today = cloud->app().todayIst();
+  auto set = [&](const std::string& token, json rates, json day = nullptr) {
+    json body = {{"rates", rates}};
+    if (!day.is_null()) body["day"] = day;
+    return cloud->call("PUT", "/metal-rates", dumpJson(body), token);
+  };
+  json gold = {{{"metal", "gold"}, {"purity", "22k"}, {"ratePerGramPaise", 721550}, {"kind", "SELL"}}};
+  EXPECT_EQ(set(staff, gold).status, 403);
+  EXPECT_EQ(set(jeweller, {{{"metal", "GOLD"}, {"purity", "22K"}, {"ratePerGramPaise", 5000001}}}).code(), "JEWEL_CAP");
+  EXPECT_EQ(set(jeweller, gold, "2999-01-01").code(), "RATE_DAY_FUTURE");
+  ASSERT_EQ(set(jeweller, {{{"metal", "GOLD"}, {"purity", "22K"}, {"ratePerGramPaise", 700000}}}, "2026-01-10").status, 200);
+  auto now = set(jeweller, gold);
+  ASSERT_EQ(now.status, 200) << now.raw;
+  auto rateOf = [](const json& board, const char* list, const char* purity) {
+    for (auto& r : board[list]) if (r["purity"] == purity) return r["ratePerGramPaise"].get<int64_t>();
+    return int64_t(-1);
+  };
+  EXPECT_EQ(rateOf(now.data(), "items", "22K"), 721550);
+  auto past = cloud->call("GET", "/metal-rates?on=2026-01-15", "", jeweller);
+  ASSERT_EQ(past.status, 200) << past.raw;
+  EXPECT_EQ(rateOf(past.data(), "items", "22K"), 700000);
+  EXPECT_EQ(past.data()["items"][0]["rateDay"], "2026-01-10");
+  EXPECT_EQ(rateOf(cloud->call("GET", "/metal-rates?on=2026-01-09", "", jeweller).data(), "items", "22K"), -1);
+
+  // 5 g of 916 (22K) at the buying rate Rs 6,950 less 8%.
+  json ring = {{"productId", "pr_sv_chain"}, {"quantity", "1"}, {"unitPricePaise", 3620000},
+               {"tradeFields", {{"metal", "GOLD"}, {"purity", "22K"}, {"netWt", "4.200"}}}};
+  json d = {{"contactId", "ct_sv_agarwal"}, {"lines", json::array({ring})},
+            {"tradeFields", {{"oldPurity", "916"}, {"oldWt", "5.000"}, {"oldDeduct", "8"}, {"oldValuePaise", 1}}}};
+  auto made = cloud->post("/invoices", d, jeweller);
+  ASSERT_EQ(made.status, 201) << made.raw;
+  EXPECT_EQ(made.data()["tradeFields"]["oldValuePaise"], 3197000);
+  EXPECT_EQ(made.data()["totalPaise"], 3728600);
+  auto issued = cloud->post("/invoices/" + made.data()["id"].get<std::string>() + "/issue", json::object(), jeweller);
+  ASSERT_EQ(issued.status, 200) << issued.raw;
+  EXPECT_EQ(issued.data()["amountPaidPaise"], 3197000);
+  EXPECT_EQ(issued.data()["balanceDuePaise"], 3728600 - 3197000);
+
+  d["invoiceDate"] = "2999-01-01";
+  EXPECT_EQ(cloud->post("/invoices", d, jeweller).code(), "JEWEL_FUTURE_DATE");
+}

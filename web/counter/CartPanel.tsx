@@ -123,7 +123,7 @@ const CartLineRow = memo(function CartLineRow({ line: l, total, problem: prob, t
         {thumb ? <img src={thumb} alt="" /> : initialsOf(l.item.name)}
       </button>
       <button type="button" className="pos-name btn link" onClick={() => acts.toggle(l.key)}>
-        {l.item.name}{l.detail ? ` · ${l.detail}` : ''}
+        {l.item.name}
       </button>
       <span className="pos-price" data-testid="line-total">{total}</span>
       <div className="pos-line-acts">
@@ -137,6 +137,7 @@ const CartLineRow = memo(function CartLineRow({ line: l, total, problem: prob, t
         <span>{l.item.unit ?? ''}</span>
         <button type="button" className="pos-bin" aria-label={translate('Remove')} onClick={() => acts.remove(l.key)}><TrashIcon /></button>
       </div>
+      {l.detail && <div className="pos-line-more pos-line-summary" data-testid="line-detail">{l.detail}</div>}
       {open && (
         <div className="pos-line-more">
           <button type="button" className="btn" onClick={() => acts.price(l.key)}>{translate('Price')}</button>

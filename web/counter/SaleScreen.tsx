@@ -4,8 +4,10 @@ import { translate, translateWith } from '../i18n/translate';
 import { Modal } from '../shell/kit/Modal';
 import { formatMoney } from '../shell/format';
 import { useLocalRows, useOnline } from '../shell/state/hooks';
-import { roundOffOn } from '../billing/settings';
-import { matchName, type ScaleHit } from '../items/codes';
+import { billingPrefs, roundOffOn } from '../billing/settings';
+import { currentRole } from '../cloud/session';
+import { useCounterJewellery } from './jewelCart';
+import { matchCodeOrName, matchName, matchScaleCode, readScaleLayout, type ScaleHit } from '../items/codes';
 import { scanBeep } from '../items/beep';
 import { istDay } from '../shell/format';
 import type { Product } from '../items/product';
@@ -130,8 +132,9 @@ function useSettled(value: string, ms: number): string {
 }
 
 /** The tile grid, drawn a few hundred tiles at a time as it scrolls, and left alone while the cart changes. */
-const TileGrid = memo(function TileGrid({ items, layout, stock, searching, thumbTick, onPick }: {
+const TileGrid = memo(function TileGrid({ items, layout, stock, searching, thumbTick, onPick, priceOf }: {
   items: Product[]; layout: CounterConfig['layout']; stock: StockSnapshot; searching: boolean; thumbTick: number; onPick: (p: Product) => void;
+  priceOf: (p: Product) => number | null;
 }) {
   const grid = useRef<HTMLDivElement>(null);
   const end = useRef<HTMLDivElement>(null);
@@ -169,7 +172,7 @@ const TileGrid = memo(function TileGrid({ items, layout, stock, searching, thumb
               </span>
               <span className="pos-name">{p.name}</span>
               {layout.tileLook !== 'photoName' && (
-                <span className="pos-price">{typeof p.sellingPricePaise === 'number' ? formatMoney(p.sellingPricePaise) : translate('No price')}</span>
+                <span className="pos-price">{priceOf(p) !== null ? formatMoney(priceOf(p)) : translate('No price')}</span>
               )}
               {(p.sku || p.barcode) && <span className="pos-sku">{translateWith('Code: {0}', String(p.sku || p.barcode))}</span>}
               <span className="pos-tile-foot"><StockChip entry={stock[p.serverId ?? ''] ?? stock[String(p.id)]} /><span className="pos-plus" aria-hidden="true">+</span></span>
@@ -239,6 +242,7 @@ export function SaleScreen(props: SaleScreenProps) {
   const ctx: CounterPriceContext = useMemo(() => ({
     business, gstBusiness: business, customer: customerRow ? customerOf(customerRow) : null, roundOff: roundOffOn(shop), online, day,
   }), [business, customerRow, shop, online, day]);
+  const tilePrice = useCounterJewellery(trade === 'jewellery', shop, online, currentRole(), billingPrefs(shop).jewelStaffMakingDiscMaxBps, cart, setCart);
   const priced = useMemo(() => (cart.lines.length ? priceCart(cart.lines, ctx, cart.discount) : null), [cart, ctx]);
 
   useEffect(() => {
@@ -439,7 +443,7 @@ export function SaleScreen(props: SaleScreenProps) {
       ))}
     </div>
   );
-  const tiles = <TileGrid items={shown} layout={layout} stock={stock} searching={Boolean(searchShown.trim())} thumbTick={thumbTick} onPick={stablePick} />;
+  const tiles = <TileGrid items={shown} layout={layout} stock={stock} searching={Boolean(searchShown.trim())} thumbTick={thumbTick} onPick={stablePick} priceOf={tilePrice} />;
   const list = layout.family !== 'search' ? null : (
     <div className="pos-rows" role="listbox" aria-label={translate('Items')}>
       {rowsShown.map((p, i) => {
@@ -471,7 +475,7 @@ export function SaleScreen(props: SaleScreenProps) {
               {trade === 'pharmacy' && p.drugSchedule && ['H', 'H1', 'X', 'NDPS'].includes(p.drugSchedule) && (
                 <span className="pos-badge">{translateWith('Sch. {0}', p.drugSchedule)}</span>)}
             </span>
-            <span className="pos-price">{typeof p.sellingPricePaise === 'number' ? formatMoney(p.sellingPricePaise) : translate('No price')}</span>
+            <span className="pos-price">{tilePrice(p) !== null ? formatMoney(tilePrice(p)) : translate('No price')}</span>
             {facts.length > 0 && <span className="pos-facts">{facts.join(' · ')}</span>}
           </button>
         );

@@ -51,6 +51,8 @@ import { offlineTotalPaise, saveBill, type SaveAction } from './save/saveBill';
 import { blankPayNow, type PayNow } from './save/payNow';
 import { InvoiceNumberCell, useInvoiceNumbering } from '../numberFormat/NumberCell';
 import { useTradeRules } from './offersAndMedicines';
+import { useInvoiceJewellery, withOrnamentParts } from './jewelLines';
+import { shopRules } from './shopRules';
 
 export interface InvoiceEditorProps {
   go: (r: Route) => void;
@@ -110,6 +112,8 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
   const formRef = useRef(form);
   formRef.current = form;
   const isNew = !editId;
+  // The last previewed total, for the jewellery PAN notice.
+  const lastTotal = useRef<number | null>(null);
 
   const localProducts = useLocalRows('products') as Array<Product & { serverId?: string | null }> | undefined;
   const localBills = useLocalRows('invoices');
@@ -224,10 +228,14 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
   const estCtx = { taxInvoice, billDay, inclusiveDefault: prefs.priceIncludesTaxDefault, roundOn: roundOffOn(shop),
     shopTcs: business as { tcsRateBps?: number | null; tcsSection?: string | null } | null };
   const est = estimateBill(form, estCtx);
+  const jewel = useInvoiceJewellery({ on: trade?.trade === 'jewellery', shop, form, online, role, capBps: prefs.jewelStaffMakingDiscMaxBps,
+    today: todayLocal(), issued: Boolean(correctionNo), loading, totalPaise: lastTotal.current,
+    setRows: (fn) => setForm((f) => ({ ...f, rows: fn(f.rows) })) });
   const withPoints = <T extends object | null>(d: T): T => (d && rules.pointsRedeem > 0 ? { ...d, loyaltyPointsRedeem: rules.pointsRedeem } : d);
-  const previewDraft = withPoints(draftFromForm(rules.draftForm, ctx));
+  const previewDraft = withOrnamentParts(withPoints(draftFromForm(rules.draftForm, ctx)), form.rows.filter(isFilled), jewel.parts);
   const previewBody = previewDraft && previewDraft.lines.length && !refused && !rowErrors ? (editId && correctionNo ? { ...previewDraft, editOfInvoiceId: editId } : previewDraft) : null;
   const pv = usePricePreview(previewBody, online);
+  lastTotal.current = pv.preview?.totals.totalPaise ?? null;
   const estimate = est?.bill.totalPaise ?? rowsTotalEstimate(form.rows);
   const credit = online ? pv.preview?.credit ?? null
     : form.customer ? localCreditCheck((localBills ?? []) as never, [form.customer.id, String(form.customer.serverId ?? '')].filter(Boolean),
@@ -235,7 +243,7 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
   const creditNotice = Boolean(credit && (credit.exceedsLimit || credit.overdueCount > 0)) || cloudCreditBlock;
   const creditBlocked = cloudCreditBlock || (prefs.creditLimitAction === 'BLOCK' && creditNotice);
   const creditLifted = creditBlocked && role === 'owner' && form.creditOverride && form.creditReason.trim().length >= 3 && form.creditReason.trim().length <= 240;
-  const draft = withPoints(draftFromForm(rules.draftForm, { ...ctx, creditBlocked }));
+  const draft = withOrnamentParts(withPoints(draftFromForm(rules.draftForm, { ...ctx, creditBlocked })), form.rows.filter(isFilled), jewel.parts);
 
   const dateNote = billDateNote(form.invoiceDate, form.dueDate, todayLocal());
   const filled = form.rows.filter(isFilled);
@@ -250,6 +258,10 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
   if (!filled.length) blockers.push(translate('Add at least one item.'));
   if (rowErrors) blockers.push(translate('Fix the lines marked in red.'));
   if (dateNote.block && dateNote.note) blockers.push(dateNote.note);
+  blockers.push(...jewel.refusals);
+  const shopRule = shopRules(business, filled.map((r) => ({ name: r.product?.name ?? r.service?.name ?? '', hsn: r.product ? r.product.hsnCode : (r.service?.sacCode as string | undefined),
+    isLiquor: r.product?.isLiquor === true })), online, Boolean(trade?.sellsFood));
+  blockers.push(...shopRule.blocks);
   if (creditBlocked && !creditLifted) blockers.push(translate('This bill takes the party past its credit limit'));
   blockers.push(...rules.blocks);
   // "Paid now" amounts are held by the save buttons themselves.
@@ -463,6 +475,9 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
             {rules.offersCard}
             <SummaryRail form={form} online={online} taxInvoice={taxInvoice} preview={pv.preview} pricing={pv.pricing} previewError={pv.failed}
               estimate={est} role={role ?? null} onSlabAck={(k) => set('slabAck', k)} />
+            {jewel.oldGoldNote && <div className="notice" role="status" data-testid="old-gold-note">{jewel.oldGoldNote}</div>}
+            {jewel.panAlert && <div className="error" role="alert">{jewel.panAlert}</div>}
+            {shopRule.notes.map((n) => <div key={n} className="notice" role="status">{n}</div>)}
           </>
       )}>
         <DocLinesCard title={translate('Items')} caption={linesCaption(filled.length)}>
@@ -470,7 +485,7 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
             taxInvoice={taxInvoice} pharmacy={pharmacy} lineFields={plan.line} canEditItems={hasBox(business as { myBoxes?: unknown } | null, 'catalog.write')} onSaveHsn={saveHsn}
             billDay={form.invoiceDate || todayLocal()} byAmountOn={Boolean(trade?.byAmountOn)}
             priceMemory={prefs.partyPriceMemoryEnabled} customer={form.customer} bills={(localBills ?? []) as unknown as Record<string, unknown>[]}
-            rowExtra={rules.rowExtra} />
+            rowExtra={rules.rowExtra} ornaments={jewel.notes} />
         </DocLinesCard>
         <ChargesCard form={form} onForm={patch} taxInvoice={taxInvoice} online={online} estimate={est} chargeLines={pv.preview?.chargeLines ?? null}
           lineRates={filled.map((_, i) => (online ? pv.preview?.rowLines[i]?.gstRateBps ?? null : est?.rates[i] ?? null))}

@@ -8,6 +8,7 @@ import { formatMoney, percentText, toPaise } from '../../shell/format';
 import { useOnline } from '../../shell/state/hooks';
 import { autoBatch, type StockBatch } from '../../counter/batches';
 import { knownBatches, loadBatches, onBatches } from '../../counter/batchMemory';
+import type { OrnamentNote } from './jewelLines';
 import type { TradeFieldDef } from '../../trades/fieldTypes';
 import type { PreviewReply } from '../invoiceDraft';
 import { ItemPicker, itemPickOf, type ItemPick } from '../editor/pickers';
@@ -43,6 +44,8 @@ export interface LinesProps {
   bills?: readonly Record<string, unknown>[];
   /** The trade's notes and choices under a filled row (schedule, refill, same salt, scheme). */
   rowExtra?: (row: InvoiceFormRow, change: (patch: Partial<InvoiceFormRow>) => void, short: boolean) => ReactNode;
+  /** Ornament lines, priced from the rate board: their price box is blank and read-only, their note under the line. */
+  ornaments?: ReadonlyMap<number, OrnamentNote>;
 }
 
 function useBatches(productId: string | null, wanted: boolean): StockBatch[] | undefined {
@@ -99,10 +102,10 @@ function ByAmountBox({ row, text, onText, change, billDay, taxInvoice, inclusive
   );
 }
 
-function RowDetail({ row, change, previewLine, stockNote, pharmacy, lineFields, inclusiveDefault, byAmount, last, extra }: {
+function RowDetail({ row, change, previewLine, stockNote, pharmacy, lineFields, inclusiveDefault, byAmount, last, extra, ornament }: {
   row: InvoiceFormRow; change: (patch: Partial<InvoiceFormRow>) => void; previewLine: PreviewReply['rowLines'][number] | undefined;
   stockNote: { text: string; tone: string } | null; pharmacy: boolean; lineFields: readonly TradeFieldDef[]; inclusiveDefault: boolean;
-  byAmount: ReactNode; last: LastPrice[] | undefined; extra?: ReactNode;
+  byAmount: ReactNode; last: LastPrice[] | undefined; extra?: ReactNode; ornament?: OrnamentNote;
 }) {
   const [lastOpen, setLastOpen] = useState(false);
   const online = useOnline();
@@ -123,10 +126,13 @@ function RowDetail({ row, change, previewLine, stockNote, pharmacy, lineFields, 
     && previewLine.unitPricePaise < Math.round((p.minSellingPricePaise * factor) / 1000);
   return (
     <div className="g-detail">
-      <label className="row" style={{ gap: 6 }}>
-        <input type="checkbox" checked={inclusive} onChange={(e) => change({ inclusive: e.target.checked })} />
-        {translate('Price includes GST')}
-      </label>
+      {ornament && <div className={ornament.warn ? 'g-warn' : 'muted'} data-testid="ornament-note" role={ornament.warn ? 'alert' : undefined}>{ornament.note}</div>}
+      {!ornament && (
+        <label className="row" style={{ gap: 6 }}>
+          <input type="checkbox" checked={inclusive} onChange={(e) => change({ inclusive: e.target.checked })} />
+          {translate('Price includes GST')}
+        </label>
+      )}
       {p && rates.length > 0 && (
         <label className="row" style={{ gap: 6 }}>
           <span>{translate('Sale unit')}</span>
@@ -197,7 +203,7 @@ function stockNoteOf(preview: PreviewReply | null, productId: string | undefined
 }
 
 export function InvoiceLines({ rows, onRows, preview, inclusiveDefault, taxInvoice, pharmacy, lineFields, canEditItems, onSaveHsn, billDay, byAmountOn,
-  priceMemory = false, customer = null, bills = [], rowExtra }: LinesProps) {
+  priceMemory = false, customer = null, bills = [], rowExtra, ornaments }: LinesProps) {
   // The rupee text of each row's "Sell by amount" box; typing a quantity clears it.
   const [amounts, setAmounts] = useState<Record<number, string>>({});
   // The new-item side panel: the name it opens with and the row that asked (none from "+ New item").
@@ -284,6 +290,7 @@ export function InvoiceLines({ rows, onRows, preview, inclusiveDefault, taxInvoi
             const change = (patch: Partial<InvoiceFormRow>) => put(r.key, (x) => setRow(x, patch));
             const problem = rowProblem(r);
             const name = r.product?.name ?? r.service?.name ?? '';
+            const ornament = ornaments?.get(r.key);
             if (!isFilled(r)) {
               return (
                 <tr key={r.key}>
@@ -313,9 +320,10 @@ export function InvoiceLines({ rows, onRows, preview, inclusiveDefault, taxInvoi
                   <input aria-label={translateWith('Discount ₹ of {0}', name)} placeholder="₹" inputMode="decimal" value={r.discount}
                     className={problem === 'disc' && r.discount.trim() ? 'bad' : undefined} onChange={(e) => change({ discount: e.target.value })} onKeyDown={enterMoves(r.key)} />
                 </div></td>
-                <td className="g-rate"><input aria-label={translateWith('Rate of {0}', name)} inputMode="decimal" value={r.priceOverride}
+                <td className="g-rate">{ornament ? <input aria-label={translateWith('Rate of {0}', name)} value="" readOnly className={ornament.warn ? 'bad' : undefined} />
+                  : <input aria-label={translateWith('Rate of {0}', name)} inputMode="decimal" value={r.priceOverride}
                   placeholder={pl && !(r.inclusive ?? true) ? (pl.unitPricePaise / 100).toFixed(2) : r.service ? translate('type price') : translate('catalogue')}
-                  className={problem === 'price' ? 'bad' : undefined} onChange={(e) => change({ priceOverride: e.target.value })} onKeyDown={enterMoves(r.key)} /></td>
+                  className={problem === 'price' ? 'bad' : undefined} onChange={(e) => change({ priceOverride: e.target.value })} onKeyDown={enterMoves(r.key)} />}</td>
                 {taxInvoice && <td>{rate ?? (r.product && typeof r.product.defaultGstRateBps !== 'number'
                   ? <span className="g-danger">{translate('No GST rate — set it on the item')}</span> : '—')}</td>}
                 <td className="g-amt num" data-testid="line-amount">{pl ? formatMoney(pl.lineTotalPaise) : '—'}</td>
@@ -324,9 +332,9 @@ export function InvoiceLines({ rows, onRows, preview, inclusiveDefault, taxInvoi
               <tr key={`${r.key}-d`} className="detail">
                 <td colSpan={taxInvoice ? 9 : 8}>
                   <RowDetail row={r} change={change} previewLine={pl} stockNote={stockNoteOf(preview, r.product?.id)} pharmacy={pharmacy}
-                    lineFields={r.service ? [] : lineFields} inclusiveDefault={inclusiveDefault} last={last[lastKey(r)]}
+                    lineFields={r.service ? [] : lineFields} inclusiveDefault={inclusiveDefault} last={last[lastKey(r)]} ornament={ornament}
                     extra={rowExtra?.(r, change, stockNoteOf(preview, r.product?.id) !== null)}
-                    byAmount={byAmountOn && offersByAmount(r) ? <ByAmountBox row={r} text={amounts[r.key] ?? ''} onText={(t) => setAmounts((m) => ({ ...m, [r.key]: t }))}
+                    byAmount={byAmountOn && offersByAmount(r, Boolean(ornament)) ? <ByAmountBox row={r} text={amounts[r.key] ?? ''} onText={(t) => setAmounts((m) => ({ ...m, [r.key]: t }))}
                       change={change} billDay={billDay} taxInvoice={taxInvoice} inclusiveDefault={inclusiveDefault} /> : null} />
                 </td>
               </tr>,
