@@ -7,6 +7,7 @@ import { fieldOnDoc, tradeField } from '../trades/fieldSchema';
 import type { FieldLevel, TradeFieldDef } from '../trades/fieldTypes';
 import type { TradeProfile } from '../trades/profileTypes';
 import type { TradeCode } from '../trades/trades';
+import { jewelLinePrice, rupeesOrZero } from '../trades/jewellery/ornamentPricing';
 
 /** The part of a trade context the printed fields need. */
 export interface PrintTradeContext {
@@ -184,14 +185,6 @@ export function jewelLineText(values: Fields): string | null {
 
 const paise = (v: unknown): number | null => (typeof v === 'number' && Number.isSafeInteger(v) ? v : null);
 
-/** Rupees text to paise: blank is 0; 1-9 digits with up to 2 decimals; otherwise null. */
-function rupeesOrZero(v: unknown): number | null {
-  const text = str(v);
-  if (!text) return 0;
-  const m = /^(\d{1,9})(?:\.(\d{1,2}))?$/.exec(text);
-  return m ? Number(m[1]) * 100 + Number((m[2] ?? '').padEnd(2, '0')) : null;
-}
-
 /** The price breakdown of a jewellery line from the amounts it carries; null when none is set. */
 export function jewelPriceText(values: Fields, money: MoneyFormatter): string | null {
   const parts: string[] = [];
@@ -236,23 +229,6 @@ export interface JewelPriceParts {
   unitPricePaise: number;
 }
 
-const MAX_RATE_PER_GRAM_PAISE = 5_000_000;
-const MAX_PERCENT_BPS = 10_000;
-
-/** a × b / d rounded half up, in exact integers. */
-function mulDivRound(a: number, b: number, d: number): number {
-  const p = BigInt(a) * BigInt(b);
-  const dd = BigInt(d);
-  const q = p / dd;
-  const r = p - q * dd;
-  return Number(2n * r >= dd ? q + 1n : q);
-}
-
-function gramsToMg(v: unknown): number | null {
-  const m = /^(\d{1,5})(?:\.(\d{1,3}))?$/.exec(str(v));
-  return m ? Number(m[1]) * 1000 + Number((m[2] ?? '').padEnd(3, '0')) : null;
-}
-
 /**
  * The metal-rate price of a jewellery line at the rate it carries (the rate it was sold at), or
  * null when its fields do not price. A line sold by the gram without a net weight is priced for
@@ -260,29 +236,11 @@ function gramsToMg(v: unknown): number | null {
  */
 export function metalRatePrice(values: Fields, unit?: string | null): JewelPriceParts | null {
   if (!str(values?.metal)) return null;
-  const netText = str(values?.netWt) || (str(unit).toUpperCase() === 'GMS' ? '1' : '');
-  const netMg = gramsToMg(netText);
-  const rate = paise(values?.ratePaise);
-  if (netMg === null || rate === null || rate < 1 || rate > MAX_RATE_PER_GRAM_PAISE) return null;
-  const metalPaise = mulDivRound(netMg, rate, 1000);
-  const making = rupeesOrZero(values?.making);
-  const stone = rupeesOrZero(values?.stoneValue);
-  if (making === null || stone === null) return null;
-  const mode = str(values?.makingMode).toUpperCase() || 'FLAT';
-  let makingPaise: number;
-  if (mode === 'PER_GRAM' && making <= MAX_RATE_PER_GRAM_PAISE) makingPaise = mulDivRound(netMg, making, 1000);
-  else if (mode === 'PERCENT' && making <= MAX_PERCENT_BPS) makingPaise = mulDivRound(metalPaise, making, 10_000);
-  else if (mode === 'FLAT') makingPaise = making;
-  else return null;
-  const wastage = rupeesOrZero(values?.wastage);
-  const disc = rupeesOrZero(values?.makingDisc);
-  if (wastage === null || disc === null || wastage > MAX_PERCENT_BPS || disc > MAX_PERCENT_BPS) return null;
-  const wastagePaise = mulDivRound(metalPaise, wastage, 10_000);
-  const makingDiscPaise = mulDivRound(makingPaise, disc, 10_000);
-  return {
-    ratePaise: rate, metalPaise, wastagePaise, makingPaise, makingDiscPaise, stonePaise: stone,
-    unitPricePaise: metalPaise + wastagePaise + makingPaise - makingDiscPaise + stone,
-  };
+  const netWt = str(values?.netWt) || (str(unit).toUpperCase() === 'GMS' ? '1' : '');
+  const price = jewelLinePrice({ ...values, netWt });
+  if (!price) return null;
+  const { netMg: _netMg, ...parts } = price;
+  return parts;
 }
 
 /**
