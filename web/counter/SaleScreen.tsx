@@ -27,7 +27,7 @@ import { autoBatch } from './batches';
 import { knownBatches, loadBatches } from './batchMemory';
 import { EXPIRED_TEXT } from './lineParts';
 import { cartTradeProblem } from './tradeExtras';
-import { monthYearText } from './batches';
+import { autoPartFacts, batchFact } from './rowFacts';
 import { TakePayment } from './payment/TakePayment';
 import { SaleSaved } from './payment/SaleSaved';
 import type { SaleResult } from './payment/sale';
@@ -67,6 +67,8 @@ export interface SaleScreenProps {
   renderPayment?: (seam: PaymentSeam) => ReactNode;
   /** Held bills: the phone's bills, the counter's ask to open the list (a count that grows), and news of a change. */
   held?: HeldSeam;
+  /** An item handed over by the price check, picked as a scan would pick it. */
+  pickAsk?: { item: Product; at: number } | null;
   /** What every payment of the sale carries: the shift and the store. */
   payTags?: () => { shiftId: string | null; shiftLocalId: string | null; storeId: string | null };
 }
@@ -284,6 +286,7 @@ export function SaleScreen(props: SaleScreenProps) {
 
   const pickRef = useRef(pick);
   pickRef.current = pick;
+  useEffect(() => { if (props.pickAsk) pickRef.current(props.pickAsk.item); }, [props.pickAsk]);
   const stablePick = useCallback((p: Product) => pickRef.current(p), []);
 
   // Search-family rows: fetch the batches of the first batch-tracked pharmacy rows.
@@ -449,15 +452,9 @@ export function SaleScreen(props: SaleScreenProps) {
         if (trade === 'pharmacy') {
           if (p.saltComposition) facts.push(p.saltComposition);
           if (p.unit) facts.push(translateWith('Pack: {0}', p.unit));
-          facts.push(auto ? (auto.expired ? translateWith('Batch {0} - EXPIRED {1}', auto.batchNo, monthYearText(auto.exp))
-            : translateWith('Batch {0} · exp {1}', auto.batchNo, monthYearText(auto.exp))) : translate('Batch picked when the bill is saved'));
+          facts.push(batchFact(auto));
         } else if (trade === 'automobile' && p.autoPart) {
-          if (p.autoPart.partNo) facts.push(translateWith('Part no. {0}', p.autoPart.partNo));
-          if (p.autoPart.oemNo) facts.push(translateWith('OEM {0}', p.autoPart.oemNo));
-          if (p.brand) facts.push(p.brand);
-          const fits = [...new Set(p.autoPart.fits ?? [])].slice(0, 3);
-          if (fits.length) facts.push(translateWith('Fits: {0}', fits.join(' ')));
-          if (p.autoPart.rack) facts.push(translateWith('Rack {0}', p.autoPart.rack));
+          facts.push(...autoPartFacts(p, true));
         } else if (trade === 'retail' && props.sections.includes('electronics')) {
           const model = p.tradeFields?.modelNo;
           if (typeof model === 'string' && model) facts.push(translateWith('Model {0}', model));
