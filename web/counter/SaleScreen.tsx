@@ -36,6 +36,7 @@ import { HeldBillsDialog, heldCount, type HeldEntry } from './HeldBills';
 import { randomUuid } from '../cloud/ids';
 import { recallHeldBill } from '../cloud/endpoints/counter';
 import { modalDialogs } from '../shell/root/dialogs';
+import { WeightCounter } from './weight/WeightCounter';
 
 type Guard = (action: string, run: () => void, check?: boolean) => void;
 
@@ -208,6 +209,8 @@ export function SaleScreen(props: SaleScreenProps) {
   const [notice, setNotice] = useState<string | null>(null);
   const [dialog, setDialog] = useState<Dialog>(null);
   const [saleDone, setSaleDone] = useState<SaleResult | null>(null);
+  // A scan that matched no code, looked up as a jewellery tag.
+  const [tagAsk, setTagAsk] = useState<{ code: string; time: number } | null>(null);
   const box = useRef<HTMLInputElement>(null);
   const stock = useShownStock(shop, items?.rows);
 
@@ -311,6 +314,12 @@ export function SaleScreen(props: SaleScreenProps) {
       setSearch('');
       if (box.current) box.current.value = '';
       setHighlight(0);
+      return;
+    }
+    if (layout.family === 'weight') {
+      setTagAsk({ code: text, time: Date.now() });
+      setSearch('');
+      if (box.current) box.current.value = '';
       return;
     }
     beepAfterPaint(false);
@@ -434,7 +443,7 @@ export function SaleScreen(props: SaleScreenProps) {
 
   if (made.lists === null && head === null) return <>{props.renderHeader(null)}<div className="pos-next" role="status">{translate('Reading your items…')}</div></>;
 
-  const catBar = layout.family === 'search' ? null : (
+  const catBar = layout.family === 'search' || layout.family === 'weight' ? null : (
     <div className={layout.family === 'tiles' && layout.categories === 'side' ? 'pos-cats rail' : 'pos-cats'} role="group" aria-label={translate('Categories')}>
       <button type="button" className="pos-cat" aria-pressed={category === null} onClick={() => setCategory(null)}>{translate('All')}</button>
       {topCategories(cats).map((c) => (
@@ -488,7 +497,13 @@ export function SaleScreen(props: SaleScreenProps) {
       {notice && <div className="pos-notice" role="status">{notice}</div>}
       <div className="pos-body" data-side={layout.cartSide} data-family={layout.family}>
         <div className="pos-main">
-          {layout.family === 'search' ? list : (
+          {layout.family === 'weight' ? (
+            <WeightCounter shop={shop} items={lists.all} business={business} trade={trade} sections={props.sections} online={online} cartLines={cart.lines} search={searchShown} tagAsk={tagAsk}
+              add={(item, line) => {
+                setCart((c) => ({ ...c, lines: appendLine(c.lines, cartItemOf(item), { unitPricePaise: line.unitPricePaise, tradeFields: line.tradeFields, detail: line.detail }, line.quantity) }));
+                beepAfterPaint(true);
+              }} />
+          ) : layout.family === 'search' ? list : (
             <div className={layout.family === 'tiles' && layout.categories === 'side' ? 'row' : undefined}>{catBar}{tiles}</div>
           )}
         </div>
