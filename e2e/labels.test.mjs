@@ -5,7 +5,7 @@
 import { test, after, before } from 'node:test';
 import assert from 'node:assert/strict';
 import { screenshot } from './lib.mjs';
-import { openCounter, startBuiltStand, TEA_BARCODE } from './counterFlow.mjs';
+import { keptCartLines, openCounter, startBuiltStand, TEA_BARCODE } from './counterFlow.mjs';
 import { launchWithRawPrint, startFakePrinter, waitForJobs } from './fakePrinter.mjs';
 
 const PIN = '4826';
@@ -74,8 +74,7 @@ test('a price check by scan shows the price and stock facts, puts labels on the 
   await dialog.getByRole('button', { name: 'Close' }).click();
   await dialog.waitFor({ state: 'detached' });
   assert.equal(await cartLines(), 0, 'the price check put nothing in the cart');
-  const cart = await page.evaluate(() => Object.keys(localStorage).filter((k) => k.startsWith('vq.pos.cart.')).map((k) => localStorage.getItem(k)));
-  assert.ok(cart.every((c) => !c || JSON.parse(c).lines?.length === 0), `no kept cart lines: ${cart}`);
+  assert.deepEqual(await keptCartLines(page), [], 'no line kept in the cart');
   assert.deepEqual((await waitingLabels()).map((e) => [e.name, e.qty]), [['Assam tea 250 g', 3], ['Groundnut oil 1 L pouch', 3]]);
 });
 
