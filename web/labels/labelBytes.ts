@@ -69,12 +69,14 @@ export function labelCopies(copies: unknown): number {
   return Math.min(MAX_COPIES, Math.max(1, n));
 }
 
+/** The label's texts as printed: each cleaned and cut to the room its line has. */
+function printedTexts(label: PrintLabel): { name: string; code: string; price: string; extra: string } {
+  return { name: labelText(label.name, 24), code: labelCode(label.code), price: labelText(label.price ?? '', 16), extra: labelText(label.extra ?? '', 28) };
+}
+
 function tsplLines(label: PrintLabel, size: LabelSize): string[] {
   const h = size.height * DOTS_PER_MM;
-  const name = labelText(label.name, 24);
-  const code = labelCode(label.code);
-  const price = labelText(label.price ?? '', 16);
-  const extra = labelText(label.extra ?? '', 28);
+  const { name, code, price, extra } = printedTexts(label);
   const lines = [`SIZE ${size.width} mm,${size.height} mm`, 'GAP 2 mm,0 mm', 'DIRECTION 1', 'CLS',
     `TEXT 8,8,"3",0,1,1,"${name}"`];
   if (code) lines.push(`BARCODE 8,44,"128",${Math.max(24, h - 110)},1,0,2,2,"${code}"`);
@@ -86,10 +88,7 @@ function tsplLines(label: PrintLabel, size: LabelSize): string[] {
 
 function zplLines(label: PrintLabel, size: LabelSize): string[] {
   const h = size.height * DOTS_PER_MM;
-  const name = labelText(label.name, 24);
-  const code = labelCode(label.code);
-  const price = labelText(label.price ?? '', 16);
-  const extra = labelText(label.extra ?? '', 28);
+  const { name, code, price, extra } = printedTexts(label);
   const lines = ['^XA', `^PW${size.width * DOTS_PER_MM}`, `^LL${h}`, `^FO8,8^A0N,26,26^FD${name}^FS`];
   if (code) lines.push(`^FO8,44^BCN,${Math.max(24, h - 120)},Y,N,N^FD${code}^FS`);
   if (price) lines.push(`^FO8,${h - 56}^A0N,30,30^FD${price}^FS`);

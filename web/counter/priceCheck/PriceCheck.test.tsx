@@ -5,7 +5,7 @@ import { get, putRows, resetLocalDbForTests, type LocalRow } from '../../cloud/l
 import { resetSessionForTests, setSession } from '../../cloud/session';
 import { scanBeep } from '../../items/beep';
 import type { FloorTool } from '../config';
-import { saveRateBoard } from '../weight/rateBoard';
+import { keepRateBoard } from '../../trades/jewellery/rateBoard';
 import { PriceCheck } from './PriceCheck';
 
 vi.mock('../../items/beep', () => ({ scanBeep: vi.fn() }));
@@ -161,7 +161,7 @@ describe('the price check', () => {
 
   it('prices a jewellery item from the saved rate board and offers no Change price', async () => {
     fakeFetch(() => failure(404, 'Not here'));
-    saveRateBoard('b1', { board: { day: '2026-12-15', items: [{ metal: 'GOLD', purity: '916', ratePerGramPaise: 700000, rateDay: '2026-12-15' }] }, at: 1 });
+    keepRateBoard('b1', { day: '2026-12-15', items: [{ metal: 'GOLD', purity: '916', ratePerGramPaise: 700000, rateDay: '2026-12-15' }] });
     setup(['priceCheck'], 'jewellery');
     await typeAndEnter('RING1');
     const c = card('Gold ring 22K');

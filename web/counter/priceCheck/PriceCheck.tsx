@@ -24,7 +24,7 @@ import { autoBatch } from '../batches';
 import { knownBatches, loadBatches } from '../batchMemory';
 import { autoPartFacts, batchFact } from '../rowFacts';
 import { PriceDialog } from '../dialogs';
-import { cachedRateBoard } from '../weight/rateBoard';
+import { cachedRateBoard } from '../../trades/jewellery/rateBoard';
 import { enterChoice, isLiveItem, itemFactsOf, labelCountOf, LABEL_COUNT_TEXT, MAX_LISTED, variantName, variantsOf } from './priceCheck';
 import './priceCheck.css';
 

@@ -6,7 +6,7 @@ import { writeTradePrefs } from '../../trades/tradePrefs';
 import { rememberBillingPrefs, completeBillingPrefs } from '../../billing/settings';
 import type { Product } from '../../items/product';
 import type { CartLine } from '../cart';
-import { saveRateBoard } from './rateBoard';
+import { keepRateBoard } from '../../trades/jewellery/rateBoard';
 import { WeightCounter } from './WeightCounter';
 import { checkCard, ornamentLine, ornamentList } from './weightCard';
 
@@ -36,7 +36,7 @@ beforeEach(() => {
 afterEach(() => { cleanup(); vi.unstubAllGlobals(); resetSessionForTests(); });
 
 const tagCloud = (tags: Record<string, object>) => fakeFetch((req) => {
-  if (req.path === '/metal-rates') return envelope({ day: '2026-12-15', items: [] });
+  if (req.path === '/metal-rates') return envelope(BOARD);
   const m = /^\/jewellery\/tags\/by-no\/(.+)$/.exec(req.path);
   if (m && tags[decodeURIComponent(m[1])]) return envelope(tags[decodeURIComponent(m[1])]);
   return failure(404, 'Tag not in the tag register', { code: 'NOT_FOUND' });
@@ -53,7 +53,7 @@ describe('the ornament card', () => {
     ['a bad weight', { item: RING, values: { netWt: '4.5555' } }, 'The net weight must be grams with up to 3 decimals, like 10.250'],
     ['net over gross', { item: RING, values: { netWt: '6.000' } }, 'The net weight cannot be more than the gross weight'],
     ['a staff discount over the cap', { item: RING, values: { makingDisc: '12.5' }, isStaff: true, capBps: 1000 }, 'You may give at most 10% off the making charge.'],
-    ['the HUID of a cart line', { item: RING, cartLines: [{ key: 'l1', quantity: '1', tradeFields: { huid: 'ab12cd' } } as CartLine] }, 'One HUID is one piece: it can be on only one line, with quantity 1.'],
+    ['the HUID of a cart line', { item: RING, cartLines: [{ key: 'l1', quantity: '1', tradeFields: { huid: 'ab12cd' } } as unknown as CartLine] }, 'One HUID is one piece: it can be on only one line, with quantity 1.'],
   ])('%s: the first problem shows', (_name, over, text) => {
     const c = { ...base, values: {}, ...over } as Parameters<typeof checkCard>[0];
     c.values = { ...(c.item.tradeFields as object), ...c.values };
@@ -83,7 +83,10 @@ describe('the ornament card', () => {
 describe('the weight counter', () => {
   it('offline with a saved board: shows its time and still prices an ornament onto the bill', async () => {
     vi.spyOn(navigator, 'onLine', 'get').mockReturnValue(false);
-    saveRateBoard('b1', { board: BOARD, at: new Date(2026, 11, 15, 10, 5).getTime() });
+    vi.useFakeTimers({ toFake: ['Date'] });
+    vi.setSystemTime(new Date(2026, 11, 15, 10, 5));
+    keepRateBoard('b1', BOARD);
+    vi.useRealTimers();
     fakeFetch(() => { throw new Error('offline'); });
     setup({ online: false });
     expect(screen.getByText('Offline — rate as of 10:05')).toBeTruthy();
@@ -105,9 +108,9 @@ describe('the weight counter', () => {
   });
 
   it('a second ornament with the HUID of a cart line cannot be added', () => {
-    saveRateBoard('b1', { board: BOARD, at: 1 });
+    keepRateBoard('b1', BOARD);
     fakeFetch(() => envelope({ day: '2026-12-15', items: [] }));
-    setup({ cartLines: [{ key: 'l1', quantity: '1', tradeFields: { huid: 'XY99ZZ' } } as CartLine] });
+    setup({ cartLines: [{ key: 'l1', quantity: '1', tradeFields: { huid: 'XY99ZZ' } } as unknown as CartLine] });
     fireEvent.click(screen.getByRole('button', { name: /Gold ring/ }));
     expect((screen.getByRole('button', { name: 'Add to bill' }) as HTMLButtonElement).disabled).toBe(false);
     fireEvent.change(field('HUID'), { target: { value: ' xy99zz ' } });
@@ -116,7 +119,7 @@ describe('the weight counter', () => {
   });
 
   it('a tag fills the card; with the weight lock a staff member cannot change the weights and the owner can', async () => {
-    saveRateBoard('b1', { board: BOARD, at: 1 });
+    keepRateBoard('b1', BOARD);
     writeTradePrefs({ 'staff.lockWeight': true }, 'b1');
     tagCloud({ T100: { status: 'IN_STOCK', tagNo: 'T100', productId: 's_ring', netWt: '4.200', grossWt: '4.700', stoneWt: '0.500', huid: null } });
     const view = setup({ business: { role: 'sales' } });
@@ -146,7 +149,7 @@ describe('the weight counter', () => {
     ['a tag of an item not here', { T2: { status: 'IN_STOCK', tagNo: 'T2', productId: 's_other', netWt: '4.5' } }, 'T2', 'Tag T2 is for an item that is not on this computer yet.'],
     ['an unknown tag', {}, 'ZZ9', 'Tag ZZ9 is not in the tag register.'],
   ])('%s leaves the card closed with a warning', async (_name, tags, code, text) => {
-    saveRateBoard('b1', { board: BOARD, at: 1 });
+    keepRateBoard('b1', BOARD);
     tagCloud(tags);
     const view = setup();
     view.again({ tagAsk: { code, time: 5 } });
@@ -156,7 +159,7 @@ describe('the weight counter', () => {
   });
 
   it('offline, a tag is not looked up', () => {
-    saveRateBoard('b1', { board: BOARD, at: 1 });
+    keepRateBoard('b1', BOARD);
     const cloud = fakeFetch(() => failure(500, 'no'));
     const view = setup({ online: false });
     view.again({ online: false, tagAsk: { code: 'T1', time: 9 } });
@@ -165,7 +168,7 @@ describe('the weight counter', () => {
   });
 
   it('caps a staff member\'s making discount by the billing preference', () => {
-    saveRateBoard('b1', { board: BOARD, at: 1 });
+    keepRateBoard('b1', BOARD);
     rememberBillingPrefs({ ...completeBillingPrefs({}), jewelStaffMakingDiscMaxBps: 500 }, 'b1');
     fakeFetch(() => envelope({ day: '2026-12-15', items: [] }));
     setup({ business: { role: 'staff' } });

@@ -10,7 +10,7 @@ import { prefOnWith, readTradePrefs } from '../../trades/tradePrefs';
 import type { Product } from '../../items/product';
 import { isJewelStaff, parseGramsToMg, staffLockedJewelFields, tagFieldsIntoLine, type JewelTagFields } from '../../trades/jewellery/ornamentPricing';
 import type { CartLine } from '../cart';
-import { cachedRateBoard, loadRateBoard, type KeptRateBoard } from './rateBoard';
+import { cachedRateBoard, loadRateBoard, type KeptBoard } from '../../trades/jewellery/rateBoard';
 import { cardValuesOf, checkCard, isOrnament, MAKING_MODES, ORNAMENT_FIELDS, ornamentLine, ornamentList, type CardValues, type OrnamentLine } from './weightCard';
 import './weight.css';
 
@@ -42,7 +42,7 @@ function tagLine(tag: JewelTagFields): string {
 
 export function WeightCounter(props: WeightCounterProps) {
   const { shop, items, business, trade, sections, online, cartLines, search, tagAsk, add } = props;
-  const [kept, setKept] = useState<KeptRateBoard | null>(() => cachedRateBoard(shop));
+  const [kept, setKept] = useState<KeptBoard | null>(() => cachedRateBoard(shop));
   const [card, setCard] = useState<Card | null>(null);
   const [warning, setWarning] = useState<string | null>(null);
 

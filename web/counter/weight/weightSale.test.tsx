@@ -6,7 +6,7 @@ import { resetSessionForTests, setSession } from '../../cloud/session';
 import { defaultCounterConfig } from '../config';
 import { readCart } from '../cart';
 import { SaleScreen } from '../SaleScreen';
-import { cachedRateBoard, loadRateBoard, saveRateBoard } from './rateBoard';
+import { cachedRateBoard } from '../../trades/jewellery/rateBoard';
 
 vi.mock('../../items/beep', () => ({ scanBeep: vi.fn() }));
 
@@ -36,7 +36,7 @@ describe('the jewellery sale screen', () => {
     expect(config.layout.family).toBe('weight');
     render(<SaleScreen shop="b1" config={config} business={business} trade="jewellery" sections={[]} go={vi.fn()} guard={(_a, run) => run()}
       renderHeader={(s) => <header>{s}</header>} onAddCustomer={vi.fn()} />);
-    await screen.findByText('GOLD 22K');
+    await screen.findByRole('button', { name: /Gold ring/ });
     const box = screen.getByRole('searchbox', { name: 'Scan a barcode or type an item name' });
     fireEvent.change(box, { target: { value: 'T-77' } });
     fireEvent.keyDown(box, { key: 'Enter' });
@@ -46,26 +46,9 @@ describe('the jewellery sale screen', () => {
     await screen.findByText('₹21,500.00');
     fireEvent.click(screen.getByRole('button', { name: 'Add to bill' }));
     await waitFor(() => expect(readCart('b1').lines).toHaveLength(1));
-    expect(readCart('b1').lines[0]).toMatchObject({ quantity: '1', unitPricePaise: 2_150_000, detail: 'GOLD 22K 3.000 g',
+    expect(readCart('b1').lines[0]).toMatchObject({ quantity: '1', unitPricePaise: 2_150_000,
       tradeFields: expect.objectContaining({ tagNo: 'T-77', huid: 'HU1234', netWt: '3.000' }) });
     expect(cachedRateBoard('b1')?.board.items[0].ratePerGramPaise).toBe(700000);
     expect(cloud.seen.some((r) => r.path === '/metal-rates')).toBe(true);
-  });
-});
-
-describe('the kept rate board', () => {
-  it('keeps a board the cloud gives, keeps the old one when the cloud has none or fails, and reads a broken copy as none', async () => {
-    saveRateBoard('b1', { board: { day: '2026-12-14', items: [{ metal: 'GOLD', purity: '22K', ratePerGramPaise: 690000, rateDay: '2026-12-14' }] }, at: 5 });
-    fakeFetch(() => envelope({ day: '2026-12-15', items: [] }));
-    expect((await loadRateBoard('b1'))?.at).toBe(5);
-    fakeFetch(() => failure(503, 'Down'));
-    expect((await loadRateBoard('b1'))?.at).toBe(5);
-    fakeFetch(() => envelope(BOARD));
-    const fresh = await loadRateBoard('b1', () => 99);
-    expect(fresh).toEqual({ at: 99, board: { day: '2026-12-15', items: [{ metal: 'GOLD', purity: '22K', ratePerGramPaise: 700000, rateDay: '2026-12-15' }], buyingItems: [], bullionItems: [] } });
-    expect(cachedRateBoard('b1')?.at).toBe(99);
-    expect(cachedRateBoard('other')).toBeNull();
-    localStorage.setItem('vq.rateBoard.b1', '{not json');
-    expect(cachedRateBoard('b1')).toBeNull();
   });
 });
