@@ -1,6 +1,6 @@
 // The counter: the frame of this edition. Status strip, rail, top bar and the stage, which holds
 // the sale screen, the jobs desk, floor tools or an open desk.
-import { Fragment, useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
+import { Fragment, lazy, Suspense, useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
 import { plural, translate, translateWith } from '../i18n/translate';
 import { Modal } from '../shell/kit/Modal';
 import { modalDialogs } from '../shell/root/dialogs';
@@ -43,8 +43,6 @@ import { isShiftOpen, onShiftRegistered, paymentShiftTag, pushShift, readShift, 
 import { ShiftButton, useShift } from './ShiftControl';
 import { heldCount, usePhoneBills } from './HeldBills';
 import { readHeldBills } from './held';
-import { PriceCheck } from './priceCheck/PriceCheck';
-import { LabelListDialog } from '../labels/LabelListDialog';
 import type { Product } from '../items/product';
 import '../styles/counter.css';
 
@@ -143,6 +141,10 @@ function ReturnDialog({ go, onClose }: { go: Go; onClose: () => void }) {
     </Modal>
   );
 }
+
+// The floor tools' dialogs load when first opened.
+const PriceCheck = lazy(() => import('./priceCheck/PriceCheck').then((m) => ({ default: m.PriceCheck })));
+const LabelListDialog = lazy(() => import('../labels/LabelListDialog').then((m) => ({ default: m.LabelListDialog })));
 
 const TOOL_ICONS: Record<FloorTool, CounterIconName> = { priceCheck: 'tag', labelList: 'barcode', stockCount: 'clipboard', addItem: 'plus', addCustomer: 'user' };
 
@@ -457,12 +459,14 @@ export default function Counter({ business, go, desk, onSignOut, frameNote }: Co
       </div>
       {locked && staff && <StaffPinLock shop={shop} staff={staff} shopName={businessTitle(business)} />}
       {dialog === 'return' && <ReturnDialog go={go} onClose={() => setDialog(null)} />}
-      {dialog === 'priceCheck' && (
-        <PriceCheck shop={shop} trade={trade} sections={sections} tools={tools} can={can} guard={guard} close={() => setDialog(null)}
-          onAddToBill={saleMode && !desk ? (item) => setPickAsk({ item, at: Date.now() }) : undefined}
-          onAddNewItem={tools.includes('addItem') ? (code) => guard('addItem', () => runTool('addItem', code)) : undefined} />
-      )}
-      {dialog === 'labelList' && <LabelListDialog close={() => setDialog(null)} />}
+      <Suspense fallback={null}>
+        {dialog === 'priceCheck' && (
+          <PriceCheck shop={shop} trade={trade} sections={sections} tools={tools} can={can} guard={guard} close={() => setDialog(null)}
+            onAddToBill={saleMode && !desk ? (item) => setPickAsk({ item, at: Date.now() }) : undefined}
+            onAddNewItem={tools.includes('addItem') ? (code) => guard('addItem', () => runTool('addItem', code)) : undefined} />
+        )}
+        {dialog === 'labelList' && <LabelListDialog close={() => setDialog(null)} />}
+      </Suspense>
       {element}
     </div>
   );

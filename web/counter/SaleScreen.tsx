@@ -1,5 +1,5 @@
 // The till: the scan-or-search box, the shop's items in the configured layout, and the cart.
-import { memo, useCallback, useDeferredValue, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import { lazy, memo, Suspense, useCallback, useDeferredValue, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { translate, translateWith } from '../i18n/translate';
 import { Modal } from '../shell/kit/Modal';
 import { formatMoney } from '../shell/format';
@@ -36,9 +36,11 @@ import { HeldBillsDialog, heldCount, type HeldEntry } from './HeldBills';
 import { randomUuid } from '../cloud/ids';
 import { recallHeldBill } from '../cloud/endpoints/counter';
 import { modalDialogs } from '../shell/root/dialogs';
-import { WeightCounter } from './weight/WeightCounter';
 
 type Guard = (action: string, run: () => void, check?: boolean) => void;
+
+// Only a jeweller's counter needs the weight counter: it loads when first shown.
+const WeightCounter = lazy(() => import('./weight/WeightCounter').then((m) => ({ default: m.WeightCounter })));
 
 /** The beep sounds once the line is painted, so making the sound never delays the line. */
 function beepAfterPaint(hit: boolean): void {
@@ -498,11 +500,11 @@ export function SaleScreen(props: SaleScreenProps) {
       <div className="pos-body" data-side={layout.cartSide} data-family={layout.family}>
         <div className="pos-main">
           {layout.family === 'weight' ? (
-            <WeightCounter shop={shop} items={lists.all} business={business} trade={trade} sections={props.sections} online={online} cartLines={cart.lines} search={searchShown} tagAsk={tagAsk}
+            <Suspense fallback={null}><WeightCounter shop={shop} items={lists.all} business={business} trade={trade} sections={props.sections} online={online} cartLines={cart.lines} search={searchShown} tagAsk={tagAsk}
               add={(item, line) => {
                 setCart((c) => ({ ...c, lines: appendLine(c.lines, cartItemOf(item), { unitPricePaise: line.unitPricePaise, tradeFields: line.tradeFields, detail: line.detail }, line.quantity) }));
                 beepAfterPaint(true);
-              }} />
+              }} /></Suspense>
           ) : layout.family === 'search' ? list : (
             <div className={layout.family === 'tiles' && layout.categories === 'side' ? 'row' : undefined}>{catBar}{tiles}</div>
           )}

@@ -26,7 +26,7 @@ beforeEach(async () => {
 afterEach(() => { cleanup(); vi.unstubAllGlobals(); resetSessionForTests(); });
 
 describe('the jewellery sale screen', () => {
-  it('a scan that matches no code is looked up as a tag, and the card puts the ornament on the bill at its own price', async () => {
+  it('a scan that matches no code is looked up as a tag, and the card puts the ornament on the bill at its own price', { timeout: 20000 }, async () => {
     const cloud = fakeFetch((req) => {
       if (req.path === '/metal-rates') return envelope(BOARD);
       if (req.path === '/jewellery/tags/by-no/T-77') return envelope({ status: 'IN_STOCK', tagNo: 'T-77', productId: 's_ring', netWt: '3.000', huid: 'HU1234' });
@@ -36,7 +36,8 @@ describe('the jewellery sale screen', () => {
     expect(config.layout.family).toBe('weight');
     render(<SaleScreen shop="b1" config={config} business={business} trade="jewellery" sections={[]} go={vi.fn()} guard={(_a, run) => run()}
       renderHeader={(s) => <header>{s}</header>} onAddCustomer={vi.fn()} />);
-    await screen.findByRole('button', { name: /Gold ring/ });
+    // The weight counter's code loads when it is first shown.
+    await screen.findByRole('button', { name: /Gold ring/ }, { timeout: 10000 });
     const box = screen.getByRole('searchbox', { name: 'Scan a barcode or type an item name' });
     fireEvent.change(box, { target: { value: 'T-77' } });
     fireEvent.keyDown(box, { key: 'Enter' });
