@@ -189,6 +189,7 @@ App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomByte
   registerOffers(*this);
   registerPayments(*this);
   registerPos(*this);
+  registerLabels(*this);
   registerShifts(*this);
   registerMisc(*this);
   registerDocumentsRender(*this);

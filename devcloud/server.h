@@ -304,6 +304,7 @@ void registerSync(App& app);
 void registerInvoices(App& app);
 void registerPayments(App& app);
 void registerPos(App& app);
+void registerLabels(App& app);
 void registerShifts(App& app);
 void registerMisc(App& app);
 void registerDocumentsRender(App& app);

@@ -1770,3 +1770,39 @@ TEST(DevcloudRules, RateBoardOldGoldAndTheBillDay) {
   d["invoiceDate"] = "2999-01-01";
   EXPECT_EQ(cloud->post("/invoices", d, jeweller).code(), "JEWEL_FUTURE_DATE");
 }
+
+TEST_F(Devcloud, LabelListAddsOnceMarksPrintedAndRemoves) {
+  EXPECT_TRUE(cloud->call("GET", "/pos/labels", "", staff).data()["items"].empty());
+  auto added = cloud->post("/pos/labels", {{"lines", {{{"productId", "pr_tea"}, {"qty", 3}, {"clientId", "c-1"}},
+                                                      {{"productId", "pr_gone"}, {"qty", 1}, {"clientId", "c-2"}}}}}, staff);
+  ASSERT_EQ(added.status, 201) << added.raw;
+  ASSERT_EQ(added.data()["skipped"].size(), 1u);
+  EXPECT_EQ(added.data()["skipped"][0]["productId"], "pr_gone");
+  // The same request again (a retry after a lost answer) adds nothing.
+  cloud->post("/pos/labels", {{"lines", {{{"productId", "pr_tea"}, {"qty", 3}, {"clientId", "c-1"}}}}}, staff);
+  cloud->post("/pos/labels", {{"lines", {{{"productId", "pr_tea"}, {"qty", 2}, {"clientId", "c-3"}}}}}, staff);
+  auto list = cloud->call("GET", "/pos/labels", "", staff).data()["items"];
+  ASSERT_EQ(list.size(), 2u) << list.dump();
+  EXPECT_EQ(list[0]["qty"], 3);
+  EXPECT_EQ(list[0]["name"], "Assam tea 250 g");
+  EXPECT_TRUE(list[0]["barcode"].is_string());
+  std::string first = list[0]["id"], second = list[1]["id"];
+
+  struct Bad { json body; const char* code; };
+  const Bad bad[] = {
+      {{{"lines", {{{"productId", "pr_tea"}, {"qty", 0}, {"clientId", "x"}}}}}, "FIELD_VALUE"},
+      {{{"lines", {{{"productId", "pr_tea"}, {"qty", 1000}, {"clientId", "x"}}}}}, "FIELD_VALUE"},
+      {{{"lines", {{{"productId", "pr_tea"}, {"qty", 1}}}}}, "FIELD_REQUIRED"},
+      {{{"lines", "pr_tea"}}, "FIELD_TYPE"},
+  };
+  for (auto& b : bad) EXPECT_EQ(cloud->post("/pos/labels", b.body, staff).code(), b.code) << b.body.dump();
+
+  auto left = cloud->call("PATCH", "/pos/labels/printed", dumpJson({{"ids", {first, "lb_unknown"}}}), staff);
+  ASSERT_EQ(left.status, 200) << left.raw;
+  ASSERT_EQ(left.data()["items"].size(), 1u);
+  EXPECT_EQ(left.data()["items"][0]["id"], second);
+  EXPECT_EQ(cloud->call("DELETE", "/pos/labels/" + first, "", staff).status, 404);  // printed: off the list
+  EXPECT_EQ(cloud->call("DELETE", "/pos/labels/" + second, "", staff).status, 200);
+  EXPECT_EQ(cloud->call("DELETE", "/pos/labels/" + second, "", staff).status, 404);
+  EXPECT_TRUE(cloud->call("GET", "/pos/labels", "", staff).data()["items"].empty());
+}

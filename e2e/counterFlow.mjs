@@ -124,3 +124,13 @@ export async function sellTeaForCash(page, { beforeSave } = {}) {
   await saved.waitFor({ timeout: 15000 });
   return saved;
 }
+
+/** The lines of every cart kept in the page's local store (the meta store's counter carts). */
+export async function keptCartLines(page) {
+  return page.evaluate(async () => {
+    const db = await new Promise((resolve, reject) => { const r = indexedDB.open('quorvel-local'); r.onsuccess = () => resolve(r.result); r.onerror = () => reject(r.error); });
+    const rows = await new Promise((resolve) => { const q = db.transaction('meta').objectStore('meta').getAll(); q.onsuccess = () => resolve(q.result); });
+    db.close();
+    return rows.filter((r) => String(r.key).startsWith('vq.pos.cart.')).flatMap((r) => r.value?.lines ?? []);
+  });
+}

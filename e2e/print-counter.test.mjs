@@ -5,9 +5,9 @@
 // of the test's own. Loopback only.
 import { test, after, before } from 'node:test';
 import assert from 'node:assert/strict';
-import { connect, createServer } from 'node:net';
-import { launchBrowser, screenshot } from './lib.mjs';
+import { screenshot } from './lib.mjs';
 import { openCounter, sellTeaForCash, startBuiltStand } from './counterFlow.mjs';
+import { launchWithRawPrint, startFakePrinter } from './fakePrinter.mjs';
 
 const PIN = '4826';
 const EMAIL = 'ramesh@ganesh-kirana.example';
@@ -86,69 +86,14 @@ test('no counter printer: a cash sale prints through the print window; an offlin
   await page.close();
 });
 
-/** A fake network printer on 127.0.0.1: keeps the bytes of every connection. */
-async function startFakePrinter() {
-  const jobs = [];
-  const server = createServer((socket) => {
-    const parts = [];
-    socket.on('data', (d) => parts.push(d));
-    socket.on('end', () => { jobs.push(Buffer.concat(parts)); socket.end(); });
-    socket.on('error', () => {});
-  });
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  return { port: server.address().port, jobs, stop: () => new Promise((r) => server.close(r)) };
-}
-
-/** The shell's raw print, done from node: loopback only, one connection per job. */
-function sendRaw(host, port, bytes) {
-  if (host !== '127.0.0.1') return Promise.reject(new Error(`refusing to print to ${host}`));
-  return new Promise((resolve, reject) => {
-    const socket = connect({ host, port }, () => socket.end(Buffer.from(bytes)));
-    socket.setTimeout(5000, () => socket.destroy(new Error('printer timed out')));
-    socket.on('error', reject);
-    socket.on('close', (failed) => { if (!failed) resolve(null); });
-  });
-}
-
-// The shell's bridge as the page sees it: a vault kept on the node side (it must outlive the
-// reload after seeding), raw print forwarded to the fake printer, and the rest refused as a
-// plain browser would be.
-function bridgeStandIn(printerPort) {
-  return `(() => {
-    const settings = {
-      'vq.thermalPrinter': '1', 'vq.thermalPrinter.via': 'port', 'vq.cashDrawerOnCash': '1',
-      'vq.printFormat': 'THERMAL_80', 'morvanta.kotNet': JSON.stringify({ main: '127.0.0.1:${printerPort}' }),
-    };
-    try { for (const [k, v] of Object.entries(settings)) localStorage.setItem(k, v); } catch { /* opaque frame */ }
-    window.__palvento = {
-      invoke: async (command, args) => {
-        if (command === 'vault_get') return window.__standinVault('get', null);
-        if (command === 'vault_set') return window.__standinVault('set', args.secret);
-        if (command === 'vault_delete') return window.__standinVault('delete', null);
-        if (command === 'print_raw') return window.__standinPrintRaw(args.host, args.port, args.bytes);
-        throw new Error('not in this stand-in: ' + command);
-      },
-    };
-  })();`;
-}
-
 test('a network printer gets the bill lines, the total and one drawer pulse through the shell', { timeout: 120000 }, async () => {
   const printer = await startFakePrinter();
-  const own = await launchBrowser({ apiBase: cloud.apiBase });
-  const calls = [];
+  const own = await launchWithRawPrint(cloud.apiBase, {
+    'vq.thermalPrinter': '1', 'vq.thermalPrinter.via': 'port', 'vq.cashDrawerOnCash': '1',
+    'vq.printFormat': 'THERMAL_80', 'morvanta.kotNet': JSON.stringify({ main: `127.0.0.1:${printer.port}` }),
+  });
+  const { calls } = own;
   try {
-    let vault = null;
-    await own.context.exposeFunction('__standinVault', (op, secret) => {
-      calls.push(`vault_${op}`);
-      if (op === 'set') vault = secret;
-      if (op === 'delete') vault = null;
-      return op === 'get' ? vault : null;
-    });
-    await own.context.exposeFunction('__standinPrintRaw', (host, port, bytes) => {
-      calls.push(`print_raw ${host}:${port}`);
-      return sendRaw(host, port, bytes);
-    });
-    await own.context.addInitScript(bridgeStandIn(printer.port));
     const page = await own.context.newPage();
     await openCounter(page, { cloud, url: web.url, email: EMAIL, pin: PIN });
     const saved = await sellTeaForCash(page);

@@ -1,6 +1,6 @@
 // The counter: the frame of this edition. Status strip, rail, top bar and the stage, which holds
 // the sale screen, the jobs desk, floor tools or an open desk.
-import { Fragment, useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
+import { Fragment, lazy, Suspense, useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
 import { plural, translate, translateWith } from '../i18n/translate';
 import { Modal } from '../shell/kit/Modal';
 import { modalDialogs } from '../shell/root/dialogs';
@@ -43,6 +43,7 @@ import { isShiftOpen, onShiftRegistered, paymentShiftTag, pushShift, readShift, 
 import { ShiftButton, useShift } from './ShiftControl';
 import { heldCount, usePhoneBills } from './HeldBills';
 import { readHeldBills } from './held';
+import type { Product } from '../items/product';
 import '../styles/counter.css';
 
 export type CounterProps = {
@@ -141,6 +142,10 @@ function ReturnDialog({ go, onClose }: { go: Go; onClose: () => void }) {
   );
 }
 
+// The floor tools' dialogs load when first opened.
+const PriceCheck = lazy(() => import('./priceCheck/PriceCheck').then((m) => ({ default: m.PriceCheck })));
+const LabelListDialog = lazy(() => import('../labels/LabelListDialog').then((m) => ({ default: m.LabelListDialog })));
+
 const TOOL_ICONS: Record<FloorTool, CounterIconName> = { priceCheck: 'tag', labelList: 'barcode', stockCount: 'clipboard', addItem: 'plus', addCustomer: 'user' };
 
 export default function Counter({ business, go, desk, onSignOut, frameNote }: CounterProps) {
@@ -163,7 +168,9 @@ export default function Counter({ business, go, desk, onSignOut, frameNote }: Co
   useEffect(() => { setCostPricesHidden(noCost); }, [noCost]);
 
   const [notice, setNotice] = useState<string | null>(null);
-  const [dialog, setDialog] = useState<'return' | null>(null);
+  const [dialog, setDialog] = useState<'return' | 'priceCheck' | 'labelList' | null>(null);
+  // An item the price check hands to the sale screen.
+  const [pickAsk, setPickAsk] = useState<{ item: Product; at: number } | null>(null);
   const [navOpen, setNavOpen] = useState(readNavOpen);
   const zoom = useZoom();
   const tight = zoom <= MIN_ZOOM;
@@ -272,12 +279,24 @@ export default function Counter({ business, go, desk, onSignOut, frameNote }: Co
     onSignOut();
   }, [onSignOut, shop]);
 
-  const runTool = (tool: FloorTool) => {
+  const runTool = (tool: FloorTool, code?: string) => {
     if (tool === 'stockCount') go({ name: 'stockPro', tab: 'count' });
-    else if (tool === 'addItem') go({ name: 'newItem', prefill: {} });
+    else if (tool === 'addItem') go({ name: 'newItem', prefill: code ? { name: '', sellingPricePaise: null, unit: null, barcode: code } : {} });
     else if (tool === 'addCustomer') go({ name: 'customers', addParty: 'CUSTOMER' });
-    else setNotice(translate(POS_ACTIONS[tool].word));
+    else setDialog(tool);
   };
+  const priceCheckKey = tools.includes('priceCheck') && !locked && registered;
+  useEffect(() => {
+    if (!priceCheckKey) return;
+    const onKey = (e: KeyboardEvent) => {
+      if (!e.altKey || e.ctrlKey || e.metaKey || (e.key !== 'p' && e.key !== 'P')) return;
+      if (document.querySelector('[aria-modal="true"]')) return;
+      e.preventDefault();
+      guard('priceCheck', () => setDialog('priceCheck'));
+    };
+    window.addEventListener('keydown', onKey);
+    return () => window.removeEventListener('keydown', onKey);
+  }, [priceCheckKey, guard]);
 
   const place = readPlace(shop);
   const chip = counterChip(place, translate('Counter 1'));
@@ -359,7 +378,7 @@ export default function Counter({ business, go, desk, onSignOut, frameNote }: Co
     stage = (
       <SaleScreen shop={shop} config={config} business={business as never} trade={trade} sections={sections} go={go} guard={guard}
         renderHeader={(search) => <>{topBar(search)}{notices}</>}
-        onAddCustomer={() => go({ name: 'customers', addParty: 'CUSTOMER' })}
+        onAddCustomer={() => go({ name: 'customers', addParty: 'CUSTOMER' })} pickAsk={pickAsk}
         onSaleSaved={() => { if (config.rules.lockAfterBill && pinStaff) setCurrentStaff(null); }}
         held={{ phone, removePhone, openAsk: heldAsk, changed: () => setHeldTick((n) => n + 1), counterStaffId: currentStaff()?.id ?? null }}
         payTags={() => {
@@ -440,6 +459,14 @@ export default function Counter({ business, go, desk, onSignOut, frameNote }: Co
       </div>
       {locked && staff && <StaffPinLock shop={shop} staff={staff} shopName={businessTitle(business)} />}
       {dialog === 'return' && <ReturnDialog go={go} onClose={() => setDialog(null)} />}
+      <Suspense fallback={null}>
+        {dialog === 'priceCheck' && (
+          <PriceCheck shop={shop} trade={trade} sections={sections} tools={tools} can={can} guard={guard} close={() => setDialog(null)}
+            onAddToBill={saleMode && !desk ? (item) => setPickAsk({ item, at: Date.now() }) : undefined}
+            onAddNewItem={tools.includes('addItem') ? (code) => guard('addItem', () => runTool('addItem', code)) : undefined} />
+        )}
+        {dialog === 'labelList' && <LabelListDialog close={() => setDialog(null)} />}
+      </Suspense>
       {element}
     </div>
   );

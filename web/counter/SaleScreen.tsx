@@ -1,5 +1,5 @@
 // The till: the scan-or-search box, the shop's items in the configured layout, and the cart.
-import { memo, useCallback, useDeferredValue, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import { lazy, memo, Suspense, useCallback, useDeferredValue, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { translate, translateWith } from '../i18n/translate';
 import { Modal } from '../shell/kit/Modal';
 import { formatMoney } from '../shell/format';
@@ -29,7 +29,7 @@ import { autoBatch } from './batches';
 import { knownBatches, loadBatches } from './batchMemory';
 import { EXPIRED_TEXT } from './lineParts';
 import { cartTradeProblem } from './tradeExtras';
-import { monthYearText } from './batches';
+import { autoPartFacts, batchFact } from './rowFacts';
 import { TakePayment } from './payment/TakePayment';
 import { SaleSaved } from './payment/SaleSaved';
 import type { SaleResult } from './payment/sale';
@@ -40,6 +40,9 @@ import { recallHeldBill } from '../cloud/endpoints/counter';
 import { modalDialogs } from '../shell/root/dialogs';
 
 type Guard = (action: string, run: () => void, check?: boolean) => void;
+
+// Only a jeweller's counter needs the weight counter: it loads when first shown.
+const WeightCounter = lazy(() => import('./weight/WeightCounter').then((m) => ({ default: m.WeightCounter })));
 
 /** The beep sounds once the line is painted, so making the sound never delays the line. */
 function beepAfterPaint(hit: boolean): void {
@@ -69,6 +72,8 @@ export interface SaleScreenProps {
   renderPayment?: (seam: PaymentSeam) => ReactNode;
   /** Held bills: the phone's bills, the counter's ask to open the list (a count that grows), and news of a change. */
   held?: HeldSeam;
+  /** An item handed over by the price check, picked as a scan would pick it. */
+  pickAsk?: { item: Product; at: number } | null;
   /** What every payment of the sale carries: the shift and the store. */
   payTags?: () => { shiftId: string | null; shiftLocalId: string | null; storeId: string | null };
 }
@@ -209,6 +214,8 @@ export function SaleScreen(props: SaleScreenProps) {
   const [notice, setNotice] = useState<string | null>(null);
   const [dialog, setDialog] = useState<Dialog>(null);
   const [saleDone, setSaleDone] = useState<SaleResult | null>(null);
+  // A scan that matched no code, looked up as a jewellery tag.
+  const [tagAsk, setTagAsk] = useState<{ code: string; time: number } | null>(null);
   const box = useRef<HTMLInputElement>(null);
   const stock = useShownStock(shop, items?.rows);
 
@@ -288,6 +295,7 @@ export function SaleScreen(props: SaleScreenProps) {
 
   const pickRef = useRef(pick);
   pickRef.current = pick;
+  useEffect(() => { if (props.pickAsk) pickRef.current(props.pickAsk.item); }, [props.pickAsk]);
   const stablePick = useCallback((p: Product) => pickRef.current(p), []);
 
   // Search-family rows: fetch the batches of the first batch-tracked pharmacy rows.
@@ -312,6 +320,12 @@ export function SaleScreen(props: SaleScreenProps) {
       setSearch('');
       if (box.current) box.current.value = '';
       setHighlight(0);
+      return;
+    }
+    if (layout.family === 'weight') {
+      setTagAsk({ code: text, time: Date.now() });
+      setSearch('');
+      if (box.current) box.current.value = '';
       return;
     }
     beepAfterPaint(false);
@@ -435,7 +449,7 @@ export function SaleScreen(props: SaleScreenProps) {
 
   if (made.lists === null && head === null) return <>{props.renderHeader(null)}<div className="pos-next" role="status">{translate('Reading your items…')}</div></>;
 
-  const catBar = layout.family === 'search' ? null : (
+  const catBar = layout.family === 'search' || layout.family === 'weight' ? null : (
     <div className={layout.family === 'tiles' && layout.categories === 'side' ? 'pos-cats rail' : 'pos-cats'} role="group" aria-label={translate('Categories')}>
       <button type="button" className="pos-cat" aria-pressed={category === null} onClick={() => setCategory(null)}>{translate('All')}</button>
       {topCategories(cats).map((c) => (
@@ -453,15 +467,9 @@ export function SaleScreen(props: SaleScreenProps) {
         if (trade === 'pharmacy') {
           if (p.saltComposition) facts.push(p.saltComposition);
           if (p.unit) facts.push(translateWith('Pack: {0}', p.unit));
-          facts.push(auto ? (auto.expired ? translateWith('Batch {0} - EXPIRED {1}', auto.batchNo, monthYearText(auto.exp))
-            : translateWith('Batch {0} · exp {1}', auto.batchNo, monthYearText(auto.exp))) : translate('Batch picked when the bill is saved'));
+          facts.push(batchFact(auto));
         } else if (trade === 'automobile' && p.autoPart) {
-          if (p.autoPart.partNo) facts.push(translateWith('Part no. {0}', p.autoPart.partNo));
-          if (p.autoPart.oemNo) facts.push(translateWith('OEM {0}', p.autoPart.oemNo));
-          if (p.brand) facts.push(p.brand);
-          const fits = [...new Set(p.autoPart.fits ?? [])].slice(0, 3);
-          if (fits.length) facts.push(translateWith('Fits: {0}', fits.join(' ')));
-          if (p.autoPart.rack) facts.push(translateWith('Rack {0}', p.autoPart.rack));
+          facts.push(...autoPartFacts(p, true));
         } else if (trade === 'retail' && props.sections.includes('electronics')) {
           const model = p.tradeFields?.modelNo;
           if (typeof model === 'string' && model) facts.push(translateWith('Model {0}', model));
@@ -495,7 +503,13 @@ export function SaleScreen(props: SaleScreenProps) {
       {notice && <div className="pos-notice" role="status">{notice}</div>}
       <div className="pos-body" data-side={layout.cartSide} data-family={layout.family}>
         <div className="pos-main">
-          {layout.family === 'search' ? list : (
+          {layout.family === 'weight' ? (
+            <Suspense fallback={null}><WeightCounter shop={shop} items={lists.all} business={business} trade={trade} sections={props.sections} online={online} cartLines={cart.lines} search={searchShown} tagAsk={tagAsk}
+              add={(item, line) => {
+                setCart((c) => ({ ...c, lines: appendLine(c.lines, cartItemOf(item), { unitPricePaise: line.unitPricePaise, tradeFields: line.tradeFields, detail: line.detail }, line.quantity) }));
+                beepAfterPaint(true);
+              }} /></Suspense>
+          ) : layout.family === 'search' ? list : (
             <div className={layout.family === 'tiles' && layout.categories === 'side' ? 'row' : undefined}>{catBar}{tiles}</div>
           )}
         </div>
