@@ -416,7 +416,11 @@ void registerStock(App& app) {
     std::vector<json> mine;
     for (auto& m : c.app.listDocs("stockMoves", c.shopId))
       if (m.value("productId", "") == pid) mine.push_back(m);
-    std::sort(mine.begin(), mine.end(), [](const json& a, const json& b) { return a["movementDate"] > b["movementDate"]; });
+    // Newest first: by day, then by when it was written (one day holds many).
+    std::sort(mine.begin(), mine.end(), [](const json& a, const json& b) {
+      auto da = a.value("movementDate", ""), db = b.value("movementDate", "");
+      return da != db ? da > db : a.value("updatedAt", "") > b.value("updatedAt", "");
+    });
     json items = json::array();
     for (size_t i = 0; i < mine.size() && static_cast<int64_t>(i) < limit; i++) items.push_back(mine[i]);
     return json{{"items", items}};

@@ -13,6 +13,7 @@ import type { TradeFieldDef } from '../../trades/fieldTypes';
 import type { PreviewReply } from '../invoiceDraft';
 import { ItemPicker, itemPickOf, type ItemPick } from '../editor/pickers';
 import { ItemQuickAdd } from '../editor/QuickAdd';
+import { ItemQuickEdit } from '../../items/editor/ItemQuickEdit';
 import type { Product } from '../../items/product';
 import { TradeFieldsSlot } from '../editor/TradeFieldsSlot';
 import { amountPaise, offersByAmount, quantityForAmount, qtyText, rowLineBase } from './byAmount';
@@ -208,6 +209,8 @@ export function InvoiceLines({ rows, onRows, preview, inclusiveDefault, taxInvoi
   const [amounts, setAmounts] = useState<Record<number, string>>({});
   // The new-item side panel: the name it opens with and the row that asked (none from "+ New item").
   const [adding, setAdding] = useState<{ name: string; key: number | null } | null>(null);
+  // The item side panel on a filled row's item.
+  const [editingItem, setEditingItem] = useState<{ id: string; key: number } | null>(null);
   const online = useOnline();
   // Last prices per row, customer and item: looked up once each, the newest typed into a row with no price.
   const [last, setLast] = useState<Record<string, LastPrice[]>>({});
@@ -308,6 +311,9 @@ export function InvoiceLines({ rows, onRows, preview, inclusiveDefault, taxInvoi
               <tr key={r.key} data-line={name}>
                 <td>
                   <div className="g-name">{name}</div>
+                  {r.product && canEditItems && (
+                    <button type="button" className="btn link" onClick={() => setEditingItem({ id: String(r.product!.id), key: r.key })}>{translate('Edit item')}</button>
+                  )}
                   <button type="button" className="btn link" onClick={() => put(r.key, (x) => ({ ...x, product: null, service: undefined, tradeFields: undefined }))}>{translate('change')}</button>
                 </td>
                 <td>{hsn || (r.product && canEditItems ? <HsnBox row={r} onSave={onSaveHsn} /> : <span className="g-danger">—</span>)}</td>
@@ -345,6 +351,10 @@ export function InvoiceLines({ rows, onRows, preview, inclusiveDefault, taxInvoi
       {canEditItems && <button type="button" className="btn link" onClick={() => setAdding({ name: '', key: null })}>{translate('+ New item')}</button>}
       {adding && canEditItems && <ItemQuickAdd name={adding.name} online={online} onClose={() => setAdding(null)}
         onDone={(row) => { const asked = adding.key; setAdding(null); added(row, asked); }} />}
+      {editingItem && canEditItems && (
+        <ItemQuickEdit id={editingItem.id} onClose={() => setEditingItem(null)}
+          onDone={(row) => { const key = editingItem.key; setEditingItem(null); put(key, (x) => (x.product ? { ...x, product: { ...x.product, ...(row as object), id: x.product.id } } : x)); }} />
+      )}
       {bad && <div className="g-danger" role="alert">{translateWith('Each line needs a quantity above 0 (up to 3 decimals){0}.', translate(', and a rate — if you type one — in rupees with up to 2 decimals'))}</div>}
     </div>
   );

@@ -2,6 +2,7 @@
 // with its GSTIN, address and what it owes, and the on-the-spot fix of GSTIN and address for users
 // allowed to edit parties.
 import { useState } from 'react';
+import { PartyQuickEdit } from '../../parties/PartyQuickEdit';
 import { createContact, updateContact } from '../../cloud/endpoints/contacts';
 import { createLocal, get, updateLocal } from '../../cloud/localdb';
 import { translate, translateWith } from '../../i18n/translate';
@@ -27,6 +28,8 @@ export function PartyCell({ customer, onCustomer, online, shopState, canAdd, can
   canAdd: boolean; canEdit: boolean; owes: number | null; showOwes: boolean; onError: (text: string | null) => void; noPlace: boolean;
 }) {
   const [fixing, setFixing] = useState(false);
+  // The party side panel on the chosen customer, and the field it opens on.
+  const [editing, setEditing] = useState<string | null>(null);
   // The name a new customer's side panel opens with; null while it is shut.
   const [adding, setAdding] = useState<string | null>(null);
   const panel = adding !== null && canAdd ? (
@@ -60,6 +63,7 @@ export function PartyCell({ customer, onCustomer, online, shopState, canAdd, can
     <div>
       <div className="row" style={{ flexWrap: 'wrap' }}>
         <strong data-testid="inv-customer">{String(customer.displayName ?? customer.name ?? '')}</strong>
+        {canEdit && <button type="button" className="btn link" onClick={() => setEditing('p-name')}>{translate('Edit customer')}</button>}
         {canEdit && <button type="button" className="btn link" onClick={() => setFixing(true)}>
           {gstin || billing ? translate('Edit details') : translate('Add GSTIN & address')}</button>}
         <button type="button" className="btn link" onClick={() => onCustomer(null)}>{translate('Change')}</button>
@@ -71,7 +75,11 @@ export function PartyCell({ customer, onCustomer, online, shopState, canAdd, can
         {typeof customer.phone === 'string' && customer.phone && <span>{customer.phone}</span>}
         {showOwes && owes !== null && owes > 0 && <span>{translateWith('Owes {0}', formatMoney(owes))}</span>}
       </div>
-      {noPlace && <NoStateNotice contact={customer} />}
+      {noPlace && <NoStateNotice contact={customer} onFix={canEdit ? () => setEditing('p-state') : undefined} />}
+      {editing && (
+        <PartyQuickEdit id={String(customer.id)} focus={editing} onClose={() => setEditing(null)}
+          onDone={(p) => onCustomer(p as unknown as Party)} />
+      )}
       {panel}
       {fixing && <AddressFix customer={customer} online={online} onDone={(p) => { onCustomer(p); setFixing(false); }} onClose={() => setFixing(false)} />}
     </div>

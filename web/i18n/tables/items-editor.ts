@@ -1,6 +1,7 @@
 // Texts of the item editor, its GST block, photo, sizes and stock card, and item categories.
 export default {
   hi: {
+    'Edit item': 'सामान का विवरण बदलें',
     ' under notification {0}': ' अधिसूचना {0} के तहत',
     ' · MRP {0} on the pack': ' · पैक पर MRP {0}',
     ' · Margin {0}': ' · मार्जिन {0}',
@@ -294,6 +295,7 @@ export default {
     '“{0}” was saved.': '“{0}” सेव हो गया।',
   },
   gu: {
+    'Edit item': 'માલની વિગત બદલો',
     ' under notification {0}': ' જાહેરનામા {0} હેઠળ',
     ' · MRP {0} on the pack': ' · પેક પર MRP {0}',
     ' · Margin {0}': ' · માર્જિન {0}',

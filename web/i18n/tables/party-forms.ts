@@ -1,6 +1,8 @@
 // Texts of the party editor, the add form, the GSTIN look-up and the parties desk.
 export default {
   hi: {
+    'Edit customer': 'ग्राहक का विवरण बदलें',
+    'Edit party': 'पार्टी का विवरण बदलें',
     'Advances held {0} — paid ahead, not taken off the amount above.': 'अग्रिम जमा {0} — पहले से दिया गया, ऊपर की रकम से घटाया नहीं गया।',
     'By their ledger, opening balance included.': 'इनके खाते के हिसाब से, शुरुआती बकाया मिलाकर।',
     'By their ledger: {0}. Their saved balance differs — an opening balance or an older bill usually explains it. Your CA can confirm.': 'इनके खाते के हिसाब से: {0}। सहेजा हुआ बकाया अलग है — अक्सर शुरुआती बकाया या कोई पुराना बिल इसकी वजह होता है। आपके CA पक्का कर सकते हैं।',
@@ -78,6 +80,8 @@ export default {
     'not yet sent': 'अभी भेजा नहीं',
   },
   gu: {
+    'Edit customer': 'ગ્રાહકની વિગત બદલો',
+    'Edit party': 'પાર્ટીની વિગત બદલો',
     'Advances held {0} — paid ahead, not taken off the amount above.': 'એડવાન્સ જમા {0} — અગાઉથી આપેલું, ઉપરની રકમમાંથી બાદ નથી કર્યું.',
     'By their ledger, opening balance included.': 'તેમના ખાતા મુજબ, શરૂઆતની બાકી સાથે.',
     'By their ledger: {0}. Their saved balance differs — an opening balance or an older bill usually explains it. Your CA can confirm.': 'તેમના ખાતા મુજબ: {0}. સાચવેલી બાકી અલગ છે — મોટે ભાગે શરૂઆતની બાકી અથવા કોઈ જૂનું બિલ કારણ હોય છે. તમારા CA ખાતરી કરી શકે.',
