@@ -7,7 +7,7 @@
 // are kept under e2e/artifacts/. Talks only to the stand-in cloud on 127.0.0.1.
 import { test, after, before } from 'node:test';
 import assert from 'node:assert/strict';
-import { screenshot } from './lib.mjs';
+import { screenshotsAtSizes, until } from './lib.mjs';
 import { TEA_BARCODE, openCounter, scanTeaAndPay, sellTeaForCash, startBuiltStand } from './counterFlow.mjs';
 
 const PIN = '4826';
@@ -26,14 +26,7 @@ before(async () => {
 after(async () => { await stand?.stop(); });
 
 /** A screenshot at each size, back at the first after. */
-async function shots(name) {
-  for (const s of SIZES) {
-    await page.setViewportSize(s);
-    await new Promise((r) => setTimeout(r, 150));
-    await screenshot(page, `${name}-${s.width}x${s.height}`);
-  }
-  await page.setViewportSize(SIZES[0]);
-}
+const shots = (name) => screenshotsAtSizes(page, name, SIZES);
 
 const lines = () => page.evaluate(() => [...document.querySelectorAll('.pos-line')].map((l) => [
   l.querySelector('.pos-name').textContent, l.querySelector('input[aria-label="Quantity"]').value]));
@@ -47,15 +40,6 @@ const shiftControl = () => page.locator('[data-shift-control]');
 const cloudPayments = async () => {
   const r = await cloud.request('GET', '/payments?page=1&limit=100', undefined, owner.accessToken);
   return r.body.data.items ?? r.body.data;
-};
-const until = async (what, fn, ms = 30000) => {
-  const end = Date.now() + ms;
-  for (;;) {
-    const v = await fn();
-    if (v) return v;
-    if (Date.now() > end) throw new Error(`waited ${ms} ms for ${what}`);
-    await new Promise((r) => setTimeout(r, 250));
-  }
 };
 const sellCash = async () => { const saved = await sellTeaForCash(page); await saved.getByRole('button', { name: 'New sale' }).click(); };
 const sellUpi = async () => {

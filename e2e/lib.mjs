@@ -91,6 +91,30 @@ export async function screenshot(page, name) {
   return path;
 }
 
+/** The two window sizes screens are looked at in. */
+export const LOOK_SIZES = [{ width: 1440, height: 900 }, { width: 1024, height: 600 }];
+
+/** A screenshot at each size (named with it), back at the first size after. */
+export async function screenshotsAtSizes(page, name, sizes = LOOK_SIZES) {
+  for (const s of sizes) {
+    await page.setViewportSize(s);
+    await new Promise((r) => setTimeout(r, 150));
+    await screenshot(page, `${name}-${s.width}x${s.height}`);
+  }
+  await page.setViewportSize(sizes[0]);
+}
+
+/** Asks fn every 250 ms until it gives something true, which it returns; fails after ms. */
+export async function until(what, fn, ms = 30000) {
+  const end = Date.now() + ms;
+  for (;;) {
+    const v = await fn();
+    if (v) return v;
+    if (Date.now() > end) throw new Error(`waited ${ms} ms for ${what}`);
+    await new Promise((r) => setTimeout(r, 250));
+  }
+}
+
 /** The cloud port a shell built by `make build-google` has in it, kept in its build folder. */
 export function shellBuildPort(build) {
   const file = join(build, 'port');

@@ -4,7 +4,7 @@
 // screenshots at 1440 x 900 and 1024 x 600 under e2e/artifacts/. Talks only to 127.0.0.1.
 import { test, after, before } from 'node:test';
 import assert from 'node:assert/strict';
-import { screenshot } from './lib.mjs';
+import { screenshotsAtSizes, until } from './lib.mjs';
 import { openCounter, startBuiltStand } from './counterFlow.mjs';
 
 const PIN = '4826';
@@ -18,23 +18,7 @@ before(async () => {
 });
 after(async () => { await stand?.stop(); });
 
-async function shots(name) {
-  for (const s of SIZES) {
-    await page.setViewportSize(s);
-    await new Promise((r) => setTimeout(r, 150));
-    await screenshot(page, `${name}-${s.width}x${s.height}`);
-  }
-  await page.setViewportSize(SIZES[0]);
-}
-const until = async (what, fn, ms = 30000) => {
-  const end = Date.now() + ms;
-  for (;;) {
-    const v = await fn();
-    if (v) return v;
-    if (Date.now() > end) throw new Error(`waited ${ms} ms for ${what}`);
-    await new Promise((r) => setTimeout(r, 250));
-  }
-};
+const shots = (name) => screenshotsAtSizes(page, name, SIZES);
 const cloudParties = async (name) => {
   const r = await stand.cloud.request('GET', `/contacts?page=1&limit=20&search=${encodeURIComponent(name)}`, undefined, owner.accessToken);
   return (r.body.data.items ?? r.body.data).filter((c) => c.displayName === name);
