@@ -120,7 +120,11 @@ testNeeding(!existsSync(BIN) && `no stand-in cloud at ${BIN} (make build makes i
       }
       const charges = [];
       for (let k = r(3); k > 0; k--) {
-        charges.push({ name: 'Packing', amountPaise: 1 + r(50_000), gstRateBps: [0, 500, 1200, 1800][r(4)], pureAgent: r(4) === 0 });
+        {
+          // A charge paid on the customer's behalf carries the receipt it was paid against.
+          const pureAgent = r(4) === 0;
+          charges.push({ name: 'Packing', amountPaise: 1 + r(50_000), gstRateBps: [0, 500, 1200, 1800][r(4)], pureAgent, ...(pureAgent ? { receiptNo: `RCPT-${1000 + r(9000)}` } : {}) });
+        }
       }
       const billDiscountBps = r(3) === 0 ? r(3000) : 0;
       const billDiscountPaise = r(3) === 0 ? r(200_000) : 0;

@@ -101,7 +101,7 @@ test('a 22K ring by weight with stones and old gold is billed at the hand-worked
   await page.getByRole('button', { name: 'Done' }).click();
   await page.getByTestId('old-gold-note').filter({ hasText: `Old gold ≈ ${rupees(OLD_GOLD)} — taken as a payment on this bill` }).waitFor({ timeout: 10000 });
 
-  await page.waitForFunction((t) => document.querySelector('[data-testid="doc-total"]')?.textContent === t, `Total${rupees(TOTAL)}`, { timeout: 20000 });
+  await page.waitForFunction((t) => document.querySelector('[data-testid="doc-total"]')?.textContent === t, `Total Payable${rupees(TOTAL)}`, { timeout: 20000 });
   const toTop = () => page.evaluate(() => document.querySelector('.doc-editor')?.scrollIntoView({ block: 'start' }));
   await toTop();
   await screenshot(page, 'jewellery-editor-1440');

@@ -95,7 +95,8 @@ test('a chemist\'s H1 bill waits for the patient, the doctor and the registratio
   }, null, { timeout: 20000 });
   await bothSizes(page, 'pharmacy-bill');
 
-  await save.click();
+  // Ctrl+S saves the draft and reopens it in place (the button goes on to the bill list).
+  await page.keyboard.press('Control+s');
   await page.getByRole('heading', { name: 'Edit Draft Invoice' }).waitFor({ timeout: 20000 });
   const drafts = await stand.cloud.request('GET', '/invoices?page=1&limit=5', undefined, rows.token);
   const saved = (drafts.body.data.items ?? drafts.body.data)[0];
@@ -130,7 +131,7 @@ test('a coupon and points take their exact amounts off a grocery bill, and the c
 
   const want = before - 5000 - 400 * 25;
   await page.waitForFunction((t) => document.querySelector('[data-testid="doc-total"]')?.textContent === t && !document.querySelector('.inv-pricing'),
-    `Total${rupees(want)}`, { timeout: 20000 });
+    `Total Payable${rupees(want)}`, { timeout: 20000 });
   await bothSizes(page, 'offers-bill');
 
   await page.keyboard.press('Control+s');
