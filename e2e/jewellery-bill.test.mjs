@@ -46,6 +46,9 @@ async function prepareShop(cloud) {
       wastage: '2', makingDisc: '10', stoneValue: '3587.80' },
   }, t);
   assert.equal(ring.status, 201, JSON.stringify(ring.body));
+  // Its stock goes in as a stock entry: this shop does not sell past zero.
+  const stocked = await cloud.request('POST', '/inventory/stock-entries', { direction: 'IN', lines: [{ productId: ring.body.data.id, quantity: '2' }] }, t);
+  assert.ok(stocked.status < 300, JSON.stringify(stocked.body));
   const list = async (path) => { const r = await cloud.request('GET', path, undefined, t); return r.body.data.items ?? r.body.data; };
   return { token: t, products: await list('/products?page=1&limit=100'), contacts: await list('/contacts?page=1&limit=100') };
 }
@@ -134,10 +137,13 @@ test('a 22K ring by weight with stones and old gold is billed at the hand-worked
 
   // The same ring at the counter.
   await page.getByRole('navigation', { name: 'Counter' }).getByRole('button', { name: 'New sale' }).click();
-  const tile = page.getByRole('button', { name: /Gold ring 22K with ruby/ }).first();
-  await tile.waitFor({ timeout: 20000 });
-  await tile.filter({ hasText: rupees(UNIT) }).waitFor({ timeout: 15000 }); // the tile shows the day's price, not the catalogue's
-  await tile.click();
+  // A jeweller's counter is the weight counter: the ornament's card is priced from the day's rate.
+  const pick = page.getByRole('button', { name: /Gold ring 22K with ruby/ }).first();
+  await pick.waitFor({ timeout: 20000 });
+  await pick.click();
+  const card = page.getByRole('region', { name: 'Gold ring 22K with ruby' });
+  await card.getByText(rupees(UNIT), { exact: true }).waitFor({ timeout: 15000 }); // the day's price, not the catalogue's
+  await card.getByRole('button', { name: 'Add to bill' }).click();
   const pay = page.getByRole('button', { name: new RegExp(`^Pay ${rupees(TOTAL).replace(/[.₹]/g, (c) => `\\${c}`)}`) });
   await pay.waitFor({ timeout: 15000 });
   const detail = page.getByTestId('line-detail');
