@@ -12,7 +12,7 @@ import { availableParallelism, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { launchBrowser, startPreview } from '../e2e/lib.mjs';
 import { DEVCLOUD_SEED, startDevcloud } from '../e2e/devcloud.mjs';
-import { bigShopItems, storedProducts } from './lib/pulled.mjs';
+import { bigShopItems, storedProducts, signInToCounter } from './lib/pulled.mjs';
 
 const ITEMS = Number(process.env.BENCH_ITEMS) || 100_000;
 const SCANS = 200;
@@ -66,11 +66,7 @@ async function unlock(page) {
 try {
   const page = await browser.context.newPage();
   await page.addInitScript(WATCH);
-  await page.goto(web.url);
-  await page.getByLabel('Email or mobile number').fill('ramesh@ganesh-kirana.example');
-  await page.getByLabel('Password', { exact: true }).fill(cloud.password);
-  await page.getByRole('button', { name: 'Sign In' }).click();
-  await page.getByText('Who is at the counter?').waitFor({ timeout: 20000 });
+  await signInToCounter(page, web.url, 'ramesh@ganesh-kirana.example', cloud.password);
 
   // The app's sync pulls the items (a pull takes at most 200 pages; "online" asks for the next run).
   const t0 = Date.now();

@@ -5,6 +5,7 @@
 // Aims: the form filled under 200 ms; the grid of 100 saved in a few seconds. Talks only to its
 // own stand-in cloud on a free loopback port (the build's cloud address is routed to it).
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { signInToCounter } from './lib/pulled.mjs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { launchBrowser, startPreview } from '../e2e/lib.mjs';
@@ -39,11 +40,7 @@ const q = (list, p) => list[Math.min(list.length - 1, Math.max(0, Math.ceil(p * 
 try {
   const page = await browser.context.newPage();
   await page.setViewportSize({ width: 1440, height: 900 });
-  await page.goto(web.url);
-  await page.getByLabel('Email or mobile number').fill('farhan@libas-fashion.example');
-  await page.getByLabel('Password', { exact: true }).fill(cloud.password);
-  await page.getByRole('button', { name: 'Sign In' }).click();
-  await page.getByText('Who is at the counter?').waitFor({ timeout: 20000 });
+  await signInToCounter(page, web.url, 'farhan@libas-fashion.example', cloud.password);
   // This computer's store as a pull leaves it, in slices.
   for (let i = 0; i < made.length; i += 10_000) await seedLocalStore(page, { products: made.slice(i, i + 10_000) });
   await page.reload();

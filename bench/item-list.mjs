@@ -8,7 +8,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { launchBrowser, startPreview } from '../e2e/lib.mjs';
 import { DEVCLOUD_SEED, startDevcloud } from '../e2e/devcloud.mjs';
-import { bigShopItems, waitForPull } from './lib/pulled.mjs';
+import { bigShopItems, waitForPull, signInToCounter } from './lib/pulled.mjs';
 
 const ITEMS = Number(process.env.BENCH_ITEMS) || 100_000;
 const PIN = '4826';
@@ -31,11 +31,7 @@ const pct = (list, q) => { const s = [...list].sort((a, b) => a - b); return s[M
 try {
   const page = await browser.context.newPage();
   await page.setViewportSize({ width: 1440, height: 900 });
-  await page.goto(web.url);
-  await page.getByLabel('Email or mobile number').fill('ramesh@ganesh-kirana.example');
-  await page.getByLabel('Password', { exact: true }).fill(cloud.password);
-  await page.getByRole('button', { name: 'Sign In' }).click();
-  await page.getByText('Who is at the counter?').waitFor({ timeout: 20000 });
+  await signInToCounter(page, web.url, 'ramesh@ganesh-kirana.example', cloud.password);
   await waitForPull(page, ITEMS);
   await page.getByRole('button', { name: /Ramesh/ }).click();
   await page.keyboard.type(PIN);

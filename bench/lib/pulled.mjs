@@ -38,3 +38,12 @@ export function bigShopItems(count, more = () => ({})) {
   }
   return out;
 }
+
+/** Opens the app and signs in with the demo password, up to the counter's "who is here" screen. */
+export async function signInToCounter(page, url, email, password) {
+  await page.goto(url);
+  await page.getByLabel('Email or mobile number').fill(email);
+  await page.getByLabel('Password', { exact: true }).fill(password);
+  await page.getByRole('button', { name: 'Sign In' }).click();
+  await page.getByText('Who is at the counter?').waitFor({ timeout: 20000 });
+}
