@@ -4,8 +4,8 @@ import { failure, fakeFetch } from '../../cloud/fakeCloud.testkit';
 import { forgetKeptForTests, loadKept } from '../../cloud/kept';
 import { newInstallId } from '../../cloud/ids';
 import { meta, resetLocalDbForTests } from '../../cloud/localdb';
-import { blankForm } from './form';
-import { heldKey, parkedKey, type HeldBill } from './keep';
+import { blankForm, blankRow } from './form';
+import { heldKey, parkedKey, writeParked, type HeldBill } from './keep';
 import { InvoiceEditor } from './InvoiceEditor';
 
 const business = { id: 'b1', registrationType: 'regular', stateCode: '24', role: 'owner' };
@@ -58,5 +58,22 @@ describe('taking a held bill back', () => {
     expect(localStorage.getItem(heldKey('b1'))).toBeNull();
     // Read once: the parked copy is gone after the editor opened on it.
     await waitFor(async () => expect(await meta(parkedKey('b1'))).toBeUndefined(), WAIT);
+  });
+});
+
+describe('the save gate', () => {
+  const rum = { id: 'p1', name: 'Rum 750 ml', unit: 'BTL', sellingPricePaise: 50000, defaultGstRateBps: 0, hsnCode: '2208', isLiquor: true, isActive: true };
+  const soap = { id: 'p2', name: 'Soap', unit: 'PCS', sellingPricePaise: 4000, defaultGstRateBps: 1800, hsnCode: '3401', isActive: true };
+  it.each([
+    ['liquor in a shop without bar mode', business, rum, '24', 'Liquor can be billed only when bar mode is on. Remove the liquor lines or switch bar mode on.'],
+    ['a composition shop billing another state', { ...business, registrationType: 'composition' }, soap, '27',
+      'A composition shop cannot make a bill to another state. Ask your CA.'],
+  ])('%s: the refusal shows and nothing can be saved', ROOM, async (_what, shop, item, state, text) => {
+    vi.spyOn(navigator, 'onLine', 'get').mockReturnValue(false);
+    await writeParked('b1', { ...blankForm('2026-12-01'), customer: { id: 'ct_1', displayName: 'Mehta', stateCode: state },
+      rows: [{ ...blankRow(), product: item, quantity: '1' }] });
+    render(<InvoiceEditor go={vi.fn()} business={shop} />);
+    expect(await screen.findByText(text, {}, WAIT)).toBeTruthy();
+    for (const name of ['Review & Save', 'Save as Draft']) expect((screen.getByRole('button', { name }) as HTMLButtonElement).disabled).toBe(true);
   });
 });

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { Product } from '../../items/product';
 import { blankForm, blankHeader, blankRow, type InvoiceForm, type InvoiceFormRow, type Party } from './form';
-import { canSave, hasRowErrors, invoiceChecks, slabKeyOf, type CheckContext, type SaveGate } from './checks';
+import { canSave, compositionRefusal, hasRowErrors, invoiceChecks, NO_TRADE_BLOCKS, slabKeyOf, type CheckContext, type SaveGate, type TradeBlocks } from './checks';
 import { estimateBill } from './details/estimate';
 
 type Item = Product & { id: string };
@@ -16,9 +16,16 @@ const form = (rows: InvoiceFormRow[], patch: Partial<InvoiceForm> = {}): Invoice
 const CTX: CheckContext = {
   taxInvoice: true, billDay: '2026-12-01', inclusiveDefault: false, roundOn: false, online: true, docKindKnown: true, priceListChosen: false,
   estimate: null, previewTotal: null, previewRefusal: null, previewBelowMin: false, stock: [], role: 'owner', belowMinPriceBlockStaff: false,
-  credit: { blocked: false, lifted: false },
+  credit: { blocked: false, lifted: false }, gstQuestions: null, trade: NO_TRADE_BLOCKS,
 };
-const GATE: SaveGate = { dateBlocks: false, paidValid: true, blocking: null, slabAckKey: '', saving: false, loaded: true, sections: [] };
+const GATE: SaveGate = { dateBlocks: false, paidValid: true, blocking: null, composition: null, slabAckKey: '', saving: false, loaded: true, sections: [] };
+// Soap's HSN 3401 has two rates here: the clerk must say which one the item is.
+const SOAP_QUESTION = [{ kind: 'HSN' as const, prefix: '3401', except: [], options: [{ variant: 'bar', rateBps: 500 }, { variant: 'liquid', rateBps: 1800 }] }];
+// Every trade refusal at once, in the order the clerk must meet them.
+const ALL_TRADE: TradeBlocks = {
+  liquor: 'liquor', fssai: 'fssai', tobacco: 'tobacco', medicineAtPrice: 'at price', jewellery: ['future', 'making cap'],
+  expired: 'expired', schedule: 'schedule', offers: 'coupon',
+};
 
 describe('the blocking checks', () => {
   it.each<[string, InvoiceForm, Partial<CheckContext>, string | null]>([
@@ -52,6 +59,20 @@ describe('the blocking checks', () => {
     ['credit block, staff', form([row({})]), { role: 'staff', credit: { blocked: true, lifted: false } },
       'This party is past its credit limit or has overdue bills. Only the owner can bill them now.'],
     ['credit block lifted', form([row({})]), { credit: { blocked: true, lifted: true } }, null],
+    ['an open GST question', form([row({})]), { gstQuestions: SOAP_QUESTION },
+      'Soap: answer the GST question on the line first — this HSN has more than one rate.'],
+    ['an answered GST question', form([row({ product: { ...soap, gstVariant: 'bar' } })]), { gstQuestions: SOAP_QUESTION }, null],
+    ['no GST question on a bill of supply', form([row({})]), { gstQuestions: SOAP_QUESTION, taxInvoice: false }, null],
+    ['the GST question comes before the offline slabs', form([row({ product: { ...kurta, hsnCode: '3401', gstRateSlabs: undefined } as Item })]),
+      { gstQuestions: SOAP_QUESTION, online: false }, 'Kurta: answer the GST question on the line first — this HSN has more than one rate.'],
+    ['a ₹0 bill before the trade refusals', form([row({})]), { previewTotal: 0, trade: ALL_TRADE }, 'This bill comes to ₹0. Check the prices and the discount.'],
+    ['the trade refusals before the lowest price', form([row({ priceOverride: '80', product: { ...soap, minSellingPricePaise: 9000 } })]),
+      { role: 'staff', belowMinPriceBlockStaff: true, trade: { ...NO_TRADE_BLOCKS, offers: 'coupon' } }, 'coupon'],
+    ['the trade refusals before the stock and the credit', form([row({})]),
+      { trade: { ...NO_TRADE_BLOCKS, fssai: 'fssai' }, credit: { blocked: true, lifted: false },
+        stock: [{ productId: 'p1', short: true, policy: 'BLOCK', onHandQuantity: '0', reservedQuantity: '0', requiredQuantity: '1' }] }, 'fssai'],
+    ['a service without SAC before liquor', form([row({ product: null, service: { id: 's1', name: 'Repair', sellingPricePaise: 500 } })]),
+      { trade: { ...NO_TRADE_BLOCKS, liquor: 'liquor' } }, 'Repair: no SAC code on the service. Set it under Services, then bill it.'],
   ])('%s', (_what, f, patch, want) => {
     expect(invoiceChecks(f, { ...CTX, ...patch })).toBe(want);
   });
@@ -60,6 +81,17 @@ describe('the blocking checks', () => {
     const f = form([row({ priceOverride: '0' })], { charges: [] });
     const ctx = { ...CTX, online: false };
     expect(invoiceChecks(f, { ...ctx, estimate: estimateBill(f, ctx) })).toBe('This bill comes to ₹0. Check the prices and the discount.');
+  });
+
+  it('the trade refusals come in their order: each shows once those before it are mended', () => {
+    const order: Array<[keyof TradeBlocks, string]> = [['liquor', 'liquor'], ['fssai', 'fssai'], ['tobacco', 'tobacco'], ['medicineAtPrice', 'at price'],
+      ['jewellery', 'future'], ['expired', 'expired'], ['schedule', 'schedule'], ['offers', 'coupon']];
+    let trade: TradeBlocks = ALL_TRADE;
+    for (const [key, text] of order) {
+      expect(invoiceChecks(form([row({})]), { ...CTX, trade })).toBe(text);
+      trade = { ...trade, [key]: key === 'jewellery' ? [] : null };
+    }
+    expect(invoiceChecks(form([row({})]), { ...CTX, trade })).toBeNull();
   });
 
   it('only the first problem shows: a service without SAC before a bill discount too big', () => {
@@ -89,6 +121,19 @@ describe('row errors and the save gate', () => {
     expect(canSave(form([blankRow()]), null, GATE)).toBe(false);
     for (const g of [{ paidValid: false }, { blocking: 'x' }, { saving: true }, { loaded: false }, { dateBlocks: true }])
       expect(canSave(f, null, { ...GATE, ...g })).toBe(false);
+  });
+
+  it.each<[string, Parameters<typeof compositionRefusal>[0], string | null]>([
+    ['to another state', { isNew: true, composition: true, sellerState: '24', place: '27' }, 'A composition shop cannot make a bill to another state. Ask your CA.'],
+    ['an export', { isNew: true, composition: true, sellerState: '24', place: '96' }, 'A composition shop cannot make a bill to another state. Ask your CA.'],
+    ['in its own state', { isNew: true, composition: true, sellerState: '24', place: '24' }, null],
+    ['with the place not known', { isNew: true, composition: true, sellerState: '24', place: null }, null],
+    ['with its own state not known', { isNew: true, composition: true, sellerState: null, place: '27' }, null],
+    ['a regular shop', { isNew: true, composition: false, sellerState: '24', place: '27' }, null],
+    ['a saved bill being corrected', { isNew: false, composition: true, sellerState: '24', place: '27' }, null],
+  ])('the composition rule: %s', (_what, x, want) => {
+    expect(compositionRefusal(x)).toBe(want);
+    expect(canSave(form([row({})]), null, { ...GATE, composition: compositionRefusal(x) })).toBe(want === null);
   });
 
   it('a serial-tracked row needs exactly its serials', () => {

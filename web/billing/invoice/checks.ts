@@ -6,7 +6,9 @@ import { toBps, toPaise, toQtyMillis } from '../../shell/format';
 import { priceLine, slabMovesKey, type PricedBill } from '../arithmetic';
 import { gstRateOf, needsRateSlabs } from '../gstRate';
 import type { StockCheck } from '../invoiceDraft';
-import { isOwnerAdminOrAccountant } from '../settings';
+import { isOwnerAdminOrAccountant, type GstQuestion } from '../settings';
+import { compositionWarning } from '../warnings';
+import { openRateQuestion } from '../../items/editor/formPlan';
 import { isFilled, neededSerials, rowQty, type InvoiceForm, type InvoiceFormRow } from './form';
 import { chargeBlocks } from './details/charges';
 import { ewayBad } from './details/billDetails';
@@ -27,6 +29,24 @@ export function hasRowErrors(f: InvoiceForm, sections: readonly string[] | null 
   return f.rows.some(rowReadError) || billDiscountOf(f) === null || f.charges.some((c) => chargeBlocks(c, sections)) || ewayBad(f.header);
 }
 
+/**
+ * The trade and shop rules' own refusals, already in words, each in its place among the checks:
+ * liquor, FSSAI, tobacco, a scheduled medicine's discount, the jewellery refusals (in their own
+ * order), an expired medicine, the schedule's paperwork, the coupon or points.
+ */
+export interface TradeBlocks {
+  liquor: string | null;
+  fssai: string | null;
+  tobacco: string | null;
+  medicineAtPrice: string | null;
+  jewellery: readonly string[];
+  expired: string | null;
+  schedule: string | null;
+  offers: string | null;
+}
+
+export const NO_TRADE_BLOCKS: TradeBlocks = { liquor: null, fssai: null, tobacco: null, medicineAtPrice: null, jewellery: [], expired: null, schedule: null, offers: null };
+
 export interface CheckContext extends EstimateContext {
   online: boolean;
   /** False when the seller's document kind cannot be told on this computer. */
@@ -42,11 +62,15 @@ export interface CheckContext extends EstimateContext {
   role: string | null;
   belowMinPriceBlockStaff: boolean;
   credit: { blocked: boolean; lifted: boolean };
+  /** The kept GST questions of codes with more than one rate. */
+  gstQuestions: readonly GstQuestion[] | null;
+  trade: TradeBlocks;
 }
 
 export const NO_GST_RATE_CHECK = markText('{0}: no GST rate on the item. Set it under Inventory, then bill it.');
 export const NO_SAC_CHECK = markText('{0}: no SAC code on the service. Set it under Services, then bill it.');
 export const NO_SERVICE_PRICE_CHECK = markText('{0}: this service has no price — type the price on the line.');
+export const GST_QUESTION_CHECK = markText('{0}: answer the GST question on the line first — this HSN has more than one rate.');
 export const NEEDS_SLABS_CHECK = markText("{0}: connect once to read this item's GST rate.");
 export const LINE_DISCOUNT_CHECK = markText('The discount on {0} is more than the line is worth.');
 export const BILL_DISCOUNT_CHECK = markText('The discount on the whole bill is more than the bill is worth.');
@@ -108,6 +132,7 @@ export function invoiceChecks(f: InvoiceForm, ctx: CheckContext): string | null 
     () => first(services.filter((r) => !String(r.service!.sacCode ?? '').trim()), NO_SAC_CHECK),
     () => (ctx.online && ctx.priceListChosen ? null
       : first(services.filter((r) => !r.priceOverride.trim() && typeof r.service!.sellingPricePaise !== 'number'), NO_SERVICE_PRICE_CHECK)),
+    () => (ctx.taxInvoice ? first(goods.filter((r) => openRateQuestion(ctx.gstQuestions, r.product!) !== null), GST_QUESTION_CHECK) : null),
     () => (!ctx.online && ctx.taxInvoice ? first(goods.filter((r) => needsRateSlabs(r.product!)), NEEDS_SLABS_CHECK) : null),
     () => { const r = filled.find((x) => lineDiscountTooBig(x, ctx)); return r ? translateWith(LINE_DISCOUNT_CHECK, nameOf(r)) : null; },
     () => (billDiscountTooBig(f, ctx) ? translateWith(BILL_DISCOUNT_CHECK) : null),
@@ -117,6 +142,14 @@ export function invoiceChecks(f: InvoiceForm, ctx: CheckContext): string | null 
       const total = ctx.previewTotal ?? (ctx.online ? null : ctx.estimate?.bill.totalPaise ?? null);
       return filled.length && total === 0 ? translateWith(ZERO_BILL_CHECK) : null;
     },
+    () => ctx.trade.liquor,
+    () => ctx.trade.fssai,
+    () => ctx.trade.tobacco,
+    () => ctx.trade.medicineAtPrice,
+    () => ctx.trade.jewellery[0] ?? null,
+    () => ctx.trade.expired,
+    () => ctx.trade.schedule,
+    () => ctx.trade.offers,
     () => (!isOwnerAdminOrAccountant(ctx.role) && ctx.belowMinPriceBlockStaff && (belowMinLocally(filled, ctx) || ctx.previewBelowMin)
       ? translateWith(BELOW_MIN_CHECK) : null),
     () => (ctx.online && ctx.stock.some((s) => s.short && s.policy === 'BLOCK') ? translateWith(STOCK_BLOCK_CHECK) : null),
@@ -129,11 +162,22 @@ export function invoiceChecks(f: InvoiceForm, ctx: CheckContext): string | null 
   return null;
 }
 
+/**
+ * A new bill of a composition shop to another state (an export included) is refused; a saved bill
+ * being corrected is left to the cloud.
+ */
+export function compositionRefusal(x: { isNew: boolean; composition: boolean; sellerState: string | null; place: string | null }): string | null {
+  if (!x.isNew || !x.composition) return null;
+  return compositionWarning({ registrationType: 'composition', viaApp: false, sellerState: x.sellerState, placeOfSupply: x.place });
+}
+
 export interface SaveGate {
   dateBlocks: boolean;
   /** The "Paid now" amounts read and stay within the bill. */
   paidValid: boolean;
   blocking: string | null;
+  /** The composition rule's refusal of a new bill. */
+  composition: string | null;
   /** The key of the slab moves the clerk acknowledged. */
   slabAckKey: string;
   saving: boolean;
@@ -149,6 +193,6 @@ export function canSave(f: InvoiceForm, estimate: PricedBill | null, g: SaveGate
   const filled = f.rows.filter(isFilled);
   const slabs = slabKeyOf(estimate);
   return !g.dateBlocks && f.customer !== null && filled.length > 0 && !hasRowErrors(f, g.sections) && g.paidValid && g.blocking === null
-    && filled.every((r) => !r.product?.tracksSerials || (r.serials?.length ?? 0) === neededSerials(r))
+    && g.composition === null && filled.every((r) => !r.product?.tracksSerials || (r.serials?.length ?? 0) === neededSerials(r))
     && (slabs === '' || slabs === g.slabAckKey) && !g.saving && g.loaded;
 }

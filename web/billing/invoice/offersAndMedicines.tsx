@@ -66,6 +66,8 @@ export interface TradeRules {
   draftForm: InvoiceForm;
   pointsRedeem: number;
   blocks: string[];
+  /** The blocks by what they are about, for the editor's ordered checks. */
+  ordered: { atPrice: string | null; expired: string | null; schedule: string | null; offers: string | null };
   patientCard: ReactNode;
   offersCard: ReactNode;
   rowExtra: (row: InvoiceFormRow, change: (patch: Partial<InvoiceFormRow>) => void, short: boolean) => ReactNode;
@@ -173,6 +175,9 @@ export function useTradeRules({ form, setForm, shop, business, trade, hRx, onlin
   const doctors = useMemo(() => doctorChoices(customerFields?.regularDoctor as string | undefined, bills, reply), [customerFields, bills, reply]);
 
   const blocks = [...checks.blocks.map((t) => translate(t)), ...(loyaltyOn && onBill.problem ? [offerProblemText(onBill.problem)] : [])];
+  const tr = (t: string | null) => (t ? translate(t) : null);
+  const ordered = { atPrice: tr(checks.named.atPrice), expired: tr(checks.named.expired), schedule: tr(checks.named.schedule),
+    offers: loyaltyOn && onBill.problem ? offerProblemText(onBill.problem) : null };
   // The editor always asks the patient address, even where the trade's fields leave it out.
   const more = (
     <>
@@ -212,6 +217,7 @@ export function useTradeRules({ form, setForm, shop, business, trade, hRx, onlin
     draftForm,
     pointsRedeem: loyaltyOn ? onBill.points : 0,
     blocks,
+    ordered,
     patientCard: checks.patientCard && filled.length > 0 ? (
       <PatientCard value={patient} onChange={(v) => setForm((f) => ({ ...f, patient: v }))} doctors={doctors} hint={checks.hint} warn={left}
         onLeave={() => setLeft(true)} licence={checks.licence} mrpPct={checks.mrpPct} warnings={checks.warnings} consultNote={checks.consultNote} more={more} />

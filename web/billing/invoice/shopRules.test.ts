@@ -22,6 +22,9 @@ describe('shop-wide rules on a bill', () => {
     expect(shopRules({ industryType: 'restaurant', fssaiNo: '10720021000123' }, lines, true, false)).toEqual({
       blocks: ['Liquor can be billed only when bar mode is on. Remove the liquor lines or switch bar mode on.', 'Tobacco and pan masala cannot be billed in Quorvel yet. Remove Gutka.'],
       notes: ['Fertiliser sold under the government subsidy goes through the government POS device (Aadhaar). This bill is not the subsidy record and does not replace that step.'],
+      liquor: 'Liquor can be billed only when bar mode is on. Remove the liquor lines or switch bar mode on.',
+      fssai: null,
+      tobacco: 'Tobacco and pan masala cannot be billed in Quorvel yet. Remove Gutka.',
     });
     expect(shopRules({ barMode: true }, lines.slice(0, 1), true, false).blocks).toEqual([]);
   });

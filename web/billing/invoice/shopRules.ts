@@ -15,16 +15,27 @@ const digits = (hsn: unknown): string => String(hsn ?? '').replace(/\D/g, '');
 export const isTobacco = (hsn: unknown): boolean => /^24\d{2}/.test(digits(hsn)) || digits(hsn) === '21069020';
 export const isSubsidisedFertiliser = (hsn: unknown): boolean => /^310[1-5]/.test(digits(hsn));
 
-export function shopRules(business: ShopRuleBusiness | null | undefined, lines: readonly ShopRuleLine[], online: boolean, sellsFood: boolean):
-  { blocks: string[]; notes: string[] } {
+export interface ShopRuleResult {
+  blocks: string[];
+  notes: string[];
+  /** The blocks by what they are about, for the editor's ordered checks. */
+  liquor: string | null;
+  fssai: string | null;
+  tobacco: string | null;
+}
+
+export function shopRules(business: ShopRuleBusiness | null | undefined, lines: readonly ShopRuleLine[], online: boolean, sellsFood: boolean): ShopRuleResult {
   const blocks: string[] = [];
   const notes: string[] = [];
   const overrides = Array.isArray(business?.ruleOverrides) ? (business!.ruleOverrides as unknown[]) : [];
   const food = business?.industryType === 'kirana' || business?.industryType === 'restaurant' || sellsFood;
-  if (!online && food && !/^\d{14}$/.test(String(business?.fssaiNo ?? '').trim()) && !overrides.includes('FSSAI_MISSING')) blocks.push(translate(FSSAI_BLOCK));
-  if (business?.barMode !== true && lines.some((l) => l.isLiquor)) blocks.push(translate(LIQUOR_BLOCK));
-  const tobacco = lines.find((l) => isTobacco(l.hsn));
-  if (tobacco) blocks.push(translateWith(TOBACCO_BLOCK, tobacco.name));
+  const fssai = !online && food && !/^\d{14}$/.test(String(business?.fssaiNo ?? '').trim()) && !overrides.includes('FSSAI_MISSING') ? translate(FSSAI_BLOCK) : null;
+  if (fssai) blocks.push(fssai);
+  const liquor = business?.barMode !== true && lines.some((l) => l.isLiquor) ? translate(LIQUOR_BLOCK) : null;
+  if (liquor) blocks.push(liquor);
+  const item = lines.find((l) => isTobacco(l.hsn));
+  const tobacco = item ? translateWith(TOBACCO_BLOCK, item.name) : null;
+  if (tobacco) blocks.push(tobacco);
   if (lines.some((l) => isSubsidisedFertiliser(l.hsn))) notes.push(translate(FERTILISER_NOTE));
-  return { blocks, notes };
+  return { blocks, notes, liquor, fssai, tobacco };
 }

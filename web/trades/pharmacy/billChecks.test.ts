@@ -13,6 +13,7 @@ describe('the checks of one bill', () => {
   it('stops an H1 bill with a discount for both reasons, in order, and notes what is needed', () => {
     const c = billChecks(bill({ rows: [{ name: 'Azee', salt: 'Azithromycin', schedule: 'H1', discount: '5' }] }));
     expect(c.blocks).toEqual([H1_NEEDS_TEXT, AT_PRICE_TEXT]);
+    expect(c.named).toEqual({ schedule: H1_NEEDS_TEXT, atPrice: AT_PRICE_TEXT, expired: null });
     expect(c.hint).toBe(H1_HINT_TEXT);
   });
 
@@ -29,6 +30,7 @@ describe('the checks of one bill', () => {
     const fields = { allergy: 'aspirin', mrpDiscountPct: 10, drugLicenceNo: 'DL-1' };
     const shop = billChecks(bill({ rows, customerFields: fields }));
     expect([shop.warnings.length > 0, shop.mrpPct, shop.licence?.no, shop.blocks, shop.consultNote]).toEqual([true, 10, 'DL-1', [EXPIRED_BATCH_TEXT], true]);
+    expect(shop.named.expired).toBe(EXPIRED_BATCH_TEXT);
     const clinic = billChecks(bill({ trade: 'clinic', rows, customerFields: fields }));
     expect([clinic.patientCard, clinic.warnings, clinic.mrpPct, clinic.licence, clinic.blocks, clinic.consultNote]).toEqual([true, [], 0, null, [], true]);
     expect(billChecks(bill({ trade: 'kirana', rows })).patientCard).toBe(false);

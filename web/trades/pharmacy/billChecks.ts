@@ -33,6 +33,8 @@ export interface BillChecks {
   cls: ScheduleClass;
   /** The texts that stop the bill, in their order. */
   blocks: string[];
+  /** The same texts by what they are about, for screens that order them among their own checks. */
+  named: { schedule: string | null; atPrice: string | null; expired: string | null };
   hint: string | null;
   licence: DrugLicence | null;
   mrpPct: number;
@@ -50,12 +52,14 @@ export function billChecks(i: BillCheckInput): BillChecks {
   if (problem) blocks.push(problem);
   const atPrice = atPriceProblem(i.rows, i.billDiscountPaise, i.couponTyped, i.pointsUsed);
   if (atPrice) blocks.push(atPrice);
-  if (pharmacy && i.rows.some((r) => expiredBatchWithoutReason({ expired: r.expired === true, reason: r.expiredReason }))) blocks.push(EXPIRED_BATCH_TEXT);
+  const expired = pharmacy && i.rows.some((r) => expiredBatchWithoutReason({ expired: r.expired === true, reason: r.expiredReason })) ? EXPIRED_BATCH_TEXT : null;
+  if (expired) blocks.push(expired);
   const allergy = (i.customerFields as { allergy?: unknown } | null)?.allergy;
   return {
     patientCard: pharmacy || i.trade === 'clinic',
     cls,
     blocks,
+    named: { schedule: problem, atPrice, expired },
     hint: scheduleHint(cls, problem, state),
     licence: state === 'ok' ? licence : null,
     mrpPct: pharmacy ? customerMrpDiscount(i.customerFields) : 0,
