@@ -17,8 +17,10 @@ import { Modal } from '../../shell/kit/Modal';
 import type { Route } from '../../shell/routes/route';
 import type { DeskBusiness } from '../../shell/routes/deskTable';
 import type { Product } from '../../items/product';
-import { sellerDocKind } from '../gst';
-import { billingPrefs, GST_STATES, keptServiceItems, roundOffOn, stateOptionText, tradeFieldsOnCached } from '../settings';
+import { billOfSupplyReason, sellerDocKind } from '../gst';
+import { billingPrefs, GST_STATES, keptGstQuestions, keptServiceItems, roundOffOn, stateOptionText, tradeFieldsOnCached } from '../settings';
+import { tradeHasScreen } from '../../shell/trade/menus';
+import { GodownSelect, useGodownChoice } from '../../stock/godowns';
 import { billDateNote, FILED_MONTH_TEXT, needsFiledMonthCheck, ruleRefusalOf, type RuleRefusal } from '../warnings';
 import { RuleOverrideAsk } from '../RuleOverrideAsk';
 import { usePricePreview } from '../editor/usePricePreview';
@@ -37,7 +39,7 @@ import { addHeldBill, loadHeldBills, keepUnsent, newHeldId, readParked, readUnse
   writeHeldBills, writeParked, type HeldBill, type UnsentInvoice } from './keep';
 import { formOfSpoken, isSpokenBill } from './spoken';
 import { InvoiceLines, rowsTotalEstimate } from './InvoiceLines';
-import { canSave as saveGateOpen, hasRowErrors, invoiceChecks } from './checks';
+import { canSave as saveGateOpen, compositionRefusal, hasRowErrors, invoiceChecks } from './checks';
 import { billFieldSwitches, defaultTerms } from './details/billDetails';
 import { estimateBill } from './details/estimate';
 import { ChargesCard } from './details/ChargesCard';
@@ -114,6 +116,8 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
   const isNew = !editId;
   // The last previewed total, for the jewellery PAN notice.
   const lastTotal = useRef<number | null>(null);
+  const [gstQuestions] = useState(keptGstQuestions);
+  const godown = useGodownChoice();
 
   const localProducts = useLocalRows('products') as Array<Product & { serverId?: string | null }> | undefined;
   const localBills = useLocalRows('invoices');
@@ -247,26 +251,30 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
 
   const dateNote = billDateNote(form.invoiceDate, form.dueDate, todayLocal());
   const filled = form.rows.filter(isFilled);
+  const shopRule = shopRules(business, filled.map((r) => ({ name: r.product?.name ?? r.service?.name ?? '', hsn: r.product ? r.product.hsnCode : (r.service?.sacCode as string | undefined),
+    isLiquor: r.product?.isLiquor === true })), online, Boolean(trade?.sellsFood));
   const blocking = invoiceChecks(form, {
     ...estCtx, online, docKindKnown: sellerDocKind(business as never, billDay) !== null, priceListChosen: Boolean(form.priceListId), estimate: est,
     previewTotal: pv.preview?.totals.totalPaise ?? null, previewRefusal: pv.refused ? pv.failed : null, previewBelowMin: pv.preview?.belowMin ?? false,
     stock: pv.preview?.stock ?? [], role: role ?? null, belowMinPriceBlockStaff: prefs.belowMinPriceBlockStaff === true,
-    credit: { blocked: creditBlocked, lifted: creditLifted },
+    credit: { blocked: creditBlocked, lifted: creditLifted }, gstQuestions,
+    trade: { liquor: shopRule.liquor, fssai: shopRule.fssai, tobacco: shopRule.tobacco, medicineAtPrice: rules.ordered.atPrice, jewellery: jewel.refusals,
+      expired: rules.ordered.expired, schedule: rules.ordered.schedule, offers: rules.ordered.offers },
   });
+  const shopState = (business?.stateCode as string | undefined) ?? null;
+  const partyState = typeof form.customer?.stateCode === 'string' && form.customer.stateCode ? form.customer.stateCode
+    : typeof form.customer?.gstin === 'string' && /^\d\d/.test(form.customer.gstin) ? form.customer.gstin.slice(0, 2) : null;
+  const composition = compositionRefusal({ isNew, composition: billOfSupplyReason(business as never, billDay) === 'composition', sellerState: shopState,
+    place: form.exportInfo ? '96' : form.placeOfSupply || partyState });
   const blockers: string[] = [];
   if (!form.customer) blockers.push(translate('Pick the customer first.'));
   if (!filled.length) blockers.push(translate('Add at least one item.'));
   if (rowErrors) blockers.push(translate('Fix the lines marked in red.'));
   if (dateNote.block && dateNote.note) blockers.push(dateNote.note);
-  blockers.push(...jewel.refusals);
-  const shopRule = shopRules(business, filled.map((r) => ({ name: r.product?.name ?? r.service?.name ?? '', hsn: r.product ? r.product.hsnCode : (r.service?.sacCode as string | undefined),
-    isLiquor: r.product?.isLiquor === true })), online, Boolean(trade?.sellsFood));
-  blockers.push(...shopRule.blocks);
   if (creditBlocked && !creditLifted) blockers.push(translate('This bill takes the party past its credit limit'));
-  blockers.push(...rules.blocks);
   // "Paid now" amounts are held by the save buttons themselves.
-  const canSave = !openFail && !refused && draft !== null && rules.blocks.length === 0 && saveGateOpen(form, est, {
-    dateBlocks: dateNote.block, paidValid: true, blocking, slabAckKey: form.slabAck ?? '', saving, loaded: !loading, sections,
+  const canSave = !openFail && !refused && draft !== null && saveGateOpen(form, est, {
+    dateBlocks: dateNote.block, paidValid: true, blocking, composition, slabAckKey: form.slabAck ?? '', saving, loaded: !loading, sections,
   });
 
   const set = useCallback(<K extends keyof InvoiceForm>(k: K, v: InvoiceForm[K]) => setForm((f) => ({ ...f, [k]: v })), []);
@@ -287,7 +295,7 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
     try {
       const to = await saveBill({ action, online, form, draft: body, editId, issuedCorrection: Boolean(correctionNo), dontSend: isNew && dontSend, payNow,
         shopState: (business?.stateCode as string | undefined) ?? null, taxInvoice, inclusiveDefault: prefs.priceIncludesTaxDefault,
-        roundOn: roundOffOn(shop), godownId: null });
+        roundOn: roundOffOn(shop), godownId: godown.godownId });
       const savedId = (to as { id?: unknown }).id;
       if (online && typeof savedId === 'string') await rules.afterSave(savedId);
       done.current = true;
@@ -392,6 +400,7 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
         {holdOn && <button type="button" className="btn" disabled={!formHasContent(form)} onClick={() => void hold()}
           title={translate('Put this bill aside, serve the next customer, and bring it back')}>{translate('Hold this bill')}</button>}
       </DocEditorHeader>
+      {!online && <div className="inv-godown"><GodownSelect g={godown} label={translate('Goods leave from')} /></div>}
       {then === 'saved' && <div className="notice" role="status">{translate('Draft saved')}</div>}
       {refused && <div className="error" role="alert">{refused}</div>}
       {holdNote && <div className="error" role="alert">{holdNote}</div>}
@@ -470,6 +479,7 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
           )}
         </div>
       )}
+      {composition && <div className="error inv-block" role="alert">{composition}</div>}
       <DocMain rail={(
           <>
             {rules.offersCard}
@@ -495,7 +505,8 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
         </DocFoot>
       </DocMain>
       {error && <div className="error" role="alert">{error}</div>}
-      <SaveActions isNew={isNew} online={online} ready={canSave} busy={busy} ewayOn={false} dontSend={dontSend} onDontSend={setDontSend}
+      <SaveActions isNew={isNew} online={online} ready={canSave} busy={busy}
+        ewayOn={Boolean(trade?.context.ready) && tradeHasScreen(trade?.trade, 'eInvoice', trade?.context.sections)} dontSend={dontSend} onDontSend={setDontSend}
         payNow={payNow} onPayNow={setPayNow} totalPaise={online ? pv.preview?.totals.totalPaise ?? null
           : offlineTotalPaise(form, draft, taxInvoice, prefs.priceIncludesTaxDefault, roundOffOn(shop), (business?.stateCode as string | undefined) ?? null)}
         note={blockers.length ? blockers.join(' ') : undefined} onSave={(a) => void save(a)} />

@@ -1,7 +1,7 @@
 // The invoice editor's summary rail: online the cloud's preview is the bill, offline the estimate
 // worked on this computer stands in (marked as estimated); below it the warnings that do not
 // block, and the slab-move warning that does until the clerk acknowledges it.
-import { plural, translate, translateWith } from '../../../i18n/translate';
+import { markText, plural, translate, translateWith } from '../../../i18n/translate';
 import { formatMoney } from '../../../shell/format';
 import { slabMoveNotes, type PricedBill } from '../../arithmetic';
 import { previewTaxRows, supplyNote } from '../../editor/status';
@@ -10,7 +10,9 @@ import type { PreviewReply } from '../../invoiceDraft';
 import { isOwnerAdminOrAccountant } from '../../settings';
 import { isFilled, rowQty, type InvoiceForm } from '../form';
 import { slabKeyOf } from '../checks';
-import { billCharges } from './estimate';
+import { usedMarginOf, isUsableMargin } from '../../margin';
+import { RULE_OVERRIDES } from '../../warnings';
+import { billCharges, isLandService } from './estimate';
 
 export interface SummaryRailProps {
   form: InvoiceForm;
@@ -26,6 +28,25 @@ export interface SummaryRailProps {
 
 const signed = (p: number): string => (p < 0 ? `− ${formatMoney(-p)}` : formatMoney(p));
 
+// The untaxed part of the bill, named by what it is: its "Less:" row and its "Add:" row.
+const UNTAXED_ROWS = {
+  VEHICLE: [markText('Less: purchase price of used vehicle (not taxed)'), markText('Add: purchase price of used vehicle (not taxed)')],
+  GOODS: [markText('Less: purchase price of used item (not taxed)'), markText('Add: purchase price of used item (not taxed)')],
+  LAND: [markText('Less: land value (one-third, not taxed)'), markText('Add: land value (one-third, not taxed)')],
+} as const;
+
+/** What the untaxed part of the bill is, and the margin rule the rail names when a used line's entry does not say its credit was not claimed. */
+export function untaxedKind(form: InvoiceForm, taxInvoice: boolean): { kind: keyof typeof UNTAXED_ROWS | null; ruleText: string | null } {
+  const filled = form.rows.filter(isFilled);
+  const margins = filled.map((r) => (r.product ? usedMarginOf(r.tradeFields) : null)).filter((m) => m !== null);
+  const vehicle = margins.some((m) => m.kind === 'VEHICLE');
+  const usable = margins.filter(isUsableMargin);
+  const kind = usable.length ? (usable.some((m) => m.kind === 'VEHICLE') ? 'VEHICLE' : 'GOODS')
+    : filled.some((r) => isLandService(r, taxInvoice)) ? 'LAND' : null;
+  const rule = margins.some((m) => !m.itcNotClaimed) ? RULE_OVERRIDES[vehicle ? 'USED_VEHICLE_MARGIN_ITC' : 'USED_GOODS_MARGIN_ITC'].breaks : null;
+  return { kind, ruleText: rule ? translate(rule) : null };
+}
+
 export function SummaryRail({ form, online, taxInvoice, preview, pricing, previewError, estimate, role, onSlabAck }: SummaryRailProps) {
   const filled = form.rows.filter(isFilled);
   const t = preview?.totals ?? null;
@@ -35,6 +56,11 @@ export function SummaryRail({ form, online, taxInvoice, preview, pricing, previe
   const pure = preview ? preview.pureAgentPaise : pureSum;
   const subtotal = t ? t.subtotalPaise : est ? est.subtotalPaise + Math.max(0, est.landPaise - pureSum) : null;
   const discount = t ? t.discountPaise : est?.discountPaise ?? 0;
+  const liquorRows = filled.map((r, i) => (r.product?.isLiquor === true ? i : -1)).filter((i) => i >= 0);
+  const liquor = liquorRows.reduce((s, i) => s + (preview?.rowLines[i]?.taxableAmountPaise ?? estimate?.items[i]?.taxablePaise ?? 0), 0);
+  const untaxed = untaxedKind(form, taxInvoice);
+  const untaxedPaise = t ? preview!.landDeductionPaise : est ? est.landPaise - pureSum : 0;
+  const untaxedRows = untaxed.kind && untaxedPaise > 0 ? UNTAXED_ROWS[untaxed.kind] : null;
 
   let note: string;
   if (t) note = supplyNote(t);
@@ -62,11 +88,15 @@ export function SummaryRail({ form, online, taxInvoice, preview, pricing, previe
     <>
       <SumCard title={translate('Invoice Summary')} right={pricing && !est ? <span className="inv-pricing" role="status">{translate('pricing…')}</span> : null}>
         <SumRow label={translate('Subtotal')} value={subtotal === null ? undefined : formatMoney(subtotal)} />
+        {liquorRows.length > 0 && (t || est) && <SumRow label={translate('Liquor (no GST)')} value={formatMoney(liquor)} />}
+        {untaxed.ruleText && <div className="notice inv-sum-note">{untaxed.ruleText}</div>}
         {discount > 0 && <SumRow label={translate('Discount')} value={`− ${formatMoney(discount)}`} />}
+        {untaxedRows && <SumRow label={translate(untaxedRows[0])} value={`− ${formatMoney(untaxedPaise)}`} />}
         {taxInvoice && (est
           ? <SumRow label={translate('GST (estimated)')} value={formatMoney(est.taxPaise)} />
           : previewTaxRows(t).map(([label, value]) => <SumRow key={label} label={label} value={t ? value : undefined} />))}
         {est && est.cessPaise > 0 && <SumRow label={translate('Cess (estimated)')} value={formatMoney(est.cessPaise)} />}
+        {untaxedRows && <SumRow label={translate(untaxedRows[1])} value={formatMoney(untaxedPaise)} />}
         {pure > 0 && <SumRow label={translate('Paid to RTO / insurer on your behalf')} value={formatMoney(pure)} />}
         {est ? <SumRow label={translate('Round off (estimated)')} value={signed(est.roundOffPaise)} />
           : t && <SumRow label={translate('Round off')} value={signed(t.roundOffPaise)} />}

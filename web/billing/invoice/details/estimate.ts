@@ -3,6 +3,7 @@
 // discount note, the slab-move warning, the offline credit check).
 import { priceBill, priceLine, withValueSlabs, type BillCharge, type LineCalcInput, type PricedBill } from '../../arithmetic';
 import { gstSlabsOf } from '../../gstRate';
+import { isPromoterConstruction, marginSchemeInput } from '../../margin';
 import { tcsTermsFor } from '../../tcs';
 import { toBps, toPaise, toQtyMillis } from '../../../shell/format';
 import { rowLineBase } from '../byAmount';
@@ -25,6 +26,9 @@ export function rowLineInput(r: InvoiceFormRow, ctx: EstimateContext): LineCalcI
   if (r.product) {
     const base = rowLineBase(r, ctx.billDay, ctx.taxInvoice, ctx.inclusiveDefault);
     if (!base) return null;
+    // Used goods sold on the margin are taxed on the margin at the entry's own rate.
+    const margin = ctx.taxInvoice ? marginSchemeInput({ ...base, qtyMillis }, r.tradeFields) : null;
+    if (margin?.landDeduction) return margin;
     const slabs = ctx.taxInvoice ? gstSlabsOf(r.product) : null;
     // Goods priced by the value of a piece take their slab's rate before any bill discount.
     return slabs?.length ? withValueSlabs({ ...base, qtyMillis }, slabs, unitFactorMillis(r), toQtyMillis(r.free) ?? 0) : { ...base, qtyMillis };
@@ -38,7 +42,15 @@ export function rowLineInput(r: InvoiceFormRow, ctx: EstimateContext): LineCalcI
   const discountPaise = r.discount.trim() ? toPaise(r.discount) : 0;
   const discountBps = r.discountPct.trim() ? toBps(r.discountPct) : 0;
   if (discountPaise === null || discountBps === null) return null;
-  return { qtyMillis, unitPricePaise: price, gstRateBps: rate, discountBps, discountPaise, priceIncludesTax: r.inclusive ?? ctx.inclusiveDefault };
+  const line = { qtyMillis, unitPricePaise: price, gstRateBps: rate, discountBps, discountPaise, priceIncludesTax: r.inclusive ?? ctx.inclusiveDefault };
+  // A promoter's construction service: one third of its value is land, outside the taxable value.
+  return isLandService(r, ctx.taxInvoice) ? { ...line, landDeduction: true } : line;
+}
+
+/** A row of a promoter's construction service, whose value is one-third land. */
+export function isLandService(r: InvoiceFormRow, taxInvoice: boolean): boolean {
+  const s = r.service;
+  return Boolean(s) && isPromoterConstruction(s!.sacCode, typeof s!.gstVariant === 'string' ? s!.gstVariant : null, taxInvoice, s!.exempt === true);
 }
 
 /** The charges the arithmetic prices: complete rows only; a paid-for-the-customer charge carries no GST. */

@@ -18,6 +18,8 @@ import { parseQtyMillis } from '../../helpers';
 import { createLocalInvoice, LOCAL_BILL_EXTRAS, priceLocalBill, type CreateAttempt, type LocalBillExtras, type LocalBillInputLine } from '../../offlineBill';
 import { draftIdOf } from '../../invoiceDraft';
 import { rowLineBase } from '../byAmount';
+import { marginSchemeInput } from '../../margin';
+import { isLandService } from '../details/estimate';
 import { isFilled, type InvoiceForm, type InvoiceFormRow } from '../form';
 import { takePayments, type PayNow } from './payNow';
 
@@ -94,6 +96,10 @@ export function localLineOf(r: InvoiceFormRow, productLocalId: string | null, da
   };
   if (r.service) l.serviceItemId = r.service.id; else l.productLocalId = productLocalId ?? r.product!.id;
   if (base?.cessRateBps) l.cessRateBps = base.cessRateBps;
+  // Used goods on the margin and a promoter's construction keep part of their value out of the tax.
+  const margin = base && taxInvoice ? marginSchemeInput({ ...base, qtyMillis: 0 }, r.tradeFields) : null;
+  if (margin?.landDeduction) Object.assign(l, { gstRateBps: margin.gstRateBps, priceIncludesTax: false, landDeduction: true, landFixedPaise: margin.landFixedPaise });
+  else if (isLandService(r, taxInvoice)) l.landDeduction = true;
   for (const k of ['discountPaise', 'discountBps', 'freeQuantity', 'unit', 'serialNumbers', 'refillDays', 'batchId', 'expiredOverrideReason',
     'schemeId', 'description', 'tradeFields'] as const) {
     if (draftLine[k] !== undefined) (l as unknown as Record<string, unknown>)[k] = draftLine[k];
@@ -189,7 +195,8 @@ export function offlineTotalPaise(form: InvoiceForm, draft: InvoiceDraft | null,
   const inputs = rows.map((r, i) => {
     const l = localLineOf(r, null, form.invoiceDate, taxed, inclusiveDefault, draft.lines[i] as unknown as Record<string, unknown>);
     return { qtyMillis: parseQtyMillis(l.quantity) ?? 0, unitPricePaise: l.unitPricePaise, gstRateBps: l.gstRateBps, cessRateBps: l.cessRateBps ?? 0,
-      discountBps: l.discountBps ?? 0, discountPaise: l.discountPaise ?? 0, priceIncludesTax: l.priceIncludesTax };
+      discountBps: l.discountBps ?? 0, discountPaise: l.discountPaise ?? 0, priceIncludesTax: l.priceIncludesTax,
+      ...(l.landDeduction ? { landDeduction: true, landFixedPaise: l.landFixedPaise ?? undefined } : {}) };
   });
   try {
     return priceBill(inputs, draft.additionalCharges ?? [], { bps: draft.billDiscountBps ?? 0, paise: draft.billDiscountPaise ?? 0 }, roundOn, null,
