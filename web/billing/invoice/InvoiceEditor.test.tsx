@@ -7,6 +7,7 @@ import { meta, resetLocalDbForTests } from '../../cloud/localdb';
 import { blankForm, blankRow } from './form';
 import { heldKey, parkedKey, writeParked, type HeldBill } from './keep';
 import { InvoiceEditor } from './InvoiceEditor';
+import { godownKey } from '../../stock/godowns';
 
 const business = { id: 'b1', registrationType: 'regular', stateCode: '24', role: 'owner' };
 const heldBill = (id: string, notes: string): HeldBill => ({
@@ -75,5 +76,16 @@ describe('the save gate', () => {
     render(<InvoiceEditor go={vi.fn()} business={shop} />);
     expect(await screen.findByText(text, {}, WAIT)).toBeTruthy();
     for (const name of ['Review & Save', 'Save as Draft']) expect((screen.getByRole('button', { name }) as HTMLButtonElement).disabled).toBe(true);
+  });
+});
+
+describe('where the goods leave from', () => {
+  it.each([[false, ['Main · default', 'Back room']], [true, null]])('online %s: the godown choice', ROOM, async (online, want) => {
+    vi.spyOn(navigator, 'onLine', 'get').mockReturnValue(online);
+    localStorage.setItem(godownKey('list'), JSON.stringify([{ id: 'g1', name: 'Main', isDefault: true }, { id: 'g2', name: 'Back room' }]));
+    render(<InvoiceEditor go={vi.fn()} business={business} />);
+    await screen.findByRole('button', { name: 'Save as Draft' }, WAIT);
+    const select = screen.queryByLabelText('Goods leave from') as HTMLSelectElement | null;
+    expect(select ? [...select.options].map((o) => o.text) : null).toEqual(want);
   });
 });

@@ -87,6 +87,16 @@ describe('saving a new bill', () => {
     expect([inv.amountPaidPaise, inv.balanceDuePaise]).toEqual([500_000, 900_000 - 500_000]);
   });
 
+  it('offline: the chosen godown goes with the bill; a used item sold on its margin is taxed on the margin only', async () => {
+    const form: InvoiceForm = { ...exportForm(), exportInfo: null, shipTo: null, customer: { id: 'ct_1', stateCode: '24' } };
+    form.rows = [{ ...form.rows[0], tradeFields: { uMarginCostRs: '8000', uMarginItc: true } }];
+    await saveBill(request({ online: false, form, draft: draftFromForm(form, ctx)! as never, godownId: 'gd_2' }), noSync);
+    const [local] = await all('invoices');
+    // ₹9,000 sold against ₹8,000 paid: GST of 18 % on the ₹1,000 margin.
+    expect(local).toMatchObject({ godownId: 'gd_2', totalPaise: 918_000 });
+    expect(offlineTotalPaise(form, draftFromForm(form, ctx), true, false, false, '24')).toBe(918_000);
+  });
+
   it.each([
     ['a customer not on this computer', { customer: { id: 'ct_far', displayName: 'Far away' } }, 'This customer has not synced to this machine yet.'],
     ['an item not on this computer', { rows: [{ ...blankRow(), product: { id: 'pr_far', name: 'Saffron 1 g', hsnCode: '0910' } as never }] }, '"Saffron 1 g" has not synced to this machine yet.'],
