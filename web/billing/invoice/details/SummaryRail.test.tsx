@@ -48,6 +48,14 @@ describe('the untaxed part of a bill on the summary, worked here offline', () =>
     expect(rowValue('Subtotal')).toBe('₹12,000.00');
   });
 
+  it('an export under LUT is estimated without GST on its goods or charges', ROOM, () => {
+    const f: InvoiceForm = { ...form([phone({})]), charges: [{ key: 1, name: 'Packing', amount: '200', rateBps: 1800, sacCode: '998540' }],
+      exportInfo: { exportType: 'WITHOUT_IGST_LUT', destinationCountryCode: 'AE', shippingBillNumber: '', shippingBillDate: '', portCode: '' } };
+    render(<SummaryRail form={f} online={false} taxInvoice preview={null} pricing={false} previewError={null} estimate={estimateBill(f, CTX)}
+      role="owner" onSlabAck={() => undefined} />);
+    expect([rowValue('GST (estimated)'), screen.getByTestId('doc-total').lastElementChild?.textContent]).toEqual(['₹0.00', '₹12,200.00']);
+  });
+
   it('a plain bill has no untaxed rows', ROOM, () => {
     const f = form([phone({})]);
     render(<SummaryRail form={f} online={false} taxInvoice preview={null} pricing={false} previewError={null} estimate={estimateBill(f, CTX)}

@@ -74,7 +74,9 @@ export function billTcsBps(f: InvoiceForm): number | null {
 }
 
 /** The estimate, or null while any filled row cannot be priced. */
-export function estimateBill(f: InvoiceForm, ctx: EstimateContext): PricedBill | null {
+export function estimateBill(f: InvoiceForm, given: EstimateContext): PricedBill | null {
+  // Goods exported under bond or LUT are zero-rated: no IGST is charged on the bill.
+  const ctx = f.exportInfo?.exportType === 'WITHOUT_IGST_LUT' ? { ...given, taxInvoice: false } : given;
   const filled = f.rows.filter(isFilled);
   const lines: LineCalcInput[] = [];
   for (const r of filled) {

@@ -87,6 +87,13 @@ describe('saving a new bill', () => {
     expect([inv.amountPaidPaise, inv.balanceDuePaise]).toEqual([500_000, 900_000 - 500_000]);
   });
 
+  it('offline, an export under LUT carries no GST on its goods or its charges', async () => {
+    const form: InvoiceForm = { ...exportForm(), charges: [{ key: 1, name: 'Packing', amount: '200', rateBps: 1800, sacCode: '998540' }] };
+    await saveBill(request({ online: false, form, draft: draftFromForm(form, ctx)! as never }), noSync);
+    const [local] = await all('invoices');
+    expect(local).toMatchObject({ totalPaise: 920_000, charges: [{ name: 'Packing', gstRateBps: 0 }] });
+  });
+
   it('offline: the chosen godown goes with the bill; a used item sold on its margin is taxed on the margin only', async () => {
     const form: InvoiceForm = { ...exportForm(), exportInfo: null, shipTo: null, customer: { id: 'ct_1', stateCode: '24' } };
     form.rows = [{ ...form.rows[0], tradeFields: { uMarginCostRs: '8000', uMarginItc: true } }];

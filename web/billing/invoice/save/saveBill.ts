@@ -75,7 +75,8 @@ const routeAfter = (action: SaveAction, id: string | null): Route => {
 export function extrasOfDraft(d: InvoiceDraft & Record<string, unknown>, dontSend: boolean, evenTax: boolean): LocalBillExtras {
   const out: Record<string, unknown> = {};
   for (const k of LOCAL_BILL_EXTRAS) if (d[k] !== undefined && d[k] !== null) out[k] = d[k];
-  if (d.additionalCharges?.length) out.charges = d.additionalCharges;
+  // Under bond or LUT the charges are zero-rated with the goods.
+  if (d.additionalCharges?.length) out.charges = d.exportType === 'WITHOUT_IGST_LUT' ? d.additionalCharges.map((c) => ({ ...c, gstRateBps: 0 })) : d.additionalCharges;
   if (dontSend) out.noAutoSend = true;
   out.evenTax = evenTax;
   return out as LocalBillExtras;
