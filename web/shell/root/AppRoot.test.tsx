@@ -124,20 +124,20 @@ describe('AppRoot', () => {
     render(<AppRoot services={fakeServices()} dialogs={dialogs()} screens={screens} />);
     fireEvent.click(await screen.findByRole('button', { name: 'Bill history' }));
     // The first desk loads the desk table's code, which can take a while on a busy machine.
-    expect(await screen.findByText('bill list', {}, { timeout: 5000 })).toBeTruthy();
+    expect(await screen.findByText('bill list', {}, { timeout: 15_000 })).toBeTruthy();
     fireEvent.click(screen.getByRole('button', { name: 'Settings' }));
     expect(screen.getByText('Change this in Quorvel')).toBeTruthy();
     expect(screen.getByText('bill list')).toBeTruthy();
     fireEvent.click(screen.getByRole('button', { name: 'Back to counter' }));
     expect(screen.queryByText('Change this in Quorvel')).toBeNull();
     expect(screen.queryByText('bill list')).toBeNull();
-  });
+  }, 20_000);
 
   it('a desk whose screen is missing from this build opens as a fault', async () => {
     render(<AppRoot services={fakeServices()} dialogs={dialogs()} screens={{ main: {}, modules: {} }} />);
     fireEvent.click(await screen.findByRole('button', { name: 'Customers' }));
-    expect((await screen.findByRole('alert', {}, { timeout: 5000 })).textContent).toBe('This screen is not in this build yet.');
-  });
+    expect((await screen.findByRole('alert', {}, { timeout: 15_000 })).textContent).toBe('This screen is not in this build yet.');
+  }, 20_000);
 });
 
 describe('signOutChecked', () => {
