@@ -1,6 +1,6 @@
 // The shop's goods with their stock, and its services on a second tab. The locally kept items
 // show at once; online the cloud's page of the current filter replaces them.
-import { lazy, Suspense, useEffect, useMemo, useState } from 'react';
+import { lazy, Suspense, useCallback, useEffect, useMemo, useState } from 'react';
 import type { Route } from '../../shell/routes/route';
 import type { DeskBusiness } from '../../shell/routes/deskTable';
 import { listProducts, stockByProduct, type StockLevel } from '../../cloud/endpoints/products';
@@ -9,6 +9,7 @@ import { filterItems } from '../../cloud/filters/listFilters';
 import { retryLocal, type LocalRow } from '../../cloud/localdb';
 import { run as runSync } from '../../cloud/sync/run';
 import { useLocalRows, useOnline } from '../../shell/state/hooks';
+import { useLocalFirstList } from '../../shell/state/useLocalFirstList';
 import { ErrorCard } from '../../shell/state/ErrorCard';
 import { SkeletonRows } from '../../shell/state/Skeleton';
 import { formatMoney } from '../../shell/format';
@@ -25,7 +26,7 @@ type Item = LocalRow & {
   isGstExempt?: boolean; sellingPricePaise?: number | null; isActive?: boolean; parentProductId?: string | null;
   variantSize?: string | null; unitRates?: Array<{ unit?: string; factor?: string }>; _error?: string | null;
 };
-type Page = { items: Item[]; total: number; totalPages: number; key: string };
+type CloudPage = { items?: Item[]; pagination?: { total?: number; totalPages?: number } };
 
 const PAGE = 20;
 const s = (n: number) => (n === 1 ? '' : 's');
@@ -72,25 +73,10 @@ export function ItemList({ go, onSignedOut, title, business, serviceStart }: {
   const [search, setSearch] = useState('');
   const [filter, setFilter] = useState<ItemListFilter>('all');
   const [page, setPage] = useState(1);
-  const [server, setServer] = useState<Page | null>(null);
-  const [readError, setReadError] = useState<unknown>(null);
   const [tick, setTick] = useState(0);
   const [value, setValue] = useState<StockValueReply | null>(null);
   const [levels, setLevels] = useState<Map<string, StockLevel> | null>(null);
 
-  const key = `${search.trim()}|${filter}|${page}`;
-  useEffect(() => {
-    if (!online || tab !== 'goods') return;
-    let live = true;
-    listProducts({ search: search.trim() || undefined, page, stockView: filter === 'all' ? undefined : filter }).then((r) => {
-      if (!live) return;
-      const items = (r.items ?? []) as Item[];
-      setServer({ items, total: r.pagination?.total ?? items.length, totalPages: r.pagination?.totalPages ?? 1, key });
-      setReadError(null);
-    }, (e) => { if (live) setReadError(e); });
-    return () => { live = false; };
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [online, tab, key, tick]);
   useEffect(() => {
     if (!online || tab !== 'goods') return;
     let live = true;
@@ -111,11 +97,15 @@ export function ItemList({ go, onSignedOut, title, business, serviceStart }: {
     const t = setTimeout(() => { filterItems(local, ''); }, 300);
     return () => clearTimeout(t);
   }, [local]);
-  const shownServer = online && server && server.key === key ? server : null;
   const localFirst = filter === 'all' && page === 1;
-  const rows: Item[] | undefined = shownServer ? shownServer.items
-    : online && !localFirst ? undefined
-      : firstRows ?? (matches ? matches.slice((page - 1) * PAGE, page * PAGE) : undefined);
+  const keptRows = useCallback(() => firstRows ?? (matches ? matches.slice((page - 1) * PAGE, page * PAGE) : []), [firstRows, matches, page]);
+  const list = useLocalFirstList<Item, CloudPage>('products', () => (tab !== 'goods' ? Promise.resolve({ items: [] })
+    : listProducts({ search: search.trim() || undefined, page, stockView: filter === 'all' ? undefined : filter }) as Promise<CloudPage>),
+  [search.trim(), filter, page, tab], onSignedOut, keptRows, localFirst);
+  const reply = list.online ? list.server.data : null;
+  const shownServer = reply ? { total: reply.pagination?.total ?? reply.items?.length ?? 0, totalPages: reply.pagination?.totalPages ?? 1 } : null;
+  const readError = list.server.error ? list.server.cause ?? list.server.error : null;
+  const rows = list.items;
   const ordered = rows ? gatherSizes(rows) : undefined;
   const localCount = plainFirst ? activeCount ?? 0 : matches?.length ?? 0;
   const totalPages = shownServer ? shownServer.totalPages : Math.max(1, Math.ceil(localCount / PAGE));
@@ -146,7 +136,7 @@ export function ItemList({ go, onSignedOut, title, business, serviceStart }: {
         </Suspense>
       ) : (
         <>
-          {readError != null && !shownServer && <ErrorCard error={readError} onRetry={() => setTick((t) => t + 1)} />}
+          {readError != null && !shownServer && <ErrorCard error={readError} onRetry={() => { list.server.reload(); setTick((t) => t + 1); }} />}
           {missingHsn > 0 && (
             <div className="notice" role="status" style={{ marginBottom: 12 }}>
               {translateWith('{0} item{1} no HSN/SAC. Every GST invoice line needs one — open the item to add it before billing these.', missingHsn, missingHsn === 1 ? translate(' has') : translate('s have'))}
