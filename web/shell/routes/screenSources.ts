@@ -6,6 +6,8 @@ import { PartyList } from '../../parties/PartyDesk';
 import { ItemList } from '../../items/list/ItemList';
 import { StockHub } from '../../stock/StockHub';
 import { ItemEditor } from '../../items/editor/ItemEditor';
+import { InvoiceList } from '../../billing/list/InvoiceList';
+import { InvoiceView } from '../../billing/list/InvoiceView';
 
 // eslint-disable-next-line @typescript-eslint/no-explicit-any
 export type AnyScreen = ComponentType<any>;
@@ -17,6 +19,8 @@ export const MAIN_SCREENS: Readonly<Record<string, AnyScreen>> = {
   ItemList,
   StockHub,
   ItemEditor,
+  InvoiceList,
+  InvoiceView,
 };
 
 export const SCREEN_MODULES: Readonly<Record<string, () => Promise<ScreenModule>>> = {

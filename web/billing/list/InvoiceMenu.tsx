@@ -1,0 +1,130 @@
+// The extra actions of one bill, shared by the list rows and the invoice view (detail form).
+import { useEffect, useState } from 'react';
+import type { Route } from '../../shell/routes/route';
+import { cancelInvoice, getInvoice } from '../../cloud/endpoints/invoices';
+import { invoicePaymentHistory } from '../../cloud/endpoints/payments';
+import { Modal } from '../../shell/kit/Modal';
+import { formatMoney } from '../../shell/format';
+import { markText, translate, translateWith } from '../../i18n/translate';
+import { IMPORTED, mayCancel, type ListedBill } from './invoiceListRules';
+
+type Paid = { id?: string; receivedAt?: string | null; source?: string | null; reference?: string | null; amountPaise?: number; status?: string | null; reversed?: boolean };
+
+export const PAY_MODE_WORDS: Record<string, string> = {
+  CASH: markText('Cash'), UPI: markText('UPI'), BANK: markText('Bank transfer'), CARD: markText('Card'), CHEQUE: markText('Cheque'), OTHER: markText('Other'),
+};
+
+/** A new bill's prefill from an old one: its customer and item lines, without its charges. */
+export function duplicatePrefill(bill: Record<string, unknown>): Record<string, unknown> {
+  const contact = bill.contact as { id?: string; displayName?: string; phone?: string } | undefined;
+  const contactId = (bill.contactId as string | undefined) ?? contact?.id;
+  const lines = ((bill.lines as Array<Record<string, unknown>> | undefined) ?? []).filter((l) => l.productId && !l.isCharge);
+  return {
+    customer: contactId ? { contactId, displayName: contact?.displayName ?? (bill.buyerSnapshot as { displayName?: string } | undefined)?.displayName ?? '', phone: contact?.phone ?? null } : null,
+    transcript: null,
+    items: lines.map((l) => ({
+      spokenName: String(l.sourceName ?? l.description ?? ''), quantity: String(l.quantity ?? '1'),
+      match: { productId: l.productId, name: l.sourceName ?? l.description ?? '', hsnCode: l.hsnCode ?? null, gstRateBps: l.gstRateBps ?? 0 },
+    })),
+  };
+}
+
+function historyRows(reply: unknown): Paid[] {
+  if (Array.isArray(reply)) return reply as Paid[];
+  const r = reply as { items?: Paid[]; payments?: Paid[] } | null;
+  return r?.items ?? r?.payments ?? [];
+}
+
+export function PaymentHistory({ invoiceId, onClose }: { invoiceId: string; onClose: () => void }) {
+  const [rows, setRows] = useState<Paid[] | null>(null);
+  const [error, setError] = useState<string | null>(null);
+  useEffect(() => {
+    let live = true;
+    invoicePaymentHistory(invoiceId).then((r) => { if (live) setRows(historyRows(r)); }, (e) => { if (live) setError(e instanceof Error ? e.message : String(e)); });
+    return () => { live = false; };
+  }, [invoiceId]);
+  return (
+    <Modal title={translate('Payment history')} onClose={onClose}>
+      {error ? <div className="error" role="alert">{error}</div>
+        : rows === null ? <div className="muted">{translate('Loading…')}</div>
+          : rows.length === 0 ? <div className="muted">{translate('Nothing has been paid against this bill yet.')}</div>
+            : rows.map((p, i) => {
+              const reversed = p.reversed === true || p.status === 'REVERSED' || p.status === 'CANCELLED';
+              const parts = [p.receivedAt ? String(p.receivedAt).slice(0, 10) : '—', translate(PAY_MODE_WORDS[String(p.source ?? '')] ?? String(p.source ?? '')),
+                p.reference ?? '', reversed ? translate('reversed') : ''].filter(Boolean);
+              return (
+                <div key={p.id ?? i} className="between" style={{ padding: '6px 0', borderBottom: '1px solid var(--divider)' }}>
+                  <span>{parts.join(' · ')}</span>
+                  <b style={{ textDecoration: reversed ? 'line-through' : undefined }}>{formatMoney(p.amountPaise ?? 0)}</b>
+                </div>
+              );
+            })}
+    </Modal>
+  );
+}
+
+/** Asks before a cancel; an issued bill's cancel carries its reason, which the cloud keeps. */
+export function CancelAsk({ bill, onDone, onClose }: { bill: ListedBill; onDone: () => void; onClose: () => void }) {
+  const draft = bill.status === 'DRAFT';
+  const [reason, setReason] = useState('');
+  const [busy, setBusy] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+  const go = async () => {
+    setBusy(true); setError(null);
+    try { await cancelInvoice(String(bill.serverId ?? bill.id), draft ? null : reason); onDone(); }
+    catch (e) { setError(e instanceof Error ? e.message : translate('That did not work')); setBusy(false); }
+  };
+  return (
+    <Modal title={draft ? translate('Discard draft') : translate('Cancel invoice')} onClose={onClose}>
+      <p style={{ marginTop: 0 }}>{draft ? translate('Discard this draft? It cannot be brought back.')
+        : translateWith('Cancel {0}? Its number stays used and GSTR-1 reports it as cancelled.', bill.invoiceNumber ?? '')}</p>
+      {!draft && (
+        <label style={{ display: 'block' }}>{translate('Why is it being cancelled?')}
+          <input className="input" value={reason} maxLength={300} onChange={(e) => setReason(e.target.value)} style={{ width: '100%', marginTop: 4 }} /></label>
+      )}
+      {error && <div className="error" role="alert" style={{ marginTop: 8 }}>{error}</div>}
+      <div className="row" style={{ justifyContent: 'flex-end', gap: 8, marginTop: 14 }}>
+        <button type="button" className="btn" onClick={onClose}>{translate('Keep it')}</button>
+        <button type="button" className="btn primary danger" disabled={busy || (!draft && !reason.trim())} onClick={() => void go()}>
+          {busy ? translate('Cancelling…') : draft ? translate('Yes, discard it') : translate('Yes, cancel it')}</button>
+      </div>
+    </Modal>
+  );
+}
+
+export function InvoiceMenu({ invoice, go, reload, detail = false, restaurant = false }: {
+  invoice: ListedBill; go: (r: Route) => void; reload: () => void; detail?: boolean; restaurant?: boolean;
+}) {
+  const [open, setOpen] = useState(false);
+  const [panel, setPanel] = useState<'history' | 'cancel' | null>(null);
+  const [error, setError] = useState<string | null>(null);
+  const id = String(invoice.serverId ?? invoice.id);
+  const issued = invoice.status === 'ISSUED';
+  const balance = invoice.balanceDuePaise ?? 0;
+  const item = (label: string, act: () => void, danger = false) => (
+    <button type="button" role="menuitem" className={`btn link${danger ? ' danger' : ''}`} style={{ display: 'block', width: '100%', textAlign: 'left' }}
+      onClick={() => { setOpen(false); act(); }}>{label}</button>
+  );
+  const duplicate = async () => {
+    try { go({ name: 'newInvoice', prefill: duplicatePrefill(await getInvoice(id)) }); }
+    catch (e) { setError(e instanceof Error ? e.message : translate('That did not work')); }
+  };
+  return (
+    <span style={{ position: 'relative' }}>
+      <button type="button" className="btn" aria-haspopup="menu" aria-expanded={open} aria-label={translate('More actions')} onClick={() => setOpen((o) => !o)}>⋯</button>
+      {open && (
+        <div role="menu" className="card" style={{ position: 'absolute', right: 0, top: '100%', zIndex: 30, minWidth: 200, padding: 6, borderRadius: 10 }}>
+          {item(translate('Duplicate'), () => void duplicate())}
+          {issued && balance > 0 && !detail && item(translate('Receive payment'), () => go({ name: 'recordPayment', prefill: { contactId: invoice.contactId, amountPaise: balance } }))}
+          {issued && !(detail && restaurant) && item(restaurant ? translate('Refund') : translate('Return (credit note)'), () => go({ name: 'creditNote', mode: 'new', invoiceId: id }))}
+          {issued && item(translate('Payment history'), () => setPanel('history'))}
+          {!detail && mayCancel(invoice) && invoice.origin !== IMPORTED && item(translate('Cancel invoice'), () => setPanel('cancel'), true)}
+          {!detail && invoice.status === 'DRAFT' && item(translate('Discard draft'), () => setPanel('cancel'), true)}
+        </div>
+      )}
+      {error && <div className="error" role="alert">{error}</div>}
+      {panel === 'history' && <PaymentHistory invoiceId={id} onClose={() => setPanel(null)} />}
+      {panel === 'cancel' && <CancelAsk bill={invoice} onClose={() => setPanel(null)} onDone={() => { setPanel(null); reload(); }} />}
+    </span>
+  );
+}

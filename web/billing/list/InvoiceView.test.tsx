@@ -1,0 +1,90 @@
+// The invoice view against a fake cloud: a draft's buttons and issue, cancel only while unpaid and
+// with a reason, the credit-note offer for a bill already sent, and payments online and offline.
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { all } from '../../cloud/localdb';
+import { setReachable } from '../../cloud/transport';
+import { envelope, failure, fakeFetch, type SeenRequest } from '../../cloud/fakeCloud.testkit';
+import { freshShop } from '../../cloud/sync/sync.testkit';
+import { InvoiceView, rupeesToPaise } from './InvoiceView';
+
+const business = { id: 'b1', industryType: 'kirana', tradeName: 'Ganesh Kirana' };
+const base = { id: 's1', status: 'ISSUED', invoiceNumber: 'INV-7', invoiceDate: '2026-12-01', totalPaise: 30_000, balanceDuePaise: 30_000,
+  contactId: 'c1', contact: { displayName: 'Mehta Traders' }, lines: [{ id: 'x', sourceName: 'Rice 5 kg', hsnCode: '1006', quantity: '2', unitPricePaise: 15_000, lineTotalPaise: 30_000 }] };
+
+function cloud(bill: Record<string, unknown>, extra: (r: SeenRequest) => Response | null = () => null) {
+  return fakeFetch((r) => extra(r) ?? (r.path === '/invoices/s1' ? envelope(bill) : envelope([])));
+}
+const show = () => render(<InvoiceView id="s1" go={() => {}} onSignedOut={() => {}} business={business} />);
+const button = (name: string) => screen.getByRole('button', { name }) as HTMLButtonElement;
+
+beforeEach(async () => { await freshShop('b1'); });
+afterEach(() => { cleanup(); vi.unstubAllGlobals(); setReachable(true); });
+
+describe('the invoice view', () => {
+  it('a draft shows its own buttons and no number; issuing sends the issue', async () => {
+    const { seen } = cloud({ ...base, status: 'DRAFT', invoiceNumber: null });
+    show();
+    await screen.findByRole('heading', { name: 'Draft invoice' });
+    expect(screen.getByText('— at issue —')).toBeTruthy();
+    for (const name of ['Discard draft', 'Edit', 'Issue invoice']) expect(button(name)).toBeTruthy();
+    expect(screen.queryByRole('button', { name: 'Record payment' })).toBeNull();
+    fireEvent.click(button('Issue invoice'));
+    fireEvent.click(button('Yes, issue it'));
+    await waitFor(() => expect(seen.some((r) => r.method === 'POST' && r.path === '/invoices/s1/issue')).toBe(true));
+  }, 20_000);
+
+  it.each([
+    ['unpaid', {}, true],
+    ['part paid', { balanceDuePaise: 10_000, amountPaidPaise: 20_000 }, false],
+    ['from the old app', { origin: 'IMPORTED' }, false],
+  ])('an issued bill %s offers cancel: %s', async (_n, fields, offered) => {
+    cloud({ ...base, ...fields });
+    show();
+    await screen.findByRole('heading', { name: 'INV-7' });
+    expect(screen.queryByRole('button', { name: 'Cancel invoice' }) !== null).toBe(offered);
+  }, 20_000);
+
+  it('a cancel needs a reason; a bill already sent turns into the credit-note offer', async () => {
+    const { seen } = cloud(base, (r) => (r.path === '/invoices/s1/cancel'
+      ? failure(409, 'Sent to the customer', { code: 'CANCEL_AFTER_SENT' }) : null));
+    show();
+    fireEvent.click(await screen.findByRole('button', { name: 'Cancel invoice' }));
+    expect(button('Yes, cancel it').disabled).toBe(true);
+    fireEvent.click(button('Wrong price'));
+    expect(button('Yes, cancel it').disabled).toBe(false);
+    fireEvent.click(button('Yes, cancel it'));
+    await screen.findByRole('button', { name: 'Make a credit note' });
+    expect(seen.find((r) => r.path === '/invoices/s1/cancel')?.body).toEqual({ reason: 'Wrong price' });
+  }, 20_000);
+
+  it('records a payment online and allocates it to the bill', async () => {
+    const { seen } = cloud(base, (r) => (r.method === 'POST' && r.path === '/payments' ? envelope({ id: 'p1' }) : null));
+    show();
+    fireEvent.click(await screen.findByRole('button', { name: 'Record payment' }));
+    fireEvent.change(screen.getByLabelText(/Amount received/), { target: { value: '400' } });
+    expect(button('Record ₹400.00').disabled).toBe(true);
+    fireEvent.change(screen.getByLabelText(/Amount received/), { target: { value: '120' } });
+    fireEvent.change(screen.getByLabelText('How it was paid'), { target: { value: 'UPI' } });
+    fireEvent.click(button('Record ₹120.00'));
+    await waitFor(() => expect(seen.some((r) => r.path === '/payments/p1/allocate')).toBe(true));
+    expect(seen.find((r) => r.path === '/payments')?.body).toMatchObject({ source: 'UPI', amountPaise: 12_000, contactId: 'c1' });
+    expect(seen.find((r) => r.path === '/payments/p1/allocate')?.body).toEqual({ allocations: [{ invoiceId: 's1', amountPaise: 12_000 }] });
+  }, 20_000);
+
+  it('offline a part payment is kept on this computer to be sent', async () => {
+    const bill = base;
+    fakeFetch((r) => (r.path === '/invoices/s1' ? envelope(bill) : (() => { throw new TypeError('Failed to fetch'); })()));
+    show();
+    fireEvent.click(await screen.findByRole('button', { name: 'Record payment' }));
+    setReachable(false);
+    await screen.findByText(/No connection — this is saved on this computer/);
+    fireEvent.change(screen.getByLabelText(/Amount received/), { target: { value: '50' } });
+    fireEvent.click(button('Record ₹50.00'));
+    await waitFor(async () => expect((await all('payments')).map((p) => [p.invoiceServerId, p.receivedPaise, p.source])).toEqual([['s1', 5_000, 'CASH']]));
+  }, 20_000);
+
+  it.each([['120', 12_000], ['0.5', 50], ['1,250.75', 125_075], ['0', null], ['12.345', null], ['abc', null]])('reads rupees %s as %s paise', (text, paise) => {
+    expect(rupeesToPaise(text)).toBe(paise);
+  });
+});
