@@ -553,7 +553,7 @@ void setBalance(json& inv) {
   inv["balanceDuePaise"] = inv.value("status", "") == "CANCELLED" ? 0 : inv.value("totalPaise", int64_t(0)) - paid;
 }
 
-static json publicInvoice(json inv) {
+json publicInvoice(json inv) {
   inv.erase("draft");
   return inv;
 }
@@ -762,22 +762,6 @@ void registerInvoices(App& app) {
     return json{{"invoice", inv}, {"partyCustomFields", json::array()}, {"exportEndorsement", nullptr},
                 {"totalInWords", "Rupees " + bill::rupeesText(inv.value("totalPaise", int64_t(0))) + " only"},
                 {"bank", biz.value("bank", json())}, {"signatory", {{"name", biz.value("legalName", "")}, {"designation", "Proprietor"}}}};
-  }, {true, "billing.read"});
-
-  app.route("GET", "/invoices", [](Ctx& c) {
-    App::ListQuery q{"invoices"};
-    q.newestFirst = true;
-    auto eq = [&](const char* param, const char* column) {
-      auto v = c.query(param);
-      if (!v.empty()) q.where.push_back({std::string(column) + "=?", {v}});
-    };
-    eq("contactId", "contact");
-    eq("status", "status");
-    eq("salespersonUserId", "person");
-    if (auto from = c.query("from"); !from.empty()) q.where.push_back({"day>=?", {from.substr(0, 10)}});
-    if (auto to = c.query("to"); !to.empty()) q.where.push_back({"day<=?", {to.substr(0, 10)}});
-    q.search(trimmed(c.query("search")));
-    return listReply(c, q, 20, 100, publicInvoice);
   }, {true, "billing.read"});
 
   app.route("POST", "/messaging/skip", [](Ctx& c) {

@@ -185,6 +185,8 @@ App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomByte
   registerItems(*this);
   registerMetalRates(*this);
   registerSync(*this);
+  registerInvoiceList(*this);
+  registerConsent(*this);
   registerInvoices(*this);
   registerOffers(*this);
   registerPayments(*this);
@@ -339,6 +341,14 @@ void App::keepListKeys(const std::string& kind, const std::string& shop, const j
     contact = textAt(d, "contactId");
     day = textAt(d, "invoiceDate");
     person = textAt(d, "salespersonUserId");
+    // The payment state of an issued bill ("paid" or "pending", then " sent" once sent) and its due day.
+    if (textAt(d, "status") == "ISSUED") {
+      auto bal = d.find("balanceDuePaise");
+      bool paid = bal != d.end() && bal->is_number_integer() && bal->get<int64_t>() <= 0;
+      auto sent = d.find("sentAt");
+      tags = std::string(paid ? "paid" : "pending") + (sent != d.end() && sent->is_string() ? " sent" : "");
+    }
+    if (auto due = textAt(d, "dueDate"); !due.empty()) category = due.substr(0, 10);
     auto b = d.find("buyerSnapshot");
     search = searchKey(textAt(d, "invoiceNumber") + " " + (b != d.end() && b->is_object() ? textAt(*b, "displayName") : ""));
   } else if (kind == "payments") {
@@ -381,7 +391,8 @@ void App::keepListKeys(const std::string& kind, const std::string& shop, const j
 
 // A data file written before the lists kept their keys gets them once.
 void App::fillListing() {
-  if (db_.oneText("SELECT v FROM meta WHERE k='listing'", {})) return;
+  // Version 2: bills keep their payment state and due day.
+  if (db_.oneText("SELECT v FROM meta WHERE k='listing'", {}) == std::optional<std::string>("2")) return;
   Tx tx(db_);
   ++listingWrites_;
   db_.run("DELETE FROM listing", {});
@@ -393,7 +404,7 @@ void App::fillListing() {
       if (LISTED.count(st.text(0))) rows.emplace_back(st.text(0), st.text(1), json::parse(st.text(2)));
     for (auto& [kind, shop, doc] : rows) keepListKeys(kind, shop, doc);
   }
-  db_.run("INSERT INTO meta(k,v) VALUES('listing', '1')", {});
+  db_.run("INSERT INTO meta(k,v) VALUES('listing', '2') ON CONFLICT(k) DO UPDATE SET v=excluded.v", {});
   tx.commit();
 }
 

@@ -290,6 +290,7 @@ std::string invoiceFormatFor(const json& numbering, const std::string& fy);
 std::string istDayOf(const std::string& dateOrMoment);  // "" when unreadable
 json invoiceOr404(Ctx& c, const std::string& id);
 void setBalance(json& inv);  // balanceDuePaise from totalPaise and amountPaidPaise
+json publicInvoice(json inv);  // the bill as replies show it
 
 void registerAuth(App& app);
 void registerBusiness(App& app);
@@ -301,6 +302,10 @@ void registerMetalRates(App& app);
 json metalBoardOn(App& app, const std::string& shop, const std::string& day);
 std::optional<int64_t> oldGoldValuePaise(App& app, const std::string& shop, const std::string& day, const json& headerFields);
 void registerSync(App& app);
+void registerInvoiceList(App& app);
+void registerConsent(App& app);
+bool aiConsentGiven(App& app, const std::string& shop);
+void needAiConsent(Ctx& c);  // voice and scan processing: refused (403) until the shop agreed
 void registerInvoices(App& app);
 void registerPayments(App& app);
 void registerPos(App& app);

@@ -1806,3 +1806,63 @@ TEST_F(Devcloud, LabelListAddsOnceMarksPrintedAndRemoves) {
   EXPECT_EQ(cloud->call("DELETE", "/pos/labels/" + second, "", staff).status, 404);
   EXPECT_TRUE(cloud->call("GET", "/pos/labels", "", staff).data()["items"].empty());
 }
+
+TEST_F(Devcloud, BillListViewsCountsAndAStableCursor) {
+  auto get = [&](const std::string& q) { return cloud->call("GET", "/invoices" + q, "", owner); };
+  auto before = cloud->call("GET", "/invoices/status-counts", "", owner).data();
+  auto make = [&](const std::string& due) {
+    json d = draft("ct_mehta", {{{"productId", "pr_ghee"}, {"quantity", "1"}, {"unitPricePaise", 10000}}});
+    if (!due.empty()) d["dueDate"] = due;
+    auto r = cloud->post("/invoices", d, owner);
+    EXPECT_EQ(r.status, 201) << r.raw;
+    return r.data()["id"].get<std::string>();
+  };
+  std::string late = make("2020-01-01"), paid = make(""), kept = make("");
+  for (auto& id : {late, paid}) ASSERT_EQ(cloud->post("/invoices/" + id + "/issue", json::object(), owner).status, 200);
+  int64_t total = cloud->call("GET", "/invoices/" + paid, "", owner).data()["totalPaise"];
+  auto pay = cloud->post("/payments", {{"source", "UPI"}, {"amountPaise", total}, {"contactId", "ct_mehta"}}, owner).data();
+  ASSERT_EQ(cloud->post("/payments/" + pay["id"].get<std::string>() + "/allocate", {{"allocations", {{{"invoiceId", paid}, {"amountPaise", total}}}}}, owner).status, 200);
+
+  auto after = cloud->call("GET", "/invoices/status-counts", "", owner).data();
+  for (auto [view, added] : std::vector<std::pair<std::string, int>>{{"all", 3}, {"paid", 1}, {"pending", 1}, {"overdue", 1}, {"draft", 1}, {"cancelled", 0}}) {
+    EXPECT_EQ(after[view].get<int64_t>() - before[view].get<int64_t>(), added) << view;
+    // Each count is the total its list reports.
+    EXPECT_EQ(get("?view=" + view).data()["pagination"]["total"], after[view]) << view;
+  }
+  auto ids = [](const Reply& r) { std::vector<std::string> out; for (auto& i : r.data()["items"]) out.push_back(i["id"]); return out; };
+  EXPECT_EQ(ids(get("?view=overdue&limit=100")), std::vector<std::string>{late});
+  auto draftsOnly = ids(get("?view=draft&limit=100"));
+  EXPECT_NE(std::find(draftsOnly.begin(), draftsOnly.end(), kept), draftsOnly.end());
+
+  // A bill saved between two pages does not push the first page's last row onto the second.
+  auto first = get("?limit=2");
+  std::string cursor = first.data()["pagination"]["nextCursor"];
+  make("");
+  auto second = get("?limit=2&page=2&cursor=" + cursor);
+  ASSERT_EQ(second.status, 200) << second.raw;
+  EXPECT_EQ(ids(second)[0], ids(get("?limit=4"))[3]);
+  for (auto& id : ids(second)) EXPECT_EQ(std::count(ids(first).begin(), ids(first).end(), id), 0);
+  EXPECT_EQ(get("?cursor=zz").status, 400);
+  EXPECT_EQ(get("?view=unknown").status, 400);
+}
+
+TEST_F(Devcloud, AiProcessingConsentIsRecordedPerShop) {
+  auto given = [] {
+    std::lock_guard<std::recursive_mutex> g(cloud->app().mu());
+    return aiConsentGiven(cloud->app(), "biz_ganesh");
+  };
+  auto ai = [&](const std::string& token) {
+    for (auto& s : cloud->call("GET", "/consent", "", token).data()["state"]) if (s["code"] == "AI_PROCESSING") return s;
+    return json();
+  };
+  EXPECT_EQ(ai(owner)["granted"], false);
+  EXPECT_FALSE(given());
+  EXPECT_EQ(cloud->call("PUT", "/consent", dumpJson({{"purposeCode", "AI_PROCESSING"}}), owner).status, 400);
+  EXPECT_EQ(cloud->call("PUT", "/consent", dumpJson({{"purposeCode", "SOMETHING"}, {"granted", true}}), owner).status, 400);
+  ASSERT_EQ(cloud->call("PUT", "/consent", dumpJson({{"purposeCode", "AI_PROCESSING"}, {"granted", true}}), owner).status, 200);
+  EXPECT_EQ(ai(staff)["granted"], true);
+  EXPECT_EQ(ai(staff)["restatementNeeded"], false);
+  EXPECT_TRUE(given());
+  ASSERT_EQ(cloud->call("PUT", "/consent", dumpJson({{"purposeCode", "AI_PROCESSING"}, {"granted", false}}), owner).status, 200);
+  EXPECT_FALSE(given());
+}

@@ -163,7 +163,7 @@ export function InvoiceList({ go, business, onSignedOut }: { go: (r: Route) => v
               return (
                 <button key={t.view} type="button" role="tab" aria-selected={view === t.view} className={`btn${view === t.view ? ' primary' : ''}`}
                   onClick={() => back(() => setView(t.view))}>
-                  {translate(t.label)}{typeof n === 'number' ? <span className="muted" style={{ marginLeft: 6, fontSize: 12 }}>{n}</span> : null}
+                  {translate(t.label)}{typeof n === 'number' ? <span className={view === t.view ? undefined : 'muted'} style={{ marginLeft: 6, fontSize: 12, opacity: view === t.view ? 0.85 : undefined }}>{n}</span> : null}
                 </button>
               );
             })}

@@ -210,8 +210,8 @@ export function InvoiceView({ id, go, business, onSignedOut }: { id: string; the
       )}
       {panel === 'pay' && <RecordPaymentForm bill={b} online={online} onClose={() => setPanel(null)} onDone={() => { setPanel(null); bill.reload(); }} />}
 
-      <div className="muted" style={{ fontSize: 12.5, marginBottom: 6 }}>{draft ? translate('Draft — a preview made on this computer. The bill as it prints is made when you issue it.')
-        : translate('A preview made on this computer. The bill as it prints and is sent shows here once you are online.')}</div>
+      {(draft || !online) && <div className="muted" style={{ fontSize: 12.5, marginBottom: 6 }}>{draft ? translate('Draft — a preview made on this computer. The bill as it prints is made when you issue it.')
+        : translate('A preview made on this computer. The bill as it prints and is sent shows here once you are online.')}</div>}
       <div className="invoice-paper" style={{ background: '#FFFDF7', color: '#141414', maxWidth: 860, padding: '20px 24px', borderRadius: 10, border: '1px solid #D9D3C6' }}>
         <div className="between" style={{ gap: 10, alignItems: 'flex-start' }}>
           <div><b>{String(business?.tradeName ?? business?.legalName ?? translate('Your business'))}</b>

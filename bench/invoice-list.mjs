@@ -1,0 +1,124 @@
+// All Invoices in Chromium at a big shop's scale: 500 bills kept on this computer by the app's own
+// sync, then 100,000 bills in the stand-in cloud (the sync held back from pulling them). Timed:
+// Bill history pressed to the first rows painted and to the cloud's page shown, the next page, and
+// a change of tab. Aim: first rows under 300 ms. Talks only to its own stand-in cloud on a free
+// loopback port.
+import { launchBrowser, startPreview } from '../e2e/lib.mjs';
+import { startDevcloud } from '../e2e/devcloud.mjs';
+import { signInToCounter } from './lib/pulled.mjs';
+
+const CLOUD_BILLS = Number(process.env.BENCH_BILLS) || 100_000;
+const LOCAL_BILLS = 500;
+const ROUNDS = Number(process.env.ROUNDS) || 5;
+const PIN = '4826';
+
+process.env.DEVCLOUD_DEMO_PIN = PIN;
+const cloud = await startDevcloud({ timeoutMs: 120000 });
+const web = await startPreview();
+const browser = await launchBrowser({ apiBase: cloud.apiBase });
+const median = (list) => { const s = [...list].sort((a, b) => a - b); return s[Math.floor(s.length / 2)]; };
+
+const keptBills = (page) => page.evaluate(() => new Promise((resolve) => {
+  const r = indexedDB.open('quorvel-local');
+  r.onsuccess = () => {
+    const db = r.result;
+    if (!db.objectStoreNames.contains('invoices')) { db.close(); resolve(0); return; }
+    const c = db.transaction('invoices').objectStore('invoices').count();
+    c.onsuccess = () => { db.close(); resolve(c.result); };
+    c.onerror = () => { db.close(); resolve(0); };
+  };
+  r.onerror = () => resolve(0);
+}));
+
+// From a press in the page to the moment `done` first holds, painted.
+const timed = (page, press, done) => page.evaluate(([pressJs, doneJs]) => new Promise((resolve) => {
+  // eslint-disable-next-line no-new-func
+  const isDone = new Function(`return (${doneJs})`);
+  const start = performance.now();
+  const mo = new MutationObserver(() => {
+    if (!isDone()) return;
+    mo.disconnect();
+    requestAnimationFrame(() => setTimeout(() => resolve(performance.now() - start), 0));
+  });
+  mo.observe(document.body, { subtree: true, childList: true, characterData: true });
+  // eslint-disable-next-line no-new-func
+  new Function(pressJs)();
+}), [press, done]);
+
+const pressButton = (label) => `[...document.querySelectorAll('button')].find((b) => b.textContent.trim() === ${JSON.stringify(label)}).click()`;
+const pressTab = (label) => `[...document.querySelectorAll('[role=tab]')].find((b) => b.textContent.startsWith(${JSON.stringify(label)})).click()`;
+const firstNumber = "document.querySelector('[data-testid=invoice-row] b')?.textContent ?? ''";
+
+try {
+  const owner = cloud.users.find((u) => u.role === 'owner' && u.shop === 'biz_ganesh');
+  const { accessToken } = await cloud.login(owner.email);
+  const headers = { Authorization: `Bearer ${accessToken}`, 'Content-Type': 'application/json' };
+  const call = async (method, path, body) => {
+    const r = await fetch(`${cloud.apiBase}${path}`, { method, headers, body: body ? JSON.stringify(body) : undefined });
+    const json = await r.json();
+    if (!r.ok) throw new Error(`${method} ${path}: ${r.status} ${JSON.stringify(json)}`);
+    return json.data;
+  };
+  const made = await call('POST', '/invoices', { contactId: 'ct_mehta', lines: [{ productId: 'pr_sugar', quantity: '1' }] });
+  await call('POST', `/invoices/${made.id}/issue`, {});
+  const seeded = (await call('GET', '/invoices?limit=1')).pagination.total;
+  if (seeded < LOCAL_BILLS) await cloud.control('copyBills', { shopId: 'biz_ganesh', invoiceId: made.id, count: LOCAL_BILLS - seeded });
+
+  const page = await browser.context.newPage();
+  await page.setViewportSize({ width: 1440, height: 900 });
+  await signInToCounter(page, web.url, owner.email, cloud.password);
+  for (const t0 = Date.now(); (await keptBills(page)) < LOCAL_BILLS;) {
+    if (Date.now() - t0 > 300_000) throw new Error('the 500 bills were not pulled in 5 minutes');
+    await page.evaluate(() => window.dispatchEvent(new Event('online')));
+    await new Promise((r) => setTimeout(r, 1000));
+  }
+  // From here the sync finds nothing new, so the cloud's 100,000 bills stay in the cloud.
+  await page.route(/\/sync\/changes/, (route) => {
+    const q = new URL(route.request().url()).searchParams;
+    void route.fulfill({ contentType: 'application/json', body: JSON.stringify({ success: true, data: {
+      changes: {}, nextCursor: { since: q.get('since'), sinceId: q.get('sinceId') || null }, hasMore: false } }) });
+  });
+  const t0 = performance.now();
+  await cloud.control('copyBills', { shopId: 'biz_ganesh', invoiceId: made.id, count: CLOUD_BILLS - LOCAL_BILLS });
+  console.log(`  ${CLOUD_BILLS} bills in the cloud (${((performance.now() - t0) / 1000).toFixed(1)} s to add), ${await keptBills(page)} on this computer`);
+
+  await page.getByRole('button', { name: /Ramesh/ }).click();
+  await page.keyboard.type(PIN);
+  await page.keyboard.press('Enter');
+  await page.getByRole('navigation', { name: 'Counter' }).getByRole('button', { name: 'Bill history' }).waitFor({ timeout: 60000 });
+
+  const firstRows = []; const cloudPage = []; const nextPage = []; const tabChange = [];
+  for (let round = 0; round < ROUNDS; round += 1) {
+    await page.getByRole('navigation', { name: 'Counter' }).getByRole('button', { name: 'Create Invoice' }).click();
+    await page.getByRole('heading', { name: 'Create Invoice' }).waitFor({ timeout: 30000 });
+    const [rows, shown] = await page.evaluate(([press]) => new Promise((resolve) => {
+      const start = performance.now();
+      let rowsAt = null;
+      const mo = new MutationObserver(() => {
+        if (rowsAt === null && document.querySelector('[data-testid=invoice-row]')) rowsAt = performance.now() - start;
+        if (rowsAt !== null && document.querySelector('[data-testid=invoice-footer]')?.textContent?.startsWith('Showing')) {
+          mo.disconnect();
+          const pageAt = performance.now() - start;
+          requestAnimationFrame(() => setTimeout(() => resolve([rowsAt, pageAt]), 0));
+        }
+      });
+      mo.observe(document.body, { subtree: true, childList: true, characterData: true });
+      [...document.querySelectorAll('nav[aria-label=Counter] button')].find((b) => b.textContent.trim() === press).click();
+    }), ['Bill history']);
+    firstRows.push(rows); cloudPage.push(shown);
+    const before = await page.evaluate(firstNumber);
+    nextPage.push(await timed(page, pressButton('2'), `(${firstNumber}) !== ${JSON.stringify(before)}`));
+    const beforeTab = await page.evaluate(firstNumber);
+    tabChange.push(await timed(page, pressTab('Unpaid'), `document.querySelector('[role=tab][aria-selected=true]')?.textContent.startsWith('Unpaid') && (${firstNumber}) !== ${JSON.stringify(beforeTab)} && !document.querySelector('[role=status][aria-label=Loading]')`));
+  }
+  const ms = (v) => `${v.toFixed(0)} ms`;
+  console.log(`invoice list, ${CLOUD_BILLS} bills in the cloud and ${LOCAL_BILLS} here, median of ${ROUNDS}:`);
+  console.log(`  first rows painted (aim: under 300 ms)   ${ms(median(firstRows))}   [${firstRows.map((v) => v.toFixed(0)).join(', ')}]`);
+  console.log(`  the cloud's first page shown             ${ms(median(cloudPage))}`);
+  console.log(`  next page                                ${ms(median(nextPage))}`);
+  console.log(`  tab change to Unpaid                     ${ms(median(tabChange))}`);
+} finally {
+  await browser.close();
+  web.stop();
+  await cloud.stop();
+}
