@@ -5,7 +5,7 @@
 // loopback port.
 import { launchBrowser, startPreview } from '../e2e/lib.mjs';
 import { startDevcloud } from '../e2e/devcloud.mjs';
-import { signInToCounter } from './lib/pulled.mjs';
+import { signInToCounter, storedRows } from './lib/pulled.mjs';
 
 const CLOUD_BILLS = Number(process.env.BENCH_BILLS) || 100_000;
 const LOCAL_BILLS = 500;
@@ -18,17 +18,7 @@ const web = await startPreview();
 const browser = await launchBrowser({ apiBase: cloud.apiBase });
 const median = (list) => { const s = [...list].sort((a, b) => a - b); return s[Math.floor(s.length / 2)]; };
 
-const keptBills = (page) => page.evaluate(() => new Promise((resolve) => {
-  const r = indexedDB.open('quorvel-local');
-  r.onsuccess = () => {
-    const db = r.result;
-    if (!db.objectStoreNames.contains('invoices')) { db.close(); resolve(0); return; }
-    const c = db.transaction('invoices').objectStore('invoices').count();
-    c.onsuccess = () => { db.close(); resolve(c.result); };
-    c.onerror = () => { db.close(); resolve(0); };
-  };
-  r.onerror = () => resolve(0);
-}));
+const keptBills = (page) => storedRows(page, 'invoices');
 
 // From a press in the page to the moment `done` first holds, painted.
 const timed = (page, press, done) => page.evaluate(([pressJs, doneJs]) => new Promise((resolve) => {
@@ -79,7 +69,10 @@ try {
       changes: {}, nextCursor: { since: q.get('since'), sinceId: q.get('sinceId') || null }, hasMore: false } }) });
   });
   const t0 = performance.now();
-  await cloud.control('copyBills', { shopId: 'biz_ganesh', invoiceId: made.id, count: CLOUD_BILLS - LOCAL_BILLS });
+  // In parts, so no single control call runs for minutes on a loaded machine.
+  for (let left = CLOUD_BILLS - LOCAL_BILLS; left > 0; left -= 10_000) {
+    await cloud.control('copyBills', { shopId: 'biz_ganesh', invoiceId: made.id, count: Math.min(10_000, left) });
+  }
   console.log(`  ${CLOUD_BILLS} bills in the cloud (${((performance.now() - t0) / 1000).toFixed(1)} s to add), ${await keptBills(page)} on this computer`);
 
   await page.getByRole('button', { name: /Ramesh/ }).click();

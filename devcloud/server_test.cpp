@@ -1829,7 +1829,12 @@ TEST_F(Devcloud, BillListViewsCountsAndAStableCursor) {
     // Each count is the total its list reports.
     EXPECT_EQ(get("?view=" + view).data()["pagination"]["total"], after[view]) << view;
   }
-  auto ids = [](const Reply& r) { std::vector<std::string> out; for (auto& i : r.data()["items"]) out.push_back(i["id"]); return out; };
+  auto ids = [](const Reply& r) {
+    std::vector<std::string> out;
+    auto d = r.data();
+    for (auto& i : d["items"]) out.push_back(i["id"]);
+    return out;
+  };
   EXPECT_EQ(ids(get("?view=overdue&limit=100")), std::vector<std::string>{late});
   auto draftsOnly = ids(get("?view=draft&limit=100"));
   EXPECT_NE(std::find(draftsOnly.begin(), draftsOnly.end(), kept), draftsOnly.end());
@@ -1852,7 +1857,8 @@ TEST_F(Devcloud, AiProcessingConsentIsRecordedPerShop) {
     return aiConsentGiven(cloud->app(), "biz_ganesh");
   };
   auto ai = [&](const std::string& token) {
-    for (auto& s : cloud->call("GET", "/consent", "", token).data()["state"]) if (s["code"] == "AI_PROCESSING") return s;
+    auto d = cloud->call("GET", "/consent", "", token).data();
+    for (auto& s : d["state"]) if (s["code"] == "AI_PROCESSING") return s;
     return json();
   };
   EXPECT_EQ(ai(owner)["granted"], false);

@@ -1,16 +1,17 @@
 // How many items the page's local store holds, and waiting for the app's own sync to pull them all
 // (a pull takes at most 200 pages; "online" asks for the next run).
-export const storedProducts = (page) => page.evaluate(() => new Promise((resolve) => {
+export const storedRows = (page, store) => page.evaluate((name) => new Promise((resolve) => {
   const r = indexedDB.open('quorvel-local');
   r.onsuccess = () => {
     const db = r.result;
-    if (!db.objectStoreNames.contains('products')) { db.close(); resolve(0); return; }
-    const c = db.transaction('products').objectStore('products').count();
+    if (!db.objectStoreNames.contains(name)) { db.close(); resolve(0); return; }
+    const c = db.transaction(name).objectStore(name).count();
     c.onsuccess = () => { db.close(); resolve(c.result); };
     c.onerror = () => { db.close(); resolve(0); };
   };
   r.onerror = () => resolve(0);
-}));
+}), store);
+export const storedProducts = (page) => storedRows(page, 'products');
 
 export async function waitForPull(page, items, limitMs = 600_000) {
   const t0 = Date.now();

@@ -1,7 +1,7 @@
 // All Invoices: the bills still waiting on this computer first, then the cloud's page of the chosen
 // tab and filters (the kept bills at once and offline), with counts per tab, a CSV of the shown
 // rows and one PDF of picked bills.
-import { useCallback, useMemo, useRef, useState } from 'react';
+import { lazy, Suspense, useCallback, useMemo, useRef, useState } from 'react';
 import type { Route } from '../../shell/routes/route';
 import type { DeskBusiness } from '../../shell/routes/deskTable';
 import { listInvoices, invoiceStatusCounts } from '../../cloud/endpoints/invoices';
@@ -17,7 +17,6 @@ import { formatMoney } from '../../shell/format';
 import { saveTextFile } from '../../shell/kit/csv';
 import { translate, translateWith } from '../../i18n/translate';
 import { billsSettledOffline, invoicePill, offlineNumberText, offlinePill, type DocPill } from '../offlineBill';
-import { OfflineReceipt } from '../../print/OfflineReceipt';
 import { downloadBulkPdf, getBulkPdf, startBulkPdf } from '../../print/delivery';
 import { AiButton } from '../../assistant/consent';
 import { InvoiceMenu } from './InvoiceMenu';
@@ -25,6 +24,9 @@ import {
   INVOICE_TABS, PICK_MAX, cursorKey, exportInvoicesCsv, gstinOf, pageButtons, partyNameOf, pickAll, togglePick, waitForBulkPdf,
   MANDI, IMPORTED, type Filters, type ListedBill,
 } from './invoiceListRules';
+
+// The receipt of a waiting bill is opened on demand, so its code loads only then.
+const OfflineReceipt = lazy(() => import('../../print/OfflineReceipt').then((m) => ({ default: m.OfflineReceipt })));
 
 type Reply = { items?: ListedBill[]; pagination?: { total?: number; totalPages?: number; nextCursor?: string | null } };
 const GRID = '1.5fr 1.9fr 1fr 1.1fr 1fr 170px';
@@ -217,7 +219,7 @@ export function InvoiceList({ go, business, onSignedOut }: { go: (r: Route) => v
                     <button type="button" className="btn" onClick={() => setOpenReceipt(open ? null : b.id)}>{open ? translate('Close') : translate('Open')}</button>
                   </span>
                 </div>
-                {open && <div style={{ padding: '0 16px 12px' }}><OfflineReceipt business={business as never} bill={b as never} onClose={() => setOpenReceipt(null)} /></div>}
+                {open && <div style={{ padding: '0 16px 12px' }}><Suspense fallback={<SkeletonRows count={2} />}><OfflineReceipt business={business as never} bill={b as never} onClose={() => setOpenReceipt(null)} /></Suspense></div>}
               </div>
             );
           })}
