@@ -77,6 +77,15 @@ std::pair<std::string, std::string> readCursor(const std::string& text) {
 }  // namespace
 
 void registerInvoiceList(App& app) {
+  // The shop's team, for the salesperson filter: who, by name, e-mail and role.
+  app.route("GET", "/businesses/team-members", [](Ctx& c) {
+    auto st = c.app.db().prepare("SELECT u.id, u.name, u.email, m.role FROM members m JOIN users u ON u.id = m.user_id WHERE m.shop_id=? ORDER BY u.name, u.id");
+    st.bind(1, c.shopId);
+    json out = json::array();
+    while (st.step()) out.push_back({{"userId", st.text(0)}, {"name", st.isNull(1) ? json(nullptr) : json(st.text(1))}, {"email", st.text(2)}, {"role", st.text(3)}});
+    return out;
+  }, {true, "billing.read"});
+
   // Before /invoices/{id}, which would take "status-counts" for an id.
   app.route("GET", "/invoices/status-counts", [](Ctx& c) {
     json out = json::object();

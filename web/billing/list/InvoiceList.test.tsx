@@ -89,4 +89,26 @@ describe('the invoice list', () => {
     fireEvent.click(unpaid);
     expect(go).toHaveBeenCalledWith({ name: 'invoice', id: 's1' });
   }, 20_000);
+
+  it('with a team of two the salesperson filter asks for that person\'s bills; the dates mark the filter button', async () => {
+    const asked: SeenRequest[] = [];
+    fakeFetch((r) => {
+      if (r.path.startsWith('/businesses/team-members')) return envelope([{ userId: 'u1', name: 'Ramesh', role: 'owner' }, { userId: 'u2', name: null, email: 'kiran@shop.example', role: 'staff' }]);
+      if (r.path.startsWith('/invoices/status-counts')) return envelope({});
+      if (r.path.startsWith('/invoices')) { asked.push(r); return envelope({ items: [cloudBill(1)], pagination: { total: 1, totalPages: 1 } }); }
+      return envelope({ items: [], state: [] });
+    });
+    render(<InvoiceList go={() => {}} onSignedOut={() => {}} business={business} />);
+    await waitFor(() => expect(numbers()).toEqual(['INV-1']), { timeout: 5000 });
+    fireEvent.click(screen.getByRole('button', { name: 'Filters' }));
+    const who = await screen.findByLabelText('Salesperson');
+    expect([...who.querySelectorAll('option')].map((o) => o.textContent)).toEqual(['Everyone', 'Ramesh', 'kiran@shop.example']);
+    fireEvent.change(who, { target: { value: 'u2' } });
+    fireEvent.change(screen.getByLabelText('From'), { target: { value: '2026-12-01' } });
+    await waitFor(() => {
+      const q = new URL(asked.at(-1)!.url, 'http://x').searchParams;
+      expect([q.get('salespersonUserId'), q.get('from'), q.get('page')]).toEqual(['u2', '2026-12-01', '1']);
+    }, { timeout: 5000 });
+    expect(screen.getByRole('button', { name: 'Filters •' })).toBeTruthy();
+  }, 20_000);
 });

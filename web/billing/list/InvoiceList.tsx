@@ -5,6 +5,7 @@ import { lazy, Suspense, useCallback, useMemo, useRef, useState } from 'react';
 import type { Route } from '../../shell/routes/route';
 import type { DeskBusiness } from '../../shell/routes/deskTable';
 import { listInvoices, invoiceStatusCounts } from '../../cloud/endpoints/invoices';
+import { listTeamMembers } from '../../cloud/endpoints/businesses';
 import { filterInvoices } from '../../cloud/filters/listFilters';
 import { retryLocal, type LocalRow } from '../../cloud/localdb';
 import { run as runSync } from '../../cloud/sync/run';
@@ -28,6 +29,7 @@ import {
 // The receipt of a waiting bill is opened on demand, so its code loads only then.
 const OfflineReceipt = lazy(() => import('../../print/OfflineReceipt').then((m) => ({ default: m.OfflineReceipt })));
 
+type TeamMember = { userId: string; name?: string | null; phone?: string | null; email?: string | null; role?: string | null };
 type Reply = { items?: ListedBill[]; pagination?: { total?: number; totalPages?: number; nextCursor?: string | null } };
 const GRID = '1.5fr 1.9fr 1fr 1.1fr 1fr 170px';
 const waitingSync = (r: LocalRow) => r._sync === 'pending' || r._sync === 'error';
@@ -56,6 +58,7 @@ export function InvoiceList({ go, business, onSignedOut }: { go: (r: Route) => v
   const [filtersOpen, setFiltersOpen] = useState(false);
   const [from, setFrom] = useState('');
   const [to, setTo] = useState('');
+  const [salesperson, setSalesperson] = useState('');
   const [picking, setPicking] = useState(false);
   const [picked, setPicked] = useState<Set<string>>(new Set());
   const [bulkMessage, setBulkMessage] = useState<string | null>(null);
@@ -63,7 +66,7 @@ export function InvoiceList({ go, business, onSignedOut }: { go: (r: Route) => v
   const [openReceipt, setOpenReceipt] = useState<string | null>(null);
   const cursors = useRef(new Map<string, string>());
 
-  const filters: Filters = { view, search, from, to, salesperson: '' };
+  const filters: Filters = { view, search, from, to, salesperson };
   const back = (fn: () => void) => { fn(); setPage(1); };
   const contacts = useContactMap(onSignedOut).data;
   const invoicesKept = useLocalRows('invoices');
@@ -71,22 +74,25 @@ export function InvoiceList({ go, business, onSignedOut }: { go: (r: Route) => v
   const queued = useMemo(() => billsSettledOffline(payments, invoicesKept) ?? new Set<string>(), [payments, invoicesKept]);
   const waiting = useMemo(() => (invoicesKept ?? []).filter(waitingSync), [invoicesKept]);
 
-  const keptSynced = useCallback((rows: LocalRow[]) =>
-    (filterInvoices(rows.filter((r) => r._sync === 'synced') as ListedBill[], search.trim()) ?? []) as unknown as ListedBill[], [search]);
+  const keptSynced = useCallback((rows: LocalRow[]) => (filterInvoices(rows.filter((r) => r._sync === 'synced'
+    && (!salesperson || r.salespersonUserId === salesperson)) as ListedBill[], search.trim()) ?? []) as unknown as ListedBill[], [search, salesperson]);
   const showLocalFirst = page === 1 && view === 'all' && !from && !to;
   const fetchPage = async (): Promise<Reply> => {
     const cursor = page > 1 ? cursors.current.get(cursorKey(filters, page)) : undefined;
-    const reply = await listInvoices({ view, search: search.trim() || undefined, from: from || undefined, to: to || undefined, page, cursor }) as Reply;
+    const reply = await listInvoices({ view, search: search.trim() || undefined, from: from || undefined, to: to || undefined, page, cursor,
+      salespersonUserId: salesperson || undefined }) as Reply;
     const next = reply.pagination?.nextCursor;
     if (next) cursors.current.set(cursorKey(filters, page + 1), next);
     return reply;
   };
-  const list = useLocalFirstList<ListedBill, Reply>('invoices', fetchPage, [view, search.trim(), from, to, page], onSignedOut,
+  const list = useLocalFirstList<ListedBill, Reply>('invoices', fetchPage, [view, search.trim(), from, to, salesperson, page], onSignedOut,
     keptSynced, showLocalFirst);
   const moneyVersion = useStoreVersion('invoices', 'payments');
   const counts = useLoad(() => (list.online ? invoiceStatusCounts({ search: search.trim() || undefined, from: from || undefined, to: to || undefined })
     : Promise.resolve(null)) as Promise<Record<string, number> | null>, [list.online, search.trim(), from, to, moneyVersion], onSignedOut);
 
+  const team = useLoad(() => (list.online ? listTeamMembers() : Promise.resolve(null)) as Promise<TeamMember[] | null>, [list.online], onSignedOut);
+  const members = Array.isArray(team.data) ? team.data : [];
   const rows = list.items ?? [];
   const reply = list.online ? list.server.data : null;
   const total = reply?.pagination?.total ?? null;
@@ -185,6 +191,13 @@ export function InvoiceList({ go, business, onSignedOut }: { go: (r: Route) => v
             <label className="row" style={{ gap: 6 }}>{translate('To')}
               <input className="input" type="date" value={to} onChange={(e) => back(() => setTo(e.target.value))} /></label>
             {(from || to) && <button type="button" className="btn link" onClick={() => back(() => { setFrom(''); setTo(''); })}>{translate('Clear dates')}</button>}
+            {members.length > 1 && (
+              <label className="row" style={{ gap: 6 }}>{translate('Salesperson')}
+                <select className="input" value={salesperson} onChange={(e) => back(() => setSalesperson(e.target.value))}>
+                  <option value="">{translate('Everyone')}</option>
+                  {members.map((m) => <option key={m.userId} value={m.userId}>{m.name || m.phone || m.email || m.role || m.userId}</option>)}
+                </select></label>
+            )}
           </div>
         )}
 
