@@ -1846,7 +1846,8 @@ TEST_F(Devcloud, BillListViewsCountsAndAStableCursor) {
   auto second = get("?limit=2&page=2&cursor=" + cursor);
   ASSERT_EQ(second.status, 200) << second.raw;
   EXPECT_EQ(ids(second)[0], ids(get("?limit=4"))[3]);
-  for (auto& id : ids(second)) EXPECT_EQ(std::count(ids(first).begin(), ids(first).end(), id), 0);
+  auto firstIds = ids(first);
+  for (auto& id : ids(second)) EXPECT_EQ(std::count(firstIds.begin(), firstIds.end(), id), 0) << id;
   EXPECT_EQ(get("?cursor=zz").status, 400);
   EXPECT_EQ(get("?view=unknown").status, 400);
 }
