@@ -262,7 +262,7 @@ export function InvoiceList({ go, business, onSignedOut }: { go: (r: Route) => v
                 <span role="cell" className="row" style={{ gap: 4, justifyContent: 'flex-end' }} onClick={(e) => e.stopPropagation()}>
                   {b.status === 'DRAFT' && b.origin !== MANDI && (
                     <button type="button" className="btn" onClick={() => go({ name: 'newInvoice', editId: String(b.serverId ?? b.id) })}>{translate('Edit')}</button>)}
-                  <InvoiceMenu invoice={b} go={go} reload={list.server.reload} />
+                  <InvoiceMenu invoice={b} go={go} reload={list.server.reload} restaurant={business?.industryType === 'restaurant'} />
                 </span>
               </div>
             );

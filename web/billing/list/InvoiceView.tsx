@@ -155,7 +155,7 @@ export function InvoiceView({ id, go, business, onSignedOut }: { id: string; the
           {issued && balance > 0 && !cashWaiting && <button type="button" className="btn" disabled={busy} onClick={() => void markPaidCash()}>{translate('Mark paid (cash)')}</button>}
           {issued && balance > 0 && <button type="button" className="btn" onClick={() => setPanel(panel === 'pay' ? null : 'pay')}>{panel === 'pay' ? translate('Close') : translate('Record payment')}</button>}
           {issued && mayCancel(b) && b.origin !== IMPORTED && <button type="button" className="btn danger" onClick={() => { setReason(''); setPanel('cancel'); }}>{translate('Cancel invoice')}</button>}
-          {!draft && <InvoiceMenu invoice={b} go={go} reload={bill.reload} detail />}
+          {!draft && <InvoiceMenu invoice={b} go={go} reload={bill.reload} detail restaurant={business?.industryType === 'restaurant'} />}
           {draft && <button type="button" className="btn danger" onClick={() => setPanel('cancel')}>{translate('Discard draft')}</button>}
           {draft && b.origin !== MANDI && <button type="button" className="btn" onClick={() => go({ name: 'newInvoice', editId: id })}>{translate('Edit')}</button>}
           {draft && <button type="button" className="btn primary" onClick={() => setPanel('issue')}>{translate('Issue invoice')}</button>}
