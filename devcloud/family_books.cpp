@@ -225,7 +225,7 @@ void registerBooks(App& app) {
     return json{{"accounts", accounts}};
   }, {true, "accounting.read"});
 
-  app.route("GET", "/accounting/ledgers/{code}", [](Ctx& c) { return ledgerOf(c, c.params[0]); }, {true, "accounting.read"});
+  app.route("GET", "/accounting/ledgers/{id}", [](Ctx& c) { return ledgerOf(c, c.params[0]); }, {true, "accounting.read"});
 
   app.route("GET", "/accounting/trial-balance", [](Ctx& c) {
     auto asOf = c.query("asOf");
