@@ -83,7 +83,7 @@ export function Statement({ load, title, onBack, backLabel }: { load: LoadState<
                 <Cell>{dateText(line.date)}</Cell>
                 <Cell>
                   <div>{particulars(line.partyName, line.narration, line.voucherNumber || '—')}</div>
-                  <div className="muted" style={{ fontSize: 11 }}>{line.voucherType.replace(/-/g, ' ')}{line.voucherNumber ? ` · ${line.voucherNumber}` : ''}</div>
+                  <div className="muted" style={{ fontSize: 11 }}>{line.voucherType.replace(/[-_]/g, ' ')}{line.voucherNumber ? ` · ${line.voucherNumber}` : ''}</div>
                 </Cell>
                 <AmountCell paise={line.debitPaise} />
                 <AmountCell paise={line.creditPaise} />

@@ -82,7 +82,7 @@ describe('the ledgers', () => {
     expect(await screen.findByText('1100 · Sundry debtors')).toBeTruthy();
     expect(m.getLedger).toHaveBeenCalledWith('1100');
     const line = screen.getByTestId('statement-line');
-    expect(line.textContent).toContain('PAYMENT_IN');
+    expect(line.textContent).toContain('PAYMENT IN');
     expect(line.textContent).toContain('-₹20.00');
     fireEvent.click(screen.getByRole('button', { name: '← All ledgers' }));
     expect(await screen.findAllByTestId('ledger-row')).toHaveLength(3);
