@@ -1,6 +1,9 @@
 // The cloud calls of a party's standing cards: its groups, consent to reminders, sale and payment
 // alerts, GST filing and its own TCS rate.
-import { getJson, itemsOf, p, putJson, query } from '../../cloud/endpoints/request';
+import { getJson, itemsOf, p, postJson, putJson, query } from '../../cloud/endpoints/request';
+import {
+  addContactGroupMembers, contactGroupMembers, createContactGroup, deleteContactGroup, listContactGroups, listContacts, removeContactGroupMember,
+} from '../../cloud/endpoints/contacts';
 
 export type Consent = { channel: string; status: string };
 export type FilingStatus = {
@@ -24,3 +27,22 @@ export const CARD_CALLS = {
   listPartyGroups, getContactNotificationConsent, updateContactNotificationConsent, getPartyAlerts, setPartyAlerts, getFilingStatus, setPartyTcsRate,
 };
 export type CardCalls = typeof CARD_CALLS;
+
+export type ContactGroup = { id: string; name: string; description?: string | null; memberCount?: number };
+export type GroupMember = { id: string; displayName?: string; phone?: string | null; email?: string | null };
+
+export const setGroupMrpDiscount = (groupId: string, pct: number): Promise<{ customers?: number }> =>
+  postJson(p`/pharmacy/mrp-discount/group/${groupId}`, { pct });
+
+/** The calls of the Groups tab, replaceable as one set. */
+export const GROUP_CALLS = {
+  listContactGroups: async (): Promise<ContactGroup[]> => itemsOf(await listContactGroups()),
+  createContactGroup: (body: { name: string; description?: string }) => createContactGroup(body) as Promise<{ id?: string }>,
+  deleteContactGroup,
+  listGroupMembers: async (id: string): Promise<GroupMember[]> => itemsOf(await contactGroupMembers(id)),
+  addGroupMembers: (id: string, contactIds: string[]) => addContactGroupMembers(id, { contactIds }),
+  removeGroupMember: removeContactGroupMember,
+  searchContacts: async (search: string): Promise<GroupMember[]> => itemsOf(await listContacts({ search })),
+  setGroupMrpDiscount,
+};
+export type GroupCalls = typeof GROUP_CALLS;
