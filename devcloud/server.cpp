@@ -195,6 +195,7 @@ App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomByte
   registerDocumentsRender(*this);
   registerStock(*this);
   registerBooks(*this);
+  registerPartyStanding(*this);
 }
 
 App::~App() {

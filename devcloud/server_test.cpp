@@ -1880,3 +1880,42 @@ TEST_F(Devcloud, BooksPostBillsPaymentsAndJournalEntries) {
   EXPECT_EQ(cloud->call("GET", "/accounting/reports/balance-sheet", "", owner).data()["balanced"], true);
   EXPECT_EQ(cloud->call("GET", "/accounting/daybook", "", staff).status, 403);
 }
+
+// A party card's standing: the groups it is in, consent per channel (agreeing needs a legal basis),
+// sale and payment alerts, and its own TCS rate of at most 10%.
+TEST_F(Devcloud, PartyGroupsConsentAlertsAndTcsRate) {
+  std::string cid = cloud->post("/contacts", {{"displayName", "Group Member"}, {"type", "CUSTOMER"}}, owner).data()["id"];
+  auto g = cloud->post("/contact-groups", {{"name", " Caterers "}, {"description", "Weddings"}}, owner);
+  ASSERT_EQ(g.status, 201) << g.raw;
+  std::string gid = g.data()["id"];
+  EXPECT_EQ(g.data()["name"], "Caterers");
+  EXPECT_EQ(cloud->post("/contact-groups", {{"name", "Caterers"}}, owner).code(), "GROUP_EXISTS");
+  EXPECT_EQ(cloud->post("/contact-groups/" + gid + "/members", {{"contactIds", {"ct_nobody"}}}, owner).code(), "CONTACT_UNKNOWN");
+  auto added = cloud->post("/contact-groups/" + gid + "/members", {{"contactIds", {cid, cid}}}, owner).data();
+  EXPECT_EQ(added["memberCount"], 1);
+  auto mine = cloud->call("GET", "/contacts/" + cid + "/groups", "", owner).data();
+  ASSERT_EQ(mine.size(), 1u);
+  EXPECT_EQ(mine[0]["name"], "Caterers");
+  EXPECT_EQ(cloud->call("GET", "/contact-groups/" + gid + "/members", "", owner).data()["items"][0]["displayName"], "Group Member");
+  EXPECT_EQ(cloud->call("DELETE", "/contact-groups/" + gid + "/members/" + cid, "", owner).data()["memberCount"], 0);
+  EXPECT_EQ(cloud->call("DELETE", "/contact-groups/" + gid, "", owner).status, 200);
+  EXPECT_TRUE(cloud->call("GET", "/contacts/" + cid + "/groups", "", owner).data().empty());
+
+  std::string consent = "/notification-consents/contacts/" + cid;
+  EXPECT_EQ(cloud->call("GET", consent, "", owner).data()[0]["status"], "unknown");
+  EXPECT_EQ(cloud->call("PUT", consent, json{{"channel", "whatsapp"}, {"status", "granted"}, {"source", "manual_settings"}}.dump(), owner).code(), "FIELD_REQUIRED");
+  auto granted = cloud->call("PUT", consent, json{{"channel", "whatsapp"}, {"status", "granted"}, {"source", "manual_settings"}, {"legalBasis", "customer_request"}}.dump(), owner).data();
+  EXPECT_EQ(granted[0]["status"], "granted");
+  EXPECT_EQ(granted[1]["status"], "unknown");
+
+  std::string alerts = "/messaging/parties/" + cid;
+  EXPECT_EQ(cloud->call("GET", alerts, "", owner).data()["transactionAlerts"], false);
+  cloud->call("PUT", alerts, R"({"transactionAlerts":true})", owner);
+  EXPECT_EQ(cloud->call("GET", alerts, "", owner).data()["transactionAlerts"], true);
+
+  std::string tcs = "/gst-compliance/tcs/party/" + cid;
+  EXPECT_EQ(cloud->call("PUT", tcs, R"({"rateBps":1200,"section":null})", owner).code(), "FIELD_VALUE");
+  EXPECT_EQ(cloud->call("PUT", tcs, R"({"rateBps":150,"section":null})", owner).status, 200);
+  EXPECT_EQ(cloud->call("GET", "/contacts/" + cid, "", owner).data()["tcsRateBps"], 150);
+  EXPECT_EQ(cloud->call("GET", "/gst-compliance/filing-status/" + cid, "", owner).data()["connected"], false);
+}
