@@ -6,49 +6,21 @@
 // links it; screenshots at 1440 x 900 and 1024 x 600 go to e2e/artifacts/. Talks only to 127.0.0.1.
 import { test, after, before } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { build } from 'vite';
-import { ROOT, freePort, launchBrowser, screenshotsAtSizes, startPreview } from './lib.mjs';
+import { ROOT, freePort, launchBrowser, screenshotsAtSizes } from './lib.mjs';
 import { startDevcloud } from './devcloud.mjs';
+import { serveFramePage } from './framePage.mjs';
 import { importTs } from '../bench/lib/bundle.mjs';
 
-const ENTRY = `
-import { createElement } from 'react';
-import { createRoot } from 'react-dom/client';
-import { boot } from ${JSON.stringify(join(ROOT, 'web/shell/boot.tsx'))};
-import { AppRoot } from ${JSON.stringify(join(ROOT, 'web/shell/root/AppRoot.tsx'))};
-import BooksFrame from ${JSON.stringify(join(ROOT, 'e2e/booksFrame.testkit.tsx'))};
-import ${JSON.stringify(join(ROOT, 'web/styles/index.css'))};
-void boot({ render: (el) => createRoot(el).render(createElement(AppRoot, { counter: BooksFrame })) });
-`;
 const SIZES = [{ width: 1440, height: 900 }, { width: 1024, height: 600 }];
 
-let cloud; let web; let browser; let work;
+let cloud; let web; let browser;
 before(async () => {
   cloud = await startDevcloud({ port: await freePort() });
-  mkdirSync(join(ROOT, 'build'), { recursive: true });
-  work = mkdtempSync(join(ROOT, 'build', 'e2e-books-'));
-  writeFileSync(join(work, 'entry.js'), ENTRY);
-  writeFileSync(join(work, 'index.html'),
-    '<!doctype html><html lang="en" data-theme="light"><meta charset="utf-8"><title>books</title><div id="root"></div><script type="module" src="./entry.js"></script></html>');
-  const saved = process.env.VITE_API_BASE;
-  process.env.VITE_API_BASE = cloud.apiBase;
-  try {
-    await build({
-      configFile: join(ROOT, 'vite.config.ts'), root: work, publicDir: false, logLevel: 'warn',
-      build: { outDir: join(work, 'out'), emptyOutDir: true, reportCompressedSize: false },
-    });
-  } finally {
-    if (saved === undefined) delete process.env.VITE_API_BASE; else process.env.VITE_API_BASE = saved;
-  }
-  web = await startPreview(join(work, 'out'));
+  web = await serveFramePage({ frame: join(ROOT, 'e2e/booksFrame.testkit.tsx'), apiBase: cloud.apiBase, name: 'books' });
   browser = await launchBrowser();
 });
-after(async () => {
-  await browser?.close(); web?.stop(); await cloud?.stop();
-  if (work) rmSync(work, { recursive: true, force: true });
-});
+after(async () => { await browser?.close(); web?.stop(); await cloud?.stop(); });
 
 test('₹120 against ₹50 opening and a ₹100 bill is spread ₹50 + ₹70, and the ledgers show the bill, the payment and the balance', { timeout: 120000 }, async () => {
   const owner = cloud.users.find((u) => u.role === 'owner' && u.shop === 'biz_ganesh');
