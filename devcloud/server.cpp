@@ -196,6 +196,8 @@ App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomByte
   registerMisc(*this);
   registerDocumentsRender(*this);
   registerStock(*this);
+  registerBooks(*this);
+  registerPartyStanding(*this);
 }
 
 App::~App() {

@@ -314,6 +314,8 @@ void registerShifts(App& app);
 void registerMisc(App& app);
 void registerDocumentsRender(App& app);
 void registerStock(App& app);
+void registerBooks(App& app);
+void registerPartyStanding(App& app);
 
 // Stock ledger: one append-only movement for every change of an item's stock.
 void logStockMove(App& app, const std::string& shop, const std::string& productId, const std::string& type,

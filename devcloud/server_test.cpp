@@ -1873,3 +1873,116 @@ TEST_F(Devcloud, AiProcessingConsentIsRecordedPerShop) {
   ASSERT_EQ(cloud->call("PUT", "/consent", dumpJson({{"purposeCode", "AI_PROCESSING"}, {"granted", false}}), owner).status, 200);
   EXPECT_FALSE(given());
 }
+
+// The books post every bill and payment on both sides: the day book and the trial balance agree,
+// the balance sheet balances, an account's ledger runs its balance, and a journal entry must
+// balance and is made once per key.
+TEST_F(Devcloud, BooksPostBillsPaymentsAndJournalEntries) {
+  auto party = cloud->post("/contacts", {{"displayName", "Books Buyer"}, {"type", "CUSTOMER"}, {"openingBalancePaise", 5000},
+                                         {"openingBalanceDate", "2026-04-01"}}, owner).data();
+  std::string cid = party["id"];
+  auto inv = cloud->post("/invoices", draft(cid, {{{"productId", "pr_tea"}, {"quantity", "1"}, {"unitPricePaise", 10000}, {"gstRateBps", 0}}}), owner).data();
+  auto issued = cloud->post("/invoices/" + inv["id"].get<std::string>() + "/issue", json::object(), owner).data();
+  auto pay = cloud->post("/payments", {{"source", "CASH"}, {"amountPaise", 12000}, {"contactId", cid}}, owner).data();
+
+  auto day = cloud->call("GET", "/accounting/daybook", "", owner).data();
+  EXPECT_EQ(day["totals"]["debitPaise"], day["totals"]["creditPaise"]);
+  EXPECT_EQ(day["totals"]["voucherCount"], day["rows"].size());
+  json billRow, payRow;
+  for (auto& r : day["rows"]) {
+    if (r["id"] == issued["id"]) billRow = r;
+    if (r["id"] == pay["id"]) payRow = r;
+  }
+  ASSERT_TRUE(billRow.is_object()) << day.dump();
+  EXPECT_EQ(billRow["voucherType"], "INVOICE");
+  EXPECT_EQ(billRow["partyName"], "Books Buyer");
+  EXPECT_EQ(billRow["debitPaise"], issued["totalPaise"]);
+  ASSERT_TRUE(payRow.is_object());
+  EXPECT_EQ(payRow["postings"][0]["accountCode"], "1000");
+  EXPECT_EQ(payRow["postings"][1]["accountCode"], "1100");
+
+  auto debtors = cloud->call("GET", "/accounting/ledgers/1100", "", owner).data();
+  EXPECT_EQ(debtors["name"], "Sundry debtors");
+  int64_t run = 0;
+  for (auto& l : debtors["lines"]) {
+    run += l["debitPaise"].get<int64_t>() - l["creditPaise"].get<int64_t>();
+    EXPECT_EQ(l["runningBalancePaise"], run);
+  }
+  EXPECT_EQ(debtors["closingBalancePaise"], run);
+  EXPECT_EQ(cloud->call("GET", "/accounting/ledgers/9999", "", owner).status, 404);
+
+  auto trial = cloud->call("GET", "/accounting/trial-balance", "", owner).data();
+  int64_t dr = 0, cr = 0;
+  for (auto& r : trial["rows"]) { dr += r["debitPaise"].get<int64_t>(); cr += r["creditPaise"].get<int64_t>(); }
+  EXPECT_EQ(dr, cr);
+  auto sheet = cloud->call("GET", "/accounting/reports/balance-sheet", "", owner).data();
+  EXPECT_EQ(sheet["balanced"], true) << sheet.dump();
+  EXPECT_EQ(sheet["differencePaise"], 0);
+
+  json entry = {{"entryDate", "2026-12-01"}, {"idempotencyKey", "dep-1"}, {"narration", " Depreciation "},
+                {"lines", {{{"accountCode", "5100"}, {"debitPaise", 2500}}, {{"accountCode", "1500"}, {"creditPaise", 2500}}}}};
+  auto made = cloud->post("/accounting/journal", entry, owner);
+  ASSERT_EQ(made.status, 201) << made.raw;
+  EXPECT_EQ(made.data()["narration"], "Depreciation");
+  auto again = cloud->post("/accounting/journal", entry, owner);
+  EXPECT_EQ(again.status, 200);
+  EXPECT_EQ(again.data()["id"], made.data()["id"]);
+  json changed = entry;
+  changed["lines"][0]["debitPaise"] = 3000;
+  changed["lines"][1]["creditPaise"] = 3000;
+  EXPECT_EQ(cloud->post("/accounting/journal", changed, owner).code(), "IDEMPOTENCY_KEY_REUSED");
+  json unbalanced = entry;
+  unbalanced["idempotencyKey"] = "dep-2";
+  unbalanced["lines"][1]["creditPaise"] = 2000;
+  EXPECT_EQ(cloud->post("/accounting/journal", unbalanced, owner).code(), "UNBALANCED");
+  json unknown = entry;
+  unknown["idempotencyKey"] = "dep-3";
+  unknown["lines"][0]["accountCode"] = "7777";
+  EXPECT_EQ(cloud->post("/accounting/journal", unknown, owner).code(), "ACCOUNT_UNKNOWN");
+  auto journal = cloud->call("GET", "/accounting/journal", "", owner).data();
+  ASSERT_FALSE(journal["entries"].empty());
+  EXPECT_EQ(journal["entries"][0]["id"], made.data()["id"]);
+  auto dep = cloud->call("GET", "/accounting/ledgers/5100", "", owner);
+  EXPECT_EQ(dep.data()["closingBalancePaise"], 2500) << dep.raw;
+  EXPECT_EQ(cloud->call("GET", "/accounting/reports/balance-sheet", "", owner).data()["balanced"], true);
+  EXPECT_EQ(cloud->call("GET", "/accounting/daybook", "", staff).status, 403);
+}
+
+// A party card's standing: the groups it is in, consent per channel (agreeing needs a legal basis),
+// sale and payment alerts, and its own TCS rate of at most 10%.
+TEST_F(Devcloud, PartyGroupsConsentAlertsAndTcsRate) {
+  std::string cid = cloud->post("/contacts", {{"displayName", "Group Member"}, {"type", "CUSTOMER"}}, owner).data()["id"];
+  auto g = cloud->post("/contact-groups", {{"name", " Caterers "}, {"description", "Weddings"}}, owner);
+  ASSERT_EQ(g.status, 201) << g.raw;
+  std::string gid = g.data()["id"];
+  EXPECT_EQ(g.data()["name"], "Caterers");
+  EXPECT_EQ(cloud->post("/contact-groups", {{"name", "Caterers"}}, owner).code(), "GROUP_EXISTS");
+  EXPECT_EQ(cloud->post("/contact-groups/" + gid + "/members", {{"contactIds", {"ct_nobody"}}}, owner).code(), "CONTACT_UNKNOWN");
+  auto added = cloud->post("/contact-groups/" + gid + "/members", {{"contactIds", {cid, cid}}}, owner).data();
+  EXPECT_EQ(added["memberCount"], 1);
+  auto mine = cloud->call("GET", "/contacts/" + cid + "/groups", "", owner).data();
+  ASSERT_EQ(mine.size(), 1u);
+  EXPECT_EQ(mine[0]["name"], "Caterers");
+  EXPECT_EQ(cloud->call("GET", "/contact-groups/" + gid + "/members", "", owner).data()["items"][0]["displayName"], "Group Member");
+  EXPECT_EQ(cloud->call("DELETE", "/contact-groups/" + gid + "/members/" + cid, "", owner).data()["memberCount"], 0);
+  EXPECT_EQ(cloud->call("DELETE", "/contact-groups/" + gid, "", owner).status, 200);
+  EXPECT_TRUE(cloud->call("GET", "/contacts/" + cid + "/groups", "", owner).data().empty());
+
+  std::string consent = "/notification-consents/contacts/" + cid;
+  EXPECT_EQ(cloud->call("GET", consent, "", owner).data()[0]["status"], "unknown");
+  EXPECT_EQ(cloud->call("PUT", consent, json{{"channel", "whatsapp"}, {"status", "granted"}, {"source", "manual_settings"}}.dump(), owner).code(), "FIELD_REQUIRED");
+  auto granted = cloud->call("PUT", consent, json{{"channel", "whatsapp"}, {"status", "granted"}, {"source", "manual_settings"}, {"legalBasis", "customer_request"}}.dump(), owner).data();
+  EXPECT_EQ(granted[0]["status"], "granted");
+  EXPECT_EQ(granted[1]["status"], "unknown");
+
+  std::string alerts = "/messaging/parties/" + cid;
+  EXPECT_EQ(cloud->call("GET", alerts, "", owner).data()["transactionAlerts"], false);
+  cloud->call("PUT", alerts, R"({"transactionAlerts":true})", owner);
+  EXPECT_EQ(cloud->call("GET", alerts, "", owner).data()["transactionAlerts"], true);
+
+  std::string tcs = "/gst-compliance/tcs/party/" + cid;
+  EXPECT_EQ(cloud->call("PUT", tcs, R"({"rateBps":1200,"section":null})", owner).code(), "FIELD_VALUE");
+  EXPECT_EQ(cloud->call("PUT", tcs, R"({"rateBps":150,"section":null})", owner).status, 200);
+  EXPECT_EQ(cloud->call("GET", "/contacts/" + cid, "", owner).data()["tcsRateBps"], 150);
+  EXPECT_EQ(cloud->call("GET", "/gst-compliance/filing-status/" + cid, "", owner).data()["connected"], false);
+}

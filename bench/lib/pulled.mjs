@@ -40,6 +40,18 @@ export function bigShopItems(count, more = () => ({})) {
   return out;
 }
 
+/** A big shop's parties for a seed: customers and suppliers named from the same words, with phones. */
+export function bigShopParties(count) {
+  const out = [];
+  for (let i = 0; i < count; i += 1) {
+    out.push({
+      id: `ct_b${String(i).padStart(6, '0')}`, displayName: `${BRANDS[i % 10]} ${KINDS[Math.floor(i / 10) % 10]} Traders ${i}`,
+      type: ['CUSTOMER', 'VENDOR', 'BOTH'][i % 3], phone: `98${String(i).padStart(8, '0')}`, stateCode: '24',
+    });
+  }
+  return out;
+}
+
 /** Opens the app and signs in with the demo password, up to the counter's "who is here" screen. */
 export async function signInToCounter(page, url, email, password) {
   await page.goto(url);

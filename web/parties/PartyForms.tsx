@@ -19,7 +19,7 @@ import {
   PAN_PATTERN, defaultPartyState, isCustomerSide, isSupplierSide, partyRuleProblem, partyStateCode, payoutFieldProblem, stateName,
   usePartyRules, type ContactType,
 } from './rules';
-import { PartyStatementCard } from './PartyCards';
+import { PartyStandingCards } from './cards/StandingCards';
 import { DeleteButton, GstinLookup, PartyExtrasFields, StateSelect, savedAccountPlaceholder, type GstinRecord } from './PartyParts';
 import {
   ACCOUNT_OFFLINE_MESSAGE, accountNumberChange, editorBlocker, editorFormOf, newPartyBody, newPartyForm, partyPatch,
@@ -341,8 +341,7 @@ export function PartyCard({ id, onClose, onChanged, compact, focus, business }: 
       </div>
       <div className="party-card-cols" style={{ display: 'grid', gridTemplateColumns: 'repeat(auto-fit, minmax(300px, 1fr))', gap: 16, alignItems: 'start' }}>
         {editor}
-        <PartyStatementCard cloudId={state.serverId} online={online} supplier={state.row.type === 'VENDOR'}
-          storedOutstandingPaise={typeof state.row.outstandingPaise === 'number' ? state.row.outstandingPaise : null} />
+        <PartyStandingCards cloudId={state.serverId} online={online} row={state.row} />
       </div>
     </div>
   );

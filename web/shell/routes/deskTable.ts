@@ -108,6 +108,7 @@ export const DESK_TABLE: Readonly<Record<string, DeskRow>> = {
   voice: rowOf('Voice', 'Voice'),
   warehouse: rowOf('Warehouse', 'Warehouse', { pass: whole, key: byTabIdMode }),
   itemCategories: rowOf('Catalogue', 'Categories', { base: ['go'] }),
+  accounting: rowOf('Accounting', 'Accounting', { base: ['onSignedOut'] }),
 };
 
 /** The properties a desk screen receives. */

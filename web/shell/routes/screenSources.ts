@@ -26,4 +26,5 @@ export const MAIN_SCREENS: Readonly<Record<string, AnyScreen>> = {
 export const SCREEN_MODULES: Readonly<Record<string, () => Promise<ScreenModule>>> = {
   ServiceList: () => import('../../items/services/ServiceList'),
   Catalogue: () => import('../../items/categories/index'),
+  Accounting: () => import('../../parties/books/index'),
 };

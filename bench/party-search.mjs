@@ -1,0 +1,59 @@
+// Party search over 50,000 parties, one keystroke at a time as a clerk types: locally, through the
+// same filter the parties desk runs over the kept rows, and through the stand-in cloud's party list
+// (the page the cloud search asks for). Prints the median and p95 per keystroke of each; the aim is
+// one frame (16 ms) locally. Talks only to its own stand-in cloud on a free loopback port.
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { DEVCLOUD_SEED, startDevcloud } from '../e2e/devcloud.mjs';
+import { importTs } from './lib/bundle.mjs';
+import { bigShopParties } from './lib/pulled.mjs';
+
+const PARTIES = Number(process.env.BENCH_PARTIES) || 50_000;
+const ROUNDS = Number(process.env.ROUNDS) || 3;
+const SHOP = 'biz_ganesh';
+const SEARCHES = ['amul honey traders 4', '9800012', 'dabur tea'];
+
+const pct = (list, q) => { const s = [...list].sort((a, b) => a - b); return s[Math.min(s.length - 1, Math.floor(s.length * q))]; };
+async function keystrokes(run) {
+  const times = [];
+  let found = 0;
+  for (let r = 0; r < ROUNDS; r++) {
+    for (const s of SEARCHES) {
+      for (let k = 1; k <= s.length; k++) {
+        const t0 = performance.now();
+        found = await run(s.slice(0, k));
+        times.push(performance.now() - t0);
+      }
+    }
+  }
+  return { median: pct(times, 0.5), p95: pct(times, 0.95), keys: times.length, found };
+}
+const line = (what, r) => console.log(`${what.padEnd(34)} median ${r.median.toFixed(2)} ms  p95 ${r.p95.toFixed(2)} ms  (${r.keys} keys; last search found ${r.found})`);
+
+const parties = bigShopParties(PARTIES);
+const f = await importTs('web/cloud/filters/listFilters.ts');
+const kept = parties.map((p) => ({ ...p, isActive: true }));
+line(`local, ${PARTIES} kept parties`, await keystrokes((s) => (f.filterParties(kept, s) ?? []).slice(0, 200).length));
+
+const work = mkdtempSync(join(tmpdir(), 'palvento-bench-parties-'));
+const seed = JSON.parse(readFileSync(DEVCLOUD_SEED, 'utf8'));
+const shop = seed.businesses.find((b) => b.id === SHOP);
+shop.contacts = [...(shop.contacts ?? []), ...parties];
+const seedFile = join(work, 'seed.json');
+writeFileSync(seedFile, JSON.stringify(seed));
+const cloud = await startDevcloud({ seed: seedFile, timeoutMs: 180000 });
+try {
+  const owner = cloud.users.find((u) => u.role === 'owner' && u.shop === SHOP);
+  const { accessToken } = await cloud.login(owner.email);
+  const headers = { Authorization: `Bearer ${accessToken}` };
+  line(`cloud, ${PARTIES} parties`, await keystrokes(async (s) => {
+    const r = await fetch(`${cloud.apiBase}/contacts?page=1&limit=20&isActive=true&search=${encodeURIComponent(s)}&type=BOTH`, { headers });
+    const body = await r.json();
+    if (!r.ok) throw new Error(`GET /contacts: ${r.status}`);
+    return (body.data.items ?? body.data).length;
+  }));
+} finally {
+  await cloud.stop();
+  rmSync(work, { recursive: true, force: true });
+}
