@@ -6,7 +6,8 @@ import { getProduct, getProductImage, listUnits, listVariantsOf, newBarcode, set
 import { all, cached, idsOf, type LocalRow } from '../../cloud/localdb';
 import { pullChanges } from '../../cloud/sync/pull';
 import { markText, plural, translate, translateWith } from '../../i18n/translate';
-import { hsnDigits, isOwnerAdminOrAccountant, useGstQuestions } from '../../billing/settings';
+import { hsnDigits, isOwnerAdminOrAccountant, tradeFieldsOn, tradeFieldsOnCached, useGstQuestions } from '../../billing/settings';
+import { jewelFieldProblem } from '../../trades/jewellery/ornamentPricing';
 import { istDay } from '../../shell/format';
 import type { DeskBusiness } from '../../shell/routes/deskTable';
 import type { Route } from '../../shell/routes/route';
@@ -23,7 +24,10 @@ import { CategoryPicker } from '../categories/CategoryPicker';
 import { batchByDefault, dishDefaults, garmentDefaultUnit, itemFormPlan, rateCorrectionNote, trackingHints, unitChoices, variantAxesTitle } from './formPlan';
 import { GstBlock } from './GstBlock';
 import { blankForm, editPatch, factorFromConversions, formFromRow, invalidBoxes, newUnitRow, productFormOf, unsavedKeys, type ItemFormState, type UnitConversion } from './itemForm';
+import { CustomFieldInputs, useItemCustomFields } from './CustomFieldInputs';
 import { ItemStockPanel } from './ItemStockPanel';
+import { RecipePanel } from './RecipePanel';
+import { TradeItemFields } from './TradeItemFields';
 import { PhotoCard, shrinkPhoto } from './PhotoCard';
 import { deleteItem, saveEdit, saveNewItem } from './saveItem';
 import { ItemSizesPanel } from './SizesPanel';
@@ -127,6 +131,10 @@ export function ItemEditor({ go, business, editId, prefill, onCreated, onCancel,
   }, [online]);
 
   const plan = useMemo(() => itemFormPlan(tc), [tc]);
+  // A restaurant's stock item (not on the menu) has no dish stock switch.
+  const tradePlan = useMemo(() => (trade === 'restaurant' && form.notForSale ? { ...plan, fields: plan.fields.filter((f) => f !== 'tracksStock') } : plan),
+    [plan, trade, form.notForSale]);
+  const customFields = useItemCustomFields();
   const row = loaded?.row ?? null;
   const variantItem = !!row?.parentProductId;
   const batchOk = batchesAllowed(trade, plan.batch !== 'off', tc.sections, tc.prefOn('item.batch'), form.tracksBatches);
@@ -173,10 +181,13 @@ export function ItemEditor({ go, business, editId, prefill, onCreated, onCancel,
   const save = async () => {
     if (!canSave) return;
     if (!form.rate.trim() && !form.exempt) { setErr(translate(RATE_NEEDED)); document.getElementById('item-rate')?.focus(); return; }
+    const jewel = jewelFieldProblem(form.tradeFields ?? {}, (t) => translate(t));
+    if (jewel) { setErr(jewel.text); return; }
     setBusy(true); setErr(null);
     try {
+      const accepted = !(form.tradeFields || loaded?.row.tradeFields) ? false : online ? await tradeFieldsOn() : tradeFieldsOnCached();
       if (!editing) {
-        const body = productPayload(productFormOf(form), false);
+        const body = productPayload(productFormOf(form), accepted);
         const keepsStock = tradeKeepsStock(trade);
         const res = await saveNewItem(body, {
           photo: photo ?? null,
@@ -192,7 +203,7 @@ export function ItemEditor({ go, business, editId, prefill, onCreated, onCancel,
         if (res.problems.length || note) setNotes({ lines, then }); else then();
       } else if (loaded) {
         const id = loaded.localId ?? loaded.serverId ?? editId!;
-        const patch = editPatch(loaded.row, form, { tradeFieldsOn: false, variantItem, online });
+        const patch = editPatch(loaded.row, form, { tradeFieldsOn: accepted, variantItem, online });
         const wide = online && sizeCount > 0 && allSizes && touchesSizeWideFields(patch);
         if (wide) patch.applyToSizes = true;
         const res = await saveEdit(id, patch, online);
@@ -396,14 +407,14 @@ export function ItemEditor({ go, business, editId, prefill, onCreated, onCancel,
           <input type="checkbox" checked={form.notForSale} onChange={(e) => set({ notForSale: e.target.checked })} />
           {translate(trade === 'restaurant' ? markText('This is a stock item (not on the menu) - kept out of the bill, still in stock and purchases.') : markText('Not for sale — hide from the bill (still in stock and purchases).'))}
         </label>
-        {(plan.columns.brand || plan.columns.season || plan.columns.articleNo) && (
-          <div className="row" style={{ gap: 8, flexWrap: 'wrap' }}>
-            {plan.columns.brand && <label className="field">{translate('Brand')}<input maxLength={80} value={form.brand} onChange={(e) => set({ brand: e.target.value })} /></label>}
-            {plan.columns.articleNo && <label className="field">{translate('Article no.')}<input maxLength={40} value={form.articleNo} onChange={(e) => set({ articleNo: e.target.value })} /></label>}
-            {plan.columns.season && <label className="field">{translate('Season')}<input maxLength={40} value={form.season} onChange={(e) => set({ season: e.target.value })} /></label>}
-          </div>
-        )}
+        <CustomFieldInputs fields={customFields} value={form.customFields} onChange={(customFields) => set({ customFields })} />
       </section>
+
+      {tc.ready ? (
+        <TradeItemFields trade={trade} profile={tc.profile} plan={tradePlan} selfIds={[loaded?.localId, loaded?.serverId].filter((x): x is string => !!x)}
+          value={form} onChange={(v) => set({ saltComposition: v.saltComposition, drugSchedule: v.drugSchedule, articleNo: v.articleNo, brand: v.brand,
+            season: v.season, gender: v.gender, autoPart: v.autoPart, tradeFields: v.tradeFields })} />
+      ) : <SkeletonRows count={2} />}
 
       <PhotoCard current={current} photo={photo} note={photoNote} online={online} queueable={!editing}
         onPick={(f) => void pickPhoto(f)} onRemove={() => setPhoto(photo ? undefined : null)} />
@@ -433,6 +444,7 @@ export function ItemEditor({ go, business, editId, prefill, onCreated, onCancel,
       {editing && row && (synced ? (
         <>
           <ItemStockPanel productId={loaded!.serverId!} unit={form.unit} tracksBatches={form.tracksBatches} online={online} trade={trade} />
+          {trade === 'restaurant' && tc.prefOn('stock.recipes') && <RecipePanel dishId={loaded!.serverId!} online={online} />}
           {variantItem ? (
             <div className="muted">{translateWith(markText('A size/colour of another item{0}. It bills and stocks as its own item.'),
               [row.variantSize, row.variantColour].filter(Boolean).length ? ` — ${[row.variantSize, row.variantColour].filter(Boolean).join(' · ')}` : '')}</div>
