@@ -29,6 +29,7 @@ import { ItemStockPanel } from './ItemStockPanel';
 import { RecipePanel } from './RecipePanel';
 import { TradeItemFields } from './TradeItemFields';
 import { PhotoCard, shrinkPhoto } from './PhotoCard';
+import { forgetHandedOver, handedOver } from './handoff';
 import { deleteItem, saveEdit, saveNewItem } from './saveItem';
 import { ItemSizesPanel } from './SizesPanel';
 
@@ -66,9 +67,12 @@ export function ItemEditor({ go, business, editId, prefill, onCreated, onCancel,
   const digits = hsnDigits();
   const editing = !!editId;
   const today = istDay();
-  const [loaded, setLoaded] = useState<Loaded | undefined>(editing ? undefined : null);
+  // A row the cloud has just listed (the sizes of an item) fills the form on the first frame.
+  const [handed] = useState(() => (editId && online ? handedOver(editId) : null));
+  const [loaded, setLoaded] = useState<Loaded | undefined>(!editing ? null : handed ? { row: handed, serverId: handed.id ?? null, localId: null } : undefined);
   const [form, setForm] = useState<ItemFormState>(() => {
     const f = blankForm(today);
+    if (handed) return formFromRow(handed, today);
     if (editing || !prefill) return f;
     const r = (p: number | null | undefined) => (typeof p === 'number' ? String(p / 100) : '');
     return { ...f, name: prefill.name ?? '', barcode: prefill.barcode ?? '', hsnCode: prefill.hsnCode ?? '', unit: prefill.unit ?? '',
@@ -101,7 +105,7 @@ export function ItemEditor({ go, business, editId, prefill, onCreated, onCancel,
       const fromCloud = online && !!serverId && row?._sync !== 'pending';
       // The kept copy fills the form at once; the cloud's copy replaces it while nothing was typed.
       if (kept && live) {
-        setForm(formFromRow(kept, today));
+        if (!touched.current) setForm(formFromRow(kept, today));
         setLoaded({ row: kept, serverId: serverId ?? null, localId });
       }
       let found: Product | null = null;
@@ -110,6 +114,8 @@ export function ItemEditor({ go, business, editId, prefill, onCreated, onCancel,
       if (found) {
         if (!touched.current) setForm(formFromRow(found, today));
         setLoaded({ row: found, serverId: serverId ?? (found.id && !row ? String(found.id) : null), localId });
+      } else if (!kept && handed) {
+        found = handed;
       } else if (!kept) { setLoaded(null); return; }
       found ??= kept!;
       const sid = serverId ?? null;
@@ -207,6 +213,7 @@ export function ItemEditor({ go, business, editId, prefill, onCreated, onCancel,
         const wide = online && sizeCount > 0 && allSizes && touchesSizeWideFields(patch);
         if (wide) patch.applyToSizes = true;
         const res = await saveEdit(id, patch, online);
+        forgetHandedOver(loaded.serverId ?? id);
         if (wide) pullChanges().catch(() => undefined);
         const lines: string[] = [];
         const missed = unsavedKeys(patch, res.reply).filter((k) => !(res.corrected && (k === 'defaultGstRateBps' || k === 'isGstExempt')));
