@@ -32,7 +32,8 @@ const seedFile = join(work, 'seed.json');
 writeFileSync(seedFile, JSON.stringify(seed));
 
 process.env.DEVCLOUD_DEMO_PIN = PIN;
-const cloud = await startDevcloud({ seed: seedFile, timeoutMs: 120000 });
+// Seeding 100,000 items takes minutes on a busy machine.
+const cloud = await startDevcloud({ seed: seedFile, timeoutMs: 600000 });
 const web = await startPreview();
 const browser = await launchBrowser({ apiBase: cloud.apiBase });
 const q = (list, p) => list[Math.min(list.length - 1, Math.max(0, Math.ceil(p * list.length) - 1))];

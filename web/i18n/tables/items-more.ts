@@ -51,6 +51,11 @@ export default {
     'Who it is for': 'किसके लिए',
     'Anyone': 'कोई भी',
     'Other part nos.: separate with commas. Search finds the part by any of them.': 'दूसरे पार्ट नंबर: कॉमा लगाकर लिखें। खोज इनमें से किसी भी नंबर से पार्ट ढूँढ लेती है।',
+    'Sold by strip, also loose tablets': 'पत्ते में बिकती है, खुली गोलियाँ भी',
+    "Here 1 PCS is one tablet. Type how many tablets are in a strip, and the strip's own selling rate.": 'यहाँ 1 PCS एक गोली है। एक पत्ते में कितनी गोलियाँ हैं और पत्ते का अपना बिक्री रेट लिखें।',
+    "Type how many tablets are in a strip, and the strip's own selling rate.": 'एक पत्ते में कितनी गोलियाँ हैं और पत्ते का अपना बिक्री रेट लिखें।',
+    'MRP printed on this pack in rupees': 'इस पैक पर छपा MRP, रुपये में',
+    'MRP on this pack ₹': 'इस पैक का MRP ₹',
   },
   gu: {
     'Could not read the report': 'રિપોર્ટ વાંચી શકાયો નહીં',
@@ -102,5 +107,10 @@ export default {
     'Who it is for': 'કોના માટે',
     'Anyone': 'કોઈ પણ',
     'Other part nos.: separate with commas. Search finds the part by any of them.': 'બીજા પાર્ટ નંબર: અલ્પવિરામ મૂકીને લખો. શોધ આમાંથી કોઈ પણ નંબરથી પાર્ટ શોધી લે છે.',
+    'Sold by strip, also loose tablets': 'પત્તામાં વેચાય છે, છૂટી ગોળીઓ પણ',
+    "Here 1 PCS is one tablet. Type how many tablets are in a strip, and the strip's own selling rate.": 'અહીં 1 PCS એટલે એક ગોળી. એક પત્તામાં કેટલી ગોળીઓ છે અને પત્તાનો પોતાનો વેચાણ ભાવ લખો.',
+    "Type how many tablets are in a strip, and the strip's own selling rate.": 'એક પત્તામાં કેટલી ગોળીઓ છે અને પત્તાનો પોતાનો વેચાણ ભાવ લખો.',
+    'MRP printed on this pack in rupees': 'આ પેક પર છપાયેલ MRP, રૂપિયામાં',
+    'MRP on this pack ₹': 'આ પેકનું MRP ₹',
   },
 };

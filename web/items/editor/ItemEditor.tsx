@@ -21,7 +21,7 @@ import { ScanButton } from '../ScanButton';
 import type { Product } from '../product';
 import { productPayload, touchesSizeWideFields } from '../payload';
 import { CategoryPicker } from '../categories/CategoryPicker';
-import { batchByDefault, dishDefaults, garmentDefaultUnit, itemFormPlan, rateCorrectionNote, trackingHints, unitChoices, variantAxesTitle } from './formPlan';
+import { batchByDefault, dishDefaults, stripUnitDefault, suggestStrip, garmentDefaultUnit, itemFormPlan, rateCorrectionNote, trackingHints, unitChoices, variantAxesTitle } from './formPlan';
 import { GstBlock } from './GstBlock';
 import { blankForm, editPatch, factorFromConversions, formFromRow, invalidBoxes, newUnitRow, productFormOf, unsavedKeys, type ItemFormState, type UnitConversion } from './itemForm';
 import { CustomFieldInputs, useItemCustomFields } from './CustomFieldInputs';
@@ -90,6 +90,7 @@ export function ItemEditor({ go, business, editId, prefill, onCreated, onCancel,
   const [notes, setNotes] = useState<{ lines: string[]; then: () => void } | null>(null);
   const [opened, setOpened] = useState<Set<string>>(new Set());
   const [sizeCount, setSizeCount] = useState(0);
+  const [stripNote, setStripNote] = useState<'TAB' | 'PCS' | null>(null);
   const [allSizes, setAllSizes] = useState(true);
   const [units, setUnits] = useState<string[]>([]);
   const [conversions, setConversions] = useState<UnitConversion[]>([]);
@@ -339,6 +340,17 @@ export function ItemEditor({ go, business, editId, prefill, onCreated, onCancel,
         <div className="row" role="group" aria-label={translate('Units for this trade')} style={{ gap: 6, flexWrap: 'wrap' }}>
           {allUnits.map((u) => <button key={u} type="button" className={`chip${form.unit === u ? ' on' : ''}`} aria-pressed={form.unit === u} onClick={() => set({ unit: u, unitByHand: true })}>{u}</button>)}
         </div>
+        {suggestStrip(trade, editing, form.unitRows) && (
+          <div><button type="button" className="chip" onClick={() => {
+            const d = stripUnitDefault(allUnits);
+            set({ unit: d.base, unitByHand: true, unitRows: [...form.unitRows, newUnitRow(d.unit, d.factor)] });
+            openBlock('otherUnits');
+            setStripNote(d.base);
+          }}>{translate('Sold by strip, also loose tablets')}</button></div>
+        )}
+        {stripNote && <div className="muted small">{translate(stripNote === 'PCS'
+          ? markText('Here 1 PCS is one tablet. Type how many tablets are in a strip, and the strip\'s own selling rate.')
+          : markText('Type how many tablets are in a strip, and the strip\'s own selling rate.'))}</div>}
         {shown('otherUnits', form.unitRows.length > 0) && (
           <div style={{ display: 'grid', gap: 6 }}>
             <b>{translate('Sell in other units too')}</b>
@@ -356,6 +368,8 @@ export function ItemEditor({ go, business, editId, prefill, onCreated, onCancel,
                 <span>{`${form.unit} ·`}</span>
                 <input aria-label={translate('Rate for this unit in rupees')} placeholder={translate('Rate ₹')} value={r.rate}
                   onChange={(e) => set({ unitRows: form.unitRows.map((x, j) => (j === i ? { ...x, rate: e.target.value } : x)) })} />
+                {trade === 'pharmacy' && <input aria-label={translate('MRP printed on this pack in rupees')} placeholder={translate('MRP on this pack ₹')} value={r.mrp}
+                  onChange={(e) => set({ unitRows: form.unitRows.map((x, j) => (j === i ? { ...x, mrp: e.target.value } : x)) })} />}
                 <button type="button" className="btn link" onClick={() => set({ unitRows: form.unitRows.filter((_, j) => j !== i) })}>{translate('Remove')}</button>
               </div>
             ))}
