@@ -56,6 +56,7 @@ export default {
     "Type how many tablets are in a strip, and the strip's own selling rate.": 'एक पत्ते में कितनी गोलियाँ हैं और पत्ते का अपना बिक्री रेट लिखें।',
     'MRP printed on this pack in rupees': 'इस पैक पर छपा MRP, रुपये में',
     'MRP on this pack ₹': 'इस पैक का MRP ₹',
+    'Sell this both ways? Also add “{0}” — after saving, its form opens with the same HSN and the other answer; you type its price.': 'दोनों तरह से बेचते हैं? “{0}” भी जोड़ें — सेव करने के बाद उसका फ़ॉर्म इसी HSN और दूसरे जवाब के साथ खुलेगा; उसका दाम आप लिखें।',
   },
   gu: {
     'Could not read the report': 'રિપોર્ટ વાંચી શકાયો નહીં',
@@ -112,5 +113,6 @@ export default {
     "Type how many tablets are in a strip, and the strip's own selling rate.": 'એક પત્તામાં કેટલી ગોળીઓ છે અને પત્તાનો પોતાનો વેચાણ ભાવ લખો.',
     'MRP printed on this pack in rupees': 'આ પેક પર છપાયેલ MRP, રૂપિયામાં',
     'MRP on this pack ₹': 'આ પેકનું MRP ₹',
+    'Sell this both ways? Also add “{0}” — after saving, its form opens with the same HSN and the other answer; you type its price.': 'બંને રીતે વેચો છો? “{0}” પણ ઉમેરો — સેવ કર્યા પછી તેનું ફોર્મ આ જ HSN અને બીજા જવાબ સાથે ખુલશે; તેનો ભાવ તમે લખો.',
   },
 };

@@ -77,5 +77,19 @@ describe('the item editor', { timeout: 30000 }, () => {
     expect((screen.getByLabelText('Sale price (₹)') as HTMLInputElement).value).toBe('899');
     expect(screen.getByDisplayValue('Navy')).toBeTruthy();
   });
+
+  it('opens the form of the loose twin after saving the packed one when asked to sell it both ways', async () => {
+    const go = vi.fn();
+    render(<ItemEditor go={go} />);
+    type('Item name *', 'Sona masoori rice');
+    type('HSN / SAC code', '1006');
+    fireEvent.click(await screen.findByRole('button', { name: 'Labelled retail pack · 5%' }, { timeout: 10000 }));
+    const tick = await screen.findByRole('checkbox', { name: /Sell this both ways\? Also add “Sona masoori rice \(loose\)”/ }, { timeout: 10000 });
+    fireEvent.click(tick);
+    await waitFor(() => expect(save()).toHaveProperty('disabled', false), { timeout: 10000 });
+    await act(async () => { fireEvent.click(save()); });
+    await waitFor(() => expect(go).toHaveBeenCalled(), { timeout: 10000 });
+    expect(go).toHaveBeenCalledWith({ name: 'newItem', prefill: { name: 'Sona masoori rice (loose)', sellingPricePaise: null, unit: null, hsnCode: '1006', gstVariant: 'loose' } });
+  }, 20_000);
 });
 

@@ -205,7 +205,9 @@ export function ItemEditor({ go, business, editId, prefill, onCreated, onCancel,
         const note = rateCorrectionNote(res.corrected, !!form.askCa && form.askCa.reason.trim().length >= 3, form.askCa?.rate ? Number(form.askCa.rate) * 100 : null);
         const lines = [...(res.local ? [] : [translateWith(markText('“{0}” was saved.'), form.name.trim())]), ...res.problems, ...(note ? [note] : [])];
         // A main item of a trade that makes sizes opens its own form, where the sizes are made.
+        const twin = form.twin;
         const then = () => (onCreated ? onCreated(res.row)
+          : twin ? go?.({ name: 'newItem', prefill: { name: twin.name, sellingPricePaise: null, unit: form.unit.trim() || null, hsnCode: form.hsnCode.trim(), gstVariant: twin.variant } })
           : !res.local && plan.variants === 'on' && typeof res.row.id === 'string' ? go?.({ name: 'editItem', id: res.row.id }) : leave());
         if (res.problems.length || note) setNotes({ lines, then }); else then();
       } else if (loaded) {
@@ -323,7 +325,7 @@ export function ItemEditor({ go, business, editId, prefill, onCreated, onCancel,
 
       <section className="card" style={{ padding: 12 }} aria-label={translate('GST')}>
         <GstBlock form={form} set={set} online={online} trade={trade} rules={rules} isNew={!editing} atDishRate={atDishRate} barMode={barMode}
-          hsnDigits={digits} bad={bad} onProblem={setBlockText} />
+          hsnDigits={digits} bad={bad} onProblem={setBlockText} offerTwin={!editing && !onCreated} />
       </section>
 
       <section className="card" style={{ padding: 12, display: 'grid', gap: 8 }}>

@@ -20,6 +20,8 @@ export interface ItemFormState {
   saltComposition: string; drugSchedule: string; gender: string; autoPart: Record<string, unknown>;
   tradeFields: TradeFieldValues | null; customFields: Record<string, string>;
   cess: string; gstVariant: string | null; askCa: { reason: string; rate: string } | null;
+  /** The packed/loose twin to open after saving a new item. */
+  twin: { name: string; variant: string } | null;
 }
 
 const rupees = (paise: number | null | undefined) => (typeof paise === 'number' ? String(paise / 100) : '');
@@ -31,7 +33,7 @@ export function blankForm(today: string): ItemFormState {
     batchNo: '', mfgDate: '', expDate: '', mrp: '', minPrice: '', discount: '', discountMode: '%', includesTax: 'shop',
     stockPolicy: '', unitRows: [], size: '', colour: '', categoryId: '', aliases: '', notForSale: false, brand: '', season: '',
     articleNo: '', saltComposition: '', drugSchedule: '', gender: '', autoPart: {}, tradeFields: null, customFields: {},
-    cess: '', gstVariant: null, askCa: null,
+    cess: '', gstVariant: null, askCa: null, twin: null,
   };
 }
 
