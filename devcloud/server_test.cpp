@@ -1742,7 +1742,8 @@ TEST_F(Devcloud, BatchesToActOnAndTheCategorySummary) {
   auto sum = cloud->call("GET", "/item-categories/summary?from=" + istDayFromToday(-30) + "&to=" + istDayFromToday(0), "", owner);
   ASSERT_EQ(sum.status, 200) << sum.raw;
   json tablets, none;
-  for (auto& r : sum.data()["rows"]) {
+  auto rows = sum.data()["rows"];
+  for (auto& r : rows) {
     if (r["categoryId"] == cat) tablets = r;
     if (r["categoryId"].is_null()) none = r;
   }
