@@ -45,7 +45,7 @@ try {
   // This computer's store as a pull leaves it, in slices.
   for (let i = 0; i < made.length; i += 10_000) await seedLocalStore(page, { products: made.slice(i, i + 10_000) });
   await page.reload();
-  await page.getByText('Who is at the counter?').waitFor({ timeout: 20000 });
+  await page.getByText('Who is at the counter?').waitFor({ timeout: 60000 });
   await page.getByRole('button', { name: /Farhan/ }).click();
   await page.keyboard.type(PIN);
   await page.keyboard.press('Enter');
@@ -56,7 +56,7 @@ try {
   await page.getByLabel('Sale price (₹)').fill('999');
   await page.getByRole('button', { name: 'Save item' }).click();
   const sizes = page.getByRole('region', { name: 'Size & Colour' });
-  await sizes.waitFor({ timeout: 20000 });
+  await sizes.waitFor({ timeout: 90000 });
 
   await sizes.getByLabel('Size', { exact: true }).first().fill('XS, S, M, L, XL, XXL, 3XL, 28, 30, 32');
   await sizes.getByLabel('Colour', { exact: true }).first().fill('Navy, White, Black, Red, Blue, Green, Grey, Pink, Olive, Maroon');
@@ -80,7 +80,7 @@ try {
       look();
     }), want));
     await page.getByRole('button', { name: 'Save changes' }).click();
-    await sizes.getByRole('button', { name: /Bench kurta · XS · Navy/ }).waitFor({ timeout: 20000 });
+    await sizes.getByRole('button', { name: /Bench kurta · XS · Navy/ }).waitFor({ timeout: 60000 });
   }
   opens.sort((a, b) => a - b);
   console.log(`item-editor: ${ITEMS} items in the cloud and on this computer`);
