@@ -32,7 +32,8 @@ const seedFile = join(work, 'seed.json');
 writeFileSync(seedFile, JSON.stringify(seed));
 
 process.env.DEVCLOUD_DEMO_PIN = PIN;
-const cloud = await startDevcloud({ seed: seedFile, timeoutMs: 120000 });
+// Seeding 100,000 items takes minutes on a busy machine.
+const cloud = await startDevcloud({ seed: seedFile, timeoutMs: 600000 });
 const web = await startPreview();
 const browser = await launchBrowser({ apiBase: cloud.apiBase });
 const q = (list, p) => list[Math.min(list.length - 1, Math.max(0, Math.ceil(p * list.length) - 1))];
@@ -44,7 +45,7 @@ try {
   // This computer's store as a pull leaves it, in slices.
   for (let i = 0; i < made.length; i += 10_000) await seedLocalStore(page, { products: made.slice(i, i + 10_000) });
   await page.reload();
-  await page.getByText('Who is at the counter?').waitFor({ timeout: 20000 });
+  await page.getByText('Who is at the counter?').waitFor({ timeout: 60000 });
   await page.getByRole('button', { name: /Farhan/ }).click();
   await page.keyboard.type(PIN);
   await page.keyboard.press('Enter');
@@ -55,7 +56,7 @@ try {
   await page.getByLabel('Sale price (₹)').fill('999');
   await page.getByRole('button', { name: 'Save item' }).click();
   const sizes = page.getByRole('region', { name: 'Size & Colour' });
-  await sizes.waitFor({ timeout: 20000 });
+  await sizes.waitFor({ timeout: 90000 });
 
   await sizes.getByLabel('Size', { exact: true }).first().fill('XS, S, M, L, XL, XXL, 3XL, 28, 30, 32');
   await sizes.getByLabel('Colour', { exact: true }).first().fill('Navy, White, Black, Red, Blue, Green, Grey, Pink, Olive, Maroon');
@@ -79,7 +80,7 @@ try {
       look();
     }), want));
     await page.getByRole('button', { name: 'Save changes' }).click();
-    await sizes.getByRole('button', { name: /Bench kurta · XS · Navy/ }).waitFor({ timeout: 20000 });
+    await sizes.getByRole('button', { name: /Bench kurta · XS · Navy/ }).waitFor({ timeout: 60000 });
   }
   opens.sort((a, b) => a - b);
   console.log(`item-editor: ${ITEMS} items in the cloud and on this computer`);

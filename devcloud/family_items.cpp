@@ -3,6 +3,7 @@
 // corrections with their movement record, and the low-stock and overstock levels of a stock row.
 #include <algorithm>
 #include <cctype>
+#include <map>
 #include <set>
 
 #include "billing.h"
@@ -444,6 +445,144 @@ void registerUnits(App& app) {
   }, {true, "catalog.read"});
 }
 
+// ---- category summary and batches to act on -------------------------------------------------
+
+// Days since 1970-01-01 of a YYYY-MM-DD day (the civil-calendar count); nullopt for another shape.
+std::optional<int64_t> dayCount(const std::string& d) {
+  if (d.size() < 10 || d[4] != '-' || d[7] != '-') return std::nullopt;
+  int64_t y = std::atoi(d.substr(0, 4).c_str()), m = std::atoi(d.substr(5, 2).c_str()), dd = std::atoi(d.substr(8, 2).c_str());
+  if (m < 1 || m > 12 || dd < 1 || dd > 31) return std::nullopt;
+  y -= m <= 2;
+  int64_t era = (y >= 0 ? y : y - 399) / 400, yoe = y - era * 400;
+  int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + dd - 1, doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+int64_t onHandOf(App& app, const std::string& shop, const std::string& pid) {
+  auto inv = app.getShopDoc("inventory", shop, "inv_" + pid);
+  return inv ? inv->value("onHandMillis", int64_t(0)) : 0;
+}
+
+// Value of thousandths of a unit at a price in paise, rounded to the paisa.
+int64_t valueOf(int64_t millis, const json& pricePaise) {
+  return pricePaise.is_number_integer() ? bill::divRound(millis * pricePaise.get<int64_t>(), 1000) : 0;
+}
+
+void registerReports(App& app) {
+  // Items, stock and the issued bills' sales (before tax) between two days, by category; items with
+  // no category in a row of their own.
+  app.route("GET", "/item-categories/summary", [](Ctx& c) {
+    auto from = c.query("from", "0000-01-01"), to = c.query("to", "9999-12-31");
+    struct Sum { int64_t items = 0, stock = 0, value = 0, sold = 0, sales = 0; };
+    std::map<std::string, Sum> by;  // "" is no category
+    std::map<std::string, std::string> catOf;
+    for (auto& p : c.app.listDocs("products", c.shopId)) {
+      if (p.value("isActive", true) == false || !p.value("deletedAt", json()).is_null()) continue;
+      auto pid = p.value("id", "");
+      auto cat = p.value("categoryId", json()).is_string() ? p["categoryId"].get<std::string>() : "";
+      catOf[pid] = cat;
+      auto& s = by[cat];
+      auto on = onHandOf(c.app, c.shopId, pid);
+      s.items += 1;
+      s.stock += on;
+      s.value += valueOf(on, p.value("purchasePricePaise", json()));
+    }
+    for (auto& inv : c.app.listDocs("invoices", c.shopId)) {
+      if (inv.value("status", "") != "ISSUED") continue;
+      auto day = inv.value("invoiceDate", "").substr(0, 10);
+      if (day < from || day > to || !inv.contains("lines") || !inv["lines"].is_array()) continue;
+      for (auto& l : inv["lines"]) {
+        if (!l.value("productId", json()).is_string()) continue;
+        auto it = catOf.find(l["productId"].get<std::string>());
+        auto& s = by[it == catOf.end() ? "" : it->second];
+        s.sold += bill::parseQtyMillis(l.value("quantity", "0")).value_or(0);
+        s.sales += l.value("taxableAmountPaise", int64_t(0));
+      }
+    }
+    json rows = json::array();
+    auto row = [&](const json& id, const std::string& name, const json& parent, const Sum& s) {
+      rows.push_back({{"categoryId", id}, {"name", name}, {"parentId", parent}, {"itemCount", s.items},
+                      {"stockQuantity", signedQty(s.stock)}, {"stockValuePaise", s.value}, {"soldQuantity", signedQty(s.sold)},
+                      {"salesPaise", s.sales}});
+    };
+    auto cats = liveCategories(c.app, c.shopId);
+    std::sort(cats.begin(), cats.end(), [](const json& a, const json& b) { return lowerTrim(a.value("name", "")) < lowerTrim(b.value("name", "")); });
+    for (auto& top : cats) {
+      if (!top.value("parentId", json()).is_null()) continue;
+      row(top["id"], top.value("name", ""), nullptr, by[top["id"].get<std::string>()]);
+      for (auto& sub : cats)
+        if (sub.value("parentId", json()) == top["id"]) row(sub["id"], sub.value("name", ""), top["id"], by[sub["id"].get<std::string>()]);
+    }
+    if (by.count("") && (by[""].items || by[""].sold)) row(nullptr, "", nullptr, by[""]);
+    return json{{"rows", rows}};
+  }, {true, "reports.read"});
+
+  // Batches with stock that expire inside the window, and those already expired, soonest first.
+  auto batchList = [](Ctx& c, bool expired) {
+    const int64_t window = 90;
+    auto today = *dayCount(c.app.todayIst());
+    std::vector<std::pair<int64_t, json>> out;
+    for (auto& b : c.app.listDocs("batches", c.shopId)) {
+      auto q = bill::parseQtyMillis(b.value("quantityInStock", "0")).value_or(0);
+      auto exp = b.value("expDate", "");
+      auto d = dayCount(exp);
+      if (q <= 0 || !d || exp.substr(0, 10) == "2099-12-31") continue;
+      auto left = *d - today;
+      if (expired ? left >= 0 : (left < 0 || left > window)) continue;
+      auto p = c.app.getShopDoc("products", c.shopId, b.value("productId", ""));
+      if (!p) continue;
+      out.push_back({*d, {{"batchId", b["id"]}, {"batchNo", b.value("batchNo", "")}, {"expDate", exp.substr(0, 10)},
+                          {"productId", b["productId"]}, {"productName", p->value("name", "")}, {"sku", p->value("sku", json())},
+                          {"quantityInStock", bill::qtyText(q)}, {"valuePaise", valueOf(q, p->value("purchasePricePaise", json()))},
+                          {"daysLeft", left}}});
+    }
+    std::stable_sort(out.begin(), out.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    json items = json::array();
+    for (auto& [_, j] : out) items.push_back(j);
+    return expired ? json{{"items", items}} : json{{"days", window}, {"items", items}};
+  };
+  app.route("GET", "/inventory/batches/near-expiry", [batchList](Ctx& c) { return batchList(c, false); }, {true, "inventory.read"});
+  app.route("GET", "/inventory/batches/expired", [batchList](Ctx& c) { return batchList(c, true); }, {true, "inventory.read"});
+}
+
+// ---- recipes of dishes -----------------------------------------------------------------------
+
+// One dish's recipe: the ingredients one portion takes, each an item of the shop other than the
+// dish, at most once, with a quantity of 1-6 whole digits and up to 3 decimals, never zero.
+void registerRecipes(App& app) {
+  auto dish = [](Ctx& c) {
+    auto d = c.app.getShopDoc("products", c.shopId, c.params[0]);
+    if (!d || d->value("isActive", true) == false) throw ApiFail{404, "Dish not found", "NOT_FOUND", {{"id", c.params[0]}}};
+  };
+  app.route("GET", "/restaurant/recipes/{id}", [dish](Ctx& c) {
+    dish(c);
+    auto r = c.app.getShopDoc("recipes", c.shopId, c.params[0]);
+    return r ? json{{"lines", (*r)["lines"]}} : json{{"lines", json::array()}};
+  }, {true, "catalog.read"});
+  app.route("PUT", "/restaurant/recipes/{id}", [dish](Ctx& c) {
+    dish(c);
+    if (!c.body.contains("lines") || !c.body["lines"].is_array()) throw ApiFail{400, "lines must be a list", "FIELD_TYPE", {{"field", "lines"}}};
+    if (c.body["lines"].size() > 50) throw ApiFail{400, "At most 50 ingredients", "FIELD_VALUE", {{"field", "lines"}}};
+    json lines = json::array();
+    std::set<std::string> seen;
+    for (auto& l : c.body["lines"]) {
+      if (!l.is_object()) throw ApiFail{400, "A line is an object", "FIELD_TYPE", {{"field", "lines"}}};
+      auto ing = needString(l, "ingredientProductId", 100);
+      auto q = trimmed(needString(l, "quantity", 20));
+      if (ing == c.params[0]) throw ApiFail{400, "A dish cannot be its own ingredient", "FIELD_VALUE", {{"field", "ingredientProductId"}}};
+      if (!seen.insert(ing).second) throw ApiFail{400, "An ingredient is on two lines", "FIELD_VALUE", {{"field", "ingredientProductId"}}};
+      if (!c.app.getShopDoc("products", c.shopId, ing)) throw ApiFail{422, "That ingredient is not an item of the shop", "NOT_FOUND", {{"field", "ingredientProductId"}}};
+      auto dot = q.find('.');
+      auto whole = q.substr(0, dot);
+      auto m = q[0] != '-' && quantityShape(q) && whole.size() <= 6 ? bill::parseQtyMillis(q) : std::nullopt;
+      if (!m || *m == 0) throw ApiFail{400, "quantity must be above zero with up to 3 decimals", "FIELD_VALUE", {{"field", "quantity"}}};
+      lines.push_back({{"ingredientProductId", ing}, {"quantity", bill::qtyText(*m)}});
+    }
+    c.app.putDoc("recipes", c.shopId, json{{"id", c.params[0]}, {"lines", lines}});
+    return json{{"lines", lines}};
+  }, {true, "catalog.write"});
+}
+
 }  // namespace
 
 void registerItems(App& app) {
@@ -452,6 +591,8 @@ void registerItems(App& app) {
   registerVariants(app);
   registerRateBook(app);
   registerMovements(app);
+  registerReports(app);
+  registerRecipes(app);
 }
 
 }  // namespace dc

@@ -1701,6 +1701,78 @@ TEST_F(Devcloud, RateBookQuestionsAndStockCorrections) {
   EXPECT_EQ(cloud->call("PATCH", "/inventory-items/inv_" + id, dumpJson({{"reorderLevel", "-1"}}), owner).status, 400);
 }
 
+// A day this many days from today in India time, as YYYY-MM-DD.
+static std::string istDayFromToday(int days) {
+  auto t = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now() + std::chrono::minutes(330) + std::chrono::hours(24 * days));
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char buf[11];
+  std::strftime(buf, sizeof buf, "%Y-%m-%d", &tm);
+  return buf;
+}
+
+TEST_F(Devcloud, BatchesToActOnAndTheCategorySummary) {
+  auto cat = cloud->post("/item-categories", {{"name", "Tablets"}}, owner).data()["id"].get<std::string>();
+  auto item = cloud->post("/products", {{"name", "Azithral 500"}, {"tracksBatches", true}, {"purchasePricePaise", 7000}, {"categoryId", cat}}, owner);
+  ASSERT_EQ(item.status, 201) << item.raw;
+  auto id = item.data()["id"].get<std::string>();
+  auto batch = [&](const char* no, int days, const char* q) {
+    auto r = cloud->post("/stock-movements", {{"productId", id}, {"quantityDelta", q}, {"type", "OPENING"}, {"batchNo", no}, {"expDate", istDayFromToday(days)}}, owner);
+    ASSERT_EQ(r.status, 201) << r.raw;
+  };
+  batch("LATE", 200, "3");
+  batch("SOON", 10, "2");
+  batch("EDGE", 90, "1");
+  batch("GONE", -5, "4");
+  auto near = cloud->call("GET", "/inventory/batches/near-expiry", "", owner);
+  ASSERT_EQ(near.status, 200) << near.raw;
+  EXPECT_EQ(near.data()["days"], 90);
+  auto n = near.data()["items"];
+  ASSERT_EQ(n.size(), 2u) << n.dump();
+  EXPECT_EQ(n[0]["batchNo"], "SOON");
+  EXPECT_EQ(n[0]["daysLeft"], 10);
+  EXPECT_EQ(n[0]["valuePaise"], 14000);
+  EXPECT_EQ(n[1]["batchNo"], "EDGE");
+  auto gone = cloud->call("GET", "/inventory/batches/expired", "", owner).data()["items"];
+  ASSERT_EQ(gone.size(), 1u);
+  EXPECT_EQ(gone[0]["daysLeft"], -5);
+
+  auto loose = cloud->post("/products", {{"name", "Loose cotton"}}, owner);
+  ASSERT_EQ(loose.status, 201);
+  auto sum = cloud->call("GET", "/item-categories/summary?from=" + istDayFromToday(-30) + "&to=" + istDayFromToday(0), "", owner);
+  ASSERT_EQ(sum.status, 200) << sum.raw;
+  json tablets, none;
+  auto rows = sum.data()["rows"];
+  for (auto& r : rows) {
+    if (r["categoryId"] == cat) tablets = r;
+    if (r["categoryId"].is_null()) none = r;
+  }
+  ASSERT_FALSE(tablets.is_null()) << sum.raw;
+  EXPECT_EQ(tablets["itemCount"], 1);
+  EXPECT_EQ(tablets["stockQuantity"], "10");
+  EXPECT_EQ(tablets["stockValuePaise"], 70000);
+  ASSERT_FALSE(none.is_null()) << sum.raw;
+  EXPECT_GE(none["itemCount"].get<int>(), 1);
+}
+
+TEST_F(Devcloud, ADishRecipeTakesEachIngredientOnce) {
+  auto dish = cloud->post("/products", {{"name", "Paneer tikka"}}, owner).data()["id"].get<std::string>();
+  auto paneer = cloud->post("/products", {{"name", "Paneer"}, {"unit", "KGS"}}, owner).data()["id"].get<std::string>();
+  auto put = [&](json lines) { return cloud->call("PUT", "/restaurant/recipes/" + dish, dumpJson({{"lines", lines}}), owner); };
+  EXPECT_EQ(cloud->call("GET", "/restaurant/recipes/" + dish, "", owner).data()["lines"].size(), 0u);
+  for (auto bad : {json::array({{{"ingredientProductId", dish}, {"quantity", "1"}}}),
+                   json::array({{{"ingredientProductId", paneer}, {"quantity", "1"}}, {{"ingredientProductId", paneer}, {"quantity", "2"}}}),
+                   json::array({{{"ingredientProductId", paneer}, {"quantity", "0"}}}),
+                   json::array({{{"ingredientProductId", paneer}, {"quantity", "1234567"}}}),
+                   json::array({{{"ingredientProductId", paneer}, {"quantity", "0.1234"}}})})
+    EXPECT_EQ(put(bad).status, 400) << bad.dump();
+  auto ok = put(json::array({{{"ingredientProductId", paneer}, {"quantity", "0.150"}}}));
+  ASSERT_EQ(ok.status, 200) << ok.raw;
+  EXPECT_EQ(cloud->call("GET", "/restaurant/recipes/" + dish, "", owner).data()["lines"][0]["quantity"], "0.15");
+  EXPECT_EQ(put(json::array()).data()["lines"].size(), 0u);
+  EXPECT_EQ(cloud->call("GET", "/restaurant/recipes/" + dish, "", owner).data()["lines"].size(), 0u);
+}
+
 TEST(DevcloudFiles, PicturesAreFilesBesideTheDataFile) {
   char dir[] = "/tmp/devcloud-images-XXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);

@@ -44,6 +44,10 @@ test('a garment with three sizes, two colours and a photo; one size sold by its 
   await page.getByText('Set by law for HSN 6205.').waitFor({ timeout: 10000 });
   assert.equal(await page.getByLabel('GST rate (%)').inputValue(), '5');
   await page.getByLabel('Sale price (₹)').fill('1299');
+  // The garment section of the form: kept on the item and copied to its sizes.
+  const garment = page.getByRole('region', { name: 'Garment details' });
+  await garment.getByLabel('Article no.').fill('LS-204');
+  await garment.getByLabel('Brand').fill('Libas');
   await page.locator('input[type=file]').setInputFiles({ name: 'shirt.png', mimeType: 'image/png', buffer: PNG });
   await page.getByText('Goes up when you save.').waitFor();
   await screenshot(page, 'item-editor-new-1440');
@@ -57,6 +61,7 @@ test('a garment with three sizes, two colours and a photo; one size sold by its 
   const [shirt] = await productsNamed('Linen shirt');
   assert.ok(shirt, 'the item is in the cloud');
   assert.equal(shirt.defaultGstRateBps, 500);
+  assert.deepEqual([shirt.articleNo, shirt.brand], ['LS-204', 'Libas']);
   const image = await cloudGet(`/products/${shirt.id}/image`);
   assert.match(image.imageUrl, /^data:image\/jpeg;base64,/);
   await page.locator('img[alt="Photo"]').waitFor();
@@ -70,6 +75,7 @@ test('a garment with three sizes, two colours and a photo; one size sold by its 
   const variants = (await cloudGet(`/products?variantsOf=${shirt.id}&isActive=true&limit=100`)).items;
   assert.equal(variants.length, 6);
   assert.deepEqual(variants.map((v) => v.defaultGstRateBps), Array(6).fill(500));
+  assert.deepEqual([...new Set(variants.map((v) => `${v.articleNo} ${v.brand}`))], ['LS-204 Libas']);
   await screenshot(page, 'item-editor-sizes-1440');
   await page.setViewportSize({ width: 1024, height: 600 });
   await screenshot(page, 'item-editor-sizes-1024');
@@ -107,6 +113,8 @@ test('a garment with three sizes, two colours and a photo; one size sold by its 
   await sizes.getByRole('button', { name: /Linen shirt · M · Navy/ }).click();
   await page.getByRole('region', { name: 'Stock' }).getByTestId('on-hand').filter({ hasText: /^4/ }).waitFor({ timeout: 15000 });
   await page.getByText('Adjusted by hand').waitFor();
+  // The sale is in the item's record of movements too.
+  await page.getByRole('region', { name: 'Stock' }).getByText(/^Sold /).waitFor({ timeout: 15000 });
   await page.getByRole('region', { name: 'Stock' }).scrollIntoViewIfNeeded();
   await screenshot(page, 'item-editor-stock-1440');
   await page.setViewportSize({ width: 1024, height: 600 });

@@ -5,7 +5,7 @@ import { lookupGstRate, resolveGstRate } from '../../cloud/endpoints/lookups';
 import { searchGstRates } from '../../cloud/endpoints/releases';
 import { markText, translate, translateWith } from '../../i18n/translate';
 import type { GstQuestion } from '../../billing/settings';
-import { autoVariant, hsnOrSac, hsnTooShort, notExemptText, percentText, rateChoiceRuleFor, restaurantVariant } from './formPlan';
+import { autoVariant, hsnOrSac, packedLooseTwin, hsnTooShort, notExemptText, percentText, rateChoiceRuleFor, restaurantVariant } from './formPlan';
 import { GST_RATE_SLABS, guessAnswerFromName, optionRateText, type GstRateOption } from './gstRates';
 import { RateQuestionCard } from './RateQuestionCard';
 import type { ItemFormState } from './itemForm';
@@ -34,10 +34,18 @@ export function gstBlockProblem(s: { answers: readonly GstRateOption[]; variant:
   return '';
 }
 
-export function GstBlock({ form, set, online, trade, rules, isNew, atDishRate, barMode, hsnDigits, bad, onProblem }: {
+/** The other way of selling an item whose code asks packed or loose: its name and answer; null when none. */
+export function twinOf(name: string, answers: readonly GstRateOption[], variant: string | null): { name: string; variant: string } | null {
+  const t = name.trim() ? packedLooseTwin({ options: answers as never }, variant) : null;
+  return t ? { name: `${name.trim()} (${t.word})`, variant: t.option.variant } : null;
+}
+
+export function GstBlock({ form, set, online, trade, rules, isNew, atDishRate, barMode, hsnDigits, bad, onProblem, offerTwin = false }: {
   form: ItemFormState; set: (p: Partial<ItemFormState>) => void; online: boolean; trade: string | null;
   rules: readonly GstQuestion[] | null; isNew: boolean; atDishRate: boolean; barMode: boolean; hsnDigits: number | null;
   bad: ReadonlySet<string>; onProblem: (text: string) => void;
+  /** A new item not opened for a picker: offer to make its packed/loose twin after saving. */
+  offerTwin?: boolean;
 }) {
   const [typed, setTyped] = useState<'name' | 'hsn' | null>(null);
   const [suggest, setSuggest] = useState<Suggestion[]>([]);
@@ -102,6 +110,12 @@ export function GstBlock({ form, set, online, trade, rules, isNew, atDishRate, b
     }
   }, [answers.map((a) => a.variant).join(','), chosen?.variant]); // eslint-disable-line react-hooks/exhaustive-deps
 
+  const twin = offerTwin ? twinOf(form.name, answers, form.gstVariant) : null;
+  // A tick given for another name or answer is dropped with it.
+  useEffect(() => {
+    if (form.twin && (!twin || twin.name !== form.twin.name || twin.variant !== form.twin.variant)) set({ twin: null });
+  }, [twin?.name, twin?.variant]); // eslint-disable-line react-hooks/exhaustive-deps
+
   const problem = gstBlockProblem({ answers, variant: form.gstVariant, hsn, hsnDigits });
   useEffect(() => { onProblem(problem); }, [problem, onProblem]);
   useEffect(() => { lastName.current = form.name; }, [form.name]);
@@ -158,6 +172,12 @@ export function GstBlock({ form, set, online, trade, rules, isNew, atDishRate, b
           {!record?.question && !rule?.question && <div className="small">{translateWith(markText('{0} {1} has more than one rate — which is this item?'), kind, record?.matchedPrefix ?? hsn)}</div>}
         </>
       ))}
+      {twin && (
+        <label className="row" style={{ gap: 6 }}>
+          <input type="checkbox" checked={!!form.twin} onChange={(e) => set({ twin: e.target.checked ? twin : null })} />
+          {translateWith(markText('Sell this both ways? Also add “{0}” — after saving, its form opens with the same HSN and the other answer; you type its price.'), twin.name)}
+        </label>
+      )}
       <label className="field">{translate('GST rate (%)')}
         <input id="item-rate" inputMode="decimal" placeholder={translate('from the HSN code')} value={form.rate} readOnly={locked || form.exempt}
           className={bad.has('rate') ? 'invalid' : undefined} aria-invalid={bad.has('rate') || undefined}

@@ -4,6 +4,7 @@ import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-libra
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { all, resetLocalDbForTests } from '../../cloud/localdb';
 import { GST_QUESTIONS_KEY } from '../../billing/settings';
+import { handOver } from './handoff';
 import { ItemEditor } from './ItemEditor';
 
 const RICE = [{ kind: 'HSN', prefix: '1006', except: [], question: 'Is it sold in a labelled retail pack?',
@@ -64,4 +65,31 @@ describe('the item editor', { timeout: 30000 }, () => {
     render(<ItemEditor go={() => {}} editId="pr_missing" />);
     expect(await screen.findByText(/This item is not on this computer and could not be checked right now/, undefined, { timeout: 10000 })).toBeTruthy();
   });
+
+  it('fills the form on its first frame from a row the cloud just listed, before this computer or the cloud answer', async () => {
+    vi.spyOn(navigator, 'onLine', 'get').mockReturnValue(true);
+    // Neither the store nor the cloud answers during the test: what shows comes from the handed row.
+    vi.stubGlobal('fetch', vi.fn(() => new Promise(() => {})));
+    handOver([{ id: 'pr_kurta_m', name: 'Kurta · M · Navy', parentProductId: 'pr_kurta', variantSize: 'M', variantColour: 'Navy',
+      sellingPricePaise: 89900, isGstExempt: false, defaultGstRateBps: 500, tracksBatches: false } as never]);
+    render(<ItemEditor go={() => {}} editId="pr_kurta_m" />);
+    expect((screen.getByLabelText('Item name *') as HTMLInputElement).value).toBe('Kurta · M · Navy');
+    expect((screen.getByLabelText('Sale price (₹)') as HTMLInputElement).value).toBe('899');
+    expect(screen.getByDisplayValue('Navy')).toBeTruthy();
+  });
+
+  it('opens the form of the loose twin after saving the packed one when asked to sell it both ways', async () => {
+    const go = vi.fn();
+    render(<ItemEditor go={go} />);
+    type('Item name *', 'Sona masoori rice');
+    type('HSN / SAC code', '1006');
+    fireEvent.click(await screen.findByRole('button', { name: 'Labelled retail pack · 5%' }, { timeout: 10000 }));
+    const tick = await screen.findByRole('checkbox', { name: /Sell this both ways\? Also add “Sona masoori rice \(loose\)”/ }, { timeout: 10000 });
+    fireEvent.click(tick);
+    await waitFor(() => expect(save()).toHaveProperty('disabled', false), { timeout: 10000 });
+    await act(async () => { fireEvent.click(save()); });
+    await waitFor(() => expect(go).toHaveBeenCalled(), { timeout: 10000 });
+    expect(go).toHaveBeenCalledWith({ name: 'newItem', prefill: { name: 'Sona masoori rice (loose)', sellingPricePaise: null, unit: null, hsnCode: '1006', gstVariant: 'loose' } });
+  }, 20_000);
 });
+

@@ -6,7 +6,8 @@ import { getProduct, getProductImage, listUnits, listVariantsOf, newBarcode, set
 import { all, cached, idsOf, type LocalRow } from '../../cloud/localdb';
 import { pullChanges } from '../../cloud/sync/pull';
 import { markText, plural, translate, translateWith } from '../../i18n/translate';
-import { hsnDigits, isOwnerAdminOrAccountant, useGstQuestions } from '../../billing/settings';
+import { hsnDigits, isOwnerAdminOrAccountant, tradeFieldsOn, tradeFieldsOnCached, useGstQuestions } from '../../billing/settings';
+import { jewelFieldProblem } from '../../trades/jewellery/ornamentPricing';
 import { istDay } from '../../shell/format';
 import type { DeskBusiness } from '../../shell/routes/deskTable';
 import type { Route } from '../../shell/routes/route';
@@ -20,11 +21,15 @@ import { ScanButton } from '../ScanButton';
 import type { Product } from '../product';
 import { productPayload, touchesSizeWideFields } from '../payload';
 import { CategoryPicker } from '../categories/CategoryPicker';
-import { batchByDefault, dishDefaults, garmentDefaultUnit, itemFormPlan, rateCorrectionNote, trackingHints, unitChoices, variantAxesTitle } from './formPlan';
+import { batchByDefault, dishDefaults, stripUnitDefault, suggestStrip, garmentDefaultUnit, itemFormPlan, rateCorrectionNote, trackingHints, unitChoices, variantAxesTitle } from './formPlan';
 import { GstBlock } from './GstBlock';
 import { blankForm, editPatch, factorFromConversions, formFromRow, invalidBoxes, newUnitRow, productFormOf, unsavedKeys, type ItemFormState, type UnitConversion } from './itemForm';
+import { CustomFieldInputs, useItemCustomFields } from './CustomFieldInputs';
 import { ItemStockPanel } from './ItemStockPanel';
+import { RecipePanel } from './RecipePanel';
+import { TradeItemFields } from './TradeItemFields';
 import { PhotoCard, shrinkPhoto } from './PhotoCard';
+import { forgetHandedOver, handedOver } from './handoff';
 import { deleteItem, saveEdit, saveNewItem } from './saveItem';
 import { ItemSizesPanel } from './SizesPanel';
 
@@ -62,9 +67,12 @@ export function ItemEditor({ go, business, editId, prefill, onCreated, onCancel,
   const digits = hsnDigits();
   const editing = !!editId;
   const today = istDay();
-  const [loaded, setLoaded] = useState<Loaded | undefined>(editing ? undefined : null);
+  // A row the cloud has just listed (the sizes of an item) fills the form on the first frame.
+  const [handed] = useState(() => (editId && online ? handedOver(editId) : null));
+  const [loaded, setLoaded] = useState<Loaded | undefined>(!editing ? null : handed ? { row: handed, serverId: handed.id ?? null, localId: null } : undefined);
   const [form, setForm] = useState<ItemFormState>(() => {
     const f = blankForm(today);
+    if (handed) return formFromRow(handed, today);
     if (editing || !prefill) return f;
     const r = (p: number | null | undefined) => (typeof p === 'number' ? String(p / 100) : '');
     return { ...f, name: prefill.name ?? '', barcode: prefill.barcode ?? '', hsnCode: prefill.hsnCode ?? '', unit: prefill.unit ?? '',
@@ -82,6 +90,7 @@ export function ItemEditor({ go, business, editId, prefill, onCreated, onCancel,
   const [notes, setNotes] = useState<{ lines: string[]; then: () => void } | null>(null);
   const [opened, setOpened] = useState<Set<string>>(new Set());
   const [sizeCount, setSizeCount] = useState(0);
+  const [stripNote, setStripNote] = useState<'TAB' | 'PCS' | null>(null);
   const [allSizes, setAllSizes] = useState(true);
   const [units, setUnits] = useState<string[]>([]);
   const [conversions, setConversions] = useState<UnitConversion[]>([]);
@@ -97,7 +106,7 @@ export function ItemEditor({ go, business, editId, prefill, onCreated, onCancel,
       const fromCloud = online && !!serverId && row?._sync !== 'pending';
       // The kept copy fills the form at once; the cloud's copy replaces it while nothing was typed.
       if (kept && live) {
-        setForm(formFromRow(kept, today));
+        if (!touched.current) setForm(formFromRow(kept, today));
         setLoaded({ row: kept, serverId: serverId ?? null, localId });
       }
       let found: Product | null = null;
@@ -106,6 +115,8 @@ export function ItemEditor({ go, business, editId, prefill, onCreated, onCancel,
       if (found) {
         if (!touched.current) setForm(formFromRow(found, today));
         setLoaded({ row: found, serverId: serverId ?? (found.id && !row ? String(found.id) : null), localId });
+      } else if (!kept && handed) {
+        found = handed;
       } else if (!kept) { setLoaded(null); return; }
       found ??= kept!;
       const sid = serverId ?? null;
@@ -127,6 +138,10 @@ export function ItemEditor({ go, business, editId, prefill, onCreated, onCancel,
   }, [online]);
 
   const plan = useMemo(() => itemFormPlan(tc), [tc]);
+  // A restaurant's stock item (not on the menu) has no dish stock switch.
+  const tradePlan = useMemo(() => (trade === 'restaurant' && form.notForSale ? { ...plan, fields: plan.fields.filter((f) => f !== 'tracksStock') } : plan),
+    [plan, trade, form.notForSale]);
+  const customFields = useItemCustomFields();
   const row = loaded?.row ?? null;
   const variantItem = !!row?.parentProductId;
   const batchOk = batchesAllowed(trade, plan.batch !== 'off', tc.sections, tc.prefOn('item.batch'), form.tracksBatches);
@@ -173,10 +188,13 @@ export function ItemEditor({ go, business, editId, prefill, onCreated, onCancel,
   const save = async () => {
     if (!canSave) return;
     if (!form.rate.trim() && !form.exempt) { setErr(translate(RATE_NEEDED)); document.getElementById('item-rate')?.focus(); return; }
+    const jewel = jewelFieldProblem(form.tradeFields ?? {}, (t) => translate(t));
+    if (jewel) { setErr(jewel.text); return; }
     setBusy(true); setErr(null);
     try {
+      const accepted = !(form.tradeFields || loaded?.row.tradeFields) ? false : online ? await tradeFieldsOn() : tradeFieldsOnCached();
       if (!editing) {
-        const body = productPayload(productFormOf(form), false);
+        const body = productPayload(productFormOf(form), accepted);
         const keepsStock = tradeKeepsStock(trade);
         const res = await saveNewItem(body, {
           photo: photo ?? null,
@@ -187,15 +205,18 @@ export function ItemEditor({ go, business, editId, prefill, onCreated, onCancel,
         const note = rateCorrectionNote(res.corrected, !!form.askCa && form.askCa.reason.trim().length >= 3, form.askCa?.rate ? Number(form.askCa.rate) * 100 : null);
         const lines = [...(res.local ? [] : [translateWith(markText('“{0}” was saved.'), form.name.trim())]), ...res.problems, ...(note ? [note] : [])];
         // A main item of a trade that makes sizes opens its own form, where the sizes are made.
+        const twin = form.twin;
         const then = () => (onCreated ? onCreated(res.row)
+          : twin ? go?.({ name: 'newItem', prefill: { name: twin.name, sellingPricePaise: null, unit: form.unit.trim() || null, hsnCode: form.hsnCode.trim(), gstVariant: twin.variant } })
           : !res.local && plan.variants === 'on' && typeof res.row.id === 'string' ? go?.({ name: 'editItem', id: res.row.id }) : leave());
         if (res.problems.length || note) setNotes({ lines, then }); else then();
       } else if (loaded) {
         const id = loaded.localId ?? loaded.serverId ?? editId!;
-        const patch = editPatch(loaded.row, form, { tradeFieldsOn: false, variantItem, online });
+        const patch = editPatch(loaded.row, form, { tradeFieldsOn: accepted, variantItem, online });
         const wide = online && sizeCount > 0 && allSizes && touchesSizeWideFields(patch);
         if (wide) patch.applyToSizes = true;
         const res = await saveEdit(id, patch, online);
+        forgetHandedOver(loaded.serverId ?? id);
         if (wide) pullChanges().catch(() => undefined);
         const lines: string[] = [];
         const missed = unsavedKeys(patch, res.reply).filter((k) => !(res.corrected && (k === 'defaultGstRateBps' || k === 'isGstExempt')));
@@ -304,7 +325,7 @@ export function ItemEditor({ go, business, editId, prefill, onCreated, onCancel,
 
       <section className="card" style={{ padding: 12 }} aria-label={translate('GST')}>
         <GstBlock form={form} set={set} online={online} trade={trade} rules={rules} isNew={!editing} atDishRate={atDishRate} barMode={barMode}
-          hsnDigits={digits} bad={bad} onProblem={setBlockText} />
+          hsnDigits={digits} bad={bad} onProblem={setBlockText} offerTwin={!editing && !onCreated} />
       </section>
 
       <section className="card" style={{ padding: 12, display: 'grid', gap: 8 }}>
@@ -321,6 +342,17 @@ export function ItemEditor({ go, business, editId, prefill, onCreated, onCancel,
         <div className="row" role="group" aria-label={translate('Units for this trade')} style={{ gap: 6, flexWrap: 'wrap' }}>
           {allUnits.map((u) => <button key={u} type="button" className={`chip${form.unit === u ? ' on' : ''}`} aria-pressed={form.unit === u} onClick={() => set({ unit: u, unitByHand: true })}>{u}</button>)}
         </div>
+        {suggestStrip(trade, editing, form.unitRows) && (
+          <div><button type="button" className="chip" onClick={() => {
+            const d = stripUnitDefault(allUnits);
+            set({ unit: d.base, unitByHand: true, unitRows: [...form.unitRows, newUnitRow(d.unit, d.factor)] });
+            openBlock('otherUnits');
+            setStripNote(d.base);
+          }}>{translate('Sold by strip, also loose tablets')}</button></div>
+        )}
+        {stripNote && <div className="muted small">{translate(stripNote === 'PCS'
+          ? markText('Here 1 PCS is one tablet. Type how many tablets are in a strip, and the strip\'s own selling rate.')
+          : markText('Type how many tablets are in a strip, and the strip\'s own selling rate.'))}</div>}
         {shown('otherUnits', form.unitRows.length > 0) && (
           <div style={{ display: 'grid', gap: 6 }}>
             <b>{translate('Sell in other units too')}</b>
@@ -338,6 +370,8 @@ export function ItemEditor({ go, business, editId, prefill, onCreated, onCancel,
                 <span>{`${form.unit} ·`}</span>
                 <input aria-label={translate('Rate for this unit in rupees')} placeholder={translate('Rate ₹')} value={r.rate}
                   onChange={(e) => set({ unitRows: form.unitRows.map((x, j) => (j === i ? { ...x, rate: e.target.value } : x)) })} />
+                {trade === 'pharmacy' && <input aria-label={translate('MRP printed on this pack in rupees')} placeholder={translate('MRP on this pack ₹')} value={r.mrp}
+                  onChange={(e) => set({ unitRows: form.unitRows.map((x, j) => (j === i ? { ...x, mrp: e.target.value } : x)) })} />}
                 <button type="button" className="btn link" onClick={() => set({ unitRows: form.unitRows.filter((_, j) => j !== i) })}>{translate('Remove')}</button>
               </div>
             ))}
@@ -396,14 +430,14 @@ export function ItemEditor({ go, business, editId, prefill, onCreated, onCancel,
           <input type="checkbox" checked={form.notForSale} onChange={(e) => set({ notForSale: e.target.checked })} />
           {translate(trade === 'restaurant' ? markText('This is a stock item (not on the menu) - kept out of the bill, still in stock and purchases.') : markText('Not for sale — hide from the bill (still in stock and purchases).'))}
         </label>
-        {(plan.columns.brand || plan.columns.season || plan.columns.articleNo) && (
-          <div className="row" style={{ gap: 8, flexWrap: 'wrap' }}>
-            {plan.columns.brand && <label className="field">{translate('Brand')}<input maxLength={80} value={form.brand} onChange={(e) => set({ brand: e.target.value })} /></label>}
-            {plan.columns.articleNo && <label className="field">{translate('Article no.')}<input maxLength={40} value={form.articleNo} onChange={(e) => set({ articleNo: e.target.value })} /></label>}
-            {plan.columns.season && <label className="field">{translate('Season')}<input maxLength={40} value={form.season} onChange={(e) => set({ season: e.target.value })} /></label>}
-          </div>
-        )}
+        <CustomFieldInputs fields={customFields} value={form.customFields} onChange={(customFields) => set({ customFields })} />
       </section>
+
+      {tc.ready ? (
+        <TradeItemFields trade={trade} profile={tc.profile} plan={tradePlan} selfIds={[loaded?.localId, loaded?.serverId].filter((x): x is string => !!x)}
+          value={form} onChange={(v) => set({ saltComposition: v.saltComposition, drugSchedule: v.drugSchedule, articleNo: v.articleNo, brand: v.brand,
+            season: v.season, gender: v.gender, autoPart: v.autoPart, tradeFields: v.tradeFields })} />
+      ) : <SkeletonRows count={2} />}
 
       <PhotoCard current={current} photo={photo} note={photoNote} online={online} queueable={!editing}
         onPick={(f) => void pickPhoto(f)} onRemove={() => setPhoto(photo ? undefined : null)} />
@@ -433,6 +467,7 @@ export function ItemEditor({ go, business, editId, prefill, onCreated, onCancel,
       {editing && row && (synced ? (
         <>
           <ItemStockPanel productId={loaded!.serverId!} unit={form.unit} tracksBatches={form.tracksBatches} online={online} trade={trade} />
+          {trade === 'restaurant' && tc.prefOn('stock.recipes') && <RecipePanel dishId={loaded!.serverId!} online={online} />}
           {variantItem ? (
             <div className="muted">{translateWith(markText('A size/colour of another item{0}. It bills and stocks as its own item.'),
               [row.variantSize, row.variantColour].filter(Boolean).length ? ` — ${[row.variantSize, row.variantColour].filter(Boolean).join(' · ')}` : '')}</div>

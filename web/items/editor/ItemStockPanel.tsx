@@ -18,6 +18,13 @@ export interface PanelBatch {
   mrpPaise?: number | null; ptrPaise?: number | null; ptsPaise?: number | null;
 }
 
+/** A movement's day: a time of day (a sale's) is read as its India day. */
+export function movementDay(at: string | null | undefined): string {
+  if (!at) return '';
+  const t = at.length > 10 ? Date.parse(at) : NaN;
+  return Number.isFinite(t) ? istDay(t) : at;
+}
+
 const errText = (e: unknown, fallback: string) => (e instanceof Error && e.message ? e.message : translate(fallback));
 
 function LevelForm({ kind, item, unit, onSaved }: { kind: 'low' | 'over'; item: InventoryItem; unit: string; onSaved: () => void }) {
@@ -207,7 +214,7 @@ export function ItemStockPanel({ productId, unit, tracksBatches, online, trade =
             const out = m.quantityDelta.startsWith('-');
             return (
               <div key={m.id} className="between small">
-                <span>{movementLabel(m.type)} <span className="muted">{translateWith(markText('{0} · left {1}{2}'), m.movementDate ?? '', m.balanceAfter ?? '', m.notes ? ` · ${m.notes}` : '')}</span></span>
+                <span>{movementLabel(m.type)} <span className="muted">{translateWith(markText('{0} · left {1}{2}'), movementDay(m.movementDate), m.balanceAfter ?? '', m.notes ? ` · ${m.notes}` : '')}</span></span>
                 <span className={out ? undefined : 'success'}>{out ? `−${m.quantityDelta.slice(1)}` : `+${m.quantityDelta}`}</span>
               </div>
             );

@@ -7,6 +7,7 @@ import { markText, plural, translate, translateWith } from '../../i18n/translate
 import type { Route } from '../../shell/routes/route';
 import type { Product } from '../product';
 import { gstRateFields } from '../payload';
+import { handOver } from './handoff';
 import { gridCount, gridProblem, RESTAURANT_PRESETS, SIZE_PRESETS, sortSizes, splitSizeList, variantName } from './sizes';
 
 export interface Axis { first: string; second: string | null; title: string }
@@ -88,7 +89,7 @@ export function ItemSizesPanel({ parent, parentId, online, go, axis, restaurant 
   const load = useCallback(() => {
     if (!online) return;
     setErr(null);
-    listVariantsOf(parentId).then((r) => setRows(((r as { items?: Product[] })?.items ?? []) as Product[]))
+    listVariantsOf(parentId).then((r) => { const list = ((r as { items?: Product[] })?.items ?? []) as Product[]; handOver(list); setRows(list); })
       .catch((e) => { setErr(errText(e, markText('Could not read the sizes'))); setRows([]); });
   }, [online, parentId]);
   useEffect(load, [load]);

@@ -211,3 +211,13 @@ export function rateCorrectionNote(correction: { kind: 'HSN' | 'SAC'; code: stri
   }
   return parts.join(' ');
 }
+
+/** A chemist's strip: tablets as the base unit when the shop's units have TAB, and 10 to a strip. */
+export function stripUnitDefault(units: readonly string[]): { base: 'TAB' | 'PCS'; unit: 'STRIP'; factor: '10' } {
+  return { base: units.some((u) => u.trim().toUpperCase() === 'TAB') ? 'TAB' : 'PCS', unit: 'STRIP', factor: '10' };
+}
+
+/** Whether a new chemist's item is offered the strip default: no STRIP row yet. */
+export function suggestStrip(trade: string | null, editing: boolean, rows: readonly { unit: string }[]): boolean {
+  return trade === 'pharmacy' && !editing && !rows.some((r) => r.unit.trim().toUpperCase() === 'STRIP');
+}

@@ -3,6 +3,7 @@
 import { toBps, toPaise, isQuantity } from '../../shell/format';
 import type { Product, StockPolicy, UnitRate } from '../product';
 import { productPatch, type ProductForm } from '../payload';
+import { isPlainObject, type TradeFieldValues } from '../../trades/fieldValues';
 import { isAllowedRate } from './gstRates';
 import { hsnTooShort } from './formPlan';
 
@@ -16,7 +17,11 @@ export interface ItemFormState {
   mrp: string; minPrice: string; discount: string; discountMode: '%' | '₹'; includesTax: 'shop' | 'yes' | 'no';
   stockPolicy: '' | StockPolicy; unitRows: UnitRow[]; size: string; colour: string;
   categoryId: string; aliases: string; notForSale: boolean; brand: string; season: string; articleNo: string;
+  saltComposition: string; drugSchedule: string; gender: string; autoPart: Record<string, unknown>;
+  tradeFields: TradeFieldValues | null; customFields: Record<string, string>;
   cess: string; gstVariant: string | null; askCa: { reason: string; rate: string } | null;
+  /** The packed/loose twin to open after saving a new item. */
+  twin: { name: string; variant: string } | null;
 }
 
 const rupees = (paise: number | null | undefined) => (typeof paise === 'number' ? String(paise / 100) : '');
@@ -27,7 +32,8 @@ export function blankForm(today: string): ItemFormState {
     rate: '', exempt: false, liquor: false, tracksBatches: false, tracksSerials: false, openingQty: '', asOf: today, lowStock: '',
     batchNo: '', mfgDate: '', expDate: '', mrp: '', minPrice: '', discount: '', discountMode: '%', includesTax: 'shop',
     stockPolicy: '', unitRows: [], size: '', colour: '', categoryId: '', aliases: '', notForSale: false, brand: '', season: '',
-    articleNo: '', cess: '', gstVariant: null, askCa: null,
+    articleNo: '', saltComposition: '', drugSchedule: '', gender: '', autoPart: {}, tradeFields: null, customFields: {},
+    cess: '', gstVariant: null, askCa: null, twin: null,
   };
 }
 
@@ -51,8 +57,20 @@ export function formFromRow(row: Product, today: string): ItemFormState {
     unitRows: (row.unitRates ?? []).map((u) => ({ ...newUnitRow(u.unit, u.factor), rate: rupees(u.ratePaise), mrp: rupees(u.mrpPaise) })),
     size: t(row.variantSize), colour: t(row.variantColour), categoryId: t(row.categoryId), aliases: t(row.aliases),
     notForSale: row.notForSale === true, brand: t(row.brand), season: t(row.season), articleNo: t(row.articleNo),
+    saltComposition: t(row.saltComposition), drugSchedule: t(row.drugSchedule), gender: t(row.gender), autoPart: autoPartBoxes(row.autoPart),
+    tradeFields: isPlainObject(row.tradeFields) && Object.keys(row.tradeFields).length ? row.tradeFields as TradeFieldValues : null,
+    customFields: Object.fromEntries(Object.entries(row.customFields ?? {}).filter(([, v]) => typeof v === 'string' || typeof v === 'number').map(([k, v]) => [k, String(v)])),
     cess: typeof row.defaultCessBps === 'number' ? String(row.defaultCessBps / 100) : '', gstVariant: row.gstVariant ?? null,
   };
+}
+
+/** The auto-part facts as the form's boxes hold them: other numbers as one comma list. */
+function autoPartBoxes(a: Product['autoPart']): Record<string, unknown> {
+  if (!a || typeof a !== 'object') return {};
+  const out: Record<string, unknown> = { ...a };
+  if (Array.isArray(a.otherNos)) out.otherNos = a.otherNos.join(', ');
+  if (typeof a.warrantyMonths === 'number') out.warrantyMonths = String(a.warrantyMonths);
+  return out;
 }
 
 const FACTOR = /^\d{1,9}(\.\d{1,6})?$/;
@@ -96,6 +114,8 @@ export function productFormOf(f: ItemFormState): ProductForm {
     askCa: f.askCa ? { reason: f.askCa.reason, rateBps: f.askCa.rate.trim() ? toBps(f.askCa.rate) : null } : null,
     categoryId: orNull(f.categoryId), aliases: orNull(f.aliases), notForSale: f.notForSale,
     brand: orNull(f.brand), season: orNull(f.season), articleNo: orNull(f.articleNo),
+    saltComposition: orNull(f.saltComposition), drugSchedule: (orNull(f.drugSchedule) as Product['drugSchedule']) ?? null,
+    gender: (orNull(f.gender) as Product['gender']) ?? null, autoPart: f.autoPart, tradeFields: f.tradeFields, customFields: f.customFields,
     defaultCessBps: f.cess.trim() ? toBps(f.cess) : null, mrpPaise: paiseOrNull(f.mrp), minSellingPricePaise: paiseOrNull(f.minPrice),
     discount: !f.discount.trim() ? null : f.discountMode === '%' ? { bps: toBps(f.discount) } : { paise: toPaise(f.discount) },
     priceIncludesTax: f.includesTax === 'shop' ? null : f.includesTax === 'yes',

@@ -4,7 +4,7 @@ import type { GstQuestion } from '../../billing/settings';
 import { EMPTY_PROFILE, type TradeProfile } from '../../trades/profileTypes';
 import {
   askCaPart, autoVariant, dishDefaults, garmentDefaultUnit, hsnTooShort, itemFormPlan, openRateQuestion, packedLooseTwin,
-  rateChoiceRuleFor, rateCorrectionNote, unitChoices, variantAxesTitle,
+  rateChoiceRuleFor, rateCorrectionNote, stripUnitDefault, suggestStrip, unitChoices, variantAxesTitle,
 } from './formPlan';
 import { guessAnswerFromName, guessListedDrug, isCodeShape, ratesWithOwn } from './gstRates';
 import { decodedSize, gridProblem, safeImageSrc, scaledSize, sortSizes, splitSizeList } from './sizes';
@@ -106,6 +106,21 @@ describe('multi-rate codes', () => {
       'HSN 1006 is 5% by law — set to 5%. Your CA will see your question. The item stays at 5% until they answer.');
     expect(rateCorrectionNote(null, true)).toBe('Your CA will see your question. The item stays at the legal rate until they answer.');
     expect(rateCorrectionNote(null, false)).toBe('');
+  });
+});
+
+describe("a chemist's strip", () => {
+  it.each([
+    ['pharmacy', false, [], true],
+    ['pharmacy', false, [{ unit: 'strip ' }], false],
+    ['pharmacy', true, [], false],
+    ['kirana', false, [], false],
+  ] as const)('%s, editing %s, rows %j: offered %s', (trade, editing, rows, offered) => {
+    expect(suggestStrip(trade, editing, rows)).toBe(offered);
+  });
+  it('takes tablets as the base unit only when the shop has TAB', () => {
+    expect(stripUnitDefault(['PCS', 'tab'])).toEqual({ base: 'TAB', unit: 'STRIP', factor: '10' });
+    expect(stripUnitDefault(['PCS', 'STRIP'])).toEqual({ base: 'PCS', unit: 'STRIP', factor: '10' });
   });
 });
 
