@@ -154,7 +154,7 @@ export function PrintShareCard(props: PrintShareCardProps) {
       </div>
       <div className="row" style={{ flexWrap: 'wrap', gap: 8 }}>
         <button type="button" className="btn" disabled={busy} onClick={() => void preview()}>{act.busy === 'preview' ? translate('Loading…') : translate('Preview')}</button>
-        <button type="button" className="btn primary" disabled={busy} onClick={() => void download('pdf')}>{act.busy === 'pdf' ? translate('Preparing…') : translate('Download PDF')}</button>
+        <button type="button" className="btn" disabled={busy} onClick={() => void download('pdf')}>{act.busy === 'pdf' ? translate('Preparing…') : translate('Download PDF')}</button>
         <button type="button" className="btn" disabled={busy} title={translate('Page 1 as a picture — WhatsApp shows it right in the chat')}
           onClick={() => void download('png')}>{act.busy === 'png' ? translate('Preparing…') : translate('Download picture')}</button>
         <button type="button" className="btn" disabled={busy}
