@@ -310,6 +310,7 @@ void registerInvoices(App& app);
 void registerPayments(App& app);
 void registerPos(App& app);
 void registerLabels(App& app);
+void registerReports(App& app);
 void registerShifts(App& app);
 void registerMisc(App& app);
 void registerDocumentsRender(App& app);
