@@ -311,6 +311,7 @@ void registerPayments(App& app);
 void registerPos(App& app);
 void registerLabels(App& app);
 void registerReports(App& app);
+std::string pdfFromObjects(const std::vector<std::string>& objects);
 void registerShifts(App& app);
 void registerMisc(App& app);
 void registerDocumentsRender(App& app);
