@@ -64,11 +64,14 @@ export function PrintShareCard(props: PrintShareCardProps) {
   const linkRef = useRef<Promise<string> | null>(null);
   const number = String(documentNumber ?? '');
 
+  // Held in a ref: a caller's new function each render must not read the history again.
+  const signedOut = useRef(onSignedOut);
+  signedOut.current = onSignedOut;
   const reload = useCallback(() => {
     listDocumentDeliveries(documentType, documentId).then((list) => setHistory(Array.isArray(list) ? list : []), (e) => {
-      if (e instanceof ApiError && e.status === 401) onSignedOut?.();
+      if (e instanceof ApiError && e.status === 401) signedOut.current?.();
     });
-  }, [documentType, documentId, onSignedOut]);
+  }, [documentType, documentId]);
   const act = useShareActions(reload);
   useEffect(reload, [reload]);
   useEffect(() => { if (customerEmail && email === '') setEmail(customerEmail); }, [customerEmail]); // eslint-disable-line react-hooks/exhaustive-deps
