@@ -7,7 +7,7 @@ import { Modal } from '../../shell/kit/Modal';
 import { downloadDocumentPdf } from '../delivery';
 import { chosenPrintFormat, printDocument } from '../printing';
 import { downloadFileName, shareAsImage, useShareActions } from './documentShare';
-import { SharePanel } from './SharePanel';
+import { SharePanel, type ShareTarget } from './SharePanel';
 
 export interface DocMenuItem {
   label: string;
@@ -16,19 +16,11 @@ export interface DocMenuItem {
   danger?: boolean;
 }
 
-export interface DocActionBarProps {
-  output?: string | null;
-  id: string;
-  number?: string | null;
-  totalPaise?: number | null;
-  party?: string | null;
-  phone?: string | null;
-  email?: string | null;
-  text?: string | null;
+/** The document (or plain text) to share, and the row's own extras. */
+export interface DocActionBarProps extends ShareTarget {
   onEdit?: () => void;
   menu?: DocMenuItem[];
   compact?: boolean;
-  template?: string | null;
 }
 
 /** Room under the button below which the menu opens upwards. */
