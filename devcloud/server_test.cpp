@@ -1872,6 +1872,7 @@ TEST_F(Devcloud, AiProcessingConsentIsRecordedPerShop) {
   EXPECT_TRUE(given());
   ASSERT_EQ(cloud->call("PUT", "/consent", dumpJson({{"purposeCode", "AI_PROCESSING"}, {"granted", false}}), owner).status, 200);
   EXPECT_FALSE(given());
+}
 
 TEST_F(Devcloud, ReportTablesRenderAsCsvAndPdf) {
   json table = {{"title", "Sales by item"}, {"subtitle", "1 to 15 Dec"},
