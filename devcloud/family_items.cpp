@@ -468,7 +468,7 @@ int64_t valueOf(int64_t millis, const json& pricePaise) {
   return pricePaise.is_number_integer() ? bill::divRound(millis * pricePaise.get<int64_t>(), 1000) : 0;
 }
 
-void registerReports(App& app) {
+void registerItemReports(App& app) {
   // Items, stock and the issued bills' sales (before tax) between two days, by category; items with
   // no category in a row of their own.
   app.route("GET", "/item-categories/summary", [](Ctx& c) {
@@ -591,7 +591,7 @@ void registerItems(App& app) {
   registerVariants(app);
   registerRateBook(app);
   registerMovements(app);
-  registerReports(app);
+  registerItemReports(app);
   registerRecipes(app);
 }
 

@@ -192,6 +192,7 @@ App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomByte
   registerPayments(*this);
   registerPos(*this);
   registerLabels(*this);
+  registerReports(*this);
   registerShifts(*this);
   registerMisc(*this);
   registerDocumentsRender(*this);

@@ -310,6 +310,8 @@ void registerInvoices(App& app);
 void registerPayments(App& app);
 void registerPos(App& app);
 void registerLabels(App& app);
+void registerReports(App& app);
+std::string pdfFromObjects(const std::vector<std::string>& objects);
 void registerShifts(App& app);
 void registerMisc(App& app);
 void registerDocumentsRender(App& app);

@@ -2058,3 +2058,36 @@ TEST_F(Devcloud, PartyGroupsConsentAlertsAndTcsRate) {
   EXPECT_EQ(cloud->call("GET", "/contacts/" + cid, "", owner).data()["tcsRateBps"], 150);
   EXPECT_EQ(cloud->call("GET", "/gst-compliance/filing-status/" + cid, "", owner).data()["connected"], false);
 }
+
+TEST_F(Devcloud, ReportTablesRenderAsCsvAndPdf) {
+  json table = {{"title", "Sales by item"}, {"subtitle", "1 to 15 Dec"},
+                {"columns", {{{"label", "Item"}}, {{"label", "Bills"}}, {{"label", "Amount"}, {"money", true}}}},
+                {"rows", {{"=HYPERLINK(\"x\")", 2, -1250}, {"-12.5", nullptr, 5}, {"+91 98765", 1.5, 0}}},
+                {"totals", {"Total", 3, -1245}}, {"format", "csv"}};
+  auto csv = cloud->post("/insights/render", table, owner);
+  ASSERT_EQ(csv.status, 200) << csv.raw;
+  EXPECT_EQ(csv.header("Content-Type").rfind("text/csv", 0), 0u);
+  EXPECT_EQ(csv.raw,
+            "\xEF\xBB\xBF\"Sales by item\"\r\n\"1 to 15 Dec\"\r\n\"Item\",\"Bills\",\"Amount\"\r\n"
+            "\"'=HYPERLINK(\"\"x\"\")\",\"2\",\"-12.50\"\r\n\"-12.5\",\"\",\"0.05\"\r\n\"'+91 98765\",\"1.5\",\"0.00\"\r\n"
+            "\"Total\",\"3\",\"-12.45\"\r\n");
+
+  table["format"] = "pdf";
+  auto pdf = cloud->post("/insights/render", table, owner);
+  ASSERT_EQ(pdf.status, 200);
+  EXPECT_EQ(pdf.raw.substr(0, 5), "%PDF-");
+  EXPECT_NE(pdf.raw.find("(Total | 3 | -12.45) Tj"), std::string::npos);
+
+  struct Bad { const char* field; json value; int status; };
+  const Bad bad[] = {
+      {"format", "docx", 400}, {"format", "xlsx", 501}, {"columns", json::parse("[]"), 400},
+      {"rows", json::parse(R"([["only one cell"]])"), 400}, {"totals", json::parse(R"(["Total", 3])"), 400},
+      {"rows", json::parse(R"([[{}, 1, 2]])"), 400},
+  };
+  for (auto& b : bad) {
+    json body = table;
+    body[b.field] = b.value;
+    EXPECT_EQ(cloud->post("/insights/render", body, owner).status, b.status) << b.field << " " << b.value.dump();
+  }
+  EXPECT_EQ(cloud->post("/insights/render", table).status, 401);
+}

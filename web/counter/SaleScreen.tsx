@@ -214,6 +214,7 @@ export function SaleScreen(props: SaleScreenProps) {
   const [notice, setNotice] = useState<string | null>(null);
   const [dialog, setDialog] = useState<Dialog>(null);
   const [saleDone, setSaleDone] = useState<SaleResult | null>(null);
+  const [saleCustomer, setSaleCustomer] = useState<PartyRow | null>(null);
   // A scan that matched no code, looked up as a jewellery tag.
   const [tagAsk, setTagAsk] = useState<{ code: string; time: number } | null>(null);
   const box = useRef<HTMLInputElement>(null);
@@ -532,14 +533,14 @@ export function SaleScreen(props: SaleScreenProps) {
         <TakePayment cart={s.cart} priced={s.priced} ctx={ctx} rules={rules} trade={trade} online={online} contacts={contacts} shop={shop} sections={props.sections}
           {...props.payTags?.()}
           setCustomer={(id) => setCart((c) => ({ ...c, customerId: id }))} close={s.close}
-          done={(r) => { setSaleDone(r); s.saved(); }} />
+          done={(r) => { setSaleDone(r); setSaleCustomer(customerRow); s.saved(); }} />
       )))(seam)}
       {dialog?.kind === 'held' && held && (
         <HeldBillsDialog here={heldHere} phone={held.phone} error={heldError} items={lists.all} customers={(contacts ?? []) as never}
           ctxFor={(id) => ({ ...ctx, customer: id ? (() => { const r = contacts?.find((c) => c.id === id); return r ? customerOf(r) : null; })() : null })}
           onRecall={(e) => { void recall(e); }} onClose={() => setDialog(null)} />
       )}
-      {saleDone && <SaleSaved result={saleDone} rule={rules.printAfterPay} business={business}
+      {saleDone && <SaleSaved result={saleDone} rule={rules.printAfterPay} business={business} customer={saleCustomer}
         onNewSale={() => { setSaleDone(null); box.current?.focus(); }}
         onScan={(code) => { setSaleDone(null); box.current?.focus(); scan(code); }} />}
     </>

@@ -3,10 +3,12 @@
 import { useEffect, useState, type ReactNode } from 'react';
 import { markText, translate, translateWith } from '../i18n/translate';
 import { Modal } from '../shell/kit/Modal';
-import { formatMoney, toPaise } from '../shell/format';
+import { dateTimeText, formatMoney, toPaise } from '../shell/format';
 import { randomUuid } from '../cloud/ids';
 import { counterShiftReport } from '../cloud/endpoints/counter';
 import type { CounterRules } from './config';
+import { ReportExportButtons } from '../reports/ReportTableView';
+import { shiftReportTable } from './shiftReportTable';
 import {
   discardShift, isShiftClosed, isShiftOpen, onShiftChange, pushShift, readShift, recordShiftClose, shiftWaiting, startShift,
   writeShift, type ShiftReport,
@@ -15,6 +17,8 @@ import {
 const TENDER_WORDS: Record<string, string> = {
   CASH: markText('Cash'), UPI: markText('UPI'), CARD: markText('Card'), BANK_TRANSFER: markText('Bank transfer'), BANK: markText('Bank transfer'),
 };
+
+const tenderWord = (mode: string): string => (TENDER_WORDS[mode] ? translate(TENDER_WORDS[mode]) : mode);
 
 export function ShiftReportView({ report }: { report: ShiftReport }) {
   const s = report.sales ?? { issuedTotalPaise: 0, issuedCount: 0, cancelledCount: 0 };
@@ -154,6 +158,7 @@ export function ShiftButton({ shop, rules, online, stationName, staffId, askMana
       {open === 'report' && shift?.report && (
         <Modal title={translate('Shift report')} wide onClose={() => setOpen(null)}>
           <ShiftReportView report={shift.report} />
+          <ReportExportButtons table={shiftReportTable(shift.report, tenderWord, `${shift.stationName} · ${dateTimeText(shift.openedAt)}`)} />
           <div className="pos-save">
             <button type="button" className="btn primary" autoFocus
               onClick={() => { void writeShift(shop, null).then(() => { setOpen(null); changed(); }); }}>{translate('Done')}</button>

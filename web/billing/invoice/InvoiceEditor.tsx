@@ -55,6 +55,7 @@ import { InvoiceNumberCell, useInvoiceNumbering } from '../numberFormat/NumberCe
 import { useTradeRules } from './offersAndMedicines';
 import { useInvoiceJewellery, withOrnamentParts } from './jewelLines';
 import { shopRules } from './shopRules';
+import { PrintShareCard } from '../../print/share';
 
 export interface InvoiceEditorProps {
   go: (r: Route) => void;
@@ -97,6 +98,7 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
   const [loading, setLoading] = useState(Boolean(editId));
   const [openFail, setOpenFail] = useState<string | null>(null);
   const [refused, setRefused] = useState<string | null>(null);
+  const [issued, setIssued] = useState<{ number: string; totalPaise: number | null } | null>(null);
   const [correctionNo, setCorrectionNo] = useState<string | null>(null);
   const [error, setError] = useState<string | null>(null);
   const [busy, setBusy] = useState<SaveAction | null>(null);
@@ -147,6 +149,9 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
     getInvoice(editId).then(async (inv) => {
       if (!live) return;
       const r = formFromInvoice(inv, services, translateWith);
+      if (typeof inv.invoiceNumber === 'string' && inv.invoiceNumber && inv.status !== 'DRAFT') {
+        setIssued({ number: inv.invoiceNumber, totalPaise: typeof inv.totalPaise === 'number' ? inv.totalPaise : null });
+      }
       setForm(r.form); setRefused(r.refused); setCorrectionNo(r.correctionNo); setLoading(false);
       const cid = String(inv.contactId ?? '');
       if (!inv.contact && cid) {
@@ -402,6 +407,12 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
       </DocEditorHeader>
       {!online && <div className="inv-godown"><GodownSelect g={godown} label={translate('Goods leave from')} /></div>}
       {then === 'saved' && <div className="notice" role="status">{translate('Draft saved')}</div>}
+      {then === 'saved' && issued && editId && (
+        <PrintShareCard documentType="INVOICE" documentId={editId} documentNumber={issued.number} totalPaise={issued.totalPaise}
+          customerName={form.customer?.displayName ? String(form.customer.displayName) : null}
+          customerPhone={typeof form.customer?.phone === 'string' ? form.customer.phone : null}
+          customerEmail={typeof form.customer?.email === 'string' ? form.customer.email : null} />
+      )}
       {refused && <div className="error" role="alert">{refused}</div>}
       {holdNote && <div className="error" role="alert">{holdNote}</div>}
       {held.length > 0 && isNew && (

@@ -1,9 +1,10 @@
 import { cleanup, fireEvent, render, screen, within } from '@testing-library/react';
-import { afterEach, describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { envelope, fakeFetch } from '../../cloud/fakeCloud.testkit';
 import { SaleSaved } from './SaleSaved';
 import type { SaleResult } from './sale';
 
-afterEach(() => cleanup());
+afterEach(() => { cleanup(); vi.unstubAllGlobals(); });
 
 const shop = { tradeName: 'Anand Kirana', gstin: '24AAAAA0000A1Z5', stateCode: '24', registrationType: 'regular', gstRegisteredOn: '2020-07-01' };
 const localBill = {
@@ -37,4 +38,16 @@ describe('"Sale saved"', () => {
     fireEvent.click(within(receipt).getAllByRole('button', { name: 'Close' }).at(-1)!);
     expect(await screen.findByRole('dialog', { name: 'Sale saved' })).toBeTruthy();
   });
+
+  it('an issued bill offers its print and share card with the customer\'s phone; a bill without a cloud number does not', async () => {
+    fakeFetch(() => envelope([]));
+    render(<SaleSaved result={result({})} rule="ask" business={shop} customer={{ displayName: 'Ram', phone: '9876543210' }} onNewSale={() => {}} />);
+    fireEvent.click(screen.getByRole('button', { name: 'Share' }));
+    const card = await screen.findByTestId('print-share-card');
+    expect(within(card).getByRole('button', { name: 'WhatsApp' })).toBeTruthy();
+    expect(screen.queryByRole('button', { name: 'Share' })).toBeNull();
+    cleanup();
+    render(<SaleSaved result={result({ bill: localBill as never, server: null })} rule="ask" business={shop} onNewSale={() => {}} />);
+    expect(screen.queryByRole('button', { name: 'Share' })).toBeNull();
+  }, 20_000);
 });

@@ -6,17 +6,21 @@ import { Modal } from '../../shell/kit/Modal';
 import { formatMoney } from '../../shell/format';
 import { printSaleInBackground, type CounterPrintStatus } from '../../print/printing';
 import { OfflineReceipt } from '../../print/OfflineReceipt';
+import { PrintShareCard } from '../../print/share';
 import type { CounterRules } from '../config';
 import type { SaleResult } from './sale';
 import { scanBurst } from '../scanBurst';
 
-export function SaleSaved({ result, rule, business, onNewSale, onScan }: {
+export function SaleSaved({ result, rule, business, customer, onNewSale, onScan }: {
   result: SaleResult; rule: CounterRules['printAfterPay']; business: unknown; onNewSale: () => void;
+  /** The sale's customer, whose phone and e-mail the share card offers. */
+  customer?: { displayName?: string; name?: string; phone?: string; email?: unknown } | null;
   /** A scanner's whole code typed while this shows: the next sale starts with it. */
   onScan?: (code: string) => void;
 }) {
   const [status, setStatus] = useState<CounterPrintStatus | null>(null);
   const [receipt, setReceipt] = useState(false);
+  const [sharing, setSharing] = useState(false);
   const started = useRef(false);
   const practice = !result.bill && !result.server;
 
@@ -63,7 +67,7 @@ export function SaleSaved({ result, rule, business, onNewSale, onScan }: {
     );
   }
   return (
-    <Modal title={translate('Sale saved')} onClose={onNewSale}>
+    <Modal title={translate('Sale saved')} onClose={onNewSale} wide={sharing}>
       <div data-testid="sale-saved" style={{ display: 'flex', flexDirection: 'column', gap: 8 }}>
         <p><span>{translate('Total')}</span> <strong>{formatMoney(result.totalPaise)}</strong></p>
         {result.mode === 'CASH' && result.changePaise > 0 && <p className="pay-change">{translateWith('Change to give: {0}', formatMoney(result.changePaise))}</p>}
@@ -71,8 +75,14 @@ export function SaleSaved({ result, rule, business, onNewSale, onScan }: {
         {status && <p role="status">{status.state === 'printing' ? translate('Printing…') : status.text || translate('Could not print')}</p>}
         <div className="pos-save">
           {rule !== 'never' && !practice && <button type="button" className="btn" onClick={print}>{translate('Print / share')}</button>}
+          {result.server?.number && !sharing && <button type="button" className="btn" onClick={() => setSharing(true)}>{translate('Share')}</button>}
           <button type="button" className="btn primary" autoFocus onClick={onNewSale}>{translate('New sale')}</button>
         </div>
+        {sharing && result.server?.number && (
+          <PrintShareCard documentType="INVOICE" documentId={result.server.id} documentNumber={result.server.number} totalPaise={result.totalPaise}
+            customerName={customer?.displayName || customer?.name || null} customerPhone={customer?.phone ?? null}
+            customerEmail={typeof customer?.email === 'string' ? customer.email : null} />
+        )}
       </div>
     </Modal>
   );

@@ -3,9 +3,13 @@
 const FORMULA_START = /^[=+\-@\t\r]/;
 const NEGATIVE_NUMBER = /^-\d+(\.\d+)?$/;
 
+/** A leading apostrophe for a text a spreadsheet would run as a formula; a plain negative number stays. */
+export function csvSafeCell(text: string): string {
+  return FORMULA_START.test(text) && !NEGATIVE_NUMBER.test(text) ? `'${text}` : text;
+}
+
 function cellText(cell: unknown): string {
-  let text = cell === null || cell === undefined ? '' : String(cell);
-  if (FORMULA_START.test(text) && !NEGATIVE_NUMBER.test(text)) text = `'${text}`;
+  const text = csvSafeCell(cell === null || cell === undefined ? '' : String(cell));
   return `"${text.replace(/"/g, '""')}"`;
 }
 

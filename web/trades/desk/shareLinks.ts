@@ -1,16 +1,7 @@
 // Addresses that hand a ready message to WhatsApp, the SMS program or the mail program.
 
-/** A phone in WhatsApp form ("91" and ten digits, or 11-15 digits as given); null when unusable. */
-export function whatsAppNumber(phone: string | null | undefined): string | null {
-  let d = String(phone ?? '').replace(/\D/g, '');
-  if (d.length === 11 && d.startsWith('0')) d = d.slice(1);
-  if (d.length === 10) return `91${d}`;
-  return d.length >= 11 && d.length <= 15 ? d : null;
-}
-
-export function whatsAppLink(phone: string | null | undefined, text: string): string {
-  return `https://wa.me/${whatsAppNumber(phone) ?? ''}?text=${encodeURIComponent(text)}`;
-}
+export { whatsAppLink, whatsAppNumber } from '../../messaging/shareTexts';
+import { whatsAppNumber } from '../../messaging/shareTexts';
 
 export function smsLink(phone: string | null | undefined, text: string): string | null {
   const n = whatsAppNumber(phone);
