@@ -179,7 +179,7 @@ export function RecordPaymentForm({ prefill, business, go, calls = cloudCalls, o
   return (
     <div className="record-payment" style={{ display: 'grid', gridTemplateColumns: 'minmax(0, 2fr) minmax(240px, 1fr)', gap: 16, alignItems: 'start' }}>
       <div style={{ display: 'grid', gap: 16 }}>
-        <section className="card" aria-label={translate('The receipt')}>
+        <section className="card" aria-label={translate('The receipt')} style={{ padding: '14px 18px', borderRadius: 14 }}>
           <h3>{translate('The receipt')}</h3>
           <div className="form-grid" style={{ display: 'grid', gridTemplateColumns: 'repeat(auto-fit, minmax(200px, 1fr))', gap: 12 }}>
             <label>{translate('Received from')}
@@ -229,7 +229,7 @@ export function RecordPaymentForm({ prefill, business, go, calls = cloudCalls, o
           <TdsPanel grossPaise={amount} direction="in" onChange={setTds} bills={tdsBills} shopNoGst={business?.billsOfSupplyOnly === true} />
         </section>
 
-        <section className="card" aria-label={translate('Settle against open invoices')}>
+        <section className="card" aria-label={translate('Settle against open invoices')} style={{ padding: '14px 18px', borderRadius: 14 }}>
           <div className="between">
             <div>
               <h3>{translate('Settle against open invoices')}</h3>
@@ -267,7 +267,7 @@ export function RecordPaymentForm({ prefill, business, go, calls = cloudCalls, o
         </section>
       </div>
 
-      <aside className="card" aria-label={translate('This receipt')} style={{ position: 'sticky', top: 0 }}>
+      <aside className="card" aria-label={translate('This receipt')} style={{ position: 'sticky', top: 0, padding: '14px 18px', borderRadius: 14 }}>
         <h3>{translate('This receipt')}</h3>
         <dl className="summary">
           <dt>{translate('Amount')}</dt><dd>{amount != null ? formatMoney(amount) : '—'}</dd>

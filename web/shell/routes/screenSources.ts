@@ -9,6 +9,7 @@ import { ItemEditor } from '../../items/editor/ItemEditor';
 import { InvoiceList } from '../../billing/list/InvoiceList';
 import { InvoiceView } from '../../billing/list/InvoiceView';
 import { RecordPayment } from '../../parties/payments/RecordPayment';
+import { Reminders } from '../../parties/reminders/Reminders';
 
 // eslint-disable-next-line @typescript-eslint/no-explicit-any
 export type AnyScreen = ComponentType<any>;
@@ -23,6 +24,7 @@ export const MAIN_SCREENS: Readonly<Record<string, AnyScreen>> = {
   InvoiceList,
   InvoiceView,
   RecordPayment,
+  Reminders,
 };
 
 export const SCREEN_MODULES: Readonly<Record<string, () => Promise<ScreenModule>>> = {
