@@ -51,12 +51,12 @@ export function RefusedCard<R extends LocalRow & { _error?: string | null }>({ r
   );
 }
 
-function Kpi({ label, value, note, tone }: { label: string; value: string; note: string; tone?: 'accent' | 'danger' }) {
+export function Kpi({ label, value, note, tone }: { label: string; value: string; note?: string; tone?: 'accent' | 'danger' | 'success' }) {
   return (
     <div className="card kpi" style={{ padding: '12px 16px', borderRadius: 12, minWidth: 150, flex: 1 }}>
       <div className="muted" style={{ fontSize: 12 }}>{label}</div>
       <div style={{ fontSize: 20, fontWeight: 700, color: tone ? `var(--${tone})` : undefined }}>{value}</div>
-      <div className="muted" style={{ fontSize: 11.5 }}>{note}</div>
+      {note && <div className="muted" style={{ fontSize: 11.5 }}>{note}</div>}
     </div>
   );
 }

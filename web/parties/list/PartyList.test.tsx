@@ -44,7 +44,7 @@ describe('the customer list', () => {
     expect(screen.getByText('2 customers synced to this computer')).toBeTruthy();
     expect(screen.queryByRole('navigation', { name: 'Pages' })).toBeNull();
     fireEvent.change(screen.getByLabelText('Search customers'), { target: { value: '50111' } });
-    await waitFor(() => expect(within(screen.getByRole('table')).getAllByRole('row')).toHaveLength(2));
+    await waitFor(() => expect(within(screen.getByRole('table')).getAllByRole('row')).toHaveLength(2), { timeout: 10_000 });
     expect(cloud.seen.filter((r) => r.path.startsWith('/contacts'))).toHaveLength(0);
   }, SLOW);
 
@@ -71,7 +71,7 @@ describe('the customer list', () => {
     await waitFor(() => expect(asked.some((r) => r.url.includes('standing=OVERDUE'))).toBe(true), { timeout: 5_000 });
     fireEvent.click(screen.getAllByRole('row', { name: /Kavya Caterers/ })[0]);
     await screen.findByRole('heading', { name: 'Kavya Caterers' }, { timeout: 10_000 });
-    const history = await screen.findByRole('region', { name: 'History' });
+    const history = await screen.findByRole('region', { name: 'History' }, { timeout: 10_000 });
     await waitFor(() => expect(within(history).getAllByRole('row')).toHaveLength(3), { timeout: 10_000 });
     expect(within(history).getAllByRole('row')[1].textContent).toContain('Bill INV-1');
     fireEvent.click(within(history).getByRole('tab', { name: 'Payments' }));

@@ -14,7 +14,7 @@ import { ErrorCard } from '../../shell/state/ErrorCard';
 import { SkeletonRows } from '../../shell/state/Skeleton';
 import { hasBox } from '../../auth/boxes';
 import { tradeWord } from '../../trades/vocabulary';
-import { RefusedCard } from '../../items/list/ItemList';
+import { Kpi, RefusedCard } from '../../items/list/ItemList';
 import { AddPartyForm } from '../PartyForms';
 import { PartyStatementCard } from '../PartyCards';
 import { PartyPage } from '../page/PartyPage';
@@ -49,15 +49,6 @@ function useFigures(online: boolean) {
   return { summary, receivable: typeof summary?.receivablePaise === 'number' ? summary.receivablePaise : dashReceivable };
 }
 
-function Figure({ label, value, note, tone }: { label: string; value: string; note: string; tone?: 'danger' }) {
-  return (
-    <div className="card kpi" style={{ padding: '12px 16px', borderRadius: 12, minWidth: 150, flex: 1 }}>
-      <div className="muted" style={{ fontSize: 12 }}>{label}</div>
-      <div style={{ fontSize: 20, fontWeight: 700, color: tone ? `var(--${tone})` : undefined }}>{value}</div>
-      <div className="muted" style={{ fontSize: 11.5 }}>{note}</div>
-    </div>
-  );
-}
 
 function Groups() {
   const [groups, setGroups] = useState<Row[] | null>(null);
@@ -149,12 +140,12 @@ export function PartyList({ business, addParty, go, onSignedOut }: { business?: 
           )}
           <RefusedCard rows={local as never} store="contacts" noun={translate('customer')} nameOf={(r: ListedParty) => r.displayName || translate('Unnamed customer')} />
           <div className="row" style={{ gap: 10, flexWrap: 'wrap' }}>
-            <Figure label={word('partyTotal')} value={shownCloud ? String(shownCloud.total) : '—'} note={totalNote(s)} />
-            <Figure label={translate('Total Receivables')} value={figures.receivable == null ? '—' : formatMoney(figures.receivable)}
+            <Kpi label={word('partyTotal')} value={shownCloud ? String(shownCloud.total) : '—'} note={totalNote(s)} />
+            <Kpi label={translate('Total Receivables')} value={figures.receivable == null ? '—' : formatMoney(figures.receivable)}
               note={typeof s?.receivableCustomerCount === 'number' ? translateWith('across {0} customer{1}', s.receivableCustomerCount, plural(s.receivableCustomerCount)) : translate('owed to you')} />
-            <Figure label={translate('Overdue Balance')} value={typeof s?.overduePaise === 'number' ? formatMoney(s.overduePaise) : '—'} tone={(s?.overduePaise ?? 0) > 0 ? 'danger' : undefined}
+            <Kpi label={translate('Overdue Balance')} value={typeof s?.overduePaise === 'number' ? formatMoney(s.overduePaise) : '—'} tone={(s?.overduePaise ?? 0) > 0 ? 'danger' : undefined}
               note={typeof s?.overdueCustomerCount === 'number' ? translateWith('{0} customer{1} past due', s.overdueCustomerCount, plural(s.overdueCustomerCount)) : translate('customers past due')} />
-            <Figure label={translate('Avg. Collection')} value={s?.avgCollectionDays != null ? `${s.avgCollectionDays}${translate(' days')}` : '—'} note={collectionNote(s)} />
+            <Kpi label={translate('Avg. Collection')} value={s?.avgCollectionDays != null ? `${s.avgCollectionDays}${translate(' days')}` : '—'} note={collectionNote(s)} />
           </div>
           <div className="card" style={{ padding: '14px 18px', borderRadius: 14 }}>
             <div className="row" style={{ gap: 6, flexWrap: 'wrap', marginBottom: 10 }}>

@@ -14,6 +14,7 @@ import { hasBox } from '../../auth/boxes';
 import { isLoyaltyOn } from '../../trades/offers/offers';
 import { saveTextFile } from '../../shell/kit/csv';
 import { printHtml } from '../../print/printWindow';
+import { Kpi } from '../../items/list/ItemList';
 import { PartyCard } from '../PartyForms';
 import {
   HISTORY_KINDS, STATEMENT_PAPERS, balancePoints, boughtItems, ledgerOf, statementCsv, statementFileName, statementHtml, statementWords,
@@ -65,15 +66,6 @@ function useLedger(cloudId: string | null, online: boolean, reload: number) {
   return state;
 }
 
-function Figure({ label, value, note, tone }: { label: string; value: string; note?: string; tone?: 'accent' | 'success' }) {
-  return (
-    <div className="card kpi" style={{ padding: '12px 16px', borderRadius: 12, minWidth: 150, flex: 1 }}>
-      <div className="muted" style={{ fontSize: 12 }}>{label}</div>
-      <div style={{ fontSize: 20, fontWeight: 700, color: tone ? `var(--${tone})` : undefined }}>{value}</div>
-      {note && <div className="muted" style={{ fontSize: 11.5 }}>{note}</div>}
-    </div>
-  );
-}
 
 export function PartyFigures({ row, ledger, loading, online, cloudId }: { row: Row; ledger: PartyLedger | null; loading: boolean; online: boolean; cloudId: string | null }) {
   if (loading && !ledger) return <p aria-busy="true">{translate('Reading…')}</p>;
@@ -83,10 +75,10 @@ export function PartyFigures({ row, ledger, loading, online, cloudId }: { row: R
   const owedNote = !cloudId ? translate('not synced yet') : !online ? translate('needs a connection') : translate('open bills and opening balance');
   return (
     <div className="row party-figures" style={{ gap: 10, flexWrap: 'wrap' }}>
-      <Figure label={translate('They owe you')} value={owed == null ? '—' : formatMoney(owed)} note={owedNote} tone={owed && owed > 0 ? 'accent' : undefined} />
-      {(ledger?.advancesHeldPaise ?? 0) > 0 && <Figure label={translate('Advances held')} value={formatMoney(ledger!.advancesHeldPaise!)} note={translate('not taken off what they owe')} tone="success" />}
-      <Figure label={translate('Bills')} value={bills ? String(bills.length) : '—'} />
-      <Figure label={translate('Last bill')} value={last ? dateText(last) : '—'} note={ledger && !last ? translate('none yet') : undefined} />
+      <Kpi label={translate('They owe you')} value={owed == null ? '—' : formatMoney(owed)} note={owedNote} tone={owed && owed > 0 ? 'accent' : undefined} />
+      {(ledger?.advancesHeldPaise ?? 0) > 0 && <Kpi label={translate('Advances held')} value={formatMoney(ledger!.advancesHeldPaise!)} note={translate('not taken off what they owe')} tone="success" />}
+      <Kpi label={translate('Bills')} value={bills ? String(bills.length) : '—'} />
+      <Kpi label={translate('Last bill')} value={last ? dateText(last) : '—'} note={ledger && !last ? translate('none yet') : undefined} />
     </div>
   );
 }

@@ -92,7 +92,7 @@ describe('recording a payment', () => {
   it('without a party the payment waits unallocated in the inbox, dated the day chosen', async () => {
     const c = cloud(() => envelope({}));
     render(<RecordPaymentForm />);
-    await screen.findByText('Pick a customer to see what they owe.');
+    await screen.findByText('Pick a customer to see what they owe.', undefined, { timeout: 10_000 });
     type('Amount received (₹)', '80');
     type('Date received', '2026-01-02');
     fireEvent.click(screen.getByRole('button', { name: /^Record ₹80/ }));

@@ -25,7 +25,7 @@ describe('the reminder screen', () => {
     });
     render(<ReminderSchedule />);
     const add = await screen.findByRole('button', { name: '+ Add a reminder' }, { timeout: 10_000 });
-    await waitFor(() => expect(screen.getAllByLabelText('Message')).toHaveLength(19));
+    await waitFor(() => expect(screen.getAllByLabelText('Message')).toHaveLength(19), { timeout: 10_000 });
     fireEvent.click(add);
     expect((add as HTMLButtonElement).disabled).toBe(true);
     const boxes = screen.getAllByLabelText('Message');

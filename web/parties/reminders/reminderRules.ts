@@ -1,5 +1,6 @@
 // Payment reminders: the rules a reminder schedule must keep, and the texts of what the cloud did.
 import { translate, translateWith } from '../../i18n/translate';
+import { notSentReason as deliveryReasonText, reminderStatus } from '../../shell/kit/delivery';
 
 export const REMINDER_CHANNELS: ReadonlyArray<['whatsapp' | 'sms' | 'email', string]> = [['whatsapp', 'WhatsApp'], ['sms', 'SMS'], ['email', 'Email']];
 export const REMINDER_PLACEHOLDERS = ['customerName', 'invoiceNumber', 'amountDue', 'dueDate'] as const;
@@ -53,33 +54,14 @@ export function quietHoursSavable(from: string, to: string): boolean {
   return !!from === !!to;
 }
 
-const REASONS: Record<string, string> = {
-  channel_not_connected: 'Not sent — WhatsApp/SMS is not connected (Settings → Integrations)',
-  email_not_configured: 'Not sent — email is not set up on the server',
-  email_failed_will_retry: 'Email failed — will retry',
-  whatsapp_failed_will_retry: 'WhatsApp failed — will retry',
-  sms_failed_will_retry: 'SMS failed — will retry',
-  no_phone_on_contact: 'Skipped — customer has no mobile number',
-  no_email_on_contact: 'Skipped — customer has no email',
-  no_consent_record: 'Skipped — this customer was never asked for consent',
-  opted_out: 'Skipped — this customer opted out',
-  consent_not_granted: 'Skipped — this customer has not agreed to reminders',
-  suppressed: 'Skipped — reminders to this customer are blocked',
-  rate_limited_for_contact_today: 'Skipped — this customer already got the daily limit today',
-};
-
+/** The text of a reminder outcome, in the shop's language. */
 export function notSentReason(code: string): string {
-  const known = REASONS[code];
-  return known ? translate(known) : translateWith('Not sent — {0}', code.replace(/_/g, ' '));
+  const english = deliveryReasonText(code);
+  const spelled = code.replace(/_/g, ' ');
+  return english === `Not sent — ${spelled}` ? translateWith('Not sent — {0}', spelled) : translate(english);
 }
 
-export function reminderPill(r: { status?: string; skipReason?: string | null }): { label: string; tone: string } {
-  if (r.status === 'SENT') return { label: 'Sent', tone: 'paid' };
-  if (r.status === 'CANCELLED') return { label: 'Cancelled', tone: 'draft' };
-  if (r.status === 'SKIPPED') return { label: 'Skipped', tone: 'overdue' };
-  if (r.skipReason) return { label: 'Not sent', tone: 'overdue' };
-  return { label: 'Waiting', tone: 'partial' };
-}
+export const reminderPill = reminderStatus;
 
 export interface RemindAllParty { contactId: string; name: string; balancePaise: number; invoiceCount: number; overduePaise: number;
   remindedToday?: boolean; blockedReason?: string | null; message?: string; waLink?: string | null }
