@@ -891,6 +891,23 @@ TEST_F(Devcloud, FaultSwitches) {
   EXPECT_EQ(retry.header("Idempotent-Replayed"), "true");
   EXPECT_EQ(contactCount(), before + 1);
 
+  // A drop aimed at one path's end passes other writes by and waits for that one.
+  cloud->control({{"action", "dropReplies"}, {"count", 1}, {"pathEnds", "/allocate"}});
+  EXPECT_EQ(cloud->post("/contacts", {{"displayName", "Not dropped"}}, owner).status, 201);
+  auto aimed = cloud->call("POST", "/payments/pm_none/allocate", R"({"allocations":[]})", owner);
+  EXPECT_EQ(aimed.status, 404);  // a refusal is a reply too: only a committed write is dropped
+  EXPECT_EQ(cloud->control({{"action", "state"}}).data()["dropReplies"], 1);
+  // Aimed at a path, the drop also loses the replays of that path under the same key.
+  cloud->control({{"action", "dropReplies"}, {"count", 2}, {"pathEnds", "/contacts"}});
+  httplib::Headers aimedKey = {{"Idempotency-Key", "aimed-1"}};
+  EXPECT_EQ(cloud->call("POST", "/contacts", R"({"displayName":"Aimed"})", owner, aimedKey).status, 0);
+  EXPECT_EQ(cloud->call("POST", "/contacts", R"({"displayName":"Aimed"})", owner, aimedKey).status, 0);
+  auto through = cloud->call("POST", "/contacts", R"({"displayName":"Aimed"})", owner, aimedKey);
+  EXPECT_EQ(through.status, 201);
+  EXPECT_EQ(through.header("Idempotent-Replayed"), "true");
+  cloud->control({{"action", "reset"}});
+  before = contactCount();
+
   cloud->control({{"action", "offline"}, {"on", true}});
   EXPECT_EQ(cloud->call("GET", "/health").status, 0);
   EXPECT_EQ(cloud->post("/contacts", {{"displayName", "Offline"}}, owner).status, 0);
@@ -2058,3 +2075,33 @@ TEST_F(Devcloud, PartyGroupsConsentAlertsAndTcsRate) {
   EXPECT_EQ(cloud->call("GET", "/contacts/" + cid, "", owner).data()["tcsRateBps"], 150);
   EXPECT_EQ(cloud->call("GET", "/gst-compliance/filing-status/" + cid, "", owner).data()["connected"], false);
 }
+// Reminders are recorded, never sent: the queue skips a customer who has not agreed, keeps the
+// others at the end of quiet hours, and sending answers why nothing left.
+TEST_F(Devcloud, RemindersAreQueuedAndNeverSent) {
+  auto party = cloud->post("/contacts", {{"displayName", "Reminder Party"}, {"type", "CUSTOMER"}, {"phone", "9825000001"}}, owner).data();
+  std::string cid = party["id"];
+  auto inv = cloud->post("/invoices", draft(cid, {{{"productId", "pr_tea"}, {"quantity", "1"}, {"unitPricePaise", 10000}, {"gstRateBps", 0}}}), owner).data();
+  cloud->post("/invoices/" + std::string(inv["id"]) + "/issue", json::object(), owner);
+  EXPECT_EQ(cloud->post("/payment-reminders/evaluate", json::object(), owner).data()["disabled"], true);
+  auto bad = cloud->call("PUT", "/payment-reminders/rules",
+                         R"({"rules":[{"isEnabled":true,"offsetKind":"ON_DUE","offsetDays":5,"channel":"sms","templateBody":"Pay {{amount}} now please"}]})", owner);
+  EXPECT_EQ(bad.status, 422);
+  auto rules = cloud->call("PUT", "/payment-reminders/rules",
+                           R"({"rules":[{"isEnabled":true,"offsetKind":"ON_DUE","offsetDays":5,"channel":"sms","templateBody":"Hi {{ customerName }}, {{amountDue}} is due."}]})", owner);
+  ASSERT_EQ(rules.status, 200) << rules.raw;
+  EXPECT_EQ(rules.data()["rules"][0]["offsetDays"], 0);
+  EXPECT_EQ(cloud->call("PUT", "/notification-preferences", R"({"receivableRemindersEnabled":true,"quietHoursStart":"09:00"})", owner).status, 400);
+  ASSERT_EQ(cloud->call("PUT", "/notification-preferences", R"({"receivableRemindersEnabled":true,"quietHoursStart":"09:00","quietHoursEnd":"11:30"})", owner).status, 200);
+  auto first = cloud->post("/payment-reminders/evaluate", json::object(), owner).data();
+  EXPECT_EQ(first["queued"], 0);
+  EXPECT_EQ(first["reasons"]["no_consent_record"], 1);
+  ASSERT_EQ(cloud->call("PUT", "/notification-consents/contacts/" + cid, R"({"channel":"sms","status":"granted","source":"desktop_manual","legalBasis":"customer_request"})", owner).status, 200);
+  EXPECT_EQ(cloud->call("GET", "/notification-consents/summary", "", owner).data()["grantedCount"], 1);
+  auto due = cloud->call("GET", "/payment-reminders/due?status=SKIPPED", "", owner).data();
+  ASSERT_EQ(due["items"].size(), 1u);
+  EXPECT_EQ(due["items"][0]["renderedBody"], "Hi Reminder Party, ₹100.00 is due.");
+  EXPECT_NE(std::string(due["items"][0]["scheduledFor"]).find("T11:30"), std::string::npos);
+  auto sent = cloud->post("/payment-reminders/send-due", json::object(), owner).data();
+  EXPECT_EQ(sent["sent"], 0);
+}
+

@@ -337,8 +337,10 @@ export function ContactConsent({ contactId, name, onClose }: { contactId: string
   const [links, setLinks] = useState<Record<string, { url: string; expiresAt?: string }>>({});
   const load = useCallback(() => {
     c.getNotificationConsentsContact(contactId).then((r) => {
+      // The cloud answers a row per channel, or the channels by name.
       const reply = r as { channels?: Consent } & Consent;
-      setConsents(reply.channels ?? reply);
+      const rows = Array.isArray(r) ? (r as Array<{ channel: string } & Consent[string]>) : null;
+      setConsents(rows ? Object.fromEntries(rows.map((x) => [x.channel, x])) : reply.channels ?? reply);
     }, (e: unknown) => setError(msg(e, 'Could not save')));
   }, [contactId]);
   useEffect(() => { load(); }, [load]);
