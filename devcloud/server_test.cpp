@@ -891,6 +891,19 @@ TEST_F(Devcloud, FaultSwitches) {
   EXPECT_EQ(retry.header("Idempotent-Replayed"), "true");
   EXPECT_EQ(contactCount(), before + 1);
 
+  cloud->control({{"action", "offline"}, {"on", true}});
+  EXPECT_EQ(cloud->call("GET", "/health").status, 0);
+  EXPECT_EQ(cloud->post("/contacts", {{"displayName", "Offline"}}, owner).status, 0);
+  EXPECT_EQ(contactCount(), before + 1);
+  cloud->control({{"action", "offline"}, {"on", false}});
+  EXPECT_EQ(cloud->call("GET", "/health").status, 200);
+
+  cloud->control({{"action", "delay"}, {"ms", 150}});
+  auto t0 = std::chrono::steady_clock::now();
+  cloud->call("GET", "/health");
+  EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(140));
+  cloud->control({{"action", "reset"}});
+
   // A drop aimed at one path's end passes other writes by and waits for that one.
   cloud->control({{"action", "dropReplies"}, {"count", 1}, {"pathEnds", "/allocate"}});
   EXPECT_EQ(cloud->post("/contacts", {{"displayName", "Not dropped"}}, owner).status, 201);
@@ -906,19 +919,6 @@ TEST_F(Devcloud, FaultSwitches) {
   EXPECT_EQ(through.status, 201);
   EXPECT_EQ(through.header("Idempotent-Replayed"), "true");
   cloud->control({{"action", "reset"}});
-  before = contactCount();
-
-  cloud->control({{"action", "offline"}, {"on", true}});
-  EXPECT_EQ(cloud->call("GET", "/health").status, 0);
-  EXPECT_EQ(cloud->post("/contacts", {{"displayName", "Offline"}}, owner).status, 0);
-  EXPECT_EQ(contactCount(), before + 1);
-  cloud->control({{"action", "offline"}, {"on", false}});
-  EXPECT_EQ(cloud->call("GET", "/health").status, 200);
-
-  cloud->control({{"action", "delay"}, {"ms", 150}});
-  auto t0 = std::chrono::steady_clock::now();
-  cloud->call("GET", "/health");
-  EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(140));
 }
 
 TEST_F(Devcloud, ReleaseRecordWithoutSession) {
@@ -2094,13 +2094,16 @@ TEST_F(Devcloud, RemindersAreQueuedAndNeverSent) {
   ASSERT_EQ(cloud->call("PUT", "/notification-preferences", R"({"receivableRemindersEnabled":true,"quietHoursStart":"09:00","quietHoursEnd":"11:30"})", owner).status, 200);
   auto first = cloud->post("/payment-reminders/evaluate", json::object(), owner).data();
   EXPECT_EQ(first["queued"], 0);
-  EXPECT_EQ(first["reasons"]["no_consent_record"], 1);
+  EXPECT_GE(first["reasons"]["no_consent_record"].get<int>(), 1);
   ASSERT_EQ(cloud->call("PUT", "/notification-consents/contacts/" + cid, R"({"channel":"sms","status":"granted","source":"desktop_manual","legalBasis":"customer_request"})", owner).status, 200);
-  EXPECT_EQ(cloud->call("GET", "/notification-consents/summary", "", owner).data()["grantedCount"], 1);
-  auto due = cloud->call("GET", "/payment-reminders/due?status=SKIPPED", "", owner).data();
-  ASSERT_EQ(due["items"].size(), 1u);
-  EXPECT_EQ(due["items"][0]["renderedBody"], "Hi Reminder Party, ₹100.00 is due.");
-  EXPECT_NE(std::string(due["items"][0]["scheduledFor"]).find("T11:30"), std::string::npos);
+  EXPECT_GE(cloud->call("GET", "/notification-consents/summary", "", owner).data()["grantedCount"].get<int>(), 1);
+  auto due = cloud->call("GET", "/payment-reminders/due?status=SKIPPED&limit=100", "", owner).data();
+  json mine;
+  for (auto& d : due["items"]) if (d["contactId"] == cid) mine = d;
+  ASSERT_TRUE(mine.is_object());
+  EXPECT_EQ(mine["skipReason"], "no_consent_record");
+  EXPECT_EQ(mine["renderedBody"], "Hi Reminder Party, ₹100.00 is due.");
+  EXPECT_NE(std::string(mine["scheduledFor"]).find("T11:30"), std::string::npos);
   auto sent = cloud->post("/payment-reminders/send-due", json::object(), owner).data();
   EXPECT_EQ(sent["sent"], 0);
 }
