@@ -115,7 +115,7 @@ void registerPayments(App& app) {
     if (source == "CASH" && p["contactId"].is_string()) {
       int64_t today = cashOnDay(c, p["contactId"], istDayOf(received), "") + amount;
       if (today >= CASH_LIMIT_PAISE)
-        p["cashWarning"] = {{"dayCashPaise", today}, {"limitPaise", CASH_LIMIT_PAISE}, {"section", "269ST"},
+        p["cashWarning"] = {{"code", "CASH_RECEIPT_LINE"}, {"todayPaise", today}, {"dayCashPaise", today}, {"limitPaise", CASH_LIMIT_PAISE}, {"section", "269ST"},
                             {"message", "Cash of Rs 2,00,000 or more from one customer in a day is not allowed (Income-tax section 269ST)."}};
     }
     c.app.putDoc("payments", c.shopId, p);

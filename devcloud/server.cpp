@@ -193,6 +193,7 @@ App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomByte
   registerPos(*this);
   registerLabels(*this);
   registerReports(*this);
+  registerReminders(*this);
   registerShifts(*this);
   registerMisc(*this);
   registerDocumentsRender(*this);
@@ -777,6 +778,19 @@ bool App::originAllowed(const std::string& origin) const {
   return true;
 }
 
+namespace {
+bool endsWith(const std::string& s, const std::string& end) {
+  return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
+}  // namespace
+
+bool App::aimedDrop(const std::string& path) {
+  std::lock_guard<std::mutex> fg(faultMu_);
+  if (dropCount_ <= 0 || dropPathEnd_.empty() || !endsWith(path, dropPathEnd_)) return false;
+  --dropCount_;
+  return true;
+}
+
 void App::dropConnection(const httplib::Request& req) {
   // cpp-httplib does not hand the socket to handlers: find it by the peer's address and port
   // and shut it down, so the client sees the connection close without an answer.
@@ -858,9 +872,12 @@ void App::control(const httplib::Request& req, httplib::Response& res) {
       failCount_ = std::max(0, b.value("count", 1));
       failStatus_ = b.value("status", 503);
       failRetryAfter_ = b.value("retryAfter", failStatus_ == 429 ? 2 : 0);
-    } else if (a == "dropReplies") dropCount_ = std::max(0, b.value("count", 1));
+    } else if (a == "dropReplies") {
+      dropCount_ = std::max(0, b.value("count", 1));
+      dropPathEnd_ = b.value("pathEnds", "");
+    }
     else if (a == "offline") offline_ = b.value("on", true);
-    else if (a == "reset") { delayMs_ = 0; failCount_ = 0; dropCount_ = 0; offline_ = false; }
+    else if (a == "reset") { delayMs_ = 0; failCount_ = 0; dropCount_ = 0; dropPathEnd_.clear(); offline_ = false; }
     if (a == "delay" || a == "fail" || a == "dropReplies" || a == "offline" || a == "reset" || a == "state") {
       data = {{"delayMs", delayMs_}, {"failCount", failCount_}, {"failStatus", failStatus_},
               {"dropReplies", dropCount_}, {"offline", offline_}};
@@ -1080,6 +1097,8 @@ void App::handle(const httplib::Request& req, httplib::Response& res) {
             throw ApiFail{422, "This Idempotency-Key was already used for a different request.", "IDEMPOTENCY_KEY_REUSED"};
           res.set_header("Idempotent-Replayed", "true");
           send(static_cast<int>(st.integer(1)), st.text(2));
+          // An aimed drop loses the replays of its path too, as a connection that stays down would.
+          if (aimedDrop(path)) dropConnection(req);
           return;
         }
       }
@@ -1110,7 +1129,8 @@ void App::handle(const httplib::Request& req, httplib::Response& res) {
       send(c.status, body);
       if (write) {
         std::lock_guard<std::mutex> fg(faultMu_);
-        if (dropCount_ > 0) { --dropCount_; dropAfter = true; }
+        bool matches = dropPathEnd_.empty() || endsWith(path, dropPathEnd_);
+        if (dropCount_ > 0 && matches) { --dropCount_; dropAfter = true; }
       }
     } catch (const ApiFail& f) {
       if (f.keepWrites && tx) tx->commit();

@@ -175,6 +175,7 @@ class App {
   void handle(const httplib::Request& req, httplib::Response& res);
   void lockSoon(std::unique_lock<std::recursive_mutex>& g);
   void control(const httplib::Request& req, httplib::Response& res);
+  bool aimedDrop(const std::string& path);  // takes one aimed drop when the path matches
   bool originAllowed(const std::string& origin) const;
   void authenticate(Ctx& c, const std::optional<json>& claims, bool hadBearer);
   void dropConnection(const httplib::Request& req);
@@ -230,6 +231,7 @@ class App {
   int delayMs_ = 0;
   int failCount_ = 0, failStatus_ = 503, failRetryAfter_ = 0;
   int dropCount_ = 0;
+  std::string dropPathEnd_;  // when set, only writes whose path ends so are dropped
   bool offline_ = false;
   // Tokens whose signature was already checked: the same text always carries the same claims, so a
   // counter's many requests skip the HMAC and the parse; the expiry is still checked every time.
@@ -312,6 +314,7 @@ void registerPos(App& app);
 void registerLabels(App& app);
 void registerReports(App& app);
 std::string pdfFromObjects(const std::vector<std::string>& objects);
+void registerReminders(App& app);
 void registerShifts(App& app);
 void registerMisc(App& app);
 void registerDocumentsRender(App& app);

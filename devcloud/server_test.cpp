@@ -902,6 +902,23 @@ TEST_F(Devcloud, FaultSwitches) {
   auto t0 = std::chrono::steady_clock::now();
   cloud->call("GET", "/health");
   EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(140));
+  cloud->control({{"action", "reset"}});
+
+  // A drop aimed at one path's end passes other writes by and waits for that one.
+  cloud->control({{"action", "dropReplies"}, {"count", 1}, {"pathEnds", "/allocate"}});
+  EXPECT_EQ(cloud->post("/contacts", {{"displayName", "Not dropped"}}, owner).status, 201);
+  auto aimed = cloud->call("POST", "/payments/pm_none/allocate", R"({"allocations":[]})", owner);
+  EXPECT_EQ(aimed.status, 404);  // a refusal is a reply too: only a committed write is dropped
+  EXPECT_EQ(cloud->control({{"action", "state"}}).data()["dropReplies"], 1);
+  // Aimed at a path, the drop also loses the replays of that path under the same key.
+  cloud->control({{"action", "dropReplies"}, {"count", 2}, {"pathEnds", "/contacts"}});
+  httplib::Headers aimedKey = {{"Idempotency-Key", "aimed-1"}};
+  EXPECT_EQ(cloud->call("POST", "/contacts", R"({"displayName":"Aimed"})", owner, aimedKey).status, 0);
+  EXPECT_EQ(cloud->call("POST", "/contacts", R"({"displayName":"Aimed"})", owner, aimedKey).status, 0);
+  auto through = cloud->call("POST", "/contacts", R"({"displayName":"Aimed"})", owner, aimedKey);
+  EXPECT_EQ(through.status, 201);
+  EXPECT_EQ(through.header("Idempotent-Replayed"), "true");
+  cloud->control({{"action", "reset"}});
 }
 
 TEST_F(Devcloud, ReleaseRecordWithoutSession) {
@@ -2091,3 +2108,37 @@ TEST_F(Devcloud, ReportTablesRenderAsCsvAndPdf) {
   }
   EXPECT_EQ(cloud->post("/insights/render", table).status, 401);
 }
+
+// Reminders are recorded, never sent: the queue skips a customer who has not agreed, keeps the
+// others at the end of quiet hours, and sending answers why nothing left.
+TEST_F(Devcloud, RemindersAreQueuedAndNeverSent) {
+  auto party = cloud->post("/contacts", {{"displayName", "Reminder Party"}, {"type", "CUSTOMER"}, {"phone", "9825000001"}}, owner).data();
+  std::string cid = party["id"];
+  auto inv = cloud->post("/invoices", draft(cid, {{{"productId", "pr_tea"}, {"quantity", "1"}, {"unitPricePaise", 10000}, {"gstRateBps", 0}}}), owner).data();
+  cloud->post("/invoices/" + std::string(inv["id"]) + "/issue", json::object(), owner);
+  EXPECT_EQ(cloud->post("/payment-reminders/evaluate", json::object(), owner).data()["disabled"], true);
+  auto bad = cloud->call("PUT", "/payment-reminders/rules",
+                         R"({"rules":[{"isEnabled":true,"offsetKind":"ON_DUE","offsetDays":5,"channel":"sms","templateBody":"Pay {{amount}} now please"}]})", owner);
+  EXPECT_EQ(bad.status, 422);
+  auto rules = cloud->call("PUT", "/payment-reminders/rules",
+                           R"({"rules":[{"isEnabled":true,"offsetKind":"ON_DUE","offsetDays":5,"channel":"sms","templateBody":"Hi {{ customerName }}, {{amountDue}} is due."}]})", owner);
+  ASSERT_EQ(rules.status, 200) << rules.raw;
+  EXPECT_EQ(rules.data()["rules"][0]["offsetDays"], 0);
+  EXPECT_EQ(cloud->call("PUT", "/notification-preferences", R"({"receivableRemindersEnabled":true,"quietHoursStart":"09:00"})", owner).status, 400);
+  ASSERT_EQ(cloud->call("PUT", "/notification-preferences", R"({"receivableRemindersEnabled":true,"quietHoursStart":"09:00","quietHoursEnd":"11:30"})", owner).status, 200);
+  auto first = cloud->post("/payment-reminders/evaluate", json::object(), owner).data();
+  EXPECT_EQ(first["queued"], 0);
+  EXPECT_GE(first["reasons"]["no_consent_record"].get<int>(), 1);
+  ASSERT_EQ(cloud->call("PUT", "/notification-consents/contacts/" + cid, R"({"channel":"sms","status":"granted","source":"desktop_manual","legalBasis":"customer_request"})", owner).status, 200);
+  EXPECT_GE(cloud->call("GET", "/notification-consents/summary", "", owner).data()["grantedCount"].get<int>(), 1);
+  auto due = cloud->call("GET", "/payment-reminders/due?status=SKIPPED&limit=100", "", owner).data();
+  json mine;
+  for (auto& d : due["items"]) if (d["contactId"] == cid) mine = d;
+  ASSERT_TRUE(mine.is_object());
+  EXPECT_EQ(mine["skipReason"], "no_consent_record");
+  EXPECT_EQ(mine["renderedBody"], "Hi Reminder Party, ₹100.00 is due.");
+  EXPECT_NE(std::string(mine["scheduledFor"]).find("T11:30"), std::string::npos);
+  auto sent = cloud->post("/payment-reminders/send-due", json::object(), owner).data();
+  EXPECT_EQ(sent["sent"], 0);
+}
+

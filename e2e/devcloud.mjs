@@ -77,7 +77,7 @@ export async function startDevcloud(opts = {}) {
     return { status: res.status, body: json, headers: res.headers };
   }
   /** Fault switches and test hooks: control('fail', {count: 2, status: 503}), control('offline', {on: true}),
-   *  control('dropReplies', {count: 1}), control('delay', {ms: 500}), control('reset'), control('code', {email}),
+   *  control('dropReplies', {count: 1, pathEnds: '/allocate'}), control('delay', {ms: 500}), control('reset'), control('code', {email}),
    *  control('totp', {email}), control('phoneBill', {...}), control('releases', {releases}). */
   async function control(action, extra = {}) {
     const res = await fetch(`${url}/__devcloud/control`, {

@@ -39,6 +39,7 @@ test('a customer added online and a supplier added offline reach the cloud once 
 
   await page.context().setOffline(true);
   try {
+    await page.getByRole('button', { name: 'Back to customers' }).click();
     await page.getByRole('button', { name: 'Add customer' }).click();
     await page.getByRole('button', { name: /^Supplier/ }).click();
     await page.getByLabel('Supplier name').fill('Shree Balaji Suppliers');
@@ -46,7 +47,7 @@ test('a customer added online and a supplier added offline reach the cloud once 
     assert.equal(await page.getByLabel('PAN').inputValue(), 'AAPFU0939F', 'the PAN comes from the GSTIN');
     await page.getByRole('button', { name: 'Save supplier' }).click();
     await page.getByRole('heading', { name: 'Shree Balaji Suppliers' }).waitFor();
-    await page.getByRole('list', { name: 'Parties' }).getByText(/Shree Balaji Suppliers · not yet sent/).waitFor();
+    await page.getByText('not yet sent').waitFor();
   } finally {
     await page.context().setOffline(false);
   }

@@ -6,7 +6,7 @@ import type { DeskBusiness } from '../../shell/routes/deskTable';
 import { listProducts, stockByProduct, type StockLevel } from '../../cloud/endpoints/products';
 import { stockValue } from '../../cloud/endpoints/stock';
 import { filterItems } from '../../cloud/filters/listFilters';
-import { retryLocal, type LocalRow } from '../../cloud/localdb';
+import { retryLocal, type LocalRow, type StoreName } from '../../cloud/localdb';
 import { run as runSync } from '../../cloud/sync/run';
 import { useLocalRows, useOnline } from '../../shell/state/hooks';
 import { useLocalFirstList } from '../../shell/state/useLocalFirstList';
@@ -31,7 +31,7 @@ type CloudPage = { items?: Item[]; pagination?: { total?: number; totalPages?: n
 const PAGE = 20;
 const s = (n: number) => (n === 1 ? '' : 's');
 
-export function RefusedCard({ rows, noun, nameOf, store }: { rows: readonly Item[] | undefined; noun: string; nameOf: (r: Item) => string; store: 'products' }) {
+export function RefusedCard<R extends LocalRow & { _error?: string | null }>({ rows, noun, nameOf, store }: { rows: readonly R[] | undefined; noun: string; nameOf: (r: R) => string; store: StoreName }) {
   const [busy, setBusy] = useState<string | null>(null);
   const refused = (rows ?? []).filter((r) => r._sync === 'error');
   if (refused.length === 0) return null;
@@ -51,12 +51,12 @@ export function RefusedCard({ rows, noun, nameOf, store }: { rows: readonly Item
   );
 }
 
-function Kpi({ label, value, note, tone }: { label: string; value: string; note: string; tone?: 'accent' | 'danger' }) {
+export function Kpi({ label, value, note, tone }: { label: string; value: string; note?: string; tone?: 'accent' | 'danger' | 'success' }) {
   return (
     <div className="card kpi" style={{ padding: '12px 16px', borderRadius: 12, minWidth: 150, flex: 1 }}>
       <div className="muted" style={{ fontSize: 12 }}>{label}</div>
       <div style={{ fontSize: 20, fontWeight: 700, color: tone ? `var(--${tone})` : undefined }}>{value}</div>
-      <div className="muted" style={{ fontSize: 11.5 }}>{note}</div>
+      {note && <div className="muted" style={{ fontSize: 11.5 }}>{note}</div>}
     </div>
   );
 }

@@ -8,6 +8,8 @@ import { StockHub } from '../../stock/StockHub';
 import { ItemEditor } from '../../items/editor/ItemEditor';
 import { InvoiceList } from '../../billing/list/InvoiceList';
 import { InvoiceView } from '../../billing/list/InvoiceView';
+import { RecordPayment } from '../../parties/payments/RecordPayment';
+import { Reminders } from '../../parties/reminders/Reminders';
 
 // eslint-disable-next-line @typescript-eslint/no-explicit-any
 export type AnyScreen = ComponentType<any>;
@@ -21,6 +23,8 @@ export const MAIN_SCREENS: Readonly<Record<string, AnyScreen>> = {
   ItemEditor,
   InvoiceList,
   InvoiceView,
+  RecordPayment,
+  Reminders,
 };
 
 export const SCREEN_MODULES: Readonly<Record<string, () => Promise<ScreenModule>>> = {

@@ -1,0 +1,313 @@
+// Payment reminders and the customer figures: notification preferences with quiet hours, a
+// party's consent per channel, reminder rules, the queue they build from unpaid bills, and the
+// remind-all record. The stand-in records every reminder and never sends one: sending answers
+// why each was not sent.
+#include <algorithm>
+#include <map>
+#include <regex>
+#include <set>
+
+#include "server.h"
+
+namespace dc {
+
+namespace {
+
+const std::vector<std::string> CHANNELS = {"whatsapp", "sms", "email"};
+const std::vector<std::string> PLACEHOLDERS = {"customerName", "invoiceNumber", "amountDue", "dueDate"};
+const std::vector<std::string> STATUSES = {"QUEUED", "SKIPPED", "SENT", "CANCELLED"};
+constexpr size_t MAX_RULES = 20;
+
+json prefsOf(Ctx& c) {
+  auto d = c.app.getShopDoc("notifyPrefs", c.shopId, "prefs");
+  json p = {{"id", "prefs"}, {"receivableRemindersEnabled", false}, {"customerReminderConsentRequired", true},
+            {"quietHoursStart", nullptr}, {"quietHoursEnd", nullptr}};
+  if (d) for (auto& [k, v] : d->items()) p[k] = v;
+  return p;
+}
+
+bool isTime(const json& v) {
+  static const std::regex HHMM("^([01][0-9]|2[0-3]):[0-5][0-9]$");
+  return v.is_string() && std::regex_match(v.get<std::string>(), HHMM);
+}
+
+json consentOf(Ctx& c, const std::string& contactId) {
+  auto d = c.app.getShopDoc("notificationConsents", c.shopId, "nc_" + contactId);  // kept by the party standing family
+  json out = json::object();
+  for (auto& ch : CHANNELS) {
+    json one = {{"status", "unknown"}, {"suppressionReason", nullptr}, {"updatedAt", nullptr}};
+    if (d && d->contains(ch)) one = (*d)[ch];
+    out[ch] = one;
+  }
+  return out;
+}
+
+std::string rupees(int64_t paise) {
+  std::string s = std::to_string(std::llabs(paise) / 100) + "." + (std::llabs(paise) % 100 < 10 ? "0" : "") + std::to_string(std::llabs(paise) % 100);
+  return (paise < 0 ? "-₹" : "₹") + s;
+}
+
+std::string render(std::string text, const json& inv, const json& party) {
+  static const std::regex P(R"(\{\{\s*([A-Za-z]+)\s*\}\})");
+  std::string out;
+  auto it = std::sregex_iterator(text.begin(), text.end(), P);
+  size_t at = 0;
+  for (; it != std::sregex_iterator(); ++it) {
+    out += text.substr(at, it->position() - at);
+    auto name = (*it)[1].str();
+    if (name == "customerName") out += party.value("displayName", "");
+    else if (name == "invoiceNumber") out += inv.value("invoiceNumber", "");
+    else if (name == "amountDue") out += rupees(inv.value("balanceDuePaise", int64_t(0)));
+    else if (name == "dueDate") out += inv.value("dueDate", "");
+    at = it->position() + it->length();
+  }
+  return out + text.substr(at);
+}
+
+// A day moved by whole days, on the calendar.
+std::string addDays(const std::string& day, int days) {
+  std::tm t{};
+  if (day.size() < 10) return day;
+  t.tm_year = std::stoi(day.substr(0, 4)) - 1900;
+  t.tm_mon = std::stoi(day.substr(5, 2)) - 1;
+  t.tm_mday = std::stoi(day.substr(8, 2)) + days;
+  t.tm_hour = 12;
+  std::mktime(&t);
+  char buf[11];
+  std::strftime(buf, sizeof buf, "%Y-%m-%d", &t);
+  return buf;
+}
+
+// Reminders go at 10:00 India time, or when quiet hours that hold 10:00 end.
+std::string sendTime(const json& prefs) {
+  std::string at = "10:00";
+  auto from = prefs.value("quietHoursStart", json()), to = prefs.value("quietHoursEnd", json());
+  if (isTime(from) && isTime(to)) {
+    std::string f = from, t = to;
+    bool inside = f <= t ? (at >= f && at < t) : (at >= f || at < t);
+    if (inside) at = t;
+  }
+  return at;
+}
+
+std::string overdueDay(const json& inv) {
+  auto due = inv.value("dueDate", json());
+  return due.is_string() && !due.get<std::string>().empty() ? due.get<std::string>().substr(0, 10) : inv.value("invoiceDate", "").substr(0, 10);
+}
+
+}  // namespace
+
+void registerReminders(App& app) {
+  app.route("GET", "/notification-preferences", [](Ctx& c) { return prefsOf(c); }, {true, "contacts.read"});
+
+  app.route("PUT", "/notification-preferences", [](Ctx& c) {
+    json p = prefsOf(c);
+    for (auto k : {"receivableRemindersEnabled", "customerReminderConsentRequired"})
+      if (c.body.contains(k)) {
+        if (!c.body[k].is_boolean()) throw ApiFail{400, std::string(k) + " must be true or false", "FIELD_TYPE", {{"field", k}}};
+        p[k] = c.body[k];
+      }
+    for (auto k : {"quietHoursStart", "quietHoursEnd"})
+      if (c.body.contains(k)) {
+        if (!c.body[k].is_null() && !isTime(c.body[k])) throw ApiFail{400, std::string(k) + " must be HH:MM or null", "FIELD_VALUE", {{"field", k}}};
+        p[k] = c.body[k];
+      }
+    if (p["quietHoursStart"].is_null() != p["quietHoursEnd"].is_null())
+      throw ApiFail{400, "Quiet hours need both a start and an end, or neither", "FIELD_VALUE", {{"field", "quietHoursEnd"}}};
+    c.app.putDoc("notifyPrefs", c.shopId, p);
+    return p;
+  }, {true, "contacts.edit"});
+
+  app.route("GET", "/notification-consents/summary", [](Ctx& c) {
+    int granted = 0, optedOut = 0;
+    for (auto& d : c.app.listDocs("notificationConsents", c.shopId))
+      for (auto& ch : CHANNELS) {
+        auto st = d.contains(ch) ? (*d.find(ch)).value("status", "") : "";
+        granted += st == "granted";
+        optedOut += st == "opted_out";
+      }
+    return json{{"grantedCount", granted}, {"optedOutCount", optedOut}};
+  }, {true, "contacts.read"});
+
+  app.route("GET", "/notification-consents/contacts/{id}/opt-out-link/{id}", [](Ctx& c) {
+    if (!c.app.getShopDoc("contacts", c.shopId, c.params[0])) throw ApiFail{404, "Party not found", "NOT_FOUND"};
+    if (std::find(CHANNELS.begin(), CHANNELS.end(), c.params[1]) == CHANNELS.end()) throw ApiFail{400, "Unknown channel", "FIELD_VALUE"};
+    return json{{"url", "http://127.0.0.1/opt-out/" + c.params[0] + "/" + c.params[1] + "/" + newId("tok_")}, {"expiresAt", addDays(c.app.todayIst(), 30)}};
+  }, {true, "contacts.edit"});
+
+  app.route("GET", "/payment-reminders/rules", [](Ctx& c) {
+    auto d = c.app.getShopDoc("reminderRules", c.shopId, "rules");
+    return json{{"rules", d ? (*d)["rules"] : json::array()}};
+  }, {true, "contacts.read"});
+
+  // A message may use only the four placeholders: any other is refused, never sent as text.
+  app.route("PUT", "/payment-reminders/rules", [](Ctx& c) {
+    if (!c.body.contains("rules") || !c.body["rules"].is_array()) throw ApiFail{400, "rules must be a list", "FIELD_TYPE", {{"field", "rules"}}};
+    if (c.body["rules"].size() > MAX_RULES) throw ApiFail{400, "At most 20 rules", "FIELD_VALUE", {{"field", "rules"}}};
+    static const std::regex P(R"(\{\{\s*([^{}]*?)\s*\}\})");
+    json out = json::array();
+    for (auto& r : c.body["rules"]) {
+      if (!r.is_object()) throw ApiFail{400, "Each rule must be an object", "FIELD_TYPE"};
+      auto kind = needString(r, "offsetKind", 20), ch = needString(r, "channel", 20), body = needString(r, "templateBody", 1000);
+      if (kind != "BEFORE_DUE" && kind != "ON_DUE" && kind != "AFTER_DUE") throw ApiFail{400, "offsetKind is not known", "FIELD_VALUE", {{"field", "offsetKind"}}};
+      if (std::find(CHANNELS.begin(), CHANNELS.end(), ch) == CHANNELS.end()) throw ApiFail{400, "channel must be whatsapp, sms or email", "FIELD_VALUE", {{"field", "channel"}}};
+      if (trimmed(body).size() < 10) throw ApiFail{400, "The message is too short", "FIELD_VALUE", {{"field", "templateBody"}}};
+      for (auto it = std::sregex_iterator(body.begin(), body.end(), P); it != std::sregex_iterator(); ++it)
+        if (std::find(PLACEHOLDERS.begin(), PLACEHOLDERS.end(), (*it)[1].str()) == PLACEHOLDERS.end())
+          throw ApiFail{422, (*it)[0].str() + " is not allowed.", "PLACEHOLDER_UNKNOWN", {{"placeholder", (*it)[0].str()}}};
+      int64_t days = kind == "ON_DUE" ? 0 : std::clamp<int64_t>(optInt(r, "offsetDays").value_or(0), 0, 180);
+      out.push_back({{"id", r.contains("id") && r["id"].is_string() ? r["id"].get<std::string>() : newId("rr_")}, {"isEnabled", optBool(r, "isEnabled").value_or(false)},
+                     {"offsetKind", kind}, {"offsetDays", days}, {"channel", ch}, {"templateBody", body}});
+    }
+    json d = {{"id", "rules"}, {"rules", out}};
+    c.app.putDoc("reminderRules", c.shopId, d);
+    return json{{"rules", out}};
+  }, {true, "contacts.edit"});
+
+  // Builds the queue from unpaid issued bills: one reminder per rule and bill, skipped with its
+  // reason when the customer has not agreed and consent is required.
+  app.route("POST", "/payment-reminders/evaluate", [](Ctx& c) {
+    json prefs = prefsOf(c);
+    if (!prefs.value("receivableRemindersEnabled", false)) return json{{"disabled", true}, {"queued", 0}, {"skipped", 0}, {"reasons", json::object()}};
+    auto rulesDoc = c.app.getShopDoc("reminderRules", c.shopId, "rules");
+    json rules = rulesDoc ? (*rulesDoc)["rules"] : json::array();
+    int queued = 0, skipped = 0;
+    json reasons = json::object();
+    std::string at = sendTime(prefs);
+    for (auto& inv : c.app.listDocs("invoices", c.shopId)) {
+      if (inv.value("status", "") != "ISSUED" || inv.value("balanceDuePaise", int64_t(0)) <= 0 || !inv["contactId"].is_string()) continue;
+      auto party = c.app.getShopDoc("contacts", c.shopId, inv["contactId"]);
+      if (!party) continue;
+      for (auto& r : rules) {
+        if (!r.value("isEnabled", false)) continue;
+        std::string id = "dr_" + r.value("id", "") + "_" + inv.value("id", "");
+        if (c.app.getShopDoc("dueReminders", c.shopId, id)) continue;
+        int days = r.value("offsetDays", 0);
+        auto kind = r.value("offsetKind", "");
+        std::string day = addDays(overdueDay(inv), kind == "BEFORE_DUE" ? -days : kind == "AFTER_DUE" ? days : 0);
+        std::string ch = r.value("channel", "");
+        std::string reason;
+        auto consent = consentOf(c, inv["contactId"])[ch].value("status", "unknown");
+        if (consent == "opted_out") reason = "opted_out";
+        else if (prefs.value("customerReminderConsentRequired", true) && consent != "granted") reason = consent == "unknown" ? "no_consent_record" : "consent_not_granted";
+        else if (ch == "email" && party->value("email", "").empty()) reason = "no_email_on_contact";
+        else if (ch != "email" && party->value("phone", "").empty()) reason = "no_phone_on_contact";
+        json d = {{"id", id}, {"contactId", inv["contactId"]}, {"invoiceId", inv["id"]}, {"ruleId", r["id"]}, {"channel", ch},
+                  {"status", reason.empty() ? "QUEUED" : "SKIPPED"}, {"scheduledFor", day + "T" + at + ":00+05:30"}, {"sentAt", nullptr},
+                  {"renderedBody", render(r.value("templateBody", ""), inv, *party)}, {"skipReason", reason.empty() ? json(nullptr) : json(reason)}};
+        c.app.putDoc("dueReminders", c.shopId, d);
+        if (reason.empty()) ++queued;
+        else { ++skipped; reasons[reason] = reasons.value(reason, 0) + 1; }
+      }
+    }
+    return json{{"disabled", false}, {"queued", queued}, {"skipped", skipped}, {"reasons", reasons}};
+  }, {true, "contacts.edit"});
+
+  app.route("GET", "/payment-reminders/due", [](Ctx& c) {
+    auto all = c.app.listDocs("dueReminders", c.shopId);
+    json counts = json::object();
+    for (auto& s : STATUSES) counts[s] = 0;
+    for (auto& d : all) counts[d.value("status", "")] = counts.value(d.value("status", ""), 0) + 1;
+    auto status = c.query("status");
+    std::vector<json> shown;
+    for (auto& d : all) if (status.empty() || d.value("status", "") == status) shown.push_back(d);
+    std::stable_sort(shown.begin(), shown.end(), [](const json& a, const json& b) { return a.value("scheduledFor", "") > b.value("scheduledFor", ""); });
+    auto page = pageOf(shown, c, 20, 100);
+    int64_t totalPages = page.contains("pagination") ? page["pagination"].value("totalPages", int64_t(1)) : 1;
+    page["counts"] = counts;
+    page["meta"] = {{"totalPages", totalPages}};
+    return page;
+  }, {true, "contacts.read"});
+
+  app.route("POST", "/payment-reminders/due/{id}/cancel", [](Ctx& c) {
+    auto d = c.app.getShopDoc("dueReminders", c.shopId, c.params[0]);
+    if (!d) throw ApiFail{404, "Reminder not found", "NOT_FOUND"};
+    if (d->value("status", "") != "QUEUED") throw ApiFail{409, "Only a queued reminder can be cancelled", "NOT_QUEUED"};
+    (*d)["status"] = "CANCELLED";
+    c.app.putDoc("dueReminders", c.shopId, *d);
+    return *d;
+  }, {true, "contacts.edit"});
+
+  // Nothing leaves the stand-in: each reminder due now is kept queued with why it was not sent.
+  app.route("POST", "/payment-reminders/send-due", [](Ctx& c) {
+    std::string now = c.app.todayIst() + "T23:59:59+05:30";
+    int checked = 0;
+    json notSent = json::object();
+    for (auto& d : c.app.listDocs("dueReminders", c.shopId)) {
+      if (d.value("status", "") != "QUEUED" || d.value("scheduledFor", "") > now) continue;
+      ++checked;
+      std::string reason = d.value("channel", "") == "email" ? "email_not_configured" : "channel_not_connected";
+      d["skipReason"] = reason;
+      c.app.putDoc("dueReminders", c.shopId, d);
+      notSent[reason] = notSent.value(reason, 0) + 1;
+    }
+    return json{{"checked", checked}, {"sent", 0}, {"notSent", notSent}};
+  }, {true, "contacts.edit"});
+
+  app.route("GET", "/messaging/remind-all", [](Ctx& c) {
+    std::string today = c.app.todayIst();
+    std::map<std::string, json> byParty;
+    int64_t total = 0;
+    for (auto& inv : c.app.listDocs("invoices", c.shopId)) {
+      if (inv.value("status", "") != "ISSUED" || inv.value("balanceDuePaise", int64_t(0)) <= 0 || !inv["contactId"].is_string()) continue;
+      if (overdueDay(inv) >= today) continue;
+      auto party = c.app.getShopDoc("contacts", c.shopId, inv["contactId"]);
+      if (!party) continue;
+      auto& p = byParty[inv["contactId"]];
+      if (p.is_null()) p = {{"contactId", inv["contactId"]}, {"name", party->value("displayName", "")}, {"balancePaise", 0}, {"invoiceCount", 0},
+                            {"overduePaise", 0}, {"remindedToday", false}, {"blockedReason", nullptr}, {"waLink", nullptr}};
+      int64_t due = inv.value("balanceDuePaise", int64_t(0));
+      p["balancePaise"] = p.value("balancePaise", int64_t(0)) + due;
+      p["overduePaise"] = p.value("overduePaise", int64_t(0)) + due;
+      p["invoiceCount"] = p.value("invoiceCount", 0) + 1;
+      total += due;
+    }
+    auto sent = c.app.getShopDoc("remindAll", c.shopId, today);
+    json parties = json::array();
+    for (auto& [id, p] : byParty) {
+      if (sent && sent->value("contactIds", json::array()).contains(id)) p["remindedToday"] = true;
+      p["message"] = "Hi " + p.value("name", "") + ", " + rupees(p.value("overduePaise", int64_t(0))) + " is past its due date.";
+      parties.push_back(p);
+    }
+    return json{{"channels", {{"whatsapp", false}, {"sms", false}, {"email", true}}}, {"parties", parties}, {"quotations", json::array()},
+                {"totalOverduePaise", total}, {"perMinute", 20}};
+  }, {true, "contacts.read"});
+
+  // Recorded as sent today; nothing is delivered.
+  app.route("POST", "/messaging/remind-all", [](Ctx& c) {
+    std::string today = c.app.todayIst();
+    auto d = c.app.getShopDoc("remindAll", c.shopId, today).value_or(json{{"id", today}, {"contactIds", json::array()}});
+    int queued = 0;
+    for (auto& id : c.body.value("contactIds", json::array())) {
+      if (!id.is_string() || d["contactIds"].contains(id)) continue;
+      d["contactIds"].push_back(id);
+      ++queued;
+    }
+    queued += static_cast<int>(c.body.value("estimateIds", json::array()).size());
+    c.app.putDoc("remindAll", c.shopId, d);
+    return json{{"queued", queued}};
+  }, {true, "contacts.edit"});
+
+  // The customer figures: what customers owe, what is past due, who was added this month.
+  app.route("GET", "/billing-reports/customer-summary", [](Ctx& c) {
+    std::string today = c.app.todayIst(), month = today.substr(0, 7);
+    int64_t receivable = 0, overdue = 0;
+    std::set<std::string> owing, late;
+    for (auto& inv : c.app.listDocs("invoices", c.shopId)) {
+      if (inv.value("status", "") != "ISSUED" || !inv["contactId"].is_string()) continue;
+      int64_t due = inv.value("balanceDuePaise", int64_t(0));
+      if (due <= 0) continue;
+      receivable += due;
+      owing.insert(inv["contactId"]);
+      if (overdueDay(inv) < today) { overdue += due; late.insert(inv["contactId"]); }
+    }
+    int fresh = 0;
+    for (auto& p : c.app.listDocs("contacts", c.shopId))
+      if (p.value("createdAt", "").substr(0, 7) == month && p.value("type", "CUSTOMER") != "VENDOR") ++fresh;
+    return json{{"newThisMonthCount", fresh}, {"receivablePaise", receivable}, {"receivableCustomerCount", owing.size()},
+                {"overduePaise", overdue}, {"overdueCustomerCount", late.size()}, {"avgCollectionDays", nullptr}, {"collectionSampleCount", 0},
+                {"priorAvgCollectionDays", nullptr}, {"priorCollectionSampleCount", 0}};
+  }, {true, "payments.read"});
+}
+
+}  // namespace dc

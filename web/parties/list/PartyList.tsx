@@ -1,0 +1,237 @@
+// The customers screen: the shop's customers with what each owes and how they stand, the money
+// figures, a search, standing and tag filters and the cloud's pages. The parties kept on this
+// computer show while the cloud's page is on its way, and alone when offline.
+import { useEffect, useMemo, useState } from 'react';
+import { translate, translateWith } from '../../i18n/translate';
+import { formatMoney } from '../../shell/format';
+import { filterParties, partyTags, type PartyRow } from '../../cloud/filters/listFilters';
+import { listContacts, listContactGroups } from '../../cloud/endpoints/contacts';
+import { documentCalls } from '../../cloud/endpoints/catalogue';
+import { itemsOf } from '../../cloud/endpoints/request';
+import { subscribe } from '../../cloud/localdb';
+import { useLocalRows, useOnline } from '../../shell/state/hooks';
+import { ErrorCard } from '../../shell/state/ErrorCard';
+import { SkeletonRows } from '../../shell/state/Skeleton';
+import { hasBox } from '../../auth/boxes';
+import { tradeWord } from '../../trades/vocabulary';
+import { Kpi, RefusedCard } from '../../items/list/ItemList';
+import { AddPartyForm } from '../PartyForms';
+import { PartyStatementCard } from '../PartyCards';
+import { PartyPage } from '../page/PartyPage';
+import { ContactConsent } from '../reminders/Reminders';
+import type { ContactType } from '../rules';
+import {
+  PARTY_PAGE_SIZE, STANDINGS, STANDING_LABELS, collectionNote, countNoun, initialsOf, pagerPages, partyPlaceText, partyServerId, totalNote,
+  type CustomerSummary, type ListedParty, type Standing,
+} from './partyList';
+
+type Row = Record<string, unknown>;
+type Go = (route: Record<string, unknown>) => void;
+type CloudPage = { key: string; items: ListedParty[]; total: number; totalPages: number };
+export const LIST_WAIT_MS = 300;
+const plural = (n: number) => (n === 1 ? '' : 's');
+
+function useFigures(online: boolean) {
+  const [summary, setSummary] = useState<CustomerSummary | null>(null);
+  const [dashReceivable, setDashReceivable] = useState<number | null>(null);
+  const [tick, setTick] = useState(0);
+  useEffect(() => subscribe((c) => { if (c.store === 'invoices' || c.store === 'payments') setTick((t) => t + 1); }), []);
+  useEffect(() => {
+    if (!online) { setSummary(null); setDashReceivable(null); return undefined; }
+    let live = true;
+    Promise.resolve().then(() => documentCalls.getBillingReportsCustomerSummary()).then((s) => { if (live) setSummary(s as CustomerSummary); }, () => undefined);
+    Promise.resolve().then(() => documentCalls.getBillingReportsDashboard()).then((d) => {
+      const r = (d as { receivablePaise?: unknown })?.receivablePaise;
+      if (live && typeof r === 'number') setDashReceivable(r);
+    }, () => undefined);
+    return () => { live = false; };
+  }, [online, tick]);
+  return { summary, receivable: typeof summary?.receivablePaise === 'number' ? summary.receivablePaise : dashReceivable };
+}
+
+
+function Groups() {
+  const [groups, setGroups] = useState<Row[] | null>(null);
+  const [error, setError] = useState<unknown>(null);
+  useEffect(() => { listContactGroups().then((r) => setGroups(itemsOf<Row>(r)), setError); }, []);
+  if (error) return <ErrorCard error={error} />;
+  if (!groups) return <SkeletonRows count={3} />;
+  return !groups.length ? <p>{translate('No groups yet.')}</p>
+    : <ul className="list">{groups.map((g) => <li key={String(g.id)}>{String(g.name ?? '')}</li>)}</ul>;
+}
+
+export function PartyList({ business, addParty, go, onSignedOut }: { business?: Row | null; addParty?: unknown; go?: Go; onSignedOut?: () => void; partyStart?: unknown }) {
+  const trade = typeof business?.industryType === 'string' ? business.industryType : null;
+  const word = (k: string) => translate(tradeWord(trade, k));
+  const online = useOnline();
+  const local = useLocalRows('contacts') as unknown as ListedParty[] | undefined;
+  const [tab, setTab] = useState<'parties' | 'groups'>('parties');
+  const [search, setSearch] = useState('');
+  const [page, setPage] = useState(1);
+  const [standing, setStanding] = useState<Standing>('ALL');
+  const [tag, setTag] = useState<string | null>(null);
+  const [adding, setAdding] = useState<ContactType | null>(addParty === 'CUSTOMER' || addParty === 'VENDOR' || addParty === 'BOTH' ? addParty : null);
+  const [openId, setOpenId] = useState<string | null>(null);
+  const [statement, setStatement] = useState<{ id: string; name: string } | null>(null);
+  const [consent, setConsent] = useState<{ id: string; name: string } | null>(null);
+  const [cloud, setCloud] = useState<CloudPage | null>(null);
+  const [readError, setReadError] = useState<unknown>(null);
+  const [asked, setAsked] = useState(false);
+  const [tick, setTick] = useState(0);
+  const figures = useFigures(online);
+  const canAdd = hasBox(business as { myBoxes?: unknown } | null, 'contacts.write');
+
+  const key = `${search.trim()}|${page}|${standing}|${tag ?? ''}|${tick}`;
+  useEffect(() => {
+    if (!online || tab !== 'parties' || openId) return undefined;
+    let live = true;
+    const run = () => listContacts({ search: search.trim() || undefined, page, standing: standing === 'ALL' ? undefined : standing, side: 'CUSTOMER', tag: tag ?? undefined })
+      .then((r) => {
+        if (!live) return;
+        const items = itemsOf<ListedParty>(r);
+        setCloud({ key, items, total: r.pagination?.total ?? items.length, totalPages: r.pagination?.totalPages ?? 1 });
+        setReadError(null);
+      }, (e: unknown) => { if (live) setReadError(e); });
+    // The first ask goes at once; later ones wait for typing to pause, and a newer change cancels an older one.
+    if (!asked) { setAsked(true); run(); return () => { live = false; }; }
+    const t = setTimeout(run, LIST_WAIT_MS);
+    return () => { live = false; clearTimeout(t); };
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [online, tab, key, openId]);
+
+  const matches = useMemo(() => filterParties(local as unknown as PartyRow[] | undefined, search, 'CUSTOMER', tag ?? undefined) as unknown as ListedParty[] | undefined, [local, search, tag]);
+  const tags = useMemo(() => partyTags(local as unknown as PartyRow[] | undefined, 'CUSTOMER') ?? [], [local]);
+  const shownCloud = online && cloud && cloud.key === key ? cloud : null;
+  const localAllowed = !online || (standing === 'ALL' && page === 1);
+  const rows: ListedParty[] | undefined = shownCloud ? shownCloud.items : localAllowed && matches ? (online ? matches.slice(0, PARTY_PAGE_SIZE) : matches.slice(0, 100)) : undefined;
+  const pages = shownCloud ? pagerPages(shownCloud.totalPages) : [];
+  const setAnd = (fn: () => void) => { fn(); setPage(1); };
+  const reloadAll = () => setTick((t) => t + 1);
+
+  if (openId) {
+    return <PartyPage id={openId} business={business} go={go} onSignedOut={onSignedOut} onBack={() => { setOpenId(null); reloadAll(); }} onChanged={reloadAll} />;
+  }
+
+  const s = figures.summary;
+  return (
+    <div className="page party-list" style={{ display: 'grid', gap: 12 }}>
+      <div className="between" style={{ gap: 10, flexWrap: 'wrap' }}>
+        <div>
+          <h1 style={{ margin: 0, fontSize: 22 }}>{word('customers')}</h1>
+          <p className="muted" style={{ margin: 0 }}>{word('partyAbout')}</p>
+        </div>
+      </div>
+      <div className="between" style={{ gap: 10, flexWrap: 'wrap' }}>
+        <div role="tablist" aria-label={translate('Parties or groups')} className="row" style={{ gap: 6 }}>
+          <button type="button" role="tab" aria-selected={tab === 'parties'} className={`btn${tab === 'parties' ? ' primary' : ''}`} onClick={() => setTab('parties')}>
+            {tradeWord(trade, 'partyOne') === 'Customer' ? translate('Customers') : word('customers')}
+          </button>
+          <button type="button" role="tab" aria-selected={tab === 'groups'} className={`btn${tab === 'groups' ? ' primary' : ''}`} onClick={() => setTab('groups')}>{translate('Groups')}</button>
+        </div>
+        {canAdd && <button type="button" className="btn primary" onClick={() => setAdding((a) => (a ? null : 'CUSTOMER'))}>{adding ? translate('Close') : `+ ${word('partyAdd')}`}</button>}
+      </div>
+      {tab === 'groups' ? <Groups /> : (
+        <>
+          {readError != null && !rows && <ErrorCard error={readError} onRetry={reloadAll} />}
+          {readError != null && rows && <p className="error" role="alert">{readError instanceof Error ? readError.message : translate('That did not work')}</p>}
+          {adding && (
+            <AddPartyForm key={adding} business={business} initialType={adding}
+              onAdded={(party) => { setAdding(null); setPage(1); reloadAll(); if (typeof party.id === 'string') setOpenId(party.id); }} />
+          )}
+          <RefusedCard rows={local as never} store="contacts" noun={translate('customer')} nameOf={(r: ListedParty) => r.displayName || translate('Unnamed customer')} />
+          <div className="row" style={{ gap: 10, flexWrap: 'wrap' }}>
+            <Kpi label={word('partyTotal')} value={shownCloud ? String(shownCloud.total) : '—'} note={totalNote(s)} />
+            <Kpi label={translate('Total Receivables')} value={figures.receivable == null ? '—' : formatMoney(figures.receivable)}
+              note={typeof s?.receivableCustomerCount === 'number' ? translateWith('across {0} customer{1}', s.receivableCustomerCount, plural(s.receivableCustomerCount)) : translate('owed to you')} />
+            <Kpi label={translate('Overdue Balance')} value={typeof s?.overduePaise === 'number' ? formatMoney(s.overduePaise) : '—'} tone={(s?.overduePaise ?? 0) > 0 ? 'danger' : undefined}
+              note={typeof s?.overdueCustomerCount === 'number' ? translateWith('{0} customer{1} past due', s.overdueCustomerCount, plural(s.overdueCustomerCount)) : translate('customers past due')} />
+            <Kpi label={translate('Avg. Collection')} value={s?.avgCollectionDays != null ? `${s.avgCollectionDays}${translate(' days')}` : '—'} note={collectionNote(s)} />
+          </div>
+          <div className="card" style={{ padding: '14px 18px', borderRadius: 14 }}>
+            <div className="row" style={{ gap: 6, flexWrap: 'wrap', marginBottom: 10 }}>
+              <input type="search" value={search} style={{ flex: 1, minWidth: 200 }} placeholder={word('partySearch')} aria-label={translate('Search customers')}
+                onChange={(e) => setAnd(() => setSearch(e.target.value))} />
+              {STANDINGS.map(([k, label]) => (
+                <button key={k} type="button" aria-pressed={standing === k} className={`btn${standing === k ? ' primary' : ''}`} onClick={() => setAnd(() => setStanding(k))}>{translate(label)}</button>
+              ))}
+            </div>
+            {tags.length > 0 && (
+              <div className="row" role="group" aria-label={translate('Tags')} style={{ gap: 6, flexWrap: 'wrap', marginBottom: 10 }}>
+                {tags.map((t) => (
+                  <button key={t} type="button" aria-pressed={tag === t} className={`btn${tag === t ? ' primary' : ''}`} onClick={() => setAnd(() => setTag(tag === t ? null : t))}>{t}</button>
+                ))}
+              </div>
+            )}
+            {rows === undefined ? <SkeletonRows count={6} /> : rows.length === 0 ? (search.trim() ? (
+              <div className="empty" style={{ textAlign: 'center', padding: 24 }}>
+                <div style={{ fontSize: 28 }}>⌕</div>
+                <div style={{ fontWeight: 600 }}>{translate('No matches for that search')}</div>
+                <p>{translateWith('No customer matches “{0}”. Check the spelling, or search by phone number or GSTIN.', search.trim())}</p>
+                <button type="button" className="btn" onClick={() => setAnd(() => setSearch(''))}>{translate('Clear the search')}</button>
+                <p className="hint">{[translate('Try a phone number'), translate('Try a GSTIN'), translate('Try part of a name')].join(' · ')}</p>
+              </div>
+            ) : (
+              <div className="empty" style={{ textAlign: 'center', padding: 24 }}>
+                <div style={{ fontSize: 28 }}>○</div>
+                <div style={{ fontWeight: 600 }}>{word('partyNone')}</div>
+                <p>{word('partyNoneBody')}</p>
+                <p className="hint">{translate('e.g. Shree Ganesh Stores · 98250 11122 · Surat')}</p>
+                <p className="hint">{[translate('Set a credit limit'), translate('Ageing builds itself'), translate('A GSTIN sets the tax side')].join(' · ')}</p>
+              </div>
+            )) : (
+              <table className="table party-table" style={{ width: '100%' }}>
+                <thead><tr><th>{word('partyOne')}</th><th>{translate('Contact')}</th><th className="num">{translate('Outstanding')}</th><th>{translate('Status')}</th><th aria-label="" /></tr></thead>
+                <tbody>
+                  {rows.map((r) => {
+                    const cid = partyServerId(r);
+                    const name = r.displayName || r.name || '';
+                    const st = r.standing ? STANDING_LABELS[r.standing] : undefined;
+                    return (
+                      <tr key={r.id} tabIndex={0} title={translate('Open this customer: history, points, what they bought, edit')} style={{ cursor: 'pointer' }}
+                        onClick={() => setOpenId(r.id)} onKeyDown={(e) => { if (e.key === 'Enter' && e.target === e.currentTarget) setOpenId(r.id); }}>
+                        <td>
+                          <span className="avatar" aria-hidden="true" style={{ display: 'inline-grid', placeItems: 'center', width: 30, height: 30, borderRadius: 15, background: 'var(--surface-2, #eee)', marginRight: 8, fontWeight: 700, fontSize: 12 }}>{initialsOf(name)}</span>
+                          <span><strong>{name}</strong><br /><small className="muted">{r.gstin || translate('Unregistered')}</small></span>
+                        </td>
+                        <td>{r.phone || '—'}<br /><small className="muted">{partyPlaceText(r)}</small></td>
+                        <td className="num" style={(r.outstandingPaise ?? 0) > 0 ? { color: 'var(--accent)', fontWeight: 600 } : undefined}>{(r.outstandingPaise ?? 0) > 0 ? formatMoney(r.outstandingPaise!) : '—'}</td>
+                        <td>{st ? <span className={`pill ${st.pill}`}>{translate(st.label)}</span> : '—'}</td>
+                        <td style={{ whiteSpace: 'nowrap', textAlign: 'right' }}>
+                          <button type="button" className="btn link" disabled={!cid} title={translate('Whether this customer agreed to payment reminders, per channel')}
+                            onClick={(e) => { e.stopPropagation(); if (cid) setConsent({ id: cid, name }); }}>{translate('Reminders')}</button>
+                          <button type="button" className="btn link" aria-label={translateWith('Statement for {0}', name)} title={translate("Open this party's statement")}
+                            aria-disabled={!cid || undefined} style={cid ? undefined : { opacity: 0.4 }}
+                            onClick={(e) => { e.stopPropagation(); if (cid) setStatement({ id: cid, name }); }}>›</button>
+                        </td>
+                      </tr>
+                    );
+                  })}
+                </tbody>
+              </table>
+            )}
+            <div className="between" style={{ marginTop: 10, gap: 8, flexWrap: 'wrap' }}>
+              <small className="muted">{shownCloud
+                ? translateWith('Showing {0} of {1} customer{2}', shownCloud.items.length, shownCloud.total, plural(shownCloud.total))
+                : translateWith('{0} synced to this computer', countNoun(matches?.length ?? 0))}</small>
+              {pages.length > 0 && (
+                <nav className="row" aria-label={translate('Pages')} style={{ gap: 4 }}>
+                  <button type="button" className="btn" disabled={page <= 1} onClick={() => setPage((n) => Math.max(1, n - 1))}>‹</button>
+                  {pages.map((n) => <button key={n} type="button" aria-current={n === page ? 'page' : undefined} className={`btn${n === page ? ' primary' : ''}`} onClick={() => setPage(n)}>{n}</button>)}
+                  <button type="button" className="btn" disabled={page >= (shownCloud?.totalPages ?? 1)} onClick={() => setPage((n) => n + 1)}>›</button>
+                </nav>
+              )}
+            </div>
+          </div>
+          {statement && (
+            <section className="card" aria-label={`${word('partyStatement')} · ${statement.name}`} style={{ padding: '14px 18px', borderRadius: 14 }}>
+              <div className="between"><h3 style={{ margin: 0 }}>{`${word('partyStatement')} · ${statement.name}`}</h3>
+                <button type="button" className="btn" onClick={() => setStatement(null)}>{translate('Close')}</button></div>
+              <PartyStatementCard key={statement.id} cloudId={statement.id} online={online} supplier={false} storedOutstandingPaise={null} />
+            </section>
+          )}
+          {consent && <ContactConsent contactId={consent.id} name={consent.name} onClose={() => setConsent(null)} />}
+        </>
+      )}
+    </div>
+  );
+}
