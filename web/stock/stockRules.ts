@@ -158,3 +158,23 @@ export function sizeCurveProblem(text: string): boolean {
   }
   return !some;
 }
+
+// ---- transfers between godowns ----
+
+export interface TransferLine { product: EntryProduct; qty: string }
+
+/** The first problem of a transfer; null when it can be sent. */
+export function transferProblem(from: string | null, to: string | null, lines: readonly TransferLine[]): string | null {
+  if (lines.length === 0) return translate(markText('Add the items first.'));
+  if (!from || !to || from === to) return translate(markText('Choose two different godowns.'));
+  const bad = lines.find((l) => !isQty(l.qty.trim()));
+  if (bad) return translateWith(markText('Check the quantity of {0}.'), bad.product.name);
+  return null;
+}
+
+export function transferBody(from: string, to: string, lines: readonly TransferLine[], notes: string): Record<string, unknown> {
+  const body: Record<string, unknown> = { fromGodownId: from, toGodownId: to };
+  if (notes.trim()) body.notes = notes.trim();
+  body.lines = lines.map((l) => ({ productId: l.product.serverId ?? l.product.id, quantity: l.qty.trim() }));
+  return body;
+}

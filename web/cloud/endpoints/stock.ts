@@ -6,6 +6,7 @@ export const batchesOf = (productId: string) => getJson(`/inventory/batches${que
 export const batchesNearExpiry = () => getJson('/inventory/batches/near-expiry');
 export const expiredBatches = () => getJson('/inventory/batches/expired');
 export const recordStockEntry = (body: Record<string, unknown>) => postJson('/inventory/stock-entries', body);
+export const transferStock = (body: Record<string, unknown>) => postJson('/inventory/transfers', body);
 
 export const listStockCounts = () => getJson('/inventory/counts');
 export const startStockCount = (body: Record<string, unknown>) => postJson('/inventory/counts', body);
