@@ -95,4 +95,16 @@ describe('the item list', () => {
     expect(cells.slice(3, 6)).toEqual(['Paracetamol 650 mg', 'H', 'Micro Labs']);
     expect(screen.queryByLabelText('Brand')).toBeNull();
   }, 20_000);
+
+  it('while the kept rows answer a search as it is typed, the cloud is asked once, for the text typed when typing pauses', async () => {
+    const { seen } = fakeFetch((r) => envelope(r.path.startsWith('/products') ? { items: [kept('p1', 'Rice 1 kg')], pagination: { total: 1, totalPages: 1 } } : {}));
+    render(<ItemList go={() => {}} onSignedOut={() => {}} business={business} />);
+    const asks = () => seen.filter((r) => r.path.startsWith('/products')).map((r) => new URLSearchParams(r.path.split('?')[1]).get('search'));
+    await waitFor(() => expect(screen.getByTestId('item-footer').textContent).toBe('Showing 1 of 1 item'), { timeout: 5000 });
+    const box = screen.getByLabelText('Search items');
+    for (const text of ['r', 'ri', 'ric', 'rice']) fireEvent.change(box, { target: { value: text } });
+    expect(names()).toEqual(['Rice 1 kg', 'Rice 5 kg']);
+    await waitFor(() => expect(asks()).toEqual([null, 'rice']), { timeout: 5000 });
+    await waitFor(() => expect(names()).toEqual(['Rice 1 kg']), { timeout: 5000 });
+  }, 20_000);
 });

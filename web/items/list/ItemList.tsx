@@ -40,7 +40,7 @@ const s = (n: number) => (n === 1 ? '' : 's');
 
 export function RefusedCard({ rows, noun, nameOf, store }: { rows: readonly Item[] | undefined; noun: string; nameOf: (r: Item) => string; store: 'products' }) {
   const [busy, setBusy] = useState<string | null>(null);
-  const refused = (rows ?? []).filter((r) => r._sync === 'error');
+  const refused = useMemo(() => (rows ?? []).filter((r) => r._sync === 'error'), [rows]);
   if (refused.length === 0) return null;
   return (
     <div className="card" role="alert" style={{ border: '1px solid var(--danger)', padding: '14px 18px', borderRadius: 14, marginBottom: 16 }}>

@@ -101,7 +101,18 @@ export function groupByHsn<T extends { item: { hsnCode?: string | null } }>(list
 const collator = new Intl.Collator(undefined, { sensitivity: 'base', numeric: true });
 
 /** The first n active rows in name order, picked in one pass so a big list opens without sorting it all. */
+const firstKept = new WeakMap<readonly unknown[], { length: number; n: number; top: unknown[] }>();
+
 export function firstByName<R extends { name?: string | null; isActive?: boolean | null }>(rows: readonly R[], n: number): R[] {
+  // The same kept list opened again gives the same first rows without another pass.
+  const hit = firstKept.get(rows);
+  if (hit && hit.length === rows.length && hit.n === n) return hit.top as R[];
+  const top = pickFirst(rows, n);
+  firstKept.set(rows, { length: rows.length, n, top });
+  return top;
+}
+
+function pickFirst<R extends { name?: string | null; isActive?: boolean | null }>(rows: readonly R[], n: number): R[] {
   const top: R[] = [];
   const cmp = (a: R, b: R) => collator.compare(String(a.name ?? ''), String(b.name ?? ''));
   for (const r of rows) {
