@@ -3,7 +3,8 @@
 import { useState } from 'react';
 import type { Route } from '../shell/routes/route';
 import type { DeskBusiness } from '../shell/routes/deskTable';
-import { menuTabsOf } from '../shell/trade/menus';
+import { menuTabsOf, tradeHasScreen } from '../shell/trade/menus';
+import { tradeProfile } from '../trades/tradeProfile';
 import { useOnline } from '../shell/state/hooks';
 import { countApprovalWithheld } from '../shell/routes/rule';
 import { translate, markText } from '../i18n/translate';
@@ -36,6 +37,10 @@ export function hubTabs(trade: string | null | undefined, sections?: readonly st
   const named = STOCK_TABS.filter((t) => offered.includes(t));
   return named.length > 0 ? named : [...STOCK_TABS];
 }
+
+/** Draft purchase orders are offered when the trade keeps purchase orders and their screen. */
+export const ordersOffered = (trade: string | null, sections: readonly string[] | null) =>
+  tradeProfile(trade, sections).docs.includes('purchaseOrder') && tradeHasScreen(trade, 'purchaseOrders', sections);
 
 export function StockHub({ go, onSignedOut, business, initialTab }: {
   go: (r: Route) => void; onSignedOut: () => void; business?: DeskBusiness | null; initialTab?: string;
@@ -70,7 +75,7 @@ export function StockHub({ go, onSignedOut, business, initialTab }: {
       )}
       {tab === 'inout' && <><StockInOut /><StockTransfer /><StockLedger /></>}
       {tab === 'count' && <StockCountList onSignedOut={onSignedOut} counterBlind={countApprovalWithheld()} />}
-      {tab === 'reorder' && (online ? <ReorderPlan /> : <div className="muted">{translate('Reorder needs the internet.')}</div>)}
+      {tab === 'reorder' && (online ? <ReorderPlan go={go as (r: { name: string }) => void} ordersOffered={ordersOffered(trade, sections)} /> : <div className="muted">{translate('Reorder needs the internet.')}</div>)}
       {tab === 'reports' && (online ? <StockReports /> : <div className="muted">{translate('Stock reports need the internet.')}</div>)}
       {tab === 'expiry' && <ExpiryReturns />}
       {tab === 'serials' && (online ? <SerialRegister trade={trade} sections={sections} /> : <div className="muted">{translate('The serial lookup needs the internet.')}</div>)}

@@ -14,6 +14,7 @@ import { StockTransfer } from './StockTransfer';
 import { StockReports } from './StockReports';
 import { SerialRegister, SerialUnitsView } from './SerialRegister';
 import { ExpiryReturns } from './ExpiryReturns';
+import { ReorderPlan } from './ReorderPlan';
 import { godownKey } from './godowns';
 import { ledgerSums } from './StockLedger';
 
@@ -170,5 +171,33 @@ describe('expiry and returns', () => {
     expect(row.textContent).toContain('no purchase bill — return by hand');
     expect((screen.getByRole('checkbox') as HTMLInputElement).disabled).toBe(true);
     expect(screen.getByText('1 expired')).toBeTruthy();
+  }, 20_000);
+});
+
+describe('reorder', () => {
+  it('plans with at most 180 supplier days, drafts the ticked lines and confirms a draft', async () => {
+    const plan = {
+      items: [{ productId: 'oil', name: 'Oil 1 L', supplier: { name: 'Sharma Traders' }, onHand: '2.000', avgDaily: '1.500', packSize: '12', packs: 2, suggested: '24' },
+        { productId: 'salt', name: 'Salt 1 kg', supplier: { name: 'Sharma Traders' }, onHand: '0', avgDaily: '1', packSize: null, packs: null, suggested: '7' }],
+      articles: [],
+    };
+    const { seen } = fakeFetch((r) => {
+      if (r.path.startsWith('/inventory/reorder/draft-orders')) return envelope({ orders: [{ id: 'po1', orderNumber: 'PO-7', vendorName: 'Sharma Traders' }], noSupplier: [] });
+      if (r.path.startsWith('/purchase-orders/')) return envelope({ id: 'po1', status: 'CONFIRMED' });
+      return envelope(plan);
+    });
+    render(<ReorderPlan />);
+    fireEvent.change(screen.getByLabelText('Supplier takes (days)'), { target: { value: '500' } });
+    await waitFor(() => expect(seen.map((r) => r.path)).toContain('/inventory/reorder?leadDays=180&salesDays=30'), { timeout: 5000 });
+    expect(await screen.findByText('2 packs')).toBeTruthy();
+    fireEvent.click(screen.getByLabelText('Order Salt 1 kg'));
+    fireEvent.change(screen.getByLabelText('Order quantity of Oil 1 L'), { target: { value: '36' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Make draft purchase orders' }));
+    fireEvent.click(await screen.findByRole('button', { name: 'Confirm' }, { timeout: 5000 }));
+    await screen.findByRole('button', { name: 'Confirmed' }, { timeout: 5000 });
+    expect(seen.filter((r) => r.method === 'POST').map((r) => [r.path, r.body])).toEqual([
+      ['/inventory/reorder/draft-orders', { leadDays: 180, items: [{ productId: 'oil', quantity: '36' }] }],
+      ['/purchase-orders/po1/confirm', {}],
+    ]);
   }, 20_000);
 });

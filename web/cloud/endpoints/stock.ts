@@ -24,6 +24,7 @@ export const reorderPlan = (leadDays: number, salesDays: number) => getJson(`/in
 export const setArticleReorder = (id: string, body: Record<string, unknown>) => putJson(p`/inventory/reorder/articles/${id}`, body);
 export const setItemReorderPack = (id: string, body: Record<string, unknown>) => putJson(p`/inventory/reorder/items/${id}/pack`, body);
 export const draftReorderOrders = (body: Record<string, unknown>) => postJson('/inventory/reorder/draft-orders', body);
+export const confirmPurchaseOrder = (id: string) => postJson(p`/purchase-orders/${id}/confirm`, {});
 
 export const serialsOf = (productId: string) => getJson(`/inventory/serials${query({ productId })}`);
 export const lookupSerial = (q: string) => getJson(`/inventory/serials/lookup${query({ q })}`);
