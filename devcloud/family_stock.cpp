@@ -350,18 +350,83 @@ void registerFigures(App& app) {
     auto salesDays = std::clamp<int64_t>(std::atoll(c.query("salesDays", "30").c_str()), 1, 365);
     std::map<std::string, int64_t> sold;
     soldSince(c.app, c.shopId, isoDaysAgo(c.app, static_cast<int>(salesDays)), sold);
+    auto products = c.app.listDocs("products", c.shopId);
+    std::map<std::string, std::vector<json>> sizesOf;
+    for (auto& p : products)
+      if (p.value("isActive", true) && p.value("parentProductId", json()).is_string()) sizesOf[p["parentProductId"].get<std::string>()].push_back(p);
+    auto whole = [](int64_t m) { return m <= 0 ? int64_t(0) : (m + 999) / 1000 * 1000; };
+    // A main item sold in sizes is planned as one article once it has a level; its sizes then
+    // share the article's order by its size curve, by what each sold, or equally.
+    json articles = json::array();
+    std::set<std::string> byArticle;
+    for (auto& p : products) {
+      auto pid = p["id"].get<std::string>();
+      if (!p.value("isActive", true) || !sizesOf.count(pid)) continue;
+      auto doc = c.app.shopDocRef("reorderArticles", c.shopId, pid);
+      int64_t level = doc ? qtyOr(*doc, "reorderLevel", -1) : -1;
+      json curveText = doc ? doc->value("sizeCurve", json()) : json();
+      auto& sizes = sizesOf[pid];
+      int64_t on = 0, avg = 0, soldAll = 0;
+      for (auto& z : sizes) {
+        auto zid = z["id"].get<std::string>();
+        on += onHandOf(c.app, c.shopId, zid);
+        soldAll += sold[zid];
+      }
+      avg = bill::divRound(soldAll, salesDays);
+      std::map<std::string, int64_t> curve;
+      if (curveText.is_string()) {
+        std::string t = curveText.get<std::string>(), part;
+        for (size_t i = 0; i <= t.size(); i++) {
+          if (i < t.size() && t[i] != ',' && t[i] != ';' && t[i] != '\n') { part += t[i]; continue; }
+          auto at = part.find_first_of(":=");
+          if (at != std::string::npos) {
+            std::string size = part.substr(0, at);
+            size.erase(0, size.find_first_not_of(' '));
+            size.erase(size.find_last_not_of(' ') + 1);
+            for (auto& ch : size) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+            curve[size] = std::atoll(part.substr(at + 1).c_str());
+          }
+          part.clear();
+        }
+      }
+      std::string source = !curve.empty() ? "typed" : soldAll > 0 ? "sales" : "equal";
+      std::vector<int64_t> weight;
+      int64_t total = 0;
+      for (auto& z : sizes) {
+        auto size = z.value("variantSize", json()).is_string() ? z["variantSize"].get<std::string>() : "";
+        for (auto& ch : size) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        int64_t w = source == "typed" ? (curve.count(size) ? curve[size] : 0) : source == "sales" ? sold[z["id"].get<std::string>()] : 1;
+        weight.push_back(w);
+        total += w;
+      }
+      int64_t want = level >= 0 ? whole(avg * lead + level - on) : 0;
+      json sizeRows = json::array();
+      for (size_t i = 0; i < sizes.size(); i++) {
+        auto& z = sizes[i];
+        auto zid = z["id"].get<std::string>();
+        if (level >= 0) byArticle.insert(zid);
+        int64_t share = total > 0 ? whole(want * weight[i] / total) : 0;
+        sizeRows.push_back({{"productId", zid}, {"name", z.value("name", "")}, {"size", z.value("variantSize", json())},
+                            {"colour", z.value("variantColour", json())}, {"supplier", nullptr}, {"onHand", signedQty(onHandOf(c.app, c.shopId, zid))},
+                            {"target", level >= 0 && total > 0 ? json(bill::qtyText(bill::divRound(level * weight[i], total))) : json(nullptr)},
+                            {"suggested", bill::qtyText(share)}});
+      }
+      articles.push_back({{"articleId", pid}, {"name", p.value("name", "")}, {"onHand", signedQty(on)},
+                          {"level", level >= 0 ? json(bill::qtyText(level)) : json(nullptr)}, {"curveSource", source},
+                          {"sizeCurve", curveText}, {"suggested", bill::qtyText(want)}, {"sizes", sizeRows}});
+    }
     json items = json::array();
-    for (auto& p : c.app.listDocs("products", c.shopId)) {
+    for (auto& p : products) {
       if (!p.value("isActive", true)) continue;
       auto pid = p["id"].get<std::string>();
+      if (byArticle.count(pid) || sizesOf.count(pid)) continue;
       auto inv = c.app.shopDocRef("inventory", c.shopId, "inv_" + pid);
       int64_t on = inv ? inv->value("onHandMillis", int64_t(0)) : 0;
       int64_t level = inv ? qtyOr(*inv, "reorderLevel", -1) : -1;
       int64_t avg = bill::divRound(sold[pid], salesDays);
       if (level < 0 && avg == 0) continue;
-      int64_t want = avg * lead + (level >= 0 ? level : avg * 7) - on;
+      int64_t want = whole(avg * lead + (level >= 0 ? level : avg * 7) - on);
       if (want <= 0) continue;
-      want = (want + 999) / 1000 * 1000;  // whole pieces
       json pack = inv ? inv->value("packSize", json()) : json();
       json packs = nullptr;
       if (pack.is_string()) {
@@ -371,8 +436,22 @@ void registerFigures(App& app) {
       items.push_back({{"productId", pid}, {"name", p.value("name", "")}, {"supplier", nullptr}, {"onHand", signedQty(on)},
                        {"avgDaily", bill::qtyText(avg)}, {"packSize", pack}, {"packs", packs}, {"suggested", bill::qtyText(want)}});
     }
-    return json{{"items", items}, {"articles", json::array()}};
+    return json{{"items", items}, {"articles", articles}};
   }, {true, "inventory.read"});
+
+  app.route("PUT", "/inventory/reorder/articles/{id}", [](Ctx& c) {
+    auto p = c.app.shopDocRef("products", c.shopId, c.params[0]);
+    if (!p) throw ApiFail{404, "Item not found", "NOT_FOUND", {{"id", c.params[0]}}};
+    json level = c.body.value("reorderLevel", json());
+    if (!level.is_null() && (!level.is_string() || !bill::parseQtyMillis(level.get<std::string>())))
+      throw ApiFail{400, "reorderLevel must be a quantity or null", "FIELD_VALUE", {{"field", "reorderLevel"}}};
+    json curve = c.body.value("sizeCurve", json());
+    if (!curve.is_null() && (!curve.is_string() || curve.get<std::string>().size() > 500))
+      throw ApiFail{400, "sizeCurve must be a text or null", "FIELD_VALUE", {{"field", "sizeCurve"}}};
+    json doc = {{"id", c.params[0]}, {"reorderLevel", level}, {"sizeCurve", curve}};
+    c.app.putDoc("reorderArticles", c.shopId, doc);
+    return doc;
+  }, {true, "inventory.write"});
 
   app.route("PUT", "/inventory/reorder/items/{id}/pack", [](Ctx& c) {
     auto inv = c.app.getShopDoc("inventory", c.shopId, "inv_" + c.params[0]);
