@@ -129,3 +129,25 @@ test('received, moved between godowns and written off: the record, the cloud and
   await screenshotsAtSizes(page, 'stock-expiry');
 
 });
+
+test('a garment article with a level is planned as one, shared over its sizes by its curve', { timeout: 90000 }, async () => {
+  const main = await cloud.request('POST', '/products', { name: 'Reorder check kurta', hsnCode: '6211', unit: 'PCS', sellingPricePaise: 50000 }, token);
+  const articleId = main.body.data.id;
+  for (const size of ['S', 'M']) {
+    const r = await cloud.request('POST', '/products', { name: `Reorder check kurta ${size}`, hsnCode: '6211', unit: 'PCS', sellingPricePaise: 50000, parentProductId: articleId, variantSize: size }, token);
+    assert.equal(r.status, 201, JSON.stringify(r.body));
+  }
+  const set = await cloud.request('PUT', `/inventory/reorder/articles/${articleId}`, { reorderLevel: '10', sizeCurve: 'S:1, M:3' }, token);
+  assert.equal(set.status, 200, JSON.stringify(set.body));
+  const plan = (await cloud.request('GET', '/inventory/reorder?leadDays=7&salesDays=30', undefined, token)).body.data;
+  const article = plan.articles.find((a) => a.articleId === articleId);
+  assert.deepEqual([article.suggested, article.curveSource, article.sizes.map((s) => [s.size, s.target, s.suggested]).sort()],
+    ['10', 'typed', [['M', '7.5', '8'], ['S', '2.5', '3']]]);
+  assert.equal(plan.items.some((i) => i.name.startsWith('Reorder check kurta')), false);
+
+  await page.getByRole('tab', { name: 'Reorder' }).click();
+  await page.getByText(/there is no supplier to order from: .*Reorder check kurta/).waitFor({ timeout: 20000 });
+  await page.getByRole('button', { name: /^Article levels and size curves/ }).click();
+  assert.equal(await page.getByLabel('Size curve of Reorder check kurta').inputValue(), 'S:1, M:3');
+  await screenshotsAtSizes(page, 'stock-reorder');
+});
