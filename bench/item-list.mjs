@@ -1,7 +1,7 @@
 // The item list in Chromium at a big shop's scale: 100,000 items put into the stand-in cloud and
 // pulled by the app's own sync, then the list opened from the stock tools, timed from the click to
 // its first rows painted, and a search typed one key at a time, timed from each key to the rows
-// changing. Aims: first rows under 300 ms; keystroke p95 under 50 ms. Talks only to its own
+// changing and to the first paint after the key was handled. Aims: first rows under 300 ms; keystroke p95 under 50 ms. Talks only to its own
 // stand-in cloud on a free loopback port.
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -56,11 +56,16 @@ try {
     await page.locator('.item-row').first().waitFor();
   }
 
-  // Each key is timed to the next change of the rows it shows.
+  // Each key is timed to the next change of the rows it shows, and to the first paint after the
+  // page has handled it (the rows it shows then are that key's, changed or not).
   await page.evaluate(() => {
     const w = window;
-    w.__lat = []; w.__t0 = null;
-    window.addEventListener('keydown', () => { w.__t0 = performance.now(); }, true);
+    w.__lat = []; w.__t0 = null; w.__paint = []; w.__k0 = null;
+    window.addEventListener('keydown', () => { w.__t0 = performance.now(); w.__k0 = w.__t0; }, true);
+    window.addEventListener('input', () => {
+      const start = w.__k0; w.__k0 = null;
+      if (start !== null) requestAnimationFrame(() => setTimeout(() => w.__paint.push(performance.now() - start), 0));
+    });
     new MutationObserver(() => {
       if (w.__t0 === null) return;
       const start = w.__t0; w.__t0 = null;
@@ -78,9 +83,11 @@ try {
   }
   await page.waitForTimeout(500);
   const lat = await page.evaluate(() => window.__lat);
+  const paint = await page.evaluate(() => window.__paint);
   console.log(`items: ${ITEMS}`);
   console.log(`first rows after opening the list: median ${pct(firsts, 0.5).toFixed(1)} ms, worst ${Math.max(...firsts).toFixed(1)} ms (aim under 300 ms)`);
   console.log(`search keystroke to rows: median ${pct(lat, 0.5).toFixed(1)} ms, p95 ${pct(lat, 0.95).toFixed(1)} ms over ${lat.length} keys (aim p95 under 50 ms)`);
+  console.log(`search keystroke to its rows painted: median ${pct(paint, 0.5).toFixed(1)} ms, p95 ${pct(paint, 0.95).toFixed(1)} ms over ${paint.length} keys (aim p95 under 50 ms)`);
 } finally {
   await browser.close();
   web.stop();

@@ -348,7 +348,7 @@ void registerCatalog(App& app) {
     if (dir != "IN" && dir != "OUT") throw ApiFail{400, "direction must be IN or OUT", "FIELD_VALUE", {{"field", "direction"}}};
     if (!c.body.contains("lines") || !c.body["lines"].is_array() || c.body["lines"].empty() || c.body["lines"].size() > 500)
       throw ApiFail{400, "lines must be a list of 1 to 500 items", "FIELD_TYPE", {{"field", "lines"}}};
-    struct Move { json inv; json batch; int64_t delta; std::string pid; };
+    struct Move { json inv; json batch; int64_t delta; std::string pid; json serials; };
     std::vector<Move> moves;
     for (auto& l : c.body["lines"]) {
       if (!l.is_object() || !l.contains("productId") || !l["productId"].is_string())
@@ -378,13 +378,15 @@ void registerCatalog(App& app) {
         for (auto f : {"mrpPaise", "ptrPaise", "ptsPaise"})
           if (l.contains(f) && l[f].is_number_integer() && l[f].get<int64_t>() >= 0) batch[f] = l[f];
       }
-      moves.push_back({inv, batch, dir == "IN" ? *q : -*q, pid});
+      moves.push_back({inv, batch, dir == "IN" ? *q : -*q, pid, l.value("serials", json())});
     }
     auto godown = c.body.value("godownId", json()).is_string() ? c.body["godownId"].get<std::string>() : "";
     auto notes = optString(c.body, "notes", 200).value_or("");
     for (auto& m : moves) {
       c.app.putDoc("inventory", c.shopId, m.inv);
-      logStockMove(c.app, c.shopId, m.pid, dir == "IN" ? "STOCK_IN" : "STOCK_OUT", m.delta, m.inv["onHandMillis"].get<int64_t>(), notes, godown);
+      logStockMove(c.app, c.shopId, m.pid, dir == "IN" ? "STOCK_IN" : "STOCK_OUT", m.delta, m.inv["onHandMillis"].get<int64_t>(), notes, godown,
+                   dir == "OUT" && c.body.value("reason", json()).is_string() ? c.body["reason"].get<std::string>() : "");
+      keepSerials(c.app, c.shopId, m.pid, m.serials, dir == "IN");
       if (!m.batch.is_null()) c.app.putDoc("batches", c.shopId, m.batch);
     }
     c.status = 201;

@@ -2,6 +2,8 @@
 // their posting, the stock value figures and reorder suggestions worked out from the record.
 // Quantities are whole thousandths throughout.
 #include <algorithm>
+#include <array>
+#include <cctype>
 #include <cmath>
 #include <ctime>
 #include <map>
@@ -348,18 +350,83 @@ void registerFigures(App& app) {
     auto salesDays = std::clamp<int64_t>(std::atoll(c.query("salesDays", "30").c_str()), 1, 365);
     std::map<std::string, int64_t> sold;
     soldSince(c.app, c.shopId, isoDaysAgo(c.app, static_cast<int>(salesDays)), sold);
+    auto products = c.app.listDocs("products", c.shopId);
+    std::map<std::string, std::vector<json>> sizesOf;
+    for (auto& p : products)
+      if (p.value("isActive", true) && p.value("parentProductId", json()).is_string()) sizesOf[p["parentProductId"].get<std::string>()].push_back(p);
+    auto whole = [](int64_t m) { return m <= 0 ? int64_t(0) : (m + 999) / 1000 * 1000; };
+    // A main item sold in sizes is planned as one article once it has a level; its sizes then
+    // share the article's order by its size curve, by what each sold, or equally.
+    json articles = json::array();
+    std::set<std::string> byArticle;
+    for (auto& p : products) {
+      auto pid = p["id"].get<std::string>();
+      if (!p.value("isActive", true) || !sizesOf.count(pid)) continue;
+      auto doc = c.app.shopDocRef("reorderArticles", c.shopId, pid);
+      int64_t level = doc ? qtyOr(*doc, "reorderLevel", -1) : -1;
+      json curveText = doc ? doc->value("sizeCurve", json()) : json();
+      auto& sizes = sizesOf[pid];
+      int64_t on = 0, avg = 0, soldAll = 0;
+      for (auto& z : sizes) {
+        auto zid = z["id"].get<std::string>();
+        on += onHandOf(c.app, c.shopId, zid);
+        soldAll += sold[zid];
+      }
+      avg = bill::divRound(soldAll, salesDays);
+      std::map<std::string, int64_t> curve;
+      if (curveText.is_string()) {
+        std::string t = curveText.get<std::string>(), part;
+        for (size_t i = 0; i <= t.size(); i++) {
+          if (i < t.size() && t[i] != ',' && t[i] != ';' && t[i] != '\n') { part += t[i]; continue; }
+          auto at = part.find_first_of(":=");
+          if (at != std::string::npos) {
+            std::string size = part.substr(0, at);
+            size.erase(0, size.find_first_not_of(' '));
+            size.erase(size.find_last_not_of(' ') + 1);
+            for (auto& ch : size) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+            curve[size] = std::atoll(part.substr(at + 1).c_str());
+          }
+          part.clear();
+        }
+      }
+      std::string source = !curve.empty() ? "typed" : soldAll > 0 ? "sales" : "equal";
+      std::vector<int64_t> weight;
+      int64_t total = 0;
+      for (auto& z : sizes) {
+        auto size = z.value("variantSize", json()).is_string() ? z["variantSize"].get<std::string>() : "";
+        for (auto& ch : size) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        int64_t w = source == "typed" ? (curve.count(size) ? curve[size] : 0) : source == "sales" ? sold[z["id"].get<std::string>()] : 1;
+        weight.push_back(w);
+        total += w;
+      }
+      int64_t want = level >= 0 ? whole(avg * lead + level - on) : 0;
+      json sizeRows = json::array();
+      for (size_t i = 0; i < sizes.size(); i++) {
+        auto& z = sizes[i];
+        auto zid = z["id"].get<std::string>();
+        if (level >= 0) byArticle.insert(zid);
+        int64_t share = total > 0 ? whole(want * weight[i] / total) : 0;
+        sizeRows.push_back({{"productId", zid}, {"name", z.value("name", "")}, {"size", z.value("variantSize", json())},
+                            {"colour", z.value("variantColour", json())}, {"supplier", nullptr}, {"onHand", signedQty(onHandOf(c.app, c.shopId, zid))},
+                            {"target", level >= 0 && total > 0 ? json(bill::qtyText(bill::divRound(level * weight[i], total))) : json(nullptr)},
+                            {"suggested", bill::qtyText(share)}});
+      }
+      articles.push_back({{"articleId", pid}, {"name", p.value("name", "")}, {"onHand", signedQty(on)},
+                          {"level", level >= 0 ? json(bill::qtyText(level)) : json(nullptr)}, {"curveSource", source},
+                          {"sizeCurve", curveText}, {"suggested", bill::qtyText(want)}, {"sizes", sizeRows}});
+    }
     json items = json::array();
-    for (auto& p : c.app.listDocs("products", c.shopId)) {
+    for (auto& p : products) {
       if (!p.value("isActive", true)) continue;
       auto pid = p["id"].get<std::string>();
+      if (byArticle.count(pid) || sizesOf.count(pid)) continue;
       auto inv = c.app.shopDocRef("inventory", c.shopId, "inv_" + pid);
       int64_t on = inv ? inv->value("onHandMillis", int64_t(0)) : 0;
       int64_t level = inv ? qtyOr(*inv, "reorderLevel", -1) : -1;
       int64_t avg = bill::divRound(sold[pid], salesDays);
       if (level < 0 && avg == 0) continue;
-      int64_t want = avg * lead + (level >= 0 ? level : avg * 7) - on;
+      int64_t want = whole(avg * lead + (level >= 0 ? level : avg * 7) - on);
       if (want <= 0) continue;
-      want = (want + 999) / 1000 * 1000;  // whole pieces
       json pack = inv ? inv->value("packSize", json()) : json();
       json packs = nullptr;
       if (pack.is_string()) {
@@ -369,8 +436,22 @@ void registerFigures(App& app) {
       items.push_back({{"productId", pid}, {"name", p.value("name", "")}, {"supplier", nullptr}, {"onHand", signedQty(on)},
                        {"avgDaily", bill::qtyText(avg)}, {"packSize", pack}, {"packs", packs}, {"suggested", bill::qtyText(want)}});
     }
-    return json{{"items", items}, {"articles", json::array()}};
+    return json{{"items", items}, {"articles", articles}};
   }, {true, "inventory.read"});
+
+  app.route("PUT", "/inventory/reorder/articles/{id}", [](Ctx& c) {
+    auto p = c.app.shopDocRef("products", c.shopId, c.params[0]);
+    if (!p) throw ApiFail{404, "Item not found", "NOT_FOUND", {{"id", c.params[0]}}};
+    json level = c.body.value("reorderLevel", json());
+    if (!level.is_null() && (!level.is_string() || !bill::parseQtyMillis(level.get<std::string>())))
+      throw ApiFail{400, "reorderLevel must be a quantity or null", "FIELD_VALUE", {{"field", "reorderLevel"}}};
+    json curve = c.body.value("sizeCurve", json());
+    if (!curve.is_null() && (!curve.is_string() || curve.get<std::string>().size() > 500))
+      throw ApiFail{400, "sizeCurve must be a text or null", "FIELD_VALUE", {{"field", "sizeCurve"}}};
+    json doc = {{"id", c.params[0]}, {"reorderLevel", level}, {"sizeCurve", curve}};
+    c.app.putDoc("reorderArticles", c.shopId, doc);
+    return doc;
+  }, {true, "inventory.write"});
 
   app.route("PUT", "/inventory/reorder/items/{id}/pack", [](Ctx& c) {
     auto inv = c.app.getShopDoc("inventory", c.shopId, "inv_" + c.params[0]);
@@ -397,15 +478,351 @@ void registerFigures(App& app) {
   }, {true, "purchases.write"});
 }
 
+// ---- stock reports ---------------------------------------------------------------------------
+
+int64_t costOf(const json& p) {
+  auto v = p.value("purchasePricePaise", json());
+  return v.is_number_integer() && v.get<int64_t>() > 0 ? v.get<int64_t>() : -1;
+}
+
+// Stock sent out on purpose that is still the shop's: with a karigar, at hallmarking, on approval
+// or at a site. Every other stock-out reason is a loss.
+bool movedNotLost(const std::string& reason) {
+  return reason == "KARIGAR" || reason == "HALLMARK" || reason == "ON_APPROVAL" || reason == "ISSUED_SITE";
+}
+
+int64_t daysBetween(const std::string& fromDay, const std::string& toDay) {
+  auto parse = [](const std::string& d) {
+    std::tm tm{};
+    if (d.size() < 10) return int64_t(0);
+    tm.tm_year = std::atoi(d.substr(0, 4).c_str()) - 1900;
+    tm.tm_mon = std::atoi(d.substr(5, 2).c_str()) - 1;
+    tm.tm_mday = std::atoi(d.substr(8, 2).c_str());
+    return static_cast<int64_t>(timegm(&tm)) / 86400;
+  };
+  return parse(toDay) - parse(fromDay);
+}
+
+void registerStockReports(App& app) {
+  app.route("GET", "/inventory/reports/losses", [](Ctx& c) {
+    auto since = isoDaysAgo(c.app, 30);
+    struct Sum { int64_t entries = 0, missing = 0, value = 0; };
+    std::map<std::string, Sum> lost, moved;
+    json items = json::array();
+    int64_t total = 0, itc = 0;
+    for (auto& m : c.app.listDocs("stockMoves", c.shopId)) {
+      if (m.value("type", "") != "STOCK_OUT" || m.value("movementDate", "") < since) continue;
+      auto reason = m.value("reason", json()).is_string() ? m["reason"].get<std::string>() : "OTHER";
+      auto p = c.app.shopDocRef("products", c.shopId, m.value("productId", ""));
+      int64_t q = -qtyOr(m, "quantityDelta", 0);
+      int64_t cost = p ? costOf(*p) : -1;
+      int64_t value = cost >= 0 ? bill::divRound(q * cost, 1000) : 0;
+      auto& sum = movedNotLost(reason) ? moved[reason] : lost[reason];
+      sum.entries++;
+      sum.value += value;
+      if (cost < 0) sum.missing++;
+      if (movedNotLost(reason)) continue;
+      total += value;
+      if (p) itc += bill::divRound(value * p->value("defaultGstRateBps", int64_t(0)), 10000);
+      items.push_back({{"name", p ? p->value("name", "") : ""}, {"reason", reason}, {"quantity", bill::qtyText(q)},
+                       {"unit", p ? p->value("unit", json()) : json()}, {"valuePaise", cost >= 0 ? json(value) : json(nullptr)}});
+    }
+    json byReason = json::array(), movedOut = json::array();
+    for (auto& [r, s] : lost) byReason.push_back({{"reason", r}, {"entries", s.entries}, {"missingCost", s.missing}, {"valuePaise", s.value}});
+    for (auto& [r, s] : moved) movedOut.push_back({{"reason", r}, {"entries", s.entries}, {"valuePaise", s.value}});
+    return json{{"totalValuePaise", total}, {"itcToReviewPaise", itc}, {"byReason", byReason}, {"movedOut", movedOut}, {"items", items}};
+  }, {true, "inventory.read"});
+
+  // Ageing takes the oldest stock as sold first, so what is left came in with the newest receipts;
+  // stock older than every receipt kept here counts as over 90 days.
+  app.route("GET", "/inventory/reports/ageing", [](Ctx& c) {
+    std::map<std::string, std::vector<std::pair<std::string, int64_t>>> ins;
+    for (auto& m : c.app.listDocs("stockMoves", c.shopId)) {
+      int64_t d = qtyOr(m, "quantityDelta", 0);
+      auto t = m.value("type", "");
+      if (d > 0 && t != "TRANSFER_IN" && t != "SALE") ins[m.value("productId", "")].push_back({m.value("movementDate", ""), d});
+    }
+    const char* names[] = {"0-30", "31-60", "61-90", "90+"};
+    int64_t bucketItems[4] = {0, 0, 0, 0}, bucketValue[4] = {0, 0, 0, 0};
+    auto today = c.app.todayIst();
+    json items = json::array();
+    for (auto& p : c.app.listDocs("products", c.shopId)) {
+      if (!p.value("isActive", true)) continue;
+      auto pid = p["id"].get<std::string>();
+      int64_t left = onHandOf(c.app, c.shopId, pid);
+      if (left <= 0) continue;
+      auto& list = ins[pid];
+      std::sort(list.begin(), list.end(), [](auto& a, auto& b) { return a.first > b.first; });
+      int64_t qty[4] = {0, 0, 0, 0};
+      for (auto& [at, q] : list) {
+        if (left <= 0) break;
+        int64_t take = std::min(left, q);
+        auto age = daysBetween(istDayOf(at), today);
+        qty[age <= 30 ? 0 : age <= 60 ? 1 : age <= 90 ? 2 : 3] += take;
+        left -= take;
+      }
+      qty[3] += left;
+      json buckets = json::object();
+      int64_t cost = costOf(p);
+      for (int i = 0; i < 4; i++) {
+        buckets[names[i]] = {{"quantity", bill::qtyText(qty[i])}};
+        if (qty[i] == 0) continue;
+        bucketItems[i]++;
+        if (cost >= 0) bucketValue[i] += bill::divRound(qty[i] * cost, 1000);
+      }
+      items.push_back({{"name", p.value("name", "")}, {"buckets", buckets}});
+    }
+    json out = json::array();
+    for (int i = 0; i < 4; i++) out.push_back({{"bucket", names[i]}, {"items", bucketItems[i]}, {"valuePaise", bucketValue[i]}});
+    return json{{"buckets", out}, {"items", items}};
+  }, {true, "inventory.read"});
+
+  app.route("GET", "/inventory/reports/movement", [](Ctx& c) {
+    auto days = std::clamp<int64_t>(std::atoll(c.query("days", "90").c_str()), 1, 365);
+    auto since = isoDaysAgo(c.app, static_cast<int>(days));
+    std::map<std::string, int64_t> sold;
+    std::map<std::string, std::string> lastSale;
+    for (auto& m : c.app.listDocs("stockMoves", c.shopId)) {
+      if (m.value("type", "") != "SALE") continue;
+      auto pid = m.value("productId", "");
+      auto at = m.value("movementDate", "");
+      if (at > lastSale[pid]) lastSale[pid] = at;
+      if (at >= since) sold[pid] -= qtyOr(m, "quantityDelta", 0);
+    }
+    json dead = json::array();
+    std::vector<json> ranking;
+    int64_t deadValue = 0;
+    for (auto& p : c.app.listDocs("products", c.shopId)) {
+      if (!p.value("isActive", true)) continue;
+      auto pid = p["id"].get<std::string>();
+      int64_t on = onHandOf(c.app, c.shopId, pid);
+      auto unit = p.value("unit", json());
+      if (sold[pid] > 0) {
+        ranking.push_back({{"name", p.value("name", "")}, {"soldQty", bill::qtyText(sold[pid])}, {"unit", unit},
+                           {"onHand", signedQty(on)}, {"_sold", sold[pid]}});
+      } else if (on > 0) {
+        int64_t cost = costOf(p);
+        json value = cost >= 0 ? json(bill::divRound(on * cost, 1000)) : json(nullptr);
+        if (cost >= 0) deadValue += value.get<int64_t>();
+        dead.push_back({{"name", p.value("name", "")}, {"onHand", signedQty(on)}, {"unit", unit},
+                        {"lastSaleAt", lastSale[pid].empty() ? json(nullptr) : json(lastSale[pid])}, {"stockValuePaise", value}});
+      }
+    }
+    std::stable_sort(ranking.begin(), ranking.end(), [](const json& a, const json& b) { return a["_sold"].get<int64_t>() > b["_sold"].get<int64_t>(); });
+    json rank = json::array();
+    for (auto& r : ranking) { r.erase("_sold"); rank.push_back(r); }
+    return json{{"days", days}, {"deadValuePaise", deadValue}, {"dead", dead}, {"ranking", rank}};
+  }, {true, "inventory.read"});
+
+  app.route("GET", "/inventory/reports/overstock", [](Ctx& c) {
+    json items = json::array();
+    for (auto& inv : c.app.listDocs("inventory", c.shopId)) {
+      int64_t level = qtyOr(inv, "overstockLevel", -1);
+      int64_t on = inv.value("onHandMillis", int64_t(0));
+      if (level < 0 || on <= level) continue;
+      auto p = c.app.shopDocRef("products", c.shopId, inv.value("productId", ""));
+      if (!p || !p->value("isActive", true)) continue;
+      int64_t cost = costOf(*p);
+      items.push_back({{"name", p->value("name", "")}, {"onHand", signedQty(on)}, {"overstockLevel", bill::qtyText(level)},
+                       {"extra", bill::qtyText(on - level)}, {"extraValuePaise", cost >= 0 ? json(bill::divRound((on - level) * cost, 1000)) : json(nullptr)}});
+    }
+    return json{{"items", items}};
+  }, {true, "inventory.read"});
+
+  // Serial units are kept one record per piece, written when serial stock comes in.
+  app.route("GET", "/inventory/serials/report", [](Ctx& c) {
+    auto pid = c.query("productId");
+    auto status = c.query("status");
+    if (!pid.empty() || !status.empty()) {
+      json items = json::array();
+      for (auto& s : c.app.listDocs("serials", c.shopId)) {
+        if (!pid.empty() && s.value("productId", "") != pid) continue;
+        if (!status.empty() && s.value("status", "") != status) continue;
+        auto p = c.app.shopDocRef("products", c.shopId, s.value("productId", ""));
+        s["product"] = {{"name", p ? p->value("name", "") : ""}};
+        items.push_back(s);
+      }
+      return json{{"items", items}};
+    }
+    std::map<std::string, std::array<int64_t, 3>> counts;
+    for (auto& s : c.app.listDocs("serials", c.shopId)) {
+      auto st = s.value("status", "");
+      counts[s.value("productId", "")][st == "IN_STOCK" ? 0 : st == "SOLD" ? 1 : 2]++;
+    }
+    json products = json::array();
+    for (auto& p : c.app.listDocs("products", c.shopId)) {
+      auto id = p["id"].get<std::string>();
+      if (!p.value("tracksSerials", false) && !counts.count(id)) continue;
+      auto n = counts[id];
+      products.push_back({{"productId", id}, {"name", p.value("name", "")}, {"inStock", n[0]}, {"sold", n[1]}, {"removed", n[2]}});
+    }
+    return json{{"products", products}};
+  }, {true, "inventory.read"});
+
+  app.route("GET", "/inventory/serials/lookup", [](Ctx& c) {
+    auto q = c.query("q");
+    if (q.size() < 3) throw ApiFail{400, "q needs at least 3 characters", "QUERY_VALUE", {{"field", "q"}}};
+    auto up = [](std::string s) { for (auto& ch : s) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch))); return s; };
+    auto want = up(q);
+    json items = json::array();
+    for (auto& s : c.app.listDocs("serials", c.shopId)) {
+      if (up(s.value("serialNo", "")).find(want) == std::string::npos && up(s.value("imei2", json()).is_string() ? s["imei2"].get<std::string>() : "").find(want) == std::string::npos) continue;
+      auto p = c.app.shopDocRef("products", c.shopId, s.value("productId", ""));
+      s["product"] = {{"name", p ? p->value("name", "") : ""}};
+      if (!s.contains("events")) s["events"] = json::array();
+      items.push_back(s);
+      if (items.size() >= 50) break;
+    }
+    return json{{"items", items}};
+  }, {true, "inventory.read"});
+
+  app.route("PATCH", "/inventory/serials/{id}", [](Ctx& c) {
+    auto s = c.app.getShopDoc("serials", c.shopId, c.params[0]);
+    if (!s) throw ApiFail{404, "Serial not found", "NOT_FOUND", {{"id", c.params[0]}}};
+    for (auto f : {"imei2", "engineNo", "colour", "keyNo"}) {
+      if (!c.body.contains(f)) continue;
+      auto v = optString(c.body, f, 25);
+      (*s)[f] = v && !v->empty() ? json(*v) : json(nullptr);
+    }
+    c.app.putDoc("serials", c.shopId, *s);
+    return *s;
+  }, {true, "inventory.write"});
+
+  // Batches that expire within the days asked, grouped by the supplier they were bought from. This
+  // stand-in keeps no purchase bills, so every batch sits under "no purchase bill" and is returned by hand.
+  app.route("GET", "/expiry-desk", [](Ctx& c) {
+    auto days = std::clamp<int64_t>(std::atoll(c.query("days", "30").c_str()), 1, 365);
+    auto today = c.app.todayIst();
+    auto until = istDayOf(isoDaysAgo(c.app, -static_cast<int>(days)));
+    json rows = json::array();
+    int64_t expired = 0, soon = 0;
+    for (auto& b : c.app.listDocs("batches", c.shopId)) {
+      int64_t q = qtyOr(b, "quantityInStock", 0);
+      if (q <= 0 || !b.value("expDate", json()).is_string()) continue;
+      auto day = istDayOf(b["expDate"].get<std::string>());
+      if (day.empty() || day > until) continue;
+      auto p = c.app.shopDocRef("products", c.shopId, b.value("productId", ""));
+      if (!p) continue;
+      bool gone = day < today;
+      (gone ? expired : soon)++;
+      int64_t cost = costOf(*p);
+      rows.push_back({{"key", b["id"]}, {"kind", "batch"}, {"batchId", b["id"]}, {"productId", b["productId"]}, {"productName", p->value("name", "")},
+                      {"batchNo", b.value("batchNo", json())}, {"expired", gone}, {"expDate", day}, {"daysLeft", daysBetween(today, day)},
+                      {"quantityInStock", bill::qtyText(q)}, {"unit", p->value("unit", json())},
+                      {"valuePaise", cost >= 0 ? json(bill::divRound(q * cost, 1000)) : json(nullptr)}, {"returnable", false}, {"billNumber", nullptr}});
+    }
+    json groups = json::array();
+    if (!rows.empty()) groups.push_back({{"supplierId", nullptr}, {"supplierName", nullptr}, {"rows", rows}});
+    return json{{"days", days}, {"counts", {{"expired", expired}, {"soon", soon}}}, {"items", groups}};
+  }, {true, "inventory.read"});
+
+  app.route("POST", "/expiry-desk/return-drafts", [](Ctx& c) {
+    if (!c.body.contains("items") || !c.body["items"].is_array()) throw ApiFail{400, "items must be a list", "FIELD_TYPE", {{"field", "items"}}};
+    json out = json::array();
+    for (auto& it : c.body["items"]) {
+      auto bid = it.is_object() ? it.value("batchId", json()) : json();
+      auto pid = it.is_object() ? it.value("productId", json()) : json();
+      std::string name;
+      if (bid.is_string()) if (auto b = c.app.shopDocRef("batches", c.shopId, bid.get<std::string>())) pid = b->value("productId", json());
+      if (pid.is_string()) if (auto p = c.app.shopDocRef("products", c.shopId, pid.get<std::string>())) name = p->value("name", "");
+      out.push_back({{"debitNoteId", nullptr}, {"error", (name.empty() ? std::string("This item") : name) + ": no purchase bill found, so it is returned by hand."}});
+    }
+    return json{{"items", out}};
+  }, {true, "purchases.write"});
+}
+
+// ---- transfers between godowns ----------------------------------------------------------------
+
+// What an item holds in each godown, from its movements; a movement without a godown is the
+// default godown's (the first when none is marked).
+int64_t heldIn(App& app, const std::string& shop, const std::string& pid, const std::string& godown, const std::string& fallback) {
+  int64_t m = 0;
+  for (auto& mv : app.listDocs("stockMoves", shop)) {
+    if (mv.value("productId", "") != pid) continue;
+    auto g = mv.value("godownId", json()).is_string() ? mv["godownId"].get<std::string>() : fallback;
+    if (g == godown) m += qtyOr(mv, "quantityDelta", 0);
+  }
+  return m;
+}
+
+void registerTransfers(App& app) {
+  app.route("POST", "/inventory/transfers", [](Ctx& c) {
+    std::vector<json> godowns;
+    for (auto& g : c.app.listDocs("godowns", c.shopId)) if (g.value("isActive", true)) godowns.push_back(g);
+    std::string fallback;
+    for (auto& g : godowns) if (g.value("isDefault", false)) fallback = g["id"].get<std::string>();
+    if (fallback.empty() && !godowns.empty()) fallback = godowns[0]["id"].get<std::string>();
+    auto godownName = [&](const char* f) {
+      auto id = c.body.value(f, json());
+      if (id.is_string())
+        for (auto& g : godowns) if (g["id"] == id) return std::make_pair(id.get<std::string>(), g.value("name", ""));
+      throw ApiFail{400, std::string(f) + " must be one of the shop's godowns", "FIELD_VALUE", {{"field", f}}};
+    };
+    auto [from, fromName] = godownName("fromGodownId");
+    auto [to, toName] = godownName("toGodownId");
+    if (from == to) throw ApiFail{400, "The goods must go to another godown", "FIELD_VALUE", {{"field", "toGodownId"}}};
+    if (!c.body.contains("lines") || !c.body["lines"].is_array() || c.body["lines"].empty() || c.body["lines"].size() > 500)
+      throw ApiFail{400, "lines must be a list of 1 to 500 items", "FIELD_TYPE", {{"field", "lines"}}};
+    std::map<std::string, int64_t> want;
+    std::vector<std::string> order;
+    for (auto& l : c.body["lines"]) {
+      auto pid = l.is_object() && l.value("productId", json()).is_string() ? l["productId"].get<std::string>() : "";
+      if (pid.empty() || !c.app.shopDocRef("products", c.shopId, pid)) throw ApiFail{422, "This item is not in the shop", "NOT_FOUND", {{"productId", pid}}};
+      auto q = l.contains("quantity") && l["quantity"].is_string() ? bill::parseQtyMillis(l["quantity"]) : std::nullopt;
+      if (!q || *q <= 0) throw ApiFail{400, "Quantity must be above 0", "FIELD_VALUE", {{"field", "quantity"}}};
+      if (!want.count(pid)) order.push_back(pid);
+      want[pid] += *q;
+    }
+    for (auto& pid : order)
+      if (heldIn(c.app, c.shopId, pid, from, fallback) < want[pid]) {
+        auto p = c.app.shopDocRef("products", c.shopId, pid);
+        throw ApiFail{422, "Not enough stock of " + p->value("name", pid) + " in " + fromName, "STOCK_SHORT", {{"productId", pid}}};
+      }
+    auto notes = optString(c.body, "notes", 200).value_or("");
+    for (auto& pid : order) {
+      int64_t on = onHandOf(c.app, c.shopId, pid);
+      logStockMove(c.app, c.shopId, pid, "TRANSFER_OUT", -want[pid], on, notes.empty() ? "To " + toName : notes, from);
+      logStockMove(c.app, c.shopId, pid, "TRANSFER_IN", want[pid], on, notes.empty() ? "From " + fromName : notes, to);
+    }
+    c.status = 201;
+    return json{{"lines", order.size()}};
+  }, {true, "inventory.write"});
+}
+
 }  // namespace
 
 void logStockMove(App& app, const std::string& shop, const std::string& productId, const std::string& type,
-                  int64_t deltaMillis, int64_t balanceMillis, const std::string& notes, const std::string& godownId) {
+                  int64_t deltaMillis, int64_t balanceMillis, const std::string& notes, const std::string& godownId,
+                  const std::string& reason) {
   auto at = app.nowIso();
   json m = {{"id", "sm_" + at + "_" + newId("").substr(0, 6)}, {"productId", productId}, {"type", type},
             {"quantityDelta", signedQty(deltaMillis)}, {"balanceAfter", signedQty(balanceMillis)}, {"movementDate", at},
             {"notes", notes.empty() ? json(nullptr) : json(notes)}, {"godownId", godownId.empty() ? json(nullptr) : json(godownId)}};
+  if (!reason.empty()) m["reason"] = reason;
   app.putDoc("stockMoves", shop, m);
+}
+
+void keepSerials(App& app, const std::string& shop, const std::string& productId, const json& serials, bool in) {
+  if (!serials.is_array()) return;
+  auto at = app.nowIso();
+  for (auto& s : serials) {
+    if (!s.is_string() || s.get<std::string>().empty()) continue;
+    auto no = s.get<std::string>();
+    json unit = nullptr;
+    for (auto& u : app.listDocs("serials", shop))
+      if (u.value("productId", "") == productId && u.value("serialNo", "") == no) unit = u;
+    if (in) {
+      if (unit.is_null()) unit = {{"id", newId("sr_")}, {"productId", productId}, {"serialNo", no}, {"events", json::array()}};
+      unit["status"] = "IN_STOCK";
+      unit["receivedAt"] = at;
+      unit["events"].push_back({{"at", at}, {"kind", "STOCK_IN"}, {"documentNumber", nullptr}, {"partyName", nullptr}});
+    } else {
+      if (unit.is_null()) continue;
+      unit["status"] = "REMOVED";
+      unit["events"].push_back({{"at", at}, {"kind", "REMOVED"}, {"documentNumber", nullptr}, {"partyName", nullptr}});
+    }
+    app.putDoc("serials", shop, unit);
+  }
 }
 
 void registerStock(App& app) {
@@ -428,6 +845,8 @@ void registerStock(App& app) {
 
   registerCounts(app);
   registerFigures(app);
+  registerStockReports(app);
+  registerTransfers(app);
 }
 
 }  // namespace dc

@@ -324,7 +324,10 @@ void registerPartyStanding(App& app);
 
 // Stock ledger: one append-only movement for every change of an item's stock.
 void logStockMove(App& app, const std::string& shop, const std::string& productId, const std::string& type,
-                  int64_t deltaMillis, int64_t balanceMillis, const std::string& notes = "", const std::string& godownId = "");
+                  int64_t deltaMillis, int64_t balanceMillis, const std::string& notes = "", const std::string& godownId = "",
+                  const std::string& reason = "");
+// Serial units of a stock entry: one record per piece taken in, marked removed when taken out.
+void keepSerials(App& app, const std::string& shop, const std::string& productId, const json& serials, bool in);
 
 // Loads the seed file into an empty database; prints the demo users. Returns the problems found.
 std::vector<std::string> loadSeed(App& app, const std::string& path, std::ostream& out);

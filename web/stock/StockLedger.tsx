@@ -16,6 +16,8 @@ export function ledgerSums(rows: readonly StockMovementRow[]): { in: string; out
   let inM = 0; let outM = 0; let fix = 0;
   for (const r of rows) {
     const m = millis(r.quantityDelta);
+    // A move between godowns leaves the shop's stock as it was.
+    if (r.type === 'TRANSFER_IN' || r.type === 'TRANSFER_OUT') continue;
     if (r.type === 'ADJUSTMENT') fix += m;
     else if (m > 0) inM += m;
     else outM -= m;
@@ -23,7 +25,9 @@ export function ledgerSums(rows: readonly StockMovementRow[]): { in: string; out
   return { in: qtyText(inM), out: qtyText(outM), correction: fix > 0 ? `+${qtyText(fix)}` : qtyText(fix).replace('-', '−') };
 }
 
-const TYPE_LABELS: Record<string, string> = { STOCK_IN: markText('Stock in'), STOCK_OUT: markText('Stock out') };
+const TYPE_LABELS: Record<string, string> = {
+  STOCK_IN: markText('Stock in'), STOCK_OUT: markText('Stock out'), TRANSFER_IN: markText('Moved in from a godown'), TRANSFER_OUT: markText('Moved out to a godown'),
+};
 
 export function StockLedger() {
   const online = useOnline();

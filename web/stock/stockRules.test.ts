@@ -1,5 +1,8 @@
 import { describe, expect, it } from 'vitest';
-import { entryBody, entryProblem, expiryMonthEnd, newLine, signedDiffText, sizeCurveProblem, supplierDays, trimQtyText, type EntryProduct } from './stockRules';
+import {
+  draftLines, entryBody, entryProblem, expiryMonthEnd, newLine, signedDiffText, sizeCurveProblem, splitReorder, supplierDays, transferBody, transferProblem, trimQtyText,
+  type EntryProduct,
+} from './stockRules';
 import { expandBatchLines, type CountLine } from './countLines';
 import { ledgerSums } from './StockLedger';
 
@@ -81,4 +84,52 @@ it('the stock record adds movements up by kind', () => {
   const m = (type: string, quantityDelta: string) => ({ id: type + quantityDelta, type, quantityDelta, movementDate: null, balanceAfter: null, notes: null });
   expect(ledgerSums([m('STOCK_IN', '24'), m('SALE', '-3'), m('ADJUSTMENT', '-1'), m('SALE', '1.5')])).toEqual({ in: '25.5', out: '3', correction: '−1' });
   expect(ledgerSums([m('ADJUSTMENT', '2.25')]).correction).toBe('+2.25');
+});
+
+describe('the reorder plan split', () => {
+  const sup = { name: 'Sharma Traders' };
+  const item = (productId: string, supplier: { name: string } | null, suggested = '12') =>
+    ({ productId, name: productId, supplier, onHand: '2', avgDaily: '1', packSize: null, packs: null, suggested });
+  const size = (productId: string, supplier: { name: string } | null, suggested = '3') => ({ productId, name: productId, size: productId, supplier, onHand: '0', suggested });
+  const article = (articleId: string, suggested: string, sizes: ReturnType<typeof size>[]) =>
+    ({ articleId, name: articleId, onHand: '0', level: '10', sizeCurve: null, suggested, sizes });
+
+  it('orders the items and article sizes with a supplier, and names the rest', () => {
+    const s = splitReorder([item('oil', sup), item('soap', null)], [
+      article('kurta', '6', [size('kurta-s', sup), size('kurta-m', null)]),
+      article('shirt', '4', [size('shirt-m', null)]),
+      article('saree', '0', [size('saree-f', sup)]),
+    ]);
+    expect(s.orderItems.map((i) => i.productId)).toEqual(['oil']);
+    expect(s.toOrder.map((a) => a.articleId)).toEqual(['kurta']);
+    expect(s.noSupplier).toEqual(['soap', 'shirt']);
+    expect(s.lines).toEqual([{ productId: 'oil', suggested: '12' }, { productId: 'kurta-s', suggested: '3' }]);
+  });
+
+  it.each([
+    ['every line as suggested', new Set<string>(), {}, [{ productId: 'a', quantity: '12' }, { productId: 'b', quantity: '2.5' }]],
+    ['an unticked line left out', new Set(['a']), {}, [{ productId: 'b', quantity: '2.5' }]],
+    ['an edited quantity of 0 left out', new Set<string>(), { a: '0' }, [{ productId: 'b', quantity: '2.5' }]],
+    ['an edited quantity that is not a number left out', new Set<string>(), { b: '2 kg' }, [{ productId: 'a', quantity: '12' }]],
+    ['an edited quantity sent trimmed', new Set<string>(), { a: ' 20 ' }, [{ productId: 'a', quantity: '20' }, { productId: 'b', quantity: '2.5' }]],
+  ])('draft lines: %s', (_name, off, edited, want) => {
+    expect(draftLines([{ productId: 'a', suggested: '12.000' }, { productId: 'b', suggested: '2.500' }], off, edited)).toEqual(want);
+  });
+});
+
+describe('moving stock between godowns', () => {
+  const rice = { id: 'p1', serverId: 'pr_rice', name: 'Rice' } as EntryProduct;
+  it.each([
+    [[], 'a', 'b', 'Add the items first.'],
+    [[{ product: rice, qty: '1' }], 'a', 'a', 'Choose two different godowns.'],
+    [[{ product: rice, qty: '1' }], 'a', null, 'Choose two different godowns.'],
+    [[{ product: rice, qty: '0' }], 'a', 'b', 'Check the quantity of Rice.'],
+    [[{ product: rice, qty: '1.2345' }], 'a', 'b', 'Check the quantity of Rice.'],
+    [[{ product: rice, qty: ' 2.5 ' }], 'a', 'b', null],
+  ])('%j from %s to %s: %s', (lines, from, to, want) => expect(transferProblem(from, to, lines)).toBe(want));
+
+  it('sends the cloud\'s id of each item, the trimmed quantity and a note only when typed', () => {
+    expect(transferBody('a', 'b', [{ product: rice, qty: ' 2.5 ' }], '  ')).toEqual({ fromGodownId: 'a', toGodownId: 'b', lines: [{ productId: 'pr_rice', quantity: '2.5' }] });
+    expect(transferBody('a', 'b', [{ product: rice, qty: '1' }], ' shelf 3 ').notes).toBe('shelf 3');
+  });
 });

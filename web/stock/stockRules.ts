@@ -158,3 +158,46 @@ export function sizeCurveProblem(text: string): boolean {
   }
   return !some;
 }
+
+// ---- transfers between godowns ----
+
+export interface TransferLine { product: EntryProduct; qty: string }
+
+/** The first problem of a transfer; null when it can be sent. */
+export function transferProblem(from: string | null, to: string | null, lines: readonly TransferLine[]): string | null {
+  if (lines.length === 0) return translate(markText('Add the items first.'));
+  if (!from || !to || from === to) return translate(markText('Choose two different godowns.'));
+  const bad = lines.find((l) => !isQty(l.qty.trim()));
+  if (bad) return translateWith(markText('Check the quantity of {0}.'), bad.product.name);
+  return null;
+}
+
+export function transferBody(from: string, to: string, lines: readonly TransferLine[], notes: string): Record<string, unknown> {
+  const body: Record<string, unknown> = { fromGodownId: from, toGodownId: to };
+  if (notes.trim()) body.notes = notes.trim();
+  body.lines = lines.map((l) => ({ productId: l.product.serverId ?? l.product.id, quantity: l.qty.trim() }));
+  return body;
+}
+
+// ---- reorder plan ----
+
+export interface PlanItem { productId: string; name: string; supplier: { name: string } | null; onHand: string; avgDaily: string; packSize: string | null; packs: number | null; suggested: string }
+export interface PlanSize { productId: string; name: string; size?: string | null; colour?: string | null; supplier: { name: string } | null; onHand: string; target?: string | null; suggested: string }
+export interface PlanArticle { articleId: string; name: string; onHand: string; level: string | null; curveSource?: string | null; sizeCurve: string | null; suggested: string; sizes: PlanSize[] }
+
+/** What can be ordered (items and article sizes with a supplier) and the names that have no supplier. */
+export function splitReorder(items: readonly PlanItem[], articles: readonly PlanArticle[]) {
+  const orderItems = items.filter((i) => i.supplier);
+  const toOrder = articles.filter((a) => /[1-9]/.test(a.suggested) && a.sizes.some((s) => s.supplier));
+  const noSupplier = [...items.filter((i) => !i.supplier).map((i) => i.name),
+    ...articles.filter((a) => /[1-9]/.test(a.suggested) && !a.sizes.some((s) => s.supplier)).map((a) => a.name)];
+  const lines = [...orderItems.map((i) => ({ productId: i.productId, suggested: i.suggested })),
+    ...toOrder.flatMap((a) => a.sizes.filter((s) => s.supplier).map((s) => ({ productId: s.productId, suggested: s.suggested })))];
+  return { orderItems, toOrder, noSupplier, lines };
+}
+
+/** The lines of the draft orders: ticked, with a quantity (edited, else suggested) above 0. */
+export function draftLines(lines: ReadonlyArray<{ productId: string; suggested: string }>, off: ReadonlySet<string>, edited: Readonly<Record<string, string>>) {
+  return lines.filter((l) => !off.has(l.productId)).map((l) => ({ productId: l.productId, quantity: (edited[l.productId] ?? trimQtyText(l.suggested)).trim() }))
+    .filter((l) => isQty(l.quantity));
+}

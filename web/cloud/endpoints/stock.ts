@@ -6,6 +6,7 @@ export const batchesOf = (productId: string) => getJson(`/inventory/batches${que
 export const batchesNearExpiry = () => getJson('/inventory/batches/near-expiry');
 export const expiredBatches = () => getJson('/inventory/batches/expired');
 export const recordStockEntry = (body: Record<string, unknown>) => postJson('/inventory/stock-entries', body);
+export const transferStock = (body: Record<string, unknown>) => postJson('/inventory/transfers', body);
 
 export const listStockCounts = () => getJson('/inventory/counts');
 export const startStockCount = (body: Record<string, unknown>) => postJson('/inventory/counts', body);
@@ -23,6 +24,7 @@ export const reorderPlan = (leadDays: number, salesDays: number) => getJson(`/in
 export const setArticleReorder = (id: string, body: Record<string, unknown>) => putJson(p`/inventory/reorder/articles/${id}`, body);
 export const setItemReorderPack = (id: string, body: Record<string, unknown>) => putJson(p`/inventory/reorder/items/${id}/pack`, body);
 export const draftReorderOrders = (body: Record<string, unknown>) => postJson('/inventory/reorder/draft-orders', body);
+export const confirmPurchaseOrder = (id: string) => postJson(p`/purchase-orders/${id}/confirm`, {});
 
 export const serialsOf = (productId: string) => getJson(`/inventory/serials${query({ productId })}`);
 export const lookupSerial = (q: string) => getJson(`/inventory/serials/lookup${query({ q })}`);

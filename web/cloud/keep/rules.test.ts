@@ -22,6 +22,7 @@ describe('kept reads and queue rules', () => {
     ['PUT', '/care/settings/vet', 'Procedure list', false],
     ['POST', '/contract-projects/gov/rate-books/b1/active', 'Rate book on or off', false],
     ['POST', '/inventory/stock-entries', 'Stock in / out', true],
+    ['POST', '/inventory/transfers', 'Stock moved between godowns', true],
   ])('%s %s waits as "%s"', (method, path, label, create) => {
     expect(isQueueableWrite(method, path)).toBe(true);
     expect(writeLabel(method, path)).toBe(label);
@@ -32,7 +33,7 @@ describe('kept reads and queue rules', () => {
     expect([isQueueableWrite('GET', '/rentals'), isQueueableWrite('DELETE', '/rentals/r1'), isQueueableWrite('POST', '/invoices')])
       .toEqual([false, false, false]);
     expect(writeLabel('POST', '/invoices')).toBe('Change');
-    expect(QUEUE_RULES).toHaveLength(109);
+    expect(QUEUE_RULES).toHaveLength(110);
   });
 });
 

@@ -171,6 +171,7 @@ export const QUEUE_RULES: readonly QueueRule[] = [
   rule('POST', '/manufacturing/production', markText('New production entry'), 'create'),
   rule('POST', '/manufacturing/production/{id}/cancel', markText('Cancel a production entry')),
   rule('POST', '/inventory/stock-entries', markText('Stock in / out'), 'create'),
+  rule('POST', '/inventory/transfers', markText('Stock moved between godowns'), 'create'),
   rule('POST', '/pharmacy/doctor-master', markText('New doctor'), 'create'),
   rule('PATCH', '/pharmacy/doctor-master/{id}', markText('Change a doctor')),
   rule('POST', '/pharmacy/fridge-log', markText('Fridge temperature'), 'create'),

@@ -46,4 +46,65 @@ describe('the item list', () => {
     fireEvent.change(screen.getByLabelText('Search items'), { target: { value: 'rice' } });
     await waitFor(() => expect(names()).toEqual(['Rice 1 kg', 'Rice 5 kg']), { timeout: 5000 });
   }, 20_000);
+
+  it('the category filter keeps the items of a category and of its sub-categories, here and in the cloud\'s ask', async () => {
+    await putRows('itemCategories', [
+      { id: 'c_grain', serverId: 'c_grain', name: 'Grain', parentId: null, _sync: 'synced' },
+      { id: 'c_rice', serverId: 'c_rice', name: 'Rice', parentId: 'c_grain', _sync: 'synced' },
+      { id: 'c_drink', serverId: 'c_drink', name: 'Drinks', parentId: null, _sync: 'synced' },
+    ] as never);
+    await putRows('products', [{ ...kept('p1', 'Rice 1 kg'), categoryId: 'c_rice' }, { ...kept('p2', 'Rice 5 kg'), categoryId: 'c_grain' },
+      { ...kept('p3', 'Tea 250 g'), categoryId: 'c_drink' }] as never);
+    fakeFetch(() => { throw new TypeError('Failed to fetch'); });
+    setReachable(false);
+    render(<ItemList go={() => {}} onSignedOut={() => {}} business={business} />);
+    await waitFor(() => expect(names()).toHaveLength(3), { timeout: 5000 });
+    const pick = screen.getByLabelText('Category') as HTMLSelectElement;
+    await waitFor(() => expect([...pick.options].map((o) => o.textContent)).toEqual(['All categories', 'Drinks', 'Grain', '— Rice']), { timeout: 5000 });
+    for (const [id, want] of [['c_grain', ['Rice 1 kg', 'Rice 5 kg']], ['c_rice', ['Rice 1 kg']], ['c_drink', ['Tea 250 g']], ['', ['Rice 1 kg', 'Rice 5 kg', 'Tea 250 g']]] as const) {
+      fireEvent.change(pick, { target: { value: id } });
+      await waitFor(() => expect(names()).toEqual(want), { timeout: 5000 });
+    }
+
+    const { seen } = fakeFetch(() => envelope({ items: [], pagination: { total: 0, totalPages: 1 } }));
+    setReachable(true);
+    window.dispatchEvent(new Event('online'));
+    fireEvent.change(pick, { target: { value: 'c_rice' } });
+    await waitFor(() => expect(seen.some((r) => r.path.startsWith('/products') && r.path.includes('categoryId=c_rice'))).toBe(true), { timeout: 5000 });
+  }, 20_000);
+
+  it('a garment shop picks by brand, season and who it is for among the rows shown; a pharmacy shows salt, schedule and maker', async () => {
+    await putRows('products', [{ ...kept('p1', 'Kurta'), brand: 'Fabindia', season: 'Summer', gender: 'Women' },
+      { ...kept('p2', 'Shirt'), brand: 'Arrow', season: 'Summer', gender: 'Men' }, { ...kept('p3', 'Shorts'), brand: 'Arrow', gender: 'Kids' }] as never);
+    fakeFetch(() => { throw new TypeError('Failed to fetch'); });
+    setReachable(false);
+    const shop = render(<ItemList go={() => {}} onSignedOut={() => {}} business={{ id: 'b1', industryType: 'garments' }} />);
+    await waitFor(() => expect(names()).toHaveLength(3), { timeout: 5000 });
+    const options = (label: string) => [...(screen.getByLabelText(label) as HTMLSelectElement).options].map((o) => o.textContent);
+    expect([options('Brand'), options('Season'), options('Who it is for')]).toEqual([['All', 'Arrow', 'Fabindia'], ['All', 'Summer'], ['All', 'Kids', 'Men', 'Women']]);
+    fireEvent.change(screen.getByLabelText('Brand'), { target: { value: 'Arrow' } });
+    expect(names()).toEqual(['Shirt', 'Shorts']);
+    fireEvent.change(screen.getByLabelText('Season'), { target: { value: 'Summer' } });
+    expect(names()).toEqual(['Shirt']);
+    shop.unmount();
+
+    await putRows('products', [{ ...kept('p4', 'Dolo 650'), saltComposition: 'Paracetamol 650 mg', drugSchedule: 'H', tradeFields: { manufacturer: 'Micro Labs' } }] as never);
+    render(<ItemList go={() => {}} onSignedOut={() => {}} business={{ id: 'b1', industryType: 'pharmacy' }} />);
+    const row = (await screen.findByText('Dolo 650', undefined, { timeout: 5000 })).closest('.item-row')!;
+    const cells = [...row.querySelectorAll('[role=cell]')].map((c) => c.textContent);
+    expect(cells.slice(3, 6)).toEqual(['Paracetamol 650 mg', 'H', 'Micro Labs']);
+    expect(screen.queryByLabelText('Brand')).toBeNull();
+  }, 20_000);
+
+  it('while the kept rows answer a search as it is typed, the cloud is asked once, for the text typed when typing pauses', async () => {
+    const { seen } = fakeFetch((r) => envelope(r.path.startsWith('/products') ? { items: [kept('p1', 'Rice 1 kg')], pagination: { total: 1, totalPages: 1 } } : {}));
+    render(<ItemList go={() => {}} onSignedOut={() => {}} business={business} />);
+    const asks = () => seen.filter((r) => r.path.startsWith('/products')).map((r) => new URLSearchParams(r.path.split('?')[1]).get('search'));
+    await waitFor(() => expect(screen.getByTestId('item-footer').textContent).toBe('Showing 1 of 1 item'), { timeout: 5000 });
+    const box = screen.getByLabelText('Search items');
+    for (const text of ['r', 'ri', 'ric', 'rice']) fireEvent.change(box, { target: { value: text } });
+    expect(names()).toEqual(['Rice 1 kg', 'Rice 5 kg']);
+    await waitFor(() => expect(asks()).toEqual([null, 'rice']), { timeout: 5000 });
+    await waitFor(() => expect(names()).toEqual(['Rice 1 kg']), { timeout: 5000 });
+  }, 20_000);
 });

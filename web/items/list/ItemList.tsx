@@ -5,7 +5,7 @@ import type { Route } from '../../shell/routes/route';
 import type { DeskBusiness } from '../../shell/routes/deskTable';
 import { listProducts, stockByProduct, type StockLevel } from '../../cloud/endpoints/products';
 import { stockValue } from '../../cloud/endpoints/stock';
-import { filterItems } from '../../cloud/filters/listFilters';
+import { categoryWithChildren, filterItems } from '../../cloud/filters/listFilters';
 import { retryLocal, type LocalRow, type StoreName } from '../../cloud/localdb';
 import { run as runSync } from '../../cloud/sync/run';
 import { useLocalRows, useOnline } from '../../shell/state/hooks';
@@ -14,17 +14,24 @@ import { ErrorCard } from '../../shell/state/ErrorCard';
 import { SkeletonRows } from '../../shell/state/Skeleton';
 import { formatMoney } from '../../shell/format';
 import { hasBox } from '../../auth/boxes';
-import { tradeKeepsStock } from '../../trades/trades';
+import { normaliseTrade, tradeKeepsStock } from '../../trades/trades';
+import { tradeProfile } from '../../trades/tradeProfile';
+import { treeOf, useItemCategories } from '../categories/categories';
 import { stockBadge } from '../product';
 import { translate, translateWith } from '../../i18n/translate';
-import { ITEM_LIST_FILTERS, filterCount, firstByName, gatherSizes, packBreakdown, type ItemListFilter, type StockValueReply } from './itemListRules';
+import {
+  GENDER_LABELS, ITEM_LIST_FILTERS, TRADE_CHOICE_LABELS, choiceOptions, filterCount, firstByName, gatherSizes, keepChosen, packBreakdown, tradeChoices,
+  type ItemListFilter, type StockValueReply, type TradeChoice,
+} from './itemListRules';
 
 const ServicesList = lazy(() => import('../services/ServiceList').then((m) => ({ default: m.ServicesList })));
 
 type Item = LocalRow & {
   name?: string; sku?: string | null; hsnCode?: string | null; unit?: string | null; defaultGstRateBps?: number | null;
   isGstExempt?: boolean; sellingPricePaise?: number | null; isActive?: boolean; parentProductId?: string | null;
-  variantSize?: string | null; unitRates?: Array<{ unit?: string; factor?: string }>; _error?: string | null;
+  variantSize?: string | null; unitRates?: Array<{ unit?: string; factor?: string }>; _error?: string | null; categoryId?: string | null;
+  brand?: string | null; season?: string | null; gender?: string | null; saltComposition?: string | null; drugSchedule?: string | null;
+  tradeFields?: Record<string, unknown> | null;
 };
 type CloudPage = { items?: Item[]; pagination?: { total?: number; totalPages?: number } };
 
@@ -33,7 +40,7 @@ const s = (n: number) => (n === 1 ? '' : 's');
 
 export function RefusedCard<R extends LocalRow & { _error?: string | null }>({ rows, noun, nameOf, store }: { rows: readonly R[] | undefined; noun: string; nameOf: (r: R) => string; store: StoreName }) {
   const [busy, setBusy] = useState<string | null>(null);
-  const refused = (rows ?? []).filter((r) => r._sync === 'error');
+  const refused = useMemo(() => (rows ?? []).filter((r) => r._sync === 'error'), [rows]);
   if (refused.length === 0) return null;
   return (
     <div className="card" role="alert" style={{ border: '1px solid var(--danger)', padding: '14px 18px', borderRadius: 14, marginBottom: 16 }}>
@@ -76,6 +83,13 @@ export function ItemList({ go, onSignedOut, title, business, serviceStart }: {
   const [tick, setTick] = useState(0);
   const [value, setValue] = useState<StockValueReply | null>(null);
   const [levels, setLevels] = useState<Map<string, StockLevel> | null>(null);
+  const [category, setCategory] = useState('');
+  const [chosen, setChosen] = useState<Partial<Record<TradeChoice, string>>>({});
+  const categories = useItemCategories();
+  const categoryIds = useMemo(() => categoryWithChildren(categories, category), [categories, category]);
+  const profile = tradeProfile(trade, (business?.sections as string[] | undefined) ?? null);
+  const choices = tradeChoices(normaliseTrade(trade), profile.item);
+  const saltColumns = profile.item.includes('saltComposition');
 
   useEffect(() => {
     if (!online || tab !== 'goods') return;
@@ -87,8 +101,8 @@ export function ItemList({ go, onSignedOut, title, business, serviceStart }: {
 
   // The kept rows go to the filter as they are (it leaves inactive items out), so the search it
   // prepared for them, shared with the counter and the pickers, is reused on every keystroke.
-  const plainFirst = !search.trim() && page === 1;
-  const matches = useMemo(() => (plainFirst ? undefined : filterItems(local, search)), [local, search, plainFirst]);
+  const plainFirst = !search.trim() && page === 1 && !categoryIds;
+  const matches = useMemo(() => (plainFirst ? undefined : filterItems(local, search, { categoryIds: categoryIds ?? undefined })), [local, search, plainFirst, categoryIds]);
   const firstRows = useMemo(() => (plainFirst && local ? firstByName(local, PAGE) : undefined), [local, plainFirst]);
   const activeCount = useMemo(() => local?.reduce((n, r) => n + (r.isActive === false ? 0 : 1), 0), [local]);
   // The full search is prepared once the first rows are painted, so the first keystroke finds it ready.
@@ -100,20 +114,22 @@ export function ItemList({ go, onSignedOut, title, business, serviceStart }: {
   const localFirst = filter === 'all' && page === 1;
   const keptRows = useCallback(() => firstRows ?? (matches ? matches.slice((page - 1) * PAGE, page * PAGE) : []), [firstRows, matches, page]);
   const list = useLocalFirstList<Item, CloudPage>('products', () => (tab !== 'goods' ? Promise.resolve({ items: [] })
-    : listProducts({ search: search.trim() || undefined, page, stockView: filter === 'all' ? undefined : filter }) as Promise<CloudPage>),
-  [search.trim(), filter, page, tab], onSignedOut, keptRows, localFirst);
+    : listProducts({ search: search.trim() || undefined, page, stockView: filter === 'all' ? undefined : filter, categoryId: category || undefined }) as Promise<CloudPage>),
+  [search.trim(), filter, page, tab, category], onSignedOut, keptRows, localFirst);
   const reply = list.online ? list.server.data : null;
   const shownServer = reply ? { total: reply.pagination?.total ?? reply.items?.length ?? 0, totalPages: reply.pagination?.totalPages ?? 1 } : null;
   const readError = list.server.error ? list.server.cause ?? list.server.error : null;
   const rows = list.items;
-  const ordered = rows ? gatherSizes(rows) : undefined;
+  const shownRows = rows ? gatherSizes(rows) : undefined;
+  const ordered = shownRows ? keepChosen(shownRows, chosen) : undefined;
+  const genderLabel = (v: string) => (GENDER_LABELS[v] ? translate(GENDER_LABELS[v]) : v);
   const localCount = plainFirst ? activeCount ?? 0 : matches?.length ?? 0;
   const totalPages = shownServer ? shownServer.totalPages : Math.max(1, Math.ceil(localCount / PAGE));
   const missingHsn = (ordered ?? []).filter((r) => !String(r.hsnCode ?? '').trim()).length;
   const total = search.trim() && value ? (value.productCount ?? 0) + (value.serviceCount ?? 0) : shownServer ? shownServer.total : null;
 
   const levelOf = (r: Item) => levels?.get(String(r.serverId ?? r.id)) ?? null;
-  const cols = keepsStock ? '2fr 0.9fr 0.7fr 0.85fr 0.9fr 0.95fr 0.85fr' : '2fr 0.9fr 0.7fr 0.9fr 0.85fr';
+  const cols = ['2fr 0.9fr 0.7fr', saltColumns ? '1.3fr 0.55fr 1fr' : '', keepsStock ? '0.85fr 0.9fr 0.95fr' : '0.9fr', '0.85fr'].filter(Boolean).join(' ');
   const setAnd = (fn: () => void) => { fn(); setPage(1); };
 
   return (
@@ -170,6 +186,24 @@ export function ItemList({ go, onSignedOut, title, business, serviceStart }: {
               <input value={search} onChange={(e) => setAnd(() => setSearch(e.target.value))} style={{ flex: 1, minWidth: 200 }}
                 placeholder={translate('Search by name, SKU or HSN…')} aria-label={translate('Search items')} />
             </div>
+            <div className="row" style={{ gap: 8, flexWrap: 'wrap', marginBottom: 10 }}>
+              <label className="field">
+                <span>{translate('Category')}</span>
+                <select value={category} onChange={(e) => setAnd(() => setCategory(e.target.value))}>
+                  <option value="">{translate('All categories')}</option>
+                  {(treeOf(categories) ?? []).map((n) => <option key={n.category.id} value={n.category.id}>{`${n.depth ? '— ' : ''}${n.category.name}`}</option>)}
+                </select>
+              </label>
+              {choices.map((k) => (
+                <label key={k} className="field">
+                  <span>{translate(TRADE_CHOICE_LABELS[k])}</span>
+                  <select value={chosen[k] ?? ''} onChange={(e) => setChosen((c) => ({ ...c, [k]: e.target.value }))}>
+                    <option value="">{translate('All')}</option>
+                    {choiceOptions(shownRows ?? [], k, k === 'gender' ? genderLabel : undefined).map((v) => <option key={v} value={v}>{k === 'gender' ? genderLabel(v) : v}</option>)}
+                  </select>
+                </label>
+              ))}
+            </div>
             {ordered === undefined ? <SkeletonRows count={6} /> : ordered.length === 0 ? (
               <div className="empty" style={{ textAlign: 'center', padding: 24 }}>
                 <div style={{ fontSize: 28 }}>▦</div>
@@ -180,6 +214,7 @@ export function ItemList({ go, onSignedOut, title, business, serviceStart }: {
               <div role="table" className="item-grid" style={{ fontSize: 13 }}>
                 <div role="row" className="muted" style={{ display: 'grid', gridTemplateColumns: cols, gap: 8, padding: '6px 4px', fontWeight: 600 }}>
                   <span role="columnheader">{translate('Item')}</span><span role="columnheader">{translate('HSN · GST')}</span><span role="columnheader">{translate('Unit')}</span>
+                  {saltColumns && <><span role="columnheader">{translate('Salt')}</span><span role="columnheader">{translate('Sch.')}</span><span role="columnheader">{translate('Maker')}</span></>}
                   {keepsStock && <span role="columnheader">{translate('In Stock')}</span>}
                   <span role="columnheader">{translate('Sale Price')}</span>
                   {keepsStock && <span role="columnheader">{translate('Stock Value')}</span>}
@@ -200,6 +235,13 @@ export function ItemList({ go, onSignedOut, title, business, serviceStart }: {
                         <div className="muted" style={{ fontSize: 11.5 }}>{r.isGstExempt ? translate('Exempt') : r.defaultGstRateBps != null ? translateWith('GST {0}', `${r.defaultGstRateBps / 100}%`) : <span style={{ color: 'var(--danger)' }}>{translate('No GST rate — set it on the item')}</span>}</div>
                       </span>
                       <span role="cell">{r.unit || '—'}</span>
+                      {saltColumns && (
+                        <>
+                          <span role="cell">{r.saltComposition || '—'}</span>
+                          <span role="cell" style={{ color: r.drugSchedule ? 'var(--danger)' : undefined }}>{r.drugSchedule || '—'}</span>
+                          <span role="cell">{String(r.tradeFields?.manufacturer ?? '') || r.brand || '—'}</span>
+                        </>
+                      )}
                       {keepsStock && <span role="cell">{lv ? `${lv.onHand} ${r.unit ?? ''}` : '—'}{pack && <div className="muted" style={{ fontSize: 11.5 }}>{pack}</div>}</span>}
                       <span role="cell">{r.sellingPricePaise != null ? formatMoney(r.sellingPricePaise) : '—'}</span>
                       {keepsStock && <span role="cell">{lv?.stockValuePaise != null ? formatMoney(lv.stockValuePaise) : '—'}</span>}

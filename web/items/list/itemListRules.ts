@@ -101,7 +101,18 @@ export function groupByHsn<T extends { item: { hsnCode?: string | null } }>(list
 const collator = new Intl.Collator(undefined, { sensitivity: 'base', numeric: true });
 
 /** The first n active rows in name order, picked in one pass so a big list opens without sorting it all. */
+const firstKept = new WeakMap<readonly unknown[], { length: number; n: number; top: unknown[] }>();
+
 export function firstByName<R extends { name?: string | null; isActive?: boolean | null }>(rows: readonly R[], n: number): R[] {
+  // The same kept list opened again gives the same first rows without another pass.
+  const hit = firstKept.get(rows);
+  if (hit && hit.length === rows.length && hit.n === n) return hit.top as R[];
+  const top = pickFirst(rows, n);
+  firstKept.set(rows, { length: rows.length, n, top });
+  return top;
+}
+
+function pickFirst<R extends { name?: string | null; isActive?: boolean | null }>(rows: readonly R[], n: number): R[] {
   const top: R[] = [];
   const cmp = (a: R, b: R) => collator.compare(String(a.name ?? ''), String(b.name ?? ''));
   for (const r of rows) {
@@ -113,4 +124,36 @@ export function firstByName<R extends { name?: string | null; isActive?: boolean
     if (top.length > n) top.pop();
   }
   return top;
+}
+
+// ---- trade selects and columns ----
+
+export type TradeChoice = 'brand' | 'season' | 'gender';
+export const TRADE_CHOICE_LABELS: Record<TradeChoice, string> = { brand: markText('Brand'), season: markText('Season'), gender: markText('Who it is for') };
+export const GENDER_LABELS: Record<string, string> = { Men: markText('Men'), Women: markText('Women'), Kids: markText('Kids'), Unisex: markText('Unisex') };
+
+type TradeRow = { brand?: string | null; season?: string | null; gender?: string | null; tradeFields?: Record<string, unknown> | null };
+export const choiceValue = (r: TradeRow, k: TradeChoice): string => {
+  const v = r[k] ?? r.tradeFields?.[k];
+  return typeof v === 'string' ? v.trim() : '';
+};
+
+/** The trade selects of a profile: garments ask brand, season and who it is for; others with brands only the brand. */
+export function tradeChoices(trade: string | null | undefined, profileItem: readonly string[]): TradeChoice[] {
+  if (!profileItem.includes('brand')) return [];
+  return trade === 'garments' ? ['brand', 'season', 'gender'] : ['brand'];
+}
+
+/** The distinct non-empty values of a choice among the rows shown, sorted (by label for who it is for). */
+export function choiceOptions(rows: readonly TradeRow[], k: TradeChoice, label: (v: string) => string = (v) => v): string[] {
+  const seen = new Set<string>();
+  for (const r of rows) { const v = choiceValue(r, k); if (v) seen.add(v); }
+  return [...seen].sort((a, b) => collator.compare(label(a), label(b)));
+}
+
+/** The rows with exactly the chosen value of every choice made. */
+export function keepChosen<R extends TradeRow>(rows: readonly R[], chosen: Partial<Record<TradeChoice, string>>): R[] {
+  const made = (Object.entries(chosen) as Array<[TradeChoice, string]>).filter(([, v]) => v);
+  if (made.length === 0) return [...rows];
+  return rows.filter((r) => made.every(([k, v]) => choiceValue(r, k) === v));
 }
