@@ -54,6 +54,7 @@ import { blankPayNow, type PayNow } from './save/payNow';
 import { InvoiceNumberCell, useInvoiceNumbering } from '../numberFormat/NumberCell';
 import { useTradeRules } from './offersAndMedicines';
 import { useInvoiceJewellery, withOrnamentParts } from './jewelLines';
+import { useGarmentLines } from './garmentLines';
 import { registrationRules, shopRules, ADD_GSTIN_LINK } from './shopRules';
 import { businessName } from '../../cloud/endpoints/businesses';
 import { PrintShareCard } from '../../print/share';
@@ -241,6 +242,7 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
   const jewel = useInvoiceJewellery({ on: trade?.trade === 'jewellery', shop, form, online, role, capBps: prefs.jewelStaffMakingDiscMaxBps,
     today: todayLocal(), issued: Boolean(correctionNo), loading, totalPaise: lastTotal.current, prefOn: trade?.context.prefOn,
     setRows: (fn) => setForm((f) => ({ ...f, rows: fn(f.rows) })) });
+  const garments = useGarmentLines(trade?.trade === 'garments', prefs.priceIncludesTaxDefault, (fn) => setForm((f) => ({ ...f, rows: fn(f.rows) })));
   const withPoints = <T extends object | null>(d: T): T => (d && rules.pointsRedeem > 0 ? { ...d, loyaltyPointsRedeem: rules.pointsRedeem } : d);
   const previewDraft = withOrnamentParts(withPoints(draftFromForm(rules.draftForm, ctx)), form.rows.filter(isFilled), jewel.parts);
   const previewBody = previewDraft && previewDraft.lines.length && !refused && !rowErrors ? (editId && correctionNo ? { ...previewDraft, editOfInvoiceId: editId } : previewDraft) : null;
@@ -518,7 +520,8 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
             taxInvoice={taxInvoice} pharmacy={pharmacy} lineFields={plan.line} canEditItems={hasBox(business as { myBoxes?: unknown } | null, 'catalog.write')} onSaveHsn={saveHsn}
             billDay={form.invoiceDate || todayLocal()} byAmountOn={Boolean(trade?.byAmountOn)}
             priceMemory={prefs.partyPriceMemoryEnabled} customer={form.customer} bills={(localBills ?? []) as unknown as Record<string, unknown>[]}
-            rowExtra={rules.rowExtra} ornaments={jewel.notes} lockedFields={jewel.locked} />
+            rowExtra={rules.rowExtra} ornaments={jewel.notes} lockedFields={jewel.locked} onPicked={garments.onPicked} />
+          {garments.sheet}
         </DocLinesCard>
         <ChargesCard form={form} onForm={patch} taxInvoice={taxInvoice} online={online} estimate={est} chargeLines={pv.preview?.chargeLines ?? null}
           lineRates={filled.map((_, i) => (online ? pv.preview?.rowLines[i]?.gstRateBps ?? null : est?.rates[i] ?? null))}

@@ -49,6 +49,8 @@ export interface LinesProps {
   ornaments?: ReadonlyMap<number, OrnamentNote>;
   /** Line fields this user may not change. */
   lockedFields?: readonly string[];
+  /** Told of each item picked on a row (a cloth shop opens its size and colour sheet). */
+  onPicked?: (key: number, product: Product) => void;
 }
 
 function useBatches(productId: string | null, wanted: boolean): StockBatch[] | undefined {
@@ -207,7 +209,7 @@ function stockNoteOf(preview: PreviewReply | null, productId: string | undefined
 }
 
 export function InvoiceLines({ rows, onRows, preview, inclusiveDefault, taxInvoice, pharmacy, lineFields, canEditItems, onSaveHsn, billDay, byAmountOn,
-  priceMemory = false, customer = null, bills = [], rowExtra, ornaments, lockedFields }: LinesProps) {
+  priceMemory = false, customer = null, bills = [], rowExtra, ornaments, lockedFields, onPicked }: LinesProps) {
   // The rupee text of each row's "Sell by amount" box; typing a quantity clears it.
   const [amounts, setAmounts] = useState<Record<number, string>>({});
   // The new-item side panel: the name it opens with and the row that asked (none from "+ New item").
@@ -256,6 +258,7 @@ export function InvoiceLines({ rows, onRows, preview, inclusiveDefault, taxInvoi
   const pick = (key: number, item: ItemPick) => {
     focusNext.current = { key, field: 'qty' };
     put(key, (r) => applyItem({ ...r, tradeFields: undefined }, item.product as ItemPick['product'] & { id: string }, inclusiveDefault));
+    onPicked?.(key, item.product as Product);
   };
   // A new item goes to the row that asked for it, else the first empty row, else a new row.
   const added = (row: Record<string, unknown>, askedBy: number | null) => {

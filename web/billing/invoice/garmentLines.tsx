@@ -1,0 +1,34 @@
+// A cloth shop's bill: picking an article that has sizes and colours on this computer opens the
+// size and colour sheet, and the sheet's lines take the article's row, one row per variant.
+import { useState, type ReactNode } from 'react';
+import { useLocalRows } from '../../shell/state/hooks';
+import { variantsOf } from '../../counter/priceCheck/priceCheck';
+import { VariantMatrix } from '../../trades/garments/VariantMatrix';
+import type { Product } from '../../items/product';
+import { applyItem, blankRow, isFilled, type InvoiceFormRow } from './form';
+
+/** The rows after the sheet: the asking row (else the first empty one, else the end) becomes one row per variant. */
+export function rowsWithVariants(rows: readonly InvoiceFormRow[], key: number, picked: readonly { product: Product & { id: string }; qty: string }[],
+  inclusiveDefault: boolean): InvoiceFormRow[] {
+  const made = picked.map((p) => ({ ...applyItem(blankRow(), p.product, inclusiveDefault), quantity: p.qty }));
+  const at = rows.findIndex((r) => r.key === key);
+  const i = at >= 0 ? at : rows.findIndex((r) => !isFilled(r));
+  const next = i >= 0 ? [...rows.slice(0, i), ...made, ...rows.slice(i + 1)] : [...rows, ...made];
+  return next.every(isFilled) ? [...next, blankRow()] : next;
+}
+
+export function useGarmentLines(on: boolean, inclusiveDefault: boolean, setRows: (fn: (rows: InvoiceFormRow[]) => InvoiceFormRow[]) => void):
+  { onPicked: (key: number, product: Product) => void; sheet: ReactNode } {
+  const local = useLocalRows('products') as Product[] | undefined;
+  const [open, setOpen] = useState<{ key: number; parent: Product; variants: (Product & { id: string })[] } | null>(null);
+  const onPicked = (key: number, product: Product) => {
+    if (!on || !local) return;
+    const variants = variantsOf(product, local) as (Product & { id: string })[];
+    if (variants.length) setOpen({ key, parent: product, variants });
+  };
+  const sheet = open ? (
+    <VariantMatrix parent={open.parent} variants={open.variants} onClose={() => setOpen(null)}
+      onDone={(picked) => { const key = open.key; setOpen(null); setRows((rows) => rowsWithVariants(rows, key, picked, inclusiveDefault)); }} />
+  ) : null;
+  return { onPicked, sheet };
+}
