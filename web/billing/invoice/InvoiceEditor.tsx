@@ -55,6 +55,7 @@ import { InvoiceNumberCell, useInvoiceNumbering } from '../numberFormat/NumberCe
 import { useTradeRules } from './offersAndMedicines';
 import { useInvoiceJewellery, withOrnamentParts } from './jewelLines';
 import { useGarmentLines } from './garmentLines';
+import { useSchoolKits } from './kitLines';
 import { registrationRules, shopRules, ADD_GSTIN_LINK } from './shopRules';
 import { businessName } from '../../cloud/endpoints/businesses';
 import { PrintShareCard } from '../../print/share';
@@ -243,6 +244,8 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
     today: todayLocal(), issued: Boolean(correctionNo), loading, totalPaise: lastTotal.current, prefOn: trade?.context.prefOn,
     setRows: (fn) => setForm((f) => ({ ...f, rows: fn(f.rows) })) });
   const garments = useGarmentLines(trade?.trade === 'garments', prefs.priceIncludesTaxDefault, (fn) => setForm((f) => ({ ...f, rows: fn(f.rows) })));
+  const kits = useSchoolKits(Boolean(trade?.context.profile.settings.includes('schoolKits')), shop, online,
+    { inclusiveDefault: prefs.priceIncludesTaxDefault, taxInvoice, billDay: form.invoiceDate }, form.rows, (rows) => setForm((f) => ({ ...f, rows })));
   const withPoints = <T extends object | null>(d: T): T => (d && rules.pointsRedeem > 0 ? { ...d, loyaltyPointsRedeem: rules.pointsRedeem } : d);
   const previewDraft = withOrnamentParts(withPoints(draftFromForm(rules.draftForm, ctx)), form.rows.filter(isFilled), jewel.parts);
   const previewBody = previewDraft && previewDraft.lines.length && !refused && !rowErrors ? (editId && correctionNo ? { ...previewDraft, editOfInvoiceId: editId } : previewDraft) : null;
@@ -522,6 +525,7 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
             priceMemory={prefs.partyPriceMemoryEnabled} customer={form.customer} bills={(localBills ?? []) as unknown as Record<string, unknown>[]}
             rowExtra={rules.rowExtra} ornaments={jewel.notes} lockedFields={jewel.locked} onPicked={garments.onPicked} />
           {garments.sheet}
+          {kits}
         </DocLinesCard>
         <ChargesCard form={form} onForm={patch} taxInvoice={taxInvoice} online={online} estimate={est} chargeLines={pv.preview?.chargeLines ?? null}
           lineRates={filled.map((_, i) => (online ? pv.preview?.rowLines[i]?.gstRateBps ?? null : est?.rates[i] ?? null))}
