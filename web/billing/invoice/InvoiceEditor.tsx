@@ -54,7 +54,7 @@ import { blankPayNow, type PayNow } from './save/payNow';
 import { InvoiceNumberCell, useInvoiceNumbering } from '../numberFormat/NumberCell';
 import { useTradeRules } from './offersAndMedicines';
 import { useInvoiceJewellery, withOrnamentParts } from './jewelLines';
-import { useGarmentLines } from './garmentLines';
+import { AlterationButton, useGarmentLines } from './garmentLines';
 import { useSchoolKits } from './kitLines';
 import { registrationRules, shopRules, ADD_GSTIN_LINK } from './shopRules';
 import { businessName } from '../../cloud/endpoints/businesses';
@@ -526,6 +526,7 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
             rowExtra={rules.rowExtra} ornaments={jewel.notes} lockedFields={jewel.locked} onPicked={garments.onPicked} />
           {garments.sheet}
           {kits}
+          {trade?.trade === 'garments' && <AlterationButton shop={shop} online={online} rows={form.rows} setRows={(rows) => setForm((f) => ({ ...f, rows }))} />}
         </DocLinesCard>
         <ChargesCard form={form} onForm={patch} taxInvoice={taxInvoice} online={online} estimate={est} chargeLines={pv.preview?.chargeLines ?? null}
           lineRates={filled.map((_, i) => (online ? pv.preview?.rowLines[i]?.gstRateBps ?? null : est?.rates[i] ?? null))}

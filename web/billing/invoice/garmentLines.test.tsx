@@ -1,12 +1,14 @@
-import { describe, expect, it, vi } from 'vitest';
-import { fireEvent, render, screen } from '@testing-library/react';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { VariantMatrix } from '../../trades/garments/VariantMatrix';
 import { blankRow, type InvoiceFormRow } from './form';
-import { rowsWithVariants } from './garmentLines';
+import { AlterationButton, rowsWithVariants } from './garmentLines';
 import type { Product } from '../../items/product';
 
 const item = (id: string, size: string, colour: string) =>
   ({ id, name: `Shirt ${size} ${colour}`, parentProductId: 'shirt', variantSize: size, variantColour: colour, sellingPricePaise: 49_900, unit: 'PCS' }) as Product & { id: string };
+afterEach(() => { cleanup(); localStorage.clear(); });
+
 const variants = [item('s-w', 'S', 'White'), item('m-w', 'M', 'White'), item('s-b', 'S', 'Black')];
 
 describe('the size and colour sheet on a bill', () => {
@@ -42,4 +44,32 @@ describe('the size and colour sheet on a bill', () => {
     const empty = blankRow();
     expect(rowsWithVariants([other, empty], -1, picked, false).map((r) => r.product?.id ?? null)).toEqual(['cap', 's-w', 'm-w', null]);
   });
+});
+
+describe('"+ Alteration" on the bill', () => {
+  const kept = (list: unknown[]) => localStorage.setItem('vq.services.shop-g', JSON.stringify(list));
+  const svc = (id: string, name: string) => ({ id, name, sku: null, sacCode: '998723', unit: null, sellingPricePaise: 15000, defaultGstRateBps: 1800, isGstExempt: false });
+
+  it('a shop with one kept alteration service puts it on the first empty row at once', () => {
+    kept([svc('alt', 'Alteration'), svc('dc', 'Dry cleaning')]);
+    const setRows = vi.fn();
+    const cap = { ...blankRow(), product: { id: 'cap', name: 'Cap' } as Product } as InvoiceFormRow;
+    render(<AlterationButton shop="shop-g" online rows={[cap, blankRow()]} setRows={setRows} />);
+    fireEvent.click(screen.getByRole('button', { name: '+ Alteration' }));
+    const rows = setRows.mock.calls[0][0] as InvoiceFormRow[];
+    expect(rows.map((r) => r.product?.id ?? r.service?.id ?? null)).toEqual(['cap', 'alt', null]);
+    expect(screen.queryByRole('dialog')).toBeNull();
+  }, 20_000);
+
+  it('with none, the dialog offers both suggestions, and offline says it needs the internet', () => {
+    kept([svc('dc', 'Dry cleaning')]);
+    render(<AlterationButton shop="shop-g" online={false} rows={[blankRow()]} setRows={() => undefined} />);
+    fireEvent.click(screen.getByRole('button', { name: '+ Alteration' }));
+    const dialog = screen.getByRole('dialog', { name: '+ Alteration' });
+    expect((screen.getByRole('button', { name: 'Stitching to measure (customer\'s cloth)' }) as HTMLButtonElement).disabled).toBe(true);
+    expect(screen.getByRole('button', { name: 'Alteration / repair of a garment' })).toBeTruthy();
+    expect(dialog.textContent).toContain('SAC 998822 · 5%');
+    expect(dialog.textContent).toContain('SAC 998723 · 18%');
+    expect(screen.getByText('Connect once to add an alteration service. Your bill stays as it is.')).toBeTruthy();
+  }, 20_000);
 });

@@ -1,4 +1,4 @@
-// Texts of the tag look-up on a jeweller's bill, the shop's GST registration on a bill the size and colour sheet and school kits.
+// Texts of the tag look-up on a jeweller's bill, the shop's GST registration on a bill the size and colour sheet, alterations and school kits.
 export default {
   hi: {
     'Looking up the tag…': 'टैग देखा जा रहा है…',
@@ -8,6 +8,12 @@ export default {
     '{0} has no GST registration (no GSTIN), so by law it issues a Bill of Supply and cannot charge GST.': '{0} का GST रजिस्ट्रेशन नहीं है (GSTIN नहीं है), इसलिए क़ानून के हिसाब से वह बिल ऑफ़ सप्लाई बनाता है और GST नहीं ले सकता।',
     'Registered for GST? Add your GSTIN': 'GST में रजिस्टर्ड हैं? अपना GSTIN जोड़िए',
     'Your shop': 'आपकी दुकान',
+    '+ Alteration': '+ ऑल्टरेशन',
+    'Could not add the service.': 'सेवा नहीं जोड़ पाए।',
+    'Your services': 'आपकी सेवाएँ',
+    'Add one of these (suggested)': 'इनमें से एक जोड़िए (सुझाव)',
+    'The SAC and the rate are only suggestions - your CA should confirm them. It is saved as a service of your shop and the question goes to your CA.': 'SAC और दर सिर्फ़ सुझाव हैं - इन्हें आपके CA पक्का करें। यह आपकी दुकान की सेवा के रूप में सेव होगी और सवाल आपके CA के पास जाएगा।',
+    'Connect once to add an alteration service. Your bill stays as it is.': 'ऑल्टरेशन सेवा जोड़ने के लिए एक बार इंटरनेट से जुड़िए। आपका बिल जैसा है वैसा रहेगा।',
     'Some books have no price or GST rate, so the kit price could not be shared over them. Set those first.': 'कुछ किताबों का दाम या GST दर नहीं है, इसलिए किट का दाम उन पर बाँटा नहीं जा सका। पहले वे भरिए।',
     'Kit price {0}: the books are billed at their own prices, less {1} spread over them.': 'किट का दाम {0}: किताबें अपने दाम पर लगीं, और {1} की छूट उन पर बाँट दी गई।',
     'The books come to {0}, not more than the kit price {1}: no discount given.': 'किताबें {0} की हैं, किट के दाम {1} से ज़्यादा नहीं: कोई छूट नहीं दी गई।',
@@ -50,6 +56,12 @@ export default {
     '{0} has no GST registration (no GSTIN), so by law it issues a Bill of Supply and cannot charge GST.': '{0}નું GST રજિસ્ટ્રેશન નથી (GSTIN નથી), એટલે કાયદા મુજબ તે બિલ ઑફ સપ્લાય બનાવે છે અને GST લઈ શકતો નથી.',
     'Registered for GST? Add your GSTIN': 'GSTમાં રજિસ્ટર્ડ છો? તમારો GSTIN ઉમેરો',
     'Your shop': 'તમારી દુકાન',
+    '+ Alteration': '+ ઑલ્ટરેશન',
+    'Could not add the service.': 'સેવા ઉમેરી શકાઈ નહીં.',
+    'Your services': 'તમારી સેવાઓ',
+    'Add one of these (suggested)': 'આમાંથી એક ઉમેરો (સૂચન)',
+    'The SAC and the rate are only suggestions - your CA should confirm them. It is saved as a service of your shop and the question goes to your CA.': 'SAC અને દર ફક્ત સૂચન છે - તમારા CA તેને પાકું કરે. તે તમારી દુકાનની સેવા તરીકે સેવ થશે અને પ્રશ્ન તમારા CA પાસે જશે.',
+    'Connect once to add an alteration service. Your bill stays as it is.': 'ઑલ્ટરેશન સેવા ઉમેરવા એક વાર ઇન્ટરનેટથી જોડાઓ. તમારું બિલ જેવું છે તેવું રહેશે.',
     'Some books have no price or GST rate, so the kit price could not be shared over them. Set those first.': 'કેટલાંક પુસ્તકોનો ભાવ કે GST દર નથી, એટલે કિટનો ભાવ તેમાં વહેંચી શકાયો નહીં. પહેલાં તે ભરો.',
     'Kit price {0}: the books are billed at their own prices, less {1} spread over them.': 'કિટનો ભાવ {0}: પુસ્તકો પોતાના ભાવે લાગ્યાં, અને {1}ની છૂટ તેમાં વહેંચી દીધી.',
     'The books come to {0}, not more than the kit price {1}: no discount given.': 'પુસ્તકો {0}નાં થાય છે, કિટના ભાવ {1}થી વધુ નહીં: કોઈ છૂટ આપી નથી.',
