@@ -15,16 +15,11 @@ after(async () => { await stand?.stop(); });
 
 test('an article picked on the bill opens its size and colour sheet, and the filled boxes become one line per variant', { timeout: 180000 }, async () => {
   const email = 'farhan@libas-fashion.example';
-  const owner = await openCounterAndEditor();
-  async function openCounterAndEditor() {
-    const page = await stand.browser.context.newPage();
-    await page.setViewportSize({ width: 1440, height: 900 });
-    const o = await openCounter(page, { cloud: stand.cloud, url: stand.web.url, email, pin: PIN, staff: 'Farhan', ready: /^Create Invoice$/ });
-    await page.getByRole('navigation', { name: 'Counter' }).getByRole('button', { name: 'Create Invoice' }).click();
-    await page.getByRole('heading', { name: 'Create Invoice' }).waitFor({ timeout: 15000 });
-    return { ...o, page };
-  }
-  const { page } = owner;
+  const page = await stand.browser.context.newPage();
+  await page.setViewportSize({ width: 1440, height: 900 });
+  const owner = await openCounter(page, { cloud: stand.cloud, url: stand.web.url, email, pin: PIN, staff: 'Farhan', ready: /^Create Invoice$/ });
+  await page.getByRole('navigation', { name: 'Counter' }).getByRole('button', { name: 'Create Invoice' }).click();
+  await page.getByRole('heading', { name: 'Create Invoice' }).waitFor({ timeout: 15000 });
   const party = page.getByRole('combobox', { name: 'Search customers' });
   await party.fill('Noor Boutique');
   await page.getByRole('option', { name: /Noor Boutique/ }).waitFor();
