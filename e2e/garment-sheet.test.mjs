@@ -15,6 +15,10 @@ after(async () => { await stand?.stop(); });
 
 test('an article picked on the bill opens its size and colour sheet, and the filled boxes become one line per variant', { timeout: 180000 }, async () => {
   const email = 'farhan@libas-fashion.example';
+  // The article is put on sale itself, so the item search offers it beside its variants.
+  const t = (await stand.cloud.login(email)).accessToken;
+  const onSale = await stand.cloud.request('PATCH', '/products/pr_lb_tee', { notForSale: false }, t);
+  assert.equal(onSale.status, 200, JSON.stringify(onSale.body));
   const page = await stand.browser.context.newPage();
   await page.setViewportSize({ width: 1440, height: 900 });
   const owner = await openCounter(page, { cloud: stand.cloud, url: stand.web.url, email, pin: PIN, staff: 'Farhan', ready: /^Create Invoice$/ });
