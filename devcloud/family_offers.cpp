@@ -108,6 +108,46 @@ std::vector<std::string> saltsOf(const std::string& text) {
 
 bool blank(const json& d, const char* k) { return trimmed(d.value(k, json()).is_string() ? d[k].get<std::string>() : "").empty(); }
 
+
+// A school kit as sent: a name, an optional class and kit price, and 1 to 200 lines of the shop's items.
+json kitFrom(Ctx& c, const std::string& id) {
+  auto name = trimmed(needString(c.body, "name", 120));
+  if (name.empty()) throw ApiFail{400, "name is required", "FIELD_REQUIRED", {{"field", "name"}}};
+  json kit = {{"id", id}, {"name", name}, {"classLabel", nullptr}, {"kitPricePaise", nullptr}};
+  if (auto cls = optString(c.body, "classLabel", 40)) kit["classLabel"] = trimmed(*cls);
+  if (c.body.contains("kitPricePaise") && !c.body["kitPricePaise"].is_null()) {
+    auto price = needInt(c.body, "kitPricePaise");
+    if (price < 0) throw ApiFail{400, "kitPricePaise cannot be negative", "FIELD_VALUE", {{"field", "kitPricePaise"}}};
+    kit["kitPricePaise"] = price;
+  }
+  if (!c.body.contains("lines") || !c.body["lines"].is_array() || c.body["lines"].empty() || c.body["lines"].size() > 200)
+    throw ApiFail{400, "lines must hold 1 to 200 lines", "FIELD_VALUE", {{"field", "lines"}}};
+  static const std::regex qty(R"(^\d{1,6}(\.\d{1,3})?$)");
+  json lines = json::array();
+  for (auto& l : c.body["lines"]) {
+    if (!l.is_object()) throw ApiFail{400, "Each line must be an object", "FIELD_TYPE", {{"field", "lines"}}};
+    auto productId = needString(l, "productId", 100);
+    auto q = needString(l, "quantity", 12);
+    if (!std::regex_match(q, qty) || std::stod(q) <= 0) throw ApiFail{400, "Each quantity must be above zero", "FIELD_VALUE", {{"field", "quantity"}}};
+    if (!c.app.shopDocRef("products", c.shopId, productId)) throw ApiFail{400, "An item of the kit is not in this shop", "FIELD_VALUE", {{"field", "productId"}}};
+    lines.push_back({{"productId", productId}, {"quantity", q}});
+  }
+  kit["lines"] = lines;
+  return kit;
+}
+
+// A kit as read: each line with its item's name and whether it can be sold now.
+json kitOut(App& app, const std::string& shop, const json& k) {
+  json out = k;
+  for (auto& l : out["lines"]) {
+    auto p = app.shopDocRef("products", shop, l.value("productId", ""));
+    bool live = p && !p->value("deletedAt", json()).is_string() && p->value("isActive", true) != false;
+    l["name"] = p ? p->value("name", json()) : json();
+    l["available"] = live;
+  }
+  return out;
+}
+
 }  // namespace
 
 BillOffers billOffers(Ctx& c, const json& d, const std::string& contactId, int64_t base, bool strict) {
@@ -306,6 +346,28 @@ void registerOffers(App& app) {
       if (inv.value("doctorName", json()).is_string()) add(inv["doctorName"], inv.value("doctorRegNo", json()), "bills");
     return json{{"items", items}};
   }, {true, "billing.read"});
+  app.route("GET", "/stationery/kits", [](Ctx& c) {
+    json items = json::array();
+    for (auto& k : c.app.listDocs("schoolKits", c.shopId)) items.push_back(kitOut(c.app, c.shopId, k));
+    return json{{"items", items}};
+  }, {true, "billing.read"});
+  app.route("POST", "/stationery/kits", [](Ctx& c) {
+    auto kit = kitFrom(c, newId("kit_"));
+    c.app.putDoc("schoolKits", c.shopId, kit);
+    c.status = 201;
+    return kitOut(c.app, c.shopId, kit);
+  }, {true, "catalog.write"});
+  app.route("PUT", "/stationery/kits/{id}", [](Ctx& c) {
+    if (!c.app.getShopDoc("schoolKits", c.shopId, c.params[0])) throw ApiFail{404, "That school kit is not there", "NOT_FOUND"};
+    auto kit = kitFrom(c, c.params[0]);
+    c.app.putDoc("schoolKits", c.shopId, kit);
+    return kitOut(c.app, c.shopId, kit);
+  }, {true, "catalog.write"});
+  app.route("DELETE", "/stationery/kits/{id}", [](Ctx& c) {
+    if (!c.app.getShopDoc("schoolKits", c.shopId, c.params[0])) throw ApiFail{404, "That school kit is not there", "NOT_FOUND"};
+    c.app.deleteDoc("schoolKits", c.shopId, c.params[0]);
+    return json(nullptr);
+  }, {true, "catalog.write"});
 }
 
 }  // namespace dc

@@ -2142,3 +2142,37 @@ TEST_F(Devcloud, RemindersAreQueuedAndNeverSent) {
   EXPECT_EQ(sent["sent"], 0);
 }
 
+TEST_F(Devcloud, SchoolKitsAreKeptWithTheirItemsAndOnlyCatalogueWritersChangeThem) {
+  json kit = {{"name", "Class 5 - CBSE"}, {"classLabel", "5"}, {"kitPricePaise", 15000},
+              {"lines", {{{"productId", "pr_tea"}, {"quantity", "1"}}, {{"productId", "pr_sugar"}, {"quantity", "2.5"}}}}};
+  EXPECT_EQ(cloud->post("/stationery/kits", kit, staff).status, 403);
+  auto made = cloud->post("/stationery/kits", kit, owner);
+  ASSERT_EQ(made.status, 201) << made.raw;
+  std::string id = made.data()["id"];
+  auto list = cloud->call("GET", "/stationery/kits", "", staff).data()["items"];
+  ASSERT_EQ(list.size(), 1u) << list.dump();
+  EXPECT_EQ(list[0]["kitPricePaise"], 15000);
+  EXPECT_EQ(list[0]["lines"][0]["name"], "Assam tea 250 g");
+  EXPECT_EQ(list[0]["lines"][0]["available"], true);
+  EXPECT_EQ(list[0]["lines"][1]["quantity"], "2.5");
+
+  struct Bad { json body; const char* code; };
+  const Bad bad[] = {
+      {{{"name", " "}, {"lines", {{{"productId", "pr_tea"}, {"quantity", "1"}}}}}, "FIELD_REQUIRED"},
+      {{{"name", "K"}, {"lines", json::array()}}, "FIELD_VALUE"},
+      {{{"name", "K"}, {"lines", {{{"productId", "pr_tea"}, {"quantity", "0"}}}}}, "FIELD_VALUE"},
+      {{{"name", "K"}, {"lines", {{{"productId", "pr_tea"}, {"quantity", "1.2345"}}}}}, "FIELD_VALUE"},
+      {{{"name", "K"}, {"lines", {{{"productId", "pr_sai_poha"}, {"quantity", "1"}}}}}, "FIELD_VALUE"},
+      {{{"name", "K"}, {"kitPricePaise", -1}, {"lines", {{{"productId", "pr_tea"}, {"quantity", "1"}}}}}, "FIELD_VALUE"},
+  };
+  for (auto& b : bad) EXPECT_EQ(cloud->post("/stationery/kits", b.body, owner).code(), b.code) << b.body.dump();
+
+  kit["kitPricePaise"] = nullptr;
+  auto changed = cloud->call("PUT", "/stationery/kits/" + id, dumpJson(kit), owner);
+  ASSERT_EQ(changed.status, 200) << changed.raw;
+  EXPECT_TRUE(changed.data()["kitPricePaise"].is_null());
+  EXPECT_EQ(cloud->call("PUT", "/stationery/kits/kit_unknown", dumpJson(kit), owner).status, 404);
+  EXPECT_EQ(cloud->call("DELETE", "/stationery/kits/" + id, "", staff).status, 403);
+  EXPECT_EQ(cloud->call("DELETE", "/stationery/kits/" + id, "", owner).status, 200);
+  EXPECT_TRUE(cloud->call("GET", "/stationery/kits", "", owner).data()["items"].empty());
+}

@@ -20,6 +20,8 @@ export type SetCart = (fn: (c: CounterCart) => CounterCart) => void;
 type Guard = (action: string, run: () => void, check?: boolean) => void;
 
 export interface CartPanelProps {
+  /** A note on the whole bill, shown above its sums. */
+  billNote?: string | null;
   cart: CounterCart;
   setCart: SetCart;
   ctx: CounterPriceContext;
@@ -237,6 +239,7 @@ export function CartPanel(p: CartPanelProps) {
           </div>
         )}
         {!problem && tradeProblem && <div className="pos-notice" role="alert" data-testid="trade-problem">{tradeProblem.text}</div>}
+        {p.billNote && <div className="muted" role="status" data-testid="bill-note">{p.billNote}</div>}
         <div className="pos-sums">
           <div className="pos-row"><span>{translate('Subtotal')}</span><span data-testid="subtotal">{priced ? formatMoney(priced.bill.subtotalPaise) : '—'}</span></div>
           <div className="pos-row"><span>{translate('GST')}</span><span data-testid="gst">{priced ? formatMoney(priced.bill.taxPaise + priced.bill.cessPaise) : '—'}</span></div>

@@ -7,6 +7,8 @@ import { useLocalRows, useOnline } from '../shell/state/hooks';
 import { billingPrefs, roundOffOn } from '../billing/settings';
 import { currentRole } from '../cloud/session';
 import { useCounterJewellery } from './jewelCart';
+import { useCounterMrpDiscount } from './mrpCart';
+import { MRP_DISCOUNT_TEXT } from '../trades/pharmacy/medicineRules';
 import { matchCodeOrName, matchName, matchScaleCode, readScaleLayout, type ScaleHit } from '../items/codes';
 import { scanBeep } from '../items/beep';
 import { istDay } from '../shell/format';
@@ -251,6 +253,7 @@ export function SaleScreen(props: SaleScreenProps) {
     business, gstBusiness: business, customer: customerRow ? customerOf(customerRow) : null, roundOff: roundOffOn(shop), online, day,
   }), [business, customerRow, shop, online, day]);
   const tilePrice = useCounterJewellery(trade === 'jewellery', shop, online, currentRole(), billingPrefs(shop).jewelStaffMakingDiscMaxBps, cart, setCart);
+  const mrpPct = useCounterMrpDiscount(trade === 'pharmacy', customerRow as { tradeFields?: unknown } | null, cart, setCart);
   const priced = useMemo(() => (cart.lines.length ? priceCart(cart.lines, ctx, cart.discount) : null), [cart, ctx]);
 
   useEffect(() => {
@@ -515,7 +518,7 @@ export function SaleScreen(props: SaleScreenProps) {
           )}
         </div>
         <CartPanel cart={cart} setCart={setCart} ctx={ctx} priced={priced} rules={rules} trade={trade} guard={guard}
-          customerName={chosenName(customerRow)}
+          customerName={chosenName(customerRow)} billNote={mrpPct > 0 ? translateWith(MRP_DISCOUNT_TEXT, mrpPct) : null}
           onPickCustomer={() => setDialog({ kind: 'customer' })} onAddCustomer={props.onAddCustomer}
           onPay={openPay} items={lists.all}
           heldCount={held ? heldCount(heldHere, held.phone) : 0}

@@ -25,6 +25,7 @@ export interface CartItem {
   tracksSerials?: true;
   drugSchedule?: Product['drugSchedule'];
   saltComposition?: string;
+  mrpPaise?: number;
   serverId?: string;
   tradeFields?: Record<string, unknown>;
 }
@@ -77,6 +78,7 @@ export function cartItemOf(p: Product): CartItem {
   if (p.tracksSerials) c.tracksSerials = true;
   if (p.drugSchedule) c.drugSchedule = p.drugSchedule;
   if (p.saltComposition) c.saltComposition = p.saltComposition;
+  if (typeof p.mrpPaise === 'number' && p.mrpPaise > 0) c.mrpPaise = p.mrpPaise;
   if (p.serverId) c.serverId = p.serverId;
   if (p.tradeFields) c.tradeFields = p.tradeFields;
   return c;

@@ -12,13 +12,15 @@ export interface TradeFieldsSlotProps {
   /** Keys a refusal named, drawn in the danger colour. */
   errors?: readonly string[];
   layout?: 'chips' | 'line';
+  /** Keys this user may not change (a line only). */
+  locked?: readonly string[];
 }
 
-export function TradeFieldsSlot({ idPrefix, fields, values, onChange, errors = [], layout = 'line' }: TradeFieldsSlotProps) {
+export function TradeFieldsSlot({ idPrefix, fields, values, onChange, errors = [], layout = 'line', locked }: TradeFieldsSlotProps) {
   if (!fields.length) return null;
   const change = (next: Record<string, unknown> | null) => onChange(next ?? undefined);
   if (layout === 'line') {
-    return <div className="trade-slot"><LineTradeFields fields={fields} value={values} onChange={change} bad={errors} idPrefix={idPrefix} /></div>;
+    return <div className="trade-slot"><LineTradeFields fields={fields} value={values} onChange={change} bad={errors} idPrefix={idPrefix} locked={locked} /></div>;
   }
   return (
     <div className="trade-slot tf-chip-row">

@@ -54,7 +54,10 @@ import { blankPayNow, type PayNow } from './save/payNow';
 import { InvoiceNumberCell, useInvoiceNumbering } from '../numberFormat/NumberCell';
 import { useTradeRules } from './offersAndMedicines';
 import { useInvoiceJewellery, withOrnamentParts } from './jewelLines';
-import { shopRules } from './shopRules';
+import { AlterationButton, useGarmentLines } from './garmentLines';
+import { useSchoolKits } from './kitLines';
+import { registrationRules, shopRules, ADD_GSTIN_LINK } from './shopRules';
+import { businessName } from '../../cloud/endpoints/businesses';
 import { PrintShareCard } from '../../print/share';
 
 export interface InvoiceEditorProps {
@@ -238,8 +241,11 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
     shopTcs: business as { tcsRateBps?: number | null; tcsSection?: string | null } | null };
   const est = estimateBill(form, estCtx);
   const jewel = useInvoiceJewellery({ on: trade?.trade === 'jewellery', shop, form, online, role, capBps: prefs.jewelStaffMakingDiscMaxBps,
-    today: todayLocal(), issued: Boolean(correctionNo), loading, totalPaise: lastTotal.current,
+    today: todayLocal(), issued: Boolean(correctionNo), loading, totalPaise: lastTotal.current, prefOn: trade?.context.prefOn,
     setRows: (fn) => setForm((f) => ({ ...f, rows: fn(f.rows) })) });
+  const garments = useGarmentLines(trade?.trade === 'garments', prefs.priceIncludesTaxDefault, (fn) => setForm((f) => ({ ...f, rows: fn(f.rows) })));
+  const kits = useSchoolKits(Boolean(trade?.context.profile.settings.includes('schoolKits')), shop, online,
+    { inclusiveDefault: prefs.priceIncludesTaxDefault, taxInvoice, billDay: form.invoiceDate }, form.rows, (rows) => setForm((f) => ({ ...f, rows })));
   const withPoints = <T extends object | null>(d: T): T => (d && rules.pointsRedeem > 0 ? { ...d, loyaltyPointsRedeem: rules.pointsRedeem } : d);
   const previewDraft = withOrnamentParts(withPoints(draftFromForm(rules.draftForm, ctx)), form.rows.filter(isFilled), jewel.parts);
   const previewBody = previewDraft && previewDraft.lines.length && !refused && !rowErrors ? (editId && correctionNo ? { ...previewDraft, editOfInvoiceId: editId } : previewDraft) : null;
@@ -276,6 +282,10 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
   if (!filled.length) blockers.push(translate('Add at least one item.'));
   if (rowErrors) blockers.push(translate('Fix the lines marked in red.'));
   if (dateNote.block && dateNote.note) blockers.push(dateNote.note);
+  const biz = business as Record<string, unknown> | null;
+  const registration = registrationRules({ reason: billOfSupplyReason(business as never, billDay), isNew, shopState,
+    placeOfSupply: form.exportInfo ? '96' : form.placeOfSupply || partyState, goodsLines: filled.filter((r) => r.product).length,
+    businessName: biz ? businessName(biz as never) : null, lapsedOn: biz?.compositionLapsedOn as string | undefined, billDay, date: dateText });
   if (creditBlocked && !creditLifted) blockers.push(translate('This bill takes the party past its credit limit'));
   // "Paid now" amounts are held by the save buttons themselves.
   const canSave = !openFail && !refused && draft !== null && saveGateOpen(form, est, {
@@ -498,7 +508,14 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
               estimate={est} role={role ?? null} onSlabAck={(k) => set('slabAck', k)} />
             {jewel.oldGoldNote && <div className="notice" role="status" data-testid="old-gold-note">{jewel.oldGoldNote}</div>}
             {jewel.panAlert && <div className="error" role="alert">{jewel.panAlert}</div>}
+            {jewel.kyc && <div className={jewel.kyc.ok ? 'notice' : 'error'} role="status" data-testid="kyc-note">{jewel.kyc.text}</div>}
             {shopRule.notes.map((n) => <div key={n} className="notice" role="status">{n}</div>)}
+            {registration.notes.length > 0 && (
+              <div className="notice" role="status" data-testid="registration-note">
+                {registration.notes.map((n) => <div key={n}>{n}</div>)}
+                {registration.gstinLink && <button type="button" className="btn link" onClick={() => go({ name: 'businessProfile' })}>{translate(ADD_GSTIN_LINK)}</button>}
+              </div>
+            )}
           </>
       )}>
         <DocLinesCard title={translate('Items')} caption={linesCaption(filled.length)}>
@@ -506,7 +523,10 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
             taxInvoice={taxInvoice} pharmacy={pharmacy} lineFields={plan.line} canEditItems={hasBox(business as { myBoxes?: unknown } | null, 'catalog.write')} onSaveHsn={saveHsn}
             billDay={form.invoiceDate || todayLocal()} byAmountOn={Boolean(trade?.byAmountOn)}
             priceMemory={prefs.partyPriceMemoryEnabled} customer={form.customer} bills={(localBills ?? []) as unknown as Record<string, unknown>[]}
-            rowExtra={rules.rowExtra} ornaments={jewel.notes} />
+            rowExtra={rules.rowExtra} ornaments={jewel.notes} lockedFields={jewel.locked} onPicked={garments.onPicked} />
+          {garments.sheet}
+          {kits}
+          {trade?.trade === 'garments' && <AlterationButton shop={shop} online={online} rows={form.rows} setRows={(rows) => setForm((f) => ({ ...f, rows }))} />}
         </DocLinesCard>
         <ChargesCard form={form} onForm={patch} taxInvoice={taxInvoice} online={online} estimate={est} chargeLines={pv.preview?.chargeLines ?? null}
           lineRates={filled.map((_, i) => (online ? pv.preview?.rowLines[i]?.gstRateBps ?? null : est?.rates[i] ?? null))}

@@ -47,6 +47,10 @@ export interface LinesProps {
   rowExtra?: (row: InvoiceFormRow, change: (patch: Partial<InvoiceFormRow>) => void, short: boolean) => ReactNode;
   /** Ornament lines, priced from the rate board: their price box is blank and read-only, their note under the line. */
   ornaments?: ReadonlyMap<number, OrnamentNote>;
+  /** Line fields this user may not change. */
+  lockedFields?: readonly string[];
+  /** Told of each item picked on a row (a cloth shop opens its size and colour sheet). */
+  onPicked?: (key: number, product: Product) => void;
 }
 
 function useBatches(productId: string | null, wanted: boolean): StockBatch[] | undefined {
@@ -103,10 +107,10 @@ function ByAmountBox({ row, text, onText, change, billDay, taxInvoice, inclusive
   );
 }
 
-function RowDetail({ row, change, previewLine, stockNote, pharmacy, lineFields, inclusiveDefault, byAmount, last, extra, ornament }: {
+function RowDetail({ row, change, previewLine, stockNote, pharmacy, lineFields, inclusiveDefault, byAmount, last, extra, ornament, locked }: {
   row: InvoiceFormRow; change: (patch: Partial<InvoiceFormRow>) => void; previewLine: PreviewReply['rowLines'][number] | undefined;
   stockNote: { text: string; tone: string } | null; pharmacy: boolean; lineFields: readonly TradeFieldDef[]; inclusiveDefault: boolean;
-  byAmount: ReactNode; last: LastPrice[] | undefined; extra?: ReactNode; ornament?: OrnamentNote;
+  byAmount: ReactNode; last: LastPrice[] | undefined; extra?: ReactNode; ornament?: OrnamentNote; locked?: readonly string[];
 }) {
   const [lastOpen, setLastOpen] = useState(false);
   const online = useOnline();
@@ -127,6 +131,7 @@ function RowDetail({ row, change, previewLine, stockNote, pharmacy, lineFields, 
     && previewLine.unitPricePaise < Math.round((p.minSellingPricePaise * factor) / 1000);
   return (
     <div className="g-detail">
+      {ornament?.tag && <div className={ornament.tag.warn ? 'g-warn' : 'muted'} data-testid="tag-note" role={ornament.tag.warn ? 'alert' : 'status'}>{ornament.tag.text}</div>}
       {ornament && <div className={ornament.warn ? 'g-warn' : 'muted'} data-testid="ornament-note" role={ornament.warn ? 'alert' : undefined}>{ornament.note}</div>}
       {!ornament && (
         <label className="row" style={{ gap: 6 }}>
@@ -187,7 +192,7 @@ function RowDetail({ row, change, previewLine, stockNote, pharmacy, lineFields, 
         : <button type="button" className="btn link" onClick={() => setDescOpen(true)}>{translate('+ Add description')}</button>}
       {lineFields.length > 0 && (
         <div style={{ flex: '1 1 100%' }}>
-          <TradeFieldsSlot idPrefix={`ln-${row.key}`} fields={lineFields} values={row.tradeFields} onChange={(v) => change({ tradeFields: v })} />
+          <TradeFieldsSlot idPrefix={`ln-${row.key}`} fields={lineFields} values={row.tradeFields} onChange={(v) => change({ tradeFields: v })} locked={locked} />
         </div>
       )}
     </div>
@@ -204,7 +209,7 @@ function stockNoteOf(preview: PreviewReply | null, productId: string | undefined
 }
 
 export function InvoiceLines({ rows, onRows, preview, inclusiveDefault, taxInvoice, pharmacy, lineFields, canEditItems, onSaveHsn, billDay, byAmountOn,
-  priceMemory = false, customer = null, bills = [], rowExtra, ornaments }: LinesProps) {
+  priceMemory = false, customer = null, bills = [], rowExtra, ornaments, lockedFields, onPicked }: LinesProps) {
   // The rupee text of each row's "Sell by amount" box; typing a quantity clears it.
   const [amounts, setAmounts] = useState<Record<number, string>>({});
   // The new-item side panel: the name it opens with and the row that asked (none from "+ New item").
@@ -253,6 +258,7 @@ export function InvoiceLines({ rows, onRows, preview, inclusiveDefault, taxInvoi
   const pick = (key: number, item: ItemPick) => {
     focusNext.current = { key, field: 'qty' };
     put(key, (r) => applyItem({ ...r, tradeFields: undefined }, item.product as ItemPick['product'] & { id: string }, inclusiveDefault));
+    onPicked?.(key, item.product as Product);
   };
   // A new item goes to the row that asked for it, else the first empty row, else a new row.
   const added = (row: Record<string, unknown>, askedBy: number | null) => {
@@ -338,7 +344,7 @@ export function InvoiceLines({ rows, onRows, preview, inclusiveDefault, taxInvoi
               <tr key={`${r.key}-d`} className="detail">
                 <td colSpan={taxInvoice ? 9 : 8}>
                   <RowDetail row={r} change={change} previewLine={pl} stockNote={stockNoteOf(preview, r.product?.id)} pharmacy={pharmacy}
-                    lineFields={r.service ? [] : lineFields} inclusiveDefault={inclusiveDefault} last={last[lastKey(r)]} ornament={ornament}
+                    lineFields={r.service ? [] : lineFields} inclusiveDefault={inclusiveDefault} last={last[lastKey(r)]} ornament={ornament} locked={lockedFields}
                     extra={rowExtra?.(r, change, stockNoteOf(preview, r.product?.id) !== null)}
                     byAmount={byAmountOn && offersByAmount(r, Boolean(ornament)) ? <ByAmountBox row={r} text={amounts[r.key] ?? ''} onText={(t) => setAmounts((m) => ({ ...m, [r.key]: t }))}
                       change={change} billDay={billDay} taxInvoice={taxInvoice} inclusiveDefault={inclusiveDefault} /> : null} />

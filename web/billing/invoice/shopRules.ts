@@ -2,6 +2,7 @@
 // the cloud decides at issue), liquor only in bar mode, no tobacco or pan masala, and the note on
 // subsidised fertiliser.
 import { markText, translate, translateWith } from '../../i18n/translate';
+import { compositionLapsedNotice } from '../warnings';
 
 export interface ShopRuleLine { name: string; hsn?: string | null; isLiquor?: boolean }
 export interface ShopRuleBusiness { industryType?: unknown; fssaiNo?: unknown; barMode?: unknown; ruleOverrides?: unknown }
@@ -38,4 +39,50 @@ export function shopRules(business: ShopRuleBusiness | null | undefined, lines: 
   if (tobacco) blocks.push(tobacco);
   if (lines.some((l) => isSubsidisedFertiliser(l.hsn))) notes.push(translate(FERTILISER_NOTE));
   return { blocks, notes, liquor, fssai, tobacco };
+}
+
+export const NO_GST_TEXT = markText('No GST on this bill.');
+export const COMPOSITION_DEALER_TEXT = markText('{0} is a composition dealer, so by law it issues a Bill of Supply and cannot charge GST.');
+export const NO_GSTIN_TEXT = markText('{0} has no GST registration (no GSTIN), so by law it issues a Bill of Supply and cannot charge GST.');
+export const ADD_GSTIN_LINK = markText('Registered for GST? Add your GSTIN');
+
+export interface RegistrationInput {
+  /** Why the shop issues a bill of supply on the bill day; null for a tax invoice. */
+  reason: 'composition' | 'unregistered' | null;
+  isNew: boolean;
+  shopState: string | null | undefined;
+  /** The bill's place of supply ("96" for an export), when known. */
+  placeOfSupply: string | null | undefined;
+  goodsLines: number;
+  businessName: string | null | undefined;
+  lapsedOn: string | null | undefined;
+  billDay: string;
+  date: (d: string) => string;
+}
+
+export interface RegistrationRules {
+  notes: string[];
+  /** Whether the notes offer the way to the business profile to add a GSTIN. */
+  gstinLink: boolean;
+}
+
+/** What the shop's GST registration means for this bill: the registration notice, the lapse notice and the no-GST lines. */
+export function registrationRules(i: RegistrationInput): RegistrationRules {
+  const state = String(i.shopState ?? '').trim();
+  const place = String(i.placeOfSupply ?? '').trim();
+  const otherState = Boolean(state && place && state !== place);
+  const notes: string[] = [];
+  let gstinLink = false;
+  if (i.isNew && i.reason === 'unregistered' && otherState && i.goodsLines > 0) {
+    notes.push(translate('Goods sold to another state need a GST registration from the first rupee (CGST Act s.24(i)). Register now.'));
+    gstinLink = true;
+  }
+  const lapsed = compositionLapsedNotice(i.lapsedOn, i.billDay, i.date);
+  if (lapsed) notes.push(lapsed);
+  if (i.reason) {
+    const name = String(i.businessName ?? '').trim() || translate('Your shop');
+    notes.push(translate(NO_GST_TEXT), translateWith(i.reason === 'composition' ? COMPOSITION_DEALER_TEXT : NO_GSTIN_TEXT, name));
+    if (i.reason === 'unregistered') gstinLink = true;
+  }
+  return { notes, gstinLink };
 }

@@ -4,11 +4,12 @@ import { useEffect, useMemo, useState } from 'react';
 import { translate, translateWith } from '../../i18n/translate';
 import { formatMoney } from '../../shell/format';
 import { tradeCalls } from '../../cloud/endpoints/catalogue';
+import { readTagReply } from '../../trades/jewellery/tagReading';
 import { billingPrefs } from '../../billing/settings';
 import { tradeProfile } from '../../trades/tradeProfile';
 import { prefOnWith, readTradePrefs } from '../../trades/tradePrefs';
 import type { Product } from '../../items/product';
-import { isJewelStaff, parseGramsToMg, staffLockedJewelFields, tagFieldsIntoLine, type JewelTagFields } from '../../trades/jewellery/ornamentPricing';
+import { isJewelStaff, parseGramsToMg, staffLockedJewelFields, tagFieldsIntoLine } from '../../trades/jewellery/ornamentPricing';
 import type { CartLine } from '../cart';
 import { cachedRateBoard, loadRateBoard, type KeptBoard } from '../../trades/jewellery/rateBoard';
 import { cardValuesOf, checkCard, isOrnament, MAKING_MODES, ORNAMENT_FIELDS, ornamentLine, ornamentList, type CardValues, type OrnamentLine } from './weightCard';
@@ -33,11 +34,6 @@ const str = (v: unknown): string => (typeof v === 'string' ? v : typeof v === 'n
 
 function clock(at: number): string {
   return new Intl.DateTimeFormat('en-IN', { hour: '2-digit', minute: '2-digit', hour12: false }).format(new Date(at));
-}
-
-function tagLine(tag: JewelTagFields): string {
-  return [translateWith('Tag {0}', tag.tagNo), translateWith('{0} g', tag.netWt ?? ''), tag.huid ? translateWith('HUID {0}', tag.huid) : '']
-    .filter(Boolean).join(' · ');
 }
 
 export function WeightCounter(props: WeightCounterProps) {
@@ -86,16 +82,12 @@ export function WeightCounter(props: WeightCounterProps) {
         return;
       }
       if (!alive) return;
-      const tagNo = str(tag.tagNo) || code;
-      if (str(tag.status).toUpperCase() === 'SOLD') {
-        setWarning(translateWith('Tag {0} is already sold on bill {1}.', tagNo, str(tag.soldOnBill)));
-        return;
-      }
-      const productId = str(tag.productId);
+      const read = readTagReply(code, tag);
+      if (read.kind !== 'found') { setWarning(read.text); return; }
+      const { productId, fields } = read;
       const item = ornaments.find((p) => productId && (p.serverId === productId || String(p.id) === productId));
-      if (!item) { setWarning(translateWith('Tag {0} is for an item that is not on this computer yet.', tagNo)); return; }
-      const fields: JewelTagFields = { tagNo, netWt: str(tag.netWt) || null, grossWt: str(tag.grossWt) || null, stoneWt: str(tag.stoneWt) || null, huid: str(tag.huid) || null };
-      setCard({ item, values: tagFieldsIntoLine(cardValuesOf(item), fields), grams: '1', tag: tagLine(fields) });
+      if (!item) { setWarning(translateWith('Tag {0} is for an item that is not on this computer yet.', fields.tagNo)); return; }
+      setCard({ item, values: tagFieldsIntoLine(cardValuesOf(item), fields), grams: '1', tag: read.text });
     })();
     return () => { alive = false; };
   }, [tagAsk?.time]);

@@ -68,8 +68,8 @@ export function billChecks(i: BillCheckInput): BillChecks {
   };
 }
 
-export interface MrpRow {
-  key: number; hasItem: boolean; ownUnit: boolean; typedPrice: string; discount: string; discountPct: string;
+export interface MrpRow<K = number> {
+  key: K; hasItem: boolean; ownUnit: boolean; typedPrice: string; discount: string; discountPct: string;
   schedule?: string | null; mrpPaise: number | null; batchesRead: boolean;
 }
 
@@ -77,7 +77,7 @@ export interface MrpRow {
  * The rows that take the customer's MRP discount now, with their price as rupees text; each row
  * once (the caller keeps the keys already done).
  */
-export function mrpPrices(rows: readonly MrpRow[], pct: number, done: ReadonlySet<number>): { key: number; price: string }[] {
+export function mrpPrices<K>(rows: readonly MrpRow<K>[], pct: number, done: ReadonlySet<K>): { key: K; price: string }[] {
   if (pct <= 0) return [];
   return rows.filter((r) => r.hasItem && !done.has(r.key) && r.ownUnit && !r.typedPrice.trim() && !r.discount.trim() && !r.discountPct.trim()
     && !isScheduled(r.schedule) && r.mrpPaise !== null && r.mrpPaise > 0 && r.batchesRead)
