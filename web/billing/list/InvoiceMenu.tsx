@@ -115,7 +115,7 @@ export function InvoiceMenu({ invoice, go, reload, detail = false, restaurant = 
       {open && (
         <div role="menu" className="card" style={{ position: 'absolute', right: 0, top: '100%', zIndex: 30, minWidth: 200, padding: 6, borderRadius: 10 }}>
           {item(translate('Duplicate'), () => void duplicate())}
-          {issued && balance > 0 && !detail && item(translate('Receive payment'), () => go({ name: 'recordPayment', prefill: { contactId: invoice.contactId, amountPaise: balance } }))}
+          {issued && balance > 0 && !detail && item(translate('Receive payment'), () => go({ name: 'recordPayment', prefill: { contactId: invoice.contactId ?? undefined, invoiceId: id, amountPaise: balance } }))}
           {issued && !(detail && restaurant) && item(restaurant ? translate('Refund') : translate('Return (credit note)'), () => go({ name: 'creditNote', mode: 'new', invoiceId: id }))}
           {issued && item(translate('Payment history'), () => setPanel('history'))}
           {!detail && mayCancel(invoice) && invoice.origin !== IMPORTED && item(translate('Cancel invoice'), () => setPanel('cancel'), true)}

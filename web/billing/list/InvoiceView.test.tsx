@@ -45,6 +45,17 @@ describe('the invoice view', () => {
     expect(screen.queryByRole('button', { name: 'Cancel invoice' }) !== null).toBe(offered);
   }, 20_000);
 
+  it.each([
+    ['issued', {}, true],
+    ['cancelled', { status: 'CANCELLED' }, false],
+    ['a draft', { status: 'DRAFT', invoiceNumber: null }, false],
+  ])('the print and share card shows for a bill %s: %s', async (_n, fields, shown) => {
+    cloud({ ...base, ...fields });
+    show();
+    await screen.findByTestId('bill-total');
+    await waitFor(() => expect(screen.queryByRole('group', { name: 'Paper' }) !== null).toBe(shown));
+  }, 20_000);
+
   it('a cancel needs a reason; a bill already sent turns into the credit-note offer', async () => {
     const { seen } = cloud(base, (r) => (r.path === '/invoices/s1/cancel'
       ? failure(409, 'Sent to the customer', { code: 'CANCEL_AFTER_SENT' }) : null));

@@ -19,6 +19,7 @@ import { tradeKeepsStock } from '../../trades/trades';
 import { billsPartPaidOffline, billsSettledOffline, invoicePill, queueFullPayment, queuePayment } from '../offlineBill';
 import { IMPORTED, MANDI, mayCancel, partyNameOf, type ListedBill } from './invoiceListRules';
 import { InvoiceMenu, PAY_MODE_WORDS } from './InvoiceMenu';
+import { PrintShareCard } from '../../print/share';
 
 type Line = { id?: string; lineNumber?: number; sourceName?: string | null; description?: string | null; hsnCode?: string | null; sacCode?: string | null;
   quantity?: string | number | null; unit?: string | null; unitPricePaise?: number | null; lineTotalPaise?: number | null; isCharge?: boolean };
@@ -37,6 +38,10 @@ export function rupeesToPaise(text: string): number | null {
   return paise > 0 ? paise : null;
 }
 
+const textOf = (o: unknown, field: string): string | null => {
+  const v = o && typeof o === 'object' ? (o as Record<string, unknown>)[field] : null;
+  return typeof v === 'string' && v ? v : null;
+};
 const message = (e: unknown, fallback: string) => (e instanceof Error && e.message ? e.message : translate(fallback));
 const paidRows = (r: unknown): Paid[] => (Array.isArray(r) ? r : ((r as { items?: Paid[]; payments?: Paid[] } | null)?.items ?? (r as { payments?: Paid[] } | null)?.payments ?? [])) as Paid[];
 
@@ -250,6 +255,13 @@ export function InvoiceView({ id, go, business, onSignedOut }: { id: string; the
         </div>
       </div>
 
+      {!draft && b.status !== 'CANCELLED' && online && b.invoiceNumber && (
+        <div style={{ maxWidth: 860, marginTop: 12 }}>
+          <PrintShareCard documentType="INVOICE" documentId={id} documentNumber={b.invoiceNumber} totalPaise={b.totalPaise}
+            customerName={party} customerPhone={textOf(b.contact, 'phone') ?? textOf(b.buyerSnapshot, 'phone')}
+            customerEmail={textOf(b.contact, 'email') ?? textOf(b.buyerSnapshot, 'email')} onSignedOut={onSignedOut} />
+        </div>
+      )}
       {(history.data ?? []).length > 0 && (
         <div className="card" style={{ padding: '12px 18px', borderRadius: 12, marginTop: 12, maxWidth: 860 }}>
           <div style={{ fontWeight: 600, marginBottom: 6 }}>{translate('Payments received')}</div>

@@ -2,6 +2,7 @@
 import { translate } from '../../i18n/translate';
 import { dateText, formatMoney } from '../../shell/format';
 import { escapeHtml } from '../../print/escposPage';
+import { csvSafeCell } from '../../shell/kit/csv';
 
 export type HistoryKind = 'invoice' | 'sales-debit-note' | 'credit-note' | 'payment';
 export interface LedgerLine {
@@ -86,13 +87,9 @@ export function paiseText(paise: number): string {
   return `${neg ? '-' : ''}${Math.floor(abs / 100)}.${String(abs % 100).padStart(2, '0')}`;
 }
 
-const FORMULA_START = /^[=+\-@\t\r]/;
-const NEGATIVE_AMOUNT = /^-\d+\.\d{2}$/;
-
 /** One CSV cell: formula starts defused (a negative amount stays a number), quoted only when it must be. */
 export function csvCell(cell: string): string {
-  let text = cell;
-  if (FORMULA_START.test(text) && !NEGATIVE_AMOUNT.test(text)) text = `'${text}`;
+  const text = csvSafeCell(cell);
   return /[",\r\n]/.test(text) ? `"${text.replace(/"/g, '""')}"` : text;
 }
 
