@@ -1,17 +1,18 @@
 // The customers screen: the shop's customers with what each owes and how they stand, the money
 // figures, a search, standing and tag filters and the cloud's pages. The parties kept on this
 // computer show while the cloud's page is on its way, and alone when offline.
-import { useEffect, useMemo, useState } from 'react';
+import { useCallback, useEffect, useMemo, useState } from 'react';
 import { translate, translateWith } from '../../i18n/translate';
 import { formatMoney } from '../../shell/format';
 import { filterParties, partyTags, type PartyRow } from '../../cloud/filters/listFilters';
 import { listContacts, listContactGroups } from '../../cloud/endpoints/contacts';
 import { documentCalls } from '../../cloud/endpoints/catalogue';
 import { itemsOf } from '../../cloud/endpoints/request';
-import { subscribe } from '../../cloud/localdb';
+import { subscribe, type LocalRow } from '../../cloud/localdb';
 import { useLocalRows, useOnline } from '../../shell/state/hooks';
 import { ErrorCard } from '../../shell/state/ErrorCard';
 import { SkeletonRows } from '../../shell/state/Skeleton';
+import { useLocalFirstList } from '../../shell/state/useLocalFirstList';
 import { hasBox } from '../../auth/boxes';
 import { tradeWord } from '../../trades/vocabulary';
 import { Kpi, RefusedCard } from '../../items/list/ItemList';
@@ -27,8 +28,7 @@ import {
 
 type Row = Record<string, unknown>;
 type Go = (route: Record<string, unknown>) => void;
-type CloudPage = { key: string; items: ListedParty[]; total: number; totalPages: number };
-export const LIST_WAIT_MS = 300;
+type CloudPage = { items?: ListedParty[]; total: number; totalPages: number };
 const plural = (n: number) => (n === 1 ? '' : 's');
 
 function useFigures(online: boolean) {
@@ -74,36 +74,25 @@ export function PartyList({ business, addParty, go, onSignedOut }: { business?: 
   const [openId, setOpenId] = useState<string | null>(null);
   const [statement, setStatement] = useState<{ id: string; name: string } | null>(null);
   const [consent, setConsent] = useState<{ id: string; name: string } | null>(null);
-  const [cloud, setCloud] = useState<CloudPage | null>(null);
-  const [readError, setReadError] = useState<unknown>(null);
-  const [asked, setAsked] = useState(false);
   const [tick, setTick] = useState(0);
   const figures = useFigures(online);
   const canAdd = hasBox(business as { myBoxes?: unknown } | null, 'contacts.write');
 
-  const key = `${search.trim()}|${page}|${standing}|${tag ?? ''}|${tick}`;
-  useEffect(() => {
-    if (!online || tab !== 'parties' || openId) return undefined;
-    let live = true;
-    const run = () => listContacts({ search: search.trim() || undefined, page, standing: standing === 'ALL' ? undefined : standing, side: 'CUSTOMER', tag: tag ?? undefined })
-      .then((r) => {
-        if (!live) return;
-        const items = itemsOf<ListedParty>(r);
-        setCloud({ key, items, total: r.pagination?.total ?? items.length, totalPages: r.pagination?.totalPages ?? 1 });
-        setReadError(null);
-      }, (e: unknown) => { if (live) setReadError(e); });
-    // The first ask goes at once; later ones wait for typing to pause, and a newer change cancels an older one.
-    if (!asked) { setAsked(true); run(); return () => { live = false; }; }
-    const t = setTimeout(run, LIST_WAIT_MS);
-    return () => { live = false; clearTimeout(t); };
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [online, tab, key, openId]);
-
   const matches = useMemo(() => filterParties(local as unknown as PartyRow[] | undefined, search, 'CUSTOMER', tag ?? undefined) as unknown as ListedParty[] | undefined, [local, search, tag]);
   const tags = useMemo(() => partyTags(local as unknown as PartyRow[] | undefined, 'CUSTOMER') ?? [], [local]);
-  const shownCloud = online && cloud && cloud.key === key ? cloud : null;
   const localAllowed = !online || (standing === 'ALL' && page === 1);
-  const rows: ListedParty[] | undefined = shownCloud ? shownCloud.items : localAllowed && matches ? (online ? matches.slice(0, PARTY_PAGE_SIZE) : matches.slice(0, 100)) : undefined;
+  // Offline the kept customers stand alone, so more of them show than one cloud page.
+  const localFilter = useCallback((_rows: LocalRow[]) => (matches ?? []).slice(0, online ? PARTY_PAGE_SIZE : 100), [matches, online]);
+  const asking = online && tab === 'parties' && !openId;
+  const list = useLocalFirstList<ListedParty, CloudPage>('contacts', async () => {
+    if (!asking) return { total: 0, totalPages: 1 };
+    const r = await listContacts({ search: search.trim() || undefined, page, standing: standing === 'ALL' ? undefined : standing, side: 'CUSTOMER', tag: tag ?? undefined });
+    const items = itemsOf<ListedParty>(r);
+    return { items, total: r.pagination?.total ?? items.length, totalPages: r.pagination?.totalPages ?? 1 };
+  }, [search.trim(), page, standing, tag ?? '', tick, asking], onSignedOut, localFilter, localAllowed);
+  const shownCloud = online && list.server.data?.items ? list.server.data as Required<CloudPage> : null;
+  const readError = list.server.error != null ? list.server.cause ?? new Error(list.server.error) : null;
+  const rows: ListedParty[] | undefined = list.items;
   const pages = shownCloud ? pagerPages(shownCloud.totalPages) : [];
   const setAnd = (fn: () => void) => { fn(); setPage(1); };
   const reloadAll = () => setTick((t) => t + 1);
