@@ -79,4 +79,20 @@ describe('the customer list', () => {
     expect(screen.getByText('₹30.00', { selector: '.kpi div' })).toBeTruthy();
     expect(within(history).getByRole('button', { name: 'Print khata' })).toBeTruthy();
   }, SLOW);
+
+  it('the Groups tab lists the shop\'s groups and makes a new one', async () => {
+    const { seen } = fakeFetch((req) => {
+      if (req.path.startsWith('/contact-groups') && req.method === 'GET') return envelope([{ id: 'g1', name: 'Wholesale buyers', memberCount: 3 }]);
+      if (req.path === '/contact-groups' && req.method === 'POST') return envelope({ id: 'g2', name: 'Caterers' });
+      if (req.path.startsWith('/contacts?')) return envelope({ items: [], pagination: { total: 0, totalPages: 1 } });
+      return failure(404, 'No such endpoint');
+    });
+    render(<PartyList business={business} />);
+    fireEvent.click(screen.getByRole('tab', { name: 'Groups' }));
+    await screen.findByText(/Wholesale buyers/, undefined, { timeout: 10_000 });
+    const name = screen.getAllByRole('textbox')[0];
+    fireEvent.change(name, { target: { value: 'Caterers' } });
+    fireEvent.click(screen.getByRole('button', { name: /Create|Add group|New group/ }));
+    await waitFor(() => expect(seen.some((r) => r.method === 'POST' && r.path === '/contact-groups')).toBe(true), { timeout: 5_000 });
+  }, SLOW);
 });

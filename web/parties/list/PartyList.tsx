@@ -5,7 +5,7 @@ import { useCallback, useEffect, useMemo, useState } from 'react';
 import { translate, translateWith } from '../../i18n/translate';
 import { formatMoney } from '../../shell/format';
 import { filterParties, partyTags, type PartyRow } from '../../cloud/filters/listFilters';
-import { listContacts, listContactGroups } from '../../cloud/endpoints/contacts';
+import { listContacts } from '../../cloud/endpoints/contacts';
 import { documentCalls } from '../../cloud/endpoints/catalogue';
 import { itemsOf } from '../../cloud/endpoints/request';
 import { subscribe, type LocalRow } from '../../cloud/localdb';
@@ -20,6 +20,7 @@ import { AddPartyForm } from '../PartyForms';
 import { PartyStatementCard } from '../PartyCards';
 import { PartyPage } from '../page/PartyPage';
 import { ContactConsent } from '../reminders/Reminders';
+import { PartyGroups } from '../cards/PartyGroups';
 import type { ContactType } from '../rules';
 import {
   PARTY_PAGE_SIZE, STANDINGS, STANDING_LABELS, collectionNote, countNoun, initialsOf, pagerPages, partyPlaceText, partyServerId, totalNote,
@@ -49,16 +50,6 @@ function useFigures(online: boolean) {
   return { summary, receivable: typeof summary?.receivablePaise === 'number' ? summary.receivablePaise : dashReceivable };
 }
 
-
-function Groups() {
-  const [groups, setGroups] = useState<Row[] | null>(null);
-  const [error, setError] = useState<unknown>(null);
-  useEffect(() => { listContactGroups().then((r) => setGroups(itemsOf<Row>(r)), setError); }, []);
-  if (error) return <ErrorCard error={error} />;
-  if (!groups) return <SkeletonRows count={3} />;
-  return !groups.length ? <p>{translate('No groups yet.')}</p>
-    : <ul className="list">{groups.map((g) => <li key={String(g.id)}>{String(g.name ?? '')}</li>)}</ul>;
-}
 
 export function PartyList({ business, addParty, go, onSignedOut }: { business?: Row | null; addParty?: unknown; go?: Go; onSignedOut?: () => void; partyStart?: unknown }) {
   const trade = typeof business?.industryType === 'string' ? business.industryType : null;
@@ -119,7 +110,7 @@ export function PartyList({ business, addParty, go, onSignedOut }: { business?: 
         </div>
         {canAdd && <button type="button" className="btn primary" onClick={() => setAdding((a) => (a ? null : 'CUSTOMER'))}>{adding ? translate('Close') : `+ ${word('partyAdd')}`}</button>}
       </div>
-      {tab === 'groups' ? <Groups /> : (
+      {tab === 'groups' ? <PartyGroups onSignedOut={onSignedOut} /> : (
         <>
           {readError != null && !rows && <ErrorCard error={readError} onRetry={reloadAll} />}
           {readError != null && rows && <p className="error" role="alert">{readError instanceof Error ? readError.message : translate('That did not work')}</p>}
