@@ -17,14 +17,15 @@ const PIN = '5174';
 const OWNER = 'ramesh@ganesh-kirana.example';
 const ITEM = 'Godown check oil 1 L';
 
-const day = (offset) => new Date(Date.now() + offset * 86400000).toISOString().slice(0, 10);
+// Days as the shop counts them: the India day, whatever the hour in UTC.
+const day = (offset) => new Date(Date.now() + 19_800_000 + offset * 86400000).toISOString().slice(0, 10);
 const work = mkdtempSync(join(tmpdir(), 'palvento-e2e-stock-reports-'));
 let cloud; let web; let browser; let page; let token; let itemId;
 before(async () => {
   const seed = JSON.parse(readFileSync(DEVCLOUD_SEED, 'utf8'));
   const shop = seed.businesses.find((b) => b.id === 'biz_ganesh');
   shop.godowns = [{ id: 'gd_floor', name: 'Shop floor', isDefault: true }, { id: 'gd_back', name: 'Back room' }];
-  shop.batches = [{ id: 'bt_e2e_sugar', productId: 'pr_sugar', batchNo: 'SG-11', expDate: `${day(10)}T23:59:59.999Z`, quantityInStock: '6' }];
+  shop.batches = [{ id: 'bt_e2e_sugar', productId: 'pr_sugar', batchNo: 'SG-11', expDate: `${day(10)}T06:30:00.000Z`, quantityInStock: '6' }];
   const seedFile = join(work, 'seed.json');
   writeFileSync(seedFile, JSON.stringify(seed));
   process.env.DEVCLOUD_DEMO_PIN = PIN;
