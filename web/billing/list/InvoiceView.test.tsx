@@ -98,6 +98,8 @@ describe('the invoice view', () => {
     expect(reversed.querySelector('button')).toBeNull();
     fireEvent.click(standing.querySelector('button')!);
     await screen.findByRole('region', { name: 'Payment receipt' });
+    // The stand-in answers the pages with an empty list: the receipt's own page shows instead.
+    expect((await screen.findByTitle('Payment receipt')).getAttribute('srcdoc')).toBe('<p>r</p>');
     expect(seen.some((r) => r.method === 'POST' && r.path === '/payments/p1/receipt')).toBe(true);
     fireEvent.click(button('Close'));
     expect(screen.queryByTestId('receipt-card')).toBeNull();

@@ -38,7 +38,9 @@ export function ReceiptCard({ paymentId, customerEmail, onClose }: ReceiptCardPr
         if (!live) return;
         setPreview(got);
         setEmail((was) => was || got.receipt.recipientEmail || '');
-        getReceiptPages(got.receipt.id).then((p) => { if (live) setPages(p); }, () => { if (live) setPages('failed'); });
+        // A reply without a page list counts as failed, so the receipt's own page shows instead.
+        getReceiptPages(got.receipt.id).then((p) => { if (live) setPages(Array.isArray(p?.pages) ? p : 'failed'); },
+          () => { if (live) setPages('failed'); });
       } catch (e) {
         if (live) setLoadError(failureText(e));
       }
