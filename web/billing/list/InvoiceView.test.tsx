@@ -95,6 +95,27 @@ describe('the invoice view', () => {
     await waitFor(async () => expect((await all('payments')).map((p) => [p.invoiceServerId, p.receivedPaise, p.source])).toEqual([['s1', 5_000, 'CASH']]));
   }, 20_000);
 
+  it('a payment that stands offers its receipt card, a reversed one does not', async () => {
+    const { seen } = cloud({ ...base, balanceDuePaise: 10_000 }, (r) => {
+      if (r.path === '/payments/invoices/s1/history') {
+        return envelope([{ id: 'p1', source: 'UPI', amountPaise: 20_000, receivedAt: '2026-12-02' }, { id: 'p0', source: 'CASH', amountPaise: 5_000, status: 'REVERSED' }]);
+      }
+      if (r.path === '/payments/p1/receipt') return envelope({ id: 'r1' });
+      return r.path === '/payments/receipts/r1/preview' ? envelope({ receipt: { id: 'r1', status: 'CREATED' }, fileName: 'r.pdf', html: '<p>r</p>' }) : null;
+    });
+    show();
+    await waitFor(() => expect(screen.getAllByTestId('payment-row')).toHaveLength(2));
+    const [standing, reversed] = screen.getAllByTestId('payment-row');
+    expect(reversed.querySelector('button')).toBeNull();
+    fireEvent.click(standing.querySelector('button')!);
+    await screen.findByRole('region', { name: 'Payment receipt' });
+    // The stand-in answers the pages with an empty list: the receipt's own page shows instead.
+    expect((await screen.findByTitle('Payment receipt')).getAttribute('srcdoc')).toBe('<p>r</p>');
+    expect(seen.some((r) => r.method === 'POST' && r.path === '/payments/p1/receipt')).toBe(true);
+    fireEvent.click(button('Close'));
+    expect(screen.queryByTestId('receipt-card')).toBeNull();
+  }, 20_000);
+
   it.each([['120', 12_000], ['0.5', 50], ['1,250.75', 125_075], ['0', null], ['12.345', null], ['abc', null]])('reads rupees %s as %s paise', (text, paise) => {
     expect(rupeesToPaise(text)).toBe(paise);
   });

@@ -20,6 +20,7 @@ import { billsPartPaidOffline, billsSettledOffline, invoicePill, queueFullPaymen
 import { IMPORTED, MANDI, mayCancel, partyNameOf, type ListedBill } from './invoiceListRules';
 import { InvoiceMenu, PAY_MODE_WORDS } from './InvoiceMenu';
 import { PrintShareCard } from '../../print/share';
+import { ReceiptCard } from '../../print/share/ReceiptCard';
 
 type Line = { id?: string; lineNumber?: number; sourceName?: string | null; description?: string | null; hsnCode?: string | null; sacCode?: string | null;
   quantity?: string | number | null; unit?: string | null; unitPricePaise?: number | null; lineTotalPaise?: number | null; isCharge?: boolean };
@@ -118,6 +119,7 @@ export function InvoiceView({ id, go, business, onSignedOut }: { id: string; the
   const partWaiting = useMemo(() => billsPartPaidOffline(payments, kept)?.has(id) ?? false, [payments, kept, id]);
   const [panel, setPanel] = useState<'pay' | 'issue' | 'cancel' | 'creditOffer' | null>(null);
   const [reason, setReason] = useState('');
+  const [receiptFor, setReceiptFor] = useState<string | null>(null);
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string | null>(null);
 
@@ -177,6 +179,7 @@ export function InvoiceView({ id, go, business, onSignedOut }: { id: string; the
           </div>
         </div>
       )}
+      {receiptFor && <ReceiptCard key={receiptFor} paymentId={receiptFor} customerEmail={String((b.contact as { email?: string | null } | null)?.email ?? '') || null} onClose={() => setReceiptFor(null)} />}
       {panel === 'issue' && (
         <div className="card" role="region" aria-label={translate('Issue this invoice?')} style={{ padding: '14px 18px', borderRadius: 12, marginBottom: 12 }}>
           <div style={{ fontWeight: 600 }}>{translate('Issue this invoice?')}</div>
@@ -270,7 +273,8 @@ export function InvoiceView({ id, go, business, onSignedOut }: { id: string; the
             return (
               <div key={p.id ?? i} className="between" data-testid="payment-row" style={{ padding: '4px 0', color: reversed ? 'var(--text-secondary)' : undefined, textDecoration: reversed ? 'line-through' : undefined }}>
                 <span>{p.receivedAt ? String(p.receivedAt).slice(0, 10) : '—'} · {translate(PAY_MODE_WORDS[String(p.source ?? '')] ?? String(p.source ?? ''))}{p.reference ? ` · ${p.reference}` : ''}</span>
-                <b>{formatMoney(p.amountPaise ?? 0)}</b>
+                <span className="row" style={{ gap: 8 }}><b>{formatMoney(p.amountPaise ?? 0)}</b>
+                  {!reversed && p.id && <button type="button" className="btn link" onClick={() => setReceiptFor(receiptFor === p.id ? null : p.id ?? null)}>{translate('Receipt')}</button>}</span>
               </div>
             );
           })}

@@ -5,7 +5,8 @@ import { getJson, p, postJson, putJson, query } from './request';
 export const makePaymentReceipt = (id: string, body?: Record<string, unknown>) => postJson(p`/payments/${id}/receipt`, body);
 export const previewPaymentReceipt = (id: string) => getJson(p`/payments/receipts/${id}/preview`);
 export const paymentReceiptPdf = (id: string, printFormat: string) => rawDownload(p`/payments/receipts/${id}/pdf` + query({ printFormat }));
-export const paymentReceiptPages = (id: string, printFormat: string) => getJson(p`/payments/receipts/${id}/pages` + query({ printFormat }));
+export const paymentReceiptPages = (id: string, printFormat: string, width?: number) =>
+  getJson(p`/payments/receipts/${id}/pages` + query({ printFormat, width }));
 export const sendPaymentReceipt = (id: string, body: Record<string, unknown>) => postJson(p`/payments/receipts/${id}/send`, body);
 export const sendPaymentReceiptWhatsApp = (id: string, body?: Record<string, unknown>) => postJson(p`/payments/receipts/${id}/send-whatsapp`, body);
 

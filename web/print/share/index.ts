@@ -6,3 +6,5 @@ export type { DocActionBarProps, DocMenuItem } from './DocActionBar';
 export { SharePanel, shareSummary } from './SharePanel';
 export type { ShareTarget } from './SharePanel';
 export { downloadFileName, isEmailAddress, openHttpsLink, shareAsImage, whatsappDocument } from './documentShare';
+export { ReceiptCard } from './ReceiptCard';
+export type { ReceiptCardProps } from './ReceiptCard';

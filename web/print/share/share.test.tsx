@@ -7,7 +7,10 @@ import { resetTransportForTests, useScheduler } from '../../cloud/transport';
 
 const saveBlobAs = vi.fn(async (_b: Blob, name: string) => ({ name, path: null }));
 vi.mock('../../cloud/bridge', async (orig) => ({ ...(await orig<object>()), saveBlobAs: (b: Blob, n: string) => saveBlobAs(b, n) }));
+const printHtml = vi.fn(async (_html: string) => undefined);
+vi.mock('../printWindow', async (orig) => ({ ...(await orig<object>()), printHtml: (h: string) => printHtml(h) }));
 const { PrintShareCard } = await import('./PrintShareCard');
+const { ReceiptCard } = await import('./ReceiptCard');
 const { DocActionBar } = await import('./DocActionBar');
 const { downloadFileName, openHttpsLink } = await import('./documentShare');
 const { installPageCache, memoryPageCache } = await import('../delivery');
@@ -15,10 +18,29 @@ const { installPageCache, memoryPageCache } = await import('../delivery');
 let opened: string[];
 let whatsapp: 'connected' | 'not connected' | 'down';
 let seen: SeenRequest[];
+let receipt: { status: string; recipientEmail: string | null; pages: 'ok' | 'down'; made: 'ok' | 'down' };
 
 function cloud() {
   ({ seen } = fakeFetch((req) => {
     const path = req.path;
+    if (path === '/payments/pay1/receipt') return receipt.made === 'ok' ? envelope({ id: 'rcpt1234abcd' }) : failure(403, 'Receipts are not open to your role');
+    if (path.startsWith('/payments/receipts/rcpt1234abcd/')) {
+      const tail = path.slice('/payments/receipts/rcpt1234abcd/'.length);
+      if (tail === 'preview') {
+        return envelope({ receipt: { id: 'rcpt1234abcd', status: receipt.status, recipientEmail: receipt.recipientEmail },
+          fileName: '../../receipt RC-7.pdf', html: '<p>Received with thanks</p>' });
+      }
+      if (tail.startsWith('pages')) {
+        return receipt.pages === 'ok' ? envelope({ printFormat: 'A5', pageCount: 1, pages: [{ image: 'data:image/png;base64,BB==', width: 10, height: 14 }] })
+          : failure(503, 'Pages are down');
+      }
+      if (tail.startsWith('pdf')) return new Response('%PDF-1.4', { status: 200, headers: { 'Content-Type': 'application/pdf' } });
+      if (tail === 'send') return envelope({ status: 'SENT' });
+      if (tail === 'send-whatsapp') {
+        if (whatsapp === 'connected') return envelope({ status: 'SENT' });
+        return whatsapp === 'down' ? failure(500, 'The sender is down') : failure(409, 'WhatsApp is not connected for this shop');
+      }
+    }
     if (req.method === 'GET' && path.startsWith('/billing-deliveries?')) return envelope([]);
     if (path.endsWith('/share-link')) return envelope({ shareUrl: `/share/tok${seen.filter((r) => r.path.endsWith('/share-link')).length}` });
     if (path.endsWith('/send')) {
@@ -48,6 +70,8 @@ beforeEach(() => {
   setSession({ accessToken: tokenWith({ businessId: 'b1', sub: 'u1', role: 'owner', ctry: 'IN' }), refreshToken: 'r', expiresAt: Date.now() + 3_600_000, businessId: 'b1', vaulted: false });
   installPageCache(memoryPageCache());
   saveBlobAs.mockClear();
+  printHtml.mockClear();
+  receipt = { status: 'CREATED', recipientEmail: null, pages: 'ok', made: 'ok' };
   opened = [];
   whatsapp = 'not connected';
   vi.spyOn(window, 'open').mockImplementation((url?: string | URL) => { opened.push(String(url)); return null; });
@@ -145,5 +169,86 @@ describe('action row', () => {
     expect(menu.dataset.up).toBe('yes');
     await act(async () => { fireEvent.mouseDown(document.body); });
     expect(screen.queryByRole('menu')).toBeNull();
+  }, 20_000);
+});
+
+describe('receipt card', () => {
+  const receiptCard = (customerEmail: string | null = null, onClose = () => undefined) =>
+    render(<ReceiptCard paymentId="pay1" customerEmail={customerEmail} onClose={onClose} />);
+  const emailBox = () => screen.getByLabelText<HTMLInputElement>('Email address');
+
+  it.each([
+    ['the customer\'s address', 'ram@shop.in', null, 'CREATED', 'ram@shop.in', false],
+    ['the receipt\'s recipient', null, 'old@shop.in', 'SENT', 'old@shop.in', true],
+    ['no address', null, null, 'CREATED', '', false],
+  ] as const)('makes the receipt and shows its A5 page, the address from %s', async (_, customer, recipient, status, want, emailed) => {
+    receipt = { ...receipt, status, recipientEmail: recipient };
+    receiptCard(customer);
+    expect(screen.getByText('Preparing the receipt…')).toBeTruthy();
+    expect(await screen.findByAltText('rcpt1234 — page 1 of 1')).toBeTruthy();
+    expect(calls('/payments/pay1/receipt')[0].method).toBe('POST');
+    expect(calls('/pages')[0].path).toContain('printFormat=A5');
+    expect(emailBox().value).toBe(want);
+    expect(screen.queryByText('EMAILED') !== null).toBe(emailed);
+    expect(screen.getByRole('button', { name: 'Email receipt' }).hasAttribute('disabled')).toBe(want === '');
+  }, 20_000);
+
+  it('prints A5 sheets of 1748 px pages, and the shown receipt page itself when the pages failed', async () => {
+    const { unmount } = receiptCard();
+    await screen.findByAltText(/page 1 of 1/);
+    await press('Print');
+    expect(calls('/pages').at(-1)!.path).toMatch(/printFormat=A5.*width=1748|width=1748.*printFormat=A5/);
+    expect(printHtml.mock.calls[0][0]).toContain('@page{size:A5');
+    expect(printHtml.mock.calls[0][0]).toContain('data:image/png;base64,BB==');
+    unmount();
+
+    receipt.pages = 'down';
+    receiptCard();
+    const frame = await screen.findByTitle<HTMLIFrameElement>('Payment receipt');
+    expect(frame.getAttribute('sandbox')).toBe('allow-same-origin allow-modals');
+    expect(frame.getAttribute('srcdoc')).toBe('<p>Received with thanks</p>');
+    const asked = calls('/pages').length;
+    await press('Print');
+    expect(printHtml.mock.calls[1][0]).toBe('<p>Received with thanks</p>');
+    expect(calls('/pages')).toHaveLength(asked);
+  }, 20_000);
+
+  it('WhatsApp sends from the business number, saves the PDF when not connected, and shows any other failure', async () => {
+    whatsapp = 'connected';
+    receiptCard();
+    await screen.findByAltText(/page 1 of 1/);
+    await press('WhatsApp');
+    expect(await screen.findByText('Receipt sent on WhatsApp from your business number, PDF attached.')).toBeTruthy();
+    expect(saveBlobAs).not.toHaveBeenCalled();
+    whatsapp = 'not connected';
+    await press('WhatsApp');
+    expect(await screen.findByText('The receipt PDF is downloaded — attach it in WhatsApp and press Send.')).toBeTruthy();
+    expect(saveBlobAs.mock.calls[0][1]).toBe('../../receipt RC-7.pdf');
+    expect(calls('/pdf').at(-1)!.path).toContain('printFormat=A5');
+    whatsapp = 'down';
+    await press('WhatsApp');
+    expect(await screen.findByText('The sender is down')).toBeTruthy();
+    expect(saveBlobAs).toHaveBeenCalledTimes(1);
+    expect(opened).toEqual([]);
+  }, 20_000);
+
+  it('e-mails the trimmed address; a failed receipt shows its message and still closes', async () => {
+    receiptCard();
+    await screen.findByAltText(/page 1 of 1/);
+    fireEvent.change(emailBox(), { target: { value: 'ram@shop' } });
+    expect(screen.getByRole('button', { name: 'Email receipt' }).hasAttribute('disabled')).toBe(true);
+    fireEvent.change(emailBox(), { target: { value: '  ram@shop.in ' } });
+    await press('Email receipt');
+    expect(await screen.findByText('Receipt emailed to ram@shop.in.')).toBeTruthy();
+    expect(calls('/send').at(-1)!.body).toEqual({ recipientEmail: 'ram@shop.in' });
+    cleanup();
+
+    receipt.made = 'down';
+    const onClose = vi.fn();
+    receiptCard(null, onClose);
+    expect(await screen.findByText('Receipts are not open to your role')).toBeTruthy();
+    expect(screen.queryByRole('button', { name: 'Print' })).toBeNull();
+    await press('Close');
+    expect(onClose).toHaveBeenCalledOnce();
   }, 20_000);
 });
