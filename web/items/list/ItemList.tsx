@@ -100,7 +100,7 @@ export function ItemList({ go, onSignedOut, title, business, serviceStart }: {
   const [batches, setBatches] = useState<BatchSummary | null>(null);
   const [batchesOpen, setBatchesOpen] = useState(false);
   // The shop's trade decides the plan; the kept preferences decide whether batches are switched on.
-  const shopTrade = useMemo(() => tradeContextOf({ ready: true, trade, sections: (business?.sections as string[] | undefined) ?? tc.sections, prefs: tc.prefs }),
+  const shopTrade = useMemo(() => tradeContextOf({ ready: true, trade: normaliseTrade(trade), sections: (business?.sections as string[] | undefined) ?? tc.sections, prefs: tc.prefs }),
     [trade, business?.sections, tc.sections, tc.prefs]);
   const anyBatches = useMemo(() => !!local?.some((r) => r.tracksBatches === true), [local]);
   const expiryCard = keepsStock && batchesAllowed(trade, itemFormPlan(shopTrade).batch !== 'off', shopTrade.sections, shopTrade.prefOn('item.batch'), anyBatches);
