@@ -1788,7 +1788,9 @@ TEST_F(Devcloud, ProductsListKeepsTheStockStateAsked) {
       auto m = cloud->post("/stock-movements", body, owner);
       ASSERT_EQ(m.status, 201) << m.raw;
     }
-    if (level) ASSERT_EQ(cloud->call("PATCH", "/inventory-items/inv_" + id, dumpJson(json{{"reorderLevel", level}}), owner).status, 200);
+    if (level) {
+      ASSERT_EQ(cloud->call("PATCH", "/inventory-items/inv_" + id, dumpJson(json{{"reorderLevel", level}}), owner).status, 200);
+    }
   };
   make("Shelf plenty", "50", "10");
   make("Shelf low", "5", "10");
@@ -1801,9 +1803,10 @@ TEST_F(Devcloud, ProductsListKeepsTheStockStateAsked) {
   auto names = [&](const std::string& q) {
     auto r = cloud->call("GET", "/products?" + q, "", owner);
     EXPECT_EQ(r.status, 200) << q << r.raw;
+    auto d = r.data();
     std::set<std::string> out;
-    for (auto& p : r.data()["items"]) out.insert(p["name"].get<std::string>());
-    EXPECT_EQ(r.data()["pagination"]["total"].get<size_t>(), out.size()) << q;
+    for (auto& p : d["items"]) out.insert(p["name"].get<std::string>());
+    EXPECT_EQ(d["pagination"]["total"].get<size_t>(), out.size()) << q;
     return out;
   };
   using S = std::set<std::string>;
