@@ -254,6 +254,19 @@ void registerCatalog(App& app) {
                    if (auto cat = c.query("categoryId"); !cat.empty()) q.where.push_back({"category=?", {cat}});
                    if (c.query("forSale") == "true") q.where.push_back({"hidden=0", {}});
                    if (auto v = c.query("variantsOf"); !v.empty()) q.where.push_back({"parent=?", {v}});
+                   if (auto view = c.query("stockView"); !view.empty() && view != "all") {
+                     if (view != "low" && view != "out" && view != "negative" && view != "near-expiry")
+                       throw ApiFail{400, "stockView must be low, out, negative or near-expiry", "QUERY_VALUE", {{"field", "stockView"}}};
+                     // The stock lives apart from the listing, so the matching ids are worked out here.
+                     json ids = json::array();
+                     if (view == "near-expiry")
+                       for (auto& id : productsWithBatchesToActOn(c.app, c.shopId)) ids.push_back(id);
+                     else for (auto& p : c.app.listDocs("products", c.shopId)) {
+                       auto inv = c.app.shopDocRef("inventory", c.shopId, "inv_" + p["id"].get<std::string>());
+                       if (stockStateOf(inv.get()) == view) ids.push_back(p["id"]);
+                     }
+                     q.where.push_back({"id IN (SELECT value FROM json_each(?))", {ids.dump()}});
+                   }
                    searchIn(q, c);
                  });
   registerFamily(app, {"service-items", "sv_", "catalog.read", "catalog.write", "catalog.write", "catalog.write", "Service",

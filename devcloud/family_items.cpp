@@ -447,6 +447,9 @@ void registerUnits(App& app) {
 
 // ---- category summary and batches to act on -------------------------------------------------
 
+// Batches expiring within this many days are near expiry.
+constexpr int64_t BATCH_WINDOW_DAYS = 90;
+
 // Days since 1970-01-01 of a YYYY-MM-DD day (the civil-calendar count); nullopt for another shape.
 std::optional<int64_t> dayCount(const std::string& d) {
   if (d.size() < 10 || d[4] != '-' || d[7] != '-') return std::nullopt;
@@ -519,7 +522,7 @@ void registerItemReports(App& app) {
 
   // Batches with stock that expire inside the window, and those already expired, soonest first.
   auto batchList = [](Ctx& c, bool expired) {
-    const int64_t window = 90;
+    const int64_t window = BATCH_WINDOW_DAYS;
     auto today = *dayCount(c.app.todayIst());
     std::vector<std::pair<int64_t, json>> out;
     for (auto& b : c.app.listDocs("batches", c.shopId)) {
@@ -543,6 +546,10 @@ void registerItemReports(App& app) {
   };
   app.route("GET", "/inventory/batches/near-expiry", [batchList](Ctx& c) { return batchList(c, false); }, {true, "inventory.read"});
   app.route("GET", "/inventory/batches/expired", [batchList](Ctx& c) { return batchList(c, true); }, {true, "inventory.read"});
+  app.route("GET", "/inventory/batches/summary", [batchList](Ctx& c) {
+    auto near = batchList(c, false);
+    return json{{"nearExpiry", near["items"].size()}, {"expired", batchList(c, true)["items"].size()}, {"nearExpiryDays", near["days"]}};
+  }, {true, "inventory.read"});
 }
 
 // ---- recipes of dishes -----------------------------------------------------------------------
@@ -593,6 +600,18 @@ void registerItems(App& app) {
   registerMovements(app);
   registerItemReports(app);
   registerRecipes(app);
+}
+
+std::set<std::string> productsWithBatchesToActOn(App& app, const std::string& shop) {
+  auto today = *dayCount(app.todayIst());
+  std::set<std::string> out;
+  for (auto& b : app.listDocs("batches", shop)) {
+    auto exp = b.value("expDate", "");
+    auto d = dayCount(exp);
+    if (bill::parseQtyMillis(b.value("quantityInStock", "0")).value_or(0) <= 0 || !d || exp.substr(0, 10) == "2099-12-31") continue;
+    if (*d - today <= BATCH_WINDOW_DAYS) out.insert(b.value("productId", ""));
+  }
+  return out;
 }
 
 }  // namespace dc

@@ -47,6 +47,18 @@ int64_t qtyOr(const json& j, const char* f, int64_t dflt) {
   return m ? (neg ? -*m : *m) : dflt;
 }
 
+}  // namespace
+
+std::string stockStateOf(const json* inv) {
+  int64_t on = inv ? inv->value("onHandMillis", int64_t(0)) : 0;
+  int64_t level = inv ? qtyOr(*inv, "reorderLevel", -1) : -1;
+  if (on < 0) return "negative";
+  if (on == 0) return "out";
+  return level >= 0 && on <= level ? "low" : "";
+}
+
+namespace {
+
 // ---- stock counts ---------------------------------------------------------------------------
 
 std::string countKey(const json& l) {
@@ -316,10 +328,10 @@ void registerFigures(App& app) {
       products++;
       auto inv = c.app.shopDocRef("inventory", c.shopId, "inv_" + p["id"].get<std::string>());
       int64_t on = inv ? inv->value("onHandMillis", int64_t(0)) : 0;
-      int64_t level = inv ? qtyOr(*inv, "reorderLevel", -1) : -1;
-      if (on < 0) negative++;
-      else if (on == 0) out++;
-      else if (level >= 0 && on <= level) low++;
+      auto state = stockStateOf(inv.get());
+      if (state == "negative") negative++;
+      else if (state == "out") out++;
+      else if (state == "low") low++;
       if (on <= 0) continue;
       auto price = p.value(basis == "sale" ? "sellingPricePaise" : "purchasePricePaise", json());
       if (!price.is_number_integer() || price.get<int64_t>() <= 0) { missing++; continue; }

@@ -1,6 +1,7 @@
 // The stand-in cloud's HTTP server: routing, the reply envelope, CORS, sessions, permission
 // boxes, idempotency and the fault switches that tests drive through the control endpoint.
 #pragma once
+#include <set>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
@@ -319,6 +320,10 @@ void registerShifts(App& app);
 void registerMisc(App& app);
 void registerDocumentsRender(App& app);
 void registerStock(App& app);
+// An item's stock state from its inventory row (none is no stock): "negative", "out", "low" or "".
+std::string stockStateOf(const json* inv);
+// The items holding a batch in stock that expires within the near-expiry window or has expired.
+std::set<std::string> productsWithBatchesToActOn(App& app, const std::string& shop);
 void registerBooks(App& app);
 void registerPartyStanding(App& app);
 

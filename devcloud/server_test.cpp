@@ -1753,6 +1753,9 @@ TEST_F(Devcloud, BatchesToActOnAndTheCategorySummary) {
   auto gone = cloud->call("GET", "/inventory/batches/expired", "", owner).data()["items"];
   ASSERT_EQ(gone.size(), 1u);
   EXPECT_EQ(gone[0]["daysLeft"], -5);
+  auto summary = cloud->call("GET", "/inventory/batches/summary", "", owner);
+  ASSERT_EQ(summary.status, 200) << summary.raw;
+  EXPECT_EQ(summary.data(), (json{{"nearExpiry", 2}, {"expired", 1}, {"nearExpiryDays", 90}}));
 
   auto loose = cloud->post("/products", {{"name", "Loose cotton"}}, owner);
   ASSERT_EQ(loose.status, 201);
@@ -1770,6 +1773,54 @@ TEST_F(Devcloud, BatchesToActOnAndTheCategorySummary) {
   EXPECT_EQ(tablets["stockValuePaise"], 70000);
   ASSERT_FALSE(none.is_null()) << sum.raw;
   EXPECT_GE(none["itemCount"].get<int>(), 1);
+}
+
+// The item list's stock filter keeps the items in that state, as the figures count them; a
+// search narrows it further and an unknown state is refused.
+TEST_F(Devcloud, ProductsListKeepsTheStockStateAsked) {
+  auto make = [&](const std::string& name, const char* delta, const char* level, int expIn = 0) {
+    auto r = cloud->post("/products", {{"name", name}, {"tracksBatches", expIn != 0}}, owner);
+    ASSERT_EQ(r.status, 201) << r.raw;
+    auto id = r.data()["id"].get<std::string>();
+    if (delta) {
+      json body = {{"productId", id}, {"quantityDelta", delta}, {"type", delta[0] == '-' ? "ADJUSTMENT" : "OPENING"}};
+      if (expIn) body.update({{"batchNo", "B-" + name}, {"expDate", istDayFromToday(expIn)}});
+      auto m = cloud->post("/stock-movements", body, owner);
+      ASSERT_EQ(m.status, 201) << m.raw;
+    }
+    if (level) {
+      ASSERT_EQ(cloud->call("PATCH", "/inventory-items/inv_" + id, dumpJson(json{{"reorderLevel", level}}), owner).status, 200);
+    }
+  };
+  make("Shelf plenty", "50", "10");
+  make("Shelf low", "5", "10");
+  make("Shelf at level", "10", "10");
+  make("Shelf empty", nullptr, "10");
+  make("Shelf oversold", "-2", nullptr);
+  make("Shelf syrup soon", "3", nullptr, 20);
+  make("Shelf syrup late", "3", nullptr, 300);
+  make("Other low", "1", "4");
+  auto names = [&](const std::string& q) {
+    auto r = cloud->call("GET", "/products?" + q, "", owner);
+    EXPECT_EQ(r.status, 200) << q << r.raw;
+    auto d = r.data();
+    std::set<std::string> out;
+    for (auto& p : d["items"]) out.insert(p["name"].get<std::string>());
+    EXPECT_EQ(d["pagination"]["total"].get<size_t>(), out.size()) << q;
+    return out;
+  };
+  using S = std::set<std::string>;
+  const std::vector<std::pair<std::string, S>> cases = {
+      {"search=shelf&stockView=low", S{"Shelf at level", "Shelf low"}},
+      {"search=shelf&stockView=out", S{"Shelf empty"}},
+      {"search=shelf&stockView=negative", S{"Shelf oversold"}},
+      {"search=shelf&stockView=near-expiry", S{"Shelf syrup soon"}},
+      {"stockView=low", S{"Other low", "Shelf at level", "Shelf low"}},
+      {"search=shelf&stockView=all", S{"Shelf plenty", "Shelf low", "Shelf at level", "Shelf empty", "Shelf oversold", "Shelf syrup soon", "Shelf syrup late"}},
+  };
+  for (auto& [q, want] : cases) EXPECT_EQ(names(q), want) << q;
+  auto bad = cloud->call("GET", "/products?stockView=lowish", "", owner);
+  EXPECT_EQ(bad.status, 400) << bad.raw;
 }
 
 TEST_F(Devcloud, ADishRecipeTakesEachIngredientOnce) {

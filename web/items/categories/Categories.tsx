@@ -6,6 +6,7 @@ import { markText, plural, translate, translateWith } from '../../i18n/translate
 import { EmptyState } from '../../shell/kit/EmptyState';
 import type { Route } from '../../shell/routes/route';
 import { SkeletonRows } from '../../shell/state/Skeleton';
+import { CategorySummary } from './CategorySummary';
 import { useOnline, useStoreVersion } from '../../shell/state/hooks';
 import {
   CATEGORY_NAME_MAX, createDefaultCategories, createItemCategory, deleteItemCategory, hasOtherCategory, itemCounts,
@@ -119,6 +120,7 @@ export function Categories({ go }: { go: (r: Route) => void }) {
           ))}
         </div>
       )}
+      <CategorySummary />
     </div>
   );
 }

@@ -1,7 +1,7 @@
 // The item list against a fake cloud: the kept items show at once and the cloud's page replaces
 // them; offline the kept matches show whatever the stock filter; the total follows the search.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { putRows } from '../../cloud/localdb';
 import { setReachable } from '../../cloud/transport';
 import { envelope, fakeFetch } from '../../cloud/fakeCloud.testkit';
@@ -106,5 +106,51 @@ describe('the item list', () => {
     expect(names()).toEqual(['Rice 1 kg', 'Rice 5 kg']);
     await waitFor(() => expect(asks()).toEqual([null, 'rice']), { timeout: 5000 });
     await waitFor(() => expect(names()).toEqual(['Rice 1 kg']), { timeout: 5000 });
+  }, 20_000);
+});
+
+describe('the near-expiry figure and the batches to act on', () => {
+  it.each([
+    ['pharmacy', false, true],
+    ['retail', false, false],
+    ['retail', true, true],
+    ['transport', true, false],
+  ] as const)('a %s shop (a kept item on batches: %s) shows the figure and its filter: %s', async (industryType, onBatches, shown) => {
+    await putRows('products', [{ ...kept('p1', 'Syrup'), tracksBatches: onBatches }] as never);
+    fakeFetch(() => { throw new TypeError('Failed to fetch'); });
+    setReachable(false);
+    render(<ItemList go={() => {}} onSignedOut={() => {}} business={{ id: 'b1', industryType }} />);
+    await waitFor(() => expect(names()).toContain('Syrup'), { timeout: 5000 });
+    expect(!!screen.queryByTitle('Show the batches')).toBe(shown);
+    expect(!!screen.queryByRole('button', { name: 'Near Expiry' })).toBe(shown);
+  }, 20_000);
+
+  it('counts near and expired batches, opens the batches panel and asks the cloud for the near-expiry items', async () => {
+    const { seen } = fakeFetch((r) => {
+      if (r.path.startsWith('/inventory/batches/summary')) return envelope({ nearExpiry: 2, expired: 1, nearExpiryDays: 90 });
+      if (r.path.startsWith('/inventory/batches/near-expiry')) return envelope({ days: 90, items: [
+        { batchId: 'b1', batchNo: 'SOON', expDate: '2026-12-25', productName: 'Cough syrup', quantityInStock: '2', daysLeft: 10 }] });
+      if (r.path.startsWith('/inventory/batches/expired')) return envelope({ items: [
+        { batchId: 'b2', batchNo: 'GONE', expDate: '2026-12-01', productName: 'Eye drops', quantityInStock: '4', daysLeft: -5 }] });
+      if (r.path.startsWith('/inventory-items/stock-value')) return envelope({ productCount: 3, serviceCount: 0, nearExpiryCount: 2, expiredCount: 1 });
+      if (r.path.startsWith('/inventory-items')) return envelope({ items: [] });
+      return envelope({ items: [], pagination: { total: 0, totalPages: 1 } });
+    });
+    render(<ItemList go={() => {}} onSignedOut={() => {}} business={{ id: 'b1', industryType: 'pharmacy' }} />);
+    const card = await screen.findByTitle('Show the batches');
+    await waitFor(() => expect(card.textContent).toContain('2 within 90 days · 1 expired'), { timeout: 5000 });
+    expect(card.textContent).toContain('3');
+    expect(screen.queryByRole('region', { name: 'Batches to act on' })).toBeNull();
+    fireEvent.keyDown(card, { key: 'Enter' });
+    const panel = await screen.findByRole('region', { name: 'Batches to act on' }, { timeout: 5000 });
+    await waitFor(() => expect(panel.textContent).toContain('Cough syrup'), { timeout: 5000 });
+    expect(panel.textContent).toContain('Eye drops');
+    fireEvent.click(within(panel).getByRole('button', { name: 'Close' }));
+    expect(screen.queryByRole('region', { name: 'Batches to act on' })).toBeNull();
+    fireEvent.click(card);
+    await screen.findByRole('region', { name: 'Batches to act on' }, { timeout: 5000 });
+
+    fireEvent.click(await screen.findByRole('button', { name: 'Near Expiry (3)' }, { timeout: 5000 }));
+    await waitFor(() => expect(seen.some((r) => r.path.startsWith('/products') && r.path.includes('stockView=near-expiry'))).toBe(true), { timeout: 5000 });
   }, 20_000);
 });

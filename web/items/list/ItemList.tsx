@@ -4,7 +4,7 @@ import { lazy, Suspense, useCallback, useEffect, useMemo, useState } from 'react
 import type { Route } from '../../shell/routes/route';
 import type { DeskBusiness } from '../../shell/routes/deskTable';
 import { listProducts, stockByProduct, type StockLevel } from '../../cloud/endpoints/products';
-import { stockValue } from '../../cloud/endpoints/stock';
+import { batchSummary, stockValue } from '../../cloud/endpoints/stock';
 import { categoryWithChildren, filterItems } from '../../cloud/filters/listFilters';
 import { retryLocal, type LocalRow, type StoreName } from '../../cloud/localdb';
 import { run as runSync } from '../../cloud/sync/run';
@@ -14,7 +14,9 @@ import { ErrorCard } from '../../shell/state/ErrorCard';
 import { SkeletonRows } from '../../shell/state/Skeleton';
 import { formatMoney } from '../../shell/format';
 import { hasBox } from '../../auth/boxes';
-import { normaliseTrade, tradeKeepsStock } from '../../trades/trades';
+import { batchesAllowed, normaliseTrade, tradeKeepsStock } from '../../trades/trades';
+import { tradeContextOf, useTrade } from '../../trades/useTrade';
+import { itemFormPlan } from '../editor/formPlan';
 import { tradeProfile } from '../../trades/tradeProfile';
 import { treeOf, useItemCategories } from '../categories/categories';
 import { stockBadge } from '../product';
@@ -24,6 +26,7 @@ import {
   type ItemListFilter, type StockValueReply, type TradeChoice,
 } from './itemListRules';
 
+const BatchesToActOn = lazy(() => import('../editor/BatchesToActOn').then((m) => ({ default: m.BatchesToActOn })));
 const ServicesList = lazy(() => import('../services/ServiceList').then((m) => ({ default: m.ServicesList })));
 
 type Item = LocalRow & {
@@ -31,8 +34,9 @@ type Item = LocalRow & {
   isGstExempt?: boolean; sellingPricePaise?: number | null; isActive?: boolean; parentProductId?: string | null;
   variantSize?: string | null; unitRates?: Array<{ unit?: string; factor?: string }>; _error?: string | null; categoryId?: string | null;
   brand?: string | null; season?: string | null; gender?: string | null; saltComposition?: string | null; drugSchedule?: string | null;
-  tradeFields?: Record<string, unknown> | null;
+  tradeFields?: Record<string, unknown> | null; tracksBatches?: boolean;
 };
+type BatchSummary = { nearExpiry?: number; expired?: number; nearExpiryDays?: number };
 type CloudPage = { items?: Item[]; pagination?: { total?: number; totalPages?: number } };
 
 const PAGE = 20;
@@ -58,9 +62,11 @@ export function RefusedCard<R extends LocalRow & { _error?: string | null }>({ r
   );
 }
 
-export function Kpi({ label, value, note, tone }: { label: string; value: string; note?: string; tone?: 'accent' | 'danger' | 'success' }) {
+export function Kpi({ label, value, note, tone, onOpen }: { label: string; value: string; note?: string; tone?: 'accent' | 'danger' | 'success'; onOpen?: () => void }) {
+  const action = onOpen ? { role: 'button', tabIndex: 0, title: translate('Show the batches'), onClick: onOpen,
+    onKeyDown: (e: { key: string }) => { if (e.key === 'Enter') onOpen(); } } : {};
   return (
-    <div className="card kpi" style={{ padding: '12px 16px', borderRadius: 12, minWidth: 150, flex: 1 }}>
+    <div className="card kpi" style={{ padding: '12px 16px', borderRadius: 12, minWidth: 150, flex: 1, cursor: onOpen ? 'pointer' : undefined }} {...action}>
       <div className="muted" style={{ fontSize: 12 }}>{label}</div>
       <div style={{ fontSize: 20, fontWeight: 700, color: tone ? `var(--${tone})` : undefined }}>{value}</div>
       {note && <div className="muted" style={{ fontSize: 11.5 }}>{note}</div>}
@@ -90,14 +96,23 @@ export function ItemList({ go, onSignedOut, title, business, serviceStart }: {
   const profile = tradeProfile(trade, (business?.sections as string[] | undefined) ?? null);
   const choices = tradeChoices(normaliseTrade(trade), profile.item);
   const saltColumns = profile.item.includes('saltComposition');
+  const tc = useTrade();
+  const [batches, setBatches] = useState<BatchSummary | null>(null);
+  const [batchesOpen, setBatchesOpen] = useState(false);
+  // The shop's trade decides the plan; the kept preferences decide whether batches are switched on.
+  const shopTrade = useMemo(() => tradeContextOf({ ready: true, trade: normaliseTrade(trade), sections: (business?.sections as string[] | undefined) ?? tc.sections, prefs: tc.prefs }),
+    [trade, business?.sections, tc.sections, tc.prefs]);
+  const anyBatches = useMemo(() => !!local?.some((r) => r.tracksBatches === true), [local]);
+  const expiryCard = keepsStock && batchesAllowed(trade, itemFormPlan(shopTrade).batch !== 'off', shopTrade.sections, shopTrade.prefOn('item.batch'), anyBatches);
 
   useEffect(() => {
     if (!online || tab !== 'goods') return;
     let live = true;
     stockValue().then((v) => { if (live) setValue(v as StockValueReply); }, () => undefined);
     if (keepsStock) stockByProduct().then((r) => { if (live) setLevels(r.levels); }, () => undefined);
+    if (expiryCard) batchSummary().then((r) => { if (live) setBatches(r as BatchSummary); }, () => undefined);
     return () => { live = false; };
-  }, [online, tab, keepsStock, tick]);
+  }, [online, tab, keepsStock, tick, expiryCard]);
 
   // The kept rows go to the filter as they are (it leaves inactive items out), so the search it
   // prepared for them, shared with the counter and the pickers, is reused on every keystroke.
@@ -172,10 +187,16 @@ export function ItemList({ go, onSignedOut, title, business, serviceStart }: {
                 <Kpi label={translate('Negative Stock')} value={String(value?.itemsNegative ?? '—')} note={translate('billed but never received')} tone={value?.itemsNegative ? 'danger' : undefined} />
               </>
             )}
+            {expiryCard && <NearExpiryCard summary={batches} onOpen={() => setBatchesOpen(true)} />}
           </div>
+          {batchesOpen && (
+            <div style={{ marginBottom: 16 }}>
+              <Suspense fallback={<SkeletonRows count={3} />}><BatchesToActOn onClose={() => setBatchesOpen(false)} onSignedOut={onSignedOut} /></Suspense>
+            </div>
+          )}
           <div className="card" style={{ padding: '14px 18px', borderRadius: 14 }}>
             <div className="row" style={{ gap: 6, flexWrap: 'wrap', marginBottom: 10 }}>
-              {ITEM_LIST_FILTERS.filter(([k]) => k === 'all' || (keepsStock && k !== 'near-expiry')).map(([k, label]) => {
+              {ITEM_LIST_FILTERS.filter(([k]) => k === 'all' || (keepsStock && (k !== 'near-expiry' || expiryCard))).map(([k, label]) => {
                 const n = filterCount(k, value);
                 return (
                   <button key={k} type="button" aria-pressed={filter === k} className={`btn${filter === k ? ' primary' : ''}`} onClick={() => setAnd(() => setFilter(k))}>
@@ -272,4 +293,16 @@ export function ItemList({ go, onSignedOut, title, business, serviceStart }: {
       )}
     </div>
   );
+}
+
+/** The near-expiry figure: what is near and what has gone, opening the batches to act on. */
+function NearExpiryCard({ summary, onOpen }: { summary: BatchSummary | null; onOpen: () => void }) {
+  const near = summary?.nearExpiry ?? 0;
+  const gone = summary?.expired ?? 0;
+  const days = summary?.nearExpiryDays ?? 90;
+  const note = !summary ? translate('batches with a shelf life')
+    : near + gone === 0 ? translateWith('nothing within {0} days', days)
+    : translateWith('{0} within {1} days · {2} expired', near, days, gone);
+  return <Kpi label={translate('Near Expiry')} value={summary ? String(near + gone) : '—'} note={note}
+    tone={gone > 0 ? 'danger' : near > 0 ? 'accent' : undefined} onOpen={onOpen} />;
 }
