@@ -8,7 +8,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { launchBrowser, startPreview } from '../e2e/lib.mjs';
 import { DEVCLOUD_SEED, startDevcloud } from '../e2e/devcloud.mjs';
-import { bigShopItems, waitForPull, signInToCounter } from './lib/pulled.mjs';
+import { bigShopItems, pct, signInToCounter, timeFirstRows, timeKeystrokes, waitForPull } from './lib/pulled.mjs';
 
 const ITEMS = Number(process.env.BENCH_ITEMS) || 100_000;
 const PIN = '4826';
@@ -26,8 +26,6 @@ const cloud = await startDevcloud({ seed: seedFile, timeoutMs: 120000 });
 const web = await startPreview();
 const browser = await launchBrowser({ apiBase: cloud.apiBase });
 
-const pct = (list, q) => { const s = [...list].sort((a, b) => a - b); return s[Math.min(s.length - 1, Math.floor(s.length * q))]; };
-
 try {
   const page = await browser.context.newPage();
   await page.setViewportSize({ width: 1440, height: 900 });
@@ -42,48 +40,12 @@ try {
   for (let round = 0; round < 3; round += 1) {
     await page.getByRole('button', { name: 'Stock count' }).first().click();
     await page.getByRole('button', { name: '← Inventory' }).waitFor({ timeout: 30000 });
-    const ms = await page.evaluate(() => new Promise((resolve) => {
-      const start = performance.now();
-      const mo = new MutationObserver(() => {
-        if (!document.querySelector('.item-row')) return;
-        mo.disconnect();
-        requestAnimationFrame(() => setTimeout(() => resolve(performance.now() - start), 0));
-      });
-      mo.observe(document.body, { subtree: true, childList: true });
-      [...document.querySelectorAll('button')].find((b) => b.textContent === '← Inventory').click();
-    }));
+    const ms = await timeFirstRows(page, '.item-row', 'button', '← Inventory');
     firsts.push(ms);
     await page.locator('.item-row').first().waitFor();
   }
 
-  // Each key is timed to the next change of the rows it shows, and to the first paint after the
-  // page has handled it (the rows it shows then are that key's, changed or not).
-  await page.evaluate(() => {
-    const w = window;
-    w.__lat = []; w.__t0 = null; w.__paint = []; w.__k0 = null;
-    window.addEventListener('keydown', () => { w.__t0 = performance.now(); w.__k0 = w.__t0; }, true);
-    window.addEventListener('input', () => {
-      const start = w.__k0; w.__k0 = null;
-      if (start !== null) requestAnimationFrame(() => setTimeout(() => w.__paint.push(performance.now() - start), 0));
-    });
-    new MutationObserver(() => {
-      if (w.__t0 === null) return;
-      const start = w.__t0; w.__t0 = null;
-      requestAnimationFrame(() => setTimeout(() => w.__lat.push(performance.now() - start), 0));
-    }).observe(document.querySelector('.item-list'), { subtree: true, childList: true, characterData: true });
-  });
-  const box = page.getByLabel('Search items');
-  for (const text of ['parle biscuits 9', 'amul', 'b9999', 'tea 12 g']) {
-    await box.fill('');
-    await box.focus();
-    for (const ch of text) {
-      await page.keyboard.type(ch);
-      await page.waitForTimeout(120);
-    }
-  }
-  await page.waitForTimeout(500);
-  const lat = await page.evaluate(() => window.__lat);
-  const paint = await page.evaluate(() => window.__paint);
+  const { lat, paint } = await timeKeystrokes(page, '.item-list', page.getByLabel('Search items'), ['parle biscuits 9', 'amul', 'b9999', 'tea 12 g']);
   console.log(`items: ${ITEMS}`);
   console.log(`first rows after opening the list: median ${pct(firsts, 0.5).toFixed(1)} ms, worst ${Math.max(...firsts).toFixed(1)} ms (aim under 300 ms)`);
   console.log(`search keystroke to rows: median ${pct(lat, 0.5).toFixed(1)} ms, p95 ${pct(lat, 0.95).toFixed(1)} ms over ${lat.length} keys (aim p95 under 50 ms)`);

@@ -9,7 +9,7 @@ import { join } from 'node:path';
 import { launchBrowser, startPreview } from '../e2e/lib.mjs';
 import { DEVCLOUD_SEED, startDevcloud } from '../e2e/devcloud.mjs';
 import { seedLocalStore } from '../e2e/counterFlow.mjs';
-import { signInToCounter } from './lib/pulled.mjs';
+import { pct, signInToCounter, timeFirstRows, timeKeystrokes } from './lib/pulled.mjs';
 
 const PARTIES = Number(process.env.BENCH_PARTIES) || 50_000;
 const PIN = '4826';
@@ -17,7 +17,7 @@ const SHOP = 'biz_ganesh';
 const CITIES = ['Surat', 'Ahmedabad', 'Vadodara', 'Rajkot', 'Mumbai', 'Pune', 'Indore', 'Jaipur'];
 const WORDS = ['Shree', 'Ganesh', 'Mahalaxmi', 'Patel', 'Shah', 'Traders', 'Stores', 'Caterers', 'Hardware', 'Medical'];
 
-function bigShopParties(count) {
+function customersWithCities(count) {
   return Array.from({ length: count }, (_, i) => ({
     id: `ct_bench_${i}`, type: i % 10 === 0 ? 'BOTH' : 'CUSTOMER',
     displayName: `${WORDS[i % WORDS.length]} ${WORDS[(i * 7 + 3) % WORDS.length]} ${i}`,
@@ -29,7 +29,7 @@ function bigShopParties(count) {
 const work = mkdtempSync(join(tmpdir(), 'palvento-bench-parties-'));
 const seed = JSON.parse(readFileSync(DEVCLOUD_SEED, 'utf8'));
 const shop = seed.businesses.find((b) => b.id === SHOP);
-const parties = bigShopParties(PARTIES);
+const parties = customersWithCities(PARTIES);
 shop.contacts.push(...parties);
 const seedFile = join(work, 'seed.json');
 writeFileSync(seedFile, JSON.stringify(seed));
@@ -38,7 +38,6 @@ process.env.DEVCLOUD_DEMO_PIN = PIN;
 const cloud = await startDevcloud({ seed: seedFile, timeoutMs: 120000 });
 const web = await startPreview();
 const browser = await launchBrowser({ apiBase: cloud.apiBase });
-const pct = (list, q) => { const s = [...list].sort((a, b) => a - b); return s[Math.min(s.length - 1, Math.floor(s.length * q))]; };
 
 try {
   const page = await browser.context.newPage();
@@ -56,41 +55,12 @@ try {
   for (let round = 0; round < 3; round += 1) {
     await page.getByRole('button', { name: 'New sale' }).first().click();
     await page.locator('.pos-tile').first().waitFor({ timeout: 30000 });
-    const ms = await page.evaluate(() => new Promise((resolve) => {
-      const start = performance.now();
-      const mo = new MutationObserver(() => {
-        if (!document.querySelector('.party-table tbody tr')) return;
-        mo.disconnect();
-        requestAnimationFrame(() => setTimeout(() => resolve(performance.now() - start), 0));
-      });
-      mo.observe(document.body, { subtree: true, childList: true });
-      [...document.querySelectorAll('.pos-nav button')].find((b) => b.textContent.trim() === 'Customers').click();
-    }));
+    const ms = await timeFirstRows(page, '.party-table tbody tr', '.pos-nav button', 'Customers');
     firsts.push(ms);
     await page.locator('.party-table tbody tr').first().waitFor();
   }
 
-  await page.evaluate(() => {
-    const w = window;
-    w.__lat = []; w.__t0 = null;
-    window.addEventListener('keydown', () => { w.__t0 = performance.now(); }, true);
-    new MutationObserver(() => {
-      if (w.__t0 === null) return;
-      const start = w.__t0; w.__t0 = null;
-      requestAnimationFrame(() => setTimeout(() => w.__lat.push(performance.now() - start), 0));
-    }).observe(document.querySelector('.party-list'), { subtree: true, childList: true, characterData: true });
-  });
-  const box = page.getByLabel('Search customers');
-  for (const text of ['ganesh 4', '9810004', 'caterers 12', 'medical']) {
-    await box.fill('');
-    await box.focus();
-    for (const ch of text) {
-      await page.keyboard.type(ch);
-      await page.waitForTimeout(120);
-    }
-  }
-  await page.waitForTimeout(500);
-  const lat = await page.evaluate(() => window.__lat);
+  const { lat } = await timeKeystrokes(page, '.party-list', page.getByLabel('Search customers'), ['ganesh 4', '9810004', 'caterers 12', 'medical']);
   console.log(`parties: ${PARTIES}`);
   console.log(`first rows after opening the list: median ${pct(firsts, 0.5).toFixed(1)} ms, worst ${Math.max(...firsts).toFixed(1)} ms (aim under 300 ms)`);
   console.log(`search keystroke to rows: median ${pct(lat, 0.5).toFixed(1)} ms, p95 ${pct(lat, 0.95).toFixed(1)} ms over ${lat.length} keys (aim p95 under 50 ms)`);

@@ -7,14 +7,13 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { DEVCLOUD_SEED, startDevcloud } from '../e2e/devcloud.mjs';
 import { importTs } from './lib/bundle.mjs';
-import { bigShopParties } from './lib/pulled.mjs';
+import { bigShopParties, pct } from './lib/pulled.mjs';
 
 const PARTIES = Number(process.env.BENCH_PARTIES) || 50_000;
 const ROUNDS = Number(process.env.ROUNDS) || 3;
 const SHOP = 'biz_ganesh';
 const SEARCHES = ['amul honey traders 4', '9800012', 'dabur tea'];
 
-const pct = (list, q) => { const s = [...list].sort((a, b) => a - b); return s[Math.min(s.length - 1, Math.floor(s.length * q))]; };
 async function keystrokes(run) {
   const times = [];
   let found = 0;

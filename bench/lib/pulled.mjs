@@ -60,3 +60,50 @@ export async function signInToCounter(page, url, email, password) {
   await page.getByRole('button', { name: 'Sign In' }).click();
   await page.getByText('Who is at the counter?').waitFor({ timeout: 20000 });
 }
+
+/** The q-th fraction of a list of times, by rank. */
+export const pct = (list, q) => { const s = [...list].sort((a, b) => a - b); return s[Math.min(s.length - 1, Math.floor(s.length * q))]; };
+
+/** Milliseconds from clicking the button named `text` (inside `buttons`) to the first row painted. */
+export const timeFirstRows = (page, rowSelector, buttons, text) => page.evaluate(([row, btn, name]) => new Promise((resolve) => {
+  const start = performance.now();
+  const mo = new MutationObserver(() => {
+    if (!document.querySelector(row)) return;
+    mo.disconnect();
+    requestAnimationFrame(() => setTimeout(() => resolve(performance.now() - start), 0));
+  });
+  mo.observe(document.body, { subtree: true, childList: true });
+  [...document.querySelectorAll(btn)].find((b) => b.textContent.trim() === name).click();
+}), [rowSelector, buttons, text]);
+
+/**
+ * Types each text into the search box one key at a time. Each key is timed to the next change of
+ * the list (`lat`) and to the first paint after the page handled it (`paint`: the rows shown then
+ * are that key's, changed or not).
+ */
+export async function timeKeystrokes(page, listSelector, box, texts) {
+  await page.evaluate((list) => {
+    const w = window;
+    w.__lat = []; w.__t0 = null; w.__paint = []; w.__k0 = null;
+    window.addEventListener('keydown', () => { w.__t0 = performance.now(); w.__k0 = w.__t0; }, true);
+    window.addEventListener('input', () => {
+      const start = w.__k0; w.__k0 = null;
+      if (start !== null) requestAnimationFrame(() => setTimeout(() => w.__paint.push(performance.now() - start), 0));
+    });
+    new MutationObserver(() => {
+      if (w.__t0 === null) return;
+      const start = w.__t0; w.__t0 = null;
+      requestAnimationFrame(() => setTimeout(() => w.__lat.push(performance.now() - start), 0));
+    }).observe(document.querySelector(list), { subtree: true, childList: true, characterData: true });
+  }, listSelector);
+  for (const text of texts) {
+    await box.fill('');
+    await box.focus();
+    for (const ch of text) {
+      await page.keyboard.type(ch);
+      await page.waitForTimeout(120);
+    }
+  }
+  await page.waitForTimeout(500);
+  return page.evaluate(() => ({ lat: window.__lat, paint: window.__paint }));
+}
