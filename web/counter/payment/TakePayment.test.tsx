@@ -9,16 +9,17 @@ vi.mock('../../print/delivery', () => ({ previewDocument: vi.fn(async () => ({ s
 
 const { TakePayment } = await import('./TakePayment');
 const { keepIssuedBill, dropIssuedBill } = await import('./sale');
+const { keepRateBoard } = await import('../../trades/jewellery/rateBoard');
 
 const shop = { stateCode: '24', gstin: '24AAKFG5310M1ZE', registrationType: 'regular' } as never;
 const ctx = { business: shop, gstBusiness: shop, customer: null, roundOff: false, online: true } as CounterPriceContext;
 const item = (paise: number) => ({ id: 'p1', name: 'Ring', sellingPricePaise: paise, defaultGstRateBps: 0, priceIncludesTax: true, serverId: 's1' });
 
-function open(paise: number, over: Partial<CounterRules> = {}, trade = 'kirana') {
+function open(paise: number, over: Partial<CounterRules> = {}, trade = 'kirana', shop?: string) {
   const cart: CounterCart = { lines: [{ key: 'k', item: item(paise), quantity: '1' }], customerId: null };
   const rules = { ...defaultCounterConfig(trade)!.rules, askCustomer: 'optional' as const, ...over };
   const done = vi.fn();
-  render(<TakePayment cart={cart} priced={priceCart(cart.lines, ctx)!} ctx={ctx} rules={rules} trade={trade} online contacts={[]}
+  render(<TakePayment cart={cart} priced={priceCart(cart.lines, ctx)!} ctx={ctx} rules={rules} trade={trade} online contacts={[]} shop={shop}
     setCustomer={() => undefined} close={() => undefined} done={done} />);
   return { done, save: () => screen.getByRole('button', { name: /^Save sale|^Show QR|^Received/ }) as HTMLButtonElement };
 }
@@ -103,4 +104,28 @@ describe('TakePayment', () => {
     fireEvent.change(screen.getByLabelText('Patient address'), { target: { value: 'Surat' } });
     expect(save.disabled).toBe(false);
   });
+
+  it('takes old gold off what a jeweller\'s customer pays, and sends the old gold with the sale', async () => {
+    const r = (metal: string, purity: string, ratePerGramPaise: number) => ({ metal, purity, ratePerGramPaise, rateDay: '2026-12-15' });
+    keepRateBoard('shop-gold', { day: '2026-12-15', items: [r('GOLD', '22K', 615_000)], buyingItems: [r('GOLD', '916', 550_000)] });
+    completeSale.mockResolvedValue({ done: { bill: null, server: { id: 'i', number: 'INV-2' }, changePaise: 0, mode: 'CASH', totalPaise: 7_123_457 } });
+    const { save } = open(7_123_457, {}, 'jewellery', 'shop-gold');
+    fireEvent.change(screen.getByLabelText('Old purity'), { target: { value: '22K' } });
+    fireEvent.change(screen.getByLabelText('Old weight (g)'), { target: { value: '10.1234' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Exact' }));
+    expect(screen.getByRole('alert').textContent).toMatch(/^The old gold cannot be valued/);
+    expect(save().disabled).toBe(true);
+    fireEvent.change(screen.getByLabelText('Old weight (g)'), { target: { value: '10' } });
+    fireEvent.change(screen.getByLabelText('Deduction %'), { target: { value: '8' } });
+    expect(screen.getByRole('status').textContent).toMatch(/^Old gold ≈ ₹50,600\.00/);
+    // 71,234.57 less 50,600.00 of old gold (10 g at 5,500.00 a gram, less 8%).
+    expect(screen.getByText('To pay').parentElement?.querySelector('strong')?.textContent).toMatch(/₹20,634\.57$/);
+    fireEvent.click(screen.getByRole('button', { name: 'Exact' }));
+    fireEvent.click(save());
+    await waitFor(() => expect(completeSale).toHaveBeenCalledTimes(1));
+    const sale = completeSale.mock.calls[0][0];
+    expect(sale.totalPaise).toBe(2_063_457);
+    expect(sale.tender).toMatchObject({ split: false, mode: 'CASH', changePaise: 0 });
+    expect(sale.cart.tradeFields).toEqual({ oldMetal: 'GOLD', oldPurity: '22K', oldWt: '10', oldDeduct: '8' });
+  }, 20_000);
 });

@@ -23,6 +23,9 @@ import {
 import { completeSale, issuedBillFor, receiveUpi, SaleRefused, SAVE_FAILED_TEXT, type SaleResult } from './sale';
 import { AT_PRICE_TEXT, REG_NO_TEXT, atPriceProblem } from '../../trades/pharmacy/medicineRules';
 import { ADVICE_TEXT, drugWarningText, drugWarnings } from '../../trades/pharmacy/drugWarnings';
+import { cachedRateBoard } from '../../trades/jewellery/rateBoard';
+import { METAL_WORDS, OLD_GOLD_NOTE } from '../../trades/jewellery/billRules';
+import { oldGoldAtCounter, oldGoldFieldsOf, type OldGoldFields } from './oldGold';
 
 export function payModeWord(mode: PayMode): string {
   switch (mode) {
@@ -91,7 +94,7 @@ export interface TakePaymentProps {
 
 export function TakePayment(props: TakePaymentProps) {
   const { cart, priced, ctx, rules, trade, online, contacts } = props;
-  const total = priced.bill.totalPaise;
+  const billTotal = priced.bill.totalPaise;
   const modes = rules.payModes.length ? rules.payModes : (['CASH'] as PayMode[]);
   const [mode, setMode] = useState<PayMode>(modes[0]);
   const [split, setSplit] = useState(false);
@@ -117,6 +120,17 @@ export function TakePayment(props: TakePaymentProps) {
 
   const askH = useMemo(() => props.askScheduleH
     ?? prefOnWith(tradeProfile(trade, props.sections ?? []), readTradePrefs(props.shop ?? null), 'bill.scheduleHRx'), [props.askScheduleH, trade, props.sections, props.shop]);
+  // Old gold taken in lowers what is paid; everything below works on that rest.
+  const oldGoldOn = useMemo(() => trade === 'jewellery'
+    && prefOnWith(tradeProfile(trade, props.sections ?? []), readTradePrefs(props.shop ?? null), 'bill.oldGold'), [trade, props.sections, props.shop]);
+  const [oldTyped, setOldTyped] = useState<OldGoldFields>(() => {
+    const f = cart.tradeFields ?? {};
+    const s = (k: string) => (typeof f[k] === 'string' ? f[k] as string : '');
+    return { oldMetal: s('oldMetal') || 'GOLD', oldPurity: s('oldPurity'), oldWt: s('oldWt'), oldDeduct: s('oldDeduct') };
+  });
+  const board = useMemo(() => (oldGoldOn ? cachedRateBoard(props.shop ?? null)?.board ?? null : null), [oldGoldOn, props.shop]);
+  const gold = oldGoldOn ? oldGoldAtCounter(oldTyped, board, billTotal) : { valuePaise: 0, duePaise: billTotal, problem: null };
+  const total = gold.duePaise;
   const cls = scheduleClass(cart.lines.map((l) => l.item.drugSchedule ?? null), askH);
   const rxProblem = rxText(scheduleProblem(cls, rx, drugLicenceOf(customer as never, istDayOf())?.state ?? 'none'));
   // The bill's rules shared with the invoice editor: scheduled medicines sell at their price, and the pharmacist's advice.
@@ -141,7 +155,8 @@ export function TakePayment(props: TakePaymentProps) {
     || (!split && mode === 'CREDIT' && !real)
     || refusal !== null
     || rxProblem !== null
-    || atPrice !== null;
+    || atPrice !== null
+    || gold.problem !== null;
 
   // A bill issued for this very cart before the dialog was closed is picked up again, not issued twice.
   useEffect(() => {
@@ -175,8 +190,10 @@ export function TakePayment(props: TakePaymentProps) {
     try {
       const paymentTags = { counterShiftLocalId: props.shiftLocalId ?? null, storeId: props.storeId ?? null };
       if (upi) { props.done(await receiveUpi(upi.bill, props.shiftId ?? null, undefined, paymentTags)); return; }
+      const old = oldGoldOn ? oldGoldFieldsOf(oldTyped) : {};
+      const sold = Object.keys(old).length ? { ...cart, tradeFields: { ...cart.tradeFields, ...old } } : cart;
       const out = await completeSale({
-        cart, ctx, totalPaise: total, online,
+        cart: sold, ctx, totalPaise: total, online,
         tender: { split, mode, parts: credit ? parts : { ...parts }, modes, changePaise },
         sellerState: (ctx.business?.stateCode as string | null | undefined) ?? null, shopState: shopStateCode(),
         tags: counterTags(props.storeId ?? null), shiftId: props.shiftId ?? null, paymentTags, prescription: cls ? rx : null,
@@ -196,6 +213,26 @@ export function TakePayment(props: TakePaymentProps) {
   return (
     <Modal title={translate('Take payment')} onClose={props.close}>
       <div className="pay-dialog" data-testid="take-payment" style={COLUMN}>
+        {oldGoldOn && !upi && (
+          <fieldset className="pay-old-gold" style={ROW} data-testid="pay-old-gold">
+            <legend>{translate('Old gold')}</legend>
+            <label className="field">
+              <span>{translate('Old metal')}</span>
+              <select aria-label={translate('Old metal')} value={oldTyped.oldMetal ?? 'GOLD'} onChange={(e) => setOldTyped((o) => ({ ...o, oldMetal: e.target.value }))}>
+                {Object.keys(METAL_WORDS).map((m) => <option key={m} value={m}>{translate(METAL_WORDS[m])}</option>)}
+              </select>
+            </label>
+            {([['oldPurity', 'Old purity'], ['oldWt', 'Old weight (g)'], ['oldDeduct', 'Deduction %']] as const).map(([k, label]) => (
+              <label key={k} className="field">
+                <span>{translate(label)}</span>
+                <input aria-label={translate(label)} inputMode={k === 'oldPurity' ? undefined : 'decimal'} value={oldTyped[k] ?? ''}
+                  onChange={(e) => setOldTyped((o) => ({ ...o, [k]: e.target.value }))} />
+              </label>
+            ))}
+            {gold.problem ? <p className="pay-problem" role="alert">{translate(gold.problem)}</p>
+              : gold.valuePaise > 0 && <p className="pay-note" role="status">{translateWith(OLD_GOLD_NOTE, formatMoney(gold.valuePaise))}</p>}
+          </fieldset>
+        )}
         <p className="pay-total"><span>{translate('To pay')}</span> <strong>{formatMoney(total)}</strong></p>
         {practice && <p className="pay-note">{translate('Practice mode: this sale will not be saved as a bill.')}</p>}
 
