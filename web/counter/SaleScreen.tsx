@@ -535,7 +535,8 @@ export function SaleScreen(props: SaleScreenProps) {
       {seam && (props.renderPayment ?? ((s: PaymentSeam) => (
         <TakePayment cart={s.cart} priced={s.priced} ctx={ctx} rules={rules} trade={trade} online={online} contacts={contacts} shop={shop} sections={props.sections}
           {...props.payTags?.()}
-          setCustomer={(id) => setCart((c) => ({ ...c, customerId: id }))} close={s.close}
+          setCustomer={(id) => setCart((c) => ({ ...c, customerId: id }))}
+          setTradeFields={(fields) => setCart((c) => ({ ...c, tradeFields: fields }))} close={s.close}
           done={(r) => { setSaleDone(r); setSaleCustomer(customerRow); s.saved(); }} />
       )))(seam)}
       {dialog?.kind === 'held' && held && (

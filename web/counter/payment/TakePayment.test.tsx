@@ -1,4 +1,5 @@
 import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { useState } from 'react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { priceCart, type CounterCart, type CounterPriceContext } from '../cart';
 import { defaultCounterConfig, type CounterRules } from '../config';
@@ -15,12 +16,22 @@ const shop = { stateCode: '24', gstin: '24AAKFG5310M1ZE', registrationType: 'reg
 const ctx = { business: shop, gstBusiness: shop, customer: null, roundOff: false, online: true } as CounterPriceContext;
 const item = (paise: number) => ({ id: 'p1', name: 'Ring', sellingPricePaise: paise, defaultGstRateBps: 0, priceIncludesTax: true, serverId: 's1' });
 
+// The sale screen's side of the dialog: the cart lives here and survives the dialog being closed.
+function Counter({ start, rules, trade, shop, done }: { start: CounterCart; rules: CounterRules; trade: string; shop?: string; done: () => void }) {
+  const [cart, setCart] = useState(start);
+  const [shown, setShown] = useState(true);
+  return shown ? (
+    <TakePayment cart={cart} priced={priceCart(cart.lines, ctx)!} ctx={ctx} rules={rules} trade={trade} online contacts={[]} shop={shop}
+      setCustomer={(id) => setCart((c) => ({ ...c, customerId: id }))} setTradeFields={(f) => setCart((c) => ({ ...c, tradeFields: f }))}
+      close={() => setShown(false)} done={done} />
+  ) : <button type="button" onClick={() => setShown(true)}>Pay again</button>;
+}
+
 function open(paise: number, over: Partial<CounterRules> = {}, trade = 'kirana', shop?: string) {
   const cart: CounterCart = { lines: [{ key: 'k', item: item(paise), quantity: '1' }], customerId: null };
   const rules = { ...defaultCounterConfig(trade)!.rules, askCustomer: 'optional' as const, ...over };
   const done = vi.fn();
-  render(<TakePayment cart={cart} priced={priceCart(cart.lines, ctx)!} ctx={ctx} rules={rules} trade={trade} online contacts={[]} shop={shop}
-    setCustomer={() => undefined} close={() => undefined} done={done} />);
+  render(<Counter start={cart} rules={rules} trade={trade} shop={shop} done={done} />);
   return { done, save: () => screen.getByRole('button', { name: /^Save sale|^Show QR|^Received/ }) as HTMLButtonElement };
 }
 
@@ -91,8 +102,7 @@ describe('TakePayment', () => {
   it('a Schedule X medicine keeps saving off until the prescription is complete', () => {
     const cart: CounterCart = { lines: [{ key: 'k', item: { ...item(5000), drugSchedule: 'X' } as never, quantity: '1' }], customerId: null };
     const rules = { ...defaultCounterConfig('pharmacy')!.rules, askCustomer: 'optional' as const };
-    render(<TakePayment cart={cart} priced={priceCart(cart.lines, ctx)!} ctx={ctx} rules={rules} trade="pharmacy" online contacts={[]}
-      setCustomer={() => undefined} close={() => undefined} done={() => undefined} />);
+    render(<Counter start={cart} rules={rules} trade="pharmacy" done={() => undefined} />);
     fireEvent.click(screen.getByRole('button', { name: 'Exact' }));
     const save = screen.getByRole('button', { name: /^Save sale/ }) as HTMLButtonElement;
     expect(screen.getByText('Schedule H1 / X medicine needs the patient name, doctor name and registration no.')).toBeTruthy();
@@ -127,5 +137,25 @@ describe('TakePayment', () => {
     expect(sale.totalPaise).toBe(2_063_457);
     expect(sale.tender).toMatchObject({ split: false, mode: 'CASH', changePaise: 0 });
     expect(sale.cart.tradeFields).toEqual({ oldMetal: 'GOLD', oldPurity: '22K', oldWt: '10', oldDeduct: '8' });
+  }, 20_000);
+
+  it('old gold stays on the cart, so a UPI bill issued with it is resumed when the dialog is opened again', async () => {
+    const r = (metal: string, purity: string, ratePerGramPaise: number) => ({ metal, purity, ratePerGramPaise, rateDay: '2026-12-15' });
+    keepRateBoard('shop-upi', { day: '2026-12-15', items: [r('GOLD', '22K', 615_000)], buyingItems: [r('GOLD', '916', 550_000)] });
+    completeSale.mockImplementation(async (sale: { cart: CounterCart; totalPaise: number }) => {
+      keepIssuedBill(sale.cart, { id: 'i7', number: 'INV-7', totalPaise: 7_123_457 });
+      return { upiWaiting: { id: 'i7', number: 'INV-7', totalPaise: sale.totalPaise } };
+    });
+    const { save } = open(7_123_457, { payModes: ['UPI', 'CASH'] }, 'jewellery', 'shop-upi');
+    fireEvent.change(screen.getByLabelText('Old purity'), { target: { value: '22K' } });
+    fireEvent.change(screen.getByLabelText('Old weight (g)'), { target: { value: ' 10 ' } });
+    fireEvent.click(save());
+    await waitFor(() => expect(screen.getByText('Bill INV-7 is issued. Press Received when the money arrives.')).toBeTruthy());
+    expect(completeSale.mock.calls[0][0].cart.tradeFields).toEqual({ oldMetal: 'GOLD', oldPurity: '22K', oldWt: '10' });
+    fireEvent.click(screen.getByRole('button', { name: /close/i }));
+    fireEvent.click(screen.getByRole('button', { name: 'Pay again' }));
+    await waitFor(() => expect(screen.getByText('Bill INV-7 is issued. Press Received when the money arrives.')).toBeTruthy());
+    expect(save().textContent).toBe('Received');
+    expect(completeSale).toHaveBeenCalledTimes(1);
   }, 20_000);
 });

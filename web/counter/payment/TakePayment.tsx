@@ -25,7 +25,7 @@ import { AT_PRICE_TEXT, REG_NO_TEXT, atPriceProblem } from '../../trades/pharmac
 import { ADVICE_TEXT, drugWarningText, drugWarnings } from '../../trades/pharmacy/drugWarnings';
 import { cachedRateBoard } from '../../trades/jewellery/rateBoard';
 import { METAL_WORDS, OLD_GOLD_NOTE } from '../../trades/jewellery/billRules';
-import { oldGoldAtCounter, oldGoldFieldsOf, type OldGoldFields } from './oldGold';
+import { cartWithOldGold, oldGoldAtCounter, oldGoldTypedOn, type OldGoldFields } from './oldGold';
 
 export function payModeWord(mode: PayMode): string {
   switch (mode) {
@@ -88,6 +88,8 @@ export interface TakePaymentProps {
   shop?: string | null;
   sections?: readonly string[];
   setCustomer: (id: string | null) => void;
+  /** Keeps the bill's own trade fields on the cart (old gold typed here lives there, not in this dialog). */
+  setTradeFields: (fields: Record<string, unknown>) => void;
   close: () => void;
   done: (r: SaleResult) => void;
 }
@@ -123,11 +125,9 @@ export function TakePayment(props: TakePaymentProps) {
   // Old gold taken in lowers what is paid; everything below works on that rest.
   const oldGoldOn = useMemo(() => trade === 'jewellery'
     && prefOnWith(tradeProfile(trade, props.sections ?? []), readTradePrefs(props.shop ?? null), 'bill.oldGold'), [trade, props.sections, props.shop]);
-  const [oldTyped, setOldTyped] = useState<OldGoldFields>(() => {
-    const f = cart.tradeFields ?? {};
-    const s = (k: string) => (typeof f[k] === 'string' ? f[k] as string : '');
-    return { oldMetal: s('oldMetal') || 'GOLD', oldPurity: s('oldPurity'), oldWt: s('oldWt'), oldDeduct: s('oldDeduct') };
-  });
+  const oldTyped = oldGoldTypedOn(cart);
+  const setOld = (k: keyof OldGoldFields, v: string) => props.setTradeFields({ ...cart.tradeFields, ...oldTyped, [k]: v });
+  const saleCart = oldGoldOn ? cartWithOldGold(cart) : cart;
   const board = useMemo(() => (oldGoldOn ? cachedRateBoard(props.shop ?? null)?.board ?? null : null), [oldGoldOn, props.shop]);
   const gold = oldGoldOn ? oldGoldAtCounter(oldTyped, board, billTotal) : { valuePaise: 0, duePaise: billTotal, problem: null };
   const total = gold.duePaise;
@@ -160,7 +160,7 @@ export function TakePayment(props: TakePaymentProps) {
 
   // A bill issued for this very cart before the dialog was closed is picked up again, not issued twice.
   useEffect(() => {
-    const kept = issuedBillFor(cart);
+    const kept = issuedBillFor(saleCart);
     if (kept && !practice) showUpi(kept);
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
@@ -190,10 +190,8 @@ export function TakePayment(props: TakePaymentProps) {
     try {
       const paymentTags = { counterShiftLocalId: props.shiftLocalId ?? null, storeId: props.storeId ?? null };
       if (upi) { props.done(await receiveUpi(upi.bill, props.shiftId ?? null, undefined, paymentTags)); return; }
-      const old = oldGoldOn ? oldGoldFieldsOf(oldTyped) : {};
-      const sold = Object.keys(old).length ? { ...cart, tradeFields: { ...cart.tradeFields, ...old } } : cart;
       const out = await completeSale({
-        cart: sold, ctx, totalPaise: total, online,
+        cart: saleCart, ctx, totalPaise: total, online,
         tender: { split, mode, parts: credit ? parts : { ...parts }, modes, changePaise },
         sellerState: (ctx.business?.stateCode as string | null | undefined) ?? null, shopState: shopStateCode(),
         tags: counterTags(props.storeId ?? null), shiftId: props.shiftId ?? null, paymentTags, prescription: cls ? rx : null,
@@ -218,7 +216,7 @@ export function TakePayment(props: TakePaymentProps) {
             <legend>{translate('Old gold')}</legend>
             <label className="field">
               <span>{translate('Old metal')}</span>
-              <select aria-label={translate('Old metal')} value={oldTyped.oldMetal ?? 'GOLD'} onChange={(e) => setOldTyped((o) => ({ ...o, oldMetal: e.target.value }))}>
+              <select aria-label={translate('Old metal')} value={oldTyped.oldMetal ?? 'GOLD'} onChange={(e) => setOld('oldMetal', e.target.value)}>
                 {Object.keys(METAL_WORDS).map((m) => <option key={m} value={m}>{translate(METAL_WORDS[m])}</option>)}
               </select>
             </label>
@@ -226,7 +224,7 @@ export function TakePayment(props: TakePaymentProps) {
               <label key={k} className="field">
                 <span>{translate(label)}</span>
                 <input aria-label={translate(label)} inputMode={k === 'oldPurity' ? undefined : 'decimal'} value={oldTyped[k] ?? ''}
-                  onChange={(e) => setOldTyped((o) => ({ ...o, [k]: e.target.value }))} />
+                  onChange={(e) => setOld(k, e.target.value)} />
               </label>
             ))}
             {gold.problem ? <p className="pay-problem" role="alert">{translate(gold.problem)}</p>
