@@ -157,6 +157,13 @@ test('a 22K ring by weight with stones and old gold is billed at the hand-worked
   await pay.click();
   const dialog = page.getByRole('dialog', { name: 'Take payment' });
   await dialog.getByRole('button', { name: 'Walk-in', exact: true }).click();
+  // The same old gold taken in at the counter: the customer pays only the rest, in cash.
+  await dialog.getByLabel('Old purity').fill('22K');
+  await dialog.getByLabel('Old weight (g)').fill('5.000');
+  await dialog.getByLabel('Deduction %').fill('8');
+  await dialog.getByText(`Old gold ≈ ${rupees(OLD_GOLD)}`).first().waitFor({ timeout: 10000 });
+  await dialog.getByText('To pay').locator('..').getByText(rupees(TOTAL - OLD_GOLD)).waitFor({ timeout: 10000 });
+  await screenshot(page, 'jewellery-counter-old-gold-1024');
   await dialog.getByRole('button', { name: 'Exact' }).click();
   await dialog.getByLabel('Cash given').press('Enter');
   await page.getByRole('dialog', { name: 'Sale saved' }).waitFor({ timeout: 20000 });
@@ -165,5 +172,13 @@ test('a 22K ring by weight with stones and old gold is billed at the hand-worked
   assert.ok(sale, 'the counter sale is issued in the cloud');
   assert.equal(sale.lines[0].unitPricePaise, UNIT);
   assert.equal(sale.totalPaise, TOTAL, 'the counter bill comes to the same hand-worked figure');
+  assert.equal(sale.tradeFields?.oldValuePaise, OLD_GOLD, `the counter's old gold is valued alike: ${JSON.stringify(sale.tradeFields)}`);
+  // The cash is a queued payment that the background sync sends; wait for it, bounded.
+  let settled = sale;
+  for (let n = 0; n < 40 && settled.balanceDuePaise !== 0; n += 1) {
+    await new Promise((r) => setTimeout(r, 500));
+    settled = (await cloud.request('GET', `/invoices/${sale.id}`, undefined, shop.token)).body.data;
+  }
+  assert.equal(settled.balanceDuePaise, 0, `old gold and cash settle the bill: ${JSON.stringify({ total: settled.totalPaise, paid: settled.amountPaidPaise })}`);
   await page.close();
 });
