@@ -98,6 +98,13 @@ void registerBusiness(App& app) {
       if (auto p = bill::gstinProblem(g)) throw ApiFail{400, *p, "GSTIN_INVALID", {{"field", "gstin"}}};
       b["gstin"] = g.empty() ? json(nullptr) : json(g);
     }
+    if (c.body.contains("tradeSections")) {
+      const json& t = c.body["tradeSections"];
+      bool ok = t.is_array() && t.size() <= 12;
+      for (const auto& x : ok ? t : json::array()) ok = ok && x.is_string() && !x.get<std::string>().empty() && x.get<std::string>().size() <= 40;
+      if (!ok) throw ApiFail{400, "tradeSections must be a list of up to 12 section codes", "FIELD_TYPE", {{"field", "tradeSections"}}};
+      b["tradeSections"] = t;
+    }
     if (c.body.contains("address")) {
       if (!c.body["address"].is_object()) throw ApiFail{400, "address must be an object", "FIELD_TYPE", {{"field", "address"}}};
       b["address"] = c.body["address"];

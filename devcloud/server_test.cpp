@@ -2227,3 +2227,12 @@ TEST_F(Devcloud, SchoolKitsAreKeptWithTheirItemsAndOnlyCatalogueWritersChangeThe
   EXPECT_EQ(cloud->call("DELETE", "/stationery/kits/" + id, "", owner).status, 200);
   EXPECT_TRUE(cloud->call("GET", "/stationery/kits", "", owner).data()["items"].empty());
 }
+
+TEST_F(Devcloud, TheOwnerChoosesTheShopsTradeSections) {
+  auto owner = cloud->login("nilesh@shubh-tiles.example");
+  auto set = cloud->call("PATCH", "/businesses/biz_shubhtiles", R"({"tradeSections":["stationery","building"]})", owner);
+  ASSERT_EQ(set.status, 200) << set.raw;
+  EXPECT_EQ(set.data()["tradeSections"], json({"stationery", "building"}));
+  for (auto bad : {R"({"tradeSections":"stationery"})", R"({"tradeSections":[""]})", R"({"tradeSections":[1]})"})
+    EXPECT_EQ(cloud->call("PATCH", "/businesses/biz_shubhtiles", bad, owner).code(), "FIELD_TYPE") << bad;
+}

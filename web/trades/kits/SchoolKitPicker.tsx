@@ -6,10 +6,13 @@ import { formatMoney } from '../../shell/format';
 import { Modal } from '../../shell/kit/Modal';
 import { currentBusinessId } from '../../cloud/session';
 import { cachedKits, kitParts, refreshKits, type SchoolKit } from './schoolKits';
+import { SchoolKitForm } from './SchoolKitForm';
 
 export function SchoolKitPicker({ shop, online, add, close }: { shop: string | null; online: boolean; add: (kit: SchoolKit) => void; close: () => void }) {
   const [kits, setKits] = useState<SchoolKit[] | null>(() => cachedKits(shop));
   const [failed, setFailed] = useState(false);
+  // The kit being made (null) or changed; undefined while the list shows.
+  const [editing, setEditing] = useState<SchoolKit | null | undefined>(undefined);
   const read = useCallback(() => {
     if (!shop || !online) return () => undefined;
     let live = true;
@@ -18,6 +21,14 @@ export function SchoolKitPicker({ shop, online, add, close }: { shop: string | n
     return () => { live = false; };
   }, [shop, online]);
   useEffect(() => read(), [read]);
+  if (editing !== undefined) {
+    return (
+      <Modal title={translate('School kits')} onClose={close}>
+        <SchoolKitForm kit={editing} cancel={() => setEditing(undefined)} done={() => { setEditing(undefined); read(); }} />
+      </Modal>
+    );
+  }
+  const needsNet = online ? undefined : translate('Needs the internet');
   return (
     <Modal title={translate('School kits')} onClose={close}>
       <p className="muted">{translate('A kit is a class-wise book list sold as one set at one price. Each book keeps its own GST on the bill.')}</p>
@@ -38,10 +49,15 @@ export function SchoolKitPicker({ shop, online, add, close }: { shop: string | n
             <b>{k.name}</b>
             <div className="muted">{facts.join(' · ')}</div>
             {missing.length > 0 && <div className="g-warn">{translateWith('Not available now: {0}', missing.join(', '))}</div>}
-            <button type="button" className="btn primary" onClick={() => add(k)}>{translate('Add to bill')}</button>
+            <div className="row" style={{ gap: 8 }}>
+              <button type="button" className="btn primary" onClick={() => add(k)}>{translate('Add to bill')}</button>
+              <button type="button" className="btn" disabled={!online} title={needsNet} onClick={() => setEditing(k)}>{translate('Change')}</button>
+            </div>
           </div>
         );
       })}
+      <button type="button" className="btn" style={{ marginTop: 8 }} disabled={!online} title={needsNet} onClick={() => setEditing(null)}>
+        {translate('+ New school kit')}</button>
     </Modal>
   );
 }

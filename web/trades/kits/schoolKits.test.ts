@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { cachedKits, kitParts, refreshKits, type SchoolKit } from './schoolKits';
+import { cachedKits, kitBodyOf, kitFormOf, kitParts, refreshKits, withKitItem, type KitForm, type SchoolKit } from './schoolKits';
 
 const kit: SchoolKit = { id: 'k1', name: 'Class 5 - CBSE', classLabel: '5', kitPricePaise: 50000, lines: [
   { productId: 'p1', name: 'Maths 5', quantity: '1', available: true },
@@ -31,5 +31,38 @@ describe('school kits kept on this computer', () => {
     const other = { ...kit, id: 'k2' };
     expect(await refreshKits('shop-a', () => 'shop-b', async () => ({ items: [other] }), s)).toEqual([other]);
     expect(cachedKits('shop-a', s)).toEqual([kit]);
+  });
+});
+
+describe('the school kit form', () => {
+  const book = { productId: 'p1', name: 'Maths 5', quantity: '1' };
+  const form = (over: Partial<KitForm>): KitForm => ({ name: 'Class 5 - CBSE', classLabel: '', price: '', lines: [book], ...over });
+
+  it.each([
+    ['no name', form({ name: '  ' }), null],
+    ['a name over 120 characters', form({ name: 'x'.repeat(121) }), null],
+    ['a class over 40 characters', form({ classLabel: 'c'.repeat(41) }), null],
+    ['no line', form({ lines: [] }), null],
+    ['a zero quantity', form({ lines: [{ ...book, quantity: '0' }] }), null],
+    ['a seven-digit quantity', form({ lines: [{ ...book, quantity: '1234567' }] }), null],
+    ['four decimals', form({ lines: [{ ...book, quantity: '1.0005' }] }), null],
+    ['a price with three decimals', form({ price: '450.005' }), null],
+    ['a negative price', form({ price: '-450' }), null],
+    ['items at their own prices', form({ name: ' Class 5 ', lines: [{ ...book, quantity: ' 2.5 ' }] }),
+      { name: 'Class 5', lines: [{ productId: 'p1', quantity: '2.5' }] }],
+    ['a kit price and class', form({ classLabel: ' 5 ', price: '1200' }),
+      { name: 'Class 5 - CBSE', classLabel: '5', kitPricePaise: 120000, lines: [{ productId: 'p1', quantity: '1' }] }],
+    ['a price of 0.05', form({ price: '0.05' }), { name: 'Class 5 - CBSE', kitPricePaise: 5, lines: [{ productId: 'p1', quantity: '1' }] }],
+  ])('%s', (_name, f, body) => {
+    expect(kitBodyOf(f)).toEqual(body);
+  });
+
+  it('opens a kit with its price in rupees, and adds a searched item once at quantity 1', () => {
+    const f = kitFormOf(kit);
+    expect(f).toMatchObject({ name: 'Class 5 - CBSE', classLabel: '5', price: '500.00' });
+    expect(f.lines.map((l) => l.name)).toEqual(['Maths 5', 'Atlas', '?', 'Notebook']);
+    const once = withKitItem(kitFormOf(null), { id: 'p9', name: 'Geometry box' });
+    expect(withKitItem(once, { id: 'p9', name: 'Geometry box' })).toBe(once);
+    expect(once.lines).toEqual([{ productId: 'p9', name: 'Geometry box', quantity: '1' }]);
   });
 });
