@@ -3,6 +3,7 @@
 // remind-all record. The stand-in records every reminder and never sends one: sending answers
 // why each was not sent.
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <regex>
 #include <set>
@@ -307,6 +308,53 @@ void registerReminders(App& app) {
     return json{{"newThisMonthCount", fresh}, {"receivablePaise", receivable}, {"receivableCustomerCount", owing.size()},
                 {"overduePaise", overdue}, {"overdueCustomerCount", late.size()}, {"avgCollectionDays", nullptr}, {"collectionSampleCount", 0},
                 {"priorAvgCollectionDays", nullptr}, {"priorCollectionSampleCount", 0}};
+  }, {true, "payments.read"});
+
+  // The desk's headline figures: billed and collected in a period (this India month by default,
+  // against the month before it), and what customers owe now.
+  app.route("GET", "/billing-reports/dashboard", [](Ctx& c) {
+    std::string today = c.app.todayIst();
+    std::string from = c.query("from").substr(0, 10), to = c.query("to").substr(0, 10);
+    if (from.empty() || istDayOf(from).empty()) from = today.substr(0, 8) + "01";
+    if (to.empty() || istDayOf(to).empty()) to = today;
+    if (to < from) throw ApiFail{400, "to is before from", "FIELD_VALUE", {{"field", "to"}}};
+    // The prior period is the month before the period's first month.
+    int y = std::stoi(from.substr(0, 4)), m = std::stoi(from.substr(5, 2)) - 1;
+    if (m == 0) { m = 12; --y; }
+    char prior[8];
+    std::snprintf(prior, sizeof prior, "%04d-%02d", y, m);
+    int64_t invoiced = 0, receivable = 0, collected = 0, collectedPrior = 0;
+    int count = 0, unpaid = 0;
+    for (auto& inv : c.app.listDocs("invoices", c.shopId)) {
+      if (inv.value("status", "") != "ISSUED") continue;
+      std::string day = inv.value("invoiceDate", "").substr(0, 10);
+      if (day >= from && day <= to) { invoiced += inv.value("totalPaise", int64_t(0)); ++count; }
+      int64_t due = inv.value("balanceDuePaise", int64_t(0));
+      if (due > 0) { receivable += due; ++unpaid; }
+    }
+    for (auto& p : c.app.listDocs("payments", c.shopId)) {
+      if (p.value("status", "") == "CANCELLED") continue;
+      std::string day = istDayOf(p.value("receivedAt", ""));
+      int64_t amt = p.value("amountPaise", int64_t(0));
+      if (day >= from && day <= to) collected += amt;
+      else if (day.substr(0, 7) == prior) collectedPrior += amt;
+    }
+    return json{{"period", {{"from", from}, {"to", to}}}, {"invoiced", {{"currentPaise", invoiced}}},
+                {"collected", {{"currentPaise", collected}, {"priorPaise", collectedPrior}}}, {"receivablePaise", receivable},
+                {"unpaidInvoiceCount", unpaid}, {"paymentStatus", {{"totalCount", count}}}};
+  }, {true, "dashboard.read"});
+
+  app.route("GET", "/billing-reports/receivables-aging", [](Ctx& c) {
+    std::string today = c.app.todayIst();
+    int64_t overdue = 0, current = 0;
+    int late = 0;
+    for (auto& inv : c.app.listDocs("invoices", c.shopId)) {
+      if (inv.value("status", "") != "ISSUED") continue;
+      int64_t due = inv.value("balanceDuePaise", int64_t(0));
+      if (due <= 0) continue;
+      if (overdueDay(inv) < today) { overdue += due; ++late; } else current += due;
+    }
+    return json{{"overduePaise", overdue}, {"overdueCount", late}, {"currentPaise", current}};
   }, {true, "payments.read"});
 }
 

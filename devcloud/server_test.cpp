@@ -2236,3 +2236,36 @@ TEST_F(Devcloud, TheOwnerChoosesTheShopsTradeSections) {
   for (auto bad : {R"({"tradeSections":"stationery"})", R"({"tradeSections":[""]})", R"({"tradeSections":[1]})"})
     EXPECT_EQ(cloud->call("PATCH", "/businesses/biz_shubhtiles", bad, owner).code(), "FIELD_TYPE") << bad;
 }
+
+TEST_F(Devcloud, HeadlineFiguresCountAPeriodsBillsAndPaymentsAndWhatIsOwed) {
+  const std::string range = "/billing-reports/dashboard?from=2026-11-01&to=2026-11-30";
+  auto before = cloud->call("GET", range, "", owner).data();
+  auto agingBefore = cloud->call("GET", "/billing-reports/receivables-aging", "", owner).data();
+  auto party = cloud->post("/contacts", {{"displayName", "Headline Party"}, {"type", "CUSTOMER"}}, owner).data();
+  auto body = draft(party["id"], {{{"productId", "pr_tea"}, {"quantity", "1"}, {"unitPricePaise", 10000}, {"gstRateBps", 0}}});
+  body["invoiceDate"] = "2026-11-10";
+  body["dueDate"] = "2026-11-15";
+  auto inv = cloud->post("/invoices", body, owner).data();
+  ASSERT_EQ(cloud->post("/invoices/" + std::string(inv["id"]) + "/issue", json::object(), owner).status, 200);
+  auto pay = [&](int64_t paise, const char* day) {
+    auto made = cloud->post("/payments", {{"source", "CASH"}, {"amountPaise", paise}, {"contactId", party["id"]}, {"receivedAt", day}}, owner);
+    return cloud->post("/payments/" + std::string(made.data()["id"]) + "/allocate",
+                       {{"allocations", {{{"invoiceId", inv["id"]}, {"amountPaise", paise}}}}}, owner);
+  };
+  ASSERT_EQ(pay(4000, "2026-11-20").status, 200);
+  ASSERT_EQ(pay(1000, "2026-10-05").status, 200);  // counts in the month before the period
+
+  auto after = cloud->call("GET", range, "", owner).data();
+  auto delta = [&](const char* a, const char* b) { return after[a][b].get<int64_t>() - before[a][b].get<int64_t>(); };
+  EXPECT_EQ(after["period"], json({{"from", "2026-11-01"}, {"to", "2026-11-30"}}));
+  EXPECT_EQ(delta("invoiced", "currentPaise"), 10000);
+  EXPECT_EQ(delta("paymentStatus", "totalCount"), 1);
+  EXPECT_EQ(delta("collected", "currentPaise"), 4000);
+  EXPECT_EQ(delta("collected", "priorPaise"), 1000);
+  EXPECT_EQ(after["receivablePaise"].get<int64_t>() - before["receivablePaise"].get<int64_t>(), 5000);
+  EXPECT_EQ(after["unpaidInvoiceCount"].get<int>() - before["unpaidInvoiceCount"].get<int>(), 1);
+  auto aging = cloud->call("GET", "/billing-reports/receivables-aging", "", owner).data();
+  EXPECT_EQ(aging["overduePaise"].get<int64_t>() - agingBefore["overduePaise"].get<int64_t>(), 5000);
+  EXPECT_EQ(aging["overdueCount"].get<int>() - agingBefore["overdueCount"].get<int>(), 1);
+  EXPECT_EQ(cloud->call("GET", "/billing-reports/dashboard?from=2026-11-30&to=2026-11-01", "", owner).status, 400);
+}

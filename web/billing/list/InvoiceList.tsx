@@ -21,6 +21,7 @@ import { billsSettledOffline, invoicePill, offlineNumberText, offlinePill, type 
 import { downloadBulkPdf, getBulkPdf, startBulkPdf } from '../../print/delivery';
 import { AiButton } from '../../assistant/consent';
 import { InvoiceMenu } from './InvoiceMenu';
+import { InvoiceHeadlines } from './headlines';
 import {
   INVOICE_TABS, PICK_MAX, cursorKey, exportInvoicesCsv, gstinOf, pageButtons, partyNameOf, pickAll, togglePick, waitForBulkPdf,
   MANDI, IMPORTED, type Filters, type ListedBill,
@@ -162,6 +163,7 @@ export function InvoiceList({ go, business, onSignedOut }: { go: (r: Route) => v
       {list.server.error && (rows.length === 0 && waiting.length === 0
         ? <ErrorCard error={list.server.cause ?? list.server.error} onRetry={list.server.reload} />
         : <div className="error" role="alert" style={{ marginBottom: 10 }}>{list.server.error}</div>)}
+      <InvoiceHeadlines online={list.online} onSignedOut={onSignedOut} />
 
       <div className="card" style={{ borderRadius: 14, overflow: 'hidden' }}>
         <div className="between" style={{ padding: '12px 16px', gap: 8, flexWrap: 'wrap', borderBottom: '1px solid var(--divider)' }}>

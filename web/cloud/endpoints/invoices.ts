@@ -26,6 +26,21 @@ export function invoiceStatusCounts(opts: Record<string, string | undefined> = {
   return getJson(`/invoices/status-counts${query(opts)}`);
 }
 
+/** The billing dashboard of a period (this month when none is given). */
+export interface DashboardReport {
+  period?: { from?: string; to?: string };
+  invoiced?: { currentPaise?: number }; sales?: { currentPaise?: number };
+  collected?: { currentPaise?: number; priorPaise?: number | null };
+  receivablePaise?: number; unpaidInvoiceCount?: number; paymentStatus?: { totalCount?: number };
+}
+export function getDashboardReport(from?: string, to?: string): Promise<DashboardReport> {
+  return getJson(`/billing-reports/dashboard${query({ from, to })}`);
+}
+
+export function getReceivablesAgingReport(): Promise<{ overduePaise?: number; overdueCount?: number; currentPaise?: number }> {
+  return getJson('/billing-reports/receivables-aging');
+}
+
 export function getInvoice(id: string): Promise<Record<string, unknown>> {
   return getJson(p`/invoices/${id}`);
 }

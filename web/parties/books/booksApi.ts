@@ -31,5 +31,5 @@ export const postJournalEntry = (entry: NewJournalEntry): Promise<JournalEntry> 
 
 // The figures above the books.
 export const listBankAccounts = (): Promise<{ totals?: { balancePaise?: number } }> => getJson('/bank-accounts');
-export const getDashboardReport = (): Promise<{ receivablePaise?: number }> => getJson('/billing-reports/dashboard');
 export const listPurchaseBills = (): Promise<{ summary?: { payablePaise?: number } }> => getJson('/purchases/bills?page=1&limit=20');
+export { getDashboardReport } from '../../cloud/endpoints/invoices';
