@@ -3,8 +3,8 @@
 import { useState } from 'react';
 import type { Route } from '../shell/routes/route';
 import type { DeskBusiness } from '../shell/routes/deskTable';
-import { menuTabsOf, tradeHasScreen } from '../shell/trade/menus';
-import { tradeProfile } from '../trades/tradeProfile';
+import { menuTabsOf } from '../shell/trade/menus';
+import { docFeatureOn } from '../shell/trade/docFeature';
 import { useOnline } from '../shell/state/hooks';
 import { countApprovalWithheld } from '../shell/routes/rule';
 import { translate, markText } from '../i18n/translate';
@@ -39,8 +39,7 @@ export function hubTabs(trade: string | null | undefined, sections?: readonly st
 }
 
 /** Draft purchase orders are offered when the trade keeps purchase orders and their screen. */
-export const ordersOffered = (trade: string | null, sections: readonly string[] | null) =>
-  tradeProfile(trade, sections).docs.includes('purchaseOrder') && tradeHasScreen(trade, 'purchaseOrders', sections);
+export const ordersOffered = (trade: string | null, sections: readonly string[] | null) => docFeatureOn(trade, sections, 'purchaseOrders');
 
 export function StockHub({ go, onSignedOut, business, initialTab }: {
   go: (r: Route) => void; onSignedOut: () => void; business?: DeskBusiness | null; initialTab?: string;

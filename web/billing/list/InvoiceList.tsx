@@ -20,6 +20,7 @@ import { translate, translateWith } from '../../i18n/translate';
 import { billsSettledOffline, invoicePill, offlineNumberText, offlinePill, type DocPill } from '../offlineBill';
 import { downloadBulkPdf, getBulkPdf, startBulkPdf } from '../../print/delivery';
 import { AiButton } from '../../assistant/consent';
+import { docFeatureOn } from '../../shell/trade/docFeature';
 import { InvoiceMenu } from './InvoiceMenu';
 import { InvoiceHeadlines } from './headlines';
 import {
@@ -88,6 +89,7 @@ export function InvoiceList({ go, business, onSignedOut }: { go: (r: Route) => v
   };
   const list = useLocalFirstList<ListedBill, Reply>('invoices', fetchPage, [view, search.trim(), from, to, salesperson, page], onSignedOut,
     keptSynced, showLocalFirst);
+  const challans = docFeatureOn(business?.industryType as string | null, business?.sections as string[] | null, 'challan');
   const moneyVersion = useStoreVersion('invoices', 'payments');
   const counts = useLoad(() => (list.online ? invoiceStatusCounts({ search: search.trim() || undefined, from: from || undefined, to: to || undefined })
     : Promise.resolve(null)) as Promise<Record<string, number> | null>, [list.online, search.trim(), from, to, moneyVersion], onSignedOut);
@@ -264,7 +266,7 @@ export function InvoiceList({ go, business, onSignedOut }: { go: (r: Route) => v
                 <span role="cell" className="row" style={{ gap: 4, justifyContent: 'flex-end' }} onClick={(e) => e.stopPropagation()}>
                   {b.status === 'DRAFT' && b.origin !== MANDI && (
                     <button type="button" className="btn" onClick={() => go({ name: 'newInvoice', editId: String(b.serverId ?? b.id) })}>{translate('Edit')}</button>)}
-                  <InvoiceMenu invoice={b} go={go} reload={list.server.reload} restaurant={business?.industryType === 'restaurant'} />
+                  <InvoiceMenu invoice={b} go={go} reload={list.server.reload} restaurant={business?.industryType === 'restaurant'} challans={challans} customerName={name} />
                 </span>
               </div>
             );

@@ -92,8 +92,16 @@ export function CancelAsk({ bill, onDone, onClose }: { bill: ListedBill; onDone:
   );
 }
 
-export function InvoiceMenu({ invoice, go, reload, detail = false, restaurant = false }: {
+/** A delivery challan's start from a bill: its customer and its item lines. */
+export function challanFrom(bill: Record<string, unknown>, customer: { id: string; name: string }): Record<string, unknown> {
+  const lines = ((bill.lines as Array<Record<string, unknown>> | undefined) ?? []).filter((l) => l.productId && !l.isCharge);
+  return { customer, lines: lines.map((l) => ({ productId: l.productId, sourceName: String(l.sourceName ?? l.description ?? ''), quantity: String(l.quantity ?? '1') })) };
+}
+
+export function InvoiceMenu({ invoice, go, reload, detail = false, restaurant = false, challans = false, customerName = '' }: {
   invoice: ListedBill; go: (r: Route) => void; reload: () => void; detail?: boolean; restaurant?: boolean;
+  /** The trade makes delivery challans (see `docFeatureOn`). */
+  challans?: boolean; customerName?: string;
 }) {
   const [open, setOpen] = useState(false);
   const [panel, setPanel] = useState<'history' | 'cancel' | null>(null);
@@ -109,6 +117,10 @@ export function InvoiceMenu({ invoice, go, reload, detail = false, restaurant = 
     try { go({ name: 'newInvoice', prefill: duplicatePrefill(await getInvoice(id)) }); }
     catch (e) { setError(e instanceof Error ? e.message : translate('That did not work')); }
   };
+  const challan = async () => {
+    try { go({ name: 'challans', mode: 'new', from: challanFrom(await getInvoice(id), { id: String(invoice.contactId), name: customerName }) }); }
+    catch (e) { setError(e instanceof Error ? e.message : translate('That did not work')); }
+  };
   return (
     <span style={{ position: 'relative' }}>
       <button type="button" className="btn" aria-haspopup="menu" aria-expanded={open} aria-label={translate('More actions')} onClick={() => setOpen((o) => !o)}>⋯</button>
@@ -117,6 +129,7 @@ export function InvoiceMenu({ invoice, go, reload, detail = false, restaurant = 
           {item(translate('Duplicate'), () => void duplicate())}
           {issued && balance > 0 && !detail && item(translate('Receive payment'), () => go({ name: 'recordPayment', prefill: { contactId: invoice.contactId ?? undefined, invoiceId: id, amountPaise: balance } }))}
           {issued && !(detail && restaurant) && item(restaurant ? translate('Refund') : translate('Return (credit note)'), () => go({ name: 'creditNote', mode: 'new', invoiceId: id }))}
+          {issued && invoice.contactId && challans && item(translate('Delivery challan'), () => void challan())}
           {issued && item(translate('Payment history'), () => setPanel('history'))}
           {!detail && mayCancel(invoice) && invoice.origin !== IMPORTED && item(translate('Cancel invoice'), () => setPanel('cancel'), true)}
           {!detail && invoice.status === 'DRAFT' && item(translate('Discard draft'), () => setPanel('cancel'), true)}

@@ -18,6 +18,7 @@ import { markText, translate, translateWith } from '../../i18n/translate';
 import { tradeKeepsStock } from '../../trades/trades';
 import { billsPartPaidOffline, billsSettledOffline, invoicePill, queueFullPayment, queuePayment } from '../offlineBill';
 import { IMPORTED, MANDI, mayCancel, partyNameOf, type ListedBill } from './invoiceListRules';
+import { docFeatureOn } from '../../shell/trade/docFeature';
 import { InvoiceMenu, PAY_MODE_WORDS } from './InvoiceMenu';
 import { PrintShareCard } from '../../print/share';
 import { ReceiptCard } from '../../print/share/ReceiptCard';
@@ -162,7 +163,8 @@ export function InvoiceView({ id, go, business, onSignedOut }: { id: string; the
           {issued && balance > 0 && !cashWaiting && <button type="button" className="btn" disabled={busy} onClick={() => void markPaidCash()}>{translate('Mark paid (cash)')}</button>}
           {issued && balance > 0 && <button type="button" className="btn" onClick={() => setPanel(panel === 'pay' ? null : 'pay')}>{panel === 'pay' ? translate('Close') : translate('Record payment')}</button>}
           {issued && mayCancel(b) && b.origin !== IMPORTED && <button type="button" className="btn danger" onClick={() => { setReason(''); setPanel('cancel'); }}>{translate('Cancel invoice')}</button>}
-          {!draft && <InvoiceMenu invoice={b} go={go} reload={bill.reload} detail restaurant={business?.industryType === 'restaurant'} />}
+          {!draft && <InvoiceMenu invoice={b} go={go} reload={bill.reload} detail restaurant={business?.industryType === 'restaurant'}
+            challans={docFeatureOn(business?.industryType as string | null, business?.sections as string[] | null, 'challan')} customerName={String((b.buyerSnapshot as { displayName?: string } | undefined)?.displayName ?? '')} />}
           {draft && <button type="button" className="btn danger" onClick={() => setPanel('cancel')}>{translate('Discard draft')}</button>}
           {draft && b.origin !== MANDI && <button type="button" className="btn" onClick={() => go({ name: 'newInvoice', editId: id })}>{translate('Edit')}</button>}
           {draft && <button type="button" className="btn primary" onClick={() => setPanel('issue')}>{translate('Issue invoice')}</button>}

@@ -28,6 +28,8 @@ export type Route = {
   draft?: unknown;
   scanV2?: boolean;
   fromOrder?: unknown;
+  /** A new document started from another one (a challan from a bill). */
+  from?: unknown;
   guide?: unknown;
   payPaise?: number;
   queued?: unknown;
