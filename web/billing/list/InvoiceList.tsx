@@ -33,7 +33,7 @@ const OfflineReceipt = lazy(() => import('../../print/OfflineReceipt').then((m) 
 
 type TeamMember = { userId: string; name?: string | null; phone?: string | null; email?: string | null; role?: string | null };
 type Reply = { items?: ListedBill[]; pagination?: { total?: number; totalPages?: number; nextCursor?: string | null } };
-const GRID = '1.5fr 1.9fr 1fr 1.1fr 1fr 170px';
+const GRID = '1.5fr 1.9fr 1fr 1.1fr 1fr 210px';
 const waitingSync = (r: LocalRow) => r._sync === 'pending' || r._sync === 'error';
 
 export function PageButton({ label, onClick, active, disabled }: { label: string; onClick: () => void; active?: boolean; disabled?: boolean }) {
@@ -50,6 +50,11 @@ function Pill({ pill }: { pill: DocPill | null }) {
   if (!pill) return <span className="pill neutral" aria-hidden="true" style={{ minWidth: 50, opacity: 0.4 }}>&nbsp;</span>;
   return <span className={`pill ${pill.tone}`}>{pill.label}</span>;
 }
+
+const contactField = (c: unknown, k: 'phone' | 'email') => {
+  const v = (c as Record<string, unknown> | undefined)?.[k];
+  return typeof v === 'string' && v ? v : null;
+};
 
 const initials = (name: string) => name.trim().split(/\s+/).slice(0, 2).map((w) => w[0]?.toUpperCase() ?? '').join('') || '·';
 
@@ -264,9 +269,9 @@ export function InvoiceList({ go, business, onSignedOut }: { go: (r: Route) => v
                 <span role="cell">{b.dueDate ? String(b.dueDate).slice(0, 10) : '—'}</span>
                 <span role="cell" style={{ textAlign: 'center' }}><Pill pill={pillOf(b)} /></span>
                 <span role="cell" className="row" style={{ gap: 4, justifyContent: 'flex-end' }} onClick={(e) => e.stopPropagation()}>
-                  {b.status === 'DRAFT' && b.origin !== MANDI && (
-                    <button type="button" className="btn" onClick={() => go({ name: 'newInvoice', editId: String(b.serverId ?? b.id) })}>{translate('Edit')}</button>)}
-                  <InvoiceMenu invoice={b} go={go} reload={list.server.reload} restaurant={business?.industryType === 'restaurant'} challans={challans} customerName={name} />
+                  <InvoiceMenu invoice={b} go={go} reload={list.server.reload} restaurant={business?.industryType === 'restaurant'} challans={challans} customerName={name}
+                    share={{ phone: contactField(contact, 'phone'), email: contactField(contact, 'email'),
+                      onEdit: b.status === 'DRAFT' && b.origin !== MANDI ? () => go({ name: 'newInvoice', editId: String(b.serverId ?? b.id) }) : undefined }} />
                 </span>
               </div>
             );

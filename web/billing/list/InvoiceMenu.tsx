@@ -7,6 +7,7 @@ import { Modal } from '../../shell/kit/Modal';
 import { formatMoney } from '../../shell/format';
 import { markText, translate, translateWith } from '../../i18n/translate';
 import { IMPORTED, mayCancel, type ListedBill } from './invoiceListRules';
+import { DocActionBar, type DocMenuItem } from '../../print/share';
 
 type Paid = { id?: string; receivedAt?: string | null; source?: string | null; reference?: string | null; amountPaise?: number; status?: string | null; reversed?: boolean };
 
@@ -98,46 +99,43 @@ export function challanFrom(bill: Record<string, unknown>, customer: { id: strin
   return { customer, lines: lines.map((l) => ({ productId: l.productId, sourceName: String(l.sourceName ?? l.description ?? ''), quantity: String(l.quantity ?? '1') })) };
 }
 
-export function InvoiceMenu({ invoice, go, reload, detail = false, restaurant = false, challans = false, customerName = '' }: {
+export interface InvoiceMenuProps {
   invoice: ListedBill; go: (r: Route) => void; reload: () => void; detail?: boolean; restaurant?: boolean;
   /** The trade makes delivery challans (see `docFeatureOn`). */
   challans?: boolean; customerName?: string;
-}) {
-  const [open, setOpen] = useState(false);
+  /** In a list row: the bill's share target and its Edit, beside the menu. */
+  share?: { phone?: string | null; email?: string | null; onEdit?: () => void };
+}
+
+/** The bill's action bar: Share, Print and Edit where they apply, and the bill's own menu items. */
+export function InvoiceMenu({ invoice, go, reload, detail = false, restaurant = false, challans = false, customerName = '', share }: InvoiceMenuProps) {
   const [panel, setPanel] = useState<'history' | 'cancel' | null>(null);
-  const [error, setError] = useState<string | null>(null);
   const id = String(invoice.serverId ?? invoice.id);
   const issued = invoice.status === 'ISSUED';
   const balance = invoice.balanceDuePaise ?? 0;
-  const item = (label: string, act: () => void, danger = false) => (
-    <button type="button" role="menuitem" className={`btn link${danger ? ' danger' : ''}`} style={{ display: 'block', width: '100%', textAlign: 'left' }}
-      onClick={() => { setOpen(false); act(); }}>{label}</button>
-  );
-  const duplicate = async () => {
-    try { go({ name: 'newInvoice', prefill: duplicatePrefill(await getInvoice(id)) }); }
-    catch (e) { setError(e instanceof Error ? e.message : translate('That did not work')); }
-  };
-  const challan = async () => {
-    try { go({ name: 'challans', mode: 'new', from: challanFrom(await getInvoice(id), { id: String(invoice.contactId), name: customerName }) }); }
-    catch (e) { setError(e instanceof Error ? e.message : translate('That did not work')); }
-  };
+  const menu: DocMenuItem[] = [
+    { label: translate('Duplicate'), run: async () => go({ name: 'newInvoice', prefill: duplicatePrefill(await getInvoice(id)) }) },
+  ];
+  if (issued && balance > 0 && !detail) {
+    menu.push({ label: translate('Receive payment'), run: () => go({ name: 'recordPayment', prefill: { contactId: invoice.contactId ?? undefined, invoiceId: id, amountPaise: balance } }) });
+  }
+  if (issued && !(detail && restaurant)) {
+    menu.push({ label: restaurant ? translate('Refund') : translate('Return (credit note)'), run: () => go({ name: 'creditNote', mode: 'new', invoiceId: id }) });
+  }
+  if (issued && invoice.contactId && challans) {
+    menu.push({ label: translate('Delivery challan'), run: async () => go({ name: 'challans', mode: 'new', from: challanFrom(await getInvoice(id), { id: String(invoice.contactId), name: customerName }) }) });
+  }
+  if (issued) menu.push({ label: translate('Payment history'), run: () => setPanel('history') });
+  if (!detail && mayCancel(invoice) && invoice.origin !== IMPORTED) menu.push({ label: translate('Cancel invoice'), run: () => setPanel('cancel'), danger: true });
+  if (!detail && invoice.status === 'DRAFT') menu.push({ label: translate('Discard draft'), run: () => setPanel('cancel'), danger: true });
+  const numbered = issued && Boolean(invoice.invoiceNumber);
   return (
-    <span style={{ position: 'relative' }}>
-      <button type="button" className="btn" aria-haspopup="menu" aria-expanded={open} aria-label={translate('More actions')} onClick={() => setOpen((o) => !o)}>⋯</button>
-      {open && (
-        <div role="menu" className="card" style={{ position: 'absolute', right: 0, top: '100%', zIndex: 30, minWidth: 200, padding: 6, borderRadius: 10 }}>
-          {item(translate('Duplicate'), () => void duplicate())}
-          {issued && balance > 0 && !detail && item(translate('Receive payment'), () => go({ name: 'recordPayment', prefill: { contactId: invoice.contactId ?? undefined, invoiceId: id, amountPaise: balance } }))}
-          {issued && !(detail && restaurant) && item(restaurant ? translate('Refund') : translate('Return (credit note)'), () => go({ name: 'creditNote', mode: 'new', invoiceId: id }))}
-          {issued && invoice.contactId && challans && item(translate('Delivery challan'), () => void challan())}
-          {issued && item(translate('Payment history'), () => setPanel('history'))}
-          {!detail && mayCancel(invoice) && invoice.origin !== IMPORTED && item(translate('Cancel invoice'), () => setPanel('cancel'), true)}
-          {!detail && invoice.status === 'DRAFT' && item(translate('Discard draft'), () => setPanel('cancel'), true)}
-        </div>
-      )}
-      {error && <div className="error" role="alert">{error}</div>}
+    <>
+      <DocActionBar compact id={id} menu={menu} onEdit={share?.onEdit}
+        {...(share ? { output: numbered ? 'INVOICE' : null, number: invoice.invoiceNumber ?? null, totalPaise: invoice.totalPaise ?? null,
+          party: customerName || null, phone: share.phone ?? null, email: share.email ?? null } : {})} />
       {panel === 'history' && <PaymentHistory invoiceId={id} onClose={() => setPanel(null)} />}
       {panel === 'cancel' && <CancelAsk bill={invoice} onClose={() => setPanel(null)} onDone={() => { setPanel(null); reload(); }} />}
-    </span>
+    </>
   );
 }
