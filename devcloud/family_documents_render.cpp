@@ -253,6 +253,11 @@ void registerDocumentsRender(App& app) {
               {"status", "SENT"}, {"createdAt", c.app.nowIso()}, {"recipientEmail", email}, {"shareUrl", nullptr},
               {"shareExpiresAt", nullptr}, {"events", json::array()}, {"failureReason", nullptr}};
     c.app.putDoc("deliveries", c.shopId, d);
+    // The first send moves the bill under the list's "Sent" tab.
+    if (!inv.value("sentAt", json()).is_string()) {
+      inv["sentAt"] = c.app.nowIso();
+      c.app.putDoc("invoices", c.shopId, inv);
+    }
     return json{{"status", "SENT"}, {"id", d["id"]}};
   }, read);
 

@@ -2269,3 +2269,25 @@ TEST_F(Devcloud, HeadlineFiguresCountAPeriodsBillsAndPaymentsAndWhatIsOwed) {
   EXPECT_EQ(aging["overdueCount"].get<int>() - agingBefore["overdueCount"].get<int>(), 1);
   EXPECT_EQ(cloud->call("GET", "/billing-reports/dashboard?from=2026-11-30&to=2026-11-01", "", owner).status, 400);
 }
+
+TEST_F(Devcloud, AnEmailedBillMovesUnderTheSentTab) {
+  auto r = cloud->post("/invoices", draft("ct_mehta", {{{"productId", "pr_ghee"}, {"quantity", "1"}, {"unitPricePaise", 10000}}}), owner);
+  std::string id = r.data()["id"];
+  ASSERT_EQ(cloud->post("/invoices/" + id + "/issue", json::object(), owner).status, 200);
+  auto sentIds = [&] {
+    std::vector<std::string> out;
+    auto items = cloud->call("GET", "/invoices?view=sent&limit=20", "", owner).data()["items"];
+    for (auto& i : items) out.push_back(i["id"]);
+    return out;
+  };
+  auto has = [](const std::vector<std::string>& v, const std::string& x) { return std::find(v.begin(), v.end(), x) != v.end(); };
+  EXPECT_FALSE(has(sentIds(), id));
+  // A refused send marks nothing.
+  EXPECT_EQ(cloud->post("/billing-deliveries/documents/INVOICE/" + id + "/send", {{"channel", "EMAIL"}, {"recipientEmail", "no-at-sign"}}, owner).status, 400);
+  EXPECT_FALSE(has(sentIds(), id));
+  ASSERT_EQ(cloud->post("/billing-deliveries/documents/INVOICE/" + id + "/send", {{"channel", "EMAIL"}, {"recipientEmail", "accounts@mehta.example"}}, owner).status, 200);
+  EXPECT_TRUE(has(sentIds(), id));
+  auto first = cloud->call("GET", "/invoices/" + id, "", owner).data()["sentAt"];
+  ASSERT_EQ(cloud->post("/billing-deliveries/documents/INVOICE/" + id + "/send", {{"channel", "EMAIL"}, {"recipientEmail", "accounts@mehta.example"}}, owner).status, 200);
+  EXPECT_EQ(cloud->call("GET", "/invoices/" + id, "", owner).data()["sentAt"], first);
+}
