@@ -558,6 +558,27 @@ json publicInvoice(json inv) {
   return inv;
 }
 
+// A new DRAFT bill priced from a draft body, with the draft kept for later patches.
+std::shared_ptr<const json> storeDraftInvoice(Ctx& c, const json& draft) {
+  auto p = priceDraft(c, draft);
+  json inv = std::move(p.inv);
+  inv["id"] = newId("in_");
+  inv["status"] = "DRAFT";
+  inv["invoiceNumber"] = nullptr;
+  inv["series"] = draft.value("series", "INV");
+  inv["amountPaidPaise"] = 0;
+  inv["editLock"] = {{"editable", true}, {"reason", nullptr}};
+  inv["createdBy"] = c.userId;
+  inv["revisions"] = 0;
+  setBalance(inv);
+  std::string invId = inv["id"];
+  auto stored = c.app.putDoc("invoices", c.shopId, std::move(inv));
+  // The draft the bill was priced from, kept apart for later patches.
+  json kept = {{"id", "dr_" + invId}, {"draft", draft}};
+  c.app.putDoc("invoiceDrafts", c.shopId, kept);
+  return stored;
+}
+
 // The stored bill as the reply: sent from the stored record itself when nothing is to be left out.
 static json replyWith(Ctx& c, const std::shared_ptr<const json>& stored) {
   if (stored->contains("draft")) return publicInvoice(*stored);
@@ -569,22 +590,7 @@ void registerInvoices(App& app) {
   app.route("POST", "/invoices/preview", [](Ctx& c) { return previewReply(priceDraft(c, c.body, true)); }, {true, "billing.read"});
 
   app.route("POST", "/invoices", [](Ctx& c) {
-    auto p = priceDraft(c, c.body);
-    json inv = std::move(p.inv);
-    inv["id"] = newId("in_");
-    inv["status"] = "DRAFT";
-    inv["invoiceNumber"] = nullptr;
-    inv["series"] = c.body.value("series", "INV");
-    inv["amountPaidPaise"] = 0;
-    inv["editLock"] = {{"editable", true}, {"reason", nullptr}};
-    inv["createdBy"] = c.userId;
-    inv["revisions"] = 0;
-    setBalance(inv);
-    std::string invId = inv["id"];
-    auto stored = c.app.putDoc("invoices", c.shopId, std::move(inv));
-    // The draft the bill was priced from, kept apart for later patches.
-    json kept = {{"id", "dr_" + invId}, {"draft", c.body}};
-    c.app.putDoc("invoiceDrafts", c.shopId, kept);
+    auto stored = storeDraftInvoice(c, c.body);
     c.status = 201;
     return replyWith(c, stored);
   }, {true, "invoice.create"});

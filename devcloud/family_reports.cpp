@@ -120,6 +120,8 @@ std::string csvOf(const Table& t) {
   return out;
 }
 
+}  // namespace
+
 // PDF text strings take 7-bit characters here; anything else shows as "?".
 std::string pdfText(const std::string& s) {
   std::string out;
@@ -130,6 +132,8 @@ std::string pdfText(const std::string& s) {
   }
   return out;
 }
+
+namespace {
 
 std::string pdfOfTable(const Table& t) {
   std::vector<std::string> lines = {t.title};

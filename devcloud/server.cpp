@@ -200,6 +200,7 @@ App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomByte
   registerStock(*this);
   registerBooks(*this);
   registerPartyStanding(*this);
+  registerSalesDocs(*this);
 }
 
 App::~App() {

@@ -294,6 +294,7 @@ std::string istDayOf(const std::string& dateOrMoment);  // "" when unreadable
 json invoiceOr404(Ctx& c, const std::string& id);
 void setBalance(json& inv);  // balanceDuePaise from totalPaise and amountPaidPaise
 json publicInvoice(json inv);  // the bill as replies show it
+std::shared_ptr<const json> storeDraftInvoice(Ctx& c, const json& draft);  // a new DRAFT bill from a draft body
 
 void registerAuth(App& app);
 void registerBusiness(App& app);
@@ -315,6 +316,7 @@ void registerPos(App& app);
 void registerLabels(App& app);
 void registerReports(App& app);
 std::string pdfFromObjects(const std::vector<std::string>& objects);
+std::string pdfText(const std::string& s);  // a PDF string of 7-bit text, anything else as "?"
 void registerReminders(App& app);
 void registerShifts(App& app);
 void registerMisc(App& app);
@@ -326,6 +328,7 @@ std::string stockStateOf(const json* inv);
 std::set<std::string> productsWithBatchesToActOn(App& app, const std::string& shop);
 void registerBooks(App& app);
 void registerPartyStanding(App& app);
+void registerSalesDocs(App& app);
 
 // Stock ledger: one append-only movement for every change of an item's stock.
 void logStockMove(App& app, const std::string& shop, const std::string& productId, const std::string& type,

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "billing.h"
+#include "sales_docs.h"
 
 using namespace dc;
 
@@ -2290,4 +2291,102 @@ TEST_F(Devcloud, AnEmailedBillMovesUnderTheSentTab) {
   auto first = cloud->call("GET", "/invoices/" + id, "", owner).data()["sentAt"];
   ASSERT_EQ(cloud->post("/billing-deliveries/documents/INVOICE/" + id + "/send", {{"channel", "EMAIL"}, {"recipientEmail", "accounts@mehta.example"}}, owner).status, 200);
   EXPECT_EQ(cloud->call("GET", "/invoices/" + id, "", owner).data()["sentAt"], first);
+}
+
+// A paper becomes a DRAFT bill priced like any other; the party and lines are the paper's, whatever
+// the extra fields say.
+TEST(DevcloudSalesDocs, APaperBecomesADraftBillPricedLikeAnyOther) {
+  App app(Cloud::config());
+  std::ostringstream out;
+  ASSERT_TRUE(loadSeed(app, DEVCLOUD_SEED_DIR "/demo.json", out).empty());
+  std::lock_guard<std::recursive_mutex> g(app.mu());
+  httplib::Request req;
+  Ctx c(app, req, {});
+  c.shopId = "biz_ganesh";
+  c.userId = "us_test";
+  c.role = "owner";
+  std::string id;
+  {
+    Tx tx(app.db());
+    id = makeDraftInvoiceFrom(c, "ct_pune", {{{"productId", "pr_tea"}, {"quantity", "3"}}},
+                              {{"notes", "From estimate EST-7"}, {"contactId", "ct_walkin"}, {"lines", json::array()}});
+    tx.commit();
+  }
+  auto inv = app.getShopDoc("invoices", "biz_ganesh", id);
+  ASSERT_TRUE(inv);
+  EXPECT_EQ((*inv)["status"], "DRAFT");
+  EXPECT_TRUE((*inv)["invoiceNumber"].is_null());
+  EXPECT_EQ((*inv)["contactId"], "ct_pune");
+  EXPECT_EQ((*inv)["notes"], "From estimate EST-7");
+  ASSERT_EQ((*inv)["lines"].size(), 1u);
+  EXPECT_EQ((*inv)["igstPaise"], 2000);  // 42000 incl. 5 % from another state
+  EXPECT_EQ((*inv)["totalPaise"], 42000);
+  EXPECT_TRUE(app.getShopDoc("invoiceDrafts", "biz_ganesh", "dr_" + id));  // later patches price from it
+
+  EXPECT_EQ(buyerSnapshotOf(c, "ct_mehta"), json({{"displayName", "Mehta Caterers"}, {"gstin", "24ABCPM4821E1Z4"}}));
+  EXPECT_EQ(buyerSnapshotOf(c, "ct_walkin")["gstin"], nullptr);
+  struct Refused { std::string contact; json lines; const char* code; };
+  const Refused refused[] = {{"ct_nobody", {{{"productId", "pr_tea"}, {"quantity", "1"}}}, "CONTACT_UNKNOWN"},
+                             {"ct_pune", json::array(), "LINES_EMPTY"}};
+  for (auto& r : refused) {
+    try {
+      makeDraftInvoiceFrom(c, r.contact, r.lines);
+      ADD_FAILURE() << r.code;
+    } catch (const ApiFail& f) { EXPECT_EQ(f.code, r.code); }
+  }
+  try {
+    buyerSnapshotOf(c, "ct_nobody");
+    ADD_FAILURE() << "an unknown party has no snapshot";
+  } catch (const ApiFail& f) { EXPECT_EQ(f.status, 422); }
+}
+
+TEST(DevcloudSalesDocs, AMoveOutsideTheTableIsAConflictWithItsCode) {
+  const StatusMoves moves = {{"DRAFT", {"SENT", "CANCELLED"}}, {"SENT", {"ACCEPTED", "DECLINED", "CANCELLED"}}, {"ACCEPTED", {"CONVERTED"}}};
+  struct Move { const char* from; const char* to; bool ok; };
+  const Move cases[] = {{"DRAFT", "SENT", true},       {"SENT", "ACCEPTED", true},      {"ACCEPTED", "CONVERTED", true},
+                        {"DRAFT", "CONVERTED", false}, {"CONVERTED", "CANCELLED", false}, {"CANCELLED", "DRAFT", false},
+                        {"SENT", "SENT", false},       {"UNKNOWN", "SENT", false}};
+  for (auto& m : cases) {
+    try {
+      checkStatusMove(moves, m.from, m.to, "ESTIMATE_STATUS");
+      EXPECT_TRUE(m.ok) << m.from << " -> " << m.to;
+    } catch (const ApiFail& f) {
+      EXPECT_FALSE(m.ok) << m.from << " -> " << m.to;
+      EXPECT_EQ(f.status, 409);
+      EXPECT_EQ(f.code, "ESTIMATE_STATUS");
+      EXPECT_EQ(f.extra, json({{"from", m.from}, {"to", m.to}}));
+    }
+  }
+}
+
+TEST_F(Devcloud, AdvancesHeldListTheShopsHeldAdvancesWithTheirVouchers) {
+  {
+    std::lock_guard<std::recursive_mutex> g(cloud->app().mu());
+    holdAdvance(cloud->app(), "biz_ganesh", {"pm_adv1", "Mehta Caterers", "sales-order", "so_1", "SO/7", "2026-03-05T10:00:00+05:30", 50000, "av_1", "RV/26-27/1"});
+    holdAdvance(cloud->app(), "biz_ganesh", {"pm_adv2", "", "", "", "", "2026-03-06T10:00:00+05:30", 2000, "", ""});
+    holdAdvance(cloud->app(), "biz_ganesh", {"pm_adv3", "Used up", "rental", "rt_1", "", "2026-03-07T10:00:00+05:30", 0, "", ""});
+    holdAdvance(cloud->app(), "biz_sai", {"pm_adv4", "Other shop", "", "", "", "2026-03-08T10:00:00+05:30", 900, "av_4", "RV/4"});
+    recordAdvanceRefund(cloud->app(), "biz_ganesh", "rf_1", "pm_adv1", "RF/26-27/1", "2026-03-09", 10000);
+  }
+  auto r = cloud->call("GET", "/billing-reports/advances-held", "", owner);
+  ASSERT_EQ(r.status, 200) << r.raw;
+  EXPECT_EQ(r.data()["count"], 2);
+  EXPECT_EQ(r.data()["totalPaise"], 52000);
+  auto items = r.data()["items"];
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0]["paymentId"], "pm_adv2");  // newest first
+  EXPECT_TRUE(items[0]["customer"].is_null());
+  EXPECT_TRUE(items[0]["source"].is_null());
+  EXPECT_EQ(items[1], json({{"paymentId", "pm_adv1"}, {"customer", "Mehta Caterers"}, {"source", "sales-order"}, {"sourceId", "so_1"},
+                            {"reference", "SO/7"}, {"receivedAt", "2026-03-05T10:00:00+05:30"}, {"heldPaise", 50000}}));
+
+  auto pdf = cloud->call("GET", "/advance-vouchers/av_1/pdf", "", owner);
+  ASSERT_EQ(pdf.status, 200);
+  EXPECT_EQ(pdf.raw.rfind("%PDF", 0), 0u);
+  EXPECT_NE(pdf.header("Content-Disposition").find("RV-26-27-1.pdf"), std::string::npos);
+  EXPECT_EQ(cloud->call("GET", "/advance-vouchers/av_4/pdf", "", owner).status, 404);  // another shop's voucher
+  EXPECT_EQ(cloud->call("GET", "/advance-vouchers/refund/rf_none/pdf", "", owner).status, 404);
+  auto refund = cloud->call("GET", "/advance-vouchers/refund/rf_1/pdf", "", owner);
+  ASSERT_EQ(refund.status, 200);
+  EXPECT_NE(refund.raw.find("Rs. 100.00"), std::string::npos);
 }

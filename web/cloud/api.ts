@@ -59,9 +59,16 @@ export function onApiWrite(listener: (method: string, path: string) => void): ()
 
 // ---- header helpers ----------------------------------------------------------------------------
 
+/** The X-Edit-Reason header of a reason: trimmed, at most 240 characters, URI-encoded; none when empty. */
+export function editReasonHeader(reason: string | null | undefined): Record<string, string> {
+  // Cut by characters, not UTF-16 units: half an emoji cannot be URI-encoded.
+  const r = Array.from((reason ?? '').trim()).slice(0, 240).join('');
+  return r === '' ? {} : { 'X-Edit-Reason': encodeURIComponent(r) };
+}
+
 export function editReasonOption(reason: string | null | undefined): { headers: Record<string, string> } | undefined {
-  const r = (reason ?? '').trim().slice(0, 240);
-  return r === '' ? undefined : { headers: { 'X-Edit-Reason': encodeURIComponent(r) } };
+  const headers = editReasonHeader(reason);
+  return Object.keys(headers).length === 0 ? undefined : { headers };
 }
 
 export function baseVersionHeaders(version?: string | null): Record<string, string> {

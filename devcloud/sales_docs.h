@@ -1,0 +1,46 @@
+// What the sales paper families share: a DRAFT invoice made from a paper, the buyer frozen on a
+// paper, the check of a status move, and the advances held against customers.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+
+#include "server.h"
+
+namespace dc {
+
+// A new DRAFT invoice for the party with these invoice lines, priced like any bill; extras are
+// further draft fields (notes, terms, tradeFields, invoiceDate...). Returns the invoice id.
+std::string makeDraftInvoiceFrom(Ctx& c, const std::string& contactId, const json& lines, const json& extras = json::object());
+
+// {displayName, gstin} of the shop's contact as it is now, to be frozen on a paper; 422 when unknown.
+json buyerSnapshotOf(Ctx& c, const std::string& contactId);
+
+// For each status, the statuses it may move to.
+using StatusMoves = std::map<std::string, std::set<std::string>>;
+
+// Refuses a move the table does not allow with 409 and the given code; details name both statuses.
+void checkStatusMove(const StatusMoves& moves, const std::string& from, const std::string& to, const std::string& code);
+
+// An advance a customer paid ahead, as the advances report lists it.
+struct HeldAdvance {
+  std::string paymentId;
+  std::string customer;
+  std::string source;    // "sales-order", "job-order", "room-stay", "rental", "project" or ""
+  std::string sourceId;
+  std::string reference;
+  std::string receivedAt;
+  int64_t heldPaise = 0;
+  std::string voucherId;      // the receipt voucher, when one was made
+  std::string voucherNumber;
+};
+
+// Records or replaces an advance of the shop; a held amount of zero leaves it off the report.
+void holdAdvance(App& app, const std::string& shop, const HeldAdvance& a);
+
+// Records the refund voucher of an advance, for its PDF.
+void recordAdvanceRefund(App& app, const std::string& shop, const std::string& id, const std::string& paymentId, const std::string& number,
+                         const std::string& refundedOn, int64_t amountPaise);
+
+}  // namespace dc

@@ -1,0 +1,12 @@
+// The sales document kit: what every sales desk builds on.
+export { DocPaper, paperColumns } from './DocPaper';
+export type { DocPaperProps, Pair } from './DocPaper';
+export {
+  CONVERT_QUESTION, LIST_PAGE_SIZE, OnlineDocsNotice, SalesDeskList, buyerOf, convertToInvoice, deskModeOf, failureText, useDocActions,
+} from './desk';
+export type { DeskEmpty, DocActions, SalesDeskListProps } from './desk';
+export { AdvanceVoucherLine, AdvancesHeld, advanceGstText, advanceRoute, listAdvancesHeld, refundDateText, takenForText, voucherFileName } from './advances';
+export { returnPicks, serialCountMismatches, wholePieces } from './returns';
+export type { ReturnLine, ReturnPick } from './returns';
+export { editReasonHeader } from '../../cloud/api';
+export type * from './types';
