@@ -1,0 +1,2 @@
+// The GST period screens, loaded when first opened.
+export { GstPeriods } from './GstPeriods';
