@@ -103,10 +103,12 @@ void registerMisc(App& app) {
   RouteOpts open{false, ""};
   app.route("GET", "/health", [](Ctx&) { return json{{"status", "ok"}}; }, open);
 
-  // The stand-in knows no multi-rate HSN rules and has no messaging or filing channels set up.
+  // The stand-in knows no multi-rate HSN rules and has no messaging or filing channels set up; its
+  // e-invoice desk works in sample mode.
   app.route("GET", "/integrations/channels", [](Ctx&) {
     json off = json::object();
-    for (auto k : {"einvoice", "gstfiling", "gstin", "sms", "whatsapp", "collect", "planpay", "girvi"}) off[k] = false;
+    for (auto k : {"gstfiling", "gstin", "sms", "whatsapp", "collect", "planpay", "girvi"}) off[k] = false;
+    off["einvoice"] = true;
     return json{{"registration", off}};
   });
 

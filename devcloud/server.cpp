@@ -201,6 +201,7 @@ App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomByte
   registerBooks(*this);
   registerPartyStanding(*this);
   registerSalesDocs(*this);
+  registerEInvoice(*this);
 }
 
 App::~App() {

@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
+#include <regex>
 #include <thread>
+#include <tuple>
 
 #include "billing.h"
 #include "sales_docs.h"
@@ -2389,4 +2391,190 @@ TEST_F(Devcloud, AdvancesHeldListTheShopsHeldAdvancesWithTheirVouchers) {
   auto refund = cloud->call("GET", "/advance-vouchers/refund/rf_1/pdf", "", owner);
   ASSERT_EQ(refund.status, 200);
   EXPECT_NE(refund.raw.find("Rs. 100.00"), std::string::npos);
+}
+
+// E-invoice and e-way bill in sample mode. Bills here are one tea line at a given price and no GST.
+namespace {
+json issuedBill(Cloud& cloud, const std::string& contact, int64_t pricePaise, const std::string& token) {
+  json line = {{"productId", "pr_tea"}, {"quantity", "1"}, {"unitPricePaise", pricePaise}, {"gstRateBps", 0}};
+  auto d = cloud.post("/invoices", {{"contactId", contact}, {"lines", {line}}}, token);
+  EXPECT_EQ(d.status, 201) << d.raw;
+  auto r = cloud.post("/invoices/" + d.data()["id"].get<std::string>() + "/issue", json::object(), token);
+  EXPECT_EQ(r.status, 200) << r.raw;
+  return r.data();
+}
+json rowFor(Cloud& cloud, const std::string& invoiceId, const std::string& token) {
+  auto overview = cloud.call("GET", "/e-invoice", "", token).data();
+  for (auto& r : overview["invoices"])
+    if (r["invoiceId"] == invoiceId) return r;
+  return nullptr;
+}
+const json ROAD = {{"distanceKm", 120}, {"transportMode", "ROAD"}, {"vehicleNumber", "gj 01 ab 1234"}};
+}  // namespace
+
+TEST_F(Devcloud, SampleIrnOncePerB2bBillFromItsSellerNumberAndYear) {
+  auto b2b = issuedBill(*cloud, "ct_mehta", 6'000'000, owner);
+  auto b2c = issuedBill(*cloud, "ct_walkin", 6'000'000, owner);
+  auto overview = cloud->call("GET", "/e-invoice", "", owner);
+  ASSERT_EQ(overview.status, 200) << overview.raw;
+  EXPECT_EQ(overview.data()["mode"], "sample");
+  EXPECT_TRUE(overview.data()["eInvoiceMandatory"].is_null());
+  auto row = rowFor(*cloud, b2b["id"], owner);
+  EXPECT_EQ(row["irnStatus"], "pending");
+  EXPECT_EQ(row["irpWindow"]["applies"], true);
+  EXPECT_EQ(row["irpWindow"]["state"], "open");
+  EXPECT_EQ(row["ewayRequired"], true);
+  EXPECT_EQ(rowFor(*cloud, b2c["id"], owner)["irnStatus"], "not_applicable");
+
+  auto made = cloud->post("/e-invoice/" + b2b["id"].get<std::string>() + "/generate", json::object(), owner);
+  ASSERT_EQ(made.status, 200) << made.raw;
+  std::string irn = made.data()["irn"];
+  EXPECT_EQ(irn, hex(sha256("24AAKFG5310M1ZE|INV|" + b2b["invoiceNumber"].get<std::string>() + "|" + b2b["fiscalYear"].get<std::string>())));
+  EXPECT_EQ(irn.size(), 64u);
+  EXPECT_EQ(made.data()["irnStatus"], "generated");
+  EXPECT_EQ(made.data()["ackNumber"].get<std::string>().size(), 15u);
+  EXPECT_FALSE(made.data()["cancellableUntil"].is_null());
+  auto qr = made.data()["signedQr"].get<std::string>();
+  ASSERT_EQ(std::count(qr.begin(), qr.end(), '.'), 2) << qr;
+  auto payload = json::parse(*unbase64url(qr.substr(qr.find('.') + 1, qr.rfind('.') - qr.find('.') - 1)));
+  EXPECT_EQ(payload["Irn"], irn);
+  EXPECT_EQ(payload["BuyerGstin"], "24ABCPM4821E1Z4");
+
+  EXPECT_EQ(cloud->post("/e-invoice/" + b2b["id"].get<std::string>() + "/generate", json::object(), owner).code(), "IRN_EXISTS");
+  EXPECT_EQ(cloud->post("/e-invoice/" + b2c["id"].get<std::string>() + "/generate", json::object(), owner).code(), "IRN_NOT_APPLICABLE");
+  auto bulk = cloud->post("/e-invoice/bulk-generate", {{"invoiceIds", {b2b["id"], b2c["id"]}}}, owner);
+  EXPECT_EQ(bulk.data()["generated"], 0);
+  EXPECT_EQ(bulk.data()["failed"], 2);
+
+  // Cancelled within the day; the number is not taken again afterwards.
+  std::string id = b2b["id"];
+  EXPECT_EQ(cloud->post("/e-invoice/" + id + "/cancel", {{"reasonCode", 2}, {"remark", "  "}}, owner).code(), "REMARK_SHORT");
+  EXPECT_EQ(cloud->post("/e-invoice/" + id + "/cancel", {{"reasonCode", 7}, {"remark", "typo"}}, owner).code(), "REASON_CODE");
+  auto cancelled = cloud->post("/e-invoice/" + id + "/cancel", {{"reasonCode", 2}, {"remark", "wrong rate"}}, owner);
+  ASSERT_EQ(cancelled.status, 200) << cancelled.raw;
+  EXPECT_EQ(cancelled.data()["irnStatus"], "cancelled");
+  EXPECT_EQ(cloud->post("/e-invoice/" + id + "/generate", json::object(), owner).code(), "IRN_EXISTS");
+  EXPECT_EQ(cloud->post("/e-way-bill/" + id + "/generate", ROAD, owner).code(), "IRN_CANCELLED");
+
+  // After 24 hours an IRN stays.
+  auto late = issuedBill(*cloud, "ct_pune", 100'000, owner);
+  std::string lateId = late["id"];
+  ASSERT_EQ(cloud->post("/e-invoice/" + lateId + "/generate", json::object(), owner).status, 200);
+  ASSERT_EQ(cloud->control({{"action", "einvoiceAge"}, {"shopId", "biz_ganesh"}, {"invoiceId", lateId}, {"hours", 24.1}}).status, 200);
+  EXPECT_EQ(cloud->post("/e-invoice/" + lateId + "/cancel", {{"reasonCode", 1}, {"remark", "duplicate"}}, owner).code(), "IRN_CANCEL_WINDOW_PASSED");
+  EXPECT_EQ(cloud->control({{"action", "einvoiceAge"}, {"invoiceId", lateId}, {"hours", 1}}, "wrong").status, 401);
+}
+
+TEST_F(Devcloud, EwayBillsHoldTheLimitDistanceVehicleAndTransporterRules) {
+  // Bills round to the rupee: ₹50,001 is the least above the limit.
+  auto big = issuedBill(*cloud, "ct_mehta", 5'000'100, owner);
+  auto limit = issuedBill(*cloud, "ct_mehta", 5'000'000, owner);
+  std::string id = big["id"];
+  struct Case { json change; const char* code; };
+  const Case bad[] = {
+      {{{"distanceKm", 0}}, "DISTANCE_INVALID"},
+      {{{"distanceKm", 10000}}, "DISTANCE_INVALID"},
+      {{{"distanceKm", "120"}}, "DISTANCE_INVALID"},
+      {{{"vehicleNumber", "12AB"}}, "VEHICLE_INVALID"},
+      {{{"vehicleNumber", ""}}, "VEHICLE_OR_TRANSPORTER"},
+      {{{"vehicleNumber", ""}, {"transporterId", "24ABC"}}, "TRANSPORTER_INVALID"},
+      {{{"transportMode", "RAIL"}}, "TRANSPORT_DOC"},
+      {{{"transportMode", "AIR"}, {"transportDocNumber", "AWB123"}}, "TRANSPORT_DOC_DATE"},
+      {{{"transportMode", "BUS"}}, "FIELD_VALUE"},
+  };
+  for (auto& c : bad) {
+    json body = ROAD;
+    body.update(c.change);
+    EXPECT_EQ(cloud->post("/e-way-bill/" + id + "/generate", body, owner).code(), c.code) << body.dump();
+  }
+  // Exactly ₹50,000 needs the clerk to ask for one anyway.
+  EXPECT_EQ(cloud->post("/e-way-bill/" + limit["id"].get<std::string>() + "/generate", ROAD, owner).code(), "EWAY_BELOW_LIMIT");
+  json asked = ROAD;
+  asked["voluntary"] = true;
+  EXPECT_EQ(cloud->post("/e-way-bill/" + limit["id"].get<std::string>() + "/generate", asked, owner).status, 201);
+  json byTransporter = {{"distanceKm", 40}, {"transporterId", "24aafct1234k1z5"}};
+  auto other = issuedBill(*cloud, "ct_walkin", 7'000'000, owner);
+  auto t = cloud->post("/e-way-bill/" + other["id"].get<std::string>() + "/generate", byTransporter, owner);
+  ASSERT_EQ(t.status, 201) << t.raw;
+  EXPECT_TRUE(t.data()["vehicleNumber"].is_null());
+  EXPECT_EQ(t.data()["transporterId"], "24AAFCT1234K1Z5");
+
+  auto made = cloud->post("/e-way-bill/" + id + "/generate", ROAD, owner);
+  ASSERT_EQ(made.status, 201) << made.raw;
+  auto e = made.data();
+  EXPECT_TRUE(std::regex_match(e["ewbNumber"].get<std::string>(), std::regex("^[1-9][0-9]{11}$"))) << e.dump();
+  EXPECT_EQ(e["vehicleNumber"], "GJ01AB1234");
+  EXPECT_EQ(e["status"], "ACTIVE");
+  EXPECT_EQ(cloud->post("/e-way-bill/" + id + "/generate", ROAD, owner).code(), "EWAY_EXISTS");
+  EXPECT_EQ(rowFor(*cloud, id, owner)["ewayBill"]["ewbNumber"], e["ewbNumber"]);
+
+  std::string ewb = e["id"];
+  auto vehicle = [&](json body) { return cloud->call("PATCH", "/e-way-bill/" + ewb + "/vehicle", dumpJson(body), owner); };
+  EXPECT_EQ(vehicle({{"vehicleNumber", "MH12XY9876"}, {"fromPlace", "Surat"}, {"reasonCode", 3}}).code(), "REMARK_SHORT");
+  auto moved = vehicle({{"vehicleNumber", "mh 12 xy 9876"}, {"fromPlace", "Surat"}, {"reasonCode", 1}});
+  ASSERT_EQ(moved.status, 200) << moved.raw;
+  EXPECT_EQ(moved.data()["vehicleNumber"], "MH12XY9876");
+}
+
+TEST_F(Devcloud, EwayBillCancelAndExtendKeepTheirWindows) {
+  auto first = issuedBill(*cloud, "ct_mehta", 6'000'000, owner);
+  auto second = issuedBill(*cloud, "ct_mehta", 6'000'000, owner);
+  auto raise = [&](const json& bill) { return cloud->post("/e-way-bill/" + bill["id"].get<std::string>() + "/generate", ROAD, owner).data(); };
+  auto age = [&](const json& bill, double hours) {
+    return cloud->control({{"action", "einvoiceAge"}, {"shopId", "biz_ganesh"}, {"invoiceId", bill["id"]}, {"hours", hours}}).status;
+  };
+  auto one = raise(first), two = raise(second);
+  const json why = {{"reasonCode", 2}, {"remark", "order cancelled"}};
+  auto cancelled = cloud->post("/e-way-bill/" + one["id"].get<std::string>() + "/cancel", why, owner);
+  ASSERT_EQ(cancelled.status, 200) << cancelled.raw;
+  EXPECT_EQ(cancelled.data()["status"], "CANCELLED");
+  EXPECT_EQ(cloud->post("/e-way-bill/" + one["id"].get<std::string>() + "/cancel", why, owner).code(), "EWAY_NOT_ACTIVE");
+  // A cancelled one leaves room for a new one on the same bill.
+  EXPECT_EQ(cloud->post("/e-way-bill/" + first["id"].get<std::string>() + "/generate", ROAD, owner).status, 201);
+
+  ASSERT_EQ(age(second, 24.01), 200);
+  EXPECT_EQ(cloud->post("/e-way-bill/" + two["id"].get<std::string>() + "/cancel", why, owner).code(), "EWAY_CANCEL_WINDOW_PASSED");
+
+  // 120 km is valid to the end of the next India day: extending opens 8 hours before that.
+  std::string ewb = two["id"];
+  json ext = {{"fromPlace", "Vadodara"}, {"fromStateCode", "24"}, {"fromPincode", "390001"}, {"remainingDistanceKm", 250},
+              {"consignmentStatus", "M"}, {"reasonCode", 5}, {"remark", "accident on the highway"}, {"vehicleNumber", "GJ05CD4321"}};
+  auto expiry = [&] { return rowFor(*cloud, second["id"], owner)["ewayBill"]["validUntil"].get<std::string>(); };
+  auto secondsLeft = [&] {
+    std::tm tm{};
+    strptime(expiry().c_str(), "%Y-%m-%dT%H:%M:%S", &tm);
+    return static_cast<double>(timegm(&tm) - std::time(nullptr));
+  };
+  ASSERT_EQ(age(second, (secondsLeft() - 9 * 3600) / 3600.0), 200);
+  EXPECT_EQ(cloud->post("/e-way-bill/" + ewb + "/extend", ext, owner).code(), "EWAY_EXTEND_WINDOW");
+  ASSERT_EQ(age(second, 2), 200);
+  for (auto [field, value, code] : std::initializer_list<std::tuple<const char*, json, const char*>>{
+           {"fromPincode", "39000", "PINCODE"}, {"consignmentStatus", "X", "FIELD_VALUE"}, {"reasonCode", 3, "REASON_CODE"},
+           {"fromStateCode", "", "STATE_CODE"}, {"vehicleNumber", "GJ", "VEHICLE_INVALID"}}) {
+    json body = ext;
+    body[field] = value;
+    EXPECT_EQ(cloud->post("/e-way-bill/" + ewb + "/extend", body, owner).code(), code) << field;
+  }
+  std::string before = expiry();
+  auto extended = cloud->post("/e-way-bill/" + ewb + "/extend", ext, owner);
+  ASSERT_EQ(extended.status, 200) << extended.raw;
+  EXPECT_GT(extended.data()["validUntil"].get<std::string>(), before);
+  EXPECT_EQ(extended.data()["vehicleNumber"], "GJ05CD4321");
+  EXPECT_EQ(extended.data()["extensions"], 1);
+  // Past 8 hours after it ran out, no more.
+  ASSERT_EQ(age(second, (secondsLeft() + 8.1 * 3600) / 3600.0), 200);
+  EXPECT_EQ(cloud->post("/e-way-bill/" + ewb + "/extend", ext, owner).code(), "EWAY_EXTEND_WINDOW");
+}
+
+TEST_F(Devcloud, TheGspLoginIsNeverKept) {
+  auto saved = cloud->call("PUT", "/gsp/connection", dumpJson({{"gstin", "24AAKFG5310M1ZE"}, {"username", "ganesh_api"}, {"password", "s3cret-pass"}}), owner);
+  ASSERT_EQ(saved.status, 200) << saved.raw;
+  EXPECT_EQ(saved.data()["connected"], false);
+  EXPECT_EQ(saved.raw.find("ganesh_api"), std::string::npos);
+  EXPECT_EQ(saved.raw.find("s3cret-pass"), std::string::npos);
+  auto read = cloud->call("GET", "/gsp/connection", "", owner);
+  EXPECT_EQ(read.data()["connected"], false);
+  EXPECT_EQ(read.raw.find("ganesh_api"), std::string::npos);
+  std::lock_guard<std::recursive_mutex> g(cloud->app().mu());
+  EXPECT_FALSE(cloud->app().db().oneText("SELECT id FROM docs WHERE body LIKE '%s3cret-pass%' OR body LIKE '%ganesh_api%'", {}).has_value());
 }

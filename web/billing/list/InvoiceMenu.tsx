@@ -126,6 +126,7 @@ export function InvoiceMenu({ invoice, go, reload, detail = false, restaurant = 
     menu.push({ label: translate('Delivery challan'), run: async () => go({ name: 'challans', mode: 'new', from: challanFrom(await getInvoice(id), { id: String(invoice.contactId), name: customerName }) }) });
   }
   if (issued) menu.push({ label: translate('Payment history'), run: () => setPanel('history') });
+  if (issued) menu.push({ label: translate('E-invoice & e-way bill'), run: () => go({ name: 'eInvoice', invoiceId: id }) });
   if (!detail && mayCancel(invoice) && invoice.origin !== IMPORTED) menu.push({ label: translate('Cancel invoice'), run: () => setPanel('cancel'), danger: true });
   if (!detail && invoice.status === 'DRAFT') menu.push({ label: translate('Discard draft'), run: () => setPanel('cancel'), danger: true });
   const numbered = issued && Boolean(invoice.invoiceNumber);

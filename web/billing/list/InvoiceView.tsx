@@ -1,7 +1,7 @@
 // One sales bill: its paper, its payments, and what can be done with it now: issue a draft,
 // discard or cancel (never once paid), take cash in one press or any mode through the form,
 // offline too, and the credit note when the bill can no longer be cancelled.
-import { useMemo, useState } from 'react';
+import { useEffect, useMemo, useState } from 'react';
 import type { Route } from '../../shell/routes/route';
 import type { DeskBusiness } from '../../shell/routes/deskTable';
 import { cancelInvoice, getInvoice, issueInvoice } from '../../cloud/endpoints/invoices';
@@ -107,11 +107,14 @@ function RecordPaymentForm({ bill, online, onDone, onClose }: { bill: Bill; onli
   );
 }
 
-export function InvoiceView({ id, go, business, onSignedOut }: { id: string; then?: string; go: (r: Route) => void; business?: DeskBusiness | null; onSignedOut: () => void }) {
+export function InvoiceView({ id, then, go, business, onSignedOut }: { id: string; then?: string; go: (r: Route) => void; business?: DeskBusiness | null; onSignedOut: () => void }) {
   const online = useOnline();
   const version = useStoreVersion('invoices', 'payments');
   const bill = useLoad<Bill>(() => getInvoice(id) as Promise<Bill>, [id, version], onSignedOut);
   const b = bill.data;
+  // Saved with "Generate e-way bill": the issued bill hands over to its e-way bill on the e-invoice desk.
+  const ewayNext = then === 'eway' && b?.status === 'ISSUED';
+  useEffect(() => { if (ewayNext) go({ name: 'eInvoice', invoiceId: id }); }, [ewayNext, id]); // eslint-disable-line react-hooks/exhaustive-deps
   const history = useLoad(() => (b && b.status !== 'DRAFT' && online ? invoicePaymentHistory(id).then(paidRows) : Promise.resolve([] as Paid[])),
     [id, b?.balanceDuePaise, b?.status, online], onSignedOut);
   const kept = useLocalRows('invoices');

@@ -148,6 +148,7 @@ export default {
     'GSTR-3B': 'GSTR-3B',
     'to customers without a GSTIN': 'बिना GSTIN वाले ग्राहकों को',
     'below the e-invoicing threshold': 'ई-इनवॉइस की सीमा से नीचे',
+    'E-invoice & e-way bill': 'ई-इनवॉइस और ई-वे बिल',
     'set your yearly turnover to know': 'जानने के लिए अपना सालाना टर्नओवर डालें',
   },
   gu: {
@@ -298,6 +299,7 @@ export default {
     'GSTR-3B': 'GSTR-3B',
     'to customers without a GSTIN': 'GSTIN વગરના ગ્રાહકોને',
     'below the e-invoicing threshold': 'ઈ-ઇન્વૉઇસની મર્યાદાથી નીચે',
+    'E-invoice & e-way bill': 'ઈ-ઇન્વૉઇસ અને ઈ-વે બિલ',
     'set your yearly turnover to know': 'જાણવા માટે તમારું વાર્ષિક ટર્નઓવર નાખો',
   },
 };

@@ -18,7 +18,7 @@ import { failureText } from './failureText';
 type Props = { invoiceId?: string; onSignedOut?: () => void; now?: () => number };
 
 
-/** One runner per view: a busy flag for every button, the error line, and a reload after each step. */
+/** One runner per view: a busy flag for every button, the error line, and a reload after each step, done or refused. */
 export function useRunner(reload: () => void) {
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string | null>(null);
@@ -27,13 +27,13 @@ export function useRunner(reload: () => void) {
     setError(null);
     try {
       await fn();
-      reload();
       return true;
     } catch (e) {
       setError(failureText(e, fallback));
       return false;
     } finally {
       setBusy(false);
+      reload();
     }
   };
   return { busy, error, setError, run };
@@ -205,6 +205,7 @@ function EInvoiceDesk({ invoiceId, onSignedOut, now }: Props & { now: () => numb
   const load = useLoad<EInvoiceOverview>(() => einvoiceApi.overview(), [round], onSignedOut);
   const reload = () => setRound((n) => n + 1);
   const runner = useRunner(reload);
+  const open = (a: PanelAsk) => { runner.setError(null); setReporting(null); setPanel(a); };
   const data = load.data;
   const sample = isSample(data?.mode);
   const at = now();
@@ -262,9 +263,9 @@ function EInvoiceDesk({ invoiceId, onSignedOut, now }: Props & { now: () => numb
           note={translate(mandatory === true ? 'to customers without a GSTIN' : mandatory === false ? 'below the e-invoicing threshold' : 'set your yearly turnover to know')} />
       </div>
       {reporting && <ReportCard row={reporting} sample={sample} busy={runner.busy} onYes={() => void report()} onNo={() => setReporting(null)} />}
-      {panel && <EinvActionPanel ask={panel} sample={sample} busy={runner.busy}
+      {panel && <EinvActionPanel ask={panel} sample={sample} busy={runner.busy} error={runner.error}
         onSend={(fn) => runner.run(fn, markText('That was not accepted')).then((ok) => { if (ok) setPanel(null); })} onClose={() => { setPanel(null); runner.setError(null); }} />}
-      {runner.error && <div role="alert" style={{ color: 'var(--danger)', fontSize: 12.5, marginBottom: 8 }}>{runner.error}</div>}
+      {runner.error && !panel && <div role="alert" style={{ color: 'var(--danger)', fontSize: 12.5, marginBottom: 8 }}>{runner.error}</div>}
       <div className="card" style={{ borderRadius: 14, overflowX: 'auto' }}>
         {rows.length === 0 ? <div className="muted" style={{ padding: 18 }}>{translate('No issued invoices yet.')}</div> : (
           <table className="table" style={{ width: '100%' }}>
@@ -283,8 +284,8 @@ function EInvoiceDesk({ invoiceId, onSignedOut, now }: Props & { now: () => numb
                   <td>{r.buyerName || translate('Customer')}</td>
                   <td style={{ textAlign: 'right', fontVariantNumeric: 'tabular-nums' }}>{formatMoney(r.totalPaise)}</td>
                   <td><IrnCell row={r} sample={sample} /></td>
-                  <td><ActionCell row={r} sample={sample} now={at} busy={runner.busy} report={setReporting} ask={setPanel} /></td>
-                  <td><EwayCell row={r} sample={sample} now={at} busy={runner.busy} ask={setPanel} /></td>
+                  <td><ActionCell row={r} sample={sample} now={at} busy={runner.busy} report={(r) => { runner.setError(null); setPanel(null); setReporting(r); }} ask={open} /></td>
+                  <td><EwayCell row={r} sample={sample} now={at} busy={runner.busy} ask={open} /></td>
                 </tr>
               ))}
             </tbody>

@@ -1,6 +1,6 @@
 // The one open action of the e-invoice desk: cancel an IRN, raise an e-way bill, change its vehicle,
 // extend it or cancel it. Each form's button stays off until the form may be sent.
-import { useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { markText, translate, translateWith } from '../../i18n/translate';
 import { formatMoney } from '../../shell/format';
 import { GST_STATES } from '../../billing/settings';
@@ -11,7 +11,7 @@ import {
 
 export type PanelAsk = { kind: 'cancelIrn' | 'raise' | 'vehicle' | 'extend' | 'cancelEway'; row: EInvoiceRow };
 
-type Props = { ask: PanelAsk; sample: boolean; busy: boolean; onSend: (fn: () => Promise<unknown>) => void; onClose: () => void };
+type Props = { ask: PanelAsk; sample: boolean; busy: boolean; error: string | null; onSend: (fn: () => Promise<unknown>) => void; onClose: () => void };
 
 const DOC_LABELS: Record<Exclude<TransportMode, 'ROAD'>, string> = { RAIL: markText('RR number'), AIR: markText('Airway bill number'),
   SHIP: markText('Bill of lading number') };
@@ -36,7 +36,10 @@ const Remark = ({ value, onChange, label = markText('Remark') }: { value: string
   <Field label={translate(label)}><input value={value} maxLength={200} onChange={(e) => onChange(e.target.value)} /></Field>
 );
 
-export function EinvActionPanel({ ask, sample, busy, onSend, onClose }: Props) {
+export function EinvActionPanel({ ask, sample, busy, error, onSend, onClose }: Props) {
+  const box = useRef<HTMLElement>(null);
+  // Opened from a row far down the table: bring the form into sight.
+  useEffect(() => { box.current?.scrollIntoView?.({ block: 'nearest' }); }, [ask]);
   const { row } = ask;
   const e = row.ewayBill;
   const number = row.invoiceNumber ?? translate('— draft —');
@@ -160,7 +163,7 @@ export function EinvActionPanel({ ask, sample, busy, onSend, onClose }: Props) {
       : ask.kind === 'cancelEway' ? markText('An e-way bill can be cancelled only within 24 hours, and only if the goods have not been checked on the way.')
         : markText('This is filed on the e-way bill portal.');
   return (
-    <section className="card" aria-label={title} style={{ padding: '14px 18px', marginBottom: 12, borderRadius: 14 }}>
+    <section ref={box} className="card" aria-label={title} style={{ padding: '14px 18px', marginBottom: 12, borderRadius: 14 }}>
       <b>{title}</b>
       <div className="muted" style={{ fontSize: 12.5, margin: '4px 0 10px' }}>{translate(explain)}</div>
       <div style={{ display: 'grid', gridTemplateColumns: 'repeat(auto-fill, minmax(200px, 1fr))', gap: 10 }}>{form}</div>
@@ -168,6 +171,7 @@ export function EinvActionPanel({ ask, sample, busy, onSend, onClose }: Props) {
         <button type="button" className="btn" disabled={busy} onClick={onClose}>{translate('Not now')}</button>
         <button type="button" className="btn primary" disabled={busy || !send} onClick={() => send && onSend(send)}>{busy ? translate('Working…') : translate(yes)}</button>
       </div>
+      {error && <div role="alert" style={{ color: 'var(--danger)', fontSize: 12.5, marginTop: 8 }}>{error}</div>}
     </section>
   );
 }

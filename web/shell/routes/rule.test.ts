@@ -56,7 +56,7 @@ describe('navigate', () => {
 describe('desk table', () => {
   it('holds the desk routes of this edition, each opening as a desk and none refused', () => {
     const desks = ['accounting', 'care', 'challans', 'collection', 'courier', 'creditNote', 'customers', 'dairy', 'delivery', 'docScan', 'eInvoice',
-      'editItem', 'estimates', 'expenses', 'factory', 'garage', 'invoice', 'invoices', 'itemCategories', 'items', 'jobOrders', 'jobwork',
+      'editItem', 'estimates', 'expenses', 'factory', 'garage', 'gstPeriods', 'invoice', 'invoices', 'itemCategories', 'items', 'jobOrders', 'jobwork',
       'kitchen', 'lab', 'loads', 'lorryReceipts', 'mandi', 'memberships', 'metalRates', 'newInvoice', 'newItem', 'newPurchaseBill',
       'paymentInbox', 'projects', 'purchaseBill', 'purchaseOrders', 'purchases', 'realty', 'recordPayment', 'reminders', 'rentals', 'rooms',
       'runningOrder', 'salesDebitNote', 'salesOrders', 'serviceItems', 'stockPro', 'supplierDebitNote', 'tables', 'voice', 'warehouse'];
