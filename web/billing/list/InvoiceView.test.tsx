@@ -56,6 +56,28 @@ describe('the invoice view', () => {
     await waitFor(() => expect(screen.queryByRole('group', { name: 'Paper' }) !== null).toBe(shown));
   }, 20_000);
 
+  it.each([
+    ['issued and saved for its e-way bill', {}, 'eway', [{ name: 'eInvoice', invoiceId: 's1' }]],
+    ['a draft saved for its e-way bill', { status: 'DRAFT', invoiceNumber: null }, 'eway', []],
+    ['issued and saved to review', {}, undefined, []],
+  ])('a bill %s opens the e-invoice desk: %j', async (_n, fields, then, wentTo) => {
+    cloud({ ...base, ...fields });
+    const go = vi.fn();
+    render(<InvoiceView id="s1" then={then} go={go} onSignedOut={() => {}} business={business} />);
+    await screen.findByTestId('bill-total');
+    await waitFor(() => expect(go.mock.calls.map((c) => c[0])).toEqual(wentTo));
+  }, 20_000);
+
+  it('an issued bill\'s menu opens its e-invoice and e-way bill', async () => {
+    cloud(base);
+    const go = vi.fn();
+    render(<InvoiceView id="s1" go={go} onSignedOut={() => {}} business={business} />);
+    await screen.findByRole('heading', { name: 'INV-7' });
+    fireEvent.click(button('More actions'));
+    fireEvent.click(screen.getByRole('menuitem', { name: 'E-invoice & e-way bill' }));
+    expect(go).toHaveBeenCalledWith({ name: 'eInvoice', invoiceId: 's1' });
+  }, 20_000);
+
   it('a cancel needs a reason; a bill already sent turns into the credit-note offer', async () => {
     const { seen } = cloud(base, (r) => (r.path === '/invoices/s1/cancel'
       ? failure(409, 'Sent to the customer', { code: 'CANCEL_AFTER_SENT' }) : null));
