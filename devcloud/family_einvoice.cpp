@@ -321,6 +321,37 @@ json extendEway(Ctx& c, const std::string& id) {
   return publicEway(e);
 }
 
+std::string stateCodeOf(const json& b) {
+  auto state = optString(b, "fromStateCode", 2).value_or("");
+  if (!std::regex_match(state, std::regex("^[0-9]{2}$"))) throw ApiFail{400, "Pick the state.", "STATE_CODE", {{"field", "fromStateCode"}}};
+  return state;
+}
+
+std::string tripPlaceOf(const json& b) {
+  auto place = trimmed(optString(b, "fromPlace", 50).value_or(""));
+  if (place.size() < 3) throw ApiFail{400, "Say where the goods start from.", "PLACE_SHORT", {{"field", "fromPlace"}}};
+  return place;
+}
+
+// A trip sheet over the given e-way bills, which all move to its vehicle.
+json makeTripSheet(Ctx& c, const std::vector<json>& bills, const std::string& vehicle, const std::string& place, const std::string& state) {
+  json numbers = json::array(), ids = json::array();
+  int64_t now = nowOf(c);
+  for (auto e : bills) {
+    numbers.push_back(e["ewbNumber"]);
+    ids.push_back(e["id"]);
+    e["vehicleNumber"] = vehicle;
+    e["transportMode"] = "ROAD";
+    c.app.putDoc("ewayBills", c.shopId, e);
+  }
+  json t = {{"id", newId("trip_")}, {"status", "ACTIVE"}, {"mode", "sample"}, {"vehicleNumber", vehicle}, {"fromPlace", place},
+            {"fromStateCode", state}, {"generatedAt", isoOf(now)}, {"ewbNumbers", numbers}, {"ewayBillIds", ids}};
+  t["cewbNumber"] = digitsOf("trip|" + c.shopId + "|" + t["id"].get<std::string>(), 10);
+  c.app.putDoc("tripSheets", c.shopId, t);
+  c.status = 201;
+  return t;
+}
+
 // Moves a bill's IRN and e-way bill moments back by some hours, as if they were made that long ago.
 json ageRecords(App& app, const json& b) {
   auto shop = b.value("shopId", ""), invoiceId = b.value("invoiceId", "");
@@ -409,10 +440,52 @@ void registerEInvoice(App& app) {
   app.route("PATCH", "/e-way-bill/{id}/vehicle", [](Ctx& c) { return changeVehicle(c, c.params[0]); }, write);
   app.route("POST", "/e-way-bill/{id}/cancel", [](Ctx& c) { return cancelEway(c, c.params[0]); }, write);
   app.route("POST", "/e-way-bill/{id}/extend", [](Ctx& c) { return extendEway(c, c.params[0]); }, write);
-  // Trip sheets are not made here: the list stays empty.
-  app.route("GET", "/e-way-bill/consolidated", [](Ctx&) {
-    return json{{"consolidated", json::array()}};
+  app.route("GET", "/e-way-bill/consolidated", [](Ctx& c) {
+    auto list = c.app.listDocs("tripSheets", c.shopId);
+    std::stable_sort(list.begin(), list.end(), [](const json& a, const json& b) { return a.value("generatedAt", "") > b.value("generatedAt", ""); });
+    for (auto& t : list) t.erase("tenantId");
+    return json{{"consolidated", list}};
   }, read);
+
+  // Several live e-way bills on one vehicle.
+  app.route("POST", "/e-way-bill/consolidated", [](Ctx& c) {
+    auto ids = c.body.value("ewayBillIds", json());
+    if (!ids.is_array() || ids.size() < 2 || ids.size() > 100)
+      throw ApiFail{400, "A trip sheet takes 2 to 100 e-way bills.", "EWAY_BILL_IDS", {{"field", "ewayBillIds"}}};
+    std::vector<json> bills;
+    for (auto& id : ids) {
+      if (!id.is_string()) throw ApiFail{400, "ewayBillIds is a list of ids", "FIELD_TYPE", {{"field", "ewayBillIds"}}};
+      auto e = liveEway(c, id.get<std::string>());
+      if (nowOf(c) > e.value("validUntilSec", int64_t(0))) throw ApiFail{422, "E-way bill " + e.value("ewbNumber", "") + " has run out.", "EWAY_EXPIRED"};
+      for (auto& b : bills)
+        if (b["id"] == e["id"]) throw ApiFail{400, "An e-way bill is named twice.", "EWAY_BILL_IDS", {{"field", "ewayBillIds"}}};
+      bills.push_back(e);
+    }
+    auto vehicle = upperNoBlanks(optString(c.body, "vehicleNumber", 20).value_or(""));
+    if (!isVehicle(vehicle)) throw ApiFail{400, "That is not a vehicle number.", "VEHICLE_INVALID", {{"field", "vehicleNumber"}}};
+    auto place = tripPlaceOf(c.body);
+    return makeTripSheet(c, bills, vehicle, place, stateCodeOf(c.body));
+  }, write);
+
+  // A new vehicle for a trip: a new sheet replaces the old one, which is kept as superseded.
+  app.route("POST", "/e-way-bill/consolidated/{id}/regenerate", [](Ctx& c) {
+    auto t = c.app.getShopDoc("tripSheets", c.shopId, c.params[0]);
+    if (!t) throw ApiFail{404, "No such trip sheet", "NOT_FOUND"};
+    if (t->value("status", "") != "ACTIVE") throw ApiFail{422, "This trip sheet was replaced already.", "TRIP_NOT_ACTIVE"};
+    auto vehicle = upperNoBlanks(optString(c.body, "vehicleNumber", 20).value_or(""));
+    if (!isVehicle(vehicle)) throw ApiFail{400, "That is not a vehicle number.", "VEHICLE_INVALID", {{"field", "vehicleNumber"}}};
+    if (vehicle == t->value("vehicleNumber", "")) throw ApiFail{422, "The trip is on that vehicle already.", "TRIP_SAME_VEHICLE", {{"field", "vehicleNumber"}}};
+    auto place = tripPlaceOf(c.body);
+    auto state = stateCodeOf(c.body);
+    reasonCodeOf(c.body, {1, 2, 3, 4});
+    remarkOf(c.body, true);
+    std::vector<json> bills;
+    for (auto& id : (*t)["ewayBillIds"])
+      if (auto e = c.app.getShopDoc("ewayBills", c.shopId, id.get<std::string>()); e && e->value("status", "") == "ACTIVE") bills.push_back(*e);
+    (*t)["status"] = "SUPERSEDED";
+    c.app.putDoc("tripSheets", c.shopId, *t);
+    return makeTripSheet(c, bills, vehicle, place, state);
+  }, write);
 
   // No portal login is kept: the stand-in reaches no portal, so a login given is refused, unkept.
   app.route("GET", "/gsp/connection", [](Ctx&) {

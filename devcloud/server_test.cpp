@@ -2578,3 +2578,45 @@ TEST_F(Devcloud, TheGspLoginIsNeverKept) {
   std::lock_guard<std::recursive_mutex> g(cloud->app().mu());
   EXPECT_FALSE(cloud->app().db().oneText("SELECT id FROM docs WHERE body LIKE '%s3cret-pass%' OR body LIKE '%ganesh_api%'", {}).has_value());
 }
+
+TEST_F(Devcloud, TripSheetsTakeLiveEwayBillsAndAreReplacedOnANewVehicle) {
+  auto raise = [&](int64_t price) {
+    auto bill = issuedBill(*cloud, "ct_mehta", price, owner);
+    return cloud->post("/e-way-bill/" + bill["id"].get<std::string>() + "/generate", ROAD, owner).data();
+  };
+  auto a = raise(6'000'000), b = raise(7'000'000);
+  json sheet = {{"ewayBillIds", {a["id"], b["id"]}}, {"vehicleNumber", "gj 05 cd 4321"}, {"fromPlace", "Ahmedabad"}, {"fromStateCode", "24"}};
+  struct Case { json change; const char* code; };
+  const Case bad[] = {
+      {{{"ewayBillIds", {a["id"]}}}, "EWAY_BILL_IDS"},
+      {{{"ewayBillIds", {a["id"], a["id"]}}}, "EWAY_BILL_IDS"},
+      {{{"vehicleNumber", "GJ5"}}, "VEHICLE_INVALID"},
+      {{{"fromPlace", "Ab"}}, "PLACE_SHORT"},
+      {{{"fromStateCode", ""}}, "STATE_CODE"},
+  };
+  for (auto& c : bad) {
+    json body = sheet;
+    body.update(c.change);
+    EXPECT_EQ(cloud->post("/e-way-bill/consolidated", body, owner).code(), c.code) << body.dump();
+  }
+  auto made = cloud->post("/e-way-bill/consolidated", sheet, owner);
+  ASSERT_EQ(made.status, 201) << made.raw;
+  EXPECT_EQ(made.data()["vehicleNumber"], "GJ05CD4321");
+  EXPECT_EQ(made.data()["ewbNumbers"], json({a["ewbNumber"], b["ewbNumber"]}));
+  EXPECT_EQ(made.data()["cewbNumber"].get<std::string>().size(), 10u);
+
+  std::string id = made.data()["id"];
+  json change = {{"vehicleNumber", " gj05cd 4321 "}, {"fromPlace", "Nadiad"}, {"fromStateCode", "24"}, {"reasonCode", 1}, {"remark", "axle broke"}};
+  EXPECT_EQ(cloud->post("/e-way-bill/consolidated/" + id + "/regenerate", change, owner).code(), "TRIP_SAME_VEHICLE");
+  change["vehicleNumber"] = "GJ07EF1111";
+  auto next = cloud->post("/e-way-bill/consolidated/" + id + "/regenerate", change, owner);
+  ASSERT_EQ(next.status, 201) << next.raw;
+  EXPECT_NE(next.data()["cewbNumber"], made.data()["cewbNumber"]);
+  auto list = cloud->call("GET", "/e-way-bill/consolidated", "", owner).data()["consolidated"];
+  std::map<std::string, std::string> statusById;
+  for (auto& t : list) statusById[t["id"]] = t["status"];
+  EXPECT_EQ(statusById[id], "SUPERSEDED");
+  EXPECT_EQ(statusById[next.data()["id"].get<std::string>()], "ACTIVE");
+  EXPECT_EQ(rowFor(*cloud, a["invoiceId"], owner)["ewayBill"]["vehicleNumber"], "GJ07EF1111");
+  EXPECT_EQ(cloud->post("/e-way-bill/consolidated/" + id + "/regenerate", change, owner).code(), "TRIP_NOT_ACTIVE");
+}

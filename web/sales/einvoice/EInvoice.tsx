@@ -14,6 +14,7 @@ import { ahead, einvoiceApi, extendWindowOpen, isSample, type EInvoiceOverview, 
 import { EinvActionPanel, type PanelAsk } from './EinvActionPanel';
 import { GspLoginCard } from './GspLoginCard';
 import { failureText } from './failureText';
+import { TripSheetsCard } from './TripSheets';
 
 type Props = { invoiceId?: string; onSignedOut?: () => void; now?: () => number };
 
@@ -154,20 +155,6 @@ function ReportCard({ row, sample, busy, onYes, onNo }: { row: EInvoiceRow; samp
   );
 }
 
-function TripSheetsCard({ round, onSignedOut }: { round: number; onSignedOut?: () => void }) {
-  const sheets = useLoad(() => einvoiceApi.tripSheets(), [round], onSignedOut);
-  const list = sheets.data?.consolidated ?? [];
-  return (
-    <div className="card" style={{ padding: '14px 18px', borderRadius: 14, marginTop: 14 }}>
-      <b>{translate('Consolidated e-way bills')}</b>
-      <div className="muted" style={{ fontSize: 12 }}>{translate('Several bills on one truck travel on one trip sheet.')}</div>
-      {sheets.error && !sheets.data ? <div role="alert" style={{ color: 'var(--danger)', fontSize: 12 }}>{sheets.error || translate('Could not load trip sheets')}</div>
-        : sheets.loading && !sheets.data ? <SkeletonRows count={2} />
-        : list.length === 0 ? <div className="muted" style={{ fontSize: 12.5, marginTop: 6 }}>{translate('None yet.')}</div> : null}
-    </div>
-  );
-}
-
 function ChannelOff() {
   return (
     <div className="desk einvoice" style={{ padding: '20px 24px', maxWidth: 1200 }}>
@@ -296,7 +283,7 @@ function EInvoiceDesk({ invoiceId, onSignedOut, now }: Props & { now: () => numb
         {translateWith('E-way bills are raised per invoice from its row — distance and transport are asked for there. One is required only for goods worth more than ₹50,000.{0}',
           sample ? translate(' They are a preview too, for the same reason.') : '')}
       </p>
-      <TripSheetsCard round={round} onSignedOut={onSignedOut} />
+      <TripSheetsCard round={round} rows={data.invoices} now={at} onSignedOut={onSignedOut} />
     </>
   );
   return (

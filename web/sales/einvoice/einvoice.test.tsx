@@ -3,6 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { documentCalls } from '../../cloud/endpoints/catalogueDocuments';
 import { channelFlags } from '../../cloud/endpoints/lookups';
 import { EInvoice } from './EInvoice';
+import { tripChangeBody, tripSheetBody } from './TripSheets';
 import { extendBody, extendWindowOpen, raiseBody, vehicleBody, type EInvoiceOverview, type EInvoiceRow, type RaiseForm } from './einvoiceRules';
 
 vi.mock('../../cloud/endpoints/lookups', () => ({ channelFlags: vi.fn() }));
@@ -11,6 +12,7 @@ vi.mock('../../cloud/endpoints/catalogueDocuments', () => ({
   documentCalls: {
     getEInvoice: vi.fn(), generateEInvoice: vi.fn(), createEInvoiceBulkGenerate: vi.fn(), cancelEInvoice: vi.fn(), generateEWayBill: vi.fn(),
     updateEWayBillVehicle: vi.fn(), cancelEWayBill: vi.fn(), extendEWayBill: vi.fn(), getEWayBillConsolidated: vi.fn(),
+    createEWayBillConsolidated: vi.fn(), regenerateEWayBillConsolidated: vi.fn(),
     getGspConnection: vi.fn(), saveGspConnection: vi.fn(), testGspConnection: vi.fn(), deleteGspConnection: vi.fn(),
   },
 }));
@@ -24,6 +26,16 @@ const form = (patch: Partial<RaiseForm> = {}): RaiseForm => ({
 });
 
 describe('what the e-way forms may send', () => {
+  it('makes a trip sheet of two bills at least, and refuses the sheet\'s own vehicle however it is typed', () => {
+    expect(tripSheetBody(['e1'], 'GJ01AB1234', 'Ahmedabad', '24')).toBeNull();
+    expect(tripSheetBody(['e1', 'e2'], ' gj01 ab1234', ' Anand ', '24')).toEqual({ ewayBillIds: ['e1', 'e2'], vehicleNumber: 'GJ01AB1234', fromPlace: 'Anand', fromStateCode: '24' });
+    const sheet = { id: 't1', cewbNumber: '1234567890', status: 'ACTIVE', vehicleNumber: 'GJ01AB1234', fromStateCode: '24' };
+    const change = { vehicle: 'gj 01 ab 1234', place: 'Nadiad', state: '24', reason: 1, remark: 'axle broke' };
+    expect(tripChangeBody(sheet, change)).toBeNull();
+    expect(tripChangeBody(sheet, { ...change, vehicle: 'gj07ef1111' })).toEqual({ vehicleNumber: 'GJ07EF1111', fromPlace: 'Nadiad', fromStateCode: '24', reasonCode: 1, remark: 'axle broke' });
+    expect(tripChangeBody(sheet, { ...change, vehicle: 'GJ07EF1111', remark: 'no' })).toBeNull();
+  });
+
   it.each([
     ['exactly ₹50,000 without the switch', form(), 5_000_000, null],
     ['exactly ₹50,000 asked for anyway', form({ anyway: true }), 5_000_000, { distanceKm: 120, transportMode: 'ROAD', vehicleNumber: 'GJ01AB1234', voluntary: true }],
@@ -156,6 +168,26 @@ describe('the e-invoice desk', () => {
     expect((await screen.findByRole('alert')).textContent).toBe('An e-way bill can be cancelled only within 24 hours of making it.');
     expect(calls.cancelEWayBill).toHaveBeenCalledWith('ewb_1', { reasonCode: 2, remark: 'order dropped' });
     expect(screen.getByRole('region', { name: 'Cancel e-way bill 781234567890?' })).toBeTruthy();
+  }, 20_000);
+
+  it('puts two live e-way bills on one vehicle; one live bill is not enough', async () => {
+    const live = (id: string, ewb: string) => row(id, { irnStatus: 'generated', ewayBill: { ...ACTIVE, id: `ewb_${id}`, ewbNumber: ewb, validUntil: at(30), cancellableUntil: at(20) } });
+    const view = desk([live('1', '781234567890'), row('2', { ewayBill: { ...ACTIVE, id: 'ewb_2', validUntil: at(-1) } })]);
+    const put = await screen.findByRole('button', { name: 'Put bills on one vehicle' }) as HTMLButtonElement;
+    expect(put.disabled).toBe(true);
+    view.unmount();
+    desk([live('1', '781234567890'), live('3', '781234567891')]);
+    fireEvent.click(await screen.findByRole('button', { name: 'Put bills on one vehicle' }));
+    const card = screen.getByRole('region', { name: 'Consolidated e-way bills' });
+    fireEvent.click(within(card).getByLabelText(/781234567890/));
+    fireEvent.click(within(card).getByLabelText(/781234567891/));
+    fireEvent.change(within(card).getByLabelText('Vehicle number'), { target: { value: 'gj05 cd4321' } });
+    fireEvent.change(within(card).getByLabelText('Starting from'), { target: { value: 'Anand' } });
+    fireEvent.change(within(card).getByLabelText('State'), { target: { value: '24' } });
+    calls.createEWayBillConsolidated.mockResolvedValue({});
+    fireEvent.click(within(card).getByRole('button', { name: 'Make trip sheet (2)' }));
+    await waitFor(() => expect(calls.createEWayBillConsolidated).toHaveBeenCalledWith(
+      { ewayBillIds: ['ewb_1', 'ewb_3'], vehicleNumber: 'GJ05CD4321', fromPlace: 'Anand', fromStateCode: '24' }));
   }, 20_000);
 
   it('opened for one bill shows that bill only, until all are asked for', async () => {

@@ -37,6 +37,14 @@ export const VEHICLE_CHANGE_REASONS: Reasons = [[1, markText('Vehicle broke down
 export const EWB_EXTEND_REASONS: Reasons = [[1, markText('Natural calamity')], [2, markText('Law and order')], [4, markText('Transhipment')], [5, markText('Accident')],
   [99, markText('Other')]];
 
+export const TRIP_CHANGE_REASONS: Reasons = [[1, markText('Vehicle broke down')], [2, markText('Transhipment')], [3, markText('Other (say what)')],
+  [4, markText('First vehicle')]];
+
+export interface TripSheet {
+  id: string; cewbNumber: string; status: string; mode?: string | null; vehicleNumber?: string | null; fromPlace?: string | null;
+  fromStateCode?: string | null; generatedAt?: string | null; ewbNumbers?: string[];
+}
+
 export const isSample = (mode: string | null | undefined) => mode !== 'live';
 
 /** Vehicle numbers go out upper-cased with every blank taken out. */
@@ -115,5 +123,7 @@ export const einvoiceApi = {
   vehicle: (ewayBillId: string, body: object) => documentCalls.updateEWayBillVehicle(ewayBillId, body),
   cancelEway: (ewayBillId: string, body: object) => documentCalls.cancelEWayBill(ewayBillId, body),
   extend: (ewayBillId: string, body: object) => documentCalls.extendEWayBill(ewayBillId, body),
-  tripSheets: () => documentCalls.getEWayBillConsolidated<{ consolidated?: unknown[] }>(),
+  tripSheets: () => documentCalls.getEWayBillConsolidated<{ consolidated?: TripSheet[] }>(),
+  makeTripSheet: (body: object) => documentCalls.createEWayBillConsolidated(body),
+  changeTripVehicle: (id: string, body: object) => documentCalls.regenerateEWayBillConsolidated(id, body),
 };
