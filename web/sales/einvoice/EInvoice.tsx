@@ -5,7 +5,6 @@ import { useEffect, useState, type ReactNode } from 'react';
 import { channelFlags } from '../../cloud/endpoints/lookups';
 import { markText, translate, translateWith } from '../../i18n/translate';
 import { formatMoney, isoDateText, dateText } from '../../shell/format';
-import { useOnline } from '../../shell/state/hooks';
 import { useLoad } from '../../shell/state/useLoad';
 import { ErrorCard } from '../../shell/state/ErrorCard';
 import { SkeletonRows, SlowBanner } from '../../shell/state/Skeleton';
@@ -15,6 +14,7 @@ import { EinvActionPanel, type PanelAsk } from './EinvActionPanel';
 import { GspLoginCard } from './GspLoginCard';
 import { failureText } from './failureText';
 import { TripSheetsCard } from './TripSheets';
+import { OnlineDocsNotice } from '../kit';
 
 type Props = { invoiceId?: string; onSignedOut?: () => void; now?: () => number };
 
@@ -182,7 +182,6 @@ export function EInvoice({ invoiceId, onSignedOut, now = Date.now }: Props) {
 }
 
 function EInvoiceDesk({ invoiceId, onSignedOut, now }: Props & { now: () => number }) {
-  const online = useOnline();
   const [round, setRound] = useState(0);
   const [only, setOnly] = useState<string | null>(invoiceId ?? null);
   const [ticked, setTicked] = useState<ReadonlySet<string>>(new Set());
@@ -289,9 +288,7 @@ function EInvoiceDesk({ invoiceId, onSignedOut, now }: Props & { now: () => numb
   return (
     <div className="desk einvoice" style={{ padding: '20px 24px', maxWidth: 1200 }}>
       <Title sample={data ? sample : null} />
-      {!online && <div role="status" className="card" style={{ padding: '10px 14px', marginBottom: 12, borderRadius: 12 }}>
-        {translateWith('You are offline. {0} are numbered and priced online, so they need the internet — nothing here is lost; connect and this screen fills in.',
-          translate('E-invoices and e-way bills'))}</div>}
+      <OnlineDocsNotice noun={translate('E-invoices and e-way bills')} />
       <GspLoginCard onSignedOut={onSignedOut} onLiveChange={reload} />
       {body}
     </div>
