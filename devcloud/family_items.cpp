@@ -588,6 +588,83 @@ void registerRecipes(App& app) {
     c.app.putDoc("recipes", c.shopId, json{{"id", c.params[0]}, {"lines", lines}});
     return json{{"lines", lines}};
   }, {true, "catalog.write"});
+
+  // A combo or thali: the dishes it holds. Saving works its recipe out from theirs, so a dish's
+  // later recipe change needs the combo saved again.
+  app.route("GET", "/restaurant/combos/{id}", [dish](Ctx& c) {
+    dish(c);
+    auto r = c.app.getShopDoc("combos", c.shopId, c.params[0]);
+    return r ? json{{"parts", (*r)["parts"]}} : json{{"parts", json::array()}};
+  }, {true, "catalog.read"});
+  app.route("PUT", "/restaurant/combos/{id}", [dish](Ctx& c) {
+    dish(c);
+    if (!c.body.contains("parts") || !c.body["parts"].is_array()) throw ApiFail{400, "parts must be a list", "FIELD_TYPE", {{"field", "parts"}}};
+    if (c.body["parts"].size() > 20) throw ApiFail{400, "At most 20 dishes", "FIELD_VALUE", {{"field", "parts"}}};
+    json parts = json::array();
+    std::set<std::string> seen;
+    std::map<std::string, int64_t> made;  // ingredient -> thousandths for one combo
+    std::vector<std::string> order;
+    for (auto& p : c.body["parts"]) {
+      if (!p.is_object()) throw ApiFail{400, "A part is an object", "FIELD_TYPE", {{"field", "parts"}}};
+      auto d = needString(p, "dishProductId", 100);
+      auto q = trimmed(needString(p, "quantity", 20));
+      if (d == c.params[0]) throw ApiFail{400, "A combo cannot hold itself", "FIELD_VALUE", {{"field", "dishProductId"}}};
+      if (!seen.insert(d).second) throw ApiFail{400, "A dish is on two rows", "FIELD_VALUE", {{"field", "dishProductId"}}};
+      if (!c.app.getShopDoc("products", c.shopId, d)) throw ApiFail{422, "That dish is not an item of the shop", "NOT_FOUND", {{"field", "dishProductId"}}};
+      auto whole = q.substr(0, q.find('.'));
+      auto m = !q.empty() && q[0] != '-' && quantityShape(q) && whole.size() <= 7 ? bill::parseQtyMillis(q) : std::nullopt;
+      if (!m || *m == 0) throw ApiFail{400, "quantity must be above zero with up to 3 decimals", "FIELD_VALUE", {{"field", "quantity"}}};
+      parts.push_back({{"dishProductId", d}, {"quantity", bill::qtyText(*m)}});
+      auto r = c.app.getShopDoc("recipes", c.shopId, d);
+      for (auto& l : r ? (*r)["lines"] : json::array()) {
+        std::string ing = l["ingredientProductId"];
+        auto each = bill::parseQtyMillis(l["quantity"].get<std::string>()).value_or(0);
+        if (!made.count(ing)) order.push_back(ing);
+        // Thousandths times thousandths, back to thousandths, rounded half up.
+        made[ing] += (each * *m + 500) / 1000;
+      }
+    }
+    if (parts.empty()) {
+      c.app.putDoc("combos", c.shopId, json{{"id", c.params[0]}, {"parts", parts}});
+      return json{{"parts", parts}};
+    }
+    json lines = json::array();
+    for (auto& ing : order) lines.push_back({{"ingredientProductId", ing}, {"quantity", bill::qtyText(made[ing])}});
+    c.app.putDoc("combos", c.shopId, json{{"id", c.params[0]}, {"parts", parts}});
+    c.app.putDoc("recipes", c.shopId, json{{"id", c.params[0]}, {"lines", lines}});
+    return json{{"parts", parts}};
+  }, {true, "catalog.write"});
+
+  // What each dish with a recipe costs at the ingredients' purchase prices, against its menu price.
+  app.route("GET", "/restaurant/reports/food-cost", [](Ctx& c) {
+    json items = json::array();
+    for (auto& r : c.app.listDocs("recipes", c.shopId)) {
+      if (!r["lines"].is_array() || r["lines"].empty()) continue;
+      auto d = c.app.getShopDoc("products", c.shopId, r["id"]);
+      if (!d || d->value("isActive", true) == false) continue;
+      int64_t cost = 0;
+      bool any = false;
+      json missing = json::array();
+      for (auto& l : r["lines"]) {
+        auto ing = c.app.getShopDoc("products", c.shopId, l["ingredientProductId"]);
+        auto price = ing ? ing->value("purchasePricePaise", json()) : json();
+        if (!price.is_number_integer()) { missing.push_back(ing ? ing->value("name", "") : l["ingredientProductId"].get<std::string>()); continue; }
+        auto q = bill::parseQtyMillis(l["quantity"].get<std::string>()).value_or(0);
+        cost += (price.get<int64_t>() * q + 500) / 1000;
+        any = true;
+      }
+      auto menu = d->value("sellingPricePaise", json());
+      json bps = nullptr;
+      if (any && menu.is_number_integer() && menu.get<int64_t>() > 0) {
+        int64_t p = menu.get<int64_t>();
+        bps = (cost * 10000 + p / 2) / p;
+      }
+      items.push_back({{"productId", r["id"]}, {"name", d->value("name", "")}, {"costPaise", any ? json(cost) : json(nullptr)},
+                       {"pricePaise", menu.is_number_integer() ? menu : json(nullptr)}, {"foodCostBps", bps},
+                       {"complete", missing.empty()}, {"missing", missing}});
+    }
+    return json{{"items", items}};
+  }, {true, "catalog.read"});
 }
 
 }  // namespace

@@ -2620,3 +2620,51 @@ TEST_F(Devcloud, TripSheetsTakeLiveEwayBillsAndAreReplacedOnANewVehicle) {
   EXPECT_EQ(rowFor(*cloud, a["invoiceId"], owner)["ewayBill"]["vehicleNumber"], "GJ07EF1111");
   EXPECT_EQ(cloud->post("/e-way-bill/consolidated/" + id + "/regenerate", change, owner).code(), "TRIP_NOT_ACTIVE");
 }
+
+TEST_F(Devcloud, AComboTakesItsRecipeFromItsDishesAndEveryDishHasAFoodCost) {
+  auto item = [&](const std::string& name, json extra) {
+    json body = {{"name", name}};
+    body.update(extra);
+    return cloud->post("/products", body, owner).data()["id"].get<std::string>();
+  };
+  auto rice = item("Thali rice", {{"unit", "KGS"}, {"purchasePricePaise", 8000}});
+  auto dal = item("Thali dal", {{"unit", "KGS"}, {"purchasePricePaise", 12050}});
+  auto ghee = item("Thali ghee", {{"unit", "LTR"}});  // no purchase price
+  auto plain = item("Jeera rice", {{"sellingPricePaise", 12000}});
+  auto tadka = item("Dal tadka", {{"sellingPricePaise", 20000}});
+  auto thali = item("Mini thali", {{"sellingPricePaise", 25000}});
+  auto recipe = [&](const std::string& d, json lines) {
+    return cloud->call("PUT", "/restaurant/recipes/" + d, dumpJson({{"lines", lines}}), owner).status;
+  };
+  ASSERT_EQ(recipe(plain, {{{"ingredientProductId", rice}, {"quantity", "0.150"}}}), 200);
+  ASSERT_EQ(recipe(tadka, {{{"ingredientProductId", dal}, {"quantity", "0.5"}}, {{"ingredientProductId", rice}, {"quantity", "0.05"}},
+                           {{"ingredientProductId", ghee}, {"quantity", "0.010"}}}), 200);
+  auto combo = [&](json parts) { return cloud->call("PUT", "/restaurant/combos/" + thali, dumpJson({{"parts", parts}}), owner); };
+  for (auto bad : {json::array({{{"dishProductId", thali}, {"quantity", "1"}}}),
+                   json::array({{{"dishProductId", plain}, {"quantity", "1"}}, {{"dishProductId", plain}, {"quantity", "2"}}}),
+                   json::array({{{"dishProductId", plain}, {"quantity", "0"}}}),
+                   json::array({{{"dishProductId", plain}, {"quantity", "12345678"}}})})
+    EXPECT_EQ(combo(bad).status, 400) << bad.dump();
+  ASSERT_EQ(combo({{{"dishProductId", plain}, {"quantity", "2"}}, {{"dishProductId", tadka}, {"quantity", "0.5"}}}).status, 200);
+  EXPECT_EQ(cloud->call("GET", "/restaurant/combos/" + thali, "", owner).data()["parts"].size(), 2u);
+  // 2 x 0.150 + 0.5 x 0.05 of rice, 0.5 x 0.5 of dal, 0.5 x 0.010 of ghee.
+  EXPECT_EQ(cloud->call("GET", "/restaurant/recipes/" + thali, "", owner).data()["lines"],
+            json({{{"ingredientProductId", rice}, {"quantity", "0.325"}}, {{"ingredientProductId", dal}, {"quantity", "0.25"}},
+                  {{"ingredientProductId", ghee}, {"quantity", "0.005"}}}));
+
+  std::map<std::string, json> cost;
+  auto items = cloud->call("GET", "/restaurant/reports/food-cost", "", owner).data()["items"];
+  for (auto& i : items) cost[i["productId"]] = i;
+  // Jeera rice: 0.150 kg at Rs 80 = Rs 12 against Rs 120: 10%.
+  EXPECT_EQ(cost[plain]["costPaise"], 1200);
+  EXPECT_EQ(cost[plain]["foodCostBps"], 1000);
+  EXPECT_EQ(cost[plain]["complete"], true);
+  // Dal tadka: 0.5 kg at Rs 120.50 = Rs 60.25, plus Rs 4 of rice; the ghee has no price.
+  EXPECT_EQ(cost[tadka]["costPaise"], 6425);
+  EXPECT_EQ(cost[tadka]["foodCostBps"], 3213);
+  EXPECT_EQ(cost[tadka]["complete"], false);
+  EXPECT_EQ(cost[tadka]["missing"], json({"Thali ghee"}));
+  EXPECT_TRUE(cost.count(thali));
+  ASSERT_EQ(combo(json::array()).status, 200);
+  EXPECT_TRUE(cloud->call("GET", "/restaurant/combos/" + thali, "", owner).data()["parts"].empty());
+}

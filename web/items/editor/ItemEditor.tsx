@@ -467,7 +467,8 @@ export function ItemEditor({ go, business, editId, prefill, onCreated, onCancel,
       {editing && row && (synced ? (
         <>
           <ItemStockPanel productId={loaded!.serverId!} unit={form.unit} tracksBatches={form.tracksBatches} online={online} trade={trade} />
-          {trade === 'restaurant' && tc.prefOn('stock.recipes') && <RecipePanel dishId={loaded!.serverId!} online={online} />}
+          {trade === 'restaurant' && tc.prefOn('stock.recipes') && (
+            <RecipePanel dishId={loaded!.serverId!} online={online} menuPaise={typeof row.sellingPricePaise === 'number' ? row.sellingPricePaise : null} />)}
           {variantItem ? (
             <div className="muted">{translateWith(markText('A size/colour of another item{0}. It bills and stocks as its own item.'),
               [row.variantSize, row.variantColour].filter(Boolean).length ? ` — ${[row.variantSize, row.variantColour].filter(Boolean).join(' · ')}` : '')}</div>

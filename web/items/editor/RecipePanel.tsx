@@ -5,6 +5,7 @@ import { tradeCalls } from '../../cloud/endpoints/catalogue';
 import { all, type LocalRow } from '../../cloud/localdb';
 import { markText, translate } from '../../i18n/translate';
 import { SkeletonRows } from '../../shell/state/Skeleton';
+import { ComboEditor, DishFoodCost } from './ComboEditor';
 
 export interface RecipeRow { key: string; ingredientProductId: string; quantity: string }
 export interface Ingredient { id: string; name: string; unit: string }
@@ -34,8 +35,10 @@ const linesOf = (r: unknown): Array<{ ingredientProductId: string; quantity: str
   Array.isArray((r as { lines?: unknown })?.lines) ? (r as { lines: Array<{ ingredientProductId: string; quantity: string }> }).lines : [];
 const errText = (e: unknown) => (e instanceof Error && e.message ? e.message : translate(markText('That did not work. Try again.')));
 
-export function RecipePanel({ dishId, online }: { dishId: string; online: boolean }) {
+export function RecipePanel({ dishId, online, menuPaise }: { dishId: string; online: boolean; menuPaise?: number | null }) {
   const [rows, setRows] = useState<RecipeRow[] | undefined>(undefined);
+  // Bumped when a save changes the recipe, so the food cost (and, after a combo save, the recipe) are read again.
+  const [version, setVersion] = useState(0);
   const [hadLines, setHadLines] = useState(false);
   const [choices, setChoices] = useState<Ingredient[]>([]);
   const [err, setErr] = useState<string | null>(null);
@@ -53,7 +56,7 @@ export function RecipePanel({ dishId, online }: { dishId: string; online: boolea
       setRows(lines.map((l) => newRow(String(l.ingredientProductId), String(l.quantity))));
     }).catch((e: unknown) => { if (live) { setErr(errText(e)); setRows([]); } });
     return () => { live = false; };
-  }, [dishId, online]);
+  }, [dishId, online, version]);
 
   const unitOf = useMemo(() => new Map(choices.map((c) => [c.id, c.unit])), [choices]);
   const title = translate('Recipe');
@@ -76,6 +79,7 @@ export function RecipePanel({ dishId, online }: { dishId: string; online: boolea
       setHadLines(lines.length > 0);
       setRows(lines.map((l) => newRow(String(l.ingredientProductId), String(l.quantity))));
       setDone(translate('Recipe saved. Bills issued from now take these ingredients out of stock.'));
+      setVersion((v) => v + 1);
     } catch (e) { setErr(errText(e)); } finally { setBusy(false); }
   };
   return (
@@ -109,6 +113,8 @@ export function RecipePanel({ dishId, online }: { dishId: string; online: boolea
       )}
       {done && <div className="success" role="status">{done}</div>}
       {err && <div className="error" role="alert">{err}</div>}
+      <DishFoodCost dishId={dishId} menuPaise={menuPaise} version={version} />
+      <ComboEditor dishId={dishId} online={online} onSaved={() => setVersion((v) => v + 1)} />
     </section>
   );
 }
