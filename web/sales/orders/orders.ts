@@ -2,6 +2,7 @@
 // list's tabs and order, the board and the day sheet, the order-ready message and the save body.
 import { markText, translate, translateWith } from '../../i18n/translate';
 import { formatMoney, isoDateText } from '../../shell/format';
+import type { AdvanceVoucher, RefundVoucher } from './deskParts';
 
 export const WORK_STEPS = ['NEW', 'CONFIRMED', 'IN_PROGRESS', 'READY', 'DELIVERED'] as const;
 export type WorkStep = (typeof WORK_STEPS)[number];
@@ -10,11 +11,6 @@ export type AdvanceMode = (typeof ADVANCE_MODES)[number];
 
 export type PillTone = 'neutral' | 'warning' | 'success' | 'danger';
 
-export interface AdvanceVoucher {
-  id: string; number: string; kind: string; gstRateBps?: number; cgstPaise?: number; sgstPaise?: number; igstPaise?: number;
-  reviewText?: string | null;
-}
-export interface RefundVoucher { id: string; number: string; refundedOn: string; amountPaise: number }
 export interface OrderAdvance {
   id: string; receivedAt?: string | null; source?: string | null; amountPaise: number; unappliedAmountPaise?: number | null;
   voucher?: AdvanceVoucher | null; refundVouchers?: RefundVoucher[] | null;
