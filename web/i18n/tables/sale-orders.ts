@@ -1,4 +1,4 @@
-// Texts of the sale-order desk: the list, board and day sheet, the view with its paper, advance, message
+// Texts of the sale-order desk: the list, board and day sheet, the view with its advance, message
 // and slips, and the editor.
 export default {
   hi: {
@@ -83,15 +83,6 @@ export default {
     'our shop': 'हमारी दुकान',
     'Deliver': 'देना',
     'Fit': 'फिट करना',
-    'You are offline. {0} are numbered and priced online, so they need the internet — nothing here is lost; connect and this screen fills in.': 'आप ऑफ़लाइन हैं। {0} के नंबर और दाम ऑनलाइन बनते हैं, इसलिए इंटरनेट चाहिए — यहाँ कुछ नहीं खोया; कनेक्ट करें और यह स्क्रीन भर जाएगी।',
-    'Details': 'विवरण',
-    'Terms & conditions': 'नियम और शर्तें',
-    'Nil tax: advance for goods (Notification 66/2017-CT)': 'कोई टैक्स नहीं: माल का एडवांस (अधिसूचना 66/2017-CT)',
-    'No GST on this advance': 'इस एडवांस पर GST नहीं',
-    'GST inside at {0}%: {1}': 'GST {0}% अंदर शामिल: {1}',
-    'Voucher PDF': 'वाउचर PDF',
-    'Receipt voucher {0}': 'रसीद वाउचर {0}',
-    'Refund voucher {0}': 'वापसी वाउचर {0}',
   },
   gu: {
     'Advance amount (₹)': 'એડવાન્સની રકમ (₹)',
@@ -175,14 +166,5 @@ export default {
     'our shop': 'અમારી દુકાન',
     'Deliver': 'આપવાનું',
     'Fit': 'ફિટ કરવાનું',
-    'You are offline. {0} are numbered and priced online, so they need the internet — nothing here is lost; connect and this screen fills in.': 'તમે ઑફલાઇન છો. {0} ના નંબર અને ભાવ ઓનલાઇન બને છે, એટલે ઇન્ટરનેટ જોઈએ — અહીં કંઈ ખોવાયું નથી; કનેક્ટ કરો અને આ સ્ક્રીન ભરાઈ જશે.',
-    'Details': 'વિગતો',
-    'Terms & conditions': 'નિયમો અને શરતો',
-    'Nil tax: advance for goods (Notification 66/2017-CT)': 'કોઈ ટેક્સ નહીં: માલનો એડવાન્સ (જાહેરનામું 66/2017-CT)',
-    'No GST on this advance': 'આ એડવાન્સ પર GST નથી',
-    'GST inside at {0}%: {1}': 'GST {0}% અંદર સામેલ: {1}',
-    'Voucher PDF': 'વાઉચર PDF',
-    'Receipt voucher {0}': 'રસીદ વાઉચર {0}',
-    'Refund voucher {0}': 'પરત વાઉચર {0}',
   },
 };

@@ -19,7 +19,7 @@ import { useOnline } from '../../shell/state/hooks';
 import { SkeletonRows } from '../../shell/state/Skeleton';
 import { useLoad } from '../../shell/state/useLoad';
 import { useTrade } from '../../trades/useTrade';
-import { OnlineDocsNotice } from './deskParts';
+import { OnlineDocsNotice } from '../kit';
 import { editBlock, orderNumberRetry, saleOrderBody, type OrderLine, type SalesOrder } from './orders';
 import { createOrder, getOrder, updateOrder } from './ordersApi';
 import { useOrderWords } from './orderWords';

@@ -17,7 +17,7 @@ import { ErrorCard } from '../../shell/state/ErrorCard';
 import { useLocalRows, useOnline } from '../../shell/state/hooks';
 import { SkeletonRows, SlowBanner } from '../../shell/state/Skeleton';
 import { useLoad } from '../../shell/state/useLoad';
-import { AdvanceVoucherLine, DocPaper, OnlineDocsNotice, buyerOf, convertToInvoice, useDocActions } from './deskParts';
+import { AdvanceVoucherLine, DocPaper, OnlineDocsNotice, buyerOf, convertToInvoice, useDocActions } from '../kit';
 import {
   ADVANCE_MODES, advanceToApply, editBlock, isOpenOrder, kitchenSlipHtml, nextStep, orderReadyMessage, pressKey, stepButtonLabel,
   stepOf, type KeyedPress, type SalesOrder, type SlipKind,

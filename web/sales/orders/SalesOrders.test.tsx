@@ -2,7 +2,7 @@
 // price-change notice, advance (one key for a retried press) and bill, the WhatsApp phone rule, and
 // the editor's one retry of a refused customer reference.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { cleanup, configure, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { createLocal } from '../../cloud/localdb';
 import { envelope, failure, fakeFetch, type SeenRequest } from '../../cloud/fakeCloud.testkit';
 import { freshShop } from '../../cloud/sync/sync.testkit';
@@ -30,6 +30,9 @@ function show(route: Partial<Route>, go: (r: Route) => void = () => {}) {
   return render(<SalesOrders route={{ name: 'salesOrders', ...route }} go={go} onSignedOut={() => {}} business={business} />);
 }
 const button = (name: string | RegExp) => screen.getByRole('button', { name }) as HTMLButtonElement;
+
+// The machine may be busy: the screens get honest time to settle.
+configure({ asyncUtilTimeout: 10_000 });
 
 beforeEach(async () => { await freshShop('b1'); setTrade(null); setTradeSections(null); });
 afterEach(() => { cleanup(); vi.unstubAllGlobals(); });

@@ -11,7 +11,7 @@ import { ErrorCard } from '../../shell/state/ErrorCard';
 import { useOnline } from '../../shell/state/hooks';
 import { SkeletonRows, SlowBanner } from '../../shell/state/Skeleton';
 import { useLoad } from '../../shell/state/useLoad';
-import { OnlineDocsNotice, deskModeOf } from './deskParts';
+import { OnlineDocsNotice, deskModeOf } from '../kit';
 import {
   WORK_STEPS, boardColumns, bucketCounts, daySchedule, dueBucket, isOpenOrder, listRows, stepOf, stepPill,
   type ListSort, type ListTab, type SalesOrder,

@@ -2,7 +2,7 @@
 // amounts from today's preview only when the preview comes to the order's own total.
 import { translate, translateWith } from '../../i18n/translate';
 import { formatMoney, percentText } from '../../shell/format';
-import type { PaperLine } from './deskParts';
+import type { PaperLine } from '../kit';
 import type { OrderLine, SalesOrder } from './orders';
 
 export interface ItemFacts { name?: string | null; hsnCode?: string | null; sacCode?: string | null; unit?: string | null; sellingPricePaise?: number | null }

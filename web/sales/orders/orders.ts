@@ -2,7 +2,7 @@
 // list's tabs and order, the board and the day sheet, the order-ready message and the save body.
 import { markText, translate, translateWith } from '../../i18n/translate';
 import { formatMoney, isoDateText } from '../../shell/format';
-import type { AdvanceVoucher, RefundVoucher } from './deskParts';
+import type { AdvanceVoucher, RefundVoucher } from '../kit';
 
 export const WORK_STEPS = ['NEW', 'CONFIRMED', 'IN_PROGRESS', 'READY', 'DELIVERED'] as const;
 export type WorkStep = (typeof WORK_STEPS)[number];
