@@ -542,6 +542,8 @@ std::string istDayOf(const std::string& s) {
   return buf;
 }
 
+json pricedBill(Ctx& c, const json& draft) { return priceDraft(c, draft).inv; }
+
 json invoiceOr404(Ctx& c, const std::string& id) {
   auto inv = c.app.getShopDoc("invoices", c.shopId, id);
   if (!inv) throw ApiFail{404, "Invoice not found", "NOT_FOUND", {{"id", id}}};

@@ -292,6 +292,8 @@ std::string invoiceFormatFor(const json& numbering, const std::string& fy);
 // Invoices, shared with payments and the counter.
 std::string istDayOf(const std::string& dateOrMoment);  // "" when unreadable
 json invoiceOr404(Ctx& c, const std::string& id);
+// A bill body priced as a save would price it (lines, totals, buyer), stored nowhere.
+json pricedBill(Ctx& c, const json& draft);
 void setBalance(json& inv);  // balanceDuePaise from totalPaise and amountPaidPaise
 json publicInvoice(json inv);  // the bill as replies show it
 std::shared_ptr<const json> storeDraftInvoice(Ctx& c, const json& draft);  // a new DRAFT bill from a draft body
@@ -330,6 +332,7 @@ void registerBooks(App& app);
 void registerPartyStanding(App& app);
 void registerSalesDocs(App& app);
 void registerEInvoice(App& app);
+void registerSalesOrders(App& app);
 
 // Stock ledger: one append-only movement for every change of an item's stock.
 void logStockMove(App& app, const std::string& shop, const std::string& productId, const std::string& type,

@@ -2668,3 +2668,141 @@ TEST_F(Devcloud, AComboTakesItsRecipeFromItsDishesAndEveryDishHasAFoodCost) {
   ASSERT_EQ(combo(json::array()).status, 200);
   EXPECT_TRUE(cloud->call("GET", "/restaurant/combos/" + thali, "", owner).data()["parts"].empty());
 }
+
+namespace {
+
+json saleOrder(const std::string& contact, json lines, json extra = json::object()) {
+  json b = {{"kind", "SALE_ORDER"}, {"contactId", contact}, {"orderDate", "2026-12-10"}, {"lines", lines}};
+  b.update(extra);
+  return b;
+}
+
+int paymentsOfOrder(App& app, const std::string& orderId) {
+  std::lock_guard<std::recursive_mutex> g(app.mu());
+  int n = 0;
+  for (auto& p : app.listDocs("payments", "biz_ganesh")) n += p.value("salesOrderId", "") == orderId;
+  return n;
+}
+
+}  // namespace
+
+TEST_F(Devcloud, SaleOrderIsPricedNumberedAndStepsForwardOneAtATime) {
+  auto ct = newContact("Order Customer")["id"].get<std::string>();
+  json lines = {{{"productId", "pr_sugar"}, {"quantity", "2"}, {"priceIncludesTax", true}}};
+  auto made = cloud->post("/sales-orders", saleOrder(ct, lines, {{"customerReference", " PO-9 "}, {"deliveryDueDate", "2026-12-12"}}), owner);
+  ASSERT_EQ(made.status, 201) << made.raw;
+  auto o = made.data();
+  EXPECT_EQ(o["status"], "draft");
+  EXPECT_EQ(o["workStep"], "NEW");
+  EXPECT_EQ(o["customerReference"], "PO-9");
+  EXPECT_EQ(o["customerName"], "Order Customer");
+  EXPECT_EQ(o["itemName"], "Sugar (loose)");
+  EXPECT_EQ(o["orderNumber"].get<std::string>().rfind("SO/", 0), 0u);
+  auto preview = cloud->post("/invoices/preview", {{"contactId", ct}, {"invoiceDate", "2026-12-10"}, {"lines", lines}}, owner);
+  EXPECT_EQ(o["totalPaise"], preview.data()["totals"]["totalPaise"]);
+  EXPECT_EQ(o["balancePaise"], o["totalPaise"]);
+  std::string id = o["id"];
+
+  struct Bad { json body; int status; const char* code; };
+  const Bad bad[] = {
+      {saleOrder(ct, json::array()), 400, "FIELD_VALUE"},
+      {saleOrder(ct, lines, {{"deliveryDueDate", "2026-12-09"}}), 400, "FIELD_VALUE"},
+      {saleOrder(ct, lines, {{"orderDate", "10/12/2026"}}), 400, "FIELD_VALUE"},
+      {saleOrder(ct, lines, {{"kind", "ESTIMATE"}}), 400, "FIELD_VALUE"},
+      {saleOrder("ct_nobody", lines), 422, "CONTACT_UNKNOWN"},
+  };
+  for (auto& b : bad) {
+    auto r = cloud->post("/sales-orders", b.body, owner);
+    EXPECT_EQ(r.status, b.status) << b.body.dump() << r.raw;
+    EXPECT_EQ(r.code(), b.code) << b.body.dump();
+  }
+
+  // Steps: only the next one, never back or past the end; an unknown step is a bad request.
+  const std::pair<const char*, int> steps[] = {{"IN_PROGRESS", 409}, {"CONFIRMED", 200}, {"CONFIRMED", 409}, {"NEW", 409},
+                                               {"IN_PROGRESS", 200}, {"READY", 200}, {"DELIVERED", 200}, {"BAKED", 400}};
+  for (auto& [step, status] : steps) {
+    auto r = cloud->post("/sales-orders/" + id + "/step", {{"step", step}}, owner);
+    EXPECT_EQ(r.status, status) << step << r.raw;
+    if (status == 409) EXPECT_EQ(r.code(), "STEP_NOT_NEXT") << step;
+  }
+  EXPECT_EQ(cloud->call("GET", "/sales-orders/" + id, "", owner).data()["workStep"], "DELIVERED");
+
+  auto changed = cloud->call("PATCH", "/sales-orders/" + id, dumpJson({{"lines", {{{"productId", "pr_sugar"}, {"quantity", "1"}, {"priceIncludesTax", true}}}}}), owner);
+  ASSERT_EQ(changed.status, 200) << changed.raw;
+  EXPECT_LT(changed.data()["totalPaise"].get<int64_t>(), o["totalPaise"].get<int64_t>());
+  auto list = cloud->call("GET", "/sales-orders?page=1&limit=50", "", owner).data();
+  ASSERT_FALSE(list["items"].empty());
+  EXPECT_EQ(list["items"][0]["id"], id);  // newest first
+  EXPECT_EQ(cloud->call("GET", "/sales-orders/so_unknown", "", owner).status, 404);
+}
+
+TEST_F(Devcloud, SaleOrderAdvanceIsOnePaymentAndTheBillCarriesItOnce) {
+  auto ct = newContact("Cake Customer")["id"].get<std::string>();
+  auto o = cloud->post("/sales-orders", saleOrder(ct, {{{"productId", "pr_sugar"}, {"quantity", "20"}, {"priceIncludesTax", true}}}), owner).data();
+  std::string id = o["id"];
+  EXPECT_EQ(cloud->post("/sales-orders/" + id + "/advance", {{"amountPaise", 50000}, {"source", "GOLD"}}, owner).code(), "FIELD_VALUE");
+  EXPECT_EQ(cloud->post("/sales-orders/" + id + "/advance", {{"amountPaise", 0}, {"source", "CASH"}}, owner).code(), "FIELD_VALUE");
+
+  // The reply is lost after the write; the same key again answers the same payment, and there is one.
+  cloud->control({{"action", "dropReplies"}, {"count", 1}, {"pathEnds", "/advance"}});
+  httplib::Headers key = {{"Idempotency-Key", "advance-once-1"}};
+  std::string body = dumpJson({{"amountPaise", 50000}, {"source", "UPI"}});
+  EXPECT_EQ(cloud->call("POST", "/sales-orders/" + id + "/advance", body, owner, key).status, 0);
+  auto again = cloud->call("POST", "/sales-orders/" + id + "/advance", body, owner, key);
+  ASSERT_EQ(again.status, 201) << again.raw;
+  EXPECT_EQ(again.header("Idempotent-Replayed"), "true");
+  EXPECT_EQ(paymentsOfOrder(cloud->app(), id), 1);
+  auto held = cloud->call("GET", "/sales-orders/" + id, "", owner).data();
+  ASSERT_EQ(held["advances"].size(), 1u);
+  EXPECT_EQ(held["advancePaise"], 50000);
+  EXPECT_EQ(held["balancePaise"], held["totalPaise"].get<int64_t>() - 50000);
+  EXPECT_EQ(held["advances"][0]["voucher"]["kind"], "GOODS");
+  EXPECT_EQ(held["advances"][0]["voucher"]["cgstPaise"], 0);
+
+  EXPECT_EQ(cloud->post("/sales-orders/" + id + "/apply-advance", json::object(), owner).code(), "ORDER_NOT_BILLED");
+  auto conv = cloud->post("/sales-orders/" + id + "/convert-to-invoice", json::object(), owner);
+  ASSERT_EQ(conv.status, 201) << conv.raw;
+  std::string inv = conv.data()["invoiceId"];
+  auto bill = cloud->call("GET", "/invoices/" + inv, "", owner).data();
+  EXPECT_EQ(bill["status"], "DRAFT");
+  EXPECT_EQ(bill["lines"].size(), 1u);
+  EXPECT_EQ(bill["advanceAppliedPaise"], 50000);
+  EXPECT_EQ(bill["balanceDuePaise"], bill["totalPaise"].get<int64_t>() - 50000);
+  auto billed = cloud->call("GET", "/sales-orders/" + id, "", owner).data();
+  EXPECT_EQ(billed["invoiceId"], inv);
+  EXPECT_EQ(billed["advances"][0]["unappliedAmountPaise"], 0);
+
+  // Billed: nothing moves it again, and the advance is not counted twice.
+  for (auto path : {"/convert-to-invoice", "/cancel"}) EXPECT_EQ(cloud->post("/sales-orders/" + id + path, json::object(), owner).code(), "ORDER_BILLED") << path;
+  EXPECT_EQ(cloud->post("/sales-orders/" + id + "/advance", {{"amountPaise", 100}, {"source", "CASH"}}, owner).code(), "ORDER_BILLED");
+  EXPECT_EQ(cloud->post("/sales-orders/" + id + "/step", {{"step", "CONFIRMED"}}, owner).code(), "ORDER_BILLED");
+  EXPECT_EQ(cloud->post("/sales-orders/" + id + "/apply-advance", json::object(), owner).code(), "NOTHING_TO_APPLY");
+  auto issued = cloud->post("/invoices/" + inv + "/issue", json::object(), owner);
+  ASSERT_EQ(issued.status, 200) << issued.raw;
+  EXPECT_EQ(issued.data()["balanceDuePaise"], bill["balanceDuePaise"]);
+}
+
+TEST_F(Devcloud, SaleOrderCancelledAndServiceAdvances) {
+  auto ct = newContact("Tailoring Customer")["id"].get<std::string>();
+  auto o = cloud->post("/sales-orders", saleOrder(ct, {{{"serviceItemId", "sv_delivery"}, {"quantity", "1"}}}), owner).data();
+  std::string id = o["id"];
+  // A service advance carries its GST inside: 18% of Rs 100 inside is Rs 15.25, split in two.
+  auto adv = cloud->post("/sales-orders/" + id + "/advance", {{"amountPaise", 10000}, {"source", "CASH"}}, owner);
+  ASSERT_EQ(adv.status, 201) << adv.raw;
+  auto v = adv.data()["advances"][0]["voucher"];
+  EXPECT_EQ(v["kind"], "SERVICE");
+  EXPECT_EQ(v["gstRateBps"], 1800);
+  EXPECT_EQ(v["cgstPaise"].get<int64_t>() + v["sgstPaise"].get<int64_t>(), 1525);
+  EXPECT_EQ(v["igstPaise"], 0);
+
+  ASSERT_EQ(cloud->post("/sales-orders/" + id + "/cancel", json::object(), owner).status, 200);
+  struct Move { const char* method; std::string path; json body; };
+  const Move moves[] = {{"POST", "/cancel", json::object()}, {"POST", "/convert-to-invoice", json::object()},
+                        {"POST", "/step", {{"step", "CONFIRMED"}}}, {"POST", "/advance", {{"amountPaise", 100}, {"source", "CASH"}}},
+                        {"PATCH", "", {{"notes", "late"}}}};
+  for (auto& m : moves) {
+    auto r = cloud->call(m.method, "/sales-orders/" + id + m.path, dumpJson(m.body), owner);
+    EXPECT_EQ(r.status, 409) << m.path << r.raw;
+    EXPECT_EQ(r.code(), "ORDER_CANCELLED") << m.path;
+  }
+}

@@ -35,6 +35,18 @@ describe('the invoice view', () => {
   }, 20_000);
 
   it.each([
+    ['a draft with no advance', { status: 'DRAFT', invoiceNumber: null }, null, null],
+    ['a draft carrying an order advance', { status: 'DRAFT', invoiceNumber: null, advanceAppliedPaise: 5_000, balanceDuePaise: 25_000 }, '₹50.00', '₹250.00'],
+    ['an issued bill', {}, null, '₹300.00'],
+  ])('%s shows the advance applied and the balance', async (_n, fields, advance, balance) => {
+    cloud({ ...base, ...fields });
+    show();
+    await screen.findByTestId('bill-total');
+    expect(screen.queryByTestId('advance-applied')?.textContent ?? null).toBe(advance);
+    expect(screen.queryByTestId('balance-due')?.textContent ?? null).toBe(balance);
+  }, 20_000);
+
+  it.each([
     ['unpaid', {}, true],
     ['part paid', { balanceDuePaise: 10_000, amountPaidPaise: 20_000 }, false],
     ['from the old app', { origin: 'IMPORTED' }, false],

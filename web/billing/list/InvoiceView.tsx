@@ -25,7 +25,7 @@ import { ReceiptCard } from '../../print/share/ReceiptCard';
 
 type Line = { id?: string; lineNumber?: number; sourceName?: string | null; description?: string | null; hsnCode?: string | null; sacCode?: string | null;
   quantity?: string | number | null; unit?: string | null; unitPricePaise?: number | null; lineTotalPaise?: number | null; isCharge?: boolean };
-type Bill = ListedBill & { lines?: Line[]; cancelReason?: string | null; subtotalPaise?: number | null; totalTaxPaise?: number | null; roundOffPaise?: number | null };
+type Bill = ListedBill & { lines?: Line[]; cancelReason?: string | null; subtotalPaise?: number | null; totalTaxPaise?: number | null; roundOffPaise?: number | null; advanceAppliedPaise?: number | null };
 type Paid = { id?: string; receivedAt?: string | null; source?: string | null; reference?: string | null; amountPaise?: number; status?: string | null; reversed?: boolean };
 
 export const CANCEL_REASONS = [markText('Wrong item'), markText('Wrong customer'), markText('Wrong price'), markText('Duplicate bill'), markText('Order cancelled')];
@@ -258,7 +258,9 @@ export function InvoiceView({ id, then, go, business, onSignedOut }: { id: strin
           {(b.roundOffPaise ?? 0) !== 0 && <div className="between"><span>{translate('Round off')}</span><span>{formatMoney(b.roundOffPaise)}</span></div>}
           <div className="between" style={{ fontWeight: 700, padding: '6px 8px', background: 'color-mix(in srgb, var(--vq-accent) 14%, transparent)', borderRadius: 6 }}>
             <span>{translate('Total')}</span><span data-testid="bill-total">{formatMoney(b.totalPaise ?? 0)}</span></div>
-          {!draft && <div className="between" style={{ marginTop: 4, color: balance > 0 ? 'var(--vq-danger)' : 'var(--vq-success)' }}>
+          {(b.advanceAppliedPaise ?? 0) > 0 && <div className="between" style={{ marginTop: 4 }}>
+            <span>{translate('Advance applied')}</span><span data-testid="advance-applied">{formatMoney(b.advanceAppliedPaise)}</span></div>}
+          {(!draft || (b.advanceAppliedPaise ?? 0) > 0) && <div className="between" style={{ marginTop: 4, color: balance > 0 ? 'var(--vq-danger)' : 'var(--vq-success)' }}>
             <span>{translate('Balance due')}</span><span data-testid="balance-due">{formatMoney(balance)}</span></div>}
         </div>
       </div>

@@ -103,7 +103,7 @@ export const DESK_TABLE: Readonly<Record<string, DeskRow>> = {
   rentals: rowOf('Rentals', 'Rentals', { pass: whole, key: byTabIdMode }),
   rooms: rowOf('Rooms', 'Rooms', { pass: whole, key: (r) => parts(r, ['tab', 'id', 'mode', 'roomId'], ':') }),
   salesDebitNote: rowOf('SalesDebitNote', 'SalesDebitNote', { pass: (r) => ({ invoiceId: r.invoiceId, customer: r.customer }) }),
-  salesOrders: rowOf('SalesOrders', 'SalesOrders'),
+  salesOrders: rowOf('SalesOrders', 'SalesOrders', { pass: whole, key: byTabIdMode }),
   serviceItems: rowOf('ServiceList', 'ServiceList', { base: ['onSignedOut'] }),
   supplierDebitNote: rowOf('SupplierDebitNote', 'SupplierDebitNote', { pass: (r) => ({ billId: r.billId, billLabel: r.billLabel }) }),
   voice: rowOf('Voice', 'Voice'),

@@ -1,0 +1,199 @@
+// The sale-order editor on the document editor kit: customer, the customer's order number, the
+// order and deliver-by days, the trade's order fields, the items ordered priced by the cloud, notes
+// and terms. A new order is created, a saved open one updated; the view opens after.
+import { useEffect, useMemo, useState } from 'react';
+import { ApiError } from '../../cloud/errors';
+import { currentBusinessId } from '../../cloud/session';
+import { getLang, translate, translateWith } from '../../i18n/translate';
+import {
+  DocActions, DocCell, DocEditorHeader, DocFoot, DocLinesCard, DocMain, DocNoteField, DocNumberCell, DocStrip, PreviewTotalsCard,
+} from '../../billing/editor/layout';
+import { ItemPicker, PartySearch } from '../../billing/editor/pickers';
+import { TradeFieldsSlot } from '../../billing/editor/TradeFieldsSlot';
+import { usePricePreview } from '../../billing/editor/usePricePreview';
+import { defaultTerms } from '../../billing/invoice/details/billDetails';
+import { formatMoney, isQuantity, istDay, toBps } from '../../shell/format';
+import type { Route } from '../../shell/routes/route';
+import { ErrorCard } from '../../shell/state/ErrorCard';
+import { useOnline } from '../../shell/state/hooks';
+import { SkeletonRows } from '../../shell/state/Skeleton';
+import { useLoad } from '../../shell/state/useLoad';
+import { useTrade } from '../../trades/useTrade';
+import { OnlineDocsNotice } from '../kit';
+import { editBlock, orderNumberRetry, saleOrderBody, type OrderLine, type SalesOrder } from './orders';
+import { createOrder, getOrder, updateOrder } from './ordersApi';
+import { useOrderWords } from './orderWords';
+
+interface Row { key: number; productId: string | null; name: string; price: number | null; quantity: string; discount: string; priceIncludesTax: boolean | null }
+
+let rowKeys = 0;
+const blankRow = (): Row => ({ key: ++rowKeys, productId: null, name: '', price: null, quantity: '1', discount: '', priceIncludesTax: null });
+
+/** A row that names an item; it is valid when its quantity and discount read. */
+const filled = (r: Row) => r.productId !== null;
+const rowValid = (r: Row) => isQuantity(r.quantity.trim()) && Number(r.quantity) > 0 && (r.discount.trim() === '' || (toBps(r.discount) ?? -1) >= 0);
+
+function lineOf(r: Row): OrderLine {
+  const line: OrderLine = { productId: r.productId, quantity: r.quantity.trim() };
+  if (r.priceIncludesTax !== null) line.priceIncludesTax = r.priceIncludesTax;
+  const bps = r.discount.trim() ? toBps(r.discount) : null;
+  if (bps) line.discountBps = bps;
+  return line;
+}
+
+export function OrderEditor({ id, go, onSignedOut }: { id: string | null; go: (r: Route) => void; onSignedOut: () => void }) {
+  const saved = useLoad(() => (id ? getOrder(id) : Promise.resolve(null)), [id], onSignedOut);
+  if (id && !saved.data) {
+    return (
+      <div className="page sales-desk">
+        <OnlineDocsNotice noun={translate('Sale orders')} />
+        {saved.error !== null && !saved.loading ? <ErrorCard error={saved.cause} onRetry={saved.reload} /> : <div className="card"><SkeletonRows count={4} /></div>}
+      </div>
+    );
+  }
+  return <EditorForm saved={saved.data} go={go} />;
+}
+
+function EditorForm({ saved, go }: { saved: SalesOrder | null; go: (r: Route) => void }) {
+  const online = useOnline();
+  const words = useOrderWords();
+  const trade = useTrade();
+  const [contact, setContact] = useState<{ id: string; name: string } | null>(saved?.contactId ? { id: saved.contactId, name: saved.customerName ?? '' } : null);
+  const [reference, setReference] = useState(saved?.customerReference ?? '');
+  const [orderDate, setOrderDate] = useState(saved?.orderDate ?? istDay());
+  const [due, setDue] = useState(saved?.deliveryDueDate ?? '');
+  const [notes, setNotes] = useState(saved?.notes ?? '');
+  const [terms, setTerms] = useState(saved?.terms ?? '');
+  const [termsTouched, setTermsTouched] = useState(!!saved);
+  const [fields, setFields] = useState<Record<string, unknown> | null>(saved?.tradeFields ?? null);
+  const [rows, setRows] = useState<Row[]>(() => [
+    ...(saved?.lines ?? []).map((l): Row => ({ key: ++rowKeys, productId: l.productId ?? null, name: String(l.productId ?? ''), price: l.unitPricePaise ?? null,
+      quantity: l.quantity, discount: l.discountBps ? String(l.discountBps / 100) : '', priceIncludesTax: l.priceIncludesTax ?? null })),
+    blankRow(),
+  ]);
+  const [saving, setSaving] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+
+  // The trade's default terms for an order, until the clerk types in the field.
+  useEffect(() => {
+    if (termsTouched || !trade.ready) return;
+    setTerms(defaultTerms('salesOrder', { shop: currentBusinessId(), terms: trade.profile.terms, lang: getLang(), priceIncludesTaxDefault: true }));
+  }, [termsTouched, trade.ready, trade.profile]);
+
+  const used = rows.filter(filled);
+  const invalid = used.some((r) => !rowValid(r));
+  const body = useMemo(() => saleOrderBody({
+    contactId: contact?.id ?? null, customerReference: reference, orderDate, deliveryDueDate: due, notes, terms, termsTouched,
+    savedHadTerms: !!saved?.terms, tradeFields: fields, lines: used.map(lineOf), advancePaise: saved?.advancePaise,
+  }, { lineTradeFields: false }), [contact, reference, orderDate, due, notes, terms, termsTouched, saved, fields, used]);
+  const previewBody = contact && used.length > 0 && !invalid && orderDate
+    ? { contactId: contact.id, invoiceDate: orderDate, lines: used.map(lineOf) } : null;
+  const priced = usePricePreview(previewBody, online);
+  const dueBad = !!due && due < orderDate;
+  const canSave = !!contact && used.length > 0 && !invalid && !!orderDate && !dueBad && !priced.refused && !saving;
+  const block = saved ? editBlock(saved) : null;
+  const title = saved ? translateWith('Edit sale order {0}', saved.orderNumber ?? '—') : words.newOrder.replace(/^\+\s*/, '');
+
+  const setRow = (key: number, patch: Partial<Row>) => setRows((rs) => {
+    const next = rs.map((r) => (r.key === key ? { ...r, ...patch } : r));
+    return next.some((r) => !filled(r)) ? next : [...next, blankRow()];
+  });
+
+  const save = async () => {
+    if (!canSave) return;
+    setSaving(true); setError(null);
+    try {
+      let made: SalesOrder;
+      if (saved) made = await updateOrder(saved.id, body);
+      else {
+        try { made = await createOrder(body); }
+        catch (e) {
+          const again = orderNumberRetry(body, e instanceof ApiError ? e.status : null, e instanceof Error ? e.message : '');
+          if (!again) throw e;
+          made = await createOrder(again);
+        }
+      }
+      go({ name: 'salesOrders', id: made.id });
+    } catch (e) {
+      setError(e instanceof Error && e.message ? e.message : translate('Could not save the order'));
+    } finally {
+      setSaving(false);
+    }
+  };
+
+  if (block) {
+    return (
+      <div className="page sales-desk">
+        <DocEditorHeader title={title} onCancel={() => go({ name: 'salesOrders', id: saved!.id })} draft={false} />
+        <div className="notice" role="alert">{block}</div>
+      </div>
+    );
+  }
+  const cancel = () => go(saved ? { name: 'salesOrders', id: saved.id } : { name: 'salesOrders' });
+  return (
+    <div className="page sales-desk so-editor">
+      <DocEditorHeader title={title} onCancel={cancel} draft={false} />
+      <OnlineDocsNotice noun={translate('Sale orders')} />
+      <DocStrip
+        party={(
+          <DocCell label={translate('Customer')} htmlFor="so-customer" required kind="party">
+            {contact ? (
+              <div className="row" style={{ gap: 8 }}>
+                <b data-testid="so-customer-name">{contact.name}</b>
+                <button type="button" className="btn link" onClick={() => setContact(null)}>{translate('Change')}</button>
+              </div>
+            ) : <PartySearch id="so-customer" onPick={(p) => setContact({ id: p.id, name: p.name })} />}
+          </DocCell>
+        )}
+        below={words.headerFields.length > 0
+          ? <TradeFieldsSlot idPrefix="so-tf" layout="chips" fields={words.headerFields} values={fields} onChange={(v) => setFields(v ?? null)} />
+          : undefined}>
+        <DocCell label={translate('Number')} kind="no"><DocNumberCell value={saved?.orderNumber ?? null} /></DocCell>
+        <DocCell label={translate("Customer's order number")} htmlFor="so-ref">
+          <input id="so-ref" value={reference} placeholder={translate('PO / reference')} maxLength={60} onChange={(e) => setReference(e.target.value)} />
+        </DocCell>
+        <DocCell label={translate('Order date')} htmlFor="so-date" required>
+          <input id="so-date" type="date" value={orderDate} onChange={(e) => setOrderDate(e.target.value)} />
+        </DocCell>
+        <DocCell label={translate('Deliver by')} htmlFor="so-due">
+          <input id="so-due" type="date" value={due} min={orderDate} onChange={(e) => setDue(e.target.value)} />
+        </DocCell>
+      </DocStrip>
+      <DocMain>
+        <DocLinesCard title={translate('Items ordered')}>
+          <table className="table so-lines" style={{ width: '100%' }}>
+            <thead><tr><th>#</th><th>{translate('Item')}</th><th>{translate('Qty')}</th><th>{translate('Discount %')}</th><th>{translate('Amount')}</th><th /></tr></thead>
+            <tbody>
+              {rows.map((r, i) => {
+                const line = filled(r) ? priced.preview?.rowLines[used.indexOf(r)] : undefined;
+                const bad = filled(r) && !rowValid(r);
+                return (
+                  <tr key={r.key} className={bad ? 'so-bad' : undefined}>
+                    <td>{i + 1}</td>
+                    <td>{filled(r) ? <b>{r.name}</b> : <ItemPicker id={`so-item-${r.key}`} onPick={(p) => setRow(r.key, { productId: p.id, name: p.name, price: p.price, priceIncludesTax: p.priceIncludesTax })} />}</td>
+                    <td><input aria-label={translate('Qty')} value={r.quantity} inputMode="decimal" style={{ width: 80 }} disabled={!filled(r)} onChange={(e) => setRow(r.key, { quantity: e.target.value })} /></td>
+                    <td><input aria-label={translate('Discount %')} value={r.discount} inputMode="decimal" style={{ width: 70 }} disabled={!filled(r)} onChange={(e) => setRow(r.key, { discount: e.target.value })} /></td>
+                    <td className="num">{line ? formatMoney(line.lineTotalPaise) : r.price !== null && filled(r) ? '…' : ''}</td>
+                    <td>{filled(r) && <button type="button" className="btn link" aria-label={translate('Remove')} onClick={() => setRows((rs) => rs.filter((x) => x.key !== r.key))}>×</button>}</td>
+                  </tr>
+                );
+              })}
+            </tbody>
+          </table>
+        </DocLinesCard>
+      </DocMain>
+      <DocFoot summary={<PreviewTotalsCard title={translate('Order Summary')} preview={priced.preview} pricing={priced.pricing}
+        empty={priced.failed ?? translate('Choose a customer and add items to see the total.')} />}>
+        <DocNoteField id="so-notes" label={translate('Notes')} value={notes} onChange={setNotes} />
+        <DocNoteField id="so-terms" label={translate('Terms')} value={terms} placeholder={translate('Terms of this order')}
+          onChange={(v) => { setTerms(v); setTermsTouched(true); }} />
+      </DocFoot>
+      {dueBad && <div className="error" role="alert">{translate('The delivery date cannot be before the order date.')}</div>}
+      {error && <div className="error" role="alert">{error}</div>}
+      <DocActions note={translate('Prices and GST are worked out when you save the order.')}>
+        <button type="button" className="btn primary" disabled={!canSave} onClick={() => void save()}>{saving ? translate('Saving…') : translate('Save order')}</button>
+        <button type="button" className="btn" onClick={cancel}>{translate('Cancel')}</button>
+      </DocActions>
+    </div>
+  );
+}

@@ -1,0 +1,2 @@
+// The sale-order desk, loaded when first opened.
+export { SalesOrders } from './SalesOrders';
