@@ -2669,7 +2669,10 @@ TEST_F(Devcloud, PriceListsPriceBillsByTheirOrderAndFestivalDaysAndKeepTheirChec
   EXPECT_EQ(rateOf(chosen), 12000);
   chosen["lines"][0]["quantity"] = "9";
   EXPECT_EQ(rateOf(chosen), 13000);
-  chosen["lines"][0]["productId"] = "pr_lb_tee_m_whi";
+  auto branded = cloud->post("/products", json{{"name", "Cotton T-shirt"}, {"hsnCode", "6109"}, {"unit", "PCS"}, {"sellingPricePaise", 49900},
+                                              {"defaultGstRateBps", 500}, {"brand", "libas"}}, owner);
+  ASSERT_EQ(branded.status, 201) << branded.raw;
+  chosen["lines"][0]["productId"] = branded.data()["id"];
   EXPECT_EQ(rateOf(chosen), 44910);  // the brand's 10 % off 49900
   chosen["lines"][0]["productId"] = "pr_sugar";
   EXPECT_EQ(rateOf(chosen), 4180);  // all items 5 % off 4400

@@ -1,23 +1,27 @@
 // A festival price list in Chromium against the stand-in cloud: with the browser's clock on the
 // festival's day the counter rings the tea at the list's price, and on the day after at its own.
-// Talks only to the stand-in cloud on 127.0.0.1.
+// The price-list desk (built around a plain frame, as no counter screen of the demo shop links it)
+// shows the list, its days and its price; screenshots at 1440 x 900 and 1024 x 600 go to
+// e2e/artifacts/. Talks only to the stand-in cloud on 127.0.0.1.
 import { test, after, before } from 'node:test';
 import assert from 'node:assert/strict';
-import { screenshotsAtSizes } from './lib.mjs';
+import { join } from 'node:path';
+import { ROOT, screenshotsAtSizes } from './lib.mjs';
 import { TEA_BARCODE, openCounter, startBuiltStand } from './counterFlow.mjs';
+import { serveFramePage } from './framePage.mjs';
 
 const PIN = '4826';
 const OWNER = 'ramesh@ganesh-kirana.example';
 const DAY_MS = 86_400_000;
 const IST_MS = 330 * 60_000;
 
-let stand; let cloud; let web; let browser; let page;
+let stand; let cloud; let web; let browser; let page; let frame; let listId;
 before(async () => {
   stand = await startBuiltStand(PIN);
   ({ cloud, web, browser } = stand);
   page = await browser.context.newPage();
 });
-after(async () => { await stand?.stop(); });
+after(async () => { frame?.stop(); await stand?.stop(); });
 
 // India days counted from today on the real clock, so the cloud's own day stays after the festival.
 const indiaDay = (offsetDays) => new Date(Date.now() + IST_MS + offsetDays * DAY_MS).toISOString().slice(0, 10);
@@ -36,6 +40,7 @@ test('a festival price applies on its date only', { timeout: 150000 }, async () 
   const made = await cloud.request('POST', '/price-lists', { name: 'Diwali' }, owner.accessToken);
   assert.equal(made.status, 201, JSON.stringify(made.body));
   const id = made.body.data.id;
+  listId = id;
   const days = await cloud.request('PATCH', `/price-lists/${id}`, {
     festival: true, validFrom: `${festivalDay}T00:00:00+05:30`, validTo: `${festivalDay}T23:59:59.999+05:30`,
   }, owner.accessToken);
@@ -65,4 +70,29 @@ test('a festival price applies on its date only', { timeout: 150000 }, async () 
   await scanTea();
   await page.getByRole('button', { name: /^Pay ₹140\.00/ }).waitFor({ timeout: 20000 });
   await screenshotsAtSizes(page, 'price-lists-day-after');
+});
+
+test('the price-list desk shows the festival list, its days now over and its price', { timeout: 150000 }, async () => {
+  assert.ok(listId, 'the festival test made the list');
+  frame = await serveFramePage({ frame: join(ROOT, 'e2e/priceListsFrame.testkit.tsx'), apiBase: cloud.apiBase, name: 'price-lists' });
+  const desk = await browser.context.newPage();
+  await desk.clock.setFixedTime(noonOf(indiaDay(0)));
+  await desk.goto(frame.url);
+  await desk.getByLabel('Email or mobile number').fill(OWNER);
+  await desk.getByLabel('Password', { exact: true }).fill(cloud.password);
+  await desk.getByRole('button', { name: 'Sign In' }).click();
+  await desk.getByRole('button', { name: 'Price lists' }).click();
+  await desk.getByRole('heading', { name: 'Price Lists' }).waitFor({ timeout: 20000 });
+  const row = desk.getByRole('row').filter({ hasText: 'Diwali' });
+  await row.waitFor({ timeout: 20000 });
+  assert.match(await row.textContent(), /Diwali.*1.*ACTIVE/);
+  await screenshotsAtSizes(desk, 'price-lists-index');
+
+  await row.click();
+  await desk.getByRole('heading', { name: 'Diwali' }).waitFor({ timeout: 20000 });
+  await desk.getByText(/^Over on .* — bills are priced normally again$/).waitFor({ timeout: 20000 });
+  assert.equal(await desk.getByLabel('From (YYYY-MM-DD)').inputValue(), indiaDay(-1));
+  await desk.getByRole('row').filter({ hasText: 'Assam tea 250 g' }).filter({ hasText: '₹120.00' }).waitFor();
+  await screenshotsAtSizes(desk, 'price-lists-one');
+  await desk.close();
 });
