@@ -55,8 +55,7 @@ test('a festival price applies on its date only', { timeout: 150000 }, async () 
   await page.getByRole('button', { name: /^Pay ₹120\.00/ }).waitFor({ timeout: 20000 });
   await screenshotsAtSizes(page, 'price-lists-festival-day');
 
-  // The day after: the cart is cleared, the page opened afresh, and the tea rings at its own ₹140.
-  await page.getByRole('button', { name: 'Clear' }).click();
+  // The day after: the page opened afresh keeps the cart, and its tea is priced again at its own ₹140.
   await page.clock.setFixedTime(noonOf(indiaDay(0)));
   const listsRead = page.waitForResponse((r) => r.url().includes(`/price-lists/${id}/items`), { timeout: 30000 });
   await page.reload();
@@ -66,8 +65,9 @@ test('a festival price applies on its date only', { timeout: 150000 }, async () 
   await page.keyboard.press('Enter');
   // The festival list is read on this day too, and still the tea rings at its own price.
   await listsRead;
+  await page.locator('.pos-line').first().waitFor();
   await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0))));
-  await scanTea();
+  assert.deepEqual(await page.locator('.pos-line input[aria-label="Quantity"]').evaluateAll((i) => i.map((x) => x.value)), ['1']);
   await page.getByRole('button', { name: /^Pay ₹140\.00/ }).waitFor({ timeout: 20000 });
   await screenshotsAtSizes(page, 'price-lists-day-after');
 });
