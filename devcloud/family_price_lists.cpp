@@ -3,6 +3,7 @@
 // days on which it prices the bills of customers who have no list of their own.
 #include <algorithm>
 #include <cctype>
+#include <tuple>
 
 #include "billing.h"
 #include "server.h"
@@ -217,19 +218,14 @@ void registerPriceLists(App& app) {
     return listOut(l);
   }, {true, "catalog.write"});
 
-  app.route("DELETE", "/price-lists/{id}", [](Ctx& c) {
-    auto l = listOr404(c);
-    l["isActive"] = false;
-    c.app.putDoc("priceLists", c.shopId, l);
-    return listOut(l);
-  }, {true, "catalog.write"});
-
-  app.route("POST", "/price-lists/{id}/restore", [](Ctx& c) {
-    auto l = listOr404(c);
-    l["isActive"] = true;
-    c.app.putDoc("priceLists", c.shopId, l);
-    return listOut(l);
-  }, {true, "catalog.write"});
+  // Deleting archives the list (bills keep the prices they took from it); restoring brings it back.
+  for (auto [method, path, active] : {std::tuple{"DELETE", "/price-lists/{id}", false}, std::tuple{"POST", "/price-lists/{id}/restore", true}})
+    app.route(method, path, [active](Ctx& c) {
+      auto l = listOr404(c);
+      l["isActive"] = active;
+      c.app.putDoc("priceLists", c.shopId, l);
+      return listOut(l);
+    }, {true, "catalog.write"});
 
   app.route("GET", "/price-lists/{id}/items", [](Ctx& c) {
     auto l = listOr404(c);

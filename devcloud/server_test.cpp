@@ -2688,6 +2688,8 @@ TEST_F(Devcloud, PriceListsPriceBillsByTheirOrderAndFestivalDaysAndKeepTheirChec
   ASSERT_EQ(cloud->call("PATCH", "/price-lists/" + fid,
                         R"({"festival":true,"validFrom":"2026-11-01T00:00:00+05:30","validTo":"2026-11-05T23:59:59.999+05:30"})", owner).status, 200);
   ASSERT_EQ(cloud->post("/price-lists/" + fid + "/items", json{{"items", {{{"productId", "pr_tea"}, {"pricePaise", 11111}}}}}, owner).status, 201);
+  auto regular = cloud->post("/contacts", json{{"displayName", "Regular Buyer"}, {"stateCode", "24"}, {"priceListId", id}}, owner);
+  ASSERT_EQ(regular.status, 201) << regular.raw;
   struct Day { const char* day; int64_t rate; };
   for (auto d : {Day{"2026-10-31", 14000}, Day{"2026-11-01", 11111}, Day{"2026-11-05", 11111}, Day{"2026-11-06", 14000}}) {
     json b = bill("pr_tea", "1");
@@ -2695,6 +2697,9 @@ TEST_F(Devcloud, PriceListsPriceBillsByTheirOrderAndFestivalDaysAndKeepTheirChec
     EXPECT_EQ(rateOf(b), d.rate) << d.day;
     b["priceListId"] = id;
     EXPECT_EQ(rateOf(b), 13000) << d.day;  // a list picked on the bill beats the festival
+    b.erase("priceListId");
+    b["contactId"] = regular.data()["id"];
+    EXPECT_EQ(rateOf(b), 13000) << d.day;  // so does the customer's own list
   }
 
   // Archived: writes refused, restore brings it back, and a bill naming it takes the own price.

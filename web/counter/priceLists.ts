@@ -2,7 +2,7 @@
 // for the session, so a festival price or a customer's rate card prices the cart through the one rule.
 import { useEffect, useState } from 'react';
 import { documentCalls } from '../cloud/endpoints/catalogue';
-import { itemsOf } from '../cloud/endpoints/request';
+import { itemsOf, readAllPages } from '../cloud/endpoints/request';
 import { readRulePriceList, type RulePriceList } from '../billing/priceRule';
 
 let known: { shop: string; lists: RulePriceList[] } | null = null;
@@ -12,8 +12,9 @@ export async function readPriceLists(): Promise<RulePriceList[] | null> {
   try {
     const rows = itemsOf<Record<string, unknown>>(await documentCalls.listActivePriceLists())
       .filter((r) => typeof r.id === 'string' && r.id && r.isActive !== false);
-    return await Promise.all(rows.map(async (r) =>
-      readRulePriceList(r, itemsOf<Record<string, unknown>>(await documentCalls.listPriceListItems(String(r.id))))));
+    // A list holds more item prices than one page: every page is read.
+    return await Promise.all(rows.map(async (r) => readRulePriceList(r,
+      (await readAllPages<Record<string, unknown>>((page) => documentCalls.listPriceListItems(String(r.id), { page }))).items)));
   } catch {
     return null;
   }
