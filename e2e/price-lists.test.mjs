@@ -1,5 +1,6 @@
 // A festival price list in Chromium against the stand-in cloud: with the browser's clock on the
-// festival's day the counter rings the tea at the list's price, and on the day after at its own.
+// festival's day the counter rings the tea at the list's price and the invoice editor's bill of that
+// date is priced from it, and on the day after the counter rings it at its own.
 // The price-list desk (built around a plain frame, as no counter screen of the demo shop links it)
 // shows the list, its days and its price; screenshots at 1440 x 900 and 1024 x 600 go to
 // e2e/artifacts/. Talks only to the stand-in cloud on 127.0.0.1.
@@ -50,7 +51,7 @@ test('a festival price applies on its date only', { timeout: 150000 }, async () 
 
   // Just after midnight India time on the festival's day (still the day before in UTC), the list prices the tea.
   await page.clock.setFixedTime(new Date(`${festivalDay}T00:30:00+05:30`));
-  await openCounter(page, { cloud, url: web.url, email: OWNER, pin: PIN });
+  await openCounter(page, { cloud, url: web.url, email: OWNER, pin: PIN, staff: 'Ramesh' });
   await scanTea();
   await page.getByRole('button', { name: /^Pay ₹120\.00/ }).waitFor({ timeout: 20000 });
   await screenshotsAtSizes(page, 'price-lists-festival-day');
@@ -60,7 +61,7 @@ test('a festival price applies on its date only', { timeout: 150000 }, async () 
   const listsRead = page.waitForResponse((r) => r.url().includes(`/price-lists/${id}/items`), { timeout: 30000 });
   await page.reload();
   await page.getByText('Who is at the counter?').waitFor({ timeout: 20000 });
-  await page.getByRole('button', { name: /Kiran/ }).click();
+  await page.getByRole('button', { name: /Ramesh/ }).click();
   await page.keyboard.type(PIN);
   await page.keyboard.press('Enter');
   // The festival list is read on this day too, and still the tea rings at its own price.
@@ -70,6 +71,25 @@ test('a festival price applies on its date only', { timeout: 150000 }, async () 
   assert.deepEqual(await page.locator('.pos-line input[aria-label="Quantity"]').evaluateAll((i) => i.map((x) => x.value)), ['1']);
   await page.getByRole('button', { name: /^Pay ₹140\.00/ }).waitFor({ timeout: 20000 });
   await screenshotsAtSizes(page, 'price-lists-day-after');
+
+  // The invoice editor at noon of the festival's day: the cloud prices the bill of that date from the
+  // festival list, and the same bill dated the day after at the tea's own price.
+  await page.clock.setFixedTime(noonOf(festivalDay));
+  await page.getByRole('navigation', { name: 'Counter' }).getByRole('button', { name: 'Create Invoice' }).click();
+  await page.getByRole('heading', { name: 'Create Invoice' }).waitFor({ timeout: 15000 });
+  const party = page.getByRole('combobox', { name: 'Search customers' });
+  await party.fill('Sunita');
+  await page.getByRole('option', { name: /Sunita Desai/ }).waitFor();
+  await party.press('Enter');
+  await page.getByTestId('inv-customer').filter({ hasText: 'Sunita Desai' }).waitFor();
+  const items = page.getByRole('combobox', { name: 'Search items' }).last();
+  await items.fill('Assam');
+  await page.getByRole('option', { name: /Assam tea 250 g/ }).waitFor();
+  await items.press('Enter');
+  await page.locator('tr[data-line="Assam tea 250 g"]').getByTestId('line-amount').filter({ hasText: '₹120.00' }).waitFor({ timeout: 20000 });
+  await screenshotsAtSizes(page, 'price-lists-editor-festival-day');
+  await page.getByLabel('Invoice Date').fill(indiaDay(0));
+  await page.locator('tr[data-line="Assam tea 250 g"]').getByTestId('line-amount').filter({ hasText: '₹140.00' }).waitFor({ timeout: 20000 });
 });
 
 test('the price-list desk shows the festival list, its days now over and its price', { timeout: 150000 }, async () => {
