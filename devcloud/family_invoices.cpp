@@ -206,6 +206,7 @@ Priced priceDraft(Ctx& c, const json& d, bool withChecks = false) {
   bin.roundOn = prefs.value("invoiceRoundOffEnabled", true) != false;
   bin.reverseCharge = optBool(d, "reverseCharge").value_or(false);
   bin.dayIso = day;
+  auto priceList = priceListFor(app, c.shopId, *contact, d, day);
   json srcLines = json::array();
   json stock = json::array(), belowMin = json::array(), missingHsn = json::array();
   std::vector<MedicineLine> medicines;
@@ -227,6 +228,9 @@ Priced priceDraft(Ctx& c, const json& d, bool withChecks = false) {
     bill::LineIn li;
     li.qtyMillis = *qty;
     auto price = optInt(l, "unitPricePaise");
+    bool ownUnit = !l.contains("unit") || !l["unit"].is_string() || l["unit"].get<std::string>().empty() ||
+                   l["unit"].get<std::string>() == item->value("unit", "");
+    if (!price && priceList && ownUnit) price = priceFromList(*priceList, *item, isGoods, *qty);
     if (!price) {
       auto sp = item->value("sellingPricePaise", json());
       if (!sp.is_number_integer())

@@ -203,6 +203,7 @@ App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomByte
   registerSalesDocs(*this);
   registerEInvoice(*this);
   registerSalesOrders(*this);
+  registerPriceLists(*this);
 }
 
 App::~App() {

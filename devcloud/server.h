@@ -333,6 +333,13 @@ void registerPartyStanding(App& app);
 void registerSalesDocs(App& app);
 void registerEInvoice(App& app);
 void registerSalesOrders(App& app);
+void registerPriceLists(App& app);
+// The price list a bill is priced from: the one it names, else the customer's own active list, else a
+// festival list running on the bill's India day (none: the items' own prices).
+std::optional<json> priceListFor(App& app, const std::string& shop, const json& contact, const json& draft, const std::string& day);
+// An item's price on a list for a quantity in thousandths: its own row from the highest quantity
+// reached, else its brand's percent off, else the all-items percent off (none: the item's own price).
+std::optional<int64_t> priceFromList(const json& list, const json& item, bool goods, int64_t qtyMillis);
 
 // Stock ledger: one append-only movement for every change of an item's stock.
 void logStockMove(App& app, const std::string& shop, const std::string& productId, const std::string& type,

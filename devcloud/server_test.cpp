@@ -2806,3 +2806,98 @@ TEST_F(Devcloud, SaleOrderCancelledAndServiceAdvances) {
     EXPECT_EQ(r.code(), "ORDER_CANCELLED") << m.path;
   }
 }
+
+TEST_F(Devcloud, PriceListsPriceBillsByTheirOrderAndFestivalDaysAndKeepTheirChecks) {
+  auto made = cloud->post("/price-lists", json{{"name", "  Whole  sale "}, {"description", " "}}, owner);
+  ASSERT_EQ(made.status, 201) << made.raw;
+  std::string id = made.data()["id"];
+  EXPECT_EQ(made.data()["name"], "Whole sale");
+  EXPECT_TRUE(made.data()["description"].is_null());
+  EXPECT_EQ(cloud->post("/price-lists", json{{"name", "X"}}, staff).status, 403);
+
+  // Rate card: the brand is kept trimmed, a repeated brand in other letters and a percent past 100 are refused.
+  struct Card { json body; int status; };
+  const Card cards[] = {
+      {{{"defaultOffBps", 10001}, {"brandOffs", json::array()}}, 400},
+      {{{"defaultOffBps", 500}, {"brandOffs", {{{"brand", "Libas"}, {"offBps", 1000}}, {{"brand", " LIBAS "}, {"offBps", 10}}}}}, 400},
+      {{{"defaultOffBps", 500}, {"brandOffs", {{{"brand", std::string(61, 'b')}, {"offBps", 10}}}}}, 400},
+      {{{"defaultOffBps", 500}, {"brandOffs", {{{"brand", "  Libas  "}, {"offBps", 1000}}}}}, 200},
+  };
+  for (auto& k : cards) EXPECT_EQ(cloud->call("PUT", "/price-lists/" + id + "/rate-card", dumpJson(k.body), owner).status, k.status) << k.body.dump();
+
+  auto items = cloud->post("/price-lists/" + id + "/items",
+                           json{{"items", {{{"productId", "pr_tea"}, {"pricePaise", 13000}, {"minQuantity", 1}},
+                                           {{"productId", "pr_tea"}, {"pricePaise", 12000}, {"minQuantity", 10}}}}}, owner);
+  ASSERT_EQ(items.status, 201) << items.raw;
+  EXPECT_EQ(items.data()["items"][0]["product"]["name"], "Assam tea 250 g");
+  EXPECT_EQ(cloud->post("/price-lists/" + id + "/items", json{{"items", {{{"productId", "pr_tea"}, {"pricePaise", 1}, {"minQuantity", 0}}}}}, owner).status, 400);
+  EXPECT_EQ(cloud->post("/price-lists/" + id + "/items", json{{"items", {{{"productId", "pr_nothing"}, {"pricePaise", 1}}}}}, owner).status, 422);
+  auto listed = cloud->call("GET", "/price-lists?page=1&limit=100", "", staff).data()["items"];
+  json mine;
+  for (auto& l : listed) if (l["id"] == id) mine = l;
+  EXPECT_EQ(mine["itemCount"], 2) << listed.dump();
+
+  // The slab check takes the highest slab reached; below the first there is no price.
+  auto slab = cloud->call("GET", "/price-lists/" + id + "/slab-quote?quantity=12&productId=pr_tea", "", owner).data();
+  EXPECT_EQ(slab["slab"]["minQuantity"], 10);
+  EXPECT_EQ(slab["amountPaise"], 144000);
+  EXPECT_EQ(cloud->call("GET", "/price-lists/" + id + "/slab-quote?quantity=0&productId=pr_tea", "", owner).status, 400);
+  EXPECT_TRUE(cloud->call("GET", "/price-lists/" + id + "/slab-quote?quantity=3&productId=pr_sugar", "", owner).data()["slab"].is_null());
+
+  auto rateOf = [&](json d) {
+    auto r = cloud->post("/invoices/preview", d, owner);
+    EXPECT_EQ(r.status, 200) << r.raw;
+    return r.data()["lines"][0]["unitPricePaise"];
+  };
+  auto bill = [&](const std::string& product, const std::string& qty) { return draft("ct_walkin", {{{"productId", product}, {"quantity", qty}}}); };
+  json chosen = bill("pr_tea", "10");
+  chosen["priceListId"] = id;
+  EXPECT_EQ(rateOf(chosen), 12000);
+  chosen["lines"][0]["quantity"] = "9";
+  EXPECT_EQ(rateOf(chosen), 13000);
+  auto branded = cloud->post("/products", json{{"name", "Cotton T-shirt"}, {"hsnCode", "6109"}, {"unit", "PCS"}, {"sellingPricePaise", 49900},
+                                              {"defaultGstRateBps", 500}, {"brand", "libas"}}, owner);
+  ASSERT_EQ(branded.status, 201) << branded.raw;
+  chosen["lines"][0]["productId"] = branded.data()["id"];
+  EXPECT_EQ(rateOf(chosen), 44910);  // the brand's 10 % off 49900
+  chosen["lines"][0]["productId"] = "pr_sugar";
+  EXPECT_EQ(rateOf(chosen), 4180);  // all items 5 % off 4400
+  chosen["lines"][0]["unitPricePaise"] = 4000;
+  EXPECT_EQ(rateOf(chosen), 4000);  // a typed price stands
+
+  // Festival days: 1 to 5 November, India time; the bill's day decides.
+  auto fest = cloud->post("/price-lists", json{{"name", "Diwali"}}, owner).data();
+  std::string fid = fest["id"];
+  EXPECT_EQ(cloud->call("PATCH", "/price-lists/" + fid, R"({"festival":true,"validFrom":null,"validTo":null})", owner).status, 400);
+  EXPECT_EQ(cloud->call("PATCH", "/price-lists/" + fid,
+                        R"({"festival":true,"validFrom":"2026-11-05T00:00:00+05:30","validTo":"2026-11-01T23:59:59.999+05:30"})", owner).status, 400);
+  ASSERT_EQ(cloud->call("PATCH", "/price-lists/" + fid,
+                        R"({"festival":true,"validFrom":"2026-11-01T00:00:00+05:30","validTo":"2026-11-05T23:59:59.999+05:30"})", owner).status, 200);
+  ASSERT_EQ(cloud->post("/price-lists/" + fid + "/items", json{{"items", {{{"productId", "pr_tea"}, {"pricePaise", 11111}}}}}, owner).status, 201);
+  auto regular = cloud->post("/contacts", json{{"displayName", "Regular Buyer"}, {"stateCode", "24"}, {"priceListId", id}}, owner);
+  ASSERT_EQ(regular.status, 201) << regular.raw;
+  struct Day { const char* day; int64_t rate; };
+  for (auto d : {Day{"2026-10-31", 14000}, Day{"2026-11-01", 11111}, Day{"2026-11-05", 11111}, Day{"2026-11-06", 14000}}) {
+    json b = bill("pr_tea", "1");
+    b["invoiceDate"] = d.day;
+    EXPECT_EQ(rateOf(b), d.rate) << d.day;
+    b["priceListId"] = id;
+    EXPECT_EQ(rateOf(b), 13000) << d.day;  // a list picked on the bill beats the festival
+    b.erase("priceListId");
+    b["contactId"] = regular.data()["id"];
+    EXPECT_EQ(rateOf(b), 13000) << d.day;  // so does the customer's own list
+  }
+
+  // Archived: writes refused, restore brings it back, and a bill naming it takes the own price.
+  ASSERT_EQ(cloud->call("DELETE", "/price-lists/" + fid, "", owner).status, 200);
+  json during = bill("pr_tea", "1");
+  during["invoiceDate"] = "2026-11-02";
+  EXPECT_EQ(rateOf(during), 14000);
+  EXPECT_EQ(cloud->call("PUT", "/price-lists/" + fid + "/rate-card", R"({"defaultOffBps":1,"brandOffs":[]})", owner).status, 409);
+  EXPECT_EQ(cloud->post("/price-lists/" + fid + "/restore", json::object(), owner).data()["isActive"], true);
+  ASSERT_EQ(cloud->call("DELETE", "/price-lists/" + fid, "", owner).status, 200);
+  chosen["priceListId"] = fid;
+  chosen["lines"][0].erase("unitPricePaise");
+  EXPECT_EQ(rateOf(chosen), 4400);
+  ASSERT_EQ(cloud->call("DELETE", "/price-lists/" + id, "", owner).status, 200);
+}

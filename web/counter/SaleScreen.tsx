@@ -8,6 +8,7 @@ import { billingPrefs, roundOffOn } from '../billing/settings';
 import { currentRole } from '../cloud/session';
 import { useCounterJewellery } from './jewelCart';
 import { useCounterMrpDiscount } from './mrpCart';
+import { useCounterPriceLists } from './priceLists';
 import { MRP_DISCOUNT_TEXT } from '../trades/pharmacy/medicineRules';
 import { matchCodeOrName, matchName, matchScaleCode, readScaleLayout, type ScaleHit } from '../items/codes';
 import { scanBeep } from '../items/beep';
@@ -42,6 +43,11 @@ import { recallHeldBill } from '../cloud/endpoints/counter';
 import { modalDialogs } from '../shell/root/dialogs';
 
 type Guard = (action: string, run: () => void, check?: boolean) => void;
+
+const listIdOf = (row: PartyRow): string | null => {
+  const id = (row as { priceListId?: unknown }).priceListId;
+  return typeof id === 'string' && id ? id : null;
+};
 
 // Only a jeweller's counter needs the weight counter: it loads when first shown.
 const WeightCounter = lazy(() => import('./weight/WeightCounter').then((m) => ({ default: m.WeightCounter })));
@@ -249,9 +255,11 @@ export function SaleScreen(props: SaleScreenProps) {
 
   const customerRow = cart.customerId ? contacts?.find((c) => c.id === cart.customerId) ?? null : null;
   const day = istDay();
+  const priceLists = useCounterPriceLists(shop, online);
   const ctx: CounterPriceContext = useMemo(() => ({
-    business, gstBusiness: business, customer: customerRow ? customerOf(customerRow) : null, roundOff: roundOffOn(shop), online, day,
-  }), [business, customerRow, shop, online, day]);
+    business, gstBusiness: business, customer: customerRow ? { ...customerOf(customerRow), priceListId: listIdOf(customerRow) } : null,
+    roundOff: roundOffOn(shop), online, day, priceLists,
+  }), [business, customerRow, shop, online, day, priceLists]);
   const tilePrice = useCounterJewellery(trade === 'jewellery', shop, online, currentRole(), billingPrefs(shop).jewelStaffMakingDiscMaxBps, cart, setCart);
   const mrpPct = useCounterMrpDiscount(trade === 'pharmacy', customerRow as { tradeFields?: unknown } | null, cart, setCart);
   const priced = useMemo(() => (cart.lines.length ? priceCart(cart.lines, ctx, cart.discount) : null), [cart, ctx]);

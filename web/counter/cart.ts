@@ -8,6 +8,7 @@ import { randomUuid } from '../cloud/ids';
 import { keepValue, keptValue } from '../cloud/kept';
 import { istDay } from '../shell/format';
 import type { Product } from '../items/product';
+import { itemRate, type RulePriceList } from '../billing/priceRule';
 
 export interface CartItem {
   id: string;
@@ -28,6 +29,7 @@ export interface CartItem {
   mrpPaise?: number;
   serverId?: string;
   tradeFields?: Record<string, unknown>;
+  brand?: string;
 }
 
 export interface CartLine {
@@ -53,7 +55,7 @@ export interface CounterCart {
   tradeFields?: Record<string, unknown>;
 }
 
-export interface PriceCustomer { id: string; name: string; stateCode?: string | null; gstin?: string | null }
+export interface PriceCustomer { id: string; name: string; stateCode?: string | null; gstin?: string | null; priceListId?: string | null }
 
 export interface CounterPriceContext {
   business: BusinessTaxFields | null;
@@ -63,6 +65,8 @@ export interface CounterPriceContext {
   online: boolean;
   /** The India business day; today when not given. */
   day?: string;
+  /** The shop's active price lists as last read (none: every item at its own rate). */
+  priceLists?: readonly RulePriceList[];
 }
 
 export type ItemProblem = 'PRICE' | 'GST' | 'SLABS' | null;
@@ -81,6 +85,7 @@ export function cartItemOf(p: Product): CartItem {
   if (typeof p.mrpPaise === 'number' && p.mrpPaise > 0) c.mrpPaise = p.mrpPaise;
   if (p.serverId) c.serverId = p.serverId;
   if (p.tradeFields) c.tradeFields = p.tradeFields;
+  if (p.brand) c.brand = p.brand;
   return c;
 }
 
@@ -101,14 +106,28 @@ export function itemProblem(item: CartItem, ctx: CounterPriceContext, unitPriceP
   return null;
 }
 
+/** The rate a price list gives this line's item for the cart's customer and day; none when no list prices it. */
+export function listedPrice(line: CartLine, ctx: CounterPriceContext): number | undefined {
+  if (!ctx.priceLists?.length) return undefined;
+  const item = { id: line.item.serverId ?? line.item.id, brand: line.item.brand ?? null, sellingPricePaise: line.item.sellingPricePaise };
+  const r = itemRate(ctx.priceLists, { customerListId: ctx.customer?.priceListId ?? null, day: dayOf(ctx) }, item, line.quantity);
+  return r.listId !== null && r.pricePaise !== null ? r.pricePaise : undefined;
+}
+
+/** A typed price, else a list's, else none (the item's own). */
+export function linePrice(line: CartLine, ctx: CounterPriceContext): number | undefined {
+  return line.unitPricePaise ?? listedPrice(line, ctx);
+}
+
 export function priceCartLine(line: CartLine, ctx: CounterPriceContext): LineCalcInput | null {
   const qtyMillis = parseQtyMillis(line.quantity);
-  if (qtyMillis === null || itemProblem(line.item, ctx, line.unitPricePaise) !== null) return null;
+  const price = linePrice(line, ctx);
+  if (qtyMillis === null || itemProblem(line.item, ctx, price) !== null) return null;
   const bos = isBillOfSupply(ctx);
   const day = dayOf(ctx);
   const input: LineCalcInput = {
     qtyMillis,
-    unitPricePaise: line.unitPricePaise ?? (line.item.sellingPricePaise as number),
+    unitPricePaise: price ?? (line.item.sellingPricePaise as number),
     gstRateBps: bos ? 0 : gstRateOf(line.item, day) ?? 0,
     cessRateBps: bos ? 0 : cessRateOf(line.item, day),
     priceIncludesTax: line.item.priceIncludesTax === true,

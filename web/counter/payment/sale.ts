@@ -11,7 +11,7 @@ import { createLocalInvoice, queueFullPayment, queuePayment, type PaymentTags, t
 import { placeOfSupplyOf } from '../../billing/gst';
 import { tradeFieldsOn } from '../../billing/settings';
 import { headerTradeFieldsBody } from '../../trades/fieldSending';
-import { CART_PREFIX, priceCartLine, type CartDiscount, type CartLine, type CounterCart, type CounterPriceContext } from '../cart';
+import { CART_PREFIX, linePrice, priceCartLine, type CartDiscount, type CartLine, type CounterCart, type CounterPriceContext } from '../cart';
 import type { PayMode } from '../config';
 import { saleRoute, tenderRows, WALK_IN_NAME, type SplitParts } from './tender';
 
@@ -209,7 +209,9 @@ export function onlineDraftOf(input: SaleInput, customerCloudId: string, product
       const line: Record<string, unknown> = {
         productId: productIds[i], quantity: l.quantity.trim(), priceIncludesTax: l.item.priceIncludesTax === true,
       };
-      if (l.unitPricePaise !== undefined) line.unitPricePaise = l.unitPricePaise;
+      // The rate the cart showed goes with the bill, a price list's included.
+      const price = linePrice(l, input.ctx);
+      if (price !== undefined) line.unitPricePaise = price;
       return { ...line, ...lineExtras(l, tradeFieldsAccepted) };
     }),
   };

@@ -110,6 +110,7 @@ export const DESK_TABLE: Readonly<Record<string, DeskRow>> = {
   warehouse: rowOf('Warehouse', 'Warehouse', { pass: whole, key: byTabIdMode }),
   itemCategories: rowOf('Catalogue', 'Categories', { base: ['go'] }),
   accounting: rowOf('Accounting', 'Accounting', { base: ['onSignedOut'] }),
+  priceLists: rowOf('PriceLists', 'PriceLists', { pass: whole, key: (r) => r.id ?? '' }),
 };
 
 /** The properties a desk screen receives. */

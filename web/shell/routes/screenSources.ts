@@ -34,4 +34,5 @@ export const SCREEN_MODULES: Readonly<Record<string, () => Promise<ScreenModule>
   EInvoice: () => import('../../sales/einvoice/index'),
   GstPeriods: () => import('../../gst/index'),
   SalesOrders: () => import('../../sales/orders/index'),
+  PriceLists: () => import('../../sales/pricelists/index'),
 };

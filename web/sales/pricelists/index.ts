@@ -1,0 +1,2 @@
+// The price-list desk, loaded when first opened.
+export { PriceLists } from './PriceLists';
