@@ -8,7 +8,7 @@
 import { test, after, before } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import { screenshotsAtSizes, until } from './lib.mjs';
+import { loopbackOnlyRecordingOpens, screenshotsAtSizes, until } from './lib.mjs';
 import { openCounter, startBuiltStand } from './counterFlow.mjs';
 
 const PIN = '6150';
@@ -24,12 +24,7 @@ before(async () => {
   bill = await api('POST', `/invoices/${made.id}/issue`, {});
   assert.equal(bill?.totalPaise, 10000, 'a ₹100 bill is issued');
   const { context } = stand.browser;
-  await context.route((u) => !['127.0.0.1', 'localhost', '[::1]'].includes(u.hostname) && /^https?:$/.test(u.protocol),
-    (route) => route.abort('blockedbyclient'));
-  await context.addInitScript(() => {
-    window.__opened = [];
-    window.open = (url) => { window.__opened.push(String(url)); return null; };
-  });
+  await loopbackOnlyRecordingOpens(context);
   page = await context.newPage();
   await page.setViewportSize({ width: 1440, height: 900 });
   // The owner at the counter: bill history is on the owner's rail.
