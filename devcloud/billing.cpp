@@ -21,19 +21,25 @@ static int64_t clampI(int64_t v, int64_t lo, int64_t hi) { return std::max(lo, s
 
 LineOut priceLine(const LineIn& in, bool evenTax) {
   LineOut o;
+  bool land = in.landDeduction;
+  auto untaxedOf = [&](int64_t l) {
+    return in.landFixedPaise ? clampI(*in.landFixedPaise, 0, l) : divRound128(std::max<int64_t>(0, l), 3);
+  };
   int64_t gross = divRound128(i128(in.qtyMillis) * in.unitPricePaise, 1000);
   int64_t pct = clampI(in.discountBps, 0, 10000);
   int64_t percentOff = pct ? divRound128(i128(gross) * pct, 10000) : 0;
   int64_t flatOff = clampI(in.discountPaise, 0, std::max<int64_t>(0, gross - percentOff));
   int64_t net = gross - percentOff - flatOff;
   int64_t divisor = 10000 + in.gstRateBps + in.cessRateBps;
-  bool inclusive = in.priceIncludesTax;
+  // A line with an untaxed part is always priced before tax.
+  bool inclusive = in.priceIncludesTax && !land;
   int64_t shownGross = inclusive ? divRound128(i128(gross) * 10000, divisor) : gross;
-  int64_t taxableBefore = inclusive ? divRound128(i128(net) * 10000, divisor) : net;
-  int64_t billBase = inclusive ? net : taxableBefore;
+  int64_t taxableBefore = inclusive ? divRound128(i128(net) * 10000, divisor) : net - (land ? untaxedOf(net) : 0);
+  int64_t billBase = inclusive || land ? net : taxableBefore;
   int64_t share = clampI(in.billSharePaise, 0, std::max<int64_t>(0, billBase));
   int64_t after = net - share;
-  int64_t taxable = inclusive ? divRound128(i128(after) * 10000, divisor) : after;
+  int64_t untaxed = land ? untaxedOf(after) : 0;
+  int64_t taxable = inclusive ? divRound128(i128(after) * 10000, divisor) : after - untaxed;
   int64_t gst, cess;
   if (inclusive) {
     int64_t taxIn = after - taxable;
@@ -54,12 +60,13 @@ LineOut priceLine(const LineIn& in, bool evenTax) {
   o.taxablePaise = taxable;
   o.taxPaise = gst;
   o.cessPaise = cess;
-  o.discountPaise = shownGross - taxable;
-  o.totalPaise = taxable + gst + cess;
+  o.discountPaise = shownGross - taxable - untaxed;
+  o.totalPaise = taxable + untaxed + gst + cess;
   o.taxableBeforeBillPaise = taxableBefore;
   o.billBasePaise = billBase;
-  o.billDiscountPaise = taxableBefore - taxable;
+  o.billDiscountPaise = land ? share : taxableBefore - taxable;
   o.netPaise = net;
+  o.landPaise = untaxed;
   return o;
 }
 

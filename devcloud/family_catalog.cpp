@@ -184,7 +184,7 @@ void registerFamily(App& app, const Family& f, std::function<void(App::ListQuery
     if (active == "true") q.where.push_back({"active=1", {}});
     if (active == "false") q.where.push_back({"active=0", {}});
     filter(q, c);
-    return listReply(c, q, 20, 100);
+    return listReply(c, q, 20, 100, f.kind == "contacts" ? partyRowShape(c) : nullptr);
   }, {true, f.readBox});
 
   app.route("GET", base + "/{id}", [f](Ctx& c) {
@@ -248,6 +248,7 @@ void registerCatalog(App& app) {
                    searchIn(q, c);
                    auto tag = c.query("tag");
                    if (!tag.empty()) q.where.push_back({"instr(tags, ?) > 0", {"\x1f" + tag + "\x1f"}});
+                   partyStandingFilter(q, c);
                  });
   registerFamily(app, {"products", "pr_", "catalog.read", "catalog.write", "catalog.write", "catalog.write", "Item", validateProduct},
                  [searchIn](App::ListQuery& q, Ctx& c) {

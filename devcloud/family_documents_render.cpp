@@ -85,37 +85,57 @@ std::string numberOf(const json& inv) {
   return inv["invoiceNumber"].is_string() ? inv["invoiceNumber"].get<std::string>() : std::string("DRAFT");
 }
 
-std::string pageSvg(const json& inv, int w, int h, const std::string& copy, int page, int pages) {
-  auto name = inv.value("sellerSnapshot", json::object()).value("tradeName", std::string("Shop"));
+// What a drawn page or PDF page shows: the shop, the title, the number and the total.
+struct Sheet {
+  std::string shop, title, number;
+  int64_t totalPaise = 0;
+};
+
+Sheet sheetOf(const json& inv) {
+  return {inv.value("sellerSnapshot", json::object()).value("tradeName", std::string("Shop")), titleOf(inv), numberOf(inv),
+          inv.value("totalPaise", int64_t(0))};
+}
+
+std::string pageSvg(const Sheet& d, int w, int h, const std::string& copy, int page, int pages) {
   std::ostringstream s;
   int fs = w / 24;
   s << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << w << "\" height=\"" << h << "\" viewBox=\"0 0 " << w << " " << h
     << "\"><rect width=\"100%\" height=\"100%\" fill=\"#fff\"/><g font-family=\"monospace\" fill=\"#000\" font-size=\"" << fs << "\">"
-    << "<text x=\"" << w / 2 << "\" y=\"" << fs * 2 << "\" text-anchor=\"middle\">" << markupEscape(name) << "</text>"
-    << "<text x=\"" << w / 2 << "\" y=\"" << fs * 4 << "\" text-anchor=\"middle\">" << markupEscape(titleOf(inv)) << "</text>"
-    << "<text x=\"" << fs << "\" y=\"" << fs * 6 << "\">" << markupEscape(numberOf(inv)) << "</text>"
-    << "<text x=\"" << fs << "\" y=\"" << fs * 8 << "\">TOTAL Rs. " << bill::rupeesText(inv.value("totalPaise", int64_t(0))) << "</text>";
+    << "<text x=\"" << w / 2 << "\" y=\"" << fs * 2 << "\" text-anchor=\"middle\">" << markupEscape(d.shop) << "</text>"
+    << "<text x=\"" << w / 2 << "\" y=\"" << fs * 4 << "\" text-anchor=\"middle\">" << markupEscape(d.title) << "</text>"
+    << "<text x=\"" << fs << "\" y=\"" << fs * 6 << "\">" << markupEscape(d.number) << "</text>"
+    << "<text x=\"" << fs << "\" y=\"" << fs * 8 << "\">TOTAL Rs. " << bill::rupeesText(d.totalPaise) << "</text>";
   if (!copy.empty()) s << "<text x=\"" << w / 2 << "\" y=\"" << fs * 10 << "\" text-anchor=\"middle\">" << copy << "</text>";
   s << "<text x=\"" << w / 2 << "\" y=\"" << h - fs << "\" text-anchor=\"middle\">" << page << " / " << pages << "</text></g></svg>";
   return "data:image/svg+xml;base64," + base64(s.str());
 }
 
-// A one-page PDF per bill with its title, number and total, in the base font.
-std::string pdfOf(const std::vector<json>& bills) {
+// PDF text is ASCII between brackets: other characters become "?", brackets and backslashes are escaped.
+std::string pdfText(const std::string& t) {
+  std::string out;
+  for (unsigned char ch : t) {
+    if (ch == '(' || ch == ')' || ch == '\\') out.push_back('\\');
+    out.push_back(ch >= 0x20 && ch < 0x7F ? static_cast<char>(ch) : '?');
+  }
+  return out;
+}
+
+// A one-page PDF per sheet with its title, number and total, in the base font.
+std::string pdfOf(const std::vector<Sheet>& sheets, int pageW = 595, int pageH = 842) {
   std::vector<std::string> objects;
   std::string kids;
-  int n = static_cast<int>(bills.size());
+  int n = static_cast<int>(sheets.size());
   // 1 catalog, 2 pages, 3 font, then page and content pairs.
   for (int i = 0; i < n; ++i) kids += std::to_string(4 + i * 2) + " 0 R ";
   objects.push_back("<< /Type /Catalog /Pages 2 0 R >>");
   objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(n) + " >>");
   objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
   for (int i = 0; i < n; ++i) {
-    const auto& inv = bills[i];
-    std::string text = "BT /F1 18 Tf 72 770 Td (" + titleOf(inv) + ") Tj 0 -28 Td (" + numberOf(inv) + ") Tj 0 -28 Td (TOTAL Rs. "
-                       + bill::rupeesText(inv.value("totalPaise", int64_t(0))) + ") Tj ET";
-    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 3 0 R >> >> /Contents "
-                      + std::to_string(5 + i * 2) + " 0 R >>");
+    const auto& d = sheets[i];
+    std::string text = "BT /F1 18 Tf 72 " + std::to_string(pageH - 72) + " Td (" + pdfText(d.title) + ") Tj 0 -28 Td (" + pdfText(d.number)
+                       + ") Tj 0 -28 Td (TOTAL Rs. " + bill::rupeesText(d.totalPaise) + ") Tj ET";
+    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + std::to_string(pageW) + " " + std::to_string(pageH)
+                      + "] /Resources << /Font << /F1 3 0 R >> >> /Contents " + std::to_string(5 + i * 2) + " 0 R >>");
     objects.push_back("<< /Length " + std::to_string(text.size()) + " >>\nstream\n" + text + "\nendstream");
   }
   return pdfFromObjects(objects);
@@ -187,6 +207,77 @@ json deliveryOut(const json& d) {
   return out;
 }
 
+// A payment's receipt: the figures as they stood when it was made, kept apart from the payment.
+json paymentOf(Ctx& c, const std::string& id) {
+  auto p = c.app.getShopDoc("payments", c.shopId, id);
+  if (!p) throw ApiFail{404, "No such payment", "NOT_FOUND", {{"id", id}}};
+  return *p;
+}
+
+json receiptOf(Ctx& c, const std::string& id) {
+  auto r = c.app.getShopDoc("paymentReceipts", c.shopId, id);
+  if (!r) throw ApiFail{404, "No such receipt", "NOT_FOUND", {{"id", id}}};
+  return *r;
+}
+
+std::string receiptFileName(const json& r) {
+  std::string num = r.value("receiptNumber", r.value("id", std::string()));
+  std::string out = "receipt-";
+  bool dash = false;
+  for (unsigned char ch : num) {
+    if (std::isalnum(ch) || ch == '-') { out.push_back(static_cast<char>(std::tolower(ch))); dash = false; }
+    else if (!dash) { out.push_back('-'); dash = true; }
+  }
+  return out + ".pdf";
+}
+
+json makeReceipt(Ctx& c, const json& p) {
+  json against = json::array();
+  for (auto& a : p.value("allocations", json::array())) {
+    auto inv = c.app.getShopDoc("invoices", c.shopId, a.value("invoiceId", ""));
+    against.push_back({{"invoiceId", a.value("invoiceId", json())}, {"invoiceNumber", inv ? inv->value("invoiceNumber", json()) : json()},
+                       {"amountPaise", a.value("amountPaise", 0)}, {"balanceAfterPaise", inv ? inv->value("balanceDuePaise", json()) : json()}});
+  }
+  json contact = json::object();
+  if (p.value("contactId", json()).is_string())
+    if (auto ct = c.app.getShopDoc("contacts", c.shopId, p["contactId"].get<std::string>())) contact = *ct;
+  auto biz = c.app.docRef("businesses", c.shopId);
+  char number[24];
+  std::snprintf(number, sizeof number, "RCT-%04zu", c.app.listDocs("paymentReceipts", c.shopId).size() + 1);
+  json r = {{"id", newId("rc_")}, {"paymentId", p["id"]}, {"receiptNumber", number}, {"status", "CREATED"},
+            {"recipientEmail", contact.value("email", json())}, {"recipientPhone", contact.value("phone", json())},
+            {"createdAt", c.app.nowIso()}, {"shopName", biz ? biz->value("tradeName", json()) : json()},
+            {"payerName", p.value("payerName", json())}, {"source", p.value("source", json())},
+            {"amountPaise", p.value("amountPaise", 0)}, {"cashPaise", p.value("source", "") == "CASH" ? p.value("amountPaise", json()) : json()},
+            {"reference", p.value("reference", json())}, {"receivedAt", p.value("receivedAt", json())},
+            {"tdsPaise", p.value("tdsPaise", json())}, {"tdsSection", p.value("tdsSection", json())}, {"againstInvoices", against}};
+  c.app.putDoc("paymentReceipts", c.shopId, r);
+  return r;
+}
+
+std::string receiptHtml(const json& r) {
+  auto t = [&](const char* k) { return r.value(k, json()).is_string() ? markupEscape(r[k].get<std::string>()) : std::string("—"); };
+  std::ostringstream h;
+  h << "<!doctype html><html><head><meta charset=\"utf-8\"><title>Receipt " << t("receiptNumber") << "</title></head>"
+    << "<body style=\"font-family:sans-serif;margin:24px\"><h1>RECEIPT</h1><p>" << t("shopName") << "</p>"
+    << "<p>No " << t("receiptNumber") << " · " << markupEscape(istDayOf(r.value("receivedAt", ""))) << "</p>"
+    << "<p>Received from " << t("payerName") << "</p>"
+    << "<p style=\"font-size:28px\">Rs. " << bill::rupeesText(r.value("amountPaise", int64_t(0))) << "</p>"
+    << "<p>" << t("source") << (r.value("reference", json()).is_string() ? " · " + t("reference") : "") << "</p>"
+    << "<table><tr><th>Against invoice</th><th>Amount</th><th>Balance after</th></tr>";
+  for (auto& a : r.value("againstInvoices", json::array()))
+    h << "<tr><td>" << (a["invoiceNumber"].is_string() ? markupEscape(a["invoiceNumber"].get<std::string>()) : "—") << "</td><td>"
+      << bill::rupeesText(a.value("amountPaise", int64_t(0))) << "</td><td>"
+      << (a["balanceAfterPaise"].is_number_integer() ? bill::rupeesText(a["balanceAfterPaise"].get<int64_t>()) : "—") << "</td></tr>";
+  h << "</table><p>Generated " << t("createdAt") << ". Figures as recorded when this receipt was made.</p></body></html>";
+  return h.str();
+}
+
+Sheet receiptSheet(const json& r) {
+  return {r.value("shopName", json()).is_string() ? r["shopName"].get<std::string>() : "Shop", "PAYMENT RECEIPT",
+          r.value("receiptNumber", std::string()), r.value("amountPaise", int64_t(0))};
+}
+
 }  // namespace
 
 void registerDocumentsRender(App& app) {
@@ -212,7 +303,7 @@ void registerDocumentsRender(App& app) {
     std::vector<std::string> labels = copies.empty() ? std::vector<std::string>{""} : copies;
     json pages = json::array();
     int i = 0;
-    for (auto& copy : labels) pages.push_back({{"image", pageSvg(inv, w, h, copy, ++i, static_cast<int>(labels.size()))}, {"width", w}, {"height", h}});
+    for (auto& copy : labels) pages.push_back({{"image", pageSvg(sheetOf(inv), w, h, copy, ++i, static_cast<int>(labels.size()))}, {"width", w}, {"height", h}});
     return json{{"printFormat", fmt}, {"pageCount", pages.size()}, {"pages", pages}};
   }, read);
 
@@ -225,7 +316,7 @@ void registerDocumentsRender(App& app) {
       auto [w, h] = pageSize(fmt, 0);
       fileReply(c, "image/png", pngPicture(w / 8, h / 8), file + ".png");
     } else {
-      fileReply(c, "application/pdf", pdfOf({inv}), file + ".pdf");
+      fileReply(c, "application/pdf", pdfOf({sheetOf(inv)}), file + ".pdf");
     }
     return json(nullptr);
   }, read);
@@ -305,11 +396,69 @@ void registerDocumentsRender(App& app) {
   app.route("GET", "/billing-deliveries/bulk-pdf/{id}/file", [](Ctx& c) {
     auto job = c.app.getShopDoc("bulkPdfJobs", c.shopId, c.params[0]);
     if (!job) throw ApiFail{404, "No such PDF job", "NOT_FOUND", {{"id", c.params[0]}}};
-    std::vector<json> bills;
-    for (auto& id : (*job)["ids"]) bills.push_back(invoiceOr404(c, id.get<std::string>()));
+    std::vector<Sheet> bills;
+    for (auto& id : (*job)["ids"]) bills.push_back(sheetOf(invoiceOr404(c, id.get<std::string>())));
     fileReply(c, "application/pdf", pdfOf(bills), (*job).value("fileName", std::string("invoices.pdf")));
     return json(nullptr);
   }, read);
+
+  const RouteOpts payRead{true, "payments.read"};
+  // Made once per payment: asking again gives the receipt already made.
+  app.route("POST", "/payments/{id}/receipt", [](Ctx& c) {
+    auto p = paymentOf(c, c.params[0]);
+    for (auto& r : c.app.listDocs("paymentReceipts", c.shopId))
+      if (r.value("paymentId", "") == p["id"]) return r;
+    c.status = 201;
+    return makeReceipt(c, p);
+  }, payRead);
+
+  app.route("GET", "/payments/receipts/{id}/preview", [](Ctx& c) {
+    auto r = receiptOf(c, c.params[0]);
+    return json{{"receipt", r}, {"fileName", receiptFileName(r)}, {"html", receiptHtml(r)}};
+  }, payRead);
+
+  app.route("GET", "/payments/receipts/{id}/pages", [](Ctx& c) {
+    auto fmt = formatOf(c);
+    auto r = receiptOf(c, c.params[0]);
+    int width = 0;
+    if (c.hasQuery("width")) {
+      try { width = std::stoi(c.query("width")); } catch (...) { width = -1; }
+      if (width < 100 || width > 4000) throw ApiFail{400, "width must be 100 to 4000", "QUERY_VALUE", {{"field", "width"}}};
+    }
+    auto [w, h] = pageSize(fmt, width);
+    json pages = json::array({{{"image", pageSvg(receiptSheet(r), w, h, "", 1, 1)}, {"width", w}, {"height", h}}});
+    return json{{"printFormat", fmt}, {"pageCount", 1}, {"pages", pages}};
+  }, payRead);
+
+  app.route("GET", "/payments/receipts/{id}/pdf", [](Ctx& c) {
+    auto fmt = formatOf(c);
+    auto r = receiptOf(c, c.params[0]);
+    bool a5 = fmt == "A5";
+    fileReply(c, "application/pdf", pdfOf({receiptSheet(r)}, a5 ? 420 : 595, a5 ? 595 : 842), receiptFileName(r));
+    return json(nullptr);
+  }, payRead);
+
+  // The e-mail is recorded as sent; nothing leaves the stand-in.
+  app.route("POST", "/payments/receipts/{id}/send", [](Ctx& c) {
+    auto r = receiptOf(c, c.params[0]);
+    auto email = trimmed(needString(c.body, "recipientEmail", 254));
+    auto at = email.find('@');
+    if (at == std::string::npos || at == 0 || email.find('.', at) == std::string::npos || email.find(' ') != std::string::npos)
+      throw ApiFail{400, "That e-mail address does not look right", "BAD_INPUT", {{"field", "recipientEmail"}}};
+    r["status"] = "SENT";
+    r["recipientEmail"] = email;
+    c.app.putDoc("paymentReceipts", c.shopId, r);
+    json d = {{"id", newId("dl_")}, {"documentType", "RECEIPT"}, {"documentId", r["id"]}, {"channel", "EMAIL"},
+              {"status", "SENT"}, {"createdAt", c.app.nowIso()}, {"recipientEmail", email}, {"shareUrl", nullptr},
+              {"shareExpiresAt", nullptr}, {"events", json::array()}, {"failureReason", nullptr}};
+    c.app.putDoc("deliveries", c.shopId, d);
+    return json{{"status", "SENT"}, {"id", d["id"]}};
+  }, payRead);
+
+  app.route("POST", "/payments/receipts/{id}/send-whatsapp", [](Ctx& c) -> json {
+    receiptOf(c, c.params[0]);
+    throw ApiFail{409, "WhatsApp is not connected for this shop", "WHATSAPP_NOT_CONNECTED"};
+  }, payRead);
 }
 
 }  // namespace dc

@@ -43,6 +43,56 @@ int rateOnDay(const json& item, const std::string& day, bool& known) {
   return 0;
 }
 
+// Rupee text of 1-9 whole digits and up to 2 decimals, in paise.
+std::optional<int64_t> rupeeTextPaise(const json& v) {
+  std::string t = v.is_string() ? trimmed(v.get<std::string>()) : v.is_number() ? v.dump() : "";
+  size_t dot = t.find('.');
+  std::string whole = t.substr(0, dot), frac = dot == std::string::npos ? "" : t.substr(dot + 1);
+  auto digits = [](const std::string& x) { return std::all_of(x.begin(), x.end(), [](unsigned char ch) { return ch >= '0' && ch <= '9'; }); };
+  if (whole.empty() || whole.size() > 9 || !digits(whole)) return std::nullopt;
+  if (dot != std::string::npos && (frac.empty() || frac.size() > 2 || !digits(frac))) return std::nullopt;
+  while (frac.size() < 2) frac += '0';
+  return std::stoll(whole) * 100 + std::stoll(frac);
+}
+
+bool present(const json& f, const char* k) {
+  return f.contains(k) && !f[k].is_null() && !(f[k].is_string() && f[k].get<std::string>().empty());
+}
+
+// A used item sold on the margin: its cost stays out of the taxable value and the margin is taxed
+// at the entry's own rate. Nothing when the line's trade fields carry no usable entry.
+struct UsedMargin { int64_t costPaise = 0; int rateBps = 1800; };
+std::optional<UsedMargin> usedMarginOf(const json& line) {
+  if (!line.contains("tradeFields") || !line["tradeFields"].is_object()) return std::nullopt;
+  const json& f = line["tradeFields"];
+  UsedMargin m;
+  if (present(f, "vMarginCostRs")) {
+    m.costPaise = rupeeTextPaise(f["vMarginCostRs"]).value_or(0);
+    std::string src = f.value("vMarginSource", json()).is_string() ? trimmed(f["vMarginSource"].get<std::string>()) : "";
+    for (auto& ch : src) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    const json& r = f.value("vMarginRate", json());
+    std::string rate = r.is_string() ? trimmed(r.get<std::string>()) : r.is_number() ? r.dump() : "";
+    m.rateBps = rate == "18" ? 1800 : 1200;
+    if (src != "PRIVATE" && src != "REGISTERED") return std::nullopt;
+  } else if (present(f, "uMarginCostRs")) {
+    m.costPaise = rupeeTextPaise(f["uMarginCostRs"]).value_or(0);
+  } else {
+    return std::nullopt;
+  }
+  if (m.costPaise <= 0) return std::nullopt;
+  return m;
+}
+
+// A promoter's construction service: one third of its value is land, outside the taxable value.
+bool promoterConstruction(const json& service) {
+  if (service.value("isGstExempt", false)) return false;
+  auto sac = service.value("sacCode", json());
+  std::string digits;
+  if (sac.is_string()) for (char ch : sac.get<std::string>()) if (ch >= '0' && ch <= '9') digits.push_back(ch);
+  auto v = service.value("gstVariant", json());
+  return digits.rfind("9954", 0) == 0 && v.is_string() && (v == "promoter_affordable" || v == "promoter_other");
+}
+
 const char* DRAFT_TEXT_FIELDS[] = {"dueDate", "notes", "terms", "poNumber", "poDate", "vehicleNumber", "transporterName",
                                    "ewayBillNumber", "dispatchNumber", "deliveryDate", "salespersonUserId", "storeId",
                                    "counterStaffId", "creditOverrideReason", "patientName", "doctorName", "doctorRegNo",
@@ -268,6 +318,16 @@ Priced priceDraft(Ctx& c, const json& d, bool withChecks = false) {
     auto cess = item->value("defaultCessBps", json());
     li.cessRateBps = taxInvoice && cess.is_number_integer() ? cess.get<int>() : 0;
     if (underLut) li.gstRateBps = li.cessRateBps = 0;
+    if (taxInvoice && !underLut) {
+      if (auto m = isGoods ? usedMarginOf(l) : std::nullopt) {
+        li.landDeduction = true;
+        li.landFixedPaise = m->costPaise;
+        li.gstRateBps = m->rateBps;
+        li.priceIncludesTax = false;
+      } else if (!isGoods && promoterConstruction(*item)) {
+        li.landDeduction = true;
+      }
+    }
     auto code = item->value(isGoods ? "hsnCode" : "sacCode", json());
     if (taxInvoice && (!code.is_string() || code.get<std::string>().empty())) missingHsn.push_back(item->value("name", ""));
     bin.lines.push_back(li);
@@ -435,8 +495,13 @@ Priced priceDraft(Ctx& c, const json& d, bool withChecks = false) {
   inv["cessPaise"] = t.cessPaise;
   inv["roundOffPaise"] = t.roundOffPaise;
   inv["tcsPaise"] = t.tcsPaise;
-  inv["pureAgentPaise"] = t.landPaise;
-  inv["landDeductionPaise"] = 0;
+  int64_t landOfItems = 0;
+  for (auto& m : priced.items) landOfItems += m.landPaise;
+  inv["pureAgentPaise"] = t.landPaise - landOfItems;
+  inv["landDeductionPaise"] = landOfItems;
+  bool usedGoods = false;
+  for (auto& l : bin.lines) usedGoods = usedGoods || l.landFixedPaise.has_value();
+  inv["landLabel"] = usedGoods ? json("Purchase price of used goods (no GST)") : json(nullptr);
   inv["totalPaise"] = t.totalPaise;
 
   // Credit standing of the customer: shown by the preview, enforced on a save.

@@ -173,7 +173,7 @@ void registerMisc(App& app) {
                 {"discountPaise", inv["discountPaise"]}, {"billDiscountPaise", inv.value("billDiscountAppliedPaise", 0)},
                 {"taxableAmountPaise", inv["taxableAmountPaise"]}, {"cgstPaise", inv["cgstPaise"]}, {"sgstPaise", inv["sgstPaise"]},
                 {"utgstPaise", inv["utgstPaise"]}, {"igstPaise", inv["igstPaise"]}, {"cessPaise", inv["cessPaise"]},
-                {"landDeductionPaise", 0}, {"landLabel", nullptr}, {"pureAgentPaise", inv.value("pureAgentPaise", 0)},
+                {"landDeductionPaise", inv.value("landDeductionPaise", 0)}, {"landLabel", inv.value("landLabel", json())}, {"pureAgentPaise", inv.value("pureAgentPaise", 0)},
                 {"reverseCharge", inv.value("reverseCharge", false)}, {"roundOffPaise", inv["roundOffPaise"]},
                 {"totalPaise", inv["totalPaise"]}, {"paidBy", paidBy}, {"terms", inv.value("terms", json())}, {"paidInCash", cash}};
     for (auto f : {"poNumber", "deliveryDate", "dispatchNumber", "vehicleNumber", "transporterName", "ewayBillNumber"})

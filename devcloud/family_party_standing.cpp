@@ -2,6 +2,7 @@
 // consent to reminders per channel, its sale and payment alerts, the GST filing check (never
 // connected here: the stand-in holds no filing key) and the party's own TCS rate.
 #include <algorithm>
+#include <unordered_map>
 
 #include "server.h"
 
@@ -43,6 +44,60 @@ json consentsOf(Ctx& c, const std::string& contactId) {
     out.push_back(row);
   }
   return out;
+}
+
+// How each party with money on the books stands: open bills' balances plus the unpaid opening
+// balance, whether a bill is past its due day, and whether it was ever billed. Worked once per ask.
+struct Books {
+  int64_t outstandingPaise = 0;
+  bool billed = false, overdue = false;
+};
+
+// What payments that are not cancelled set against each party's opening balance.
+std::unordered_map<std::string, int64_t> openingPaidOf(Ctx& c) {
+  std::unordered_map<std::string, int64_t> paid;
+  for (auto& p : c.app.listDocs("payments", c.shopId)) {
+    if (p.value("status", "") == "CANCELLED" || !p.value("contactId", json()).is_string()) continue;
+    for (auto& a : p.value("allocations", json::array()))
+      if (a.value("openingBalance", false)) paid[p["contactId"].get<std::string>()] += a.value("amountPaise", int64_t(0));
+  }
+  return paid;
+}
+
+int64_t openingLeft(const json& contact, const std::unordered_map<std::string, int64_t>& paid) {
+  int64_t opening = contact.value("openingBalancePaise", int64_t(0));
+  if (opening <= 0 || !contact.value("id", json()).is_string()) return 0;
+  auto it = paid.find(contact["id"].get<std::string>());
+  return std::max<int64_t>(0, opening - (it == paid.end() ? 0 : it->second));
+}
+
+std::unordered_map<std::string, Books> booksOf(Ctx& c, bool withOpenings) {
+  std::unordered_map<std::string, Books> out;
+  auto today = c.app.todayIst();
+  for (auto& inv : c.app.listDocs("invoices", c.shopId)) {
+    if (inv.value("status", "") != "ISSUED" || !inv.value("contactId", json()).is_string()) continue;
+    auto& b = out[inv["contactId"].get<std::string>()];
+    int64_t due = inv.value("balanceDuePaise", int64_t(0));
+    b.billed = true;
+    b.outstandingPaise += due;
+    auto day = inv.value("dueDate", json());
+    if (due > 0 && day.is_string() && day.get<std::string>().substr(0, 10) < today) b.overdue = true;
+  }
+  if (!withOpenings) return out;
+  auto paid = openingPaidOf(c);
+  for (auto& ct : c.app.listDocs("contacts", c.shopId)) {
+    int64_t left = openingLeft(ct, paid);
+    if (left > 0) out[ct["id"].get<std::string>()].outstandingPaise += left;
+  }
+  return out;
+}
+
+// Overdue: a bill is past its due day with money left on it. Active: billed, or owing an opening
+// balance, and nothing overdue. New: neither yet.
+std::string standingOf(const Books* b) {
+  if (!b) return "NEW";
+  if (b->overdue) return "OVERDUE";
+  return b->billed || b->outstandingPaise > 0 ? "ACTIVE" : "NEW";
 }
 
 }  // namespace
@@ -171,6 +226,38 @@ void registerPartyStanding(App& app) {
     c.app.putDoc("contacts", c.shopId, party);
     return json{{"contactId", party["id"]}, {"rateBps", party["tcsRateBps"]}, {"section", party["tcsSection"]}};
   }, {true, "contacts.edit"});
+}
+
+void partyStandingFilter(App::ListQuery& q, Ctx& c) {
+  auto want = c.query("standing");
+  if (want.empty() || want == "ALL") return;
+  if (want != "OVERDUE" && want != "ACTIVE" && want != "NEW")
+    throw ApiFail{400, "standing must be OVERDUE, ACTIVE or NEW", "QUERY_VALUE", {{"field", "standing"}}};
+  auto books = booksOf(c, want != "OVERDUE");
+  json ids = json::array();
+  for (auto& [id, b] : books)
+    if (want == "NEW" ? standingOf(&b) != "NEW" : standingOf(&b) == want) ids.push_back(id);
+  // New parties are the many: they are those outside the short list of parties with books.
+  q.where.push_back({want == "NEW" ? "id NOT IN (SELECT value FROM json_each(?))" : "id IN (SELECT value FROM json_each(?))", {ids.dump()}});
+}
+
+// The page's own rows carry their opening balances, so only bills and payments are read for them.
+std::function<json(const json&)> partyRowShape(Ctx& c) {
+  auto books = std::make_shared<std::unordered_map<std::string, Books>>(booksOf(c, false));
+  auto paid = std::make_shared<std::unordered_map<std::string, int64_t>>(openingPaidOf(c));
+  return [books, paid](const json& row) {
+    json out = row;
+    Books b;
+    bool known = false;
+    if (auto it = row.value("id", json()).is_string() ? books->find(row["id"].get<std::string>()) : books->end(); it != books->end()) {
+      b = it->second;
+      known = true;
+    }
+    if (int64_t left = openingLeft(row, *paid); left > 0) { b.outstandingPaise += left; known = true; }
+    out["outstandingPaise"] = b.outstandingPaise;
+    out["standing"] = standingOf(known ? &b : nullptr);
+    return out;
+  };
 }
 
 }  // namespace dc

@@ -300,8 +300,11 @@ void registerPayments(App& app) {
       auto check = [&](const json& list, bool reversed) {
         for (auto& a : list)
           if (a.value("invoiceId", "") == c.params[0])
-            out.push_back({{"paymentId", p["id"]}, {"amountPaise", a["amountPaise"]}, {"source", p["source"]},
-                           {"receivedAt", p["receivedAt"]}, {"reference", p.value("reference", json())}, {"reversed", reversed}});
+            // The stand-in keeps no ids of allocations: a row goes by its payment's id.
+            out.push_back({{"id", p["id"]}, {"paymentId", p["id"]}, {"amountPaise", a["amountPaise"]}, {"source", p["source"]},
+                           {"receivedAt", p["receivedAt"]}, {"reference", p.value("reference", json())}, {"reversed", reversed},
+                           {"payment", {{"id", p["id"]}, {"receivedAt", p["receivedAt"]}, {"source", p["source"]},
+                                        {"reference", p.value("reference", json())}}}});
       };
       check(p.value("allocations", json::array()), false);
       check(p.value("reversedAllocations", json::array()), true);

@@ -275,6 +275,9 @@ PageAsk pageAsk(Ctx& c, int defaultLimit, int maxLimit);  // page and limit of t
 json pageReply(json items, const PageAsk& a, int64_t total);
 // One page of a list read through App::listPage, each record passed through shape (none: as stored).
 json listReply(Ctx& c, App::ListQuery q, int defaultLimit, int maxLimit, const std::function<json(const json&)>& shape = nullptr);
+// The party list's standing filter (OVERDUE, ACTIVE, NEW) and its rows' outstanding money and standing.
+void partyStandingFilter(App::ListQuery& q, Ctx& c);
+std::function<json(const json&)> partyRowShape(Ctx& c);
 json businessRecord(App& app, const std::string& shop, const std::string& userId);
 json preferencesOf(App& app, const std::string& shop);
 

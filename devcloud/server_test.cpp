@@ -8,6 +8,10 @@
 #include <filesystem>
 #include <sstream>
 #include <regex>
+}
+
+#include <map>
+#include <set>
 #include <thread>
 #include <tuple>
 
@@ -2293,6 +2297,223 @@ TEST_F(Devcloud, AnEmailedBillMovesUnderTheSentTab) {
   auto first = cloud->call("GET", "/invoices/" + id, "", owner).data()["sentAt"];
   ASSERT_EQ(cloud->post("/billing-deliveries/documents/INVOICE/" + id + "/send", {{"channel", "EMAIL"}, {"recipientEmail", "accounts@mehta.example"}}, owner).status, 200);
   EXPECT_EQ(cloud->call("GET", "/invoices/" + id, "", owner).data()["sentAt"], first);
+}
+
+// Lines with an untaxed part, held to the interface's own figures: a promoter's construction
+// (one third is land, an inclusive price is taken as exclusive) and used goods on the margin (the
+// purchase price is untaxed, never more than the value).
+TEST(DevcloudBilling, UntaxedPartsOfALinePriceAsTheInterfaceDoes) {
+  struct Case { const char* name; bill::LineIn in; int64_t taxable, land, tax, total, billDiscount; };
+  auto line = [](int64_t price, int rate, bool inclusive, std::optional<int64_t> fixed, int64_t share = 0) {
+    bill::LineIn l;
+    l.unitPricePaise = price;
+    l.gstRateBps = rate;
+    l.priceIncludesTax = inclusive;
+    l.landDeduction = true;
+    l.landFixedPaise = fixed;
+    l.billSharePaise = share;
+    return l;
+  };
+  const Case cases[] = {
+      {"one third is land", line(300000, 500, false, std::nullopt), 200000, 100000, 10000, 310000, 0},
+      {"an inclusive price is taken as exclusive", line(300000, 500, true, std::nullopt), 200000, 100000, 10000, 310000, 0},
+      {"purchase above the sale price: nothing taxed", line(100000, 1800, false, 150000), 0, 100000, 0, 100000, 0},
+      {"purchase below the sale price, with a bill share", line(100000, 1800, false, 80000, 5000), 15000, 80000, 2700, 97700, 5000},
+      {"used vehicle at 18 %", line(500000, 1800, false, 400050), 99950, 400050, 17991, 517991, 0},
+  };
+  for (const auto& c : cases) {
+    auto m = bill::priceLine(c.in, false);
+    EXPECT_EQ(m.taxablePaise, c.taxable) << c.name;
+    EXPECT_EQ(m.landPaise, c.land) << c.name;
+    EXPECT_EQ(m.taxPaise, c.tax) << c.name;
+    EXPECT_EQ(m.totalPaise, c.total) << c.name;
+    EXPECT_EQ(m.billDiscountPaise, c.billDiscount) << c.name;
+    EXPECT_EQ(m.discountPaise, m.grossPaise - m.taxablePaise - m.landPaise) << c.name;
+  }
+  // A plain line keeps nothing out of the taxable value.
+  bill::LineIn plain;
+  plain.unitPricePaise = 11800;
+  plain.gstRateBps = 1800;
+  plain.priceIncludesTax = true;
+  EXPECT_EQ(bill::priceLine(plain, false).landPaise, 0);
+  EXPECT_EQ(bill::priceLine(plain, false).taxablePaise, 10000);
+}
+
+// The saved bill prices land and margin lines as the preview does, and keeps the land and
+// used-goods amounts apart from a charge paid on the customer's behalf.
+TEST_F(Devcloud, LandAndMarginLinesPriceOnThePreviewAndTheSavedBill) {
+  auto flat = cloud->post("/service-items", {{"name", "Flat construction"}, {"sacCode", "995411"}, {"gstVariant", "promoter_other"},
+                                             {"defaultGstRateBps", 500}, {"sellingPricePaise", 300000}}, owner);
+  ASSERT_EQ(flat.status, 201) << flat.raw;
+  json lines = {{{"serviceItemId", flat.data()["id"]}, {"quantity", "1"}},
+                {{"productId", "pr_tea"}, {"quantity", "1"}, {"unitPricePaise", 100000}, {"priceIncludesTax", true},
+                 {"tradeFields", {{"uMarginCostRs", "800"}}}},
+                {{"productId", "pr_tea"}, {"quantity", "1"}, {"unitPricePaise", 100000},
+                 {"tradeFields", {{"vMarginCostRs", "1500"}, {"vMarginSource", " private "}}}},
+                // a vehicle entry without a source is not usable: the line is priced as usual
+                {{"productId", "pr_tea"}, {"quantity", "1"}, {"unitPricePaise", 10500}, {"priceIncludesTax", true},
+                 {"tradeFields", {{"vMarginCostRs", "50"}}}}};
+  json d = draft("ct_walkin", lines);
+  d["additionalCharges"] = {{{"name", "Registration fee"}, {"amountPaise", 5000}, {"pureAgent", true}, {"receiptNo", "RF-778"}}};
+  auto pv = cloud->post("/invoices/preview", d, owner);
+  ASSERT_EQ(pv.status, 200) << pv.raw;
+  // land 100000 + used item 80000 + used vehicle 100000 (all of it); charge 5000 on the customer's behalf
+  EXPECT_EQ(pv.data()["landDeductionPaise"], 280000);
+  EXPECT_EQ(pv.data()["pureAgentPaise"], 5000);
+  auto pl = pv.data()["lines"];
+  ASSERT_EQ(pl.size(), 5u);
+  struct Want { int64_t taxable, land, rate; };
+  const Want want[] = {{200000, 100000, 500}, {20000, 80000, 1800}, {0, 100000, 1200}, {10000, 0, 500}, {0, 5000, 0}};
+  for (size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(pl[i]["taxableAmountPaise"], want[i].taxable) << i;
+    EXPECT_EQ(pl[i]["landDeductionPaise"], want[i].land) << i;
+    EXPECT_EQ(pl[i]["gstRateBps"], want[i].rate) << i;
+  }
+  EXPECT_EQ(pl[1]["priceIncludesTax"], false);
+  // taxable 230000 + untaxed 285000 + GST 10000 + 3600 + 500
+  EXPECT_EQ(pv.data()["totals"]["totalPaise"], 529100);
+
+  auto made = cloud->post("/invoices", d, owner);
+  ASSERT_EQ(made.status, 201) << made.raw;
+  auto kept = cloud->call("GET", "/invoices/" + made.data()["id"].get<std::string>(), "", owner).data();
+  EXPECT_EQ(kept["totalPaise"], 529100);
+  EXPECT_EQ(kept["landDeductionPaise"], 280000);
+  EXPECT_EQ(kept["pureAgentPaise"], 5000);
+  EXPECT_EQ(kept["landLabel"], "Purchase price of used goods (no GST)");
+
+  // Zero-rated export under LUT and a bill of supply keep nothing out: no GST is charged at all.
+  d["supplyType"] = "EXPORT";
+  d["exportType"] = "WITHOUT_IGST_LUT";
+  d["destinationCountryCode"] = "AE";
+  auto lut = cloud->post("/invoices/preview", d, owner);
+  ASSERT_EQ(lut.status, 200) << lut.raw;
+  EXPECT_EQ(lut.data()["landDeductionPaise"], 0);
+  EXPECT_EQ(lut.data()["totals"]["totalPaise"], 300000 + 100000 + 100000 + 10500 + 5000);
+}
+
+// A payment's receipt: made once, read as its page, pages and PDF named after it, e-mailed as a
+// record only, and refused on WhatsApp, which the stand-in never connects.
+TEST_F(Devcloud, PaymentReceiptIsMadeOnceAndServedAsPagesPdfAndMail) {
+  auto inv = cloud->post("/invoices", draft("ct_sunita", {{{"productId", "pr_tea"}, {"quantity", "1"}, {"unitPricePaise", 10000}}}), owner).data();
+  std::string iid = inv["id"];
+  auto issued = cloud->post("/invoices/" + iid + "/issue", json::object(), owner).data();
+  int64_t total = issued["totalPaise"];
+  std::string pid = cloud->post("/payments", {{"source", "UPI"}, {"amountPaise", 4000}, {"contactId", "ct_sunita"}, {"reference", "UTR 55"}}, owner).data()["id"];
+  ASSERT_EQ(cloud->post("/payments/" + pid + "/allocate", {{"allocations", {{{"invoiceId", iid}, {"amountPaise", 4000}}}}}, owner).status, 200);
+
+  auto first = cloud->post("/payments/" + pid + "/receipt", json::object(), staff);
+  ASSERT_EQ(first.status, 201) << first.raw;
+  std::string rid = first.data()["id"];
+  auto again = cloud->post("/payments/" + pid + "/receipt", json::object(), owner);
+  EXPECT_EQ(again.status, 200);
+  EXPECT_EQ(again.data()["id"], rid);
+
+  auto pv = cloud->call("GET", "/payments/receipts/" + rid + "/preview", "", staff).data();
+  std::string number = pv["receipt"]["receiptNumber"];
+  EXPECT_EQ(pv["fileName"], "receipt-" + [&] { std::string s = number; for (auto& ch : s) ch = static_cast<char>(std::tolower(ch)); return s; }() + ".pdf");
+  EXPECT_EQ(pv["receipt"]["status"], "CREATED");
+  EXPECT_EQ(pv["receipt"]["recipientPhone"], "9925033344");
+  auto row = pv["receipt"]["againstInvoices"][0];
+  EXPECT_EQ(row["invoiceNumber"], issued["invoiceNumber"]);
+  EXPECT_EQ(row["amountPaise"], 4000);
+  EXPECT_EQ(row["balanceAfterPaise"], total - 4000);
+  std::string html = pv["html"];
+  for (auto part : {std::string("Sunita Desai"), std::string("40.00"), issued["invoiceNumber"].get<std::string>(), std::string("UTR 55")})
+    EXPECT_NE(html.find(part), std::string::npos) << part;
+
+  auto pages = cloud->call("GET", "/payments/receipts/" + rid + "/pages?printFormat=A5&width=1748", "", staff);
+  ASSERT_EQ(pages.status, 200) << pages.raw;
+  EXPECT_EQ(pages.data()["pages"].size(), 1u);
+  EXPECT_EQ(pages.data()["pages"][0]["height"], 1748 * 210 / 148);
+  EXPECT_EQ(cloud->call("GET", "/payments/receipts/" + rid + "/pages?printFormat=A5&width=50", "", staff).status, 400);
+  EXPECT_EQ(cloud->call("GET", "/payments/receipts/" + rid + "/pages?printFormat=A3", "", staff).status, 400);
+
+  auto pdf = cloud->call("GET", "/payments/receipts/" + rid + "/pdf?printFormat=A5", "", staff);
+  ASSERT_EQ(pdf.status, 200);
+  EXPECT_EQ(pdf.raw.rfind("%PDF-", 0), 0u);
+  EXPECT_NE(pdf.raw.find("/MediaBox [0 0 420 595]"), std::string::npos);
+  EXPECT_NE(pdf.raw.find("(" + number + ")"), std::string::npos);
+  EXPECT_NE(pdf.header("Content-Disposition").find(pv["fileName"].get<std::string>()), std::string::npos);
+
+  EXPECT_EQ(cloud->post("/payments/receipts/" + rid + "/send", {{"recipientEmail", "not an address"}}, staff).status, 400);
+  auto sent = cloud->post("/payments/receipts/" + rid + "/send", {{"recipientEmail", " sunita@example.com "}}, staff);
+  ASSERT_EQ(sent.status, 200) << sent.raw;
+  auto after = cloud->call("GET", "/payments/receipts/" + rid + "/preview", "", staff).data()["receipt"];
+  EXPECT_EQ(after["status"], "SENT");
+  EXPECT_EQ(after["recipientEmail"], "sunita@example.com");
+  auto mails = cloud->call("GET", "/billing-deliveries?documentType=RECEIPT&documentId=" + rid, "", owner).data();
+  ASSERT_EQ(mails.size(), 1u);
+  EXPECT_EQ(mails[0]["channel"], "EMAIL");
+
+  auto wa = cloud->post("/payments/receipts/" + rid + "/send-whatsapp", json::object(), staff);
+  EXPECT_EQ(wa.status, 409);
+  EXPECT_EQ(wa.code(), "WHATSAPP_NOT_CONNECTED");
+  EXPECT_EQ(cloud->post("/payments/pm_unknown/receipt", json::object(), owner).status, 404);
+  EXPECT_EQ(cloud->call("GET", "/payments/receipts/rc_unknown/preview", "", owner).status, 404);
+
+  // A payer's name is shown as text on the receipt's page, never as markup.
+  std::string loose = cloud->post("/payments", {{"source", "CASH"}, {"amountPaise", 500}, {"payerName", "<b>Ravi & Sons</b>"}}, owner).data()["id"];
+  std::string lrid = cloud->post("/payments/" + loose + "/receipt", json::object(), owner).data()["id"];
+  std::string lhtml = cloud->call("GET", "/payments/receipts/" + lrid + "/preview", "", owner).data()["html"];
+  EXPECT_NE(lhtml.find("&lt;b&gt;Ravi &amp; Sons&lt;/b&gt;"), std::string::npos);
+  EXPECT_EQ(lhtml.find("<b>Ravi"), std::string::npos);
+}
+
+// The customer list's standing filter and its rows' money: overdue bills, active parties (billed,
+// or owing an opening balance) and new ones, with what each owes.
+TEST_F(Devcloud, PartyListStandingFilterAndOutstanding) {
+  auto party = [&](const std::string& name, int64_t opening = 0) {
+    json b = {{"displayName", name}, {"type", "CUSTOMER"}, {"stateCode", "24"}};
+    if (opening) b["openingBalancePaise"] = opening;
+    return cloud->post("/contacts", b, owner).data()["id"].get<std::string>();
+  };
+  auto billFor = [&](const std::string& cid, json extra) {
+    json d = draft(cid, {{{"productId", "pr_tea"}, {"quantity", "1"}, {"unitPricePaise", 10000}}});
+    d.update(extra);
+    auto made = cloud->post("/invoices", d, owner);
+    EXPECT_EQ(made.status, 201) << made.raw;
+    auto issued = cloud->post("/invoices/" + made.data()["id"].get<std::string>() + "/issue", json::object(), owner).data();
+    return std::pair{issued["id"].get<std::string>(), issued["totalPaise"].get<int64_t>()};
+  };
+  auto late = party("Standing Late");
+  auto [lateBill, lateTotal] = billFor(late, {{"invoiceDate", "2026-04-02"}, {"dueDate", "2026-04-10"}});
+  auto paying = party("Standing Paying");
+  auto [payBill, payTotal] = billFor(paying, json::object());
+  std::string pid = cloud->post("/payments", {{"source", "UPI"}, {"amountPaise", 3000}, {"contactId", paying}}, owner).data()["id"];
+  cloud->post("/payments/" + pid + "/allocate", {{"allocations", {{{"invoiceId", payBill}, {"amountPaise", 3000}}}}}, owner);
+  auto opening = party("Standing Opening", 5000);
+  auto fresh = party("Standing Fresh");
+
+  auto listed = [&](const std::string& standing) {
+    auto r = cloud->call("GET", "/contacts?side=CUSTOMER&isActive=true&search=Standing" + (standing.empty() ? "" : "&standing=" + standing), "", staff);
+    EXPECT_EQ(r.status, 200) << r.raw;
+    std::map<std::string, std::pair<int64_t, std::string>> out;
+    auto items = r.data()["items"];
+    for (auto& row : items) out[row["id"]] = {row["outstandingPaise"].get<int64_t>(), row["standing"].get<std::string>()};
+    EXPECT_EQ(r.data()["pagination"]["total"], out.size());
+    return out;
+  };
+  auto all = listed("");
+  ASSERT_EQ(all.size(), 4u);
+  EXPECT_EQ(all[late], std::pair(lateTotal, std::string("OVERDUE")));
+  EXPECT_EQ(all[paying], std::pair(payTotal - 3000, std::string("ACTIVE")));
+  EXPECT_EQ(all[opening], std::pair(int64_t(5000), std::string("ACTIVE")));
+  EXPECT_EQ(all[fresh], std::pair(int64_t(0), std::string("NEW")));
+
+  const std::pair<const char*, std::set<std::string>> filters[] = {
+      {"OVERDUE", {late}}, {"ACTIVE", {paying, opening}}, {"NEW", {fresh}}, {"ALL", {late, paying, opening, fresh}}};
+  for (auto& [standing, ids] : filters) {
+    std::set<std::string> got;
+    for (auto& [id, _] : listed(standing)) got.insert(id);
+    EXPECT_EQ(got, ids) << standing;
+  }
+  EXPECT_EQ(cloud->call("GET", "/contacts?standing=LATE", "", staff).status, 400);
+
+  // Paid off, the late bill no longer makes its party overdue.
+  std::string lp = cloud->post("/payments", {{"source", "UPI"}, {"amountPaise", lateTotal}, {"contactId", late}}, owner).data()["id"];
+  cloud->post("/payments/" + lp + "/allocate", {{"allocations", {{{"invoiceId", lateBill}, {"amountPaise", lateTotal}}}}}, owner);
+  EXPECT_EQ(listed("OVERDUE").size(), 0u);
+  EXPECT_EQ(listed("")[late], std::pair(int64_t(0), std::string("ACTIVE")));
 }
 
 // A paper becomes a DRAFT bill priced like any other; the party and lines are the paper's, whatever

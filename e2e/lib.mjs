@@ -200,3 +200,13 @@ export function startXvfb() {
     x.once('error', reject);
   });
 }
+
+/** Every address off this computer is refused, and window.open is recorded in window.__opened instead of followed. */
+export async function loopbackOnlyRecordingOpens(context) {
+  await context.route((u) => !['127.0.0.1', 'localhost', '[::1]'].includes(u.hostname) && /^https?:$/.test(u.protocol),
+    (route) => route.abort('blockedbyclient'));
+  await context.addInitScript(() => {
+    window.__opened = [];
+    window.open = (url) => { window.__opened.push(String(url)); return null; };
+  });
+}

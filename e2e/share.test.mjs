@@ -7,7 +7,7 @@
 import { test, after, before } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import { screenshotsAtSizes, until } from './lib.mjs';
+import { loopbackOnlyRecordingOpens, screenshotsAtSizes, until } from './lib.mjs';
 import { openCounter, sellTeaForCash, startBuiltStand } from './counterFlow.mjs';
 
 const PIN = '4826';
@@ -17,12 +17,7 @@ let stand; let page;
 before(async () => {
   stand = await startBuiltStand(PIN);
   const { context } = stand.browser;
-  await context.route((u) => !['127.0.0.1', 'localhost', '[::1]'].includes(u.hostname) && /^https?:$/.test(u.protocol),
-    (route) => route.abort('blockedbyclient'));
-  await context.addInitScript(() => {
-    window.__opened = [];
-    window.open = (url) => { window.__opened.push(String(url)); return null; };
-  });
+  await loopbackOnlyRecordingOpens(context);
   page = await context.newPage();
   await page.setViewportSize({ width: 1440, height: 900 });
   await openCounter(page, { cloud: stand.cloud, url: stand.web.url, email: OWNER, pin: PIN });

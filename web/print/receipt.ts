@@ -7,7 +7,11 @@ import {
 import type { DocumentPages } from './delivery';
 
 export interface ReceiptPreview {
-  receipt: { id: string; status?: string | null; recipientEmail?: string | null };
+  receipt: {
+    id: string; status?: string | null; recipientEmail?: string | null;
+    // What a WhatsApp message of the receipt names, when the cloud gives it.
+    recipientPhone?: string | null; payerName?: string | null; amountPaise?: number | null; receiptNumber?: string | null;
+  };
   fileName?: string | null;
   html?: string | null;
 }

@@ -7,6 +7,7 @@ import { ApiError } from '../../cloud/errors';
 import { getInvoice, invoiceDateCheck } from '../../cloud/endpoints/invoices';
 import { getContact } from '../../cloud/endpoints/contacts';
 import { updateProduct } from '../../cloud/endpoints/products';
+import type { GstRateOption } from '../../items/editor/gstRates';
 import { currentBusinessId, currentRole, currentUserId } from '../../cloud/session';
 import { hasBox } from '../../auth/boxes';
 import { getLang, translate, translateWith, plural } from '../../i18n/translate';
@@ -339,6 +340,19 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
     } catch (e) { return errText(e, 'Could not save the item'); }
   };
 
+  // The answer to an item's GST question, given on its line, is kept on the item for every row of it.
+  const answerGst = async (row: InvoiceFormRow, a: GstRateOption): Promise<string | null> => {
+    if (!row.product) return null;
+    const change: Record<string, unknown> = { gstVariant: a.variant };
+    if (a.exempt) { change.isGstExempt = true; change.defaultGstRateBps = 0; } else if (typeof a.rateBps === 'number') change.defaultGstRateBps = a.rateBps;
+    try {
+      const { updateOrQueue } = await import('../../cloud/sync/run');
+      await updateOrQueue('products', row.product.id, change, online, (id, ch) => updateProduct(id, ch));
+      setForm((f) => ({ ...f, rows: f.rows.map((r) => (r.product?.id === row.product!.id ? { ...r, product: { ...r.product!, ...change } } : r)) }));
+      return null;
+    } catch (e) { return errText(e, 'Could not save the item'); }
+  };
+
   // ---- holding ----
   const summaryOf = (f: InvoiceForm): Omit<HeldBill, 'id'> => ({
     heldAt: new Date().toISOString(), customer: String(f.customer?.displayName ?? ''), lines: f.rows.filter(isFilled).length, form: f,
@@ -523,7 +537,8 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
             taxInvoice={taxInvoice} pharmacy={pharmacy} lineFields={plan.line} canEditItems={hasBox(business as { myBoxes?: unknown } | null, 'catalog.write')} onSaveHsn={saveHsn}
             billDay={form.invoiceDate || todayLocal()} byAmountOn={Boolean(trade?.byAmountOn)}
             priceMemory={prefs.partyPriceMemoryEnabled} customer={form.customer} bills={(localBills ?? []) as unknown as Record<string, unknown>[]}
-            rowExtra={rules.rowExtra} ornaments={jewel.notes} lockedFields={jewel.locked} onPicked={garments.onPicked} />
+            rowExtra={rules.rowExtra} ornaments={jewel.notes} lockedFields={jewel.locked} onPicked={garments.onPicked}
+            gstQuestions={gstQuestions} onAnswerGst={answerGst} />
           {garments.sheet}
           {kits}
           {trade?.trade === 'garments' && <AlterationButton shop={shop} online={online} rows={form.rows} setRows={(rows) => setForm((f) => ({ ...f, rows }))} />}

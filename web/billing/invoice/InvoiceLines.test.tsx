@@ -104,3 +104,32 @@ describe('the customer\'s last prices on a line', () => {
     expect(screen.queryByRole('button', { name: /Last \d prices/ })).toBeNull();
   });
 });
+
+describe('the GST question on a line', () => {
+  const atta = { id: 'p2', name: 'Atta', unit: 'PCS', hsnCode: '1101', sellingPricePaise: 26500, defaultGstRateBps: 500, priceIncludesTax: true } as Product & { id: string };
+  const questions = [{ kind: 'HSN' as const, prefix: '1101', except: [], question: 'Is it packed and labelled, or sold loose?',
+    options: [{ variant: 'packed', label: 'Packed', rateBps: 500 }, { variant: 'loose', label: 'Loose', rateBps: 0, exempt: true }] }];
+
+  it.each([
+    ['an unanswered item on a tax invoice', atta, true, true],
+    ['an item already answered', { ...atta, gstVariant: 'loose' }, true, false],
+    ['a bill of supply', atta, false, false],
+    ['an HSN with one rate', { ...atta, hsnCode: '1006' }, true, false],
+  ])('is asked for %s', (_name, product, taxInvoice, asked) => {
+    render(<Grid start={[{ ...blankRow(), product }]} taxInvoice={taxInvoice} gstQuestions={questions} onAnswerGst={async () => null} />);
+    expect(screen.queryByRole('group', { name: 'GST rate question' }) !== null).toBe(asked);
+  });
+
+  it('saves the answer on the row\'s item and shows a failure to save', async () => {
+    const answers: string[] = [];
+    let reply: string | null = 'Could not save the item';
+    render(<Grid start={[{ ...blankRow(), product: atta }]} gstQuestions={questions}
+      onAnswerGst={async (row, a) => { answers.push(`${row.product?.id}:${a.variant}:${a.exempt}`); return reply; }} />);
+    fireEvent.click(screen.getByRole('button', { name: /^Loose/ }));
+    expect(await screen.findByRole('alert')).toHaveProperty('textContent', 'Could not save the item');
+    reply = null;
+    fireEvent.click(screen.getByRole('button', { name: /^Packed/ }));
+    await waitFor(() => expect(screen.queryByRole('alert')).toBeNull());
+    expect(answers).toEqual(['p2:loose:true', 'p2:packed:false']);
+  }, 20_000);
+});

@@ -15,6 +15,10 @@ import { ItemPicker, itemPickOf, type ItemPick } from '../editor/pickers';
 import { ItemQuickAdd } from '../editor/QuickAdd';
 import { ItemQuickEdit } from '../../items/editor/ItemQuickEdit';
 import type { Product } from '../../items/product';
+import { RateQuestionCard } from '../../items/editor/RateQuestionCard';
+import { openRateQuestion } from '../../items/editor/formPlan';
+import type { GstRateOption } from '../../items/editor/gstRates';
+import type { GstQuestion } from '../settings';
 import { TradeFieldsSlot } from '../editor/TradeFieldsSlot';
 import { amountPaise, offersByAmount, quantityForAmount, qtyText, rowLineBase } from './byAmount';
 import { applyLastPrice, lastPricePatch, lastPrices, type LastPrice } from './lastPrices';
@@ -36,6 +40,9 @@ export interface LinesProps {
   lineFields: readonly TradeFieldDef[];
   canEditItems: boolean;
   onSaveHsn: (row: InvoiceFormRow, hsn: string) => Promise<string | null>;
+  /** The shop's GST rate questions, and saving an answer on the row's item (a failure's text, else null). */
+  gstQuestions?: readonly GstQuestion[] | null;
+  onAnswerGst?: (row: InvoiceFormRow, answer: GstRateOption) => Promise<string | null>;
   /** The bill day, for the item's GST rate when a quantity is worked from an amount. */
   billDay: string;
   byAmountOn: boolean;
@@ -62,6 +69,22 @@ function useBatches(productId: string | null, wanted: boolean): StockBatch[] | u
     return off;
   }, [productId, wanted]);
   return wanted && productId ? knownBatches(productId) : undefined;
+}
+
+// An item whose HSN has more than one rate is asked here, on its own line; the answer is saved on the item.
+function LineRateQuestion({ row, rules, onAnswer }: { row: InvoiceFormRow; rules: readonly GstQuestion[]; onAnswer: NonNullable<LinesProps['onAnswerGst']> }) {
+  const [busy, setBusy] = useState(false);
+  const [note, setNote] = useState<string | null>(null);
+  const rule = row.product ? openRateQuestion(rules, row.product) : null;
+  if (!rule) return null;
+  const options: GstRateOption[] = rule.options.map((o) => ({ variant: o.variant, label: String(o.label ?? o.variant), rateBps: o.rateBps ?? null, exempt: o.exempt === true }));
+  const choose = async (o: GstRateOption) => { setBusy(true); setNote(await onAnswer(row, o)); setBusy(false); };
+  return (
+    <>
+      <RateQuestionCard compact question={String(rule.question ?? '')} options={options} busy={busy} itemName={row.product?.name ?? ''} onChoose={(o) => void choose(o)} />
+      {note && <div className="g-danger" role="alert">{note}</div>}
+    </>
+  );
 }
 
 function HsnBox({ row, onSave }: { row: InvoiceFormRow; onSave: LinesProps['onSaveHsn'] }) {
@@ -209,7 +232,7 @@ function stockNoteOf(preview: PreviewReply | null, productId: string | undefined
 }
 
 export function InvoiceLines({ rows, onRows, preview, inclusiveDefault, taxInvoice, pharmacy, lineFields, canEditItems, onSaveHsn, billDay, byAmountOn,
-  priceMemory = false, customer = null, bills = [], rowExtra, ornaments, lockedFields, onPicked }: LinesProps) {
+  priceMemory = false, customer = null, bills = [], rowExtra, ornaments, lockedFields, onPicked, gstQuestions, onAnswerGst }: LinesProps) {
   // The rupee text of each row's "Sell by amount" box; typing a quantity clears it.
   const [amounts, setAmounts] = useState<Record<number, string>>({});
   // The new-item side panel: the name it opens with and the row that asked (none from "+ New item").
@@ -348,6 +371,7 @@ export function InvoiceLines({ rows, onRows, preview, inclusiveDefault, taxInvoi
                     extra={rowExtra?.(r, change, stockNoteOf(preview, r.product?.id) !== null)}
                     byAmount={byAmountOn && offersByAmount(r, Boolean(ornament)) ? <ByAmountBox row={r} text={amounts[r.key] ?? ''} onText={(t) => setAmounts((m) => ({ ...m, [r.key]: t }))}
                       change={change} billDay={billDay} taxInvoice={taxInvoice} inclusiveDefault={inclusiveDefault} /> : null} />
+                  {taxInvoice && gstQuestions && onAnswerGst && <LineRateQuestion row={r} rules={gstQuestions} onAnswer={onAnswerGst} />}
                 </td>
               </tr>,
             ];

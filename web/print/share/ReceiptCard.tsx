@@ -3,6 +3,8 @@
 import { useEffect, useState } from 'react';
 import { saveBlobAs } from '../../cloud/bridge';
 import { translate, translateWith } from '../../i18n/translate';
+import { customShareMessage } from '../../messaging/shareFacts';
+import { whatsAppLink } from '../../messaging/shareTexts';
 import type { DocumentPages } from '../delivery';
 import { PageImages } from '../PageImages';
 import { SHEET_IMAGE_WIDTH } from '../printing';
@@ -11,7 +13,7 @@ import {
   createPaymentReceipt, downloadReceiptPdf, emailReceipt, getReceiptPages, getReceiptPreview, whatsappReceipt,
   type ReceiptPreview,
 } from '../receipt';
-import { downloadFileName, isEmailAddress, isNotConnected, useShareActions } from './documentShare';
+import { downloadFileName, isEmailAddress, isNotConnected, openHttpsLink, useShareActions } from './documentShare';
 
 export interface ReceiptCardProps {
   paymentId: string;
@@ -26,6 +28,7 @@ export function ReceiptCard({ paymentId, customerEmail, onClose }: ReceiptCardPr
   const [loadError, setLoadError] = useState<string | null>(null);
   const [pages, setPages] = useState<DocumentPages | 'failed' | null>(null);
   const [email, setEmail] = useState(customerEmail ?? '');
+  const [waLink, setWaLink] = useState<string | null>(null);
   const act = useShareActions();
 
   useEffect(() => {
@@ -73,6 +76,12 @@ export function ReceiptCard({ paymentId, customerEmail, onClose }: ReceiptCardPr
       if (!isNotConnected(e)) throw e;
     }
     await savePdf();
+    // Not connected: WhatsApp opens here on the customer's chat with the receipt's message.
+    const r = preview?.receipt;
+    const text = await customShareMessage('RECEIPT', { party: r?.payerName, number: r?.receiptNumber, totalPaise: r?.amountPaise, link: null });
+    const href = whatsAppLink(r?.recipientPhone, text ?? '');
+    setWaLink(href);
+    openHttpsLink(href);
     return translate('The receipt PDF is downloaded — attach it in WhatsApp and press Send.');
   });
 
@@ -97,6 +106,8 @@ export function ReceiptCard({ paymentId, customerEmail, onClose }: ReceiptCardPr
       </div>
       {act.error && <div className="error" role="alert">{act.error}</div>}
       {act.notice && <div className="notice" role="status">{act.notice}</div>}
+      {waLink && <a className="btn primary" href={waLink} target="_blank" rel="noopener noreferrer" data-testid="whatsapp-link" style={{ alignSelf: 'flex-start' }}
+        onClick={(e) => { e.preventDefault(); openHttpsLink(waLink); }}>{translate('Open WhatsApp with this message')}</a>}
       {loadError ? <div className="error" role="alert">{loadError}</div>
         : !preview ? <div className="muted">{translate('Preparing the receipt…')}</div>
           : pages === 'failed' ? <iframe title={translate('Payment receipt')} sandbox="allow-same-origin allow-modals" srcDoc={preview.html ?? ''}

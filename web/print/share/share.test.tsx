@@ -27,7 +27,8 @@ function cloud() {
     if (path.startsWith('/payments/receipts/rcpt1234abcd/')) {
       const tail = path.slice('/payments/receipts/rcpt1234abcd/'.length);
       if (tail === 'preview') {
-        return envelope({ receipt: { id: 'rcpt1234abcd', status: receipt.status, recipientEmail: receipt.recipientEmail },
+        return envelope({ receipt: { id: 'rcpt1234abcd', status: receipt.status, recipientEmail: receipt.recipientEmail,
+          payerName: 'Meena Shah', recipientPhone: '098250 11122', amountPaise: 12000, receiptNumber: 'RC-7' },
           fileName: '../../receipt RC-7.pdf', html: '<p>Received with thanks</p>' });
       }
       if (tail.startsWith('pages')) {
@@ -225,11 +226,15 @@ describe('receipt card', () => {
     expect(await screen.findByText('The receipt PDF is downloaded — attach it in WhatsApp and press Send.')).toBeTruthy();
     expect(saveBlobAs.mock.calls[0][1]).toBe('../../receipt RC-7.pdf');
     expect(calls('/pdf').at(-1)!.path).toContain('printFormat=A5');
+    // and WhatsApp opens on the payer's chat with the receipt's message, the link left on screen
+    const wa = `https://wa.me/919825011122?text=${encodeURIComponent('Namaste Meena Shah, here is your payment receipt for ₹120.00 from Asha Stores. Thank you!')}`;
+    expect(opened).toEqual([wa]);
+    expect(screen.getByRole('link', { name: 'Open WhatsApp with this message' }).getAttribute('href')).toBe(wa);
     whatsapp = 'down';
     await press('WhatsApp');
     expect(await screen.findByText('The sender is down')).toBeTruthy();
     expect(saveBlobAs).toHaveBeenCalledTimes(1);
-    expect(opened).toEqual([]);
+    expect(opened).toEqual([wa]);
   }, 20_000);
 
   it('e-mails the trimmed address; a failed receipt shows its message and still closes', async () => {
