@@ -30,10 +30,15 @@ describe('the bill-by date of goods on approval', () => {
     expect(approvalBillBy(c, Date.parse(`${today}T06:00:00Z`))?.state).toBe(state);
   });
 
+  it('still runs while part of the goods is out', () => {
+    const part = challan({ receivedBackAt: '2026-09-10T10:00:00.000Z', lines: [{ id: 'l1', productId: 'p1', sourceName: 'Saree', quantity: '10', returnedQuantity: '4' }] });
+    expect(approvalBillBy(part, Date.parse('2026-09-12T00:00:00Z'))?.date).toBe('2027-02-28');
+  });
+
   it.each([
     ['another reason', { reason: 'JOB_WORK' }],
     ['a draft', { status: 'DRAFT' }],
-    ['goods received back', { receivedBackAt: '2026-09-10T10:00:00.000Z' }],
+    ['goods received back', { receivedBackAt: '2026-09-10T10:00:00.000Z', lines: [{ id: 'l1', productId: 'p1', sourceName: 'Saree', quantity: '10', returnedQuantity: '10' }] }],
     ['a billed challan', { invoice: { id: 'inv1' } }],
     ['no dispatch moment', { dispatchedAt: null }],
   ])('has none for %s', (_what, over) => {
@@ -106,14 +111,18 @@ describe('saving the editor', () => {
   });
 });
 
+const BACK = '2026-09-10T10:00:00.000Z';
+
 describe('what a view offers', () => {
   const offered = (c: Challan) => Object.entries(viewActions(c)).filter(([, on]) => on).map(([k]) => k);
   it.each([
     ['a draft', challan({ status: 'DRAFT', challanNumber: null, dispatchedAt: null }), ['cancel', 'edit', 'dispatch']],
     ['goods on approval out', challan(), ['cancel', 'edit', 'receiveBack', 'convert']],
-    ['four of ten back', challan({ lines: [{ id: 'l1', productId: 'p1', sourceName: 'Saree', quantity: '10', returnedQuantity: '4' }] }),
+    ['four of ten back', challan({ receivedBackAt: BACK, lines: [{ id: 'l1', productId: 'p1', sourceName: 'Saree', quantity: '10', returnedQuantity: '4' }] }),
       ['cancel', 'edit', 'receiveBack', 'convert']],
-    ['everything back', challan({ lines: [{ id: 'l1', productId: 'p1', sourceName: 'Saree', quantity: '10', returnedQuantity: '10' }] }),
+    ['everything back', challan({ receivedBackAt: BACK, lines: [{ id: 'l1', productId: 'p1', sourceName: 'Saree', quantity: '10', returnedQuantity: '10' }] }),
+      ['cancel', 'edit']],
+    ['received back by a cloud that keeps no count per line', challan({ receivedBackAt: BACK, lines: [{ id: 'l1', productId: 'p1', sourceName: 'Saree', quantity: '10' }] }),
       ['cancel', 'edit']],
     ['a billed challan', challan({ invoice: { id: 'inv1' } }), ['openInvoice', 'edit']],
     ['a cancelled one', challan({ status: 'CANCELLED' }), ['edit']],

@@ -77,7 +77,7 @@ export function isConverted(c: Pick<Challan, 'invoice'>): boolean {
 
 /** Goods on approval must be billed within six months of the day they left (India time). */
 export function approvalBillBy(c: Challan, now: number | Date = Date.now()): { date: string; state: BillByState } | null {
-  if (c.reason !== 'SUPPLY_ON_APPROVAL' || c.status !== 'DISPATCHED' || !c.dispatchedAt || c.receivedBackAt || isConverted(c)) return null;
+  if (c.reason !== 'SUPPLY_ON_APPROVAL' || c.status !== 'DISPATCHED' || !c.dispatchedAt || receivedBack(c) || isConverted(c)) return null;
   const sent = Date.parse(c.dispatchedAt);
   if (!Number.isFinite(sent)) return null;
   const date = addMonthsClamped(istDay(sent), 6);
@@ -214,7 +214,13 @@ export function leftOf(l: ChallanLine): string {
   return left > 0 ? qtyText(left) : '0';
 }
 
-export const allBack = (c: Challan) => c.lines.every((l) => leftOf(l) === '0');
+export const allBack = (c: Pick<Challan, 'lines'>) => c.lines.every((l) => leftOf(l) === '0');
+
+/** Everything came back: all of every line where the cloud counts returns per line, else once it was received back. */
+export function receivedBack(c: Pick<Challan, 'lines' | 'receivedBackAt'>): boolean {
+  if (!c.receivedBackAt) return false;
+  return c.lines.every((l) => l.returnedQuantity == null) || allBack(c);
+}
 
 export interface ViewActions {
   cancel: boolean; openInvoice: boolean; edit: boolean; dispatch: boolean; receiveBack: boolean; convert: boolean;
@@ -229,8 +235,8 @@ export function viewActions(c: Challan): ViewActions {
     openInvoice: conv,
     edit: true,
     dispatch: c.status === 'DRAFT',
-    receiveBack: out && RETURNABLE_REASONS.includes(c.reason) && !allBack(c),
-    convert: out && !allBack(c),
+    receiveBack: out && RETURNABLE_REASONS.includes(c.reason) && !receivedBack(c),
+    convert: out && !receivedBack(c),
   };
 }
 
