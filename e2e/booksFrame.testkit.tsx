@@ -1,18 +1,4 @@
-// A plain frame for the books' end-to-end test: a rail that opens the accounting desk, and the
-// open desk under a "Back to counter" bar.
-import type { ReactNode } from 'react';
-import type { Go } from '../web/shell/routes/route';
+// A plain frame for the books' end-to-end test: a rail that opens the accounting desk.
+import { deskFrame } from './deskFrame.testkit';
 
-export default function BooksFrame({ go, desk, onSignOut }: { go: Go; desk: ReactNode | null; onSignOut: () => void }) {
-  return (
-    <div className="counter">
-      <nav className="counter-rail" aria-label="Counter">
-        <button type="button" className="btn" onClick={() => go({ name: 'accounting' })}>Accounting</button>
-        <button type="button" className="btn" onClick={onSignOut}>Sign out</button>
-      </nav>
-      <main className="counter-stage">
-        {desk ? <><div className="desk-bar"><button type="button" className="btn" onClick={() => go({ name: 'counter' })}>Back to counter</button></div>{desk}</> : <div className="empty">Counter</div>}
-      </main>
-    </div>
-  );
-}
+export default deskFrame({ name: 'accounting' }, 'Accounting');
