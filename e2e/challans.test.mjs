@@ -1,7 +1,7 @@
 // A delivery challan in Chromium against the stand-in cloud: 10 packs of atta sent on approval are
 // made in the editor, dispatched (stock goes down by 10), 4 come back (stock up by 4) and the rest
 // is billed: the DRAFT invoice holds 6, and converting again is refused. The desk is built around a
-// plain frame; screenshots of the list and the view at 1440 x 900 and 1024 x 600 go to
+// plain frame; screenshots of the editor, the list and the view at 1440 x 900 and 1024 x 600 go to
 // e2e/artifacts/. Talks only to 127.0.0.1.
 import { test, after, before } from 'node:test';
 import assert from 'node:assert/strict';
@@ -42,6 +42,7 @@ test('10 sent, 4 back, billed: the draft invoice has 6 and converting again is r
   await page.getByRole('option', { name: /Whole wheat atta 5 kg/ }).first().click();
   await page.getByLabel('Quantity of Whole wheat atta 5 kg').fill('10');
   await page.getByLabel('Vehicle number').fill('gj05ab1234');
+  await screenshotsAtSizes(page, 'challan-editor');
   await page.getByRole('button', { name: 'Save draft' }).click();
   await page.getByRole('heading', { name: 'Challan (draft)' }).waitFor({ timeout: 30000 });
 
