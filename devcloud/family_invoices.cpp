@@ -562,6 +562,8 @@ json draftOf(Ctx& c, const json& inv) {
 }
 
 void moveStock(Ctx& c, const json& inv, int sign) {
+  // A bill made from goods that already left on a challan moves no stock of its own.
+  if (inv.contains("stockMovedBy") && inv["stockMovedBy"].is_object()) return;
   for (auto& l : inv["lines"]) {
     if (l.value("isCharge", false) || !l.contains("productId")) continue;
     auto q = bill::parseQtyMillis(l.value("quantity", "0")).value_or(0);
@@ -686,7 +688,7 @@ void registerInvoices(App& app) {
     json keep = {{"id", inv["id"]}, {"status", status}, {"invoiceNumber", inv["invoiceNumber"]}, {"series", inv.value("series", "INV")},
                  {"amountPaidPaise", inv.value("amountPaidPaise", 0)}, {"editLock", inv["editLock"]}, {"createdAt", inv["createdAt"]},
                  {"createdBy", inv.value("createdBy", "")}, {"revisions", inv.value("revisions", 0) + 1}};
-    for (auto f : {"sequenceNumber", "fiscalYear", "offline", "issuedAt", "history"})
+    for (auto f : {"sequenceNumber", "fiscalYear", "offline", "issuedAt", "history", "stockMovedBy"})
       if (inv.contains(f)) keep[f] = inv[f];
     json n = p.inv;
     n.update(keep);

@@ -204,6 +204,7 @@ App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomByte
   registerEInvoice(*this);
   registerSalesOrders(*this);
   registerPriceLists(*this);
+  registerChallans(*this);
 }
 
 App::~App() {
@@ -287,7 +288,7 @@ END;
 
 namespace {
 
-const std::set<std::string> LISTED = {"invoices", "payments", "contacts", "products", "service-items", "inventory", "stores", "heldBills"};
+const std::set<std::string> LISTED = {"invoices", "payments", "contacts", "products", "service-items", "inventory", "stores", "heldBills", "challans"};
 
 std::string textAt(const json& d, const char* k) {
   auto it = d.find(k);
@@ -382,6 +383,10 @@ void App::keepListKeys(const std::string& kind, const std::string& shop, const j
   } else if (kind == "service-items") {
     name = searchKey(textAt(d, "name"));
     search = searchOf({"name", "sacCode"}, "\x1f");
+  } else if (kind == "challans") {
+    newest = textAt(d, "createdAt");
+    status = textAt(d, "status");
+    contact = textAt(d, "contactId");
   } else if (kind == "heldBills") {
     name = "";
     person = textAt(d, "sessionId");

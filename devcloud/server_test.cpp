@@ -3122,3 +3122,184 @@ TEST_F(Devcloud, PriceListsPriceBillsByTheirOrderAndFestivalDaysAndKeepTheirChec
   EXPECT_EQ(rateOf(chosen), 4400);
   ASSERT_EQ(cloud->call("DELETE", "/price-lists/" + id, "", owner).status, 200);
 }
+
+// ---- delivery challans ----------------------------------------------------------------------------
+
+class Challans : public Devcloud {
+ protected:
+  // The demo shop's atta on hand, as a number (tests in this suite share the one shop).
+  static double atta() {
+    auto r = cloud->call("GET", "/inventory-items/by-product/pr_atta", "", owner);
+    return std::stod(r.data().value("quantityOnHand", "nan"));
+  }
+  static Reply act(const std::string& id, const std::string& step, const json& body = json::object()) {
+    return cloud->post("/delivery-challans/" + id + "/" + step, body, owner);
+  }
+  static json make(const std::string& reason, const std::string& qty = "10") {
+    auto r = cloud->post("/delivery-challans", {{"contactId", "ct_mehta"}, {"reason", reason}, {"lines", {{{"productId", "pr_atta"}, {"quantity", qty}}}}}, owner);
+    EXPECT_EQ(r.status, 201) << r.raw;
+    return r.data();
+  }
+};
+
+TEST_F(Challans, ADraftIsCheckedChangedAndListedByStatus) {
+  struct Case { json body; int status; const char* code; };
+  const json line = {{{"productId", "pr_atta"}, {"quantity", "2"}}};
+  const Case cases[] = {
+      {{{"reason", "OTHER"}, {"lines", line}}, 400, "FIELD_REQUIRED"},
+      {{{"contactId", "ct_nobody"}, {"lines", line}}, 422, "CONTACT_UNKNOWN"},
+      {{{"contactId", "ct_mehta"}, {"reason", "GIFT"}, {"lines", line}}, 400, "FIELD_VALUE"},
+      {{{"contactId", "ct_mehta"}, {"lines", json::array()}}, 400, "FIELD_VALUE"},
+      {{{"contactId", "ct_mehta"}, {"lines", {{{"productId", "pr_atta"}, {"quantity", "0"}}}}}, 400, "FIELD_VALUE"},
+      {{{"contactId", "ct_mehta"}, {"lines", {{{"productId", "pr_none"}, {"quantity", "1"}}}}}, 422, "NOT_FOUND"},
+      {{{"contactId", "ct_mehta"}, {"ewayBillNumber", "12345678901"}, {"lines", line}}, 400, "FIELD_VALUE"},
+      {{{"contactId", "ct_mehta"}, {"shipTo", {{"line1", "12 Ring Road"}, {"stateCode", "24"}}}, {"lines", line}}, 400, "FIELD_VALUE"},
+  };
+  for (auto& k : cases) {
+    auto r = cloud->post("/delivery-challans", k.body, owner);
+    EXPECT_EQ(r.status, k.status) << k.body.dump() << r.raw;
+    EXPECT_EQ(r.code(), k.code) << k.body.dump();
+  }
+  auto made = cloud->post("/delivery-challans", {{"contactId", "ct_mehta"}, {"vehicleNumber", " gj01ab1234 "}, {"lines", line}}, owner);
+  ASSERT_EQ(made.status, 201) << made.raw;
+  auto d = made.data();
+  EXPECT_EQ(d["status"], "DRAFT");
+  EXPECT_TRUE(d["challanNumber"].is_null());
+  EXPECT_EQ(d["reason"], "SUPPLY_ON_APPROVAL");
+  EXPECT_EQ(d["vehicleNumber"], "GJ01AB1234");
+  EXPECT_EQ(d["buyerSnapshot"]["displayName"], "Mehta Caterers");
+  EXPECT_EQ(d["lines"][0]["sourceName"], "Whole wheat atta 5 kg");
+  auto id = d["id"].get<std::string>();
+  auto changed = cloud->call("PATCH", "/delivery-challans/" + id, dumpJson({{"reason", "JOB_WORK"}, {"notes", "Urgent"}}), owner);
+  ASSERT_EQ(changed.status, 200) << changed.raw;
+  EXPECT_EQ(changed.data()["reason"], "JOB_WORK");
+  EXPECT_EQ(changed.data()["lines"].size(), 1u);  // lines not sent stay
+
+  auto other = make("OTHER")["id"].get<std::string>();
+  ASSERT_EQ(act(other, "dispatch").status, 200);
+  auto count = [&](const std::string& q) {
+    auto r = cloud->call("GET", "/delivery-challans?page=1&limit=20" + q, "", owner);
+    EXPECT_EQ(r.status, 200) << r.raw;
+    return r.data()["items"].size();
+  };
+  EXPECT_EQ(count(""), 2u);
+  EXPECT_EQ(count("&status=DRAFT"), 1u);
+  EXPECT_EQ(count("&status=DISPATCHED"), 1u);
+  EXPECT_EQ(count("&status=CANCELLED"), 0u);
+  EXPECT_EQ(cloud->call("GET", "/delivery-challans?status=SENT", "", owner).status, 400);
+  // A dispatched challan is no longer changed.
+  auto late = cloud->call("PATCH", "/delivery-challans/" + other, dumpJson({{"notes", "x"}}), owner);
+  EXPECT_EQ(late.status, 409);
+  EXPECT_EQ(late.code(), "CHALLAN_NOT_DRAFT");
+}
+
+TEST_F(Challans, DispatchNumbersAndTakesStockCancelPutsBackWhatIsOut) {
+  const double start = atta();
+  auto a = make("EXHIBITION", "10")["id"].get<std::string>();
+  EXPECT_EQ(atta(), start);  // a draft moves nothing
+  auto sent = act(a, "dispatch");
+  ASSERT_EQ(sent.status, 200) << sent.raw;
+  EXPECT_EQ(sent.data()["status"], "DISPATCHED");
+  EXPECT_EQ(sent.data()["challanNumber"].get<std::string>().rfind("DC/", 0), 0u);
+  EXPECT_TRUE(sent.data()["dispatchedAt"].is_string());
+  EXPECT_EQ(atta(), start - 10);
+  auto again = act(a, "dispatch");
+  EXPECT_EQ(again.status, 409);
+  EXPECT_EQ(again.code(), "CHALLAN_NOT_DRAFT");
+  auto b = make("EXHIBITION", "1")["id"].get<std::string>();
+  ASSERT_EQ(act(b, "dispatch").status, 200);
+  EXPECT_NE(cloud->call("GET", "/delivery-challans/" + b, "", owner).data()["challanNumber"], sent.data()["challanNumber"]);
+
+  auto lineId = sent.data()["lines"][0]["id"].get<std::string>();
+  ASSERT_EQ(act(a, "receive-back", {{"lines", {{{"id", lineId}, {"quantity", "3"}}}}}).status, 200);
+  EXPECT_EQ(atta(), start - 11 + 3);
+  EXPECT_EQ(act(a, "cancel", {{"reason", "ab"}}).status, 400);
+  auto cancelled = act(a, "cancel", {{"reason", "Exhibition called off"}});
+  ASSERT_EQ(cancelled.status, 200) << cancelled.raw;
+  EXPECT_EQ(cancelled.data()["cancelReason"], "Exhibition called off");
+  EXPECT_EQ(atta(), start - 1);  // the 7 still out came back, the 3 already back are not counted twice
+  struct Case { const char* step; const char* code; };
+  for (auto k : {Case{"cancel", "CHALLAN_CANCELLED"}, Case{"dispatch", "CHALLAN_CANCELLED"}, Case{"receive-back", "CHALLAN_CANCELLED"},
+                 Case{"convert-to-invoice", "CHALLAN_CANCELLED"}}) {
+    auto r = act(a, k.step, {{"reason", "once more"}});
+    EXPECT_EQ(r.status, 409) << k.step;
+    EXPECT_EQ(r.code(), k.code) << k.step;
+  }
+  auto draft = make("OTHER")["id"].get<std::string>();
+  ASSERT_EQ(act(draft, "cancel", {{"reason", "Not needed"}}).status, 200);
+  EXPECT_EQ(atta(), start - 1);  // a draft's goods never left
+}
+
+TEST_F(Challans, GoodsComeBackOnlyForReturningReasonsAndNeverMoreThanWasSent) {
+  const double start = atta();
+  auto sale = make("LINE_SALE")["id"].get<std::string>();
+  ASSERT_EQ(act(sale, "dispatch").status, 200);
+  auto refused = act(sale, "receive-back");
+  EXPECT_EQ(refused.status, 409);
+  EXPECT_EQ(refused.code(), "CHALLAN_NOT_RETURNABLE");
+  auto draft = make("JOB_WORK")["id"].get<std::string>();
+  EXPECT_EQ(act(draft, "receive-back").code(), "CHALLAN_NOT_DISPATCHED");
+
+  auto d = make("JOB_WORK", "10");
+  auto id = d["id"].get<std::string>();
+  auto line = d["lines"][0]["id"].get<std::string>();
+  ASSERT_EQ(act(id, "dispatch").status, 200);
+  struct Case { json lines; int status; const char* code; };
+  const Case cases[] = {
+      {{{{"id", line}, {"quantity", "11"}}}, 422, "RETURN_TOO_MANY"},
+      {{{{"id", line}, {"quantity", "6"}}, {{"id", line}, {"quantity", "5"}}}, 422, "RETURN_TOO_MANY"},
+      {{{{"id", "dl_other"}, {"quantity", "1"}}}, 422, "LINE_UNKNOWN"},
+      {{{{"id", line}, {"quantity", "-1"}}}, 400, "FIELD_VALUE"},
+  };
+  for (auto& k : cases) {
+    auto r = act(id, "receive-back", {{"lines", k.lines}});
+    EXPECT_EQ(r.status, k.status) << k.lines.dump();
+    EXPECT_EQ(r.code(), k.code) << k.lines.dump();
+  }
+  auto part = act(id, "receive-back", {{"note", "Four came back"}, {"lines", {{{"id", line}, {"quantity", "4"}}}}});
+  ASSERT_EQ(part.status, 200) << part.raw;
+  EXPECT_EQ(part.data()["lines"][0]["returnedQuantity"], "4");
+  EXPECT_EQ(part.data()["receivedBackNote"], "Four came back");
+  EXPECT_EQ(atta(), start - 10 - 10 + 4);  // the line sale stays out
+  EXPECT_EQ(act(id, "receive-back", {{"lines", {{{"id", line}, {"quantity", "7"}}}}}).code(), "RETURN_TOO_MANY");
+  auto rest = act(id, "receive-back");  // no quantities: all that is still out
+  ASSERT_EQ(rest.status, 200) << rest.raw;
+  EXPECT_EQ(rest.data()["lines"][0]["returnedQuantity"], "10");
+  EXPECT_EQ(atta(), start - 10);
+  EXPECT_EQ(act(id, "receive-back").code(), "CHALLAN_RECEIVED_BACK");
+  auto nothing = act(id, "convert-to-invoice");
+  EXPECT_EQ(nothing.status, 409);
+  EXPECT_EQ(nothing.code(), "NOTHING_TO_BILL");
+}
+
+TEST_F(Challans, WhatDidNotComeBackIsBilledOnceWithoutMovingStockAgain) {
+  const double start = atta();
+  auto d = make("SUPPLY_ON_APPROVAL", "10");
+  auto id = d["id"].get<std::string>();
+  EXPECT_EQ(act(id, "convert-to-invoice").code(), "CHALLAN_NOT_DISPATCHED");
+  ASSERT_EQ(act(id, "dispatch").status, 200);
+  ASSERT_EQ(act(id, "receive-back", {{"lines", {{{"id", d["lines"][0]["id"]}, {"quantity", "4"}}}}}).status, 200);
+  auto made = act(id, "convert-to-invoice");
+  ASSERT_EQ(made.status, 201) << made.raw;
+  auto invoiceId = made.data()["invoiceId"].get<std::string>();
+  auto inv = cloud->call("GET", "/invoices/" + invoiceId, "", owner).data();
+  EXPECT_EQ(inv["status"], "DRAFT");
+  EXPECT_EQ(inv["contactId"], "ct_mehta");
+  ASSERT_EQ(inv["lines"].size(), 1u);
+  EXPECT_EQ(inv["lines"][0]["productId"], "pr_atta");
+  EXPECT_EQ(inv["lines"][0]["quantity"], "6");
+  EXPECT_GT(inv.value("totalPaise", 0), 0);
+  EXPECT_EQ(cloud->call("GET", "/delivery-challans/" + id, "", owner).data()["invoice"]["id"], invoiceId);
+
+  for (auto step : {"convert-to-invoice", "receive-back", "cancel"}) {
+    auto r = act(id, step, {{"reason", "Changed our mind"}});
+    EXPECT_EQ(r.status, 409) << step;
+    EXPECT_EQ(r.code(), "CHALLAN_CONVERTED") << step;
+  }
+  EXPECT_EQ(act(id, "convert-to-invoice").body["details"]["invoiceId"], invoiceId);
+  // Issuing the bill takes nothing more out: the six already left on the challan.
+  EXPECT_EQ(atta(), start - 6);
+  auto issued = cloud->post("/invoices/" + invoiceId + "/issue", json::object(), owner);
+  ASSERT_EQ(issued.status, 200) << issued.raw;
+  EXPECT_EQ(atta(), start - 6);
+}

@@ -65,7 +65,7 @@ export const DESK_TABLE: Readonly<Record<string, DeskRow>> = {
   tables: rowOf('Restaurant', 'Tables', { base: ['go'] }),
   runningOrder: rowOf('Restaurant', 'RunningOrder', { pass: (r) => ({ id: r.id, queued: r.queued }), key: (r) => String(r.id ?? '') }),
   kitchen: rowOf('Restaurant', 'Kitchen', { base: ['go'] }),
-  challans: rowOf('Challans', 'Challans'),
+  challans: rowOf('Challans', 'Challans', { pass: whole, key: byTabIdMode }),
   collection: rowOf('Collection', 'Collection'),
   courier: rowOf('Courier', 'Courier', { pass: whole, key: byTabIdMode }),
   creditNote: rowOf('CreditNote', 'CreditNote', { pass: (r, c) => ({ route: r, title: screenTitle(c.business?.industryType ?? null, r) }) }),

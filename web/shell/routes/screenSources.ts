@@ -35,4 +35,5 @@ export const SCREEN_MODULES: Readonly<Record<string, () => Promise<ScreenModule>
   GstPeriods: () => import('../../gst/index'),
   SalesOrders: () => import('../../sales/orders/index'),
   PriceLists: () => import('../../sales/pricelists/index'),
+  Challans: () => import('../../sales/challans/index'),
 };

@@ -1,0 +1,2 @@
+// The challan desk, loaded when first opened.
+export { Challans } from './Challans';
