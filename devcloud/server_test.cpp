@@ -2291,6 +2291,58 @@ TEST_F(Devcloud, AnEmailedBillMovesUnderTheSentTab) {
   auto first = cloud->call("GET", "/invoices/" + id, "", owner).data()["sentAt"];
   ASSERT_EQ(cloud->post("/billing-deliveries/documents/INVOICE/" + id + "/send", {{"channel", "EMAIL"}, {"recipientEmail", "accounts@mehta.example"}}, owner).status, 200);
   EXPECT_EQ(cloud->call("GET", "/invoices/" + id, "", owner).data()["sentAt"], first);
+
+// A cloud of its own: the godowns it makes would move the other tests' stock between godowns.
+TEST(DevcloudGodowns, GodownsAreAddedRenamedAndMadeDefaultAndOneHoldingStockStays) {
+  Cloud cloud;
+  auto owner = cloud.login(OWNER);
+  auto add = [&](const std::string& name) { return cloud.post("/godowns", {{"name", name}}, owner); };
+  auto first = add("  Shop floor ");
+  ASSERT_EQ(first.status, 201) << first.raw;
+  EXPECT_EQ(first.data()["name"], "Shop floor");
+  EXPECT_EQ(first.data()["isDefault"], true);
+  auto back = add("Back room");
+  ASSERT_EQ(back.status, 201) << back.raw;
+  EXPECT_EQ(back.data()["isDefault"], false);
+  std::string floorId = first.data()["id"], backId = back.data()["id"];
+
+  struct Bad { std::string method, path, body; int status; std::string code; };
+  for (const auto& b : std::vector<Bad>{
+           {"POST", "/godowns", R"({"name":"shop FLOOR"})", 409, "GODOWN_NAME_TAKEN"},
+           {"POST", "/godowns", R"({"name":"   "})", 400, "FIELD_VALUE"},
+           {"PATCH", "/godowns/" + backId, R"({"name":"Shop floor"})", 409, "GODOWN_NAME_TAKEN"},
+           {"PATCH", "/godowns/" + backId, R"({"isDefault":false})", 400, "FIELD_VALUE"},
+           {"PATCH", "/godowns/gd_nope", R"({"name":"X"})", 404, "NOT_FOUND"},
+           {"DELETE", "/godowns/" + floorId, "", 409, "GODOWN_DEFAULT"},
+       }) {
+    auto r = cloud.call(b.method, b.path, b.body, owner);
+    EXPECT_EQ(r.status, b.status) << b.method << " " << b.path << " " << r.raw;
+    EXPECT_EQ(r.code(), b.code) << b.method << " " << b.path;
+  }
+  EXPECT_EQ(cloud.post("/godowns", {{"name", "Cold store"}}, cloud.login(STAFF)).status, 403);
+
+  // Renaming keeps the id; a new default takes the mark from the old one.
+  auto renamed = cloud.call("PATCH", "/godowns/" + backId, R"({"name":"Back store","isDefault":true})", owner);
+  ASSERT_EQ(renamed.status, 200) << renamed.raw;
+  auto listed = cloud.call("GET", "/godowns", "", owner).data()["items"];
+  std::map<std::string, std::pair<std::string, bool>> seen;
+  for (auto& g : listed) seen[g["id"]] = {g["name"], g.value("isDefault", false)};
+  EXPECT_EQ(seen[backId], std::make_pair(std::string("Back store"), true));
+  EXPECT_EQ(seen[floorId], std::make_pair(std::string("Shop floor"), false));
+
+  // Stock received into the floor keeps it; once moved on, the floor can go.
+  ASSERT_EQ(cloud.post("/inventory/stock-entries", {{"direction", "IN"}, {"godownId", floorId},
+                                                    {"lines", {{{"productId", "pr_tea"}, {"quantity", "2"}}}}}, owner).status, 201);
+  auto held = cloud.call("DELETE", "/godowns/" + floorId, "", owner);
+  EXPECT_EQ(held.status, 409);
+  EXPECT_EQ(held.code(), "GODOWN_HOLDS_STOCK");
+  ASSERT_EQ(cloud.post("/inventory/transfers", {{"fromGodownId", floorId}, {"toGodownId", backId},
+                                                {"lines", {{{"productId", "pr_tea"}, {"quantity", "2"}}}}}, owner).status, 201);
+  auto gone = cloud.call("DELETE", "/godowns/" + floorId, "", owner);
+  EXPECT_EQ(gone.status, 200) << gone.raw;
+  for (auto& g : cloud.call("GET", "/godowns", "", owner).data()["items"])
+    if (g["id"] == floorId) EXPECT_EQ(g.value("isActive", true), false);
+  EXPECT_EQ(cloud.call("PATCH", "/godowns/" + floorId, R"({"name":"Again"})", owner).status, 404);
 }
 
 // A paper becomes a DRAFT bill priced like any other; the party and lines are the paper's, whatever

@@ -109,6 +109,7 @@ export const DESK_TABLE: Readonly<Record<string, DeskRow>> = {
   warehouse: rowOf('Warehouse', 'Warehouse', { pass: whole, key: byTabIdMode }),
   itemCategories: rowOf('Catalogue', 'Categories', { base: ['go'] }),
   accounting: rowOf('Accounting', 'Accounting', { base: ['onSignedOut'] }),
+  godowns: rowOf('Godowns', 'Godowns', { base: ['go'] }),
 };
 
 /** The properties a desk screen receives. */

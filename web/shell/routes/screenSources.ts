@@ -31,4 +31,5 @@ export const SCREEN_MODULES: Readonly<Record<string, () => Promise<ScreenModule>
   ServiceList: () => import('../../items/services/ServiceList'),
   Catalogue: () => import('../../items/categories/index'),
   Accounting: () => import('../../parties/books/index'),
+  Godowns: () => import('../../stock/GodownList'),
 };
