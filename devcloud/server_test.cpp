@@ -2442,3 +2442,18 @@ TEST_F(Devcloud, AdvancesHeldListTheShopsHeldAdvancesWithTheirVouchers) {
   ASSERT_EQ(refund.status, 200);
   EXPECT_NE(refund.raw.find("Rs. 100.00"), std::string::npos);
 }
+
+// A cloud of its own: the barcode answer is the demo shop's to give once.
+TEST(DevcloudPrefs, TheBarcodeAnswerIsKeptAndReadBack) {
+  Cloud cloud;
+  auto owner = cloud.login(OWNER);
+  auto read = [&] { return cloud.call("GET", "/business-preferences", "", owner).data()["itemBarcodeAnswer"]; };
+  EXPECT_TRUE(read().is_null());
+  for (bool v : {false, true}) {
+    ASSERT_EQ(cloud.call("PUT", "/business-preferences", dumpJson(json{{"itemBarcodeEnabled", v}}), owner).status, 200);
+    EXPECT_EQ(read(), v);
+  }
+  EXPECT_EQ(cloud.call("PUT", "/business-preferences", R"({"itemBarcodeEnabled":"yes"})", owner).status, 400);
+  EXPECT_EQ(cloud.call("PUT", "/business-preferences", R"({"itemBarcodeEnabled":false})", cloud.login(STAFF)).status, 403);
+  EXPECT_EQ(read(), true);
+}
