@@ -641,6 +641,16 @@ void registerStockReports(App& app) {
     return json{{"items", items}};
   }, {true, "inventory.read"});
 
+  // The units of an item still on the shelf, to pick from at a sale.
+  app.route("GET", "/inventory/serials", [](Ctx& c) {
+    auto pid = c.query("productId");
+    if (pid.empty()) throw ApiFail{400, "productId is needed", "QUERY_VALUE", {{"field", "productId"}}};
+    json items = json::array();
+    for (auto& s : c.app.listDocs("serials", c.shopId))
+      if (s.value("productId", "") == pid && s.value("status", "") == "IN_STOCK") items.push_back(s);
+    return json{{"items", items}};
+  }, {true, "inventory.read"});
+
   // Serial units are kept one record per piece, written when serial stock comes in.
   app.route("GET", "/inventory/serials/report", [](Ctx& c) {
     auto pid = c.query("productId");

@@ -112,11 +112,18 @@ test('received, moved between godowns and written off: the record, the cloud and
   assert.equal(after.length, moves.length + 2);
 
   await page.getByRole('tab', { name: 'Reports' }).click();
-  await page.getByRole('heading', { name: 'By reason' }).waitFor({ timeout: 20000 });
+  await page.getByText('By reason', { exact: true }).waitFor({ timeout: 20000 });
   assert.equal(await page.getByTestId('report-figure').textContent(), '₹50.00');
   const lossRow = page.locator('tr').filter({ hasText: ITEM });
   assert.deepEqual(await lossRow.locator('td').allTextContents(), [ITEM, 'Damaged', '1 PCS', '₹50.00']);
   await screenshotsAtSizes(page, 'stock-reports-losses');
+  // The items lost export like every other report: the cloud's CSV of the table on screen.
+  const lost = page.locator('.stock-report').filter({ has: page.locator('tr', { hasText: ITEM }) });
+  const [download] = await Promise.all([page.waitForEvent('download'), lost.getByRole('button', { name: 'CSV' }).click()]);
+  assert.match(download.suggestedFilename(), /^morvanta-items-\d{4}-\d{2}-\d{2}\.csv$/);
+  const csv = readFileSync(await download.path(), 'utf8');
+  assert.match(csv, /Item,Reason,Quantity,Value/);
+  assert.match(csv, new RegExp(`${ITEM},Damaged,1 PCS,50(\\.00)?\\b`));
   await page.getByRole('button', { name: 'Stock age' }).click();
   const ageRow = page.locator('tr').filter({ hasText: ITEM });
   await ageRow.waitFor({ timeout: 20000 });

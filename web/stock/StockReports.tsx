@@ -19,7 +19,7 @@ const list = <T,>(v: unknown): T[] => (Array.isArray(v) ? (v as T[]) : []);
 /** A report as the other reports show it: the shared table with its export buttons. */
 function StockReportTable({ table }: { table: ReportTable }) {
   return (
-    <div style={{ display: 'grid', gap: 6, marginBottom: 12 }}>
+    <div className="stock-report" style={{ display: 'grid', gap: 6, marginBottom: 12 }}>
       <ReportTableView table={table} />
       <ReportExportButtons table={table} />
     </div>
