@@ -889,7 +889,7 @@ void registerGodowns(App& app) {
     int64_t holding = 0;
     for (auto& pid : pids) if (heldIn(c.app, c.shopId, pid, c.params[0], fallback) != 0) holding += 1;
     if (holding > 0)
-      throw ApiFail{409, "This godown still holds stock of " + std::to_string(holding) + " items. Move it to another godown first.",
+      throw ApiFail{409, "This godown still holds stock of " + std::to_string(holding) + (holding == 1 ? " item" : " items") + ". Move it to another godown first.",
                     "GODOWN_HOLDS_STOCK", {{"items", holding}}};
     g["isActive"] = false;
     g["isDefault"] = false;

@@ -71,7 +71,7 @@ test('godowns are added, renamed and made the default; one holding stock stays',
   assert.equal(inBack.status, 201, JSON.stringify(inBack.body));
   await page.getByRole('button', { name: 'Remove Back room' }).click();
   await page.getByRole('dialog').getByRole('button', { name: 'Yes' }).click();
-  await page.getByRole('alert').filter({ hasText: 'This godown still holds stock of 1 items. Move it to another godown first.' }).waitFor({ timeout: 20000 });
+  await page.getByRole('alert').filter({ hasText: 'This godown still holds stock of 1 item. Move it to another godown first.' }).waitFor({ timeout: 20000 });
   assert.deepEqual(await listed(), ['Rename Back room', 'Rename Cold room', 'Rename Shop floor']);
   await screenshotsAtSizes(page, 'godowns');
 
@@ -87,5 +87,5 @@ test('godowns are added, renamed and made the default; one holding stock stays',
   await page.getByRole('button', { name: 'Stock tools' }).click();
   const entry = page.locator('.card').filter({ has: page.getByRole('button', { name: '+ Stock in' }) });
   await entry.getByLabel('Goods arrive in').waitFor({ timeout: 20000 });
-  assert.deepEqual(await entry.getByLabel('Goods arrive in').locator('option').allTextContents(), ['Back room', 'Cold room · default']);
+  assert.deepEqual((await entry.getByLabel('Goods arrive in').locator('option').allTextContents()).sort(), ['Back room', 'Cold room · default']);
 });

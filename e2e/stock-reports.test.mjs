@@ -122,8 +122,8 @@ test('received, moved between godowns and written off: the record, the cloud and
   const [download] = await Promise.all([page.waitForEvent('download'), lost.getByRole('button', { name: 'CSV' }).click()]);
   assert.match(download.suggestedFilename(), /^morvanta-items-\d{4}-\d{2}-\d{2}\.csv$/);
   const csv = readFileSync(await download.path(), 'utf8');
-  assert.match(csv, /Item,Reason,Quantity,Value/);
-  assert.match(csv, new RegExp(`${ITEM},Damaged,1 PCS,50(\\.00)?\\b`));
+  assert.equal(csv, `\uFEFF"Items"\r\n"Item","Reason","Quantity","Value"\r\n"${ITEM}","Damaged","1 PCS","50.00"\r\n`
+    + '"Management figures, not for filing. Ask your CA for the figures you file."\r\n');
   await page.getByRole('button', { name: 'Stock age' }).click();
   const ageRow = page.locator('tr').filter({ hasText: ITEM });
   await ageRow.waitFor({ timeout: 20000 });
