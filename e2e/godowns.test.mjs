@@ -4,40 +4,19 @@
 // only to the stand-in cloud on 127.0.0.1.
 import { test, after, before } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
-import { launchBrowser, screenshotsAtSizes, startPreview } from './lib.mjs';
-import { DEVCLOUD_SEED, startDevcloud } from './devcloud.mjs';
-import { openCounter } from './counterFlow.mjs';
+import { screenshotsAtSizes } from './lib.mjs';
+import { openSeededCounter } from './seededCounter.mjs';
 
-const PIN = '5174';
-const OWNER = 'ramesh@ganesh-kirana.example';
-const work = mkdtempSync(join(tmpdir(), 'palvento-e2e-godowns-'));
-let cloud; let web; let browser; let page; let token;
+let stand; let cloud; let page; let token;
 before(async () => {
-  const seed = JSON.parse(readFileSync(DEVCLOUD_SEED, 'utf8'));
-  const shop = seed.businesses.find((b) => b.id === 'biz_ganesh');
-  // A trade whose menu has godowns; one godown to start with.
-  shop.industryType = 'retail';
-  shop.godowns = [{ id: 'gd_floor', name: 'Shop floor', isDefault: true }];
-  const seedFile = join(work, 'seed.json');
-  writeFileSync(seedFile, JSON.stringify(seed));
-  process.env.DEVCLOUD_DEMO_PIN = PIN;
-  cloud = await startDevcloud({ seed: seedFile });
-  web = await startPreview();
-  browser = await launchBrowser({ apiBase: cloud.apiBase });
-  token = (await cloud.login(OWNER)).accessToken;
-  page = await browser.context.newPage();
-  await page.setViewportSize({ width: 1440, height: 900 });
-  await openCounter(page, { cloud, url: web.url, email: OWNER, pin: PIN, staff: 'Ramesh' });
+  stand = await openSeededCounter({
+    name: 'godowns',
+    // A trade whose menu has godowns; one godown to start with.
+    edit: (shop) => { shop.industryType = 'retail'; shop.godowns = [{ id: 'gd_floor', name: 'Shop floor', isDefault: true }]; },
+  });
+  ({ cloud, page, token } = stand);
 });
-after(async () => {
-  await browser?.close();
-  web?.stop();
-  await cloud?.stop();
-  rmSync(work, { recursive: true, force: true });
-});
+after(async () => { await stand?.stop(); });
 
 const cloudGodowns = async () => (await cloud.request('GET', '/godowns', undefined, token)).body.data.items
   .filter((g) => g.isActive !== false).map((g) => [g.name, g.isDefault === true]).sort();
