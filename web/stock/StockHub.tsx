@@ -3,7 +3,7 @@
 import { useState } from 'react';
 import type { Route } from '../shell/routes/route';
 import type { DeskBusiness } from '../shell/routes/deskTable';
-import { menuTabsOf } from '../shell/trade/menus';
+import { menuTabsOf, tradeHasScreen } from '../shell/trade/menus';
 import { docFeatureOn } from '../shell/trade/docFeature';
 import { useOnline } from '../shell/state/hooks';
 import { countApprovalWithheld } from '../shell/routes/rule';
