@@ -2291,6 +2291,7 @@ TEST_F(Devcloud, AnEmailedBillMovesUnderTheSentTab) {
   auto first = cloud->call("GET", "/invoices/" + id, "", owner).data()["sentAt"];
   ASSERT_EQ(cloud->post("/billing-deliveries/documents/INVOICE/" + id + "/send", {{"channel", "EMAIL"}, {"recipientEmail", "accounts@mehta.example"}}, owner).status, 200);
   EXPECT_EQ(cloud->call("GET", "/invoices/" + id, "", owner).data()["sentAt"], first);
+}
 
 // A cloud of its own: the godowns it makes would move the other tests' stock between godowns.
 TEST(DevcloudGodowns, GodownsAreAddedRenamedAndMadeDefaultAndOneHoldingStockStays) {
