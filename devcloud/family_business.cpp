@@ -59,7 +59,7 @@ json businessRecord(App& app, const std::string& shop, const std::string& userId
 json preferencesOf(App& app, const std::string& shop) {
   json p = {{"invoiceRoundOffEnabled", true}, {"partyPriceMemoryEnabled", true}, {"priceIncludesTaxDefault", false},
             {"belowMinPriceBlockStaff", false}, {"creditLimitAction", "WARN"}, {"negativeStockPolicy", "ALLOW"},
-            {"tcsRateBps", 0}, {"tcsSection", nullptr}, {"jewelStaffMakingDiscMaxBps", nullptr}, {"tradePrefs", json::object()}};
+            {"tcsRateBps", 0}, {"tcsSection", nullptr}, {"jewelStaffMakingDiscMaxBps", nullptr}, {"itemBarcodeAnswer", nullptr}, {"tradePrefs", json::object()}};
   if (auto d = app.docRef("preferences", shop)) p.update(*d);
   p.erase("tenantId");
   return p;
@@ -124,6 +124,11 @@ void registerBusiness(App& app) {
       auto v = needString(c.body, "creditLimitAction", 10);
       if (v != "WARN" && v != "BLOCK") throw ApiFail{400, "creditLimitAction must be WARN or BLOCK", "FIELD_VALUE", {{"field", "creditLimitAction"}}};
       p["creditLimitAction"] = v;
+    }
+    // The shop's answer whether its items carry barcodes, read back as itemBarcodeAnswer.
+    if (c.body.contains("itemBarcodeEnabled")) {
+      auto v = optBool(c.body, "itemBarcodeEnabled");
+      p["itemBarcodeAnswer"] = v ? json(*v) : json(nullptr);
     }
     if (c.body.contains("tcsRateBps")) {
       auto v = *optInt(c.body, "tcsRateBps");

@@ -561,9 +561,71 @@ json draftOf(Ctx& c, const json& inv) {
   return d ? d->value("draft", json::object()) : json::object();
 }
 
+std::string upperText(std::string s) {
+  for (auto& ch : s) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  return s;
+}
+
+// The serial units of a bill's lines, as (product, serial number upper-cased).
+std::vector<std::pair<std::string, std::string>> serialsOf(const json& inv) {
+  std::vector<std::pair<std::string, std::string>> out;
+  for (auto& l : inv["lines"]) {
+    if (!l.value("productId", json()).is_string() || !l.value("serialNumbers", json()).is_array()) continue;
+    for (auto& s : l["serialNumbers"])
+      if (s.is_string() && !s.get<std::string>().empty()) out.emplace_back(l["productId"].get<std::string>(), upperText(s.get<std::string>()));
+  }
+  return out;
+}
+
+json* serialUnit(std::vector<json>& units, const std::string& pid, const std::string& no) {
+  for (auto& u : units)
+    if (u.value("productId", "") == pid && upperText(u.value("serialNo", "")) == no) return &u;
+  return nullptr;
+}
+
+// A unit already sold cannot go on another bill; `own` are the bill's own units before an edit.
+void refuseSoldSerials(Ctx& c, const json& inv, const json* own = nullptr) {
+  auto units = c.app.listDocs("serials", c.shopId);
+  auto mine = own ? serialsOf(*own) : std::vector<std::pair<std::string, std::string>>{};
+  for (auto& [pid, no] : serialsOf(inv)) {
+    auto u = serialUnit(units, pid, no);
+    if (!u || u->value("status", "") != "SOLD" || std::find(mine.begin(), mine.end(), std::make_pair(pid, no)) != mine.end()) continue;
+    throw ApiFail{422, "Serial " + u->value("serialNo", no) + " is already sold on another bill.", "SERIAL_SOLD",
+                  {{"productId", pid}, {"serialNo", u->value("serialNo", no)}}};
+  }
+}
+
+// Serial units leave with the bill (a unit never received is recorded as sold) and come back when
+// it is cancelled or edited.
+void moveSerials(Ctx& c, const json& inv, int sign) {
+  auto units = c.app.listDocs("serials", c.shopId);
+  auto at = c.app.nowIso();
+  auto number = inv.value("invoiceNumber", json()).is_string() ? json(inv["invoiceNumber"]) : json(nullptr);
+  auto party = inv.value("buyerSnapshot", json::object()).value("displayName", json());
+  for (auto& [pid, no] : serialsOf(inv)) {
+    auto found = serialUnit(units, pid, no);
+    json u = found ? *found : json{{"id", newId("sr_")}, {"productId", pid}, {"serialNo", no}, {"events", json::array()}};
+    if (!u.contains("events") || !u["events"].is_array()) u["events"] = json::array();
+    if (sign < 0) {
+      u["status"] = "SOLD";
+      u["customerName"] = party;
+      u["soldInvoiceId"] = inv["id"];
+    } else {
+      if (!found) continue;
+      u["status"] = "IN_STOCK";
+      u["customerName"] = nullptr;
+      u["soldInvoiceId"] = nullptr;
+    }
+    u["events"].push_back({{"at", at}, {"kind", sign < 0 ? "SOLD" : "RETURNED"}, {"documentNumber", number}, {"partyName", party}});
+    c.app.putDoc("serials", c.shopId, u);
+    if (!found) units.push_back(u);
+  }
+}
+
 void moveStock(Ctx& c, const json& inv, int sign) {
   // A bill made from goods that already left on a challan moves no stock of its own.
   if (inv.contains("stockMovedBy") && inv["stockMovedBy"].is_object()) return;
+  moveSerials(c, inv, sign);
   for (auto& l : inv["lines"]) {
     if (l.value("isCharge", false) || !l.contains("productId")) continue;
     auto q = bill::parseQtyMillis(l.value("quantity", "0")).value_or(0);
@@ -692,6 +754,7 @@ void registerInvoices(App& app) {
       if (inv.contains(f)) keep[f] = inv[f];
     json n = p.inv;
     n.update(keep);
+    if (status == "ISSUED") refuseSoldSerials(c, n, &inv);
     json kept = {{"id", "dr_" + inv["id"].get<std::string>()}, {"draft", draft}};
     c.app.putDoc("invoiceDrafts", c.shopId, kept);
     if (status == "ISSUED") {
@@ -752,6 +815,7 @@ void registerInvoices(App& app) {
     }
     if (auto g = optString(c.body, "godownId", 100); g && !c.app.shopDocRef("godowns", c.shopId, *g))
       throw ApiFail{422, "That godown is not in the shop.", "GODOWN_UNKNOWN", {{"field", "godownId"}}};
+    refuseSoldSerials(c, inv);
     c.app.db().run("INSERT INTO numbers(shop,number,invoice_id) VALUES(?,?,?)", {c.shopId, number, inv["id"].get<std::string>()});
     setLastSequence(c.app, c.shopId, series, fy, seq);
     inv["status"] = "ISSUED";

@@ -641,6 +641,16 @@ void registerStockReports(App& app) {
     return json{{"items", items}};
   }, {true, "inventory.read"});
 
+  // The units of an item still on the shelf, to pick from at a sale.
+  app.route("GET", "/inventory/serials", [](Ctx& c) {
+    auto pid = c.query("productId");
+    if (pid.empty()) throw ApiFail{400, "productId is needed", "QUERY_VALUE", {{"field", "productId"}}};
+    json items = json::array();
+    for (auto& s : c.app.listDocs("serials", c.shopId))
+      if (s.value("productId", "") == pid && s.value("status", "") == "IN_STOCK") items.push_back(s);
+    return json{{"items", items}};
+  }, {true, "inventory.read"});
+
   // Serial units are kept one record per piece, written when serial stock comes in.
   app.route("GET", "/inventory/serials/report", [](Ctx& c) {
     auto pid = c.query("productId");
@@ -801,6 +811,93 @@ void registerTransfers(App& app) {
   }, {true, "inventory.write"});
 }
 
+// The shop's godowns: one is the default (where stock without a godown sits). A godown still
+// holding stock, or the default one, is not removed; a removed godown stays for the record.
+std::string godownName(const json& body) {
+  auto name = needString(body, "name", 80);
+  auto b = name.find_first_not_of(" \t"), e = name.find_last_not_of(" \t");
+  if (b == std::string::npos) throw ApiFail{400, "Give the godown a name", "FIELD_VALUE", {{"field", "name"}}};
+  return name.substr(b, e - b + 1);
+}
+
+std::string lowered(std::string s) {
+  for (auto& ch : s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return s;
+}
+
+std::vector<json> liveGodowns(App& app, const std::string& shop) {
+  std::vector<json> out;
+  for (auto& g : app.listDocs("godowns", shop)) if (g.value("isActive", true)) out.push_back(g);
+  return out;
+}
+
+void refuseTwinGodown(const std::vector<json>& live, const std::string& name, const std::string& self) {
+  for (auto& g : live)
+    if (g["id"] != self && lowered(g.value("name", "")) == lowered(name))
+      throw ApiFail{409, "A godown with this name is already there", "GODOWN_NAME_TAKEN", {{"field", "name"}}};
+}
+
+json godownOr404(Ctx& c, const std::string& id) {
+  auto g = c.app.getShopDoc("godowns", c.shopId, id);
+  if (!g || !g->value("isActive", true)) throw ApiFail{404, "That godown is not in the shop", "NOT_FOUND", {{"id", id}}};
+  return *g;
+}
+
+void registerGodowns(App& app) {
+  app.route("POST", "/godowns", [](Ctx& c) {
+    auto name = godownName(c.body);
+    auto live = liveGodowns(c.app, c.shopId);
+    refuseTwinGodown(live, name, "");
+    json g = {{"id", newId("gd_")}, {"name", name}, {"isDefault", live.empty()}, {"isActive", true}};
+    c.app.putDoc("godowns", c.shopId, g);
+    c.status = 201;
+    return g;
+  }, {true, "inventory.write"});
+
+  app.route("PATCH", "/godowns/{id}", [](Ctx& c) {
+    auto g = godownOr404(c, c.params[0]);
+    auto live = liveGodowns(c.app, c.shopId);
+    if (c.body.contains("name")) {
+      auto name = godownName(c.body);
+      refuseTwinGodown(live, name, c.params[0]);
+      g["name"] = name;
+    }
+    if (c.body.contains("isDefault")) {
+      if (c.body["isDefault"] != true)
+        throw ApiFail{400, "Make another godown the default instead", "FIELD_VALUE", {{"field", "isDefault"}}};
+      for (auto& o : live)
+        if (o["id"] != g["id"] && o.value("isDefault", false)) {
+          o["isDefault"] = false;
+          c.app.putDoc("godowns", c.shopId, o);
+        }
+      g["isDefault"] = true;
+    }
+    c.app.putDoc("godowns", c.shopId, g);
+    return g;
+  }, {true, "inventory.write"});
+
+  app.route("DELETE", "/godowns/{id}", [](Ctx& c) {
+    auto g = godownOr404(c, c.params[0]);
+    if (g.value("isDefault", false))
+      throw ApiFail{409, "This is the default godown. Make another godown the default first.", "GODOWN_DEFAULT", {{"id", c.params[0]}}};
+    auto live = liveGodowns(c.app, c.shopId);
+    std::string fallback;
+    for (auto& o : live) if (o.value("isDefault", false)) fallback = o["id"].get<std::string>();
+    if (fallback.empty() && !live.empty()) fallback = live[0]["id"].get<std::string>();
+    std::set<std::string> pids;
+    for (auto& mv : c.app.listDocs("stockMoves", c.shopId)) pids.insert(mv.value("productId", ""));
+    int64_t holding = 0;
+    for (auto& pid : pids) if (heldIn(c.app, c.shopId, pid, c.params[0], fallback) != 0) holding += 1;
+    if (holding > 0)
+      throw ApiFail{409, "This godown still holds stock of " + std::to_string(holding) + (holding == 1 ? " item" : " items") + ". Move it to another godown first.",
+                    "GODOWN_HOLDS_STOCK", {{"items", holding}}};
+    g["isActive"] = false;
+    g["isDefault"] = false;
+    c.app.putDoc("godowns", c.shopId, g);
+    return json{{"id", c.params[0]}, {"deleted", true}};
+  }, {true, "inventory.write"});
+}
+
 }  // namespace
 
 void logStockMove(App& app, const std::string& shop, const std::string& productId, const std::string& type,
@@ -859,6 +956,7 @@ void registerStock(App& app) {
   registerFigures(app);
   registerStockReports(app);
   registerTransfers(app);
+  registerGodowns(app);
 }
 
 }  // namespace dc

@@ -2516,6 +2516,60 @@ TEST_F(Devcloud, PartyListStandingFilterAndOutstanding) {
   EXPECT_EQ(listed("")[late], std::pair(int64_t(0), std::string("ACTIVE")));
 }
 
+// A cloud of its own: the godowns it makes would move the other tests' stock between godowns.
+TEST(DevcloudGodowns, GodownsAreAddedRenamedAndMadeDefaultAndOneHoldingStockStays) {
+  Cloud cloud;
+  auto owner = cloud.login(OWNER);
+  std::string backId = "gd_back";  // the demo shop's own godown
+  auto floor = cloud.post("/godowns", {{"name", "  Shop floor "}}, owner);
+  ASSERT_EQ(floor.status, 201) << floor.raw;
+  EXPECT_EQ(floor.data()["name"], "Shop floor");
+  EXPECT_EQ(floor.data()["isDefault"], false);
+  std::string floorId = floor.data()["id"];
+
+  struct Bad { std::string method, path, body; int status; std::string code; };
+  auto refused = [&](const std::vector<Bad>& cases) {
+    for (const auto& b : cases) {
+      auto r = cloud.call(b.method, b.path, b.body, owner);
+      EXPECT_EQ(r.status, b.status) << b.method << " " << b.path << " " << r.raw;
+      EXPECT_EQ(r.code(), b.code) << b.method << " " << b.path;
+    }
+  };
+  refused({
+      {"POST", "/godowns", R"({"name":"shop FLOOR"})", 409, "GODOWN_NAME_TAKEN"},
+      {"POST", "/godowns", R"({"name":"   "})", 400, "FIELD_REQUIRED"},
+      {"PATCH", "/godowns/" + backId, R"({"name":"Shop floor"})", 409, "GODOWN_NAME_TAKEN"},
+      {"PATCH", "/godowns/" + backId, R"({"isDefault":false})", 400, "FIELD_VALUE"},
+      {"PATCH", "/godowns/gd_nope", R"({"name":"X"})", 404, "NOT_FOUND"},
+  });
+  EXPECT_EQ(cloud.post("/godowns", {{"name", "Cold store"}}, cloud.login(STAFF)).status, 403);
+
+  // A new default takes the mark from the old one; the default is not removed.
+  ASSERT_EQ(cloud.call("PATCH", "/godowns/" + floorId, R"({"isDefault":true})", owner).status, 200);
+  refused({{"DELETE", "/godowns/" + floorId, "", 409, "GODOWN_DEFAULT"}});
+  auto renamed = cloud.call("PATCH", "/godowns/" + backId, R"({"name":"Back store","isDefault":true})", owner);
+  ASSERT_EQ(renamed.status, 200) << renamed.raw;
+  std::map<std::string, std::pair<std::string, bool>> seen;
+  auto listed = cloud.call("GET", "/godowns", "", owner).data();
+  for (auto& g : listed["items"]) seen[g["id"].get<std::string>()] = {g["name"].get<std::string>(), g.value("isDefault", false)};
+  EXPECT_EQ(seen[backId], std::make_pair(std::string("Back store"), true));
+  EXPECT_EQ(seen[floorId], std::make_pair(std::string("Shop floor"), false));
+
+  // Stock received into the floor keeps it; once moved on, the floor can go.
+  ASSERT_EQ(cloud.post("/inventory/stock-entries", {{"direction", "IN"}, {"godownId", floorId},
+                                                    {"lines", {{{"productId", "pr_tea"}, {"quantity", "2"}}}}}, owner).status, 201);
+  refused({{"DELETE", "/godowns/" + floorId, "", 409, "GODOWN_HOLDS_STOCK"}});
+  auto moved = cloud.post("/inventory/transfers", {{"fromGodownId", floorId}, {"toGodownId", backId},
+                                                   {"lines", {{{"productId", "pr_tea"}, {"quantity", "2"}}}}}, owner);
+  ASSERT_EQ(moved.status, 201) << moved.raw;
+  auto gone = cloud.call("DELETE", "/godowns/" + floorId, "", owner);
+  EXPECT_EQ(gone.status, 200) << gone.raw;
+  auto after = cloud.call("GET", "/godowns", "", owner).data();
+  for (auto& g : after["items"])
+    if (g["id"] == floorId) { EXPECT_EQ(g.value("isActive", true), false); }
+  EXPECT_EQ(cloud.call("PATCH", "/godowns/" + floorId, R"({"name":"Again"})", owner).status, 404);
+}
+
 // A paper becomes a DRAFT bill priced like any other; the party and lines are the paper's, whatever
 // the extra fields say.
 TEST(DevcloudSalesDocs, APaperBecomesADraftBillPricedLikeAnyOther) {
@@ -3302,4 +3356,66 @@ TEST_F(Challans, WhatDidNotComeBackIsBilledOnceWithoutMovingStockAgain) {
   auto issued = cloud->post("/invoices/" + invoiceId + "/issue", json::object(), owner);
   ASSERT_EQ(issued.status, 200) << issued.raw;
   EXPECT_EQ(atta(), start - 6);
+}
+
+// A cloud of its own: the barcode answer is the demo shop's to give once.
+TEST(DevcloudPrefs, TheBarcodeAnswerIsKeptAndReadBack) {
+  Cloud cloud;
+  auto owner = cloud.login(OWNER);
+  auto read = [&] { return cloud.call("GET", "/business-preferences", "", owner).data()["itemBarcodeAnswer"]; };
+  EXPECT_TRUE(read().is_null());
+  for (bool v : {false, true}) {
+    ASSERT_EQ(cloud.call("PUT", "/business-preferences", dumpJson(json{{"itemBarcodeEnabled", v}}), owner).status, 200);
+    EXPECT_EQ(read(), v);
+  }
+  EXPECT_EQ(cloud.call("PUT", "/business-preferences", R"({"itemBarcodeEnabled":"yes"})", owner).status, 400);
+  EXPECT_EQ(cloud.call("PUT", "/business-preferences", R"({"itemBarcodeEnabled":false})", cloud.login(STAFF)).status, 403);
+  EXPECT_EQ(read(), true);
+}
+
+// A cloud of its own: the units it sells would leave the other tests' stock.
+TEST(DevcloudSerials, ASoldUnitLeavesTheShelfAndCannotBeSoldAgainUntilItsBillIsCancelled) {
+  Cloud cloud;
+  auto owner = cloud.login(OWNER);
+  auto made = cloud.post("/products", {{"name", "Phone X1"}, {"sellingPricePaise", 1000000}, {"hsnCode", "8517"}, {"defaultGstRateBps", 1800},
+                                       {"tracksSerials", true}}, owner);
+  ASSERT_EQ(made.status, 201) << made.raw;
+  std::string pid = made.data()["id"];
+  ASSERT_EQ(cloud.post("/inventory/stock-entries", {{"direction", "IN"}, {"lines", {{{"productId", pid}, {"quantity", "2"},
+                                                                                        {"serials", {"IMEI-A1", "IMEI-B2"}}}}}}, owner).status, 201);
+  auto shelf = [&] {
+    std::vector<std::string> out;
+    auto units = cloud.call("GET", "/inventory/serials?productId=" + pid, "", owner).data();
+    for (auto& u : units["items"]) out.push_back(u["serialNo"]);
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  EXPECT_EQ(shelf(), (std::vector<std::string>{"IMEI-A1", "IMEI-B2"}));
+  auto sell = [&](const std::string& serial) {
+    auto d = cloud.post("/invoices", {{"contactId", "ct_walkin"}, {"lines", {{{"productId", pid}, {"quantity", "1"}, {"serialNumbers", {serial}}}}}}, owner);
+    EXPECT_EQ(d.status, 201) << d.raw;
+    std::string id = d.data()["id"];
+    return std::make_pair(id, cloud.call("POST", "/invoices/" + id + "/issue", "{}", owner));
+  };
+  auto [first, issued] = sell("imei-a1");
+  ASSERT_EQ(issued.status, 200) << issued.raw;
+  EXPECT_EQ(shelf(), (std::vector<std::string>{"IMEI-B2"}));
+  auto found = cloud.call("GET", "/inventory/serials/lookup?q=IMEI-A1", "", owner).data()["items"][0];
+  EXPECT_EQ(found["status"], "SOLD");
+  EXPECT_EQ(found["events"].back()["kind"], "SOLD");
+  EXPECT_EQ(found["events"].back()["documentNumber"], issued.data()["invoiceNumber"]);
+
+  // The same unit on a second bill: refused, and the bill stays a draft.
+  auto [second, refused] = sell("IMEI-A1");
+  EXPECT_EQ(refused.status, 422);
+  EXPECT_EQ(refused.code(), "SERIAL_SOLD");
+  EXPECT_EQ(cloud.call("GET", "/invoices/" + second, "", owner).data()["status"], "DRAFT");
+
+  // Editing the first bill keeps its own unit; cancelling it puts the unit back on the shelf.
+  EXPECT_EQ(cloud.call("PATCH", "/invoices/" + first, R"({"notes":"boxed"})", owner, {{"X-Edit-Reason", "note"}}).status, 200);
+  EXPECT_EQ(shelf(), (std::vector<std::string>{"IMEI-B2"}));
+  ASSERT_EQ(cloud.post("/invoices/" + first + "/cancel", {{"reason", "Wrong phone"}}, owner).status, 200);
+  EXPECT_EQ(shelf(), (std::vector<std::string>{"IMEI-A1", "IMEI-B2"}));
+  EXPECT_EQ(cloud.call("POST", "/invoices/" + second + "/issue", "{}", owner).status, 200);
+  EXPECT_EQ(shelf(), (std::vector<std::string>{"IMEI-B2"}));
 }

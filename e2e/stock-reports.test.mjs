@@ -6,48 +6,33 @@
 // stand-in cloud on 127.0.0.1.
 import { test, after, before } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
-import { launchBrowser, screenshotsAtSizes, startPreview } from './lib.mjs';
-import { DEVCLOUD_SEED, startDevcloud } from './devcloud.mjs';
-import { openCounter } from './counterFlow.mjs';
+import { readFileSync } from 'node:fs';
+import { screenshotsAtSizes } from './lib.mjs';
+import { openSeededCounter } from './seededCounter.mjs';
 
-const PIN = '5174';
-const OWNER = 'ramesh@ganesh-kirana.example';
 const ITEM = 'Godown check oil 1 L';
 
 // Days as the shop counts them: the India day, whatever the hour in UTC.
 const day = (offset) => new Date(Date.now() + 19_800_000 + offset * 86400000).toISOString().slice(0, 10);
-const work = mkdtempSync(join(tmpdir(), 'palvento-e2e-stock-reports-'));
-let cloud; let web; let browser; let page; let token; let itemId;
+let stand; let cloud; let page; let token; let itemId;
 before(async () => {
-  const seed = JSON.parse(readFileSync(DEVCLOUD_SEED, 'utf8'));
-  const shop = seed.businesses.find((b) => b.id === 'biz_ganesh');
-  shop.godowns = [{ id: 'gd_floor', name: 'Shop floor', isDefault: true }, { id: 'gd_back', name: 'Back room' }];
-  shop.batches = [{ id: 'bt_e2e_sugar', productId: 'pr_sugar', batchNo: 'SG-11', expDate: `${day(10)}T06:30:00.000Z`, quantityInStock: '6' }];
-  const seedFile = join(work, 'seed.json');
-  writeFileSync(seedFile, JSON.stringify(seed));
-  process.env.DEVCLOUD_DEMO_PIN = PIN;
-  cloud = await startDevcloud({ seed: seedFile });
-  web = await startPreview();
-  browser = await launchBrowser({ apiBase: cloud.apiBase });
-  token = (await cloud.login(OWNER)).accessToken;
-  const made = await cloud.request('POST', '/products', {
-    name: ITEM, hsnCode: '1508', unit: 'PCS', sellingPricePaise: 6000, purchasePricePaise: 5000, defaultGstRateBps: 500, priceIncludesTax: true,
-  }, token);
-  assert.equal(made.status, 201, JSON.stringify(made.body));
-  itemId = made.body.data.id;
-  page = await browser.context.newPage();
-  await page.setViewportSize({ width: 1440, height: 900 });
-  await openCounter(page, { cloud, url: web.url, email: OWNER, pin: PIN, staff: 'Ramesh' });
+  stand = await openSeededCounter({
+    name: 'stock-reports',
+    edit: (shop) => {
+      shop.godowns = [{ id: 'gd_floor', name: 'Shop floor', isDefault: true }, { id: 'gd_back', name: 'Back room' }];
+      shop.batches = [{ id: 'bt_e2e_sugar', productId: 'pr_sugar', batchNo: 'SG-11', expDate: `${day(10)}T06:30:00.000Z`, quantityInStock: '6' }];
+    },
+    ready: async (c, t) => {
+      const made = await c.request('POST', '/products', {
+        name: ITEM, hsnCode: '1508', unit: 'PCS', sellingPricePaise: 6000, purchasePricePaise: 5000, defaultGstRateBps: 500, priceIncludesTax: true,
+      }, t);
+      assert.equal(made.status, 201, JSON.stringify(made.body));
+      itemId = made.body.data.id;
+    },
+  });
+  ({ cloud, page, token } = stand);
 });
-after(async () => {
-  await browser?.close();
-  web?.stop();
-  await cloud?.stop();
-  rmSync(work, { recursive: true, force: true });
-});
+after(async () => { await stand?.stop(); });
 
 const pickItem = async (box) => {
   await box.fill('Godown check');
@@ -112,11 +97,18 @@ test('received, moved between godowns and written off: the record, the cloud and
   assert.equal(after.length, moves.length + 2);
 
   await page.getByRole('tab', { name: 'Reports' }).click();
-  await page.getByRole('heading', { name: 'By reason' }).waitFor({ timeout: 20000 });
+  await page.getByText('By reason', { exact: true }).waitFor({ timeout: 20000 });
   assert.equal(await page.getByTestId('report-figure').textContent(), '₹50.00');
   const lossRow = page.locator('tr').filter({ hasText: ITEM });
   assert.deepEqual(await lossRow.locator('td').allTextContents(), [ITEM, 'Damaged', '1 PCS', '₹50.00']);
   await screenshotsAtSizes(page, 'stock-reports-losses');
+  // The items lost export like every other report: the cloud's CSV of the table on screen.
+  const lost = page.locator('.stock-report').filter({ has: page.locator('tr', { hasText: ITEM }) });
+  const [download] = await Promise.all([page.waitForEvent('download'), lost.getByRole('button', { name: 'CSV' }).click()]);
+  assert.match(download.suggestedFilename(), /^morvanta-items-\d{4}-\d{2}-\d{2}\.csv$/);
+  const csv = readFileSync(await download.path(), 'utf8');
+  assert.equal(csv, `\uFEFF"Items"\r\n"Item","Reason","Quantity","Value"\r\n"${ITEM}","Damaged","1 PCS","50.00"\r\n`
+    + '"Management figures, not for filing. Ask your CA for the figures you file."\r\n');
   await page.getByRole('button', { name: 'Stock age' }).click();
   const ageRow = page.locator('tr').filter({ hasText: ITEM });
   await ageRow.waitFor({ timeout: 20000 });

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { openDB } from 'idb';
 import {
-  DB_NAME, KEEP_STORES, STORES, all, allRaw, applyServerRows, countUnsynced, createLocal, deleteLocal, get, idsOf, localDb,
+  COUNT_FIGURES, DB_NAME, KEEP_STORES, STORES, all, allRaw, applyServerRows, countUnsynced, createLocal, deleteLocal, get, idsOf, localDb,
   markError, markSynced, meta, normalise, onWipe, owed, pending, putRows, rememberBusinessNames, rememberUserName,
   resetLocalDbForTests, rowsAfter, cached, setMeta, subscribe, updateLocal, versionOf, wipe, type LocalRow,
   PARENT_INDEX, SALE_CODE_INDEX, SALE_NAME_INDEX, keysHeld, rowsByIndex, rowsUnderKeys,
@@ -47,8 +47,8 @@ describe('opening', () => {
     const old = await openDB(DB_NAME, 3, { upgrade(db) { db.createObjectStore('contacts', { keyPath: 'id' }).put({ id: 'kept', serverId: null }); } });
     old.close();
     const db = await localDb();
-    expect(db.version).toBe(8);
-    expect([...db.objectStoreNames].sort()).toEqual([...STORES, ...KEEP_STORES, 'meta'].sort());
+    expect(db.version).toBe(9);
+    expect([...db.objectStoreNames].sort()).toEqual([...STORES, ...KEEP_STORES, COUNT_FIGURES, 'meta'].sort());
     const tx = db.transaction([...STORES], 'readonly');
     for (const s of STORES) {
       const own = s === 'products' ? ['parent', 'saleCode', 'saleName'] : [];

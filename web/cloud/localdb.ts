@@ -10,7 +10,7 @@ import type { Product } from '../items/product';
 import { saleKeyOf } from '../items/saleKeys';
 
 export const DB_NAME = 'quorvel-local';
-export const DB_VERSION = 8;
+export const DB_VERSION = 9;
 
 export const STORES = [
   'contacts', 'products', 'invoices', 'payments', 'itemCategories', 'customFields',
@@ -21,6 +21,8 @@ export const META = 'meta';
 /** The offline keep's kept replies, queued writes and refused writes, keyed by `id`, each row with its `shop`. */
 export const KEEP_STORES = ['keptReads', 'queuedWrites', 'refusedWrites'] as const;
 export type KeepStoreName = (typeof KEEP_STORES)[number];
+/** Figures typed on a stock count that the count has not taken yet, one row per count `id`. */
+export const COUNT_FIGURES = 'countFigures';
 
 export type SyncState = 'pending' | 'synced' | 'error';
 
@@ -112,6 +114,8 @@ export function localDb(): Promise<IDBPDatabase> {
         }
         if (!db.objectStoreNames.contains(META)) db.createObjectStore(META, { keyPath: 'key' });
         for (const name of KEEP_STORES) if (!db.objectStoreNames.contains(name)) db.createObjectStore(name, { keyPath: 'id' });
+        // Version 9: a stock count's typed figures.
+        if (!db.objectStoreNames.contains(COUNT_FIGURES)) db.createObjectStore(COUNT_FIGURES, { keyPath: 'id' });
         // Version 8: the sale screen's name order, scan codes and variants, kept on every product row.
         if (_old < 8) {
           const products = tx.objectStore('products');
@@ -758,11 +762,11 @@ export function forgetShopStorage(storage: Storage = localStorage, prefixes: rea
 
 export async function wipe(): Promise<void> {
   const db = await localDb();
-  const tx = db.transaction([...STORES, ...KEEP_STORES, META], 'readwrite');
+  const tx = db.transaction([...STORES, ...KEEP_STORES, COUNT_FIGURES, META], 'readwrite');
   const metaStore = tx.objectStore(META);
   // The install id names this computer, not the shop: it outlives every wipe.
   const id = (await metaStore.get(INSTALL_ID_KEY)) as MetaEntry | undefined;
-  await Promise.all([...[...STORES, ...KEEP_STORES].map((s) => tx.objectStore(s).clear()), metaStore.clear(),
+  await Promise.all([...[...STORES, ...KEEP_STORES, COUNT_FIGURES].map((s) => tx.objectStore(s).clear()), metaStore.clear(),
     ...(id ? [metaStore.put(id)] : []), tx.done]);
   cachedLists.clear();
   for (const l of [...wipeListeners]) l();

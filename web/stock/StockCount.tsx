@@ -100,7 +100,10 @@ export function StockCountList({ counterBlind = false }: { onSignedOut?: () => v
 export function CountSheet({ id, onClose, counterBlind = false }: { id: string; onClose: () => void; counterBlind?: boolean }) {
   const online = useOnline();
   const [reply, setReply] = useState<CountReply | null>(null);
-  const [waiting, setWaiting] = useState<Waiting>(() => readWaiting(id));
+  const [waiting, setWaiting] = useState<Waiting>({});
+  // The figures as last typed, for the steps that run after an await.
+  const waitingNow = useRef<Waiting>({});
+  const [loaded, setLoaded] = useState<string | null>(null);
   const times = useRef<Record<string, string>>({});
   const [error, setError] = useState<string | null>(null);
   const [busy, setBusy] = useState(false);
@@ -109,12 +112,24 @@ export function CountSheet({ id, onClose, counterBlind = false }: { id: string; 
   const [asking, ask] = useAsk();
   const [notice, tell] = useNotice();
 
-  const keep = (w: Waiting) => { setWaiting(w); writeWaiting(id, w); };
+  const keep = (w: Waiting) => { waitingNow.current = w; setWaiting(w); void writeWaiting(id, w).catch(() => {}); };
 
   useEffect(() => {
-    if (!online) return;
     let live = true;
-    const w = readWaiting(id);
+    setLoaded(null);
+    readWaiting(id).then((w) => w, () => ({})).then((w) => {
+      if (!live) return;
+      waitingNow.current = w;
+      setWaiting(w);
+      setLoaded(id);
+    });
+    return () => { live = false; };
+  }, [id]);
+
+  useEffect(() => {
+    if (!online || loaded !== id) return;
+    let live = true;
+    const w = waitingNow.current;
     const lines = Object.entries(w).map(([k, v]) => { const [productId, batchId] = k.split('|'); return { productId, ...(batchId ? { batchId } : {}), countedQty: v }; });
     const read = lines.length > 0 ? saveStockCountLines(id, { lines }) : getStockCount(id);
     read.then((r) => {
@@ -124,7 +139,7 @@ export function CountSheet({ id, onClose, counterBlind = false }: { id: string; 
     }, (e) => { if (live) setError(stockErrorText(e)); });
     return () => { live = false; };
     // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [id, online]);
+  }, [id, online, loaded]);
 
   const blind = counterBlind || reply?.canPost === false;
   const isOpen = reply?.count.status === 'OPEN';
@@ -134,7 +149,7 @@ export function CountSheet({ id, onClose, counterBlind = false }: { id: string; 
     if (!isCountInput(text)) return;
     const k = countKey(l);
     times.current[k] = new Date().toISOString();
-    keep({ ...waiting, [k]: text === '' ? null : text });
+    keep({ ...waitingNow.current, [k]: text === '' ? null : text });
   };
 
   const save = async () => {
@@ -160,7 +175,7 @@ export function CountSheet({ id, onClose, counterBlind = false }: { id: string; 
       }
       setReply(r as CountReply);
       const left: Waiting = {};
-      const now = readWaiting(id);
+      const now = waitingNow.current;
       for (const [k, v] of Object.entries(now)) if (!(Object.hasOwn(sent, k) && sent[k] === v)) left[k] = v;
       keep(left);
     } catch (e) {
@@ -223,9 +238,10 @@ export function CountSheet({ id, onClose, counterBlind = false }: { id: string; 
     const plain = all.find((l) => l.productId === line!.productId && !l.batchId);
     if (!plain) { setFilter(line.name); setShown(line.name); return line.name; }
     const k = countKey(plain);
-    const next = addOneToQty(Object.hasOwn(waiting, k) ? waiting[k] : plain.countedQty);
+    const now = waitingNow.current;
+    const next = addOneToQty(Object.hasOwn(now, k) ? now[k] : plain.countedQty);
     times.current[k] = new Date().toISOString();
-    keep({ ...readWaiting(id), [k]: next });
+    keep({ ...waitingNow.current, [k]: next });
     const text = `${plain.name} · ${next}`;
     setShown(text);
     return text;

@@ -19,7 +19,7 @@ describe('the stock hub on the desk', () => {
   });
 
   it('the items, stock and category routes name screens that exist', () => {
-    for (const name of ['items', 'stockPro', 'editItem', 'newItem', 'serviceItems', 'itemCategories']) {
+    for (const name of ['items', 'stockPro', 'editItem', 'newItem', 'serviceItems', 'itemCategories', 'godowns']) {
       const row = DESK_TABLE[name];
       expect([name, Boolean(row)]).toEqual([name, true]);
       expect([name, Boolean(MAIN_SCREENS[row!.screen] || (row!.module && SCREEN_MODULES[row!.module]))]).toEqual([name, true]);

@@ -3,7 +3,7 @@
 import { useState } from 'react';
 import type { Route } from '../shell/routes/route';
 import type { DeskBusiness } from '../shell/routes/deskTable';
-import { menuTabsOf } from '../shell/trade/menus';
+import { menuTabsOf, tradeHasScreen } from '../shell/trade/menus';
 import { docFeatureOn } from '../shell/trade/docFeature';
 import { useOnline } from '../shell/state/hooks';
 import { countApprovalWithheld } from '../shell/routes/rule';
@@ -55,7 +55,10 @@ export function StockHub({ go, onSignedOut, business, initialTab }: {
     <div className="page stock-hub" style={{ maxWidth: 1100 }}>
       <div className="between" style={{ marginBottom: 12, gap: 10, flexWrap: 'wrap' }}>
         <h1 style={{ margin: 0, fontSize: 22 }}>{fixed ? tabLabel(tab, trade, STOCK_TAB_TITLES) : translate('Stock tools')}</h1>
-        <button type="button" className="btn" onClick={() => go({ name: 'items' })}>{translate('← Inventory')}</button>
+        <div className="row" style={{ gap: 6 }}>
+          {tradeHasScreen(trade, 'godowns', sections) && <button type="button" className="btn" onClick={() => go({ name: 'godowns' })}>{translate('Godowns')}</button>}
+          <button type="button" className="btn" onClick={() => go({ name: 'items' })}>{translate('← Inventory')}</button>
+        </div>
       </div>
       {!fixed && tabs.includes('serials') && <p className="muted" style={{ marginTop: -6 }}>{translate('Stock in and out of many items, a stock count, reorder, stock reports and serial numbers.')}</p>}
       {!online && (

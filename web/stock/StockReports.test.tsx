@@ -19,6 +19,8 @@ import { godownKey } from './godowns';
 import { ledgerSums } from './StockLedger';
 
 const down = () => { throw new TypeError('Failed to fetch'); };
+const saveBlobAs = vi.fn(async (_b: Blob, name: string) => ({ name, path: null }));
+vi.mock('../cloud/bridge', async (orig) => ({ ...(await orig<object>()), saveBlobAs: (b: Blob, n: string) => saveBlobAs(b, n) }));
 
 beforeEach(async () => {
   await freshShop('b1');
@@ -96,6 +98,23 @@ describe('stock reports', () => {
     expect(await screen.findByText('3 entries · 1 with no cost price', undefined, { timeout: 5000 })).toBeTruthy();
     expect(screen.getByText(/^About ₹9.00 of input credit/)).toBeTruthy();
     expect(screen.getByText('2.5 LTR')).toBeTruthy();
+  }, 20_000);
+
+  it.each([
+    ['Overstock', { items: [{ name: '=HYPERLINK("x")', onHand: '12.000', overstockLevel: '10', extra: '2', extraValuePaise: -4500 }] },
+      'Overstock', [['=HYPERLINK("x")', '12', '10', '2', -4500]]],
+    ['Stock age', { buckets: [{ bucket: '0-30', items: 2, valuePaise: 9900 }], items: [] }, 'Stock age', [['0-30 days', 2, 9900]]],
+  ])('%s exports through the shared report table: figures go as numbers, the money column marked', async (tab, reply, title, rows) => {
+    saveBlobAs.mockClear();
+    const { seen } = fakeFetch((r) => (r.path === '/insights/render' ? new Response('x', { status: 200, headers: { 'Content-Type': 'text/csv' } }) : envelope(reply)));
+    render(<StockReports />);
+    fireEvent.click(await screen.findByRole('button', { name: tab }, { timeout: 5000 }));
+    fireEvent.click(await screen.findByRole('button', { name: 'CSV' }, { timeout: 5000 }));
+    await waitFor(() => expect(saveBlobAs).toHaveBeenCalledTimes(1), { timeout: 5000 });
+    const sent = seen.find((r) => r.path === '/insights/render')!.body as { title: string; format: string; rows: unknown[][]; columns: Array<{ money?: boolean }> };
+    expect([sent.title, sent.format, sent.rows]).toEqual([title, 'csv', rows]);
+    expect(sent.columns.at(-1)).toEqual({ label: 'Value', money: true });
+    expect(saveBlobAs.mock.calls[0][1]).toMatch(new RegExp(`^morvanta-${title.toLowerCase().replace(' ', '-')}-\\d{4}-\\d{2}-\\d{2}\\.csv$`));
   }, 20_000);
 
   it('the stock value is read again at sale price with GST when asked', async () => {

@@ -1,10 +1,11 @@
 // Stock in / out and the count against a fake cloud: an entry made offline waits in the offline
-// keep and goes once under its key; count figures never queue and wait in this browser until the
-// count takes them.
+// keep and goes once under its key; count figures never queue and wait in the local database until
+// the count takes them.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { installOfflineKeep, sendQueuedWrite } from '../cloud/api';
-import { putRows } from '../cloud/localdb';
+import { openDB } from 'idb';
+import { COUNT_FIGURES, DB_NAME, putRows } from '../cloud/localdb';
 import { setReachable } from '../cloud/transport';
 import { configureKeep, flushKeep, keepSaved, keepStatus, queueWrite, readKept, resetKeepForTests } from '../cloud/keep/keep';
 import { isKeptReadPath, isQueueableWrite } from '../cloud/keep/rules';
@@ -92,7 +93,7 @@ describe('the count sheet', () => {
     fakeFetch(down);
     setReachable(false);
     fireEvent.change(box, { target: { value: '20' } });
-    expect(readWaiting('c1')).toEqual({ pr_rice: '20' });
+    expect(await readWaiting('c1')).toEqual({ pr_rice: '20' });
     expect((screen.getByRole('button', { name: 'Save counts' }) as HTMLButtonElement).disabled).toBe(true);
     expect((screen.getByRole('button', { name: 'Post adjustments' }) as HTMLButtonElement).disabled).toBe(true);
     expect(keepStatus('b1')?.waiting ?? []).toHaveLength(0);
@@ -103,7 +104,7 @@ describe('the count sheet', () => {
     render(<CountSheet id="c1" onClose={() => {}} />);
     await waitFor(() => expect(screen.getByTestId('count-head').textContent).toContain('1 of 1 counted · 1 differ'), { timeout: 5000 });
     expect(seen.filter((r) => r.method === 'PUT').map((r) => r.body)).toEqual([{ lines: [{ productId: 'pr_rice', countedQty: '20' }] }]);
-    expect(readWaiting('c1')).toEqual({});
+    expect(await readWaiting('c1')).toEqual({});
     expect(screen.getByText('-1')).toBeTruthy();
   }, 20_000);
 
@@ -118,19 +119,74 @@ describe('the count sheet', () => {
     for (const qty of ['2.5', '']) {
       fireEvent.change(box, { target: { value: qty } });
       fireEvent.click(screen.getByRole('button', { name: 'Save counts' }));
-      await waitFor(() => expect(readWaiting('c1')).toEqual({}), { timeout: 5000 });
+      await waitFor(async () => expect(await readWaiting('c1')).toEqual({}), { timeout: 5000 });
     }
     const sent = seen.filter((r) => r.method === 'PUT').map((r) => (r.body as { lines: Array<Record<string, unknown>> }).lines[0]);
     expect(sent.map((l) => ['countedAt' in l, l.countedQty])).toEqual([[true, '2.5'], [false, '2.5'], [false, null]]);
   }, 20_000);
 
   it('a save the cloud refuses keeps the figure waiting and shows why', async () => {
-    writeWaiting('c1', {});
+    await writeWaiting('c1', {});
     fakeFetch((r) => (r.method === 'PUT' ? failure(409, 'This count is closed.') : envelope(COUNT)));
     render(<CountSheet id="c1" onClose={() => {}} />);
     fireEvent.change(await screen.findByLabelText('Counted Rice 1 kg', undefined, { timeout: 5000 }), { target: { value: '7' } });
     fireEvent.click(screen.getByRole('button', { name: 'Save counts' }));
     expect((await screen.findByRole('alert', undefined, { timeout: 5000 })).textContent).toBe('This count is closed.');
-    expect(readWaiting('c1')).toEqual({ pr_rice: '7' });
+    expect(await readWaiting('c1')).toEqual({ pr_rice: '7' });
+  }, 20_000);
+});
+
+describe('where count figures wait', () => {
+  const countOf = (id: string, productId: string, name: string) => ({
+    ...COUNT, count: { ...COUNT.count, id }, lines: [{ productId, name, countedQty: null, systemQty: '5' }],
+  });
+  const cloud = () => fakeFetch((r) => envelope(r.path.includes('/c2') ? countOf('c2', 'pr_oil', 'Oil 1 L') : countOf('c1', 'pr_rice', 'Rice 1 kg')));
+  const rawRow = async (id: string) => {
+    const db = await openDB(DB_NAME);
+    try { return await db.get(COUNT_FIGURES, id); } finally { db.close(); }
+  };
+  const typeOffline = async (id: string, label: string, qty: string) => {
+    cloud();
+    setReachable(true);
+    const view = render(<CountSheet id={id} onClose={() => {}} />);
+    const box = await screen.findByLabelText(label, undefined, { timeout: 5000 });
+    fakeFetch(down);
+    setReachable(false);
+    fireEvent.change(box, { target: { value: qty } });
+    await writeWaiting('flush', {});
+    view.unmount();
+  };
+
+  it('figures typed offline are rows of the local database, not browser keys, and the sheet opened again sends them', async () => {
+    await typeOffline('c1', 'Counted Rice 1 kg', '12.5');
+    expect(await rawRow('c1')).toEqual({ id: 'c1', figures: { pr_rice: '12.5' } });
+    expect(Object.keys(localStorage).filter((k) => k.startsWith('vq.w5f.count.'))).toEqual([]);
+    const { seen } = cloud();
+    setReachable(true);
+    render(<CountSheet id="c1" onClose={() => {}} />);
+    await waitFor(() => expect(seen.filter((r) => r.method === 'PUT').map((r) => r.body))
+      .toEqual([{ lines: [{ productId: 'pr_rice', countedQty: '12.5' }] }]), { timeout: 5000 });
+    await waitFor(async () => expect(await rawRow('c1')).toBeUndefined(), { timeout: 5000 });
+  }, 20_000);
+
+  it('two counts keep their own figures', async () => {
+    await typeOffline('c1', 'Counted Rice 1 kg', '3');
+    await typeOffline('c2', 'Counted Oil 1 L', '9');
+    expect([await readWaiting('c1'), await readWaiting('c2')]).toEqual([{ pr_rice: '3' }, { pr_oil: '9' }]);
+  }, 20_000);
+
+  it('figures left under the old browser keys move into the database once, the keys go, and the count takes them', async () => {
+    localStorage.setItem('vq.w5f.count.c1', JSON.stringify({ pr_rice: '20' }));
+    localStorage.setItem('vq.w5f.count.c2', JSON.stringify({ pr_oil: '4', pr_dal: null }));
+    localStorage.setItem('vq.w5f.count.c3', 'not json');
+    await writeWaiting('c2', { pr_oil: '6' });
+    const { seen } = fakeFetch((r) => envelope(r.method === 'PUT' ? counted('20') : COUNT));
+    render(<CountSheet id="c1" onClose={() => {}} />);
+    await waitFor(() => expect(screen.getByTestId('count-head').textContent).toContain('1 of 1 counted'), { timeout: 5000 });
+    expect(seen.filter((r) => r.method === 'PUT').map((r) => r.body)).toEqual([{ lines: [{ productId: 'pr_rice', countedQty: '20' }] }]);
+    expect(Object.keys(localStorage).filter((k) => k.startsWith('vq.w5f.count.'))).toEqual([]);
+    // Figures already in the database are newer than the old keys.
+    expect(await readWaiting('c2')).toEqual({ pr_oil: '6', pr_dal: null });
+    expect([await readWaiting('c1'), await readWaiting('c3')]).toEqual([{}, {}]);
   }, 20_000);
 });

@@ -1,5 +1,7 @@
 // A stock count's lines as the sheet shows them, and the figures typed on the shelf that wait in
-// this browser until the count takes them.
+// the local database until the count takes them.
+import { COUNT_FIGURES, localDb } from '../cloud/localdb';
+
 export interface CountLine {
   productId: string;
   batchId?: string | null;
@@ -28,22 +30,63 @@ export type Waiting = Record<string, string | null>;
 export const countKey = (l: { productId: string; batchId?: string | null }): string =>
   l.batchId ? `${l.productId}|${l.batchId}` : l.productId;
 
-const storeKey = (id: string) => `vq.w5f.count.${id}`;
+// Figures from before they were kept in the local database waited under these browser keys.
+const OLD_PREFIX = 'vq.w5f.count.';
 
-export function readWaiting(id: string): Waiting {
+interface FiguresRow { id: string; figures: Waiting }
+
+const isWaiting = (v: unknown): v is Waiting => Boolean(v) && typeof v === 'object' && !Array.isArray(v);
+
+/** Moves figures still waiting under the old browser keys into the local database, then drops the
+ *  keys; figures already in the database win over the old ones. */
+async function carryOver(): Promise<void> {
+  const found: Array<[string, Waiting]> = [];
   try {
-    const v = JSON.parse(localStorage.getItem(storeKey(id)) ?? '{}');
-    return v && typeof v === 'object' && !Array.isArray(v) ? (v as Waiting) : {};
+    for (let i = 0; i < localStorage.length; i += 1) {
+      const k = localStorage.key(i);
+      if (k === null || !k.startsWith(OLD_PREFIX) || k.length === OLD_PREFIX.length) continue;
+      let v: unknown = null;
+      try { v = JSON.parse(localStorage.getItem(k) ?? 'null'); } catch { /* unreadable: dropped */ }
+      found.push([k, isWaiting(v) ? v : {}]);
+    }
   } catch {
-    return {};
+    return;
+  }
+  if (found.length === 0) return;
+  const db = await localDb();
+  const tx = db.transaction(COUNT_FIGURES, 'readwrite');
+  for (const [k, old] of found) {
+    const id = k.slice(OLD_PREFIX.length);
+    const row = (await tx.store.get(id)) as FiguresRow | undefined;
+    const figures = { ...old, ...(row?.figures ?? {}) };
+    if (Object.keys(figures).length > 0) await tx.store.put({ id, figures } satisfies FiguresRow);
+  }
+  await tx.done;
+  for (const [k] of found) {
+    try { localStorage.removeItem(k); } catch { /* blocked: carried again next time, harmlessly */ }
   }
 }
 
-export function writeWaiting(id: string, w: Waiting): void {
-  try {
-    if (Object.keys(w).length === 0) localStorage.removeItem(storeKey(id));
-    else localStorage.setItem(storeKey(id), JSON.stringify(w));
-  } catch { /* a full or closed storage: the figures stay on screen */ }
+// One write after another, so the last figures typed are the ones kept.
+let writes: Promise<void> = Promise.resolve();
+
+/** The figures typed on count `id` that the count has not taken yet. */
+export async function readWaiting(id: string): Promise<Waiting> {
+  await writes;
+  await carryOver();
+  const row = (await (await localDb()).get(COUNT_FIGURES, id)) as FiguresRow | undefined;
+  return row && isWaiting(row.figures) ? { ...row.figures } : {};
+}
+
+export function writeWaiting(id: string, w: Waiting): Promise<void> {
+  const figures = { ...w };
+  const next = writes.then(async () => {
+    const db = await localDb();
+    if (Object.keys(figures).length === 0) await db.delete(COUNT_FIGURES, id);
+    else await db.put(COUNT_FIGURES, { id, figures } satisfies FiguresRow);
+  });
+  writes = next.catch(() => { /* a closed database: the figures stay on screen */ });
+  return next;
 }
 
 /** Only digits with at most one point and 3 decimals get into a count box. */

@@ -11,7 +11,18 @@ export interface GodownChoice { godowns: Godown[]; choice: string | null; setCho
 export const godownKey = (kind: 'list' | 'choice', scope?: string) =>
   ['morvanta', 'godown', kind === 'choice' && scope ? `choice-${scope}` : kind, currentBusinessId() ?? 'none'].join('.');
 
-function readList(): Godown[] {
+/** The active godowns of a GET /godowns reply. */
+export function activeGodowns(r: { items?: Array<Record<string, unknown>> } | null | undefined): Godown[] {
+  return (r?.items ?? []).filter((g) => g.isActive !== false)
+    .map((g) => ({ id: String(g.id), name: String(g.name ?? ''), isDefault: g.isDefault === true }));
+}
+
+/** Keeps the list the stock screens pick from. */
+export function keepGodowns(list: Godown[]): void {
+  try { localStorage.setItem(godownKey('list'), JSON.stringify(list)); } catch { /* ignored */ }
+}
+
+export function readList(): Godown[] {
   try {
     const v = JSON.parse(localStorage.getItem(godownKey('list')) ?? '[]');
     return Array.isArray(v) ? v.filter((g) => g && typeof g.id === 'string') : [];
@@ -38,9 +49,8 @@ export function useGodownChoice(scope?: string): GodownChoice {
     let live = true;
     getJson<{ items?: Array<Record<string, unknown>> }>('/godowns').then((r) => {
       if (!live) return;
-      const list = (r?.items ?? []).filter((g) => g.isActive !== false)
-        .map((g) => ({ id: String(g.id), name: String(g.name ?? ''), isDefault: g.isDefault === true }));
-      try { localStorage.setItem(godownKey('list'), JSON.stringify(list)); } catch { /* ignored */ }
+      const list = activeGodowns(r);
+      keepGodowns(list);
       setGodowns(list);
       setChoiceState((c) => pick(list, c));
     }, () => undefined);

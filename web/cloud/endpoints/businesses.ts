@@ -83,6 +83,10 @@ export function getBusinessPreferences(): Promise<Record<string, unknown>> {
   return getJson('/business-preferences');
 }
 
+export function setItemBarcodeAnswer(yes: boolean): Promise<unknown> {
+  return putJson('/business-preferences', { itemBarcodeEnabled: yes });
+}
+
 export async function updateTradePrefs(prefs: Record<string, unknown>): Promise<Record<string, unknown>> {
   const reply = await putJson<{ tradePrefs?: Record<string, unknown> } | null>('/business-preferences', { tradePrefs: prefs });
   return reply?.tradePrefs ?? {};

@@ -148,6 +148,18 @@ export function listGodowns(opts: Record<string, string | boolean | undefined> =
   return getJson(`/godowns${query(opts)}`);
 }
 
+export function createGodown(body: { name: string }): Promise<unknown> {
+  return postJson('/godowns', body);
+}
+
+export function updateGodown(id: string, changes: { name?: string; isDefault?: true }): Promise<unknown> {
+  return patchJson(p`/godowns/${id}`, changes);
+}
+
+export function deleteGodown(id: string): Promise<unknown> {
+  return del(p`/godowns/${id}`);
+}
+
 export function listUnits(): Promise<unknown> {
   return getJson('/units');
 }

@@ -21,6 +21,11 @@ import { tradeProfile } from '../../trades/tradeProfile';
 import { treeOf, useItemCategories } from '../categories/categories';
 import { stockBadge } from '../product';
 import { translate, translateWith } from '../../i18n/translate';
+import { currentRole } from '../../cloud/session';
+import { sellerDocKind } from '../../billing/gst';
+import { useGstQuestions } from '../../billing/settings';
+import { useBarcodeQuestion } from './barcodeAnswer';
+import { BarcodeNotice, GstAnswersNotice } from './ItemListNotices';
 import {
   GENDER_LABELS, ITEM_LIST_FILTERS, TRADE_CHOICE_LABELS, choiceOptions, filterCount, firstByName, gatherSizes, keepChosen, packBreakdown, tradeChoices,
   type ItemListFilter, type StockValueReply, type TradeChoice,
@@ -99,6 +104,9 @@ export function ItemList({ go, onSignedOut, title, business, serviceStart }: {
   const tc = useTrade();
   const [batches, setBatches] = useState<BatchSummary | null>(null);
   const [batchesOpen, setBatchesOpen] = useState(false);
+  const barcodeQ = useBarcodeQuestion((business?.role as string | null | undefined) ?? currentRole(), online);
+  const gstRules = useGstQuestions(online);
+  const taxInvoices = sellerDocKind(business as never) === 'TAX_INVOICE';
   // The shop's trade decides the plan; the kept preferences decide whether batches are switched on.
   const shopTrade = useMemo(() => tradeContextOf({ ready: true, trade: normaliseTrade(trade), sections: (business?.sections as string[] | undefined) ?? tc.sections, prefs: tc.prefs }),
     [trade, business?.sections, tc.sections, tc.prefs]);
@@ -173,6 +181,8 @@ export function ItemList({ go, onSignedOut, title, business, serviceStart }: {
               {translateWith('{0} item{1} no HSN/SAC. Every GST invoice line needs one — open the item to add it before billing these.', missingHsn, missingHsn === 1 ? translate(' has') : translate('s have'))}
             </div>
           )}
+          <BarcodeNotice q={barcodeQ} />
+          {taxInvoices && <GstAnswersNotice items={local} rules={gstRules} online={online} />}
           <RefusedCard rows={local} store="products" noun={translate('item')} nameOf={(r) => r.name || translate('Unnamed item')} />
           <div className="row" style={{ gap: 10, flexWrap: 'wrap', marginBottom: 16 }}>
             <Kpi label={translate('Items')} value={total === null ? '—' : String(total)}

@@ -111,6 +111,7 @@ export const DESK_TABLE: Readonly<Record<string, DeskRow>> = {
   itemCategories: rowOf('Catalogue', 'Categories', { base: ['go'] }),
   accounting: rowOf('Accounting', 'Accounting', { base: ['onSignedOut'] }),
   priceLists: rowOf('PriceLists', 'PriceLists', { pass: whole, key: (r) => r.id ?? '' }),
+  godowns: rowOf('Godowns', 'Godowns', { base: ['go'] }),
 };
 
 /** The properties a desk screen receives. */

@@ -6,7 +6,7 @@ import type { Route } from './route';
 describe('counterRouteRule', () => {
   it('refuses each set-up screen of the main product with the note, keeping the open desk', () => {
     const setUp = ['settings', 'appearance', 'printSettings', 'notificationSettings', 'paymentGateway', 'connectPayments', 'devices',
-      'loginSecurity', 'documents', 'labels', 'godowns', 'team', 'taxSettings', 'numbering', 'posSettings', 'caAccess',
+      'loginSecurity', 'documents', 'labels', 'team', 'taxSettings', 'numbering', 'posSettings', 'caAccess',
       'caSuggestions', 'gstAdmin', 'archive', 'supportRestores', 'account', 'privacy', 'consent', 'compliance', 'security',
       'businessProfile', 'modules', 'integrations', 'customFields', 'mergeDuplicates', 'bulkEdit', 'dataTools', 'utilities',
       'restaurantSetup', 'gstRateChanges', 'grow', 'store', 'assistant', 'help'];
@@ -56,7 +56,7 @@ describe('navigate', () => {
 describe('desk table', () => {
   it('holds the desk routes of this edition, each opening as a desk and none refused', () => {
     const desks = ['accounting', 'care', 'challans', 'collection', 'courier', 'creditNote', 'customers', 'dairy', 'delivery', 'docScan', 'eInvoice',
-      'editItem', 'estimates', 'expenses', 'factory', 'garage', 'gstPeriods', 'invoice', 'invoices', 'itemCategories', 'items', 'jobOrders', 'jobwork',
+      'editItem', 'estimates', 'expenses', 'factory', 'garage', 'godowns', 'gstPeriods', 'invoice', 'invoices', 'itemCategories', 'items', 'jobOrders', 'jobwork',
       'kitchen', 'lab', 'loads', 'lorryReceipts', 'mandi', 'memberships', 'metalRates', 'newInvoice', 'newItem', 'newPurchaseBill',
       'paymentInbox', 'priceLists', 'projects', 'purchaseBill', 'purchaseOrders', 'purchases', 'realty', 'recordPayment', 'reminders', 'rentals', 'rooms',
       'runningOrder', 'salesDebitNote', 'salesOrders', 'serviceItems', 'stockPro', 'supplierDebitNote', 'tables', 'voice', 'warehouse'];

@@ -5,7 +5,7 @@ import type { Route } from './route';
 
 export const MAIN_PRODUCT_SCREENS: ReadonlySet<string> = new Set([
   'settings', 'appearance', 'printSettings', 'notificationSettings', 'paymentGateway', 'connectPayments', 'devices',
-  'loginSecurity', 'documents', 'labels', 'godowns', 'team', 'taxSettings', 'numbering', 'posSettings', 'caAccess',
+  'loginSecurity', 'documents', 'labels', 'team', 'taxSettings', 'numbering', 'posSettings', 'caAccess',
   'caSuggestions', 'gstAdmin', 'archive', 'supportRestores', 'account', 'privacy', 'consent', 'compliance', 'security',
   'businessProfile', 'modules', 'integrations', 'customFields', 'mergeDuplicates', 'bulkEdit', 'dataTools', 'utilities',
   'restaurantSetup', 'gstRateChanges', 'grow', 'store', 'assistant', 'help',

@@ -36,4 +36,5 @@ export const SCREEN_MODULES: Readonly<Record<string, () => Promise<ScreenModule>
   SalesOrders: () => import('../../sales/orders/index'),
   PriceLists: () => import('../../sales/pricelists/index'),
   Challans: () => import('../../sales/challans/index'),
+  Godowns: () => import('../../stock/GodownList'),
 };
