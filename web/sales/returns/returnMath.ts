@@ -4,6 +4,7 @@
 import { mulDivRound } from '../../billing/round';
 import { parseQtyMillis, qtyText } from '../../billing/helpers';
 import { toPaise } from '../../shell/format';
+import { markText } from '../../i18n/translate';
 
 export type BillLine = {
   id: string;
@@ -75,9 +76,9 @@ export function quantityForAmount(line: BillLine, amountText: string): string | 
 /** What is wrong with an amount typed to credit on a line, or null. */
 export function creditAmountProblem(text: string, lineTotalPaise: number): string | null {
   const amount = amountPaise(text);
-  if (amount === null) return 'Type the amount as a number, like 5460 or 5460.50';
-  if (amount <= 0) return 'The amount must be more than zero';
-  if (amount > lineTotalPaise) return 'You cannot credit more than the line holds';
+  if (amount === null) return markText('Type the amount as a number, like 5460 or 5460.50');
+  if (amount <= 0) return markText('The amount must be more than zero');
+  if (amount > lineTotalPaise) return markText('You cannot credit more than the line holds');
   return null;
 }
 

@@ -33,4 +33,5 @@ export const SCREEN_MODULES: Readonly<Record<string, () => Promise<ScreenModule>
   Accounting: () => import('../../parties/books/index'),
   EInvoice: () => import('../../sales/einvoice/index'),
   GstPeriods: () => import('../../gst/index'),
+  CreditNote: () => import('../../sales/returns/index'),
 };
