@@ -51,7 +51,7 @@ export function PayBackCard({ note, onSignedOut }: { note: CreditNoteDoc; onSign
       <p>{translateWith('{0} had paid this bill, so {1} is owed back.', customer, formatMoney(owed))}{back > 0 && translateWith(' {0} already paid back.', formatMoney(back))}</p>
       <div className="row" role="radiogroup" aria-label={translate('Pay it back')} style={{ gap: 6, flexWrap: 'wrap' }}>
         {REFUND_WAYS.map(([w, text]) => (
-          <button key={w} type="button" role="radio" aria-checked={way === w} className={`btn chip${way === w ? ' on' : ''}`} onClick={() => setWay(w)}>{translate(text)}</button>
+          <button key={w} type="button" role="radio" aria-checked={way === w} className={`btn${way === w ? ' primary' : ''}`} onClick={() => setWay(w)}>{translate(text)}</button>
         ))}
       </div>
       {way === 'NEXT' && <p className="muted">{translateWith('The {0} is kept as {1}\'s store credit. Nothing is paid out now; use it on their next bill with Use store credit.', formatMoney(owed), customer)}</p>}

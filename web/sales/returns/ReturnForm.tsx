@@ -16,13 +16,16 @@ import { SkeletonRows } from '../../shell/state/Skeleton';
 import { useLocalRows } from '../../shell/state/hooks';
 import { tradeProfile } from '../../trades/tradeProfile';
 import { tradeWord } from '../../trades/vocabulary';
-import { OnlineDocsNotice, wholePieces } from '../kit';
+import { OnlineDocsNotice, buyerOf, wholePieces, type BuyerSnapshot } from '../kit';
 import { checkReturn, partlyReturnedSerial, returnBody, submissionFor, type ReturnEntry, type Submission } from './returnForm';
 import { billedQuantity, isServiceLine, isServiceOnlyBill, lineName, quantityForAmount, taxCutDeadline, creditAmountProblem, type BillLine } from './returnMath';
 import { invoicePicks, type PickRow } from './invoicePicker';
 import type { CreditNoteDoc } from './types';
 
-type Bill = { id: string; invoiceNumber?: string | null; invoiceDate?: string | null; status?: string; origin?: string | null; lines?: BillLine[] };
+type Bill = {
+  id: string; invoiceNumber?: string | null; invoiceDate?: string | null; status?: string; origin?: string | null; lines?: BillLine[];
+  buyerSnapshot?: BuyerSnapshot | null;
+};
 
 const OTHER = '__other';
 
@@ -134,7 +137,7 @@ export function ReturnForm({ note, invoiceId: startInvoice, business, go, onSign
       <DocStrip party={
         <DocCell label={translate('Original invoice')} htmlFor="cn-invoice" required kind="party">
           {note ? <select id="cn-invoice" disabled value="x"><option value="x">{note.originalInvoiceNumber ?? translate('The original invoice')}</option></select>
-            : <InvoicePicker online={online} value={picked ?? (invoiceId && bill.data ? { id: invoiceId, invoiceNumber: bill.data.invoiceNumber ?? null, party: '', date: '', totalPaise: 0 } : null)}
+            : <InvoicePicker online={online} value={picked ?? (invoiceId && bill.data ? { id: invoiceId, invoiceNumber: bill.data.invoiceNumber ?? null, party: buyerOf(bill.data.buyerSnapshot).name, date: '', totalPaise: 0 } : null)}
               onPick={(r) => { setPicked(r); setInvoiceId(r.id); setTyped({}); setAmounts({}); setSerials({}); submission.current = null; }} />}
         </DocCell>
       }>
@@ -193,7 +196,7 @@ export function ReturnForm({ note, invoiceId: startInvoice, business, go, onSign
                               <div style={FIELD_LABEL_STYLE}>{translateWith('Which pieces are coming back? {0} of {1}', chosen.length, pieces ?? '?')}</div>
                               <div className="row" style={{ gap: 4, flexWrap: 'wrap' }}>
                                 {(l.serialNumbers ?? []).map((s) => (
-                                  <button key={s} type="button" className={`btn chip${chosen.includes(s) ? ' on' : ''}`} aria-pressed={chosen.includes(s)}
+                                  <button key={s} type="button" className={`btn${chosen.includes(s) ? ' primary' : ''}`} aria-pressed={chosen.includes(s)}
                                     onClick={() => setSerials((m) => ({ ...m, [l.id]: chosen.includes(s) ? chosen.filter((x) => x !== s) : [...chosen, s] }))}>{s}</button>
                                 ))}
                               </div>
