@@ -5,14 +5,18 @@ import { documentCalls } from '../../cloud/endpoints/catalogue';
 import { getInvoice, listInvoices } from '../../cloud/endpoints/invoices';
 import { keepCreditNoteAsStoreCredit } from '../../cloud/endpoints/receipts';
 import { ReturnForm } from './ReturnForm';
-import { PayBackCard } from './CreditNoteView';
+import { CreditNoteView, PayBackCard } from './CreditNoteView';
 import { invoicePicks } from './invoicePicker';
 import { returnBody, submissionFor, type ReturnEntry } from './returnForm';
 import type { CreditNoteDoc } from './types';
 
 vi.mock('../../cloud/endpoints/catalogue', () => ({
-  documentCalls: { createCreditNote: vi.fn(), updateCreditNote: vi.fn(), getCreditNotePayBack: vi.fn(), payCreditNoteBack: vi.fn() },
+  documentCalls: {
+    createCreditNote: vi.fn(), updateCreditNote: vi.fn(), getCreditNotePayBack: vi.fn(), payCreditNoteBack: vi.fn(),
+    getCreditNote: vi.fn(), issueCreditNote: vi.fn(), cancelCreditNote: vi.fn(),
+  },
 }));
+vi.mock('../kit/DocPaper', () => ({ DocPaper: ({ title, totals }: { title: string; totals: [string, string][] }) => <div data-testid="paper">{title} {totals.map((t) => t.join(' ')).join(' | ')}</div> }));
 vi.mock('../../cloud/endpoints/invoices', () => ({ getInvoice: vi.fn(), listInvoices: vi.fn() }));
 vi.mock('../../cloud/endpoints/receipts', () => ({ keepCreditNoteAsStoreCredit: vi.fn() }));
 const calls = vi.mocked(documentCalls);
@@ -172,5 +176,35 @@ describe('paying a note back', () => {
     const { container } = render(<PayBackCard note={note} onSignedOut={() => undefined} />);
     await waitFor(() => expect(calls.getCreditNotePayBack).toHaveBeenCalled());
     await waitFor(() => expect(container.textContent).toBe(''));
+  }, 20_000);
+});
+
+describe('a draft note', () => {
+  const draft = {
+    id: 'cn_9', status: 'DRAFT', creditNoteNumber: null, creditNoteDate: '2026-12-16', originalInvoiceId: 'inv_1', originalInvoiceNumber: 'INV/7',
+    buyerSnapshot: { displayName: 'Asha' }, taxableAmountPaise: 13333, totalTaxPaise: 667, cessPaise: 0, roundOffPaise: -1, totalPaise: 13999, lines: [],
+  };
+  it('issues with one key however often the press is retried, and shows the paper\'s credit', async () => {
+    calls.getCreditNote.mockResolvedValue(draft);
+    calls.issueCreditNote.mockRejectedValueOnce(new ApiError(0, 'Can\'t reach the cloud')).mockResolvedValue({});
+    render(<CreditNoteView id="cn_9" go={go} onSignedOut={() => undefined} />);
+    expect((await screen.findByTestId('paper')).textContent).toBe('CREDIT NOTE Taxable value ₹133.33 | Total GST ₹6.67 | Round off − ₹0.01 | Credit ₹139.99');
+    for (let n = 1; n <= 2; n += 1) {
+      fireEvent.click(screen.getByRole('button', { name: 'Issue credit note' }));
+      expect(screen.getByText(/puts the returned goods back on the shelf and credits ₹139.99 to Asha/)).toBeTruthy();
+      fireEvent.click(screen.getByRole('button', { name: 'Yes, issue it' }));
+      await waitFor(() => expect(calls.issueCreditNote).toHaveBeenCalledTimes(n));
+    }
+    const [a, b] = calls.issueCreditNote.mock.calls.map((c) => (c[2] as { key: string }).key);
+    expect(b).toBe(a);
+  }, 20_000);
+
+  it('cancels a draft without a reason', async () => {
+    calls.getCreditNote.mockResolvedValue(draft);
+    calls.cancelCreditNote.mockResolvedValue({});
+    render(<CreditNoteView id="cn_9" go={go} onSignedOut={() => undefined} />);
+    fireEvent.click(await screen.findByRole('button', { name: 'Cancel draft' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Yes, cancel the draft' }));
+    await waitFor(() => expect(calls.cancelCreditNote).toHaveBeenCalledWith('cn_9', {}));
   }, 20_000);
 });
