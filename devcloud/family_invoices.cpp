@@ -549,7 +549,8 @@ json invoiceOr404(Ctx& c, const std::string& id) {
 }
 
 void setBalance(json& inv) {
-  int64_t paid = inv.value("amountPaidPaise", int64_t(0));
+  // Credit notes take their credit off what the bill owes (creditedPaise), never below zero.
+  int64_t paid = inv.value("amountPaidPaise", int64_t(0)) + inv.value("creditedPaise", int64_t(0));
   inv["balanceDuePaise"] = inv.value("status", "") == "CANCELLED" ? 0 : inv.value("totalPaise", int64_t(0)) - paid;
 }
 

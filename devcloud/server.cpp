@@ -202,6 +202,7 @@ App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomByte
   registerPartyStanding(*this);
   registerSalesDocs(*this);
   registerEInvoice(*this);
+  registerCreditNotes(*this);
 }
 
 App::~App() {

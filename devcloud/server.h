@@ -330,6 +330,7 @@ void registerBooks(App& app);
 void registerPartyStanding(App& app);
 void registerSalesDocs(App& app);
 void registerEInvoice(App& app);
+void registerCreditNotes(App& app);
 
 // Stock ledger: one append-only movement for every change of an item's stock.
 void logStockMove(App& app, const std::string& shop, const std::string& productId, const std::string& type,
