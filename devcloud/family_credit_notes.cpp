@@ -25,6 +25,14 @@ json noteOr404(Ctx& c, const std::string& id) {
   return *n;
 }
 
+// Only a draft changes, issues or cancels.
+void needDraft(const json& n) {
+  auto st = n.value("status", "");
+  if (st == "DRAFT") return;
+  throw ApiFail{409, st == "ISSUED" ? "This credit note is issued: its goods and credit have moved." : "A cancelled credit note cannot be changed.",
+                "NOTE_NOT_DRAFT", {{"status", n["status"]}}};
+}
+
 int64_t num(const json& j, const char* k) { return j.contains(k) && j[k].is_number_integer() ? j[k].get<int64_t>() : 0; }
 
 // What a bill line sold, in thousandths: the quantity and the free quantity.
@@ -245,9 +253,7 @@ void registerCreditNotes(App& app) {
 
   app.route("PATCH", "/credit-notes/{id}", [](Ctx& c) {
     auto n = noteOr404(c, c.params[0]);
-    if (n.value("status", "") != "DRAFT")
-      throw ApiFail{409, n.value("status", "") == "CANCELLED" ? "A cancelled credit note cannot be changed." : "This note is issued: its goods and credit have moved.",
-                    "NOTE_NOT_DRAFT", {{"status", n["status"]}}};
+    needDraft(n);
     auto inv = issuedInvoiceOf(c, n["originalInvoiceId"]);
     takeHeader(c, n);
     if (c.body.contains("lines")) priceNote(c, n, inv, c.body["lines"]);
@@ -257,9 +263,7 @@ void registerCreditNotes(App& app) {
 
   app.route("POST", "/credit-notes/{id}/issue", [](Ctx& c) {
     auto n = noteOr404(c, c.params[0]);
-    if (n.value("status", "") != "DRAFT")
-      throw ApiFail{409, "This credit note is already " + std::string(n.value("status", "") == "ISSUED" ? "issued." : "cancelled."), "NOTE_NOT_DRAFT",
-                    {{"status", n["status"]}}};
+    needDraft(n);
     auto inv = issuedInvoiceOf(c, n["originalInvoiceId"]);
     // Priced again against the bill as it stands, so two drafts cannot both take the last pieces.
     json ask = json::array();
@@ -307,9 +311,7 @@ void registerCreditNotes(App& app) {
 
   app.route("POST", "/credit-notes/{id}/cancel", [](Ctx& c) {
     auto n = noteOr404(c, c.params[0]);
-    if (n.value("status", "") != "DRAFT")
-      throw ApiFail{409, n.value("status", "") == "ISSUED" ? "An issued credit note cannot be cancelled." : "This credit note is already cancelled.",
-                    "NOTE_NOT_DRAFT", {{"status", n["status"]}}};
+    needDraft(n);
     n["status"] = "CANCELLED";
     n["cancelledAt"] = c.app.nowIso();
     c.app.putDoc("creditNotes", c.shopId, n);
