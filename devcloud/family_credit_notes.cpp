@@ -299,7 +299,7 @@ void registerCreditNotes(App& app) {
     }
     // The credit first comes off what the bill still owes; the rest was paid and is owed back.
     int64_t total = num(n, "totalPaise"), applied = std::clamp<int64_t>(num(inv, "balanceDuePaise"), 0, total);
-    inv["creditedPaise"] = num(inv, "creditedPaise") + applied;
+    inv["creditedPaise"] = num(inv, "creditedPaise") + total;
     setBalance(inv);
     c.app.putDoc("invoices", c.shopId, inv);
     n["appliedToBillPaise"] = applied;

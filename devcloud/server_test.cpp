@@ -2714,6 +2714,15 @@ TEST_F(Devcloud, CreditNotesTakeBackWhatWasSoldInItsShare) {
   auto credit = cloud->call("GET", "/store-credit/customers/" + cid, "", owner).data();
   EXPECT_EQ(credit["balancePaise"], second["totalPaise"]);
   ASSERT_EQ(credit["vouchers"].size(), 1u);
+  // The customer's statement: paid in full, the first note handed back in cash, the second held for them.
+  auto ledger = cloud->call("GET", "/contacts/" + cid + "/ledger", "", owner).data();
+  EXPECT_EQ(ledger["closingBalancePaise"], -second["totalPaise"].get<int64_t>());
+  EXPECT_EQ(ledger["duesPaise"], 0);
+  EXPECT_EQ(ledger["advancesHeldPaise"], second["totalPaise"]);
+  std::vector<std::string> kinds;
+  for (auto& l : ledger["lines"]) kinds.push_back(l["voucherType"]);
+  std::sort(kinds.begin(), kinds.end());
+  EXPECT_EQ(kinds, (std::vector<std::string>{"CREDIT_NOTE", "CREDIT_NOTE", "CREDIT_NOTE_REFUND", "INVOICE", "PAYMENT_IN"}));
   EXPECT_EQ(cloud->post("/credit-notes/" + rid + "/pay-back", {{"source", "CASH"}}, owner).code(), "ALREADY_PAID_BACK");
   EXPECT_EQ(cloud->call("GET", "/credit-notes?status=ISSUED", "", owner).data()["items"].size(), 2u);
 }
@@ -2751,6 +2760,10 @@ TEST_F(Devcloud, CreditNotesComeOffWhatTheBillOwesFirst) {
   // The payment is cancelled after the note: nothing was paid, so nothing can be handed back.
   cloud->post("/payments/" + pid + "/cancel", {{"reason", "Bounced"}}, owner);
   EXPECT_EQ(cloud->post("/credit-notes/" + two + "/pay-back", {{"source", "BANK"}}, owner).code(), "OVER_PAID");
+  EXPECT_EQ(cloud->call("GET", "/invoices/" + iid, "", owner).data()["balanceDuePaise"], 0);
+  auto ledger = cloud->call("GET", "/contacts/" + cid + "/ledger", "", owner).data();
+  EXPECT_EQ(ledger["closingBalancePaise"], 0);
+  EXPECT_EQ(ledger["duesPaise"], 0);
 
   // A service credited by an amount: its quantity follows the amount, its GST the same share.
   auto svc = cloud->post("/service-items", {{"name", "Home delivery"}, {"sacCode", "996812"}, {"sellingPricePaise", 10000}, {"defaultGstRateBps", 1800}}, owner);
