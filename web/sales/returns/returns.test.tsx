@@ -16,7 +16,10 @@ vi.mock('../../cloud/endpoints/catalogue', () => ({
     getCreditNote: vi.fn(), issueCreditNote: vi.fn(), cancelCreditNote: vi.fn(),
   },
 }));
-vi.mock('../kit/DocPaper', () => ({ DocPaper: ({ title, totals }: { title: string; totals: [string, string][] }) => <div data-testid="paper">{title} {totals.map((t) => t.join(' ')).join(' | ')}</div> }));
+vi.mock('../kit', async (real) => ({
+  ...(await real<object>()),
+  DocPaper: ({ title, totals }: { title: string; totals: [string, string][] }) => <div data-testid="paper">{title} {totals.map((t) => t.join(' ')).join(' | ')}</div>,
+}));
 vi.mock('../../cloud/endpoints/invoices', () => ({ getInvoice: vi.fn(), listInvoices: vi.fn() }));
 vi.mock('../../cloud/endpoints/receipts', () => ({ keepCreditNoteAsStoreCredit: vi.fn() }));
 const calls = vi.mocked(documentCalls);
