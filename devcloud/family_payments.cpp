@@ -255,8 +255,18 @@ void registerPayments(App& app) {
     for (auto& pay : c.app.listDocs("payments", c.shopId)) {
       if (pay.value("contactId", json()) != (*party)["id"] || pay.value("status", "") == "CANCELLED") continue;
       advances += pay.value("unappliedAmountPaise", int64_t(0));
+      if (pay.contains("storeCreditOf")) continue;  // no money came in: its credit note is the line
       lines.push_back({dayOfPayment(pay), "PAYMENT_IN", pay["id"], pay.value("receiptNumber", ""), pay.value("source", ""),
                        0, pay.value("amountPaise", int64_t(0))});
+    }
+    // An issued credit note comes off what the party owes; money handed back on it goes on again.
+    for (auto& n : c.app.listDocs("creditNotes", c.shopId)) {
+      if (n.value("contactId", json()) != (*party)["id"] || n.value("status", "") != "ISSUED") continue;
+      std::string number = n.value("creditNoteNumber", "");
+      lines.push_back({n.value("creditNoteDate", ""), "CREDIT_NOTE", n["id"], number, n.value("reason", ""), 0, n.value("totalPaise", int64_t(0))});
+      auto back = n.value("payBack", json());
+      if (back.is_object() && back.value("way", "") != "NEXT")
+        lines.push_back({istDayOf(back.value("at", "")), "CREDIT_NOTE_REFUND", n["id"], number, back.value("way", ""), back.value("amountPaise", int64_t(0)), 0});
     }
     std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) { return a.date < b.date; });
     int64_t opening = party->value("openingBalancePaise", int64_t(0));

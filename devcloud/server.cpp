@@ -205,6 +205,7 @@ App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomByte
   registerSalesOrders(*this);
   registerPriceLists(*this);
   registerChallans(*this);
+  registerCreditNotes(*this);
 }
 
 App::~App() {

@@ -344,6 +344,7 @@ std::optional<json> priceListFor(App& app, const std::string& shop, const json& 
 // reached, else its brand's percent off, else the all-items percent off (none: the item's own price).
 std::optional<int64_t> priceFromList(const json& list, const json& item, bool goods, int64_t qtyMillis);
 void registerChallans(App& app);  // delivery challans
+void registerCreditNotes(App& app);
 
 // Stock ledger: one append-only movement for every change of an item's stock.
 void logStockMove(App& app, const std::string& shop, const std::string& productId, const std::string& type,

@@ -3419,3 +3419,161 @@ TEST(DevcloudSerials, ASoldUnitLeavesTheShelfAndCannotBeSoldAgainUntilItsBillIsC
   EXPECT_EQ(cloud.call("POST", "/invoices/" + second + "/issue", "{}", owner).status, 200);
   EXPECT_EQ(shelf(), (std::vector<std::string>{"IMEI-B2"}));
 }
+
+// A paid bill of 3 colas and 2 teas comes back in two notes: the first takes one cola and its
+// third of the cola's GST, the second everything left, and together they credit the bill's tax,
+// cess and total to the paisa. Nothing comes back beyond what was sold, and what was paid is
+// handed back once, in cash or as store credit.
+TEST_F(Devcloud, CreditNotesTakeBackWhatWasSoldInItsShare) {
+  auto onHand = [](const std::string& pid) {
+    std::lock_guard<std::recursive_mutex> g(cloud->app().mu());
+    auto row = cloud->app().getShopDoc("inventory", "biz_ganesh", "inv_" + pid);
+    return row ? row->value("onHandMillis", int64_t(0)) : int64_t(0);
+  };
+  std::string cid = newContact("Return Rekha")["id"];
+  auto inv = cloud->post("/invoices", draft(cid, {{{"productId", "pr_cola"}, {"quantity", "3"}, {"unitPricePaise", 4050}},
+                                                  {{"productId", "pr_tea"}, {"quantity", "2"}}}), owner).data();
+  std::string iid = inv["id"];
+  EXPECT_EQ(cloud->post("/credit-notes", {{"originalInvoiceId", iid}, {"reason", "Damaged"}, {"lines", {{{"originalInvoiceLineId", "ln_1"}, {"quantity", "1"}}}}},
+                        owner).code(), "INVOICE_NOT_ISSUED");
+  inv = cloud->post("/invoices/" + iid + "/issue", json::object(), owner).data();
+  ASSERT_NE(inv["roundOffPaise"], 0) << "the bill should carry a round-off to share";
+  std::string pid = cloud->post("/payments", {{"source", "CASH"}, {"amountPaise", inv["totalPaise"]}, {"contactId", cid}}, owner).data()["id"];
+  ASSERT_EQ(cloud->post("/payments/" + pid + "/allocate", {{"allocations", {{{"invoiceId", iid}, {"amountPaise", inv["totalPaise"]}}}}}, owner).status, 200);
+  auto cola = inv["lines"][0];
+  int64_t colaBefore = onHand("pr_cola"), teaBefore = onHand("pr_tea");
+
+  auto made = cloud->post("/credit-notes", {{"originalInvoiceId", iid}, {"reason", "Damaged"}, {"lines", {{{"originalInvoiceLineId", "ln_1"}, {"quantity", "1"}}}}}, owner);
+  ASSERT_EQ(made.status, 201) << made.raw;
+  auto note = made.data();
+  std::string nid = note["id"];
+  EXPECT_EQ(note["status"], "DRAFT");
+  EXPECT_TRUE(note["creditNoteNumber"].is_null());
+  EXPECT_EQ(note["buyerSnapshot"]["displayName"], "Return Rekha");
+  int64_t colaTax = cola["taxPaise"];
+  EXPECT_EQ(note["totalTaxPaise"], bill::divRound(colaTax, 3));
+  EXPECT_EQ(note["lines"][0]["taxableAmountPaise"], bill::divRound(cola["taxableAmountPaise"].get<int64_t>(), 3));
+  EXPECT_EQ(note["cgstPaise"].get<int64_t>() + note["sgstPaise"].get<int64_t>(), note["totalTaxPaise"]);
+
+  // Refusals, each writing nothing.
+  struct Bad { json body; int status; const char* code; };
+  std::vector<Bad> bad = {
+      {{{"originalInvoiceId", iid}, {"reason", "Damaged"}, {"lines", {{{"originalInvoiceLineId", "ln_1"}, {"quantity", "3"}}}}}, 422, "RETURN_OVER_SOLD"},
+      {{{"originalInvoiceId", iid}, {"reason", "Damaged"}, {"lines", {{{"originalInvoiceLineId", "ln_2"}, {"quantity", "2.001"}}}}}, 422, "RETURN_OVER_SOLD"},
+      {{{"originalInvoiceId", iid}, {"reason", "Damaged"}, {"lines", {{{"originalInvoiceLineId", "ln_9"}, {"quantity", "1"}}}}}, 422, "LINE_UNKNOWN"},
+      {{{"originalInvoiceId", iid}, {"reason", "Damaged"}, {"lines", {{{"originalInvoiceLineId", "ln_2"}, {"quantity", "0"}}}}}, 400, "FIELD_VALUE"},
+      {{{"originalInvoiceId", iid}, {"reason", "  "}, {"lines", {{{"originalInvoiceLineId", "ln_2"}, {"quantity", "1"}}}}}, 400, "REASON_REQUIRED"},
+      {{{"originalInvoiceId", iid}, {"reason", "Damaged"}, {"lines", json::array()}}, 400, "FIELD_VALUE"},
+      {{{"originalInvoiceId", "inv_none"}, {"reason", "Damaged"}, {"lines", {{{"originalInvoiceLineId", "ln_2"}, {"quantity", "1"}}}}}, 422, "INVOICE_UNKNOWN"},
+  };
+  for (auto& b : bad) {
+    auto r = cloud->post("/credit-notes", b.body, owner);
+    EXPECT_EQ(r.status, b.status) << b.body.dump();
+    EXPECT_EQ(r.code(), b.code) << b.body.dump();
+  }
+  EXPECT_EQ(cloud->call("GET", "/credit-notes?status=DRAFT", "", owner).data()["items"].size(), 1u);
+  EXPECT_EQ(cloud->post("/credit-notes/" + nid + "/pay-back", {{"source", "CASH"}}, owner).code(), "NOTE_NOT_ISSUED");
+
+  auto issued = cloud->post("/credit-notes/" + nid + "/issue", json::object(), owner);
+  ASSERT_EQ(issued.status, 200) << issued.raw;
+  note = issued.data();
+  EXPECT_EQ(note["status"], "ISSUED");
+  EXPECT_EQ(note["creditNoteNumber"].get<std::string>().rfind("CN/", 0), 0u);
+  EXPECT_FALSE(note["editLock"]["editable"].get<bool>());
+  EXPECT_EQ(onHand("pr_cola"), colaBefore + 1000);
+  EXPECT_EQ(cloud->post("/credit-notes/" + nid + "/issue", json::object(), owner).code(), "NOTE_NOT_DRAFT");
+  EXPECT_EQ(cloud->post("/credit-notes/" + nid + "/cancel", json::object(), owner).code(), "NOTE_NOT_DRAFT");
+  // The bill was paid in full, so the whole credit is owed back, handed back once.
+  auto state = cloud->call("GET", "/credit-notes/" + nid + "/pay-back", "", owner).data();
+  EXPECT_EQ(state["owedPaise"], note["totalPaise"]);
+  EXPECT_EQ(cloud->post("/credit-notes/" + nid + "/pay-back", {{"source", "GOLD"}}, owner).code(), "FIELD_VALUE");
+  auto paid = cloud->post("/credit-notes/" + nid + "/pay-back", {{"source", "CASH"}}, owner);
+  ASSERT_EQ(paid.status, 200) << paid.raw;
+  EXPECT_EQ(paid.data()["paidBackPaise"], note["totalPaise"]);
+  EXPECT_EQ(paid.data()["owedPaise"], 0);
+  EXPECT_EQ(cloud->post("/credit-notes/" + nid + "/pay-back", {{"source", "UPI"}}, owner).code(), "ALREADY_PAID_BACK");
+  EXPECT_EQ(cloud->post("/store-credit/credit-notes/" + nid + "/keep", json::object(), owner).code(), "ALREADY_PAID_BACK");
+
+  // Everything left comes back: the two notes add up to the bill exactly.
+  auto rest = cloud->post("/credit-notes", {{"originalInvoiceId", iid}, {"reason", "Not wanted"},
+                                            {"lines", {{{"originalInvoiceLineId", "ln_1"}, {"quantity", "2"}}, {{"originalInvoiceLineId", "ln_2"}, {"quantity", "2"}}}}}, owner);
+  ASSERT_EQ(rest.status, 201) << rest.raw;
+  std::string rid = rest.data()["id"];
+  auto second = cloud->post("/credit-notes/" + rid + "/issue", json::object(), owner).data();
+  for (auto k : {"totalTaxPaise", "taxableAmountPaise", "roundOffPaise", "totalPaise", "cgstPaise", "sgstPaise"})
+    EXPECT_EQ(note[k].get<int64_t>() + second[k].get<int64_t>(), inv[k].get<int64_t>()) << k;
+  EXPECT_EQ(onHand("pr_cola"), colaBefore + 3000);
+  EXPECT_EQ(onHand("pr_tea"), teaBefore + 2000);
+  auto again = cloud->post("/credit-notes", {{"originalInvoiceId", iid}, {"reason", "Damaged"}, {"lines", {{{"originalInvoiceLineId", "ln_2"}, {"quantity", "1"}}}}}, owner);
+  EXPECT_EQ(again.code(), "RETURN_OVER_SOLD");
+  // Kept as store credit: a payment on account of the customer, once.
+  auto kept = cloud->post("/store-credit/credit-notes/" + rid + "/keep", json::object(), owner);
+  ASSERT_EQ(kept.status, 200) << kept.raw;
+  EXPECT_EQ(kept.data()["way"], "NEXT");
+  auto credit = cloud->call("GET", "/store-credit/customers/" + cid, "", owner).data();
+  EXPECT_EQ(credit["balancePaise"], second["totalPaise"]);
+  ASSERT_EQ(credit["vouchers"].size(), 1u);
+  // The customer's statement: paid in full, the first note handed back in cash, the second held for them.
+  auto ledger = cloud->call("GET", "/contacts/" + cid + "/ledger", "", owner).data();
+  EXPECT_EQ(ledger["closingBalancePaise"], -second["totalPaise"].get<int64_t>());
+  EXPECT_EQ(ledger["duesPaise"], 0);
+  EXPECT_EQ(ledger["advancesHeldPaise"], second["totalPaise"]);
+  std::vector<std::string> kinds;
+  for (auto& l : ledger["lines"]) kinds.push_back(l["voucherType"]);
+  std::sort(kinds.begin(), kinds.end());
+  EXPECT_EQ(kinds, (std::vector<std::string>{"CREDIT_NOTE", "CREDIT_NOTE", "CREDIT_NOTE_REFUND", "INVOICE", "PAYMENT_IN"}));
+  EXPECT_EQ(cloud->post("/credit-notes/" + rid + "/pay-back", {{"source", "CASH"}}, owner).code(), "ALREADY_PAID_BACK");
+  EXPECT_EQ(cloud->call("GET", "/credit-notes?status=ISSUED", "", owner).data()["items"].size(), 2u);
+}
+
+// On a bill not paid in full the credit first comes off what it owes; only the rest is owed back,
+// never more than was paid. A cancelled draft takes nothing; a service is credited by an amount.
+TEST_F(Devcloud, CreditNotesComeOffWhatTheBillOwesFirst) {
+  std::string cid = newContact("Credit Chirag")["id"];
+  auto billOf = [&](json lines) {
+    auto d = cloud->post("/invoices", draft(cid, lines), owner).data();
+    return cloud->post("/invoices/" + d["id"].get<std::string>() + "/issue", json::object(), owner).data();
+  };
+  auto inv = billOf({{{"productId", "pr_tea"}, {"quantity", "2"}}});  // Rs 280
+  std::string iid = inv["id"];
+  std::string pid = cloud->post("/payments", {{"source", "UPI"}, {"amountPaise", 10000}, {"contactId", cid}}, owner).data()["id"];
+  cloud->post("/payments/" + pid + "/allocate", {{"allocations", {{{"invoiceId", iid}, {"amountPaise", 10000}}}}}, owner);
+  auto note = [&](const char* qty) {
+    auto r = cloud->post("/credit-notes", {{"originalInvoiceId", iid}, {"reason", "Wrong item"}, {"lines", {{{"originalInvoiceLineId", "ln_1"}, {"quantity", qty}}}}}, owner);
+    EXPECT_EQ(r.status, 201) << r.raw;
+    return r.data()["id"].get<std::string>();
+  };
+  // A cancelled draft leaves the whole line to return.
+  auto dropped = note("2");
+  EXPECT_EQ(cloud->post("/credit-notes/" + dropped + "/cancel", json::object(), owner).data()["status"], "CANCELLED");
+  EXPECT_EQ(cloud->call("PATCH", "/credit-notes/" + dropped, dumpJson({{"reason", "x"}}), owner).code(), "NOTE_NOT_DRAFT");
+  auto one = note("1");  // Rs 140 of the Rs 180 still owed
+  auto a = cloud->post("/credit-notes/" + one + "/issue", json::object(), owner).data();
+  EXPECT_EQ(a["owedPaise"], 0);
+  EXPECT_EQ(cloud->call("GET", "/invoices/" + iid, "", owner).data()["balanceDuePaise"], 4000);
+  EXPECT_EQ(cloud->post("/credit-notes/" + one + "/pay-back", {{"source", "CASH"}}, owner).code(), "NOTHING_OWED");
+  auto two = note("1");  // Rs 140 against Rs 40 owed: Rs 100 paid comes back
+  auto b = cloud->post("/credit-notes/" + two + "/issue", json::object(), owner).data();
+  EXPECT_EQ(b["owedPaise"], 10000);
+  EXPECT_EQ(cloud->call("GET", "/invoices/" + iid, "", owner).data()["balanceDuePaise"], 0);
+  // The payment is cancelled after the note: nothing was paid, so nothing can be handed back.
+  cloud->post("/payments/" + pid + "/cancel", {{"reason", "Bounced"}}, owner);
+  EXPECT_EQ(cloud->post("/credit-notes/" + two + "/pay-back", {{"source", "BANK"}}, owner).code(), "OVER_PAID");
+  EXPECT_EQ(cloud->call("GET", "/invoices/" + iid, "", owner).data()["balanceDuePaise"], 0);
+  auto ledger = cloud->call("GET", "/contacts/" + cid + "/ledger", "", owner).data();
+  EXPECT_EQ(ledger["closingBalancePaise"], 0);
+  EXPECT_EQ(ledger["duesPaise"], 0);
+
+  // A service credited by an amount: its quantity follows the amount, its GST the same share.
+  auto svc = cloud->post("/service-items", {{"name", "Home delivery"}, {"sacCode", "996812"}, {"sellingPricePaise", 10000}, {"defaultGstRateBps", 1800}}, owner);
+  ASSERT_EQ(svc.status, 201) << svc.raw;
+  auto sbill = billOf({{{"serviceItemId", svc.data()["id"]}, {"quantity", "3"}}});
+  int64_t lineTotal = sbill["lines"][0]["lineTotalPaise"];
+  auto byAmount = cloud->post("/credit-notes", {{"originalInvoiceId", sbill["id"]}, {"reason", "Late"},
+                                                {"lines", {{{"originalInvoiceLineId", "ln_1"}, {"amountPaise", lineTotal / 2}}}}}, owner);
+  ASSERT_EQ(byAmount.status, 201) << byAmount.raw;
+  EXPECT_EQ(byAmount.data()["lines"][0]["quantity"], "1.5");
+  EXPECT_EQ(byAmount.data()["totalTaxPaise"], bill::divRound(sbill["lines"][0]["taxPaise"].get<int64_t>(), 2));
+  EXPECT_EQ(cloud->post("/credit-notes", {{"originalInvoiceId", sbill["id"]}, {"reason", "Late"},
+                                          {"lines", {{{"originalInvoiceLineId", "ln_1"}, {"amountPaise", lineTotal / 2 + 1}}}}}, owner).code(), "RETURN_OVER_SOLD");
+}

@@ -115,7 +115,7 @@ function ReturnDialog({ go, onClose }: { go: Go; onClose: () => void }) {
     if (!text.trim()) return;
     setError(null);
     try {
-      const reply = await getJson(`/invoices${query({ search: text.trim(), limit: 8 })}`);
+      const reply = await getJson(`/invoices${query({ search: text.trim(), status: 'ISSUED', limit: 8 })}`);
       const list = Array.isArray(reply) ? reply : ((reply as { items?: unknown[] } | null)?.items ?? []);
       setRows(list as { id: string; invoiceNumber?: string | null }[]);
     } catch (e) {

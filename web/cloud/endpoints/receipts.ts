@@ -12,7 +12,7 @@ export const sendPaymentReceiptWhatsApp = (id: string, body?: Record<string, unk
 
 export const invoiceInstalments = (invoiceId: string) => getJson(p`/instalments/invoice/${invoiceId}`);
 export const storeCreditOf = (customerId: string) => getJson(p`/store-credit/customers/${customerId}`);
-export const keepCreditNoteAsStoreCredit = (creditNoteId: string) => postJson(p`/store-credit/credit-notes/${creditNoteId}/keep`);
+export const keepCreditNoteAsStoreCredit = (creditNoteId: string, key?: string | null) => postJson(p`/store-credit/credit-notes/${creditNoteId}/keep`, {}, key);
 export const applyStoreCredit = (body: Record<string, unknown>) => postJson('/store-credit/apply', body);
 
 export const trustSettings = () => getJson('/trust/settings');

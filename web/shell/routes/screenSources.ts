@@ -37,4 +37,5 @@ export const SCREEN_MODULES: Readonly<Record<string, () => Promise<ScreenModule>
   PriceLists: () => import('../../sales/pricelists/index'),
   Challans: () => import('../../sales/challans/index'),
   Godowns: () => import('../../stock/GodownList'),
+  CreditNote: () => import('../../sales/returns/index'),
 };

@@ -1,0 +1,369 @@
+// Credit notes: goods or money taken back against one issued bill. A note is made as a draft of
+// the bill's own lines, never beyond what each line sold less what other notes already took back;
+// its amounts are the bill line's own taxable value, GST heads, cess and total in the returned
+// share. Issuing numbers it, puts the goods back on the shelf and takes the credit off what the
+// bill still owes; what the customer had already paid is then handed back once (cash, UPI or bank)
+// or kept as store credit: a payment on account of the customer that later bills can take.
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "billing.h"
+#include "server.h"
+
+namespace dc {
+
+namespace {
+
+const char* SERIES_KEY = "credit-note";
+const char* NUMBER_FORMAT = "CN/{FY}/{N:4}";
+const std::vector<std::string> PAY_BACK_WAYS = {"CASH", "UPI", "BANK"};
+
+json noteOr404(Ctx& c, const std::string& id) {
+  auto n = c.app.getShopDoc("creditNotes", c.shopId, id);
+  if (!n) throw ApiFail{404, "Credit note not found", "NOT_FOUND", {{"id", id}}};
+  return *n;
+}
+
+// Only a draft changes, issues or cancels.
+void needDraft(const json& n) {
+  auto st = n.value("status", "");
+  if (st == "DRAFT") return;
+  throw ApiFail{409, st == "ISSUED" ? "This credit note is issued: its goods and credit have moved." : "A cancelled credit note cannot be changed.",
+                "NOTE_NOT_DRAFT", {{"status", n["status"]}}};
+}
+
+int64_t num(const json& j, const char* k) { return j.contains(k) && j[k].is_number_integer() ? j[k].get<int64_t>() : 0; }
+
+// What a bill line sold, in thousandths: the quantity and the free quantity.
+int64_t soldMillis(const json& line) {
+  auto q = bill::parseQtyMillis(line.value("quantity", "0")).value_or(0);
+  if (line.contains("freeQuantity") && line["freeQuantity"].is_string()) q += bill::parseQtyMillis(line["freeQuantity"]).value_or(0);
+  return q;
+}
+
+// Round n * part / whole, halves up (whole > 0); sums stay within int64 for shop-sized bills.
+int64_t share(int64_t n, int64_t part, int64_t whole) { return whole > 0 ? bill::divRound(n * part, whole) : 0; }
+
+struct Taken { int64_t millis = 0, taxable = 0, tax = 0, cess = 0, total = 0, cgst = 0, sgst = 0, utgst = 0, igst = 0; };
+
+// What the other live notes (drafts and issued) of a bill have taken of each line.
+std::map<std::string, Taken> takenByOthers(Ctx& c, const std::string& invoiceId, const std::string& exceptId) {
+  std::map<std::string, Taken> out;
+  for (auto& n : c.app.listDocs("creditNotes", c.shopId)) {
+    if (n.value("originalInvoiceId", "") != invoiceId || n.value("status", "") == "CANCELLED" || n["id"] == exceptId) continue;
+    for (auto& l : n.value("lines", json::array())) {
+      auto& t = out[l.value("originalInvoiceLineId", "")];
+      t.millis += bill::parseQtyMillis(l.value("quantity", "0")).value_or(0);
+      t.taxable += num(l, "taxableAmountPaise");
+      t.tax += num(l, "taxPaise");
+      t.cess += num(l, "cessPaise");
+      t.total += num(l, "lineTotalPaise");
+      t.cgst += num(l, "cgstPaise");
+      t.sgst += num(l, "sgstPaise");
+      t.utgst += num(l, "utgstPaise");
+      t.igst += num(l, "igstPaise");
+    }
+  }
+  return out;
+}
+
+const json* invoiceLine(const json& inv, const std::string& id) {
+  for (auto& l : inv["lines"]) if (l.value("id", "") == id) return &l;
+  return nullptr;
+}
+
+// The note's lines and totals worked out from the body's lines against the bill.
+void priceNote(Ctx& c, json& note, const json& inv, const json& bodyLines) {
+  if (!bodyLines.is_array() || bodyLines.empty())
+    throw ApiFail{400, "A credit note needs at least one line.", "FIELD_VALUE", {{"field", "lines"}}};
+  auto taken = takenByOthers(c, inv["id"], note.value("id", ""));
+  json lines = json::array();
+  std::set<std::string> seen;
+  int64_t taxable = 0, tax = 0, cess = 0, linesTotal = 0, cg = 0, sg = 0, ug = 0, ig = 0;
+  bool allBack = true;
+  for (auto& b : bodyLines) {
+    if (!b.is_object()) throw ApiFail{400, "Each line must be an object", "FIELD_TYPE", {{"field", "lines"}}};
+    auto lid = needString(b, "originalInvoiceLineId", 100);
+    if (!seen.insert(lid).second) throw ApiFail{400, "A bill line is named twice.", "FIELD_VALUE", {{"field", "lines"}, {"id", lid}}};
+    const json* src = invoiceLine(inv, lid);
+    if (!src) throw ApiFail{422, "That line is not on the bill.", "LINE_UNKNOWN", {{"field", "lines"}, {"id", lid}}};
+    const Taken& before = taken[lid];
+    int64_t sold = soldMillis(*src), left = sold - before.millis;
+    int64_t lineTotal = num(*src, "lineTotalPaise"), totalLeft = lineTotal - before.total;
+    int64_t millis = 0, part = 0, whole = 0;  // the share of the line taken now: part / whole
+    std::optional<int64_t> amount = optInt(b, "amountPaise");
+    if (amount) {
+      if (*amount <= 0) throw ApiFail{400, "amountPaise must be above 0", "FIELD_VALUE", {{"field", "lines.amountPaise"}, {"id", lid}}};
+      if (*amount > totalLeft)
+        throw ApiFail{422, "That is more than is left to credit on \"" + src->value("name", "") + "\".", "RETURN_OVER_SOLD",
+                      {{"id", lid}, {"leftPaise", totalLeft}}};
+      millis = std::clamp<int64_t>(share(sold, *amount, lineTotal), 1, std::max<int64_t>(1, left));
+      part = *amount;
+      whole = lineTotal;
+    } else {
+      auto text = b.contains("quantity") && b["quantity"].is_string() ? b["quantity"].get<std::string>() : std::string();
+      auto q = bill::parseQtyMillis(trimmed(text));
+      if (!q) throw ApiFail{400, "quantity must be a number above 0 with up to 3 decimals", "FIELD_VALUE", {{"field", "lines.quantity"}, {"id", lid}}};
+      millis = *q;
+      part = millis;
+      whole = sold;
+    }
+    if (millis > left)
+      throw ApiFail{422, "More than was sold less what came back already on \"" + src->value("name", "") + "\": " + bill::qtyText(std::max<int64_t>(0, left)) +
+                             " can still come back.", "RETURN_OVER_SOLD", {{"id", lid}, {"leftQuantity", bill::qtyText(std::max<int64_t>(0, left))}}};
+    json l = {{"originalInvoiceLineId", lid}, {"quantity", bill::qtyText(millis)}, {"unit", src->value("unit", json())},
+              {"name", src->value("name", "")}, {"hsnCode", src->value("hsnCode", json())}, {"sacCode", src->value("sacCode", json())},
+              {"unitPricePaise", src->value("unitPricePaise", json())}, {"gstRateBps", src->value("gstRateBps", json())},
+              {"productId", src->value("productId", json())}, {"isCharge", src->value("isCharge", false)},
+              {"unitFactor", src->value("unitFactor", json())}, {"batchNo", src->value("batchNo", json())},
+              {"description", b.contains("description") && b["description"].is_string() ? json(trimmed(b["description"].get<std::string>().substr(0, 240)))
+                                                                                          : src->value("description", json())}};
+    // The line's last share takes what is left of each amount, so the notes of a bill add up to it exactly.
+    bool last = amount ? *amount == totalLeft : millis == left;
+    auto cut = [&](const char* k, int64_t already) { return last ? num(*src, k) - already : share(num(*src, k), part, whole); };
+    int64_t lt = cut("taxableAmountPaise", before.taxable), lx = cut("taxPaise", before.tax), lc = cut("cessPaise", before.cess);
+    int64_t total = amount ? *amount : last ? lineTotal - before.total : lt + lx + lc;
+    // The GST heads in the same share as the line's own; the rounding left over goes to the line's
+    // last head that carries tax, so the heads always add up to the note line's tax.
+    const char* keys[] = {"cgstPaise", "sgstPaise", "utgstPaise", "igstPaise"};
+    int64_t heads[] = {cut(keys[0], before.cgst), cut(keys[1], before.sgst), cut(keys[2], before.utgst), cut(keys[3], before.igst)};
+    int spare = 0;
+    for (int k = 0; k < 4; ++k) if (num(*src, keys[k]) != 0) spare = k;
+    heads[spare] += lx - (heads[0] + heads[1] + heads[2] + heads[3]);
+    cg += heads[0]; sg += heads[1]; ug += heads[2]; ig += heads[3];
+    for (int k = 0; k < 4; ++k) l[keys[k]] = heads[k];
+    l["taxableAmountPaise"] = lt;
+    l["taxPaise"] = lx;
+    l["cessPaise"] = lc;
+    l["lineTotalPaise"] = total;
+    if (b.contains("amountPaise")) l["amountPaise"] = *amount;
+    if (b.contains("serialNumbers") && b["serialNumbers"].is_array()) {
+      json allowed = src->value("serialNumbers", json::array());
+      for (auto& s : b["serialNumbers"])
+        if (std::find(allowed.begin(), allowed.end(), s) == allowed.end())
+          throw ApiFail{422, "A serial number named here was not sold on this line.", "SERIAL_UNKNOWN", {{"id", lid}}};
+      l["serialNumbers"] = b["serialNumbers"];
+    } else if (last && src->contains("serialNumbers") && (*src)["serialNumbers"].is_array() && before.millis == 0) {
+      l["serialNumbers"] = (*src)["serialNumbers"];
+    }
+    if (!last) allBack = false;
+    taxable += lt; tax += lx; cess += lc; linesTotal += total;
+    lines.push_back(l);
+  }
+  // Every line not named stays unreturned unless other notes took it all.
+  for (auto& l : inv["lines"])
+    if (!seen.count(l.value("id", "")) && taken[l.value("id", "")].millis < soldMillis(l)) allBack = false;
+  // The bill's round-off is credited in the same share, and in full once everything came back.
+  int64_t invLines = 0, roundBefore = 0;
+  for (auto& l : inv["lines"]) invLines += num(l, "lineTotalPaise");
+  for (auto& n : c.app.listDocs("creditNotes", c.shopId))
+    if (n.value("originalInvoiceId", "") == inv["id"] && n.value("status", "") != "CANCELLED" && n["id"] != note.value("id", ""))
+      roundBefore += num(n, "roundOffPaise");
+  int64_t round = allBack ? num(inv, "roundOffPaise") - roundBefore : share(num(inv, "roundOffPaise"), linesTotal, invLines);
+  note["lines"] = lines;
+  note["taxableAmountPaise"] = taxable;
+  note["totalTaxPaise"] = tax;
+  note["cgstPaise"] = cg; note["sgstPaise"] = sg; note["utgstPaise"] = ug; note["igstPaise"] = ig;
+  note["cessPaise"] = cess;
+  note["roundOffPaise"] = round;
+  note["totalPaise"] = linesTotal + round;
+}
+
+void takeHeader(Ctx& c, json& note) {
+  if (c.body.contains("reason")) {
+    auto r = trimmed(optString(c.body, "reason", 240).value_or(""));
+    if (r.empty()) throw ApiFail{400, "Say why it is coming back.", "REASON_REQUIRED", {{"field", "reason"}}};
+    note["reason"] = r;
+  }
+  if (auto d = optString(c.body, "creditNoteDate", 10)) {
+    if (istDayOf(*d).empty()) throw ApiFail{400, "creditNoteDate must be a date", "FIELD_VALUE", {{"field", "creditNoteDate"}}};
+    note["creditNoteDate"] = *d;
+  }
+  if (c.body.contains("notes")) note["notes"] = c.body["notes"].is_string() ? json(trimmed(optString(c.body, "notes", 1000).value_or(""))) : json(nullptr);
+}
+
+json issuedInvoiceOf(Ctx& c, const std::string& id) {
+  auto inv = c.app.getShopDoc("invoices", c.shopId, id);
+  if (!inv) throw ApiFail{422, "That bill is not in the shop.", "INVOICE_UNKNOWN", {{"field", "originalInvoiceId"}, {"id", id}}};
+  if (inv->value("status", "") != "ISSUED")
+    throw ApiFail{409, "Only an issued bill can take a credit note.", "INVOICE_NOT_ISSUED", {{"status", (*inv)["status"]}}};
+  return *inv;
+}
+
+// What the customer is owed back on an issued note, and what of it was handed back or kept.
+json payBackState(const json& n) {
+  return {{"status", n["status"]}, {"owedPaise", n.value("status", "") == "ISSUED" ? num(n, "owedPaise") - num(n, "paidBackPaise") : 0},
+          {"paidBackPaise", num(n, "paidBackPaise")}, {"way", n.value("payBack", json()).is_object() ? n["payBack"]["way"] : json(nullptr)}};
+}
+
+// Refuses a hand-back or store credit that is not owed, or that with the other notes of the bill
+// would give back more than the customer paid on it.
+int64_t owedNow(Ctx& c, const json& n) {
+  if (n.value("status", "") != "ISSUED") throw ApiFail{409, "Only an issued credit note is paid back.", "NOTE_NOT_ISSUED", {{"status", n["status"]}}};
+  if (num(n, "paidBackPaise") > 0) throw ApiFail{409, "This credit note was already paid back.", "ALREADY_PAID_BACK"};
+  int64_t owed = num(n, "owedPaise");
+  if (owed <= 0) throw ApiFail{409, "Nothing is owed back on this credit note.", "NOTHING_OWED"};
+  auto inv = c.app.getShopDoc("invoices", c.shopId, n.value("originalInvoiceId", ""));
+  int64_t paid = inv ? num(*inv, "amountPaidPaise") : 0, back = 0;
+  for (auto& o : c.app.listDocs("creditNotes", c.shopId))
+    if (o.value("originalInvoiceId", "") == n["originalInvoiceId"] && o["id"] != n["id"]) back += num(o, "paidBackPaise");
+  if (owed + back > paid)
+    throw ApiFail{409, "That is more than the customer paid on this bill.", "OVER_PAID", {{"paidPaise", paid}, {"paidBackPaise", back}}};
+  return owed;
+}
+
+json withLock(json n) {
+  if (n.value("status", "") == "ISSUED")
+    n["editLock"] = {{"editable", false}, {"reason", "This note is issued: its goods and credit have moved."}};
+  return n;
+}
+
+}  // namespace
+
+void registerCreditNotes(App& app) {
+  app.route("POST", "/credit-notes", [](Ctx& c) {
+    auto inv = issuedInvoiceOf(c, needString(c.body, "originalInvoiceId", 100));
+    if (trimmed(optString(c.body, "reason", 240).value_or("")).empty())
+      throw ApiFail{400, "Say why it is coming back.", "REASON_REQUIRED", {{"field", "reason"}}};
+    json n = {{"id", newId("cn_")}, {"status", "DRAFT"}, {"creditNoteNumber", nullptr}, {"creditNoteDate", c.app.todayIst()},
+              {"originalInvoiceId", inv["id"]}, {"originalInvoiceNumber", inv["invoiceNumber"]}, {"originalInvoiceDate", inv["invoiceDate"]}, {"contactId", inv.value("contactId", json())},
+              {"buyerSnapshot", {{"displayName", inv["buyerSnapshot"].value("displayName", "")}, {"gstin", inv["buyerSnapshot"].value("gstin", json())}}},
+              {"notes", nullptr}, {"createdBy", c.userId}, {"createdAt", c.app.nowIso()}};
+    takeHeader(c, n);
+    priceNote(c, n, inv, c.body.value("lines", json()));
+    c.app.putDoc("creditNotes", c.shopId, n);
+    c.status = 201;
+    return withLock(n);
+  }, {true, "billing.write"});
+
+  app.route("GET", "/credit-notes", [](Ctx& c) {
+    auto status = c.query("status"), invoice = c.query("invoiceId");
+    std::vector<json> rows;
+    for (auto& n : c.app.listDocs("creditNotes", c.shopId))
+      if ((status.empty() || n.value("status", "") == status) && (invoice.empty() || n.value("originalInvoiceId", "") == invoice))
+        rows.push_back(withLock(n));
+    std::stable_sort(rows.begin(), rows.end(), [](const json& a, const json& b) {
+      return a.value("createdAt", "") != b.value("createdAt", "") ? a.value("createdAt", "") > b.value("createdAt", "") : a.value("id", "") > b.value("id", "");
+    });
+    return pageOf(rows, c, 20, 100);
+  }, {true, "billing.read"});
+
+  app.route("GET", "/credit-notes/{id}", [](Ctx& c) { return withLock(noteOr404(c, c.params[0])); }, {true, "billing.read"});
+
+  app.route("PATCH", "/credit-notes/{id}", [](Ctx& c) {
+    auto n = noteOr404(c, c.params[0]);
+    needDraft(n);
+    auto inv = issuedInvoiceOf(c, n["originalInvoiceId"]);
+    takeHeader(c, n);
+    if (c.body.contains("lines")) priceNote(c, n, inv, c.body["lines"]);
+    c.app.putDoc("creditNotes", c.shopId, n);
+    return withLock(n);
+  }, {true, "billing.write"});
+
+  app.route("POST", "/credit-notes/{id}/issue", [](Ctx& c) {
+    auto n = noteOr404(c, c.params[0]);
+    needDraft(n);
+    auto inv = issuedInvoiceOf(c, n["originalInvoiceId"]);
+    // Priced again against the bill as it stands, so two drafts cannot both take the last pieces.
+    json ask = json::array();
+    for (auto& l : n["lines"]) {
+      json a = {{"originalInvoiceLineId", l["originalInvoiceLineId"]}, {"quantity", l["quantity"]}, {"description", l.value("description", json())}};
+      if (l.contains("amountPaise")) a["amountPaise"] = l["amountPaise"];
+      if (l.contains("serialNumbers")) a["serialNumbers"] = l["serialNumbers"];
+      ask.push_back(a);
+    }
+    priceNote(c, n, inv, ask);
+    std::string fy = bill::fiscalYearOf(n.value("creditNoteDate", c.app.todayIst()));
+    int64_t seq = lastSequence(c.app, c.shopId, SERIES_KEY, fy) + 1;
+    setLastSequence(c.app, c.shopId, SERIES_KEY, fy, seq);
+    n["creditNoteNumber"] = bill::renderNumber(NUMBER_FORMAT, fy, seq, "CN");
+    n["status"] = "ISSUED";
+    n["issuedAt"] = c.app.nowIso();
+    // The goods go back on the shelf.
+    for (auto& l : n["lines"]) {
+      if (l.value("isCharge", false) || !l["productId"].is_string()) continue;
+      auto q = bill::parseQtyMillis(l.value("quantity", "0")).value_or(0);
+      if (l["unitFactor"].is_string()) q = bill::divRound(q * bill::parseQtyMillis(l["unitFactor"]).value_or(1000), 1000);
+      auto pid = l["productId"].get<std::string>();
+      auto id = "inv_" + pid;
+      auto row = c.app.getShopDoc("inventory", c.shopId, id);
+      if (!row) row = json{{"id", id}, {"productId", pid}, {"onHandMillis", 0}, {"reorderLevel", nullptr}};
+      int64_t m = row->value("onHandMillis", int64_t(0)) + q;
+      (*row)["onHandMillis"] = m;
+      (*row)["quantityOnHand"] = m == 0 ? "0" : (m < 0 ? "-" : "") + bill::qtyText(m < 0 ? -m : m);
+      c.app.putDoc("inventory", c.shopId, *row);
+      logStockMove(c.app, c.shopId, pid, "RETURN_IN", q, m, n["creditNoteNumber"].get<std::string>(),
+                   inv.value("godownId", json()).is_string() ? inv["godownId"].get<std::string>() : "");
+      if (l.contains("serialNumbers")) keepSerials(c.app, c.shopId, pid, l["serialNumbers"], true);
+    }
+    // The credit first comes off what the bill still owes; the rest was paid and is owed back.
+    int64_t total = num(n, "totalPaise"), applied = std::clamp<int64_t>(num(inv, "balanceDuePaise"), 0, total);
+    inv["creditedPaise"] = num(inv, "creditedPaise") + total;
+    setBalance(inv);
+    c.app.putDoc("invoices", c.shopId, inv);
+    n["appliedToBillPaise"] = applied;
+    n["owedPaise"] = total - applied;
+    n["paidBackPaise"] = 0;
+    c.app.putDoc("creditNotes", c.shopId, n);
+    return withLock(n);
+  }, {true, "billing.write"});
+
+  app.route("POST", "/credit-notes/{id}/cancel", [](Ctx& c) {
+    auto n = noteOr404(c, c.params[0]);
+    needDraft(n);
+    n["status"] = "CANCELLED";
+    n["cancelledAt"] = c.app.nowIso();
+    c.app.putDoc("creditNotes", c.shopId, n);
+    return withLock(n);
+  }, {true, "billing.write"});
+
+  app.route("GET", "/credit-notes/{id}/pay-back", [](Ctx& c) { return payBackState(noteOr404(c, c.params[0])); }, {true, "billing.read"});
+
+  app.route("POST", "/credit-notes/{id}/pay-back", [](Ctx& c) {
+    auto n = noteOr404(c, c.params[0]);
+    auto way = needString(c.body, "source", 20);
+    if (std::find(PAY_BACK_WAYS.begin(), PAY_BACK_WAYS.end(), way) == PAY_BACK_WAYS.end())
+      throw ApiFail{400, "source must be one of CASH, UPI, BANK", "FIELD_VALUE", {{"field", "source"}}};
+    int64_t owed = owedNow(c, n);
+    n["paidBackPaise"] = owed;
+    n["payBack"] = {{"way", way}, {"amountPaise", owed}, {"bankAccountId", c.body.value("bankAccountId", json())}, {"at", c.app.nowIso()}, {"by", c.userId}};
+    c.app.putDoc("creditNotes", c.shopId, n);
+    return payBackState(n);
+  }, {true, "payments.write"});
+
+  app.route("POST", "/store-credit/credit-notes/{id}/keep", [](Ctx& c) {
+    auto n = noteOr404(c, c.params[0]);
+    int64_t owed = owedNow(c, n);
+    if (!n["contactId"].is_string()) throw ApiFail{422, "Store credit needs a customer on the bill.", "CONTACT_REQUIRED"};
+    std::string ref = "Credit note " + n["creditNoteNumber"].get<std::string>();
+    json p = {{"id", newId("pm_")}, {"source", "OTHER"}, {"reference", ref}, {"amountPaise", owed}, {"unappliedAmountPaise", owed},
+              {"allocations", json::array()}, {"refunds", json::array()}, {"receipts", json::array()}, {"suggestions", json::array()},
+              {"recordedBy", c.userId}, {"contactId", n["contactId"]}, {"payerName", n["buyerSnapshot"].value("displayName", "")},
+              {"receivedAt", c.app.nowIso()}, {"status", "UNMATCHED"}, {"storeCreditOf", n["id"]}};
+    c.app.putDoc("payments", c.shopId, p);
+    n["paidBackPaise"] = owed;
+    n["payBack"] = {{"way", "NEXT"}, {"amountPaise", owed}, {"paymentId", p["id"]}, {"at", c.app.nowIso()}, {"by", c.userId}};
+    c.app.putDoc("creditNotes", c.shopId, n);
+    return payBackState(n);
+  }, {true, "payments.write"});
+
+  // A customer's store credit: what each kept credit has left, and the bills it was spent on.
+  app.route("GET", "/store-credit/customers/{id}", [](Ctx& c) {
+    int64_t balance = 0;
+    json vouchers = json::array(), spent = json::array();
+    for (auto& p : c.app.listDocs("payments", c.shopId)) {
+      if (!p.contains("storeCreditOf") || p.value("contactId", json()) != json(c.params[0]) || p.value("status", "") == "CANCELLED") continue;
+      balance += num(p, "unappliedAmountPaise");
+      vouchers.push_back({{"paymentId", p["id"]}, {"date", p["receivedAt"]}, {"reference", p["reference"]}, {"amountPaise", p["amountPaise"]},
+                          {"leftPaise", p["unappliedAmountPaise"]}});
+      for (auto& a : p.value("allocations", json::array()))
+        if (a.contains("invoiceId"))
+          spent.push_back({{"invoiceId", a["invoiceId"]}, {"date", p["receivedAt"]}, {"invoiceNumber", a.value("invoice", json::object()).value("invoiceNumber", json())},
+                           {"amountPaise", a["amountPaise"]}});
+    }
+    return json{{"balancePaise", balance}, {"vouchers", vouchers}, {"spent", spent}};
+  }, {true, "payments.read"});
+}
+
+}  // namespace dc

@@ -1,0 +1,94 @@
+// A return at the counter in Chromium against the stand-in cloud: three teas sold for cash, one
+// brought back through the counter's Returns and handed back in cash. The note's GST is a third of
+// the bill's to the paisa, the shelf has one more tea, and a second return of three is refused.
+// Talks only to the stand-in cloud on 127.0.0.1.
+import { test, after, before } from 'node:test';
+import assert from 'node:assert/strict';
+import { screenshotsAtSizes, until } from './lib.mjs';
+import { TEA_BARCODE, openCounter, payExactCash, startBuiltStand } from './counterFlow.mjs';
+
+const PIN = '5931';
+const OWNER = 'ramesh@ganesh-kirana.example';
+
+let stand; let cloud; let web; let browser; let page; let owner;
+before(async () => {
+  stand = await startBuiltStand(PIN);
+  ({ cloud, web, browser } = stand);
+  page = await browser.context.newPage();
+  await page.setViewportSize({ width: 1440, height: 900 });
+  // A manager at the counter: Returns asks no one else's PIN.
+  owner = await openCounter(page, { cloud, url: web.url, email: OWNER, pin: PIN, staff: 'Hetal' });
+});
+after(async () => { await stand?.stop(); });
+
+const get = async (path) => (await cloud.request('GET', path, undefined, owner.accessToken)).body.data;
+const teaOnHand = async () => Number((await get('/inventory-items/by-product/pr_tea')).quantityOnHand);
+
+test('three teas sold, one returned with cash back, three more refused', { timeout: 180000 }, async () => {
+  const stockBefore = await teaOnHand();
+  await page.getByRole('button', { name: /Assam tea 250 g/ }).first().focus();
+  for (let i = 0; i < 3; i += 1) {
+    await page.keyboard.type(TEA_BARCODE, { delay: 0 });
+    await page.keyboard.press('Enter');
+  }
+  await until('three teas on the cart', () => page.locator('.pos-line input[aria-label="Quantity"]').first().inputValue().then((v) => v === '3'), 15000);
+  const saved = await payExactCash(page);
+  await saved.getByRole('button', { name: 'New sale' }).click();
+
+  // The sale reaches the cloud as an issued, paid bill.
+  const bill = await until('the bill in the cloud', async () => {
+    const list = await get('/invoices?status=ISSUED&limit=20');
+    const row = (list.items ?? list).find((b) => b.lines?.some((l) => l.productId === 'pr_tea' && l.quantity === '3') && b.balanceDuePaise === 0);
+    return row ? get(`/invoices/${row.id}`) : null;
+  }, 60000);
+  assert.equal(await teaOnHand(), stockBefore - 3);
+
+  await page.getByRole('button', { name: 'Returns' }).click();
+  const find = page.getByRole('dialog', { name: 'Return' });
+  await find.getByLabel('Bill number').fill(bill.invoiceNumber);
+  await find.getByRole('button', { name: 'Find' }).click();
+  await find.getByRole('button', { name: bill.invoiceNumber }).click();
+
+  const qty = page.getByLabel('Quantity coming back: Assam tea 250 g');
+  await qty.waitFor({ timeout: 20000 });
+  await page.getByLabel(/^Reason/).selectOption('Wrong item');
+  await qty.fill('1');
+  await screenshotsAtSizes(page, 'returns-form');
+  await page.getByRole('button', { name: 'Save draft note' }).click();
+  await page.getByRole('heading', { name: 'Credit Note (draft)' }).waitFor({ timeout: 20000 });
+  await page.getByRole('button', { name: 'Issue credit note' }).click();
+  await page.getByRole('button', { name: 'Yes, issue it' }).click();
+  await page.getByRole('heading', { name: /^Credit Note CN\// }).waitFor({ timeout: 20000 });
+
+  const card = page.getByRole('region', { name: 'Pay it back' });
+  await card.getByText('had paid this bill').waitFor({ timeout: 20000 });
+  await screenshotsAtSizes(page, 'returns-issued');
+  await card.getByRole('radio', { name: 'Cash' }).click();
+  await card.getByRole('button', { name: /^Pay ₹140\.00 back/ }).click();
+  await card.getByRole('button', { name: 'Yes, record it' }).click();
+  await page.getByTestId('paid-back').waitFor({ timeout: 20000 });
+  assert.match(await page.getByTestId('paid-back').textContent(), /₹140\.00 paid back to/);
+
+  const notes = (await get(`/credit-notes?status=ISSUED&limit=20`)).items.filter((n) => n.originalInvoiceId === bill.id);
+  assert.equal(notes.length, 1);
+  const note = notes[0];
+  assert.equal(note.totalTaxPaise, Math.round(bill.totalTaxPaise / 3));
+  assert.equal(note.totalPaise, bill.totalPaise / 3);
+  assert.equal((await get(`/credit-notes/${note.id}/pay-back`)).paidBackPaise, note.totalPaise);
+  assert.equal(await teaOnHand(), stockBefore - 2);
+
+  // Only two are left to come back: a return of three is refused by the cloud and nothing is made.
+  await page.evaluate(() => window.scrollTo(0, 0));
+  await page.getByRole('button', { name: /^Against / }).click();
+  await page.getByRole('button', { name: 'More actions' }).click();
+  await page.getByRole('menuitem', { name: 'Return (credit note)' }).click();
+  await qty.waitFor({ timeout: 20000 });
+  await page.getByLabel(/^Reason/).selectOption({ label: 'Other — type your own' });
+  await page.getByLabel('Type the reason').fill('Changed their mind');
+  await qty.fill('3');
+  await page.getByRole('button', { name: 'Save draft note' }).click();
+  await page.getByRole('alert').filter({ hasText: 'can still come back' }).waitFor({ timeout: 20000 });
+  await screenshotsAtSizes(page, 'returns-refused');
+  assert.equal((await get('/credit-notes?limit=20')).items.filter((n) => n.originalInvoiceId === bill.id).length, 1);
+  assert.equal(await teaOnHand(), stockBefore - 2);
+});
