@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <sstream>
 #include <regex>
-}
 
 #include <map>
 #include <set>
