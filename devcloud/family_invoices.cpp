@@ -717,6 +717,9 @@ std::shared_ptr<const json> storeDraftInvoice(Ctx& c, const json& draft) {
   return stored;
 }
 
+// The lines and totals a draft body would be billed at, without storing anything.
+json pricedDraft(Ctx& c, const json& draft) { return priceDraft(c, draft).inv; }
+
 // The stored bill as the reply: sent from the stored record itself when nothing is to be left out.
 static json replyWith(Ctx& c, const std::shared_ptr<const json>& stored) {
   if (stored->contains("draft")) return publicInvoice(*stored);

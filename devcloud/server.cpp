@@ -206,6 +206,7 @@ App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomByte
   registerPriceLists(*this);
   registerChallans(*this);
   registerCreditNotes(*this);
+  registerEstimates(*this);
 }
 
 App::~App() {

@@ -300,6 +300,7 @@ json pricedBill(Ctx& c, const json& draft);
 void setBalance(json& inv);  // balanceDuePaise from totalPaise and amountPaidPaise
 json publicInvoice(json inv);  // the bill as replies show it
 std::shared_ptr<const json> storeDraftInvoice(Ctx& c, const json& draft);  // a new DRAFT bill from a draft body
+json pricedDraft(Ctx& c, const json& draft);  // the bill fields a draft body prices to, nothing stored
 
 void registerAuth(App& app);
 void registerBusiness(App& app);
@@ -345,6 +346,7 @@ std::optional<json> priceListFor(App& app, const std::string& shop, const json& 
 std::optional<int64_t> priceFromList(const json& list, const json& item, bool goods, int64_t qtyMillis);
 void registerChallans(App& app);  // delivery challans
 void registerCreditNotes(App& app);
+void registerEstimates(App& app);
 
 // Stock ledger: one append-only movement for every change of an item's stock.
 void logStockMove(App& app, const std::string& shop, const std::string& productId, const std::string& type,

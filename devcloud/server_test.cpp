@@ -3576,3 +3576,113 @@ TEST_F(Devcloud, CreditNotesComeOffWhatTheBillOwesFirst) {
   EXPECT_EQ(cloud->post("/credit-notes", {{"originalInvoiceId", sbill["id"]}, {"reason", "Late"},
                                           {"lines", {{{"originalInvoiceLineId", "ln_1"}, {"amountPaise", lineTotal / 2 + 1}}}}}, owner).code(), "RETURN_OVER_SOLD");
 }
+
+// An offer runs DRAFT -> SENT (numbered then) -> ACCEPTED -> CONVERTED, once, into a DRAFT bill
+// priced from the same lines; every other move is a conflict with its code.
+TEST_F(Devcloud, EstimatesAreNumberedOnSendAndBecomeOneDraftBill) {
+  json lines = {{{"productId", "pr_tea"}, {"quantity", "3"}}, {{"productId", "pr_sugar"}, {"quantity", "1.25"}, {"discountBps", 500}}};
+  auto made = cloud->post("/estimates", {{"kind", "ESTIMATE"}, {"contactId", "ct_mehta"}, {"estimateDate", "2026-03-10"},
+                                          {"validUntil", "2026-03-25"}, {"lines", lines}, {"notes", "  "}, {"terms", "Valid for 15 days."}}, owner);
+  ASSERT_EQ(made.status, 201) << made.raw;
+  json e = made.data();
+  std::string id = e["id"];
+  EXPECT_EQ(e["status"], "DRAFT");
+  EXPECT_TRUE(e["estimateNumber"].is_null());
+  EXPECT_TRUE(e["notes"].is_null());
+  EXPECT_EQ(e["buyerSnapshot"], json({{"displayName", "Mehta Caterers"}, {"gstin", "24ABCPM4821E1Z4"}}));
+  EXPECT_FALSE(e.contains("draft"));
+  ASSERT_EQ(e["lines"].size(), 2u);
+  EXPECT_GT(e["totalPaise"].get<int64_t>(), 0);
+  EXPECT_EQ(e["totalPaise"].get<int64_t>(),
+            e["taxableAmountPaise"].get<int64_t>() + e["totalTaxPaise"].get<int64_t>() + e["cessPaise"].get<int64_t>() + e["roundOffPaise"].get<int64_t>());
+
+  auto move = [&](const std::string& action) { return cloud->post("/estimates/" + id + "/" + action, json::object(), owner); };
+  EXPECT_EQ(move("accept").code(), "ESTIMATE_STATUS");  // a draft is sent first
+  EXPECT_EQ(move("convert-to-invoice").code(), "ESTIMATE_STATUS");
+  auto sent = move("send");
+  ASSERT_EQ(sent.status, 200) << sent.raw;
+  EXPECT_EQ(sent.data()["estimateNumber"], "EST/2025-26/0001");
+  auto edited = cloud->call("PATCH", "/estimates/" + id, R"({"notes":"Two trips"})", owner);
+  ASSERT_EQ(edited.status, 200) << edited.raw;
+  EXPECT_EQ(edited.data()["estimateNumber"], "EST/2025-26/0001");  // an edit keeps the number
+  EXPECT_EQ(edited.data()["lines"], e["lines"]);
+  ASSERT_EQ(move("accept").status, 200);
+  auto converted = move("convert-to-invoice");
+  ASSERT_EQ(converted.status, 200) << converted.raw;
+  std::string invoiceId = converted.data()["invoiceId"];
+
+  auto bill = cloud->call("GET", "/invoices/" + invoiceId, "", owner).data();
+  EXPECT_EQ(bill["status"], "DRAFT");
+  EXPECT_EQ(bill["contactId"], "ct_mehta");
+  EXPECT_EQ(bill["notes"], "Two trips");
+  EXPECT_EQ(bill["lines"].size(), 2u);
+  for (auto k : {"taxableAmountPaise", "totalTaxPaise", "cgstPaise", "sgstPaise", "igstPaise", "totalPaise"}) EXPECT_EQ(bill[k], e[k]) << k;
+  auto after = cloud->call("GET", "/estimates/" + id, "", owner).data();
+  EXPECT_EQ(after["status"], "CONVERTED");
+  EXPECT_EQ(after["convertedInvoiceId"], invoiceId);
+
+  auto twice = move("convert-to-invoice");
+  EXPECT_EQ(twice.status, 409);
+  EXPECT_EQ(twice.code(), "ESTIMATE_ALREADY_CONVERTED");
+  EXPECT_EQ(cloud->call("PATCH", "/estimates/" + id, R"({"notes":"x"})", owner).code(), "ESTIMATE_LOCKED");
+  EXPECT_EQ(move("cancel").code(), "ESTIMATE_STATUS");
+
+  auto repeat = move("repeat");
+  ASSERT_EQ(repeat.status, 201) << repeat.raw;
+  EXPECT_EQ(repeat.data()["status"], "DRAFT");
+  EXPECT_EQ(repeat.data()["kind"], "ESTIMATE");
+  EXPECT_TRUE(repeat.data()["estimateNumber"].is_null());
+  EXPECT_EQ(repeat.data()["lines"].size(), 2u);
+}
+
+TEST_F(Devcloud, EstimateMovesListsAndRefusals) {
+  json lines = {{{"productId", "pr_tea"}, {"quantity", "1"}}};
+  auto make = [&](const std::string& kind) {
+    auto r = cloud->post("/estimates", {{"kind", kind}, {"contactId", "ct_pune"}, {"estimateDate", "2026-03-10"}, {"lines", lines}}, owner);
+    EXPECT_EQ(r.status, 201) << r.raw;
+    return r.data()["id"].get<std::string>();
+  };
+  struct Path { std::vector<const char*> moves; const char* status; const char* refused; };
+  const Path paths[] = {{{"cancel"}, "CANCELLED", "send"},
+                        {{"send", "decline"}, "DECLINED", "convert-to-invoice"},
+                        {{"send", "decline"}, "DECLINED", "cancel"},
+                        {{"send", "cancel"}, "CANCELLED", "repeat"},
+                        {{"send", "accept"}, "ACCEPTED", "cancel"}};
+  for (auto& p : paths) {
+    std::string id = make("QUOTATION");
+    for (auto m : p.moves) ASSERT_EQ(cloud->post("/estimates/" + id + "/" + m, json::object(), owner).status, 200) << m;
+    EXPECT_EQ(cloud->call("GET", "/estimates/" + id, "", owner).data()["status"], p.status);
+    auto r = cloud->post("/estimates/" + id + "/" + p.refused, json::object(), owner);
+    EXPECT_EQ(r.status, 409) << p.status << " " << p.refused;
+    EXPECT_EQ(r.code(), "ESTIMATE_STATUS");
+  }
+  std::string proforma = make("PROFORMA");
+  ASSERT_EQ(cloud->post("/estimates/" + proforma + "/send", json::object(), owner).status, 200);
+  EXPECT_EQ(cloud->call("GET", "/estimates/" + proforma, "", owner).data()["estimateNumber"], "PF/2025-26/0001");
+  std::string q = make("QUOTATION");
+  ASSERT_EQ(cloud->post("/estimates/" + q + "/send", json::object(), owner).status, 200);
+  EXPECT_EQ(cloud->call("GET", "/estimates/" + q, "", owner).data()["estimateNumber"], "QT/2025-26/0005");  // after the four sent above
+
+  auto page = [&](const std::string& query) { return cloud->call("GET", "/estimates?page=1&limit=20" + query, "", owner).data(); };
+  EXPECT_EQ(page("&kind=QUOTATION")["pagination"]["total"], 6);
+  EXPECT_EQ(page("&status=CANCELLED&kind=QUOTATION")["pagination"]["total"], 2);
+  EXPECT_EQ(page("&status=SENT&kind=QUOTATION")["pagination"]["total"], 1);
+  EXPECT_EQ(page("&status=SENT&kind=PROFORMA")["items"][0]["id"], proforma);
+  EXPECT_EQ(page("&kind=PROFORMA")["pagination"]["total"], 1);
+
+  struct Bad { json body; int status; const char* code; };
+  const Bad bad[] = {{{{"kind", "INVOICE"}, {"contactId", "ct_pune"}, {"lines", lines}}, 400, "FIELD_VALUE"},
+                     {{{"contactId", "ct_nobody"}, {"lines", lines}}, 422, "CONTACT_UNKNOWN"},
+                     {{{"contactId", "ct_pune"}, {"lines", json::array()}}, 0, "LINES_EMPTY"},
+                     {{{"contactId", "ct_pune"}, {"lines", lines}, {"estimateDate", "2026-03-10"}, {"validUntil", "2026-03-09"}}, 422,
+                      "VALID_UNTIL_BEFORE_DATE"},
+                     {{{"contactId", "ct_pune"}, {"lines", lines}, {"validUntil", "soon"}}, 400, "FIELD_VALUE"}};
+  for (auto& b : bad) {
+    auto r = cloud->post("/estimates", b.body, owner);
+    if (b.status) {
+      EXPECT_EQ(r.status, b.status) << b.code;
+    }
+    EXPECT_EQ(r.code(), b.code) << r.raw;
+  }
+  EXPECT_EQ(cloud->call("GET", "/estimates/es_none", "", owner).status, 404);
+}

@@ -75,7 +75,7 @@ export const DESK_TABLE: Readonly<Record<string, DeskRow>> = {
   docScan: rowOf('DocScan', 'DocScan', { pass: (r) => ({ file: r.file }) }),
   eInvoice: rowOf('EInvoice', 'EInvoice', { pass: (r) => ({ invoiceId: r.invoiceId }), base: ['onSignedOut', 'business'] }),
   gstPeriods: rowOf('GstPeriods', 'GstPeriods', { base: ['business'] }),
-  estimates: rowOf('Estimates', 'Estimates', { pass: whole, key: (r) => json(r.start) }),
+  estimates: rowOf('Estimates', 'Estimates', { pass: whole, key: byTabIdMode }),
   expenses: rowOf('Expenses', 'Expenses', { pass: (r) => ({ scan: r.scan, start: r.start }), key: (r) => json(r.scan ?? r.start) }),
   factory: rowOf('Factory', 'Factory', { pass: whole, key: (r) => r.tab ?? '' }),
   garage: rowOf('Garage', 'Garage'),

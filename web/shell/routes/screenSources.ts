@@ -38,4 +38,5 @@ export const SCREEN_MODULES: Readonly<Record<string, () => Promise<ScreenModule>
   Challans: () => import('../../sales/challans/index'),
   Godowns: () => import('../../stock/GodownList'),
   CreditNote: () => import('../../sales/returns/index'),
+  Estimates: () => import('../../sales/estimates/index'),
 };

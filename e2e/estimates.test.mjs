@@ -1,0 +1,85 @@
+// An estimate made, sent, accepted and converted from the desk, in Chromium against the stand-in
+// cloud: the DRAFT invoice it becomes has the estimate's lines and totals, and the estimate shows
+// "Converted". Screenshots of the list and the view at 1440 x 900 and 1024 x 600 go to
+// e2e/artifacts/. Talks only to 127.0.0.1.
+import { test, after, before } from 'node:test';
+import assert from 'node:assert/strict';
+import { join } from 'node:path';
+import { ROOT, freePort, launchBrowser, screenshotsAtSizes } from './lib.mjs';
+import { startDevcloud } from './devcloud.mjs';
+import { serveFramePage } from './framePage.mjs';
+
+let cloud; let web; let browser;
+before(async () => {
+  cloud = await startDevcloud({ port: await freePort() });
+  web = await serveFramePage({ frame: join(ROOT, 'e2e/estimatesFrame.testkit.tsx'), apiBase: cloud.apiBase, name: 'estimates' });
+  browser = await launchBrowser();
+});
+after(async () => { await browser?.close(); web?.stop(); await cloud?.stop(); });
+
+test('an estimate made on the desk is sent, accepted and becomes a DRAFT invoice with its lines and totals', { timeout: 180000 }, async () => {
+  const owner = cloud.users.find((u) => u.role === 'owner' && u.shop === 'biz_ganesh');
+  const { accessToken } = await cloud.login(owner.email);
+  const read = async (path) => {
+    const r = await cloud.request('GET', path, undefined, accessToken);
+    assert.equal(r.status, 200, `${path}: ${JSON.stringify(r.body)}`);
+    return r.body.data;
+  };
+
+  const page = await browser.context.newPage();
+  await page.setViewportSize({ width: 1440, height: 900 });
+  await page.goto(web.url);
+  await page.getByLabel('Email or mobile number').fill(owner.email);
+  await page.getByLabel('Password', { exact: true }).fill(cloud.password);
+  await page.getByRole('button', { name: 'Sign In' }).click();
+  await page.getByRole('button', { name: 'Estimates desk' }).click();
+  await page.getByRole('heading', { name: 'Estimates' }).waitFor({ timeout: 30000 });
+  await page.getByText('No estimates yet').waitFor({ timeout: 20000 });
+
+  await page.getByRole('button', { name: '+ New Estimate' }).first().click();
+  await page.getByRole('heading', { name: 'New Estimate' }).waitFor({ timeout: 20000 });
+  await page.getByRole('combobox', { name: 'Search customers' }).fill('Mehta');
+  await page.getByRole('option', { name: /Mehta Caterers/ }).click({ timeout: 20000 });
+  await page.getByRole('combobox', { name: 'Search items' }).first().fill('Assam');
+  await page.getByRole('option', { name: /Assam tea/ }).click({ timeout: 20000 });
+  await page.getByRole('textbox', { name: 'Qty' }).first().fill('3');
+  await page.getByLabel('Notes').fill('Tea for the wedding');
+  await page.getByRole('button', { name: 'Save draft' }).click();
+
+  await page.getByRole('heading', { name: 'Estimate (draft)' }).waitFor({ timeout: 20000 });
+  const ask = async (button, yes) => {
+    await page.getByRole('button', { name: button, exact: true }).click();
+    await page.getByRole('button', { name: yes }).click();
+  };
+  await ask('Send', 'Yes, send it');
+  await page.getByRole('heading', { name: /^Estimate EST\// }).waitFor({ timeout: 20000 });
+  await ask('Customer accepted', 'Yes, accepted');
+  await page.getByRole('button', { name: 'Convert to invoice' }).waitFor({ timeout: 20000 });
+  await screenshotsAtSizes(page, 'estimates-view');
+  await page.setViewportSize({ width: 1440, height: 900 });
+
+  const [estimate] = (await read('/estimates?page=1&limit=20')).items;
+  assert.equal(estimate.status, 'ACCEPTED');
+  await ask('Convert to invoice', 'Yes, make the draft invoice');
+  const after = await (async () => {
+    const until = Date.now() + 20000;
+    for (;;) {
+      const e = await read(`/estimates/${estimate.id}`);
+      if (e.convertedInvoiceId || Date.now() > until) return e;
+      await page.waitForTimeout(200);
+    }
+  })();
+  assert.equal(after.status, 'CONVERTED');
+  const bill = await read(`/invoices/${after.convertedInvoiceId}`);
+  assert.equal(bill.status, 'DRAFT');
+  assert.equal(bill.contactId, 'ct_mehta');
+  assert.deepEqual(bill.lines.map((l) => [l.productId, l.quantity, l.unitPricePaise, l.lineTotalPaise]),
+    estimate.lines.map((l) => [l.productId, l.quantity, l.unitPricePaise, l.lineTotalPaise]));
+  for (const k of ['taxableAmountPaise', 'totalTaxPaise', 'cgstPaise', 'sgstPaise', 'totalPaise']) assert.equal(bill[k], estimate[k], k);
+
+  await page.getByRole('button', { name: 'Estimates desk' }).click();
+  const row = page.locator('tr', { hasText: 'Mehta Caterers' });
+  await row.getByText('Converted').waitFor({ timeout: 20000 });
+  await screenshotsAtSizes(page, 'estimates-list');
+  await page.close();
+});

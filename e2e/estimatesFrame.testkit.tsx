@@ -1,0 +1,16 @@
+// A plain frame for the estimates end-to-end test: a rail that opens the estimates desk, and the
+// open desk below it.
+import type { ReactNode } from 'react';
+import type { Go } from '../web/shell/routes/route';
+
+export default function EstimatesFrame({ go, desk, onSignOut }: { go: Go; desk: ReactNode | null; onSignOut: () => void }) {
+  return (
+    <div className="counter">
+      <nav className="counter-rail" aria-label="Counter">
+        <button type="button" className="btn" onClick={() => go({ name: 'estimates', tab: 'estimate' })}>Estimates desk</button>
+        <button type="button" className="btn" onClick={onSignOut}>Sign out</button>
+      </nav>
+      <main className="counter-stage">{desk ?? <div className="empty">Counter</div>}</main>
+    </div>
+  );
+}

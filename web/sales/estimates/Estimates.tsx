@@ -1,0 +1,276 @@
+// The estimates desk: quotations, estimates and proforma invoices listed, opened, acted on and
+// edited; an accepted one becomes a DRAFT invoice.
+import { useState } from 'react';
+import { documentCalls } from '../../cloud/endpoints/catalogueDocuments';
+import { translate, translateWith } from '../../i18n/translate';
+import { formatMoney, toPaise } from '../../shell/format';
+import type { Route } from '../../shell/routes/route';
+import type { DeskBusiness } from '../../shell/routes/deskTable';
+import { ErrorCard } from '../../shell/state/ErrorCard';
+import { SkeletonRows } from '../../shell/state/Skeleton';
+import { useLoad } from '../../shell/state/useLoad';
+import { tradeWords } from '../../shell/trade/menus';
+import { ConfirmNotice, DocActions, DocCell, DocEditorHeader, DocLinesCard, DocNoteField, DocStrip, StatusPill } from '../../billing/editor/layout';
+import { ItemPicker, PartySearch } from '../../billing/editor/pickers';
+import {
+  DocPaper, OnlineDocsNotice, SalesDeskList, buyerOf, convertToInvoice, deskModeOf, failureText, useDocActions, type SalesPaper,
+} from '../kit';
+import {
+  ESTIMATE_WORDS, confirmOf, estimateBody, kindOfTab, lockedReason, tabOfKind, termsWithValidity, viewActions,
+  type EditorForm, type EstimateKind, type ViewAction,
+} from './words';
+
+export interface Estimate extends SalesPaper {
+  kind: EstimateKind;
+  estimateNumber: string | null;
+  estimateDate: string;
+  validUntil: string | null;
+  convertedInvoiceId: string | null;
+}
+
+interface SavedLine { name?: string; hsnCode?: string | null; sacCode?: string | null; quantity?: string; unitPricePaise?: number;
+  gstRateBps?: number; taxableAmountPaise?: number; lineTotalPaise?: number; productId?: string }
+
+export interface EstimatesProps { route: Route; go: (r: Route) => void; onSignedOut?: () => void; business?: DeskBusiness | null }
+
+const STATUS_TABS = [['ALL', 'All'], ['DRAFT', 'Draft'], ['SENT', 'Sent'], ['ACCEPTED', 'Accepted'], ['DECLINED', 'Declined'],
+  ['CONVERTED', 'Converted'], ['CANCELLED', 'Cancelled']] as const;
+
+const dayText = (d: string | null | undefined) => {
+  const m = /^(\d{4})-(\d{2})-(\d{2})/.exec(d ?? '');
+  return m ? `${m[3]}/${m[2]}/${m[1]}` : '—';
+};
+
+const ACTION_LABEL: Record<Exclude<ViewAction, 'cancel'>, string> = {
+  edit: 'Edit', send: 'Send', declined: 'Customer declined', accepted: 'Customer accepted', convert: 'Convert to invoice',
+};
+
+export function Estimates({ route, go, onSignedOut, business }: EstimatesProps) {
+  const kind = kindOfTab(route.tab);
+  const mode = deskModeOf(route);
+  const tab = tabOfKind(kind);
+  const toList = () => go({ name: 'estimates', tab });
+  const open = (id: string) => go({ name: 'estimates', tab, id });
+  if (mode === 'new' || mode === 'edit') {
+    return <EstimateEditor key={`${kind}:${route.id ?? ''}`} kind={kind} id={mode === 'edit' ? route.id! : null} onDone={open}
+      onCancel={() => (route.id ? open(route.id) : toList())} onSignedOut={onSignedOut} />;
+  }
+  if (mode === 'view') return <EstimateView key={route.id} id={route.id!} kind={kind} go={go} onSignedOut={onSignedOut} />;
+  const w = ESTIMATE_WORDS[kind];
+  const trade = tradeWords(business?.industryType ?? null) as unknown as Record<string, string | undefined>;
+  const example = kind === 'PROFORMA' ? translate('e.g. Proforma for 100 boxes · advance 50%')
+    : trade[kind === 'ESTIMATE' ? 'estimateExample' : 'quotationExample'];
+  const about = w.about ?? trade.estimateAbout ?? '';
+  return (
+    <SalesDeskList<Estimate>
+      key={kind}
+      title={translate(w.plural)} explain={translate(about)} noun={translate(w.plural)} newLabel={translate(w.newButton)}
+      onNew={() => go({ name: 'estimates', tab, mode: 'new' })}
+      tabs={STATUS_TABS.map(([value, label]) => ({ value, label: translate(label) }))} allTab="ALL"
+      load={(q) => documentCalls.listEstimates({ ...q, kind })}
+      heads={[translate(w.one), translate('Customer'), translate('Valid until'), translate('Amount'), translate('Status')]}
+      rowKey={(e) => e.id} onOpen={(e) => open(e.id)} onSignedOut={onSignedOut}
+      empty={{ glyph: '≈', title: translate(w.emptyTitle), body: translate(w.emptyBody), example: example ? translate(example) : undefined }}
+      row={(e) => (
+        <>
+          <td><b>{e.estimateNumber ?? translate('— draft —')}</b><div className="muted" style={{ fontSize: 12 }}>{translate(w.label)} · {dayText(e.estimateDate)}</div></td>
+          <td>{e.buyerSnapshot?.displayName || '—'}</td>
+          <td>{dayText(e.validUntil)}</td>
+          <td className="num">{formatMoney(e.totalPaise ?? 0)}</td>
+          <td><StatusPill status={e.status} /></td>
+        </>
+      )}
+    />
+  );
+}
+
+function paperLines(lines: unknown[] | undefined) {
+  return ((lines ?? []) as SavedLine[]).map((l, i) => ({
+    key: String(i), name: l.name ?? '', hsn: l.hsnCode ?? l.sacCode ?? null, qty: l.quantity ?? '',
+    rate: typeof l.unitPricePaise === 'number' ? formatMoney(l.unitPricePaise) : null,
+    gst: typeof l.gstRateBps === 'number' ? `${l.gstRateBps / 100}%` : null,
+    taxable: typeof l.taxableAmountPaise === 'number' ? formatMoney(l.taxableAmountPaise) : null,
+    amount: typeof l.lineTotalPaise === 'number' ? formatMoney(l.lineTotalPaise) : null,
+  }));
+}
+
+function paperTotals(e: Estimate): Array<[string, string]> {
+  const rows: Array<[string, string]> = [[translate('Taxable value'), formatMoney(e.taxableAmountPaise ?? 0)]];
+  for (const [label, v] of [['IGST', e.igstPaise], ['CGST', e.cgstPaise], ['SGST', e.sgstPaise], ['UTGST', e.utgstPaise]] as const)
+    if (v) rows.push([translate(label), formatMoney(v)]);
+  rows.push([translate('Total GST'), formatMoney(e.totalTaxPaise ?? 0)]);
+  if (e.cessPaise) rows.push([translate('Compensation cess'), formatMoney(e.cessPaise)]);
+  if (e.roundOffPaise) rows.push([translate('Round off'), `${e.roundOffPaise > 0 ? '+' : '−'}${formatMoney(Math.abs(e.roundOffPaise))}`]);
+  rows.push([translate('Total'), formatMoney(e.totalPaise ?? 0)]);
+  return rows;
+}
+
+const CALLS = {
+  cancel: documentCalls.cancelEstimate, send: documentCalls.sendEstimate,
+  declined: documentCalls.declineEstimate, accepted: documentCalls.acceptEstimate,
+} as const;
+
+function EstimateView({ id, kind, go, onSignedOut }: { id: string; kind: EstimateKind; go: (r: Route) => void; onSignedOut?: () => void }) {
+  const doc = useLoad(() => documentCalls.getEstimate(id) as Promise<Estimate>, [id], onSignedOut);
+  const acts = useDocActions<Exclude<ViewAction, 'edit'>>(doc.reload);
+  const e = doc.data;
+  const k = e?.kind ?? kind;
+  const w = ESTIMATE_WORDS[k];
+  const tab = tabOfKind(k);
+  const back = <button type="button" className="btn link" onClick={() => go({ name: 'estimates', tab })}>{translate(w.back)}</button>;
+  if (!e) {
+    return (
+      <div>
+        {back}
+        <OnlineDocsNotice noun={translate(w.plural)} />
+        {doc.loading ? <SkeletonRows count={5} /> : <ErrorCard error={doc.cause} onRetry={doc.reload} />}
+      </div>
+    );
+  }
+  const buyer = buyerOf(e.buyerSnapshot);
+  const locked = lockedReason(e.status);
+  const asking = acts.asking;
+  const actions = viewActions(e.status);
+  const runAsked = () => {
+    if (!asking) return;
+    if (asking === 'convert') void acts.run(() => convertToInvoice(() => documentCalls.convertEstimateToInvoice(id, {}), go));
+    else void acts.run(() => CALLS[asking](id, {}));
+  };
+  const notes = [e.notes ?? '', w.notTaxLine ? translate('This is not a tax invoice.') : ''].filter(Boolean).join('\n');
+  return (
+    <div className="estimate-view">
+      {back}
+      <OnlineDocsNotice noun={translate(w.plural)} />
+      <div className="row" style={{ alignItems: 'flex-start', gap: 12, flexWrap: 'wrap', margin: '8px 0 12px' }}>
+        <div style={{ flex: 1, minWidth: 240 }}>
+          <h1 style={{ margin: 0, fontSize: 26 }}>{translate(w.one)} {e.estimateNumber ?? translate('(draft)')}</h1>
+          <div className="muted">{buyer.name} · {dayText(e.estimateDate)} · <StatusPill status={e.status} /></div>
+        </div>
+        <div className="row" style={{ gap: 8, flexWrap: 'wrap' }}>
+          {e.convertedInvoiceId && (
+            <button type="button" className="btn" onClick={() => go({ name: 'invoice', id: e.convertedInvoiceId! })}>{translate('Open the invoice')}</button>
+          )}
+          {actions.map((a, i) => {
+            const primary = i === actions.length - 1 && a !== 'edit';
+            if (a === 'edit') {
+              return <button key={a} type="button" className="btn" disabled={!!locked || acts.busy} title={locked ? translate(locked) : undefined}
+                onClick={() => go({ name: 'estimates', tab, id, mode: 'edit' })}>{translate('Edit')}</button>;
+            }
+            return <button key={a} type="button" className={`btn${primary ? ' primary' : a === 'cancel' ? ' danger' : ''}`} disabled={acts.busy}
+              onClick={() => acts.ask(a)}>{translate(a === 'cancel' ? w.cancel : ACTION_LABEL[a])}</button>;
+          })}
+        </div>
+      </div>
+      {asking && (
+        <ConfirmNotice question={translate(confirmOf(asking, k).question)} yes={translate(confirmOf(asking, k).yes)} busy={acts.busy}
+          onYes={runAsked} onNo={() => acts.ask(null)} />
+      )}
+      {acts.error && <div className="notice error" role="alert">{acts.error}</div>}
+      <DocPaper title={translate(w.paperTitle)} number={[translate('No.'), e.estimateNumber ?? translate('— on send —')]}
+        meta={[[translate('Date'), dayText(e.estimateDate)], [translate('Valid until'), e.validUntil ? dayText(e.validUntil) : null]]}
+        partyLabel={translate('Bill To')} party={buyer.name} partyLines={buyer.lines}
+        lines={paperLines(e.lines)} totals={paperTotals(e)} notes={notes} terms={e.terms} />
+    </div>
+  );
+}
+
+interface Row { key: number; productId: string; name: string; quantity: string; rate: string; priceIncludesTax: boolean | null }
+
+const blankRow = (key: number): Row => ({ key, productId: '', name: '', quantity: '1', rate: '', priceIncludesTax: null });
+const today = () => new Date(Date.now() + 5.5 * 3600_000).toISOString().slice(0, 10);
+
+function EstimateEditor({ kind, id, onDone, onCancel, onSignedOut }: {
+  kind: EstimateKind; id: string | null; onDone: (id: string) => void; onCancel: () => void; onSignedOut?: () => void;
+}) {
+  const saved = useLoad(async () => (id ? (await documentCalls.getEstimate(id)) as Estimate : null), [id], onSignedOut);
+  if (id && !saved.data) return saved.loading ? <SkeletonRows count={5} /> : <ErrorCard error={saved.cause} onRetry={saved.reload} />;
+  return <EditorForm kind={saved.data?.kind ?? kind} saved={saved.data} onDone={onDone} onCancel={onCancel} />;
+}
+
+function EditorForm({ kind, saved, onDone, onCancel }: { kind: EstimateKind; saved: Estimate | null; onDone: (id: string) => void; onCancel: () => void }) {
+  const w = ESTIMATE_WORDS[kind];
+  const [party, setParty] = useState<{ id: string; name: string } | null>(
+    saved?.contactId ? { id: saved.contactId, name: saved.buyerSnapshot?.displayName || translate('Customer') } : null);
+  const [date, setDate] = useState(saved?.estimateDate ?? today());
+  const [validUntil, setValidUntil] = useState(saved?.validUntil ?? '');
+  const [notes, setNotes] = useState(saved?.notes ?? '');
+  const [terms, setTerms] = useState(saved ? saved.terms ?? '' : translate(w.terms));
+  const [termsTyped, setTermsTyped] = useState(saved !== null);
+  const [rows, setRows] = useState<Row[]>(() => [
+    ...((saved?.lines ?? []) as SavedLine[]).map((l, i) => ({ key: i + 1, productId: l.productId ?? '', name: l.name ?? '',
+      quantity: l.quantity ?? '1', rate: typeof l.unitPricePaise === 'number' ? String(l.unitPricePaise / 100) : '', priceIncludesTax: null })),
+    blankRow(0),
+  ]);
+  const [busy, setBusy] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+  const locked = saved ? lockedReason(saved.status) : null;
+  if (locked) return <div className="notice" role="status">{translate(locked)}</div>;
+
+  const changeValidUntil = (v: string) => {
+    setValidUntil(v);
+    if (!termsTyped) setTerms(termsWithValidity(translate(w.terms), v));
+  };
+  const setRow = (key: number, patch: Partial<Row>) => setRows((rs) => {
+    const next = rs.map((r) => (r.key === key ? { ...r, ...patch } : r));
+    return next.some((r) => !r.productId) ? next : [...next, blankRow(Math.max(...next.map((r) => r.key)) + 1)];
+  });
+  const form: EditorForm = {
+    contactId: party?.id ?? '', estimateDate: date, validUntil, notes, terms,
+    lines: rows.map((r) => ({ productId: r.productId, quantity: r.quantity, unitPricePaise: r.rate.trim() ? toPaise(r.rate) : null,
+      priceIncludesTax: r.priceIncludesTax })),
+  };
+  const body = estimateBody(form, kind, !saved);
+  const canSave = !!party && (body.lines as unknown[]).length > 0 && !busy && !(validUntil && validUntil < date);
+  const save = async () => {
+    setBusy(true);
+    setError(null);
+    try {
+      const reply = (saved ? await documentCalls.updateEstimate(saved.id, body) : await documentCalls.createEstimate(body)) as Estimate;
+      onDone(reply.id);
+    } catch (e) {
+      setError(e instanceof Error && e.message ? failureText(e) : translate(w.saveFailure));
+      setBusy(false);
+    }
+  };
+  const title = !saved ? translate(w.newTitle) : saved.estimateNumber ? translateWith(w.editTitle, saved.estimateNumber) : translate(w.editDraftTitle);
+  return (
+    <div className="estimate-editor">
+      <DocEditorHeader title={title} onCancel={onCancel} draft={!saved || saved.status === 'DRAFT'} />
+      <OnlineDocsNotice noun={translate(w.plural)} />
+      <DocStrip party={
+        <DocCell label={translate('Customer')} kind="party" required htmlFor="est-party">
+          {party ? <div className="row" style={{ gap: 8 }}><b>{party.name}</b>
+            <button type="button" className="btn link" onClick={() => setParty(null)}>{translate('Change')}</button></div>
+            : <PartySearch id="est-party" onPick={(p) => setParty({ id: p.id, name: p.name })} />}
+        </DocCell>}>
+        <DocCell label={translate(w.numberLabel)} kind="no"><span>{saved?.estimateNumber ?? translate('On save')}</span></DocCell>
+        <DocCell label={translate('Date')} htmlFor="est-date"><input id="est-date" type="date" value={date} onChange={(e) => setDate(e.target.value)} /></DocCell>
+        <DocCell label={translate('Valid until')} htmlFor="est-valid">
+          <input id="est-valid" type="date" min={date} value={validUntil} onChange={(e) => changeValidUntil(e.target.value)} />
+        </DocCell>
+      </DocStrip>
+      <DocLinesCard title={translate('Line Items')}>
+        <table className="table" style={{ width: '100%' }}>
+          <thead><tr><th>{translate('Item')}</th><th>{translate('Qty')}</th><th>{translate('Rate')}</th></tr></thead>
+          <tbody>
+            {rows.map((r) => (
+              <tr key={r.key}>
+                <td>{r.productId ? <b>{r.name}</b> : <ItemPicker id={`est-item-${r.key}`}
+                  onPick={(p) => setRow(r.key, { productId: p.id, name: p.name, rate: p.price !== null ? String(p.price / 100) : '', priceIncludesTax: p.priceIncludesTax })} />}</td>
+                <td><input aria-label={translate('Qty')} value={r.quantity} onChange={(e) => setRow(r.key, { quantity: e.target.value })} style={{ width: 80 }} /></td>
+                <td><input aria-label={translate('Rate')} value={r.rate} onChange={(e) => setRow(r.key, { rate: e.target.value })} style={{ width: 100 }} /></td>
+              </tr>
+            ))}
+          </tbody>
+        </table>
+      </DocLinesCard>
+      <DocNoteField id="est-notes" label={translate('Notes')} value={notes} onChange={setNotes} placeholder={translate(w.notesPlaceholder)} />
+      <DocNoteField id="est-terms" label={translate('Terms & conditions')} value={terms} onChange={(v) => { setTermsTyped(true); setTerms(v); }} />
+      {error && <div className="notice error" role="alert">{error}</div>}
+      <DocActions note={translate(saved && saved.status !== 'DRAFT' ? 'The number stays. Every change is kept in the quotation\'s history.'
+        : 'Saved as a draft. Check the prices and GST before you send it.')}>
+        <button type="button" className="btn primary" disabled={!canSave} onClick={() => void save()}>{translate(saved ? 'Save changes' : 'Save draft')}</button>
+      </DocActions>
+    </div>
+  );
+}

@@ -1,0 +1,2 @@
+// The estimates desk, loaded the first time it is opened.
+export { Estimates } from './Estimates';

@@ -1,0 +1,75 @@
+import { describe, expect, it } from 'vitest';
+import { confirmOf, estimateBody, kindOfTab, lockedReason, termsWithValidity, viewActions, type EditorForm } from './words';
+
+describe('the buttons each status offers', () => {
+  it.each([
+    ['DRAFT', ['cancel', 'edit', 'send']],
+    ['SENT', ['cancel', 'edit', 'declined', 'accepted']],
+    ['ACCEPTED', ['edit', 'convert']],
+    ['DECLINED', ['edit']],
+    ['CONVERTED', ['edit']],
+    ['CANCELLED', ['edit']],
+  ])('%s offers %j', (status, actions) => {
+    expect(viewActions(status)).toEqual(actions);
+  });
+
+  it('locks editing of a converted or cancelled document only, with its reason', () => {
+    expect(lockedReason('CONVERTED')).toBe('This quotation became a bill — change the bill instead.');
+    expect(lockedReason('CANCELLED')).toBe('A cancelled quotation cannot be changed — make a new one.');
+    for (const s of ['DRAFT', 'SENT', 'ACCEPTED', 'DECLINED']) expect(lockedReason(s)).toBeNull();
+  });
+
+  it('asks about estimates in their own words and about quotations and proformas alike', () => {
+    expect(confirmOf('send', 'ESTIMATE').question).toMatch(/^Sending gives the estimate/);
+    expect(confirmOf('send', 'PROFORMA').question).toMatch(/^Sending gives the quotation/);
+    expect(confirmOf('declined', 'QUOTATION').question).toMatch(/declined quotation cannot be converted/);
+    expect(confirmOf('cancel', 'PROFORMA')).toEqual({ yes: 'Yes, cancel it', question: 'Cancel this proforma? It stays on record as cancelled and cannot be reopened.' });
+  });
+});
+
+describe('the kind of a route', () => {
+  it.each([[undefined, 'QUOTATION'], ['quotation', 'QUOTATION'], ['estimate', 'ESTIMATE'], ['proforma', 'PROFORMA'], ['other', 'QUOTATION']])(
+    'tab %s is a %s', (tab, kind) => { expect(kindOfTab(tab)).toBe(kind); });
+});
+
+describe('the default terms follow the valid-until date', () => {
+  it.each([
+    ['Valid for 15 days.', '2026-03-25', 'Valid till 25/03/2026.'],
+    ['Valid for 1 day. GST extra.', '2026-03-25', 'Valid till 25/03/2026. GST extra.'],
+    ['Valid for 15 days.', '2026-02-31', 'Valid till 31/02/2026.'],
+    ['Valid for 15 days.', '25-03-2026', 'Valid for 15 days.'],
+    ['Valid for 15 days.', '2026-13-01', 'Valid for 15 days.'],
+    ['Valid for 15 days.', '', 'Valid for 15 days.'],
+    ['भाव 15 दिन के लिए मान्य।', '2026-03-25', 'भाव 25/03/2026 तक मान्य।'],
+    ['ભાવ 15 દિવસ માટે માન્ય.', '2026-03-25', 'ભાવ 25/03/2026 સુધી માન્ય.'],
+  ])('%s with %s', (terms, until, want) => {
+    expect(termsWithValidity(terms, until)).toBe(want);
+  });
+});
+
+describe('the body a save sends', () => {
+  const form = (over: Partial<EditorForm> = {}): EditorForm => ({
+    contactId: 'ct_1', estimateDate: '2026-03-10', validUntil: '', notes: '  ', terms: ' Pay in 7 days ',
+    lines: [
+      { productId: 'pr_tea', quantity: '3', unitPricePaise: 12000, priceIncludesTax: true },
+      { productId: '', quantity: '1', unitPricePaise: null },
+      { productId: 'pr_sugar', quantity: '0', unitPricePaise: null },
+      { productId: 'pr_rice', quantity: '2', unitPricePaise: null },
+    ],
+    ...over,
+  });
+
+  it('a new document carries its kind and leaves empty fields and blank rows out', () => {
+    expect(estimateBody(form(), 'PROFORMA', true)).toEqual({
+      kind: 'PROFORMA', contactId: 'ct_1', estimateDate: '2026-03-10', terms: 'Pay in 7 days',
+      lines: [{ productId: 'pr_tea', quantity: '3', unitPricePaise: 12000, priceIncludesTax: true }, { productId: 'pr_rice', quantity: '2' }],
+    });
+  });
+
+  it('a saved document sends no kind and clears emptied fields', () => {
+    const body = estimateBody(form({ validUntil: '2026-03-25' }), 'ESTIMATE', false);
+    expect(body).not.toHaveProperty('kind');
+    expect(body.notes).toBeNull();
+    expect(body.validUntil).toBe('2026-03-25');
+  });
+});
