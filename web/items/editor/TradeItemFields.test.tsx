@@ -86,6 +86,8 @@ describe('the item editor of a chemist', { timeout: 30000 }, () => {
     type('GST rate (%)', '5');
     type('Salt / composition', 'Azithromycin 500mg');
     fireEvent.change(screen.getByLabelText('Drug schedule'), { target: { value: 'H1' } });
+    // The shop's own fields come from the local database a moment after the form.
+    await screen.findByLabelText('Shelf', undefined, { timeout: 10000 });
     type('Shelf', '  A3 ');
     await act(async () => { fireEvent.click(screen.getByRole('button', { name: /^Save/ })); });
     await waitFor(async () => expect((await all('products')).length).toBe(1), { timeout: 10000 });
