@@ -1,19 +1,4 @@
-// A plain frame for the e-invoice end-to-end test: a rail that opens the e-invoice desk and the GST
-// periods, and the open desk under a "Back to counter" bar.
-import type { ReactNode } from 'react';
-import type { Go } from '../web/shell/routes/route';
+// The e-invoice end-to-end frame: a rail that opens the e-invoice desk and the GST periods.
+import { deskFrame } from './deskFrame.testkit';
 
-export default function EInvoiceFrame({ go, desk, onSignOut }: { go: Go; desk: ReactNode | null; onSignOut: () => void }) {
-  return (
-    <div className="counter">
-      <nav className="counter-rail" aria-label="Counter">
-        <button type="button" className="btn" onClick={() => go({ name: 'eInvoice' })}>E-invoice</button>
-        <button type="button" className="btn" onClick={() => go({ name: 'gstPeriods' })}>GST periods</button>
-        <button type="button" className="btn" onClick={onSignOut}>Sign out</button>
-      </nav>
-      <main className="counter-stage">
-        {desk ? <><div className="desk-bar"><button type="button" className="btn" onClick={() => go({ name: 'counter' })}>Back to counter</button></div>{desk}</> : <div className="empty">Counter</div>}
-      </main>
-    </div>
-  );
-}
+export default deskFrame([['E-invoice', 'eInvoice'], ['GST periods', 'gstPeriods']]);
