@@ -6,6 +6,7 @@ import { channelFlags } from '../../cloud/endpoints/lookups';
 import { markText, translate, translateWith } from '../../i18n/translate';
 import { formatMoney, isoDateText, dateText } from '../../shell/format';
 import { useLoad } from '../../shell/state/useLoad';
+import { useAction } from '../../shell/kit/useAction';
 import { ErrorCard } from '../../shell/state/ErrorCard';
 import { SkeletonRows, SlowBanner } from '../../shell/state/Skeleton';
 import { interstatePickupWarning, irpWindowNotice, vehicleEwayWarning } from '../../gst/notices';
@@ -18,27 +19,6 @@ import { OnlineDocsNotice } from '../kit';
 
 type Props = { invoiceId?: string; onSignedOut?: () => void; now?: () => number };
 
-
-/** One runner per view: a busy flag for every button, the error line, and a reload after each step, done or refused. */
-export function useRunner(reload: () => void) {
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState<string | null>(null);
-  const run = async (fn: () => Promise<unknown>, fallback: string): Promise<boolean> => {
-    setBusy(true);
-    setError(null);
-    try {
-      await fn();
-      return true;
-    } catch (e) {
-      setError(failureText(e, fallback));
-      return false;
-    } finally {
-      setBusy(false);
-      reload();
-    }
-  };
-  return { busy, error, setError, run };
-}
 
 function Title({ sample }: { sample: boolean | null }) {
   return (
@@ -190,7 +170,7 @@ function EInvoiceDesk({ invoiceId, onSignedOut, now }: Props & { now: () => numb
   const [bulkNote, setBulkNote] = useState<string | null>(null);
   const load = useLoad<EInvoiceOverview>(() => einvoiceApi.overview(), [round], onSignedOut);
   const reload = () => setRound((n) => n + 1);
-  const runner = useRunner(reload);
+  const runner = useAction({ after: reload, describe: failureText });
   const open = (a: PanelAsk) => { runner.setError(null); setReporting(null); setPanel(a); };
   const data = load.data;
   const sample = isSample(data?.mode);
