@@ -254,10 +254,13 @@ export async function rowsByIndex(store: StoreName, index: string, range: IDBKey
   return (await done(ix.getAll(range, limit))) as LocalRow[];
 }
 
-/** How many rows an index holds. */
-export async function countByIndex(store: StoreName, index: string): Promise<number> {
+/**
+ * How many rows an index holds, counted no further than `limit`: a full count walks every entry,
+ * which at a big shop's scale holds the database for seconds while the screen waits.
+ */
+export async function countByIndexUpTo(store: StoreName, index: string, limit: number): Promise<number> {
   const ix = unwrap((await localDb()).transaction(store, 'readonly')).objectStore(store).index(index);
-  return done(ix.count());
+  return ((await done(ix.getAllKeys(null, limit))) as IDBValidKey[]).length;
 }
 
 /** The rows under any of these keys of an index, each once, read in one transaction. */

@@ -25,7 +25,7 @@ import { floorToolsFor, isFloorRole, POS_ACTIONS } from './roles';
 import { currentStaff, hasPinStaff, setCurrentStaff } from './staff';
 import { StaffPinLock } from './StaffLock';
 import { SaleScreen } from './SaleScreen';
-import { followSaleItems, prepareSaleLists } from './saleCatalogue';
+import { followSaleItems, prepareSaleHead, prepareSaleLists } from './saleCatalogue';
 import { closeCustomerChannel, openCustomerChannel } from './customerFeed';
 import { isPackagedBuild } from '../cloud/bridge';
 import { counterLights, counterZoom, drawerReady, MIN_ZOOM, readNavOpen, saveNavOpen, signOutBlock } from './frame';
@@ -199,6 +199,9 @@ export default function Counter({ business, go, desk, onSignOut, frameNote }: Co
   const saleLayout = useRef(config?.layout);
   saleLayout.current = config?.layout;
   useEffect(() => followSaleItems((items) => { if (saleLayout.current) prepareSaleLists(items, saleLayout.current); }), []);
+  // The first screenful too, so unlocking shows tiles as soon as the PIN is accepted.
+  const headLayout = saleMode && locked ? config?.layout : undefined;
+  useEffect(() => { if (headLayout) prepareSaleHead(headLayout); }, [headLayout]);
 
   // Tables first, once, for a restaurant.
   const firstConfig = useRef(false);

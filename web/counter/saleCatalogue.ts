@@ -3,7 +3,7 @@
 // never reads, sorts or indexes the whole catalogue again. Whole sorts and code indexes are worked
 // out in slices of a few milliseconds, so a catalogue of 100,000 items never holds the page.
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { countByIndex, idsOf, keysHeld, PARENT_INDEX, rowsByIndex, rowsUnderKeys, SALE_CODE_INDEX, SALE_NAME_INDEX, type LocalRow } from '../cloud/localdb';
+import { countByIndexUpTo, idsOf, keysHeld, PARENT_INDEX, rowsByIndex, rowsUnderKeys, SALE_CODE_INDEX, SALE_NAME_INDEX, subscribe, type LocalRow } from '../cloud/localdb';
 import { followLocalRows, type RowsChange } from '../shell/state/hooks';
 import { carryCodeIndex, hasCodeIndex, matchScaleCode, prepareCodeIndex, readScaleLayout, scanLookupKeys, type ScaleHit, type ScaleStickerLayout } from '../items/codes';
 import type { Product } from '../items/product';
@@ -235,7 +235,7 @@ const ODD_LIMIT = 2000;
  * cannot say (too many names out of the plain order).
  */
 export async function saleHead(layout: Layout, size = HEAD_SIZE, small = SMALL_SHOP): Promise<SaleLists | null> {
-  if (await countByIndex('products', SALE_NAME_INDEX) <= small) return null;
+  if (await countByIndexUpTo('products', SALE_NAME_INDEX, small + 1) <= small) return null;
   const want = size + layout.hidden.length + layout.favourites.length;
   const [plain, odd, favs] = await Promise.all([
     rowsByIndex('products', SALE_NAME_INDEX, IDBKeyRange.upperBound(ODD_NAME, true), want * 2),
@@ -260,13 +260,35 @@ export async function saleHead(layout: Layout, size = HEAD_SIZE, small = SMALL_S
   return saleListsOf(ordered, children, layout, false);
 }
 
-/** The head of the sale lists, read while `waiting` (no lists made yet). */
+// The head read while the counter is locked, so the sale screen opens on it; any write to the
+// items drops it (it is read again on the next ask).
+let headKept: { key: string; lists: Promise<SaleLists | null>; value?: SaleLists | null } | null = null;
+let headWatch: (() => void) | null = null;
+
+function headFor(layout: Layout, small = SMALL_SHOP): { key: string; lists: Promise<SaleLists | null>; value?: SaleLists | null } {
+  const key = layoutKey(layout, false);
+  if (headKept && headKept.key === key) return headKept;
+  headWatch ??= subscribe((change) => { if (change.store === 'products') headKept = null; });
+  const kept: { key: string; lists: Promise<SaleLists | null>; value?: SaleLists | null } = { key, lists: Promise.resolve(null) };
+  kept.lists = saleHead(layout, HEAD_SIZE, small).then((h) => { kept.value = h; return h; }, () => { if (headKept === kept) headKept = null; return null; });
+  headKept = kept;
+  return kept;
+}
+
+/** Reads the head ahead of the sale screen (the counter calls it while locked). */
+export function prepareSaleHead(layout: Layout, small = SMALL_SHOP): Promise<SaleLists | null> {
+  return headFor(layout, small).lists;
+}
+
+/** The head of the sale lists, read while `waiting` (no lists made yet); at once when read ahead. */
 export function useSaleHead(waiting: boolean, layout: Layout): SaleLists | null {
-  const [head, setHead] = useState<SaleLists | null>(null);
+  const [head, setHead] = useState<SaleLists | null>(() => (waiting ? headFor(layout).value ?? null : null));
   useEffect(() => {
     if (!waiting) return;
     let alive = true;
-    saleHead(layout).then((h) => { if (alive) setHead(h); }, () => undefined);
+    const kept = headFor(layout);
+    if (kept.value !== undefined) setHead(kept.value);
+    else kept.lists.then((h) => { if (alive) setHead(h); }, () => undefined);
     return () => { alive = false; };
   }, [waiting, layout]);
   return waiting ? head : null;

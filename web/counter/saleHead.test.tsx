@@ -5,7 +5,7 @@ import { resetSessionForTests, setSession } from '../cloud/session';
 import { tokenWith } from '../cloud/fakeCloud.testkit';
 import { ean13CheckDigit, matchScaleCode, type ScaleHit } from '../items/codes';
 import type { Product } from '../items/product';
-import { nextSaleItems, saleHead, scanInStore, useSaleScan } from './saleCatalogue';
+import { nextSaleItems, prepareSaleHead, saleHead, scanInStore, useSaleHead, useSaleScan } from './saleCatalogue';
 import { sellableItems } from './saleItems';
 
 const item = (id: string, name: string, fields: Record<string, unknown> = {}) => normalise({ id, name, updatedAt: '2026-04-01T00:00:00.000Z', ...fields });
@@ -65,6 +65,20 @@ describe('the first screenful from the store', () => {
     expect(ids(head!.shown).slice(0, 2)).toEqual(['a07', 'b05']);
     expect(await saleHead(LAYOUT)).toBeNull();
   });
+});
+
+describe('the first screenful read while the counter is locked', () => {
+  it('is on the first render of the sale screen, and a write to the items has it read again', async () => {
+    const ahead = await prepareSaleHead(LAYOUT, 0);
+    expect(ahead).not.toBeNull();
+    const first = renderHook(() => useSaleHead(true, LAYOUT));
+    expect(first.result.current).toBe(ahead);
+    first.unmount();
+    await updateLocal('products', 'b05', { name: 'Aaa first' });
+    const again = await prepareSaleHead(LAYOUT, 0);
+    expect(again).not.toBe(ahead);
+    expect(ids(again!.shown).slice(0, 2)).toEqual(['a07', 'b05']);
+  }, 20_000);
 });
 
 describe('a scan asked of the store', () => {
