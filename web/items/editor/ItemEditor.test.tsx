@@ -6,6 +6,8 @@ import { all, resetLocalDbForTests } from '../../cloud/localdb';
 import { GST_QUESTIONS_KEY } from '../../billing/settings';
 import { handOver } from './handoff';
 import { ItemEditor } from './ItemEditor';
+import { barcodeAnswerKey } from '../list/barcodeAnswer';
+import { setTrade } from '../../trades/tradeStore';
 
 const RICE = [{ kind: 'HSN', prefix: '1006', except: [], question: 'Is it sold in a labelled retail pack?',
   options: [{ variant: 'loose', label: 'Loose', rateBps: null, exempt: true }, { variant: 'packed', label: 'Labelled retail pack', rateBps: 500, exempt: false }] }];
@@ -91,5 +93,19 @@ describe('the item editor', { timeout: 30000 }, () => {
     await waitFor(() => expect(go).toHaveBeenCalled(), { timeout: 10000 });
     expect(go).toHaveBeenCalledWith({ name: 'newItem', prefill: { name: 'Sona masoori rice (loose)', sellingPricePaise: null, unit: null, hsnCode: '1006', gstVariant: 'loose' } });
   }, 20_000);
-});
 
+  it.each([
+    ['no answer yet', null, undefined, true],
+    ['"yes"', 'yes', undefined, true],
+    ['"no"', 'no', undefined, false],
+    ['"no", with a barcode already typed in', 'no', '8901234567890', true],
+  ])('a shop that answered %s about barcodes gets the barcode box as it asked', async (_what, kept, barcode, shows) => {
+    setTrade('retail');
+    try {
+      if (kept) localStorage.setItem(barcodeAnswerKey(), kept);
+      render(<ItemEditor go={() => {}} prefill={barcode ? { barcode } : undefined} />);
+      await screen.findByLabelText('Item name *');
+      await waitFor(() => expect(screen.queryByLabelText('Barcode') !== null).toBe(shows), { timeout: 10000 });
+    } finally { setTrade(null); }
+  });
+});
