@@ -5,7 +5,7 @@
 // Aims: the form filled under 200 ms; the grid of 100 saved in a few seconds. Talks only to its
 // own stand-in cloud on a free loopback port (the build's cloud address is routed to it).
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { signInToCounter } from './lib/pulled.mjs';
+import { signInToCounter, waitForCaughtUp } from './lib/pulled.mjs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { launchBrowser, startPreview } from '../e2e/lib.mjs';
@@ -46,6 +46,9 @@ try {
   for (let i = 0; i < made.length; i += 10_000) await seedLocalStore(page, { products: made.slice(i, i + 10_000) });
   await page.reload();
   await page.getByText('Who is at the counter?').waitFor({ timeout: 60000 });
+  // A computer that has the catalogue: the app's pull of it is finished before anything is timed
+  // (the seeded rows carry no pull cursor, so the app reads the whole catalogue once more).
+  await waitForCaughtUp(page);
   await page.getByRole('button', { name: /Farhan/ }).click();
   await page.keyboard.type(PIN);
   await page.keyboard.press('Enter');

@@ -2,7 +2,8 @@
 // made from the counter's "Add an item" with its HSN rate looked up and a photo, three sizes by two
 // colours made in one press, one of them given a barcode and stock, sold at the counter by
 // scanning that barcode, and its stock panel showing one fewer; then an item made offline and
-// sent once by the sync. Screenshots at 1440 x 900 and 1024 x 600.
+// sent once by the sync; a field the shop adds in the cloud arriving by the sync and filled in on a
+// new item. Screenshots at 1440 x 900 and 1024 x 600.
 import { test, after, before } from 'node:test';
 import assert from 'node:assert/strict';
 import { screenshot } from './lib.mjs';
@@ -157,5 +158,36 @@ test('an item made offline is kept here and sent once when the connection return
   await page.evaluate(() => window.dispatchEvent(new Event('online')));
   await new Promise((r) => setTimeout(r, 2000));
   assert.equal((await productsNamed('Silk dupatta')).length, 1, 'once');
+  await page.close();
+});
+
+test('a field the shop adds in the cloud reaches this computer by the sync and is filled in on a new item', { timeout: 180000 }, async () => {
+  const page = await counterPage();
+  const made = await stand.cloud.request('POST', '/custom-fields', { entity: 'ITEM', label: 'Wash care', fieldType: 'TEXT' }, owner.accessToken);
+  assert.equal(made.status, 201);
+  const fieldId = made.body.data.id;
+  await openNewItem(page);
+  // The open form shows the field once the next sync has brought it.
+  const care = page.getByRole('region', { name: 'Category & other names' }).getByLabel('Wash care', { exact: true });
+  const t0 = Date.now();
+  while (!(await care.isVisible())) {
+    assert.ok(Date.now() - t0 < 60000, 'the field reached the form within a minute');
+    await page.evaluate(() => window.dispatchEvent(new Event('online')));
+    await page.waitForTimeout(500);
+  }
+  await page.getByLabel('Item name *').fill('Khadi kurta');
+  await page.getByLabel('HSN / SAC code').fill('6211');
+  await page.getByLabel('GST rate (%)').fill('5');
+  await care.fill('Hand wash cold');
+  await care.scrollIntoViewIfNeeded();
+  await screenshot(page, 'item-editor-own-field-1440');
+  await page.setViewportSize({ width: 1024, height: 600 });
+  await care.scrollIntoViewIfNeeded();
+  await screenshot(page, 'item-editor-own-field-1024');
+  await page.setViewportSize({ width: 1440, height: 900 });
+  await page.getByRole('button', { name: 'Save item' }).click();
+  await page.getByRole('button', { name: 'Save changes' }).waitFor({ timeout: 15000 });
+  const [kurta] = await productsNamed('Khadi kurta');
+  assert.deepEqual(kurta.customFields, { [fieldId]: 'Hand wash cold' });
   await page.close();
 });

@@ -24,6 +24,28 @@ export async function waitForPull(page, items, limitMs = 600_000) {
   }
 }
 
+/** Waits until the app's own pull has caught up with the cloud (a pull takes at most 200 pages). */
+export async function waitForCaughtUp(page, limitMs = 600_000) {
+  const t0 = Date.now();
+  const caughtUp = () => page.evaluate(() => new Promise((resolve) => {
+    const r = indexedDB.open('quorvel-local');
+    r.onsuccess = () => {
+      const db = r.result;
+      if (!db.objectStoreNames.contains('meta')) { db.close(); resolve(false); return; }
+      const g = db.transaction('meta').objectStore('meta').get('pull_caught_up_v1');
+      g.onsuccess = () => { db.close(); resolve(g.result?.value === true); };
+      g.onerror = () => { db.close(); resolve(false); };
+    };
+    r.onerror = () => resolve(false);
+  }));
+  for (;;) {
+    if (await caughtUp()) return Date.now() - t0;
+    if (Date.now() - t0 > limitMs) throw new Error(`the pull did not catch up in ${Math.round(limitMs / 60000)} minutes`);
+    await page.evaluate(() => window.dispatchEvent(new Event('online')));
+    await new Promise((r) => setTimeout(r, 2000));
+  }
+}
+
 const BRANDS = ['Tata', 'Amul', 'Parle', 'Britannia', 'Haldiram', 'Dabur', 'Patanjali', 'Fortune', 'Aashirvaad', 'Surf'];
 const KINDS = ['Salt', 'Butter', 'Biscuits', 'Namkeen', 'Honey', 'Atta', 'Oil', 'Soap', 'Tea', 'Dal'];
 

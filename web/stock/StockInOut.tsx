@@ -9,7 +9,8 @@ import { translate, translateWith, plural } from '../i18n/translate';
 import { ItemSearchBox } from './ItemSearchBox';
 import { GodownSelect, useGodownChoice } from './godowns';
 import { useAsk } from './Ask';
-import { STOCK_OUT_REASONS, entryBody, entryProblem, newLine, reasonLabel, stockErrorText, type EntryLine, type EntryProduct } from './stockRules';
+import { useTrade } from '../trades/useTrade';
+import { entryBody, stockOutChoices, entryProblem, newLine, reasonLabel, stockErrorText, type EntryLine, type EntryProduct } from './stockRules';
 
 export function StockInOut() {
   const [dir, setDir] = useState<'IN' | 'OUT'>('IN');
@@ -21,6 +22,7 @@ export function StockInOut() {
   const [failed, setFailed] = useState<string | null>(null);
   const g = useGodownChoice('stock');
   const [asking, ask] = useAsk();
+  const { profile } = useTrade();
   const problem = entryProblem(dir, reason, lines);
 
   const add = (p: EntryProduct) => {
@@ -69,7 +71,7 @@ export function StockInOut() {
             <span>{translate('Why is it going out?')}</span>
             <select value={reason} onChange={(e) => setReason(e.target.value)}>
               <option value="" />
-              {STOCK_OUT_REASONS.map(([code]) => <option key={code} value={code}>{reasonLabel(code)}</option>)}
+              {stockOutChoices(profile).map((code) => <option key={code} value={code}>{reasonLabel(code, profile)}</option>)}
             </select>
           </label>
         )}

@@ -15,6 +15,7 @@ import { freshShop } from '../cloud/sync/sync.testkit';
 import { StockInOut } from './StockInOut';
 import { CountSheet } from './StockCount';
 import { readWaiting, writeWaiting } from './countLines';
+import { setTrade } from '../trades/tradeStore';
 
 const down = () => { throw new TypeError('Failed to fetch'); };
 
@@ -33,6 +34,21 @@ afterEach(async () => {
 });
 
 describe('stock in / out', () => {
+  it.each([
+    ['kirana', ['Damaged', 'Expired', 'Theft / missing', 'Wastage', 'Own use', 'Sample', 'Other']],
+    ['jewellery', ['Damaged', 'Theft / missing', 'Given to karigar', 'Sent for hallmarking', 'Melted / remade', 'Given on approval', 'Sample', 'Other']],
+    ['contractor', ['Issued to site', 'Own use', 'Damaged', 'Theft / missing', 'Wastage', 'Other']],
+  ])('stock out of a %s shop offers its trade\'s own reasons, in its order', async (trade, want) => {
+    setTrade(trade);
+    try {
+      fakeFetch(() => envelope({ items: [] }));
+      render(<StockInOut />);
+      fireEvent.click(screen.getByRole('button', { name: '− Stock out' }));
+      const select = await screen.findByLabelText('Why is it going out?');
+      await waitFor(() => expect([...select.querySelectorAll('option')].map((o) => o.textContent).filter(Boolean)).toEqual(want));
+    } finally { setTrade(null); }
+  }, 20_000);
+
   it('offline, the entry is kept on this computer and later sent once under the key it was kept with', async () => {
     await putRows('products', [{ id: 'pr_rice', serverId: 'pr_rice', name: 'Rice 1 kg', unit: 'PCS', _sync: 'synced', isActive: true } as never]);
     fakeFetch(down);

@@ -1,7 +1,10 @@
 // Rules of the stock tools, kept apart from the screens: quantity texts, the stock in / out check
 // and body, count figures and reorder texts.
-import { translate, translateWith, markText } from '../i18n/translate';
+import { getLang, translate, translateWith, markText } from '../i18n/translate';
 import { OfflineError } from '../cloud/errors';
+import { byLang } from '../trades/langTriple';
+import { EMPTY_PROFILE as NO_PROFILE, type TradeProfile } from '../trades/profileTypes';
+import { stockOutReasonLabel, stockOutReasons } from '../trades/tradeProfile';
 
 const QTY = /^\d+(\.\d{1,3})?$/;
 
@@ -40,20 +43,15 @@ export function stockErrorText(e: unknown): string {
   return translate('That needs the internet, and Quorvel could not be reached. Nothing was changed.');
 }
 
-export const STOCK_OUT_REASONS: ReadonlyArray<readonly [string, string]> = [
-  ['DAMAGED', markText('Damaged')], ['EXPIRED', markText('Expired')], ['THEFT', markText('Theft / missing')],
-  ['WASTAGE', markText('Wastage')], ['OWN_USE', markText('Own use')], ['SAMPLE', markText('Sample')], ['OTHER', markText('Other')],
-];
-const OTHER_REASONS: ReadonlyArray<readonly [string, string]> = [
-  ['KARIGAR', markText('Given to karigar')], ['HALLMARK', markText('Sent for hallmarking')], ['MELTED', markText('Melted / remade')],
-  ['ON_APPROVAL', markText('Given on approval')], ['ISSUED_SITE', markText('Issued to site')],
-];
+/** The shop's stock-out choices: its trade's own reasons, else the common seven. */
+export function stockOutChoices(profile: TradeProfile): readonly string[] {
+  return stockOutReasons(profile).map(([code]) => code);
+}
 
-export function reasonLabel(code: string, tradeReasons: ReadonlyArray<{ code: string; label: string }> = []): string {
-  const own = tradeReasons.find((r) => r.code === code);
-  if (own) return translate(own.label);
-  const known = [...STOCK_OUT_REASONS, ...OTHER_REASONS].find(([c]) => c === code);
-  return translate(known ? known[1] : 'Other');
+/** A stock-out code's text in the current language: the trade's own list, then the full table; "Other" for a code in neither. */
+export function reasonLabel(code: string, profile: TradeProfile = NO_PROFILE): string {
+  const text = stockOutReasonLabel(profile, code);
+  return text ? byLang(text, getLang()) : translate('Other');
 }
 
 // ---- stock in / out ----

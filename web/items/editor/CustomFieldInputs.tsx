@@ -1,7 +1,7 @@
 // One input per custom field the shop keeps on its items, read from this computer's copy of
-// the fields so the form works offline too.
-import { useEffect, useState } from 'react';
-import { all } from '../../cloud/localdb';
+// the fields so the form works offline too, and followed as the sync brings changes.
+import { useMemo } from 'react';
+import { useLocalRows } from '../../shell/state/hooks';
 import { customValue, type CustomField } from '../product';
 
 const MAX_FIELDS = 10;
@@ -20,13 +20,8 @@ export function itemCustomFields(rows: readonly Record<string, unknown>[]): Cust
 }
 
 export function useItemCustomFields(): CustomField[] {
-  const [fields, setFields] = useState<CustomField[]>([]);
-  useEffect(() => {
-    let live = true;
-    all('customFields').then((rows) => { if (live) setFields(itemCustomFields(rows)); }).catch(() => undefined);
-    return () => { live = false; };
-  }, []);
-  return fields;
+  const rows = useLocalRows('customFields');
+  return useMemo(() => itemCustomFields(rows ?? []), [rows]);
 }
 
 export function CustomFieldInputs({ fields, value, onChange }: {

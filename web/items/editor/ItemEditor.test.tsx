@@ -3,9 +3,14 @@
 import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { all, resetLocalDbForTests } from '../../cloud/localdb';
+import { envelope, failure, fakeFetch } from '../../cloud/fakeCloud.testkit';
+import { pullChanges } from '../../cloud/sync/pull';
+import { freshShop } from '../../cloud/sync/sync.testkit';
 import { GST_QUESTIONS_KEY } from '../../billing/settings';
 import { handOver } from './handoff';
 import { ItemEditor } from './ItemEditor';
+import { barcodeAnswerKey } from '../list/barcodeAnswer';
+import { setTrade } from '../../trades/tradeStore';
 
 const RICE = [{ kind: 'HSN', prefix: '1006', except: [], question: 'Is it sold in a labelled retail pack?',
   options: [{ variant: 'loose', label: 'Loose', rateBps: null, exempt: true }, { variant: 'packed', label: 'Labelled retail pack', rateBps: 500, exempt: false }] }];
@@ -91,5 +96,47 @@ describe('the item editor', { timeout: 30000 }, () => {
     await waitFor(() => expect(go).toHaveBeenCalled(), { timeout: 10000 });
     expect(go).toHaveBeenCalledWith({ name: 'newItem', prefill: { name: 'Sona masoori rice (loose)', sellingPricePaise: null, unit: null, hsnCode: '1006', gstVariant: 'loose' } });
   }, 20_000);
-});
 
+  it.each([
+    ['no answer yet', null, undefined, true],
+    ['"yes"', 'yes', undefined, true],
+    ['"no"', 'no', undefined, false],
+    ['"no", with a barcode already typed in', 'no', '8901234567890', true],
+  ])('a shop that answered %s about barcodes gets the barcode box as it asked', async (_what, kept, barcode, shows) => {
+    setTrade('retail');
+    try {
+      if (kept) localStorage.setItem(barcodeAnswerKey(), kept);
+      render(<ItemEditor go={() => {}} prefill={barcode ? { barcode } : undefined} />);
+      await screen.findByLabelText('Item name *');
+      await waitFor(() => expect(screen.queryByLabelText('Barcode') !== null).toBe(shows), { timeout: 10000 });
+    } finally { setTrade(null); }
+  });
+
+  it('shows a field the shop adds in the open form once the sync brings it, in its order, and drops it once removed', async () => {
+    await freshShop('b1');
+    vi.spyOn(navigator, 'onLine', 'get').mockReturnValue(true);
+    const field = (id: string, label: string, sortOrder: number, more: Record<string, unknown> = {}) =>
+      ({ id, entity: 'ITEM', label, fieldType: 'TEXT', printOnBill: false, sortOrder, deletedAt: null, ...more });
+    const pages = [
+      [field('cf_fabric', 'Fabric', 1), field('cf_shelf', 'Shelf', 0), field('cf_route', 'Route', 0, { entity: 'PARTY' })],
+      [field('cf_shelf', 'Shelf', 0, { deletedAt: '2026-12-01T10:00:00.000Z' })],
+    ];
+    let n = 0;
+    fakeFetch((req) => {
+      if (!req.path.startsWith('/sync/changes')) return failure(404, 'Not here');
+      n += 1;
+      return envelope({ changes: { customFields: pages[n - 1] ?? [] }, nextCursor: { since: `2026-12-0${n}T00:00:00.000Z`, sinceId: `c${n}` }, hasMore: false });
+    });
+    render(<ItemEditor go={() => {}} />);
+    await screen.findByLabelText('Item name *');
+    expect(screen.queryByLabelText('Fabric')).toBeNull();
+    await act(async () => { await pullChanges(async () => false); });
+    await waitFor(() => expect(screen.getByLabelText('Fabric')).toBeTruthy(), { timeout: 10000 });
+    const section = screen.getByRole('region', { name: 'Category & other names' });
+    expect([...section.querySelectorAll('input[id^="item-cf-"]')].map((i) => i.id)).toEqual(['item-cf-cf_shelf', 'item-cf-cf_fabric']);
+    expect(screen.queryByLabelText('Route')).toBeNull();
+    await act(async () => { await pullChanges(async () => false); });
+    await waitFor(() => expect(screen.queryByLabelText('Shelf')).toBeNull(), { timeout: 10000 });
+    expect(screen.getByLabelText('Fabric')).toBeTruthy();
+  });
+});

@@ -32,6 +32,7 @@ import { PhotoCard, shrinkPhoto } from './PhotoCard';
 import { forgetHandedOver, handedOver } from './handoff';
 import { deleteItem, saveEdit, saveNewItem } from './saveItem';
 import { ItemSizesPanel } from './SizesPanel';
+import { useBarcodeAnswer } from '../list/barcodeAnswer';
 
 export interface ItemPrefill {
   name?: string; barcode?: string; hsnCode?: string; unit?: string | null; sellingPricePaise?: number | null;
@@ -137,7 +138,9 @@ export function ItemEditor({ go, business, editId, prefill, onCreated, onCancel,
     }).catch(() => undefined);
   }, [online]);
 
-  const plan = useMemo(() => itemFormPlan(tc), [tc]);
+  // The shop's answer on barcodes decides whether an empty barcode box is offered.
+  const barcodeAnswer = useBarcodeAnswer();
+  const plan = useMemo(() => itemFormPlan(tc, barcodeAnswer), [tc, barcodeAnswer]);
   // A restaurant's stock item (not on the menu) has no dish stock switch.
   const tradePlan = useMemo(() => (trade === 'restaurant' && form.notForSale ? { ...plan, fields: plan.fields.filter((f) => f !== 'tracksStock') } : plan),
     [plan, trade, form.notForSale]);

@@ -1,6 +1,6 @@
 // The shop's goods with their stock, and its services on a second tab. The locally kept items
 // show at once; online the cloud's page of the current filter replaces them.
-import { lazy, Suspense, useCallback, useEffect, useMemo, useState } from 'react';
+import { lazy, memo, Suspense, useCallback, useEffect, useMemo, useState } from 'react';
 import type { Route } from '../../shell/routes/route';
 import type { DeskBusiness } from '../../shell/routes/deskTable';
 import { listProducts, stockByProduct, type StockLevel } from '../../cloud/endpoints/products';
@@ -143,15 +143,14 @@ export function ItemList({ go, onSignedOut, title, business, serviceStart }: {
   const shownServer = reply ? { total: reply.pagination?.total ?? reply.items?.length ?? 0, totalPages: reply.pagination?.totalPages ?? 1 } : null;
   const readError = list.server.error ? list.server.cause ?? list.server.error : null;
   const rows = list.items;
-  const shownRows = rows ? gatherSizes(rows) : undefined;
-  const ordered = shownRows ? keepChosen(shownRows, chosen) : undefined;
+  const shownRows = useMemo(() => (rows ? gatherSizes(rows) : undefined), [rows]);
+  const ordered = useMemo(() => (shownRows ? keepChosen(shownRows, chosen) : undefined), [shownRows, chosen]);
   const genderLabel = (v: string) => (GENDER_LABELS[v] ? translate(GENDER_LABELS[v]) : v);
   const localCount = plainFirst ? activeCount ?? 0 : matches?.length ?? 0;
   const totalPages = shownServer ? shownServer.totalPages : Math.max(1, Math.ceil(localCount / PAGE));
   const missingHsn = (ordered ?? []).filter((r) => !String(r.hsnCode ?? '').trim()).length;
   const total = search.trim() && value ? (value.productCount ?? 0) + (value.serviceCount ?? 0) : shownServer ? shownServer.total : null;
 
-  const levelOf = (r: Item) => levels?.get(String(r.serverId ?? r.id)) ?? null;
   const cols = ['2fr 0.9fr 0.7fr', saltColumns ? '1.3fr 0.55fr 1fr' : '', keepsStock ? '0.85fr 0.9fr 0.95fr' : '0.9fr', '0.85fr'].filter(Boolean).join(' ');
   const setAnd = (fn: () => void) => { fn(); setPage(1); };
 
@@ -242,46 +241,7 @@ export function ItemList({ go, onSignedOut, title, business, serviceStart }: {
                 {!search.trim() && canWrite && <button type="button" className="btn primary" onClick={() => go({ name: 'newItem' })}>{translate('Add your first item')}</button>}
               </div>
             ) : (
-              <div role="table" className="item-grid" style={{ fontSize: 13 }}>
-                <div role="row" className="muted" style={{ display: 'grid', gridTemplateColumns: cols, gap: 8, padding: '6px 4px', fontWeight: 600 }}>
-                  <span role="columnheader">{translate('Item')}</span><span role="columnheader">{translate('HSN · GST')}</span><span role="columnheader">{translate('Unit')}</span>
-                  {saltColumns && <><span role="columnheader">{translate('Salt')}</span><span role="columnheader">{translate('Sch.')}</span><span role="columnheader">{translate('Maker')}</span></>}
-                  {keepsStock && <span role="columnheader">{translate('In Stock')}</span>}
-                  <span role="columnheader">{translate('Sale Price')}</span>
-                  {keepsStock && <span role="columnheader">{translate('Stock Value')}</span>}
-                  <span role="columnheader">{translate('Status')}</span>
-                </div>
-                {ordered.map((r) => {
-                  const lv = levelOf(r);
-                  const badge = keepsStock ? stockBadge(lv ? { onHand: lv.onHand, reorderLevel: lv.reorderLevel } : null) : null;
-                  const pack = lv ? packBreakdown(String(lv.onHand), r.unit, r.unitRates) : null;
-                  const open = () => go({ name: 'editItem', id: String(r.serverId ?? r.id) });
-                  return (
-                    <div key={r.id} role="row" tabIndex={0} title={translate('Open to edit, adjust stock or delete')} className="item-row"
-                      onClick={open} onKeyDown={(e) => { if (e.key === 'Enter') open(); }}
-                      style={{ display: 'grid', gridTemplateColumns: cols, gap: 8, padding: '8px 4px', borderTop: '1px solid var(--line)', cursor: 'pointer' }}>
-                      <span role="cell"><b>{r.name}</b><div className="muted" style={{ fontSize: 11.5 }}>{r.sku || '—'}</div></span>
-                      <span role="cell">
-                        {r.hsnCode ? r.hsnCode : <span style={{ color: 'var(--danger)' }}>{translate('missing')}</span>}
-                        <div className="muted" style={{ fontSize: 11.5 }}>{r.isGstExempt ? translate('Exempt') : r.defaultGstRateBps != null ? translateWith('GST {0}', `${r.defaultGstRateBps / 100}%`) : <span style={{ color: 'var(--danger)' }}>{translate('No GST rate — set it on the item')}</span>}</div>
-                      </span>
-                      <span role="cell">{r.unit || '—'}</span>
-                      {saltColumns && (
-                        <>
-                          <span role="cell">{r.saltComposition || '—'}</span>
-                          <span role="cell" style={{ color: r.drugSchedule ? 'var(--danger)' : undefined }}>{r.drugSchedule || '—'}</span>
-                          <span role="cell">{String(r.tradeFields?.manufacturer ?? '') || r.brand || '—'}</span>
-                        </>
-                      )}
-                      {keepsStock && <span role="cell">{lv ? `${lv.onHand} ${r.unit ?? ''}` : '—'}{pack && <div className="muted" style={{ fontSize: 11.5 }}>{pack}</div>}</span>}
-                      <span role="cell">{r.sellingPricePaise != null ? formatMoney(r.sellingPricePaise) : '—'}</span>
-                      {keepsStock && <span role="cell">{lv?.stockValuePaise != null ? formatMoney(lv.stockValuePaise) : '—'}</span>}
-                      <span role="cell">{badge ? <span className={`pill ${badge.pill}`}>{badge.label}</span>
-                        : r.isActive === false ? <span className="pill cancelled">{translate('Inactive')}</span> : <span className="pill issued">{translate('Active')}</span>}</span>
-                    </div>
-                  );
-                })}
-              </div>
+              <ItemRows rows={ordered} cols={cols} keepsStock={keepsStock} saltColumns={saltColumns} levels={levels} go={go} />
             )}
             <div className="between" style={{ marginTop: 10, gap: 8, flexWrap: 'wrap' }}>
               <span className="muted" data-testid="item-footer">
@@ -304,6 +264,59 @@ export function ItemList({ go, onSignedOut, title, business, serviceStart }: {
     </div>
   );
 }
+
+/**
+ * The rows of the page. Kept apart so the list's other renders (a reload starting or its answer
+ * arriving for an older search) leave the rows alone: only a new page of rows or new stock
+ * figures draw them again.
+ */
+const ItemRows = memo(function ItemRows({ rows, cols, keepsStock, saltColumns, levels, go }: {
+  rows: readonly Item[]; cols: string; keepsStock: boolean; saltColumns: boolean; levels: Map<string, StockLevel> | null; go: (r: Route) => void;
+}) {
+  const levelOf = (r: Item) => levels?.get(String(r.serverId ?? r.id)) ?? null;
+  return (
+    <div role="table" className="item-grid" style={{ fontSize: 13 }}>
+      <div role="row" className="muted" style={{ display: 'grid', gridTemplateColumns: cols, gap: 8, padding: '6px 4px', fontWeight: 600 }}>
+        <span role="columnheader">{translate('Item')}</span><span role="columnheader">{translate('HSN · GST')}</span><span role="columnheader">{translate('Unit')}</span>
+        {saltColumns && <><span role="columnheader">{translate('Salt')}</span><span role="columnheader">{translate('Sch.')}</span><span role="columnheader">{translate('Maker')}</span></>}
+        {keepsStock && <span role="columnheader">{translate('In Stock')}</span>}
+        <span role="columnheader">{translate('Sale Price')}</span>
+        {keepsStock && <span role="columnheader">{translate('Stock Value')}</span>}
+        <span role="columnheader">{translate('Status')}</span>
+      </div>
+      {rows.map((r) => {
+        const lv = levelOf(r);
+        const badge = keepsStock ? stockBadge(lv ? { onHand: lv.onHand, reorderLevel: lv.reorderLevel } : null) : null;
+        const pack = lv ? packBreakdown(String(lv.onHand), r.unit, r.unitRates) : null;
+        const open = () => go({ name: 'editItem', id: String(r.serverId ?? r.id) });
+        return (
+          <div key={r.id} role="row" tabIndex={0} title={translate('Open to edit, adjust stock or delete')} className="item-row"
+            onClick={open} onKeyDown={(e) => { if (e.key === 'Enter') open(); }}
+            style={{ display: 'grid', gridTemplateColumns: cols, gap: 8, padding: '8px 4px', borderTop: '1px solid var(--line)', cursor: 'pointer' }}>
+            <span role="cell"><b>{r.name}</b><div className="muted" style={{ fontSize: 11.5 }}>{r.sku || '—'}</div></span>
+            <span role="cell">
+              {r.hsnCode ? r.hsnCode : <span style={{ color: 'var(--danger)' }}>{translate('missing')}</span>}
+              <div className="muted" style={{ fontSize: 11.5 }}>{r.isGstExempt ? translate('Exempt') : r.defaultGstRateBps != null ? translateWith('GST {0}', `${r.defaultGstRateBps / 100}%`) : <span style={{ color: 'var(--danger)' }}>{translate('No GST rate — set it on the item')}</span>}</div>
+            </span>
+            <span role="cell">{r.unit || '—'}</span>
+            {saltColumns && (
+              <>
+                <span role="cell">{r.saltComposition || '—'}</span>
+                <span role="cell" style={{ color: r.drugSchedule ? 'var(--danger)' : undefined }}>{r.drugSchedule || '—'}</span>
+                <span role="cell">{String(r.tradeFields?.manufacturer ?? '') || r.brand || '—'}</span>
+              </>
+            )}
+            {keepsStock && <span role="cell">{lv ? `${lv.onHand} ${r.unit ?? ''}` : '—'}{pack && <div className="muted" style={{ fontSize: 11.5 }}>{pack}</div>}</span>}
+            <span role="cell">{r.sellingPricePaise != null ? formatMoney(r.sellingPricePaise) : '—'}</span>
+            {keepsStock && <span role="cell">{lv?.stockValuePaise != null ? formatMoney(lv.stockValuePaise) : '—'}</span>}
+            <span role="cell">{badge ? <span className={`pill ${badge.pill}`}>{badge.label}</span>
+              : r.isActive === false ? <span className="pill cancelled">{translate('Inactive')}</span> : <span className="pill issued">{translate('Active')}</span>}</span>
+          </div>
+        );
+      })}
+    </div>
+  );
+});
 
 /** The near-expiry figure: what is near and what has gone, opening the batches to act on. */
 function NearExpiryCard({ summary, onOpen }: { summary: BatchSummary | null; onOpen: () => void }) {
