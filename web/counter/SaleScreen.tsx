@@ -129,7 +129,10 @@ function StockChip({ entry }: { entry: { onHand: number; reorderLevel: number | 
   return <span className="pos-stock" data-kind={s.kind}>{text}</span>;
 }
 
-const REVEAL = 240;
+// A few screenfuls are drawn at first (a 1440 x 900 counter shows about 16 tiles), more as it
+// scrolls: drawing hundreds of tiles up front held the first paint of a big shop's screen.
+const FIRST_REVEAL = 64;
+const REVEAL = 120;
 const NO_LISTS: SaleLists = { all: [], shown: [] };
 export const SEARCH_SETTLE_MS = 120;
 
@@ -152,8 +155,8 @@ const TileGrid = memo(function TileGrid({ items, layout, stock, searching, thumb
   const grid = useRef<HTMLDivElement>(null);
   const end = useRef<HTMLDivElement>(null);
   const [cols, setCols] = useState(2);
-  const [limit, setLimit] = useState(REVEAL);
-  useEffect(() => { setLimit(REVEAL); }, [items]);
+  const [limit, setLimit] = useState(FIRST_REVEAL);
+  useEffect(() => { setLimit(FIRST_REVEAL); }, [items]);
   useEffect(() => {
     const el = grid.current;
     if (!el) return;
