@@ -23,8 +23,8 @@ import { CartPanel } from './CartPanel';
 import { isCounterBusy, setCounterBusy } from './busy';
 import { setBillOnScreenCheck } from '../shell/frame/guards';
 import { counterKey } from './keys';
-import { categoryWithChildren, filterItems, notHidden, saleOk, gridColumns, initialsOf, isLoose, isLooseQty, itemColour, looseUnitWord, stockText, topCategories, type SaleCategory, type SaleLists } from './saleItems';
-import { prepareSaleCodes, rowWithKey, useSaleHead, useSaleItems, useSaleLists, useSaleScan } from './saleCatalogue';
+import { categoryWithChildren, notHidden, saleOk, gridColumns, initialsOf, isLoose, isLooseQty, itemColour, looseUnitWord, stockText, topCategories, type SaleCategory, type SaleLists } from './saleItems';
+import { prepareSaleCodes, rowWithKey, useFilteredItems, useSaleHead, useSaleItems, useSaleLists, useSaleScan } from './saleCatalogue';
 import { refreshStock, thumbOf, useShownStock, useStockRefresh, useThumbs, type StockSnapshot } from './saleData';
 import { customerMessage, lastCustomerKind, postCustomerScreen } from './customerFeed';
 import { chosenName, CustomerPicker, customerOf, type PartyRow } from '../parties/CustomerPicker';
@@ -244,14 +244,15 @@ export function SaleScreen(props: SaleScreenProps) {
   // The lists follow the typed text a moment later, so a fast scan (done with Enter well inside
   // that moment) never waits on filtering the whole catalogue.
   const searchShown = useDeferredValue(useSettled(search, SEARCH_SETTLE_MS));
+  const found = useFilteredItems(lists.shown, searchShown);
   const shown = useMemo(() => {
-    let list = searchShown.trim() ? filterItems(lists.shown, searchShown) : lists.shown;
+    let list = found as Product[];
     if (category) {
       const inside = categoryWithChildren(cats, category);
       list = list.filter((p) => p.categoryId && inside.has(p.categoryId));
     }
     return list;
-  }, [lists, searchShown, category, cats]);
+  }, [found, category, cats]);
   const thumbTick = useThumbs(layout.tileLook === 'namePrice' ? [] : shown, online);
 
   useStockRefresh(shop, online);

@@ -9,7 +9,7 @@ import { carryCodeIndex, hasCodeIndex, matchScaleCode, prepareCodeIndex, readSca
 import type { Product } from '../items/product';
 import { ODD_NAME } from '../items/saleKeys';
 import type { CounterLayout } from './config';
-import { nameOrdered, nameOrderedAfter, nameOrderedInSlices, notHidden, prepareSearchText, saleListsInSlices, saleListsOf, saleOk, type SaleLists, type Slicer } from './saleItems';
+import { filterItems, filterItemsInSlices, nameOrdered, nameOrderedAfter, nameOrderedInSlices, notHidden, prepareSearchText, saleListsInSlices, saleListsOf, saleOk, type SaleLists, type Slicer } from './saleItems';
 
 export interface SaleItems {
   /** The store's shown rows, in key order. */
@@ -338,4 +338,26 @@ export function useSaleScan(whole: boolean, lists: SaleLists, layout: Layout): (
     }).catch(() => undefined).finally(() => { q.open -= 1; });
     return false;
   }, []);
+}
+
+/**
+ * The listed items holding every typed word: at once for a small shop; for a big one worked out
+ * in slices, so typing never waits on a pass over every item (the last answer shows meanwhile).
+ */
+export function useFilteredItems(items: readonly Product[], text: string, slicer: Slicer = pageSlicer): readonly Product[] {
+  const large = items.length > SMALL_SHOP;
+  const wanted = text.trim();
+  const [made, setMade] = useState<{ items: readonly Product[]; text: string; found: readonly Product[] } | null>(null);
+  useEffect(() => {
+    if (!large || !wanted) return;
+    let alive = true;
+    void filterItemsInSlices(items, wanted, slicer, () => !alive).then((found) => {
+      if (alive && found) setMade({ items, text: wanted, found });
+    });
+    return () => { alive = false; };
+  }, [items, wanted, large, slicer]);
+  if (!wanted) return items;
+  if (!large) return filterItems(items, wanted);
+  if (made && made.items === items && made.text === wanted) return made.found;
+  return made?.found ?? items;
 }

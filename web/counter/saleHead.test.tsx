@@ -5,7 +5,7 @@ import { resetSessionForTests, setSession } from '../cloud/session';
 import { tokenWith } from '../cloud/fakeCloud.testkit';
 import { ean13CheckDigit, matchScaleCode, type ScaleHit } from '../items/codes';
 import type { Product } from '../items/product';
-import { nextSaleItems, prepareSaleHead, saleHead, scanInStore, useSaleHead, useSaleScan } from './saleCatalogue';
+import { nextSaleItems, prepareSaleHead, saleHead, scanInStore, useFilteredItems, useSaleHead, useSaleScan } from './saleCatalogue';
 import { sellableItems } from './saleItems';
 
 const item = (id: string, name: string, fields: Record<string, unknown> = {}) => normalise({ id, name, updatedAt: '2026-04-01T00:00:00.000Z', ...fields });
@@ -123,5 +123,30 @@ describe('scans before the lists are made', () => {
     // With the small shop's whole lists in hand a scan finishes at once.
     expect(result.current('8901030865316', took('zinc'))).toBe(true);
     expect(done.at(-1)).toBe('zinc:a07');
+  });
+});
+
+describe('a search among a big shop’s items', () => {
+  const many = Array.from({ length: 6000 }, (_, i) => ({ id: `m${i}`, name: i % 1000 === 7 ? `Kesar pista ${i}` : `Item ${i}` }) as unknown as Product);
+  // Pauses at every check, so the pass really is in slices.
+  const everyTime = { due: () => true, pause: () => new Promise<void>((r) => setTimeout(r, 0)) };
+
+  it('is worked out in slices: the last answer shows meanwhile, and a newer text wins over an older one', async () => {
+    const { result, rerender } = renderHook(({ text }) => useFilteredItems(many, text, everyTime), { initialProps: { text: '' } });
+    expect(result.current).toBe(many);
+    rerender({ text: 'kesar' });
+    expect(result.current).toBe(many);
+    rerender({ text: 'kesar 300' });
+    await vi.waitFor(() => expect(ids(result.current)).toEqual(['m3007']));
+    rerender({ text: 'kesar' });
+    expect(ids(result.current)).toEqual(['m3007']);
+    await vi.waitFor(() => expect(ids(result.current)).toEqual(['m7', 'm1007', 'm2007', 'm3007', 'm4007', 'm5007']));
+    rerender({ text: ' ' });
+    expect(result.current).toBe(many);
+  }, 20_000);
+
+  it('is at once for a small shop', () => {
+    const { result } = renderHook(() => useFilteredItems(many.slice(0, 50), 'item 4', everyTime));
+    expect(ids(result.current)).toEqual(['m4', 'm14', 'm24', 'm34', 'm40', 'm41', 'm42', 'm43', 'm44', 'm45', 'm46', 'm47', 'm48', 'm49']);
   });
 });

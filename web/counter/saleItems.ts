@@ -189,6 +189,22 @@ export function filterItems(items: readonly Product[], text: string): Product[] 
   });
 }
 
+/** What filterItems answers, worked out in slices; null once `stale` says the answer is no longer wanted. */
+export async function filterItemsInSlices(items: readonly Product[], text: string, slicer: Slicer, stale: () => boolean): Promise<Product[] | null> {
+  const words = text.trim().toLowerCase().split(/\s+/).filter(Boolean);
+  if (!words.length) return [...items];
+  const out: Product[] = [];
+  for (let i = 0; i < items.length; i += 1) {
+    const hay = searchText(items[i]);
+    if (words.every((w) => hay.includes(w))) out.push(items[i]);
+    if ((i & 255) === 255 && slicer.due()) {
+      await slicer.pause();
+      if (stale()) return null;
+    }
+  }
+  return out;
+}
+
 export interface SaleCategory { id: string; name?: string; parentId?: string | null; serverId?: string | null }
 
 export function categoryWithChildren(categories: readonly SaleCategory[], id: string): Set<string> {
