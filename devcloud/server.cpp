@@ -207,6 +207,7 @@ App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomByte
   registerChallans(*this);
   registerCreditNotes(*this);
   registerEstimates(*this);
+  registerProjects(*this);
 }
 
 App::~App() {
