@@ -3,20 +3,19 @@
 using namespace dc;
 using namespace dc_test;
 
-namespace {
+class Projects : public Devcloud {
+ protected:
+  // A quotation, estimate or proforma of Mehta Caterers, moved along the given steps.
+  static std::string makeOffer(const std::string& kind, const std::vector<const char*>& moves, const json& lines) {
+    auto r = cloud->post("/estimates", {{"kind", kind}, {"contactId", "ct_mehta"}, {"estimateDate", "2026-03-10"}, {"lines", lines}}, owner);
+    EXPECT_EQ(r.status, 201) << r.raw;
+    std::string id = r.data()["id"];
+    for (auto m : moves) EXPECT_EQ(cloud->post("/estimates/" + id + "/" + m, json::object(), owner).status, 200) << m;
+    return id;
+  }
+};
 
-std::string makeOffer(const std::string& kind, const std::vector<const char*>& moves, const json& lines) {
-  auto r = Devcloud::cloud->post("/estimates", {{"kind", kind}, {"contactId", "ct_mehta"}, {"estimateDate", "2026-03-10"}, {"lines", lines}},
-                                 Devcloud::owner);
-  EXPECT_EQ(r.status, 201) << r.raw;
-  std::string id = r.data()["id"];
-  for (auto m : moves) EXPECT_EQ(Devcloud::cloud->post("/estimates/" + id + "/" + m, json::object(), Devcloud::owner).status, 200) << m;
-  return id;
-}
-
-}  // namespace
-
-TEST_F(Devcloud, AnAcceptedEstimateBecomesOneProjectWithItsLinesAsTheBillOfQuantities) {
+TEST_F(Projects, AnAcceptedEstimateBecomesOneProjectWithItsLinesAsTheBillOfQuantities) {
   json lines = {{{"productId", "pr_tea"}, {"quantity", "3"}}, {{"productId", "pr_sugar"}, {"quantity", "1.25"}}};
   std::string id = makeOffer("ESTIMATE", {"send", "accept"}, lines);
   auto est = cloud->call("GET", "/estimates/" + id, "", owner).data();
@@ -42,10 +41,9 @@ TEST_F(Devcloud, AnAcceptedEstimateBecomesOneProjectWithItsLinesAsTheBillOfQuant
   auto twice = cloud->post("/contract-projects/from-quotation/" + id, json::object(), owner);
   EXPECT_EQ(twice.status, 409);
   EXPECT_EQ(twice.code(), "PROJECT_ALREADY_MADE");
-  EXPECT_EQ(cloud->call("GET", "/contract-projects?page=1&limit=50", "", owner).data()["pagination"]["total"], 1);
 }
 
-TEST_F(Devcloud, OnlyAnAcceptedQuotationOrEstimateMakesAProject) {
+TEST_F(Projects, OnlyAnAcceptedQuotationOrEstimateMakesAProject) {
   json lines = {{{"productId", "pr_tea"}, {"quantity", "1"}}};
   struct Case { const char* kind; std::vector<const char*> moves; int status; const char* code; };
   const Case cases[] = {{"QUOTATION", {"send", "accept"}, 201, ""},
@@ -63,11 +61,17 @@ TEST_F(Devcloud, OnlyAnAcceptedQuotationOrEstimateMakesAProject) {
   EXPECT_EQ(cloud->call("GET", "/contract-projects/cp_none", "", owner).status, 404);
 }
 
-TEST_F(Devcloud, ProjectListIsTheShopsOwnFilteredByStatusAndSearch) {
+TEST_F(Projects, ProjectListIsTheShopsOwnFilteredByStatusAndSearch) {
+  // Projects made by the tests before stay in the suite's cloud: counts are taken against them.
+  auto page = [&](const std::string& q) { return cloud->call("GET", "/contract-projects?page=1&limit=50" + q, "", owner).data(); };
+  auto total = [&](const std::string& q) { return page(q)["pagination"]["total"].get<int>(); };
+  const int all = total(""), open = total("&status=open"), closed = total("&status=CLOSED"), mehta = total("&search=%20mehta%20");
   json lines = {{{"productId", "pr_tea"}, {"quantity", "1"}}};
-  std::vector<std::string> ids;
+  std::vector<std::string> ids, numbers;
   for (int i = 0; i < 3; ++i) {
-    auto r = cloud->post("/contract-projects/from-quotation/" + makeOffer("QUOTATION", {"send", "accept"}, lines), json::object(), owner);
+    std::string est = makeOffer("QUOTATION", {"send", "accept"}, lines);
+    numbers.push_back(cloud->call("GET", "/estimates/" + est, "", owner).data()["estimateNumber"]);
+    auto r = cloud->post("/contract-projects/from-quotation/" + est, json::object(), owner);
     ASSERT_EQ(r.status, 201) << r.raw;
     ids.push_back(r.data()["projectId"]);
   }
@@ -76,17 +80,18 @@ TEST_F(Devcloud, ProjectListIsTheShopsOwnFilteredByStatusAndSearch) {
     auto p = *cloud->app().getShopDoc("contract_projects", "biz_ganesh", ids[2]);
     p["status"] = "CLOSED";
     cloud->app().putDoc("contract_projects", "biz_ganesh", p);
-    json other = {{"id", "cp_other"}, {"code", "PRJ-9"}, {"name", "Someone else's site"}, {"status", "ACTIVE"}};
+    json other = {{"id", "cp_other"}, {"code", "PRJ-90"}, {"name", "Someone else's site"}, {"status", "ACTIVE"}};
     cloud->app().putDoc("contract_projects", "biz_other", other);
   }
-  auto page = [&](const std::string& q) { return cloud->call("GET", "/contract-projects?page=1&limit=50" + q, "", owner).data(); };
-  struct Case { const char* query; int total; };
-  const Case cases[] = {{"", 3}, {"&status=open", 2}, {"&status=CLOSED", 1}, {"&search=prj-2", 1}, {"&search=%20mehta%20", 3},
-                        {"&search=else", 0}};
-  for (auto& k : cases) EXPECT_EQ(page(k.query)["pagination"]["total"], k.total) << k.query;
-  json row = page("&search=PRJ-1")["items"][0];
-  EXPECT_EQ(row["id"], ids[0]);
-  EXPECT_FALSE(row.contains("boq"));
-  EXPECT_EQ(row["raBills"], 0);
+  EXPECT_EQ(total(""), all + 3);
+  EXPECT_EQ(total("&status=open"), open + 2);
+  EXPECT_EQ(total("&status=CLOSED"), closed + 1);
+  EXPECT_EQ(total("&search=%20mehta%20"), mehta + 3);
+  EXPECT_EQ(total("&search=else"), 0);
+  json found = page("&search=" + numbers[0])["items"];
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0]["id"], ids[0]);
+  EXPECT_FALSE(found[0].contains("boq"));
+  EXPECT_EQ(found[0]["raBills"], 0);
   EXPECT_EQ(cloud->call("GET", "/contract-projects/cp_other", "", owner).status, 404);
 }
