@@ -348,6 +348,7 @@ void registerChallans(App& app);  // delivery challans
 void registerCreditNotes(App& app);
 void registerEstimates(App& app);
 void registerCustomFields(App& app);
+void registerProjects(App& app);  // contract projects
 
 // Stock ledger: one append-only movement for every change of an item's stock.
 void logStockMove(App& app, const std::string& shop, const std::string& productId, const std::string& type,

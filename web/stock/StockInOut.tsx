@@ -10,6 +10,7 @@ import { ItemSearchBox } from './ItemSearchBox';
 import { GodownSelect, useGodownChoice } from './godowns';
 import { useAsk } from './Ask';
 import { useTrade } from '../trades/useTrade';
+import { ProjectSelect } from '../sales/kit/project';
 import { entryBody, stockOutChoices, entryProblem, newLine, reasonLabel, stockErrorText, type EntryLine, type EntryProduct } from './stockRules';
 
 export function StockInOut() {
@@ -17,6 +18,7 @@ export function StockInOut() {
   const [reason, setReason] = useState('');
   const [lines, setLines] = useState<EntryLine[]>([]);
   const [notes, setNotes] = useState('');
+  const [projectId, setProjectId] = useState<string | null>(null);
   const [busy, setBusy] = useState(false);
   const [done, setDone] = useState<string | null>(null);
   const [failed, setFailed] = useState<string | null>(null);
@@ -42,9 +44,10 @@ export function StockInOut() {
     setBusy(true);
     setFailed(null);
     try {
-      const reply = await recordStockEntry(entryBody(dir, reason, lines, { godownId: g.godownId, notes }));
+      const reply = await recordStockEntry(entryBody(dir, reason, lines, { godownId: g.godownId, notes, projectId }));
       setLines([]);
       setNotes('');
+      setProjectId(null);
       if (isQueuedPlaceholder(reply)) {
         setDone(translate('Saved on this computer. The stock changes once you are back online — it is sent when the connection returns.'));
       } else {
@@ -76,6 +79,9 @@ export function StockInOut() {
           </label>
         )}
         <GodownSelect g={g} label={dir === 'IN' ? translate('Goods arrive in') : translate('Goods leave from')} />
+        {dir === 'OUT' && reason === 'ISSUED_SITE' && (
+          <ProjectSelect id="stock-project" label={translate('Issued to project / site')} value={projectId} onChange={setProjectId} />
+        )}
       </div>
       <ItemSearchBox onProduct={add} placeholder={translate('Type the item name, or scan its barcode')} />
       {lines.length > 0 && (

@@ -20,7 +20,7 @@ import { useTradeFieldsOn } from '../../trades/forms/useTradeFieldsOn';
 import { checkDocTradeFields, type TradeFieldValues } from '../../trades/fieldValues';
 import { headerTradeFieldsBody } from '../../trades/fieldSending';
 import { challanReasons } from '../../trades/tradeProfile';
-import { OnlineDocsNotice } from '../kit';
+import { OnlineDocsNotice, ProjectSelect } from '../kit';
 import {
   EMPTY_SHIP_TO, canSaveChallan, challanBody, challanReasonLabel, editBlock, ewayBillOk, followTradeReason, rowState, serialsMatch,
   shipToChip, shipToComplete, shipToFormOf, type Challan, type ChallanForm, type EditorRow, type ShipToForm,
@@ -259,6 +259,8 @@ function ChallanForm({ saved, from, go, hasVehicles }: { saved: Challan | null; 
           </table>
         </DocLinesCard>
         <DocFoot>
+          <ProjectSelect id="ch-project" label={translate('Material goes to project / site')} value={form.projectId}
+            onChange={(v) => set({ projectId: v })} />
           <DocNoteField id="ch-notes" label={translate('Notes')} value={form.notes} placeholder={translate('Prints on the challan')}
             onChange={(v) => set({ notes: v })} />
         </DocFoot>

@@ -8,6 +8,7 @@ import type { TradeProfile } from '../../trades/profileTypes';
 import { GST_STATES } from '../../billing/settings';
 import { istDay, isQuantity, toQtyMillis } from '../../shell/format';
 import { qtyText } from '../../billing/helpers';
+import { projectPatch } from '../kit/projectPatch';
 
 export type ChallanStatus = 'DRAFT' | 'DISPATCHED' | 'CANCELLED';
 
@@ -178,8 +179,7 @@ export function challanBody(f: ChallanForm, tradeFields: Body | null | undefined
   if (ship) body.shipTo = ship;
   if (tradeFields !== undefined) body.tradeFields = tradeFields;
   if (f.notes.trim()) body.notes = f.notes.trim();
-  if (f.projectId) body.contractProjectId = f.projectId;
-  else if (saved) body.contractProjectId = null;
+  Object.assign(body, projectPatch(f.projectId, saved));
   body.lines = f.rows.filter((r) => rowState(r) === 'ok').map((r) => ({
     productId: r.productId, quantity: r.quantity.trim(),
     ...(r.name.trim() ? { description: r.name.trim() } : {}),

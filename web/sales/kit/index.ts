@@ -8,5 +8,7 @@ export type { DeskEmpty, DocActions, SalesDeskListProps } from './desk';
 export { AdvanceVoucherLine, AdvancesHeld, advanceGstText, advanceRoute, listAdvancesHeld, refundDateText, takenForText, voucherFileName } from './advances';
 export { returnPicks, serialCountMismatches, wholePieces } from './returns';
 export type { ReturnLine, ReturnPick } from './returns';
+export { ProjectSelect, listOpenProjects, projectPatch } from './project';
+export type { ProjectChoice } from './project';
 export { editReasonHeader } from '../../cloud/api';
 export type * from './types';

@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { docFeatureOn } from './docFeature';
 import { challanFrom } from '../../billing/list/InvoiceMenu';
 
-const FEATURES = ['challan', 'eInvoice', 'eway', 'debitNote', 'purchaseOrders', 'scanBarcode', 'recipes'];
+const FEATURES = ['challan', 'eInvoice', 'eway', 'debitNote', 'purchaseOrders', 'scanBarcode', 'contractProject', 'recipes'];
 const on = (trade: string) => FEATURES.filter((f) => docFeatureOn(trade, null, f));
 
 describe('document features of a trade', () => {
@@ -12,7 +12,7 @@ describe('document features of a trade', () => {
     ['restaurant', []],
     ['pharmacy', ['eInvoice', 'eway', 'debitNote', 'purchaseOrders', 'scanBarcode']],
     ['transport', ['eInvoice', 'eway', 'debitNote']],
-    ['contractor', ['challan', 'eInvoice', 'eway', 'debitNote', 'purchaseOrders']],
+    ['contractor', ['challan', 'eInvoice', 'eway', 'debitNote', 'purchaseOrders', 'contractProject']],
     ['retail', ['challan', 'eInvoice', 'eway', 'debitNote', 'purchaseOrders', 'scanBarcode']],
   ])('%s', (trade, features) => {
     expect(on(trade)).toEqual(features);

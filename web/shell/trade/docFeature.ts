@@ -3,7 +3,7 @@
 import { tradeProfile } from '../../trades/tradeProfile';
 import { tradeHasScreen } from './menus';
 
-export type DocFeature = 'challan' | 'eInvoice' | 'eway' | 'debitNote' | 'purchaseOrders' | 'scanBarcode';
+export type DocFeature = 'challan' | 'eInvoice' | 'eway' | 'debitNote' | 'purchaseOrders' | 'scanBarcode' | 'contractProject';
 
 export function docFeatureOn(trade: string | null | undefined, sections: readonly string[] | null | undefined, feature: DocFeature | string): boolean {
   const profile = tradeProfile(trade, sections ?? null);
@@ -14,6 +14,7 @@ export function docFeatureOn(trade: string | null | undefined, sections: readonl
     case 'eway': return tradeHasScreen(trade, 'eInvoice', sections);
     case 'debitNote': return docs.includes('salesDebitNote');
     case 'purchaseOrders': return docs.includes('purchaseOrder') && tradeHasScreen(trade, 'purchaseOrders', sections);
+    case 'contractProject': return docs.includes('contractProject');
     case 'scanBarcode': return (profile.itemBlocks as readonly string[]).includes('barcode');
     default: return false;
   }
