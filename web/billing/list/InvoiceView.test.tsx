@@ -7,7 +7,7 @@ import { setReachable } from '../../cloud/transport';
 import { envelope, failure, fakeFetch, type SeenRequest } from '../../cloud/fakeCloud.testkit';
 import { freshShop } from '../../cloud/sync/sync.testkit';
 import { InvoiceView } from './InvoiceView';
-import { rupeesToPaise } from './InvoiceViewCards';
+import { rupeesToPaise } from './invoiceViewRules';
 
 const business = { id: 'b1', industryType: 'kirana', tradeName: 'Ganesh Kirana' };
 const base = { id: 's1', status: 'ISSUED', invoiceNumber: 'INV-7', invoiceDate: '2026-12-01', totalPaise: 30_000, balanceDuePaise: 30_000,

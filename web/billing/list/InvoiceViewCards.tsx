@@ -7,18 +7,11 @@ import { markText, translate, translateWith } from '../../i18n/translate';
 import { TEMPLATE_STYLES } from '../../print/delivery';
 import { MIN_OVERRIDE_REASON, isReasonLongEnough, ruleBreachText } from '../warnings';
 import { PAY_MODE_WORDS } from './InvoiceMenu';
+import { rupeesToPaise } from './invoiceViewRules';
 
 export const PAY_MODES = ['CASH', 'UPI', 'BANK', 'CARD', 'CHEQUE', 'OTHER'] as const;
 const CARD = { padding: '14px 18px', borderRadius: 12, marginBottom: 12 } as const;
 
-/** Rupees typed in a form as paise; null when it is not a rupee amount above 0. */
-export function rupeesToPaise(text: string): number | null {
-  const t = text.trim().replace(/,/g, '');
-  if (!/^\d{1,9}(\.\d{1,2})?$/.test(t)) return null;
-  const [r, f = ''] = t.split('.');
-  const paise = Number(r) * 100 + Number(f.padEnd(2, '0'));
-  return paise > 0 ? paise : null;
-}
 
 const message = (e: unknown, fallback: string) => (e instanceof Error && e.message ? e.message : translate(fallback));
 const dayOf = (at: unknown): string => {

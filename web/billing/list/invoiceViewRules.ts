@@ -3,6 +3,7 @@
 import { TEMPLATE_STYLES } from '../../print/delivery';
 import { templateAllowed } from '../../trades/tradeProfile';
 import type { TradeProfile } from '../../trades/profileTypes';
+import { rupeesToPaise as rupeeTextPaise } from '../margin';
 
 /** One share of a payment set against a bill; `paymentId` is the payment a receipt or a correction is for. */
 export type PaymentRow = {
@@ -35,11 +36,10 @@ export type Exchange = { value: number; gold: boolean; settle: number; excess: n
 
 const positiveWhole = (v: unknown): number | null => (typeof v === 'number' && Number.isSafeInteger(v) && v > 0 ? v : null);
 
-function rupeeTextPaise(v: unknown): number | null {
-  const t = typeof v === 'number' ? String(v) : typeof v === 'string' ? v.trim() : '';
-  if (!/^\d{1,9}(\.\d{1,2})?$/.test(t)) return null;
-  const [r, f = ''] = t.split('.');
-  return Number(r) * 100 + Number(f.padEnd(2, '0'));
+/** Rupees typed in a form (commas allowed) as paise; null when it is not a rupee amount above 0. */
+export function rupeesToPaise(text: string): number | null {
+  const paise = rupeeTextPaise(text.replace(/,/g, ''));
+  return paise !== null && paise > 0 ? paise : null;
 }
 
 /** The old item or old gold a bill took in exchange; null when there is none. */
