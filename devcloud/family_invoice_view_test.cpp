@@ -7,25 +7,28 @@ using namespace dc_test;
 
 namespace {
 
-std::string issuedBill(const std::string& token) {
-  auto made = Devcloud::cloud->post("/invoices", {{"contactId", "ct_mehta"}, {"lines", {{{"productId", "pr_sugar"}, {"quantity", "2"}}}}}, token);
-  EXPECT_EQ(made.status, 201) << made.raw;
-  std::string id = made.data()["id"];
-  EXPECT_EQ(Devcloud::cloud->post("/invoices/" + id + "/issue", json::object(), token).status, 200);
-  return id;
-}
+class InvoiceViewCloud : public Devcloud {
+ protected:
+  static std::string issuedBill(const std::string& token) {
+    auto made = cloud->post("/invoices", {{"contactId", "ct_mehta"}, {"lines", {{{"productId", "pr_sugar"}, {"quantity", "2"}}}}}, token);
+    EXPECT_EQ(made.status, 201) << made.raw;
+    std::string id = made.data()["id"];
+    EXPECT_EQ(cloud->post("/invoices/" + id + "/issue", json::object(), token).status, 200);
+    return id;
+  }
 
-std::string paid(const std::string& bill, const char* source, int64_t paise, const std::string& token) {
-  auto p = Devcloud::cloud->post("/payments", {{"source", source}, {"amountPaise", paise}, {"contactId", "ct_mehta"}}, token);
-  EXPECT_EQ(p.status, 201) << p.raw;
-  std::string id = p.data()["id"];
-  EXPECT_EQ(Devcloud::cloud->post("/payments/" + id + "/allocate", {{"allocations", {{{"invoiceId", bill}, {"amountPaise", paise}}}}}, token).status, 200);
-  return id;
-}
+  static std::string paid(const std::string& bill, const char* source, int64_t paise, const std::string& token) {
+    auto p = cloud->post("/payments", {{"source", source}, {"amountPaise", paise}, {"contactId", "ct_mehta"}}, token);
+    EXPECT_EQ(p.status, 201) << p.raw;
+    std::string id = p.data()["id"];
+    EXPECT_EQ(cloud->post("/payments/" + id + "/allocate", {{"allocations", {{{"invoiceId", bill}, {"amountPaise", paise}}}}}, token).status, 200);
+    return id;
+  }
+};
 
 }  // namespace
 
-TEST_F(Devcloud, PaymentRowsOfABillNameTheirPaymentAndDateAReversal) {
+TEST_F(InvoiceViewCloud, PaymentRowsOfABillNameTheirPaymentAndDateAReversal) {
   std::string bill = issuedBill(owner);
   std::string upi = paid(bill, "UPI", 1000, owner);
   std::string cash = paid(bill, "CASH", 500, owner);
@@ -51,7 +54,7 @@ TEST_F(Devcloud, PaymentRowsOfABillNameTheirPaymentAndDateAReversal) {
   EXPECT_EQ(cloud->call("GET", "/payments/" + byPayment[upi]["payment"]["id"].get<std::string>(), "", owner).data()["amountPaise"], 1000);
 }
 
-TEST_F(Devcloud, ABillTheCustomerWasSentCancelsOnlyWithAWrittenOverride) {
+TEST_F(InvoiceViewCloud, ABillTheCustomerWasSentCancelsOnlyWithAWrittenOverride) {
   std::string bill = issuedBill(owner);
   ASSERT_EQ(cloud->post("/billing-deliveries/documents/INVOICE/" + bill + "/send",
                         {{"channel", "EMAIL"}, {"recipientEmail", "mehta@example.com"}}, owner).status, 200);
