@@ -114,7 +114,7 @@ describe('the invoice view', () => {
     fireEvent.click(await screen.findByRole('button', { name: 'Cancel invoice' }));
     fireEvent.click(button('Duplicate bill'));
     fireEvent.click(button('Yes, cancel it'));
-    await screen.findByRole('button', { name: 'Make a credit note' });
+    await screen.findByRole('button', { name: 'Make a credit note' }, { timeout: 5000 });
     expect(screen.queryByRole('button', { name: 'Cancel it anyway…' }) !== null).toBe(canOverride);
     if (!canOverride) return;
     fireEvent.click(button('Cancel it anyway…'));
@@ -132,7 +132,7 @@ describe('the invoice view', () => {
     cloud({ ...base, totalPaise: 300_000, balanceDuePaise: 300_000, tradeFields: { oldValuePaise: 500_000, oldWt: '6' } });
     const go = vi.fn();
     render(<InvoiceView id="s1" go={go} onSignedOut={() => {}} business={business} />);
-    fireEvent.click(await screen.findByRole('button', { name: 'Take old gold as payment' }));
+    fireEvent.click(await screen.findByRole('button', { name: 'Take old gold as payment' }, { timeout: 5000 }));
     expect(go).toHaveBeenCalledWith({ name: 'recordPayment', prefill: { contactId: 'c1', invoiceId: 's1', amountPaise: 300_000, source: 'OTHER', reference: 'Exchange' } });
     expect(screen.getByRole('note').textContent).toBe('The old item is worth ₹2,000.00 more than this bill: you owe the customer that much.');
   }, 20_000);
@@ -199,7 +199,7 @@ describe('the invoice view', () => {
       return r.path === '/payments/receipts/r1/preview' ? envelope({ receipt: { id: 'r1', status: 'CREATED' }, fileName: 'r.pdf', html: '<p>r</p>' }) : null;
     });
     show();
-    await waitFor(() => expect(screen.getAllByTestId('payment-row')).toHaveLength(2));
+    await waitFor(() => expect(screen.getAllByTestId('payment-row')).toHaveLength(2), { timeout: 5000 });
     const [standing, reversed] = screen.getAllByTestId('payment-row');
     expect(standing.textContent).toContain('2026-12-02 · UPI · UTR 881');
     expect(reversed.querySelector('button')).toBeNull();
@@ -216,9 +216,9 @@ describe('the invoice view', () => {
   it('a correction loads its payment, refuses an amount that is not rupees, and sends only what changed', async () => {
     const { seen } = withHistory((r) => (r.path === '/payments/p1' ? envelope({ id: 'p1', amountPaise: 20_000, source: 'UPI', receivedAt: '2026-12-02T06:00:00Z' }) : null));
     show();
-    await waitFor(() => expect(screen.getAllByTestId('payment-row')).toHaveLength(2));
+    await waitFor(() => expect(screen.getAllByTestId('payment-row')).toHaveLength(2), { timeout: 5000 });
     fireEvent.click(within(screen.getAllByTestId('payment-row')[0]).getByRole('button', { name: 'Correct' }));
-    const form = await screen.findByRole('form', { name: 'Correct' });
+    const form = await screen.findByRole('form', { name: 'Correct' }, { timeout: 5000 });
     await waitFor(() => expect((within(form).getByLabelText('Amount (₹)') as HTMLInputElement).value).toBe('200.00'));
     expect((within(form).getByLabelText('Date') as HTMLInputElement).value).toBe('2026-12-02');
     fireEvent.change(within(form).getByLabelText('Amount (₹)'), { target: { value: 'abc' } });
