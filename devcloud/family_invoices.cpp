@@ -861,6 +861,16 @@ void registerInvoices(App& app) {
       if (reason.empty()) throw ApiFail{400, "Say why the bill is being cancelled.", "REASON_REQUIRED", {{"field", "reason"}}};
       if (inv.value("amountPaidPaise", int64_t(0)) > 0)
         throw ApiFail{409, "A payment is recorded against this bill. Cancel the payment first, or make a credit note.", "HAS_PAYMENTS"};
+      // The customer already holds a copy: only the owner or an admin may still cancel, with a
+      // written reason of at least 10 letters.
+      if (inv.value("sentAt", json()).is_string()) {
+        auto why = trimmed(optString(c.body, "sentOverrideReason", 300).value_or(""));
+        bool mayOverride = c.role == "owner" || c.role == "admin";
+        if (!mayOverride || letters(why) < 10)
+          throw ApiFail{409, "A copy of this bill was sent to the customer; make a credit note instead.", "CANCEL_AFTER_SENT",
+                        {{"canOverride", mayOverride}}};
+        inv["cancelOverrideReason"] = why;
+      }
       moveStock(c, inv, +1);
     }
     inv["status"] = "CANCELLED";

@@ -308,13 +308,17 @@ void registerPayments(App& app) {
     json out = json::array();
     for (auto& p : c.app.listDocs("payments", c.shopId)) {
       auto check = [&](const json& list, bool reversed) {
-        for (auto& a : list)
-          if (a.value("invoiceId", "") == c.params[0])
-            // The stand-in keeps no ids of allocations: a row goes by its payment's id.
-            out.push_back({{"id", p["id"]}, {"paymentId", p["id"]}, {"amountPaise", a["amountPaise"]}, {"source", p["source"]},
-                           {"receivedAt", p["receivedAt"]}, {"reference", p.value("reference", json())}, {"reversed", reversed},
-                           {"payment", {{"id", p["id"]}, {"receivedAt", p["receivedAt"]}, {"source", p["source"]},
-                                        {"reference", p.value("reference", json())}}}});
+        for (size_t i = 0; i < list.size(); ++i) {
+          auto& a = list[i];
+          if (a.value("invoiceId", "") != c.params[0]) continue;
+          // A row is the share set against this bill; its payment is named inside it. Shares made
+          // at issue (old gold) have no id of their own and take one from their place.
+          json rowId = a.contains("id") ? a["id"] : json(p["id"].get<std::string>() + "-" + std::to_string(i));
+          out.push_back({{"id", rowId}, {"amountPaise", a["amountPaise"]},
+                         {"reversedAt", reversed ? p.value("cancelledAt", json(c.app.nowIso())) : json(nullptr)},
+                         {"payment", {{"id", p["id"]}, {"receivedAt", p["receivedAt"]}, {"source", p["source"]},
+                                      {"reference", p.value("reference", json())}}}});
+        }
       };
       check(p.value("allocations", json::array()), false);
       check(p.value("reversedAllocations", json::array()), true);

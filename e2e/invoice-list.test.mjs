@@ -93,7 +93,9 @@ test('the list shows kept and waiting bills offline, then the cloud page; a bill
   await page.getByRole('button', { name: 'Record payment' }).click();
   await page.getByLabel('How it was paid').selectOption('UPI');
   await page.getByRole('button', { name: /^Record ₹/ }).click();
-  await until('the bill paid', async () => (await page.getByTestId('balance-due').textContent()) === '₹0.00', 30000);
+  // An issued bill shows the cloud's own pages, so its head tells that it is paid.
+  await until('the bill paid', async () => /^Paid\b/.test((await page.locator('.invoice-view .pill').first().textContent()) ?? '')
+    && (await page.getByRole('button', { name: 'Record payment' }).count()) === 0, 30000);
   assert.equal((await api('GET', `/invoices/${toPay.id}`)).data.balanceDuePaise, 0);
   assert.equal(await page.getByRole('button', { name: 'Cancel invoice' }).count(), 0, 'a paid bill offers no cancel');
   const refused = await api('POST', `/invoices/${toPay.id}/cancel`, { reason: 'Wrong price' });

@@ -44,7 +44,8 @@ test('a part payment\'s receipt opens from the invoice view, downloads under its
   await form.getByLabel('How it was paid').selectOption('UPI');
   await form.getByLabel(/Reference/).fill('UTR 5521');
   await form.getByRole('button', { name: 'Record ₹40.00' }).click();
-  await until('the balance after ₹40', async () => (await page.getByTestId('balance-due').textContent()) === '₹60.00', 30000);
+  // An issued bill shows the cloud's own pages; its head carries what is paid of the total.
+  await until('the balance after ₹40', async () => /^Part paid ₹40\.00 of ₹100\.00/.test((await page.locator('.invoice-view .pill').first().textContent()) ?? ''), 30000);
   const paid = page.getByTestId('payment-row');
   await until('the payment listed', async () => (await paid.count()) === 1, 30000);
 

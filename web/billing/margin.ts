@@ -15,7 +15,8 @@ export interface UsedMargin {
 
 const RUPEES_RE = /^(\d{1,9})(?:\.(\d{1,2}))?$/;
 
-function rupeesToPaise(v: unknown): number | null {
+/** Rupees (1 to 9 digits, up to 2 decimals) as paise; null when it is not such a text. */
+export function rupeesToPaise(v: unknown): number | null {
   if (typeof v !== 'string' && typeof v !== 'number') return null;
   const m = RUPEES_RE.exec(String(v).trim());
   if (!m) return null;

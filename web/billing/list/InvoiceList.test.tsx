@@ -41,6 +41,29 @@ describe('the invoice list', () => {
     expect(screen.getByTestId('invoice-footer').textContent).toBe('3 invoices on this computer');
   }, 20_000);
 
+  it('draws one page of a big shop\'s kept bills, newest first, online before the cloud answers and offline by page', async () => {
+    const many = Array.from({ length: 45 }, (_, i) => ({ ...synced(1), id: `k${i}`, serverId: `sk${i}`, invoiceNumber: `K-${i}`,
+      invoiceDate: `2026-11-${String(1 + (i % 28)).padStart(2, '0')}T${String(i % 24).padStart(2, '0')}:00:00Z` }));
+    await putRows('invoices', many as never);
+    const newest = [...many].sort((a, b) => b.invoiceDate.localeCompare(a.invoiceDate)).map((b) => b.invoiceNumber);
+    let answer: (() => void) | null = null;
+    fakeFetch((r) => (r.path.startsWith('/invoices?') ? new Promise<Response>((done) => { answer = () => done(envelope({ items: [], pagination: { total: 0 } })); })
+      : envelope({ items: [], state: [] })));
+    const online = render(<InvoiceList go={() => {}} onSignedOut={() => {}} business={business} />);
+    await waitFor(() => expect(numbers()).toHaveLength(20), { timeout: 5000 });
+    expect(numbers()).toEqual(['INV-2', 'INV-1', ...newest].slice(0, 20));
+    expect(answer).not.toBeNull();
+    online.unmount();
+
+    setReachable(false);
+    render(<InvoiceList go={() => {}} onSignedOut={() => {}} business={business} />);
+    await waitFor(() => expect(numbers()).toHaveLength(20), { timeout: 5000 });
+    expect(screen.getByTestId('invoice-footer').textContent).toBe('48 invoices on this computer');
+    const pager = screen.getByTestId('invoice-footer').parentElement!;
+    fireEvent.click(within(pager).getByRole('button', { name: '3' }));
+    await waitFor(() => expect(numbers()).toEqual(['INV-2', 'INV-1', ...newest].slice(40)), { timeout: 5000 });
+  }, 20_000);
+
   it('page 3 sends the cursor page 2 gave; a new search starts at page 1 without one', async () => {
     const asked: SeenRequest[] = [];
     fakeFetch((r) => {

@@ -33,6 +33,7 @@ const OfflineReceipt = lazy(() => import('../../print/OfflineReceipt').then((m) 
 
 type TeamMember = { userId: string; name?: string | null; phone?: string | null; email?: string | null; role?: string | null };
 type Reply = { items?: ListedBill[]; pagination?: { total?: number; totalPages?: number; nextCursor?: string | null } };
+const PAGE_ROWS = 20;
 const GRID = '1.5fr 1.9fr 1fr 1.1fr 1fr 210px';
 const waitingSync = (r: LocalRow) => r._sync === 'pending' || r._sync === 'error';
 
@@ -81,8 +82,12 @@ export function InvoiceList({ go, business, onSignedOut }: { go: (r: Route) => v
   const queued = useMemo(() => billsSettledOffline(payments, invoicesKept) ?? new Set<string>(), [payments, invoicesKept]);
   const waiting = useMemo(() => (invoicesKept ?? []).filter(waitingSync), [invoicesKept]);
 
-  const keptSynced = useCallback((rows: LocalRow[]) => (filterInvoices(rows.filter((r) => r._sync === 'synced'
-    && (!salesperson || r.salespersonUserId === salesperson)) as ListedBill[], search.trim()) ?? []) as unknown as ListedBill[], [search, salesperson]);
+  const keptMatches = useMemo(() => (invoicesKept ? (filterInvoices(invoicesKept.filter((r) => r._sync === 'synced'
+    && (!salesperson || r.salespersonUserId === salesperson)) as ListedBill[], search.trim()) ?? []) as unknown as ListedBill[] : []), [invoicesKept, search, salesperson]);
+  // Only one page of the kept bills is drawn, as the cloud's page would be: drawing all of a big
+  // shop's kept bills is what kept the first rows waiting.
+  const keptSynced = useCallback(() => keptMatches.slice((page - 1) * PAGE_ROWS, page * PAGE_ROWS), [keptMatches, page]);
+  const keptPages = Math.max(1, Math.ceil(keptMatches.length / PAGE_ROWS));
   const showLocalFirst = page === 1 && view === 'all' && !from && !to;
   const fetchPage = async (): Promise<Reply> => {
     const cursor = page > 1 ? cursors.current.get(cursorKey(filters, page)) : undefined;
@@ -104,7 +109,7 @@ export function InvoiceList({ go, business, onSignedOut }: { go: (r: Route) => v
   const rows = list.items ?? [];
   const reply = list.online ? list.server.data : null;
   const total = reply?.pagination?.total ?? null;
-  const totalPages = reply?.pagination?.totalPages ?? 1;
+  const totalPages = reply?.pagination?.totalPages ?? (list.online ? 1 : keptPages);
   const pillOf = (b: ListedBill) => invoicePill(b as unknown as LocalRow, { queued, amount: false });
   const tradeName = String(business?.tradeName ?? business?.legalName ?? '');
   const nothingShown = rows.length === 0 && waiting.length === 0;
@@ -302,9 +307,9 @@ export function InvoiceList({ go, business, onSignedOut }: { go: (r: Route) => v
         <div className="between" style={{ padding: '10px 16px', gap: 8, flexWrap: 'wrap', borderTop: '1px solid var(--divider)' }}>
           <span className="muted" data-testid="invoice-footer">
             {total !== null ? translateWith('Showing {0} of {1} invoice{2}', rows.length, total, total === 1 ? '' : 's')
-              : translateWith('{0} invoice{1} on this computer', rows.length + waiting.length, rows.length + waiting.length === 1 ? '' : 's')}
+              : translateWith('{0} invoice{1} on this computer', keptMatches.length + waiting.length, keptMatches.length + waiting.length === 1 ? '' : 's')}
           </span>
-          {total !== null && totalPages > 1 && (
+          {(total !== null || !list.online) && totalPages > 1 && (
             <span className="row" style={{ gap: 4 }}>
               <PageButton label="‹" disabled={page <= 1} onClick={() => setPage((p) => p - 1)} />
               {pageButtons(totalPages).map((n) => <PageButton key={n} label={String(n)} active={n === page} onClick={() => setPage(n)} />)}

@@ -8,8 +8,8 @@ import { formatMoney } from '../../shell/format';
 import { markText, translate, translateWith } from '../../i18n/translate';
 import { IMPORTED, mayCancel, type ListedBill } from './invoiceListRules';
 import { DocActionBar, type DocMenuItem } from '../../print/share';
+import { paymentRowsOf, type PaymentRow } from './invoiceViewRules';
 
-type Paid = { id?: string; receivedAt?: string | null; source?: string | null; reference?: string | null; amountPaise?: number; status?: string | null; reversed?: boolean };
 
 export const PAY_MODE_WORDS: Record<string, string> = {
   CASH: markText('Cash'), UPI: markText('UPI'), BANK: markText('Bank transfer'), CARD: markText('Card'), CHEQUE: markText('Cheque'), OTHER: markText('Other'),
@@ -30,18 +30,12 @@ export function duplicatePrefill(bill: Record<string, unknown>): Record<string, 
   };
 }
 
-function historyRows(reply: unknown): Paid[] {
-  if (Array.isArray(reply)) return reply as Paid[];
-  const r = reply as { items?: Paid[]; payments?: Paid[] } | null;
-  return r?.items ?? r?.payments ?? [];
-}
-
 export function PaymentHistory({ invoiceId, onClose }: { invoiceId: string; onClose: () => void }) {
-  const [rows, setRows] = useState<Paid[] | null>(null);
+  const [rows, setRows] = useState<PaymentRow[] | null>(null);
   const [error, setError] = useState<string | null>(null);
   useEffect(() => {
     let live = true;
-    invoicePaymentHistory(invoiceId).then((r) => { if (live) setRows(historyRows(r)); }, (e) => { if (live) setError(e instanceof Error ? e.message : String(e)); });
+    invoicePaymentHistory(invoiceId).then((r) => { if (live) setRows(paymentRowsOf(r)); }, (e) => { if (live) setError(e instanceof Error ? e.message : String(e)); });
     return () => { live = false; };
   }, [invoiceId]);
   return (
@@ -49,14 +43,14 @@ export function PaymentHistory({ invoiceId, onClose }: { invoiceId: string; onCl
       {error ? <div className="error" role="alert">{error}</div>
         : rows === null ? <div className="muted">{translate('Loading…')}</div>
           : rows.length === 0 ? <div className="muted">{translate('Nothing has been paid against this bill yet.')}</div>
-            : rows.map((p, i) => {
-              const reversed = p.reversed === true || p.status === 'REVERSED' || p.status === 'CANCELLED';
+            : rows.map((p) => {
+              const { reversed } = p;
               const parts = [p.receivedAt ? String(p.receivedAt).slice(0, 10) : '—', translate(PAY_MODE_WORDS[String(p.source ?? '')] ?? String(p.source ?? '')),
                 p.reference ?? '', reversed ? translate('reversed') : ''].filter(Boolean);
               return (
-                <div key={p.id ?? i} className="between" style={{ padding: '6px 0', borderBottom: '1px solid var(--divider)' }}>
+                <div key={p.rowId} className="between" style={{ padding: '6px 0', borderBottom: '1px solid var(--divider)' }}>
                   <span>{parts.join(' · ')}</span>
-                  <b style={{ textDecoration: reversed ? 'line-through' : undefined }}>{formatMoney(p.amountPaise ?? 0)}</b>
+                  <b style={{ textDecoration: reversed ? 'line-through' : undefined }}>{formatMoney(p.amountPaise)}</b>
                 </div>
               );
             })}
@@ -105,10 +99,12 @@ export interface InvoiceMenuProps {
   challans?: boolean; customerName?: string;
   /** In a list row: the bill's share target and its Edit, beside the menu. */
   share?: { phone?: string | null; email?: string | null; onEdit?: () => void };
+  /** The print layout chosen for this bill; none prints the shop's default. */
+  template?: string | null;
 }
 
 /** The bill's action bar: Share, Print and Edit where they apply, and the bill's own menu items. */
-export function InvoiceMenu({ invoice, go, reload, detail = false, restaurant = false, challans = false, customerName = '', share }: InvoiceMenuProps) {
+export function InvoiceMenu({ invoice, go, reload, detail = false, restaurant = false, challans = false, customerName = '', share, template }: InvoiceMenuProps) {
   const [panel, setPanel] = useState<'history' | 'cancel' | null>(null);
   const id = String(invoice.serverId ?? invoice.id);
   const issued = invoice.status === 'ISSUED';
@@ -134,7 +130,7 @@ export function InvoiceMenu({ invoice, go, reload, detail = false, restaurant = 
     <>
       <DocActionBar compact id={id} menu={menu} onEdit={share?.onEdit}
         {...(share ? { output: numbered ? 'INVOICE' : null, number: invoice.invoiceNumber ?? null, totalPaise: invoice.totalPaise ?? null,
-          party: customerName || null, phone: share.phone ?? null, email: share.email ?? null } : {})} />
+          party: customerName || null, phone: share.phone ?? null, email: share.email ?? null, template: template ?? null } : {})} />
       {panel === 'history' && <PaymentHistory invoiceId={id} onClose={() => setPanel(null)} />}
       {panel === 'cancel' && <CancelAsk bill={invoice} onClose={() => setPanel(null)} onDone={() => { setPanel(null); reload(); }} />}
     </>

@@ -1,12 +1,13 @@
 // The invoice view against a fake cloud: a draft's buttons and issue, cancel only while unpaid and
 // with a reason, the credit-note offer for a bill already sent, and payments online and offline.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { all } from '../../cloud/localdb';
 import { setReachable } from '../../cloud/transport';
 import { envelope, failure, fakeFetch, type SeenRequest } from '../../cloud/fakeCloud.testkit';
 import { freshShop } from '../../cloud/sync/sync.testkit';
-import { InvoiceView, rupeesToPaise } from './InvoiceView';
+import { InvoiceView } from './InvoiceView';
+import { rupeesToPaise } from './invoiceViewRules';
 
 const business = { id: 'b1', industryType: 'kirana', tradeName: 'Ganesh Kirana' };
 const base = { id: 's1', status: 'ISSUED', invoiceNumber: 'INV-7', invoiceDate: '2026-12-01', totalPaise: 30_000, balanceDuePaise: 30_000,
@@ -103,6 +104,60 @@ describe('the invoice view', () => {
     expect(seen.find((r) => r.path === '/invoices/s1/cancel')?.body).toEqual({ reason: 'Wrong price' });
   }, 20_000);
 
+  it.each([
+    ['the owner, allowed an override', true],
+    ['a clerk, not allowed one', false],
+  ])('cancelling a bill already sent, as %s', async (_n, canOverride) => {
+    const { seen } = cloud(base, (r) => (r.path === '/invoices/s1/cancel' && !(r.body as { sentOverrideReason?: string }).sentOverrideReason
+      ? failure(409, 'Sent to the customer', { code: 'CANCEL_AFTER_SENT', canOverride }) : r.path === '/invoices/s1/cancel' ? envelope({ ...base, status: 'CANCELLED' }) : null));
+    show();
+    fireEvent.click(await screen.findByRole('button', { name: 'Cancel invoice' }));
+    fireEvent.click(button('Duplicate bill'));
+    fireEvent.click(button('Yes, cancel it'));
+    await screen.findByRole('button', { name: 'Make a credit note' }, { timeout: 5000 });
+    expect(screen.queryByRole('button', { name: 'Cancel it anyway…' }) !== null).toBe(canOverride);
+    if (!canOverride) return;
+    fireEvent.click(button('Cancel it anyway…'));
+    expect(screen.getByText('This breaks the rule that a bill your customer already holds is changed only by a credit note (CGST Act s.34). You are responsible.')).toBeTruthy();
+    const why = screen.getByLabelText('Why a credit note will not do (at least 10 letters)');
+    fireEvent.change(why, { target: { value: '  ninechars  ' } });
+    expect(button('Cancel it - I am responsible').disabled).toBe(true);
+    fireEvent.change(why, { target: { value: ' goods came back sealed ' } });
+    fireEvent.click(button('Cancel it - I am responsible'));
+    await waitFor(() => expect(seen.filter((r) => r.path === '/invoices/s1/cancel').map((r) => r.body)).toEqual([
+      { reason: 'Duplicate bill' }, { reason: 'Duplicate bill', sentOverrideReason: 'goods came back sealed' }]));
+  }, 20_000);
+
+  it('old gold worth more than the bill is offered as payment up to what is due, and the rest is owed to the customer', async () => {
+    cloud({ ...base, totalPaise: 300_000, balanceDuePaise: 300_000, tradeFields: { oldValuePaise: 500_000, oldWt: '6' } });
+    const go = vi.fn();
+    render(<InvoiceView id="s1" go={go} onSignedOut={() => {}} business={business} />);
+    fireEvent.click(await screen.findByRole('button', { name: 'Take old gold as payment' }, { timeout: 5000 }));
+    expect(go).toHaveBeenCalledWith({ name: 'recordPayment', prefill: { contactId: 'c1', invoiceId: 's1', amountPaise: 300_000, source: 'OTHER', reference: 'Exchange' } });
+    expect(screen.getByRole('note').textContent).toBe('The old item is worth ₹2,000.00 more than this bill: you owe the customer that much.');
+  }, 20_000);
+
+  it('an issued bill shows its pages as the cloud prints them, in the layout chosen for it', async () => {
+    const page = (t: string) => envelope({ printFormat: 'A4', pageCount: 1, pages: [{ image: `data:image/svg+xml,${t}`, width: 595, height: 842 }] });
+    // Its own number: pages kept from the other tests' bill must not answer for it.
+    const { seen } = cloud({ ...base, invoiceNumber: 'INV-8' }, (r) => {
+      if (r.path === '/billing-deliveries/templates') return envelope({ templates: [{ id: 'CLASSICAL', defaultFor: ['invoice'] }], defaults: {} });
+      if (r.path.startsWith('/billing-deliveries/documents/INVOICE/s1/pages')) return page(new URL(r.url, 'http://x').searchParams.get('template') ?? 'default');
+      return null;
+    });
+    show();
+    const img = await screen.findByAltText('INV-8 — page 1 of 1', undefined, { timeout: 5000 });
+    expect(img.getAttribute('src')).toBe('data:image/svg+xml,default');
+    expect(screen.getByText('This is the bill exactly as it prints and is sent.')).toBeTruthy();
+    expect(screen.queryByTestId('bill-total')).toBeNull();
+    const layout = screen.getByLabelText('Print layout') as HTMLSelectElement;
+    expect(layout.selectedOptions[0].textContent).toBe('Classic (your default)');
+    fireEvent.change(layout, { target: { value: 'MINIMAL' } });
+    await waitFor(() => expect(screen.getByAltText('INV-8 — page 1 of 1').getAttribute('src')).toBe('data:image/svg+xml,MINIMAL'), { timeout: 5000 });
+    const asked = seen.filter((r) => r.path.includes('/pages')).map((r) => new URL(r.url, 'http://x').searchParams.get('template'));
+    expect(asked).toEqual([null, 'MINIMAL']);
+  }, 20_000);
+
   it('records a payment online and allocates it to the bill', async () => {
     const { seen } = cloud(base, (r) => (r.method === 'POST' && r.path === '/payments' ? envelope({ id: 'p1' }) : null));
     show();
@@ -129,25 +184,50 @@ describe('the invoice view', () => {
     await waitFor(async () => expect((await all('payments')).map((p) => [p.invoiceServerId, p.receivedPaise, p.source])).toEqual([['s1', 5_000, 'CASH']]));
   }, 20_000);
 
-  it('a payment that stands offers its receipt card, a reversed one does not', async () => {
-    const { seen } = cloud({ ...base, balanceDuePaise: 10_000 }, (r) => {
-      if (r.path === '/payments/invoices/s1/history') {
-        return envelope([{ id: 'p1', source: 'UPI', amountPaise: 20_000, receivedAt: '2026-12-02' }, { id: 'p0', source: 'CASH', amountPaise: 5_000, status: 'REVERSED' }]);
-      }
+  // The history's rows are shares set against the bill, each with its own id; the payment they
+  // belong to is named inside them, and that is where a receipt or a correction goes.
+  const history = [
+    { id: 'al1', amountPaise: 20_000, reversedAt: null, payment: { id: 'p1', source: 'UPI', receivedAt: '2026-12-02T06:00:00Z', reference: 'UTR 881' } },
+    { id: 'al0', amountPaise: 5_000, reversedAt: '2026-12-03T05:00:00Z', payment: { id: 'p0', source: 'CASH', receivedAt: '2026-12-01T05:00:00Z' } },
+  ];
+  const withHistory = (extra: (r: SeenRequest) => Response | null) => cloud({ ...base, balanceDuePaise: 10_000 },
+    (r) => (r.path === '/payments/invoices/s1/history' ? envelope({ items: history }) : extra(r)));
+
+  it('a payment that stands offers its receipt card for its own payment, a reversed one offers nothing', async () => {
+    const { seen } = withHistory((r) => {
       if (r.path === '/payments/p1/receipt') return envelope({ id: 'r1' });
       return r.path === '/payments/receipts/r1/preview' ? envelope({ receipt: { id: 'r1', status: 'CREATED' }, fileName: 'r.pdf', html: '<p>r</p>' }) : null;
     });
     show();
-    await waitFor(() => expect(screen.getAllByTestId('payment-row')).toHaveLength(2));
+    await waitFor(() => expect(screen.getAllByTestId('payment-row')).toHaveLength(2), { timeout: 5000 });
     const [standing, reversed] = screen.getAllByTestId('payment-row');
+    expect(standing.textContent).toContain('2026-12-02 · UPI · UTR 881');
     expect(reversed.querySelector('button')).toBeNull();
-    fireEvent.click(standing.querySelector('button')!);
+    expect(reversed.style.textDecoration).toBe('line-through');
+    fireEvent.click(within(standing).getByRole('button', { name: 'Receipt' }));
     await screen.findByRole('region', { name: 'Payment receipt' });
     // The stand-in answers the pages with an empty list: the receipt's own page shows instead.
     expect((await screen.findByTitle('Payment receipt')).getAttribute('srcdoc')).toBe('<p>r</p>');
-    expect(seen.some((r) => r.method === 'POST' && r.path === '/payments/p1/receipt')).toBe(true);
+    expect(seen.filter((r) => r.method === 'POST' && r.path.endsWith('/receipt')).map((r) => r.path)).toEqual(['/payments/p1/receipt']);
     fireEvent.click(button('Close'));
     expect(screen.queryByTestId('receipt-card')).toBeNull();
+  }, 20_000);
+
+  it('a correction loads its payment, refuses an amount that is not rupees, and sends only what changed', async () => {
+    const { seen } = withHistory((r) => (r.path === '/payments/p1' ? envelope({ id: 'p1', amountPaise: 20_000, source: 'UPI', receivedAt: '2026-12-02T06:00:00Z' }) : null));
+    show();
+    await waitFor(() => expect(screen.getAllByTestId('payment-row')).toHaveLength(2), { timeout: 5000 });
+    fireEvent.click(within(screen.getAllByTestId('payment-row')[0]).getByRole('button', { name: 'Correct' }));
+    const form = await screen.findByRole('form', { name: 'Correct' }, { timeout: 5000 });
+    await waitFor(() => expect((within(form).getByLabelText('Amount (₹)') as HTMLInputElement).value).toBe('200.00'));
+    expect((within(form).getByLabelText('Date') as HTMLInputElement).value).toBe('2026-12-02');
+    fireEvent.change(within(form).getByLabelText('Amount (₹)'), { target: { value: 'abc' } });
+    fireEvent.click(within(form).getByRole('button', { name: 'Save' }));
+    expect(within(form).getByRole('alert').textContent).toBe('Type the amount in rupees.');
+    fireEvent.change(within(form).getByLabelText('Amount (₹)'), { target: { value: '150' } });
+    fireEvent.click(within(form).getByRole('button', { name: 'Save' }));
+    await waitFor(() => expect(seen.filter((r) => r.method === 'PATCH').map((r) => [r.path, r.body])).toEqual([['/payments/p1', { amountPaise: 15_000 }]]));
+    await waitFor(() => expect(screen.queryByRole('form', { name: 'Correct' })).toBeNull());
   }, 20_000);
 
   it.each([['120', 12_000], ['0.5', 50], ['1,250.75', 125_075], ['0', null], ['12.345', null], ['abc', null]])('reads rupees %s as %s paise', (text, paise) => {

@@ -1,21 +1,28 @@
-// One sales bill: its paper, its payments, and what can be done with it now: issue a draft,
-// discard or cancel (never once paid), take cash in one press or any mode through the form,
-// offline too, and the credit note when the bill can no longer be cancelled.
+// One sales bill: its pages as the cloud prints them (else its paper drawn here), its payments,
+// and what can be done with it now: issue a draft, discard or cancel (never once paid), take cash
+// in one press or any mode through the form, offline too, correct a payment, take old gold or an
+// old item as payment, switch its print layout, and the credit note when it can no longer be cancelled.
 import { useEffect, useMemo, useState } from 'react';
 import type { Route } from '../../shell/routes/route';
 import type { DeskBusiness } from '../../shell/routes/deskTable';
 import { cancelInvoice, getInvoice, issueInvoice } from '../../cloud/endpoints/invoices';
 import { invoicePaymentHistory, recordInvoicePayment } from '../../cloud/endpoints/payments';
-import { errorCode } from '../../cloud/errors';
+import { ApiError, errorCode } from '../../cloud/errors';
 import { localIdOf } from '../../cloud/localdb';
 import { syncNow } from '../../cloud/sync/now';
-import { useLocalRows, useOnline, useStoreVersion } from '../../shell/state/hooks';
+import { useLocalRows, useOnline, useSnapshot, useStoreVersion } from '../../shell/state/hooks';
 import { useLoad } from '../../shell/state/useLoad';
 import { ErrorCard } from '../../shell/state/ErrorCard';
 import { SkeletonRows } from '../../shell/state/Skeleton';
-import { formatMoney, rupeesText, todayLocal } from '../../shell/format';
+import { formatMoney, istDay, rupeesText, todayLocal } from '../../shell/format';
 import { markText, translate, translateWith } from '../../i18n/translate';
 import { tradeKeepsStock } from '../../trades/trades';
+import { tradeProfile } from '../../trades/tradeProfile';
+import { defaultTemplateFor, getDocumentPages, listDocumentTemplates } from '../../print/delivery';
+import { PageImages } from '../../print/PageImages';
+import { ruleRefusalOf } from '../warnings';
+import { exchangeOf, layoutChoices, paymentRowsOf, rupeesToPaise, type PaymentRow } from './invoiceViewRules';
+import { PAY_MODES, PaymentCorrection, PrintLayoutCard, SentCancelOffer } from './InvoiceViewCards';
 import { billsPartPaidOffline, billsSettledOffline, invoicePill, queueFullPayment, queuePayment } from '../offlineBill';
 import { IMPORTED, MANDI, mayCancel, partyNameOf, type ListedBill } from './invoiceListRules';
 import { docFeatureOn } from '../../shell/trade/docFeature';
@@ -26,26 +33,15 @@ import { ReceiptCard } from '../../print/share/ReceiptCard';
 type Line = { id?: string; lineNumber?: number; sourceName?: string | null; description?: string | null; hsnCode?: string | null; sacCode?: string | null;
   quantity?: string | number | null; unit?: string | null; unitPricePaise?: number | null; lineTotalPaise?: number | null; isCharge?: boolean };
 type Bill = ListedBill & { lines?: Line[]; cancelReason?: string | null; subtotalPaise?: number | null; totalTaxPaise?: number | null; roundOffPaise?: number | null; advanceAppliedPaise?: number | null };
-type Paid = { id?: string; receivedAt?: string | null; source?: string | null; reference?: string | null; amountPaise?: number; status?: string | null; reversed?: boolean };
 
 export const CANCEL_REASONS = [markText('Wrong item'), markText('Wrong customer'), markText('Wrong price'), markText('Duplicate bill'), markText('Order cancelled')];
-const MODES = ['CASH', 'UPI', 'BANK', 'CARD', 'CHEQUE', 'OTHER'] as const;
-
-/** Rupees typed in a form as paise; null when it is not a rupee amount above 0. */
-export function rupeesToPaise(text: string): number | null {
-  const t = text.trim().replace(/,/g, '');
-  if (!/^\d{1,9}(\.\d{1,2})?$/.test(t)) return null;
-  const [r, f = ''] = t.split('.');
-  const paise = Number(r) * 100 + Number(f.padEnd(2, '0'));
-  return paise > 0 ? paise : null;
-}
 
 const textOf = (o: unknown, field: string): string | null => {
   const v = o && typeof o === 'object' ? (o as Record<string, unknown>)[field] : null;
   return typeof v === 'string' && v ? v : null;
 };
+const dayText = (at: string) => { try { return istDay(at); } catch { return at.slice(0, 10); } };
 const message = (e: unknown, fallback: string) => (e instanceof Error && e.message ? e.message : translate(fallback));
-const paidRows = (r: unknown): Paid[] => (Array.isArray(r) ? r : ((r as { items?: Paid[]; payments?: Paid[] } | null)?.items ?? (r as { payments?: Paid[] } | null)?.payments ?? [])) as Paid[];
 
 function RecordPaymentForm({ bill, online, onDone, onClose }: { bill: Bill; online: boolean; onDone: () => void; onClose: () => void }) {
   const balance = bill.balanceDuePaise ?? 0;
@@ -89,7 +85,7 @@ function RecordPaymentForm({ bill, online, onDone, onClose }: { bill: Bill; onli
             style={{ display: 'block', borderColor: paise === null || over ? 'var(--vq-danger)' : undefined }} /></label>
         <label>{translate('How it was paid')}
           <select className="input" value={mode} onChange={(e) => setMode(e.target.value)} style={{ display: 'block' }}>
-            {MODES.map((m) => <option key={m} value={m}>{translate(PAY_MODE_WORDS[m])}</option>)}
+            {PAY_MODES.map((m) => <option key={m} value={m}>{translate(PAY_MODE_WORDS[m])}</option>)}
           </select></label>
         <label>{translate('Date received')}
           <input className="input" type="date" value={day} max={todayLocal()} onChange={(e) => setDay(e.target.value || todayLocal())} style={{ display: 'block' }} /></label>
@@ -115,15 +111,23 @@ export function InvoiceView({ id, then, go, business, onSignedOut }: { id: strin
   // Saved with "Generate e-way bill": the issued bill hands over to its e-way bill on the e-invoice desk.
   const ewayNext = then === 'eway' && b?.status === 'ISSUED';
   useEffect(() => { if (ewayNext) go({ name: 'eInvoice', invoiceId: id }); }, [ewayNext, id]); // eslint-disable-line react-hooks/exhaustive-deps
-  const history = useLoad(() => (b && b.status !== 'DRAFT' && online ? invoicePaymentHistory(id).then(paidRows) : Promise.resolve([] as Paid[])),
+  const history = useLoad(() => (b && b.status !== 'DRAFT' && online ? invoicePaymentHistory(id).then(paymentRowsOf) : Promise.resolve([] as PaymentRow[])),
     [id, b?.balanceDuePaise, b?.status, online], onSignedOut);
+  const [layout, setLayout] = useState<string | null>(null);
+  const catalogue = useSnapshot('documentTemplates', listDocumentTemplates, [], onSignedOut, { ready: online });
+  const numbered = b?.status === 'ISSUED' && Boolean(b.invoiceNumber);
+  const pages = useLoad(() => (online && numbered && b ? getDocumentPages('INVOICE', id, 'A4', { template: layout },
+    { stamp: `${b.invoiceNumber}|${b.totalPaise ?? 0}|${b.balanceDuePaise ?? 0}`, issued: true }) : Promise.resolve(null)),
+  [id, online, numbered, b?.invoiceNumber, b?.totalPaise, b?.balanceDuePaise, layout], onSignedOut);
   const kept = useLocalRows('invoices');
   const payments = useLocalRows('payments');
   const cashWaiting = useMemo(() => billsSettledOffline(payments, kept)?.has(id) ?? false, [payments, kept, id]);
   const partWaiting = useMemo(() => billsPartPaidOffline(payments, kept)?.has(id) ?? false, [payments, kept, id]);
   const [panel, setPanel] = useState<'pay' | 'issue' | 'cancel' | 'creditOffer' | null>(null);
   const [reason, setReason] = useState('');
+  const [mayOverride, setMayOverride] = useState(false);
   const [receiptFor, setReceiptFor] = useState<string | null>(null);
+  const [correctFor, setCorrectFor] = useState<string | null>(null);
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string | null>(null);
 
@@ -136,11 +140,19 @@ export function InvoiceView({ id, then, go, business, onSignedOut }: { id: strin
   const party = partyNameOf(b) || translate('Walk-in');
   const pill = invoicePill(b as never, { queued: cashWaiting ? new Set([id]) : new Set(), amount: true });
   const keepsStock = tradeKeepsStock(business?.industryType ?? null);
+  const profile = tradeProfile(business?.industryType as string | null, business?.sections as string[] | null);
+  const fallbackLayout = defaultTemplateFor(catalogue.data, 'INVOICE', profile);
+  const shownLayout = layout ?? fallbackLayout;
+  const exchange = issued ? exchangeOf(b) : null;
+  const shownPages = numbered && online && pages.data && Array.isArray(pages.data.pages) && pages.data.pages.length > 0 ? pages.data : null;
   const act = async (fn: () => Promise<unknown>, after?: () => void) => {
     setBusy(true); setError(null);
     try { await fn(); setPanel(null); after?.(); bill.reload(); }
     catch (e) {
-      if (errorCode(e) === 'CANCEL_AFTER_SENT') setPanel('creditOffer');
+      if (errorCode(e) === 'CANCEL_AFTER_SENT') {
+        setMayOverride(ruleRefusalOf(e instanceof ApiError ? e.details : null)?.canOverride ?? false);
+        setPanel('creditOffer');
+      }
       setError(message(e, 'That did not work'));
     } finally { setBusy(false); }
   };
@@ -163,27 +175,28 @@ export function InvoiceView({ id, then, go, business, onSignedOut }: { id: strin
         </div>
         <div className="row" style={{ gap: 6, flexWrap: 'wrap' }}>
           <button type="button" className="btn" onClick={() => go({ name: 'invoices' })}>{translate('← All invoices')}</button>
+          {exchange && exchange.settle > 0 && <button type="button" className="btn" onClick={() => go({ name: 'recordPayment',
+            prefill: { contactId: b.contactId ?? undefined, invoiceId: id, amountPaise: exchange.settle, source: 'OTHER', reference: exchange.reference } })}>
+            {exchange.gold ? translate('Take old gold as payment') : translate('Take old item as payment')}</button>}
           {issued && balance > 0 && !cashWaiting && <button type="button" className="btn" disabled={busy} onClick={() => void markPaidCash()}>{translate('Mark paid (cash)')}</button>}
           {issued && balance > 0 && <button type="button" className="btn" onClick={() => setPanel(panel === 'pay' ? null : 'pay')}>{panel === 'pay' ? translate('Close') : translate('Record payment')}</button>}
           {issued && mayCancel(b) && b.origin !== IMPORTED && <button type="button" className="btn danger" onClick={() => { setReason(''); setPanel('cancel'); }}>{translate('Cancel invoice')}</button>}
-          {!draft && <InvoiceMenu invoice={b} go={go} reload={bill.reload} detail restaurant={business?.industryType === 'restaurant'}
-            challans={docFeatureOn(business?.industryType as string | null, business?.sections as string[] | null, 'challan')} customerName={String((b.buyerSnapshot as { displayName?: string } | undefined)?.displayName ?? '')} />}
+          {!draft && <InvoiceMenu invoice={b} go={go} reload={bill.reload} detail restaurant={business?.industryType === 'restaurant'} template={layout}
+            challans={docFeatureOn(business?.industryType as string | null, business?.sections as string[] | null, 'challan')} customerName={String((b.buyerSnapshot as { displayName?: string } | undefined)?.displayName ?? '')}
+            share={{ phone: textOf(b.contact, 'phone') ?? textOf(b.buyerSnapshot, 'phone'), email: textOf(b.contact, 'email') ?? textOf(b.buyerSnapshot, 'email') }} />}
           {draft && <button type="button" className="btn danger" onClick={() => setPanel('cancel')}>{translate('Discard draft')}</button>}
           {draft && b.origin !== MANDI && <button type="button" className="btn" onClick={() => go({ name: 'newInvoice', editId: id })}>{translate('Edit')}</button>}
           {draft && <button type="button" className="btn primary" onClick={() => setPanel('issue')}>{translate('Issue invoice')}</button>}
         </div>
       </div>
 
+      {exchange && exchange.excess > 0 && <div className="muted" role="note" style={{ marginBottom: 10 }}>
+        {translateWith('The old item is worth {0} more than this bill: you owe the customer that much.', formatMoney(exchange.excess))}</div>}
       {error && <div className="error" role="alert" style={{ marginBottom: 10 }}>{error}</div>}
-      {panel === 'creditOffer' && (
-        <div className="card" role="alert" style={{ padding: '14px 18px', borderRadius: 12, marginBottom: 12 }}>
-          <div>{translate('A copy of this bill was sent to your customer, so it cannot be cancelled. Make a credit note instead (CGST Act s.34).')}</div>
-          <div className="row" style={{ gap: 8, marginTop: 10 }}>
-            <button type="button" className="btn primary" onClick={() => go({ name: 'creditNote', mode: 'new', invoiceId: id })}>{translate('Make a credit note')}</button>
-            <button type="button" className="btn" onClick={() => setPanel(null)}>{translate('Not now')}</button>
-          </div>
-        </div>
-      )}
+      {panel === 'creditOffer' && <SentCancelOffer canOverride={mayOverride} busy={busy} onClose={() => setPanel(null)}
+        onCreditNote={() => go({ name: 'creditNote', mode: 'new', invoiceId: id })}
+        onOverride={(why) => void act(() => cancelInvoice(id, reason, why))} />}
+      {issued && <PrintLayoutCard choices={layoutChoices(profile, shownLayout, fallbackLayout)} current={shownLayout} fallback={fallbackLayout} onChoose={setLayout} />}
       {receiptFor && <ReceiptCard key={receiptFor} paymentId={receiptFor} customerEmail={String((b.contact as { email?: string | null } | null)?.email ?? '') || null} onClose={() => setReceiptFor(null)} />}
       {panel === 'issue' && (
         <div className="card" role="region" aria-label={translate('Issue this invoice?')} style={{ padding: '14px 18px', borderRadius: 12, marginBottom: 12 }}>
@@ -223,8 +236,15 @@ export function InvoiceView({ id, then, go, business, onSignedOut }: { id: strin
       )}
       {panel === 'pay' && <RecordPaymentForm bill={b} online={online} onClose={() => setPanel(null)} onDone={() => { setPanel(null); bill.reload(); }} />}
 
-      {(draft || !online) && <div className="muted" style={{ fontSize: 12.5, marginBottom: 6 }}>{draft ? translate('Draft — a preview made on this computer. The bill as it prints is made when you issue it.')
-        : translate('A preview made on this computer. The bill as it prints and is sent shows here once you are online.')}</div>}
+      {shownPages ? (
+        <div style={{ maxWidth: 860 }}>
+          <div className="muted" style={{ fontSize: 12.5, marginBottom: 6 }}>{translate('This is the bill exactly as it prints and is sent.')}</div>
+          <PageImages pages={shownPages} label={b.invoiceNumber || translate('Invoice')} />
+        </div>
+      ) : (<>
+      <div className="muted" style={{ fontSize: 12.5, marginBottom: 6 }}>{draft ? translate('Draft — a preview made on this computer. The bill as it prints is made when you issue it.')
+        : numbered && online && pages.loading ? translate('Getting the bill as it prints…')
+          : translate('A preview made on this computer. The bill as it prints and is sent shows here once you are online.')}</div>
       <div className="invoice-paper" style={{ background: '#FFFDF7', color: '#141414', maxWidth: 860, padding: '20px 24px', borderRadius: 10, border: '1px solid #D9D3C6' }}>
         <div className="between" style={{ gap: 10, alignItems: 'flex-start' }}>
           <div><b>{String(business?.tradeName ?? business?.legalName ?? translate('Your business'))}</b>
@@ -264,10 +284,11 @@ export function InvoiceView({ id, then, go, business, onSignedOut }: { id: strin
             <span>{translate('Balance due')}</span><span data-testid="balance-due">{formatMoney(balance)}</span></div>}
         </div>
       </div>
+      </>)}
 
       {!draft && b.status !== 'CANCELLED' && online && b.invoiceNumber && (
         <div style={{ maxWidth: 860, marginTop: 12 }}>
-          <PrintShareCard documentType="INVOICE" documentId={id} documentNumber={b.invoiceNumber} totalPaise={b.totalPaise}
+          <PrintShareCard key={shownLayout} documentType="INVOICE" documentId={id} documentNumber={b.invoiceNumber} totalPaise={b.totalPaise} template={layout}
             customerName={party} customerPhone={textOf(b.contact, 'phone') ?? textOf(b.buyerSnapshot, 'phone')}
             customerEmail={textOf(b.contact, 'email') ?? textOf(b.buyerSnapshot, 'email')} onSignedOut={onSignedOut} />
         </div>
@@ -275,18 +296,21 @@ export function InvoiceView({ id, then, go, business, onSignedOut }: { id: strin
       {(history.data ?? []).length > 0 && (
         <div className="card" style={{ padding: '12px 18px', borderRadius: 12, marginTop: 12, maxWidth: 860 }}>
           <div style={{ fontWeight: 600, marginBottom: 6 }}>{translate('Payments received')}</div>
-          {(history.data ?? []).map((p, i) => {
-            const reversed = p.reversed === true || p.status === 'REVERSED' || p.status === 'CANCELLED';
+          {(history.data ?? []).map((p) => {
+            const pid = p.reversed ? null : p.paymentId;
             return (
-              <div key={p.id ?? i} className="between" data-testid="payment-row" style={{ padding: '4px 0', color: reversed ? 'var(--text-secondary)' : undefined, textDecoration: reversed ? 'line-through' : undefined }}>
-                <span>{p.receivedAt ? String(p.receivedAt).slice(0, 10) : '—'} · {translate(PAY_MODE_WORDS[String(p.source ?? '')] ?? String(p.source ?? ''))}{p.reference ? ` · ${p.reference}` : ''}</span>
-                <span className="row" style={{ gap: 8 }}><b>{formatMoney(p.amountPaise ?? 0)}</b>
-                  {!reversed && p.id && <button type="button" className="btn link" onClick={() => setReceiptFor(receiptFor === p.id ? null : p.id ?? null)}>{translate('Receipt')}</button>}</span>
+              <div key={p.rowId} className="between" data-testid="payment-row" style={{ padding: '4px 0', color: p.reversed ? 'var(--text-secondary)' : undefined, textDecoration: p.reversed ? 'line-through' : undefined }}>
+                <span>{p.receivedAt ? dayText(p.receivedAt) : '—'} · {translate(PAY_MODE_WORDS[p.source ?? ''] ?? p.source ?? '')}{p.reference ? ` · ${p.reference}` : ''}</span>
+                <span className="row" style={{ gap: 8 }}><b>{formatMoney(p.amountPaise)}</b>
+                  {pid && <button type="button" className="btn link" onClick={() => setCorrectFor(correctFor === pid ? null : pid)}>{translate('Correct')}</button>}
+                  {pid && <button type="button" className="btn link" onClick={() => setReceiptFor(receiptFor === pid ? null : pid)}>{translate('Receipt')}</button>}</span>
               </div>
             );
           })}
-          {(history.data ?? []).some((p) => p.reversed === true || p.status === 'REVERSED' || p.status === 'CANCELLED') &&
+          {(history.data ?? []).some((p) => p.reversed) &&
             <div className="muted" style={{ fontSize: 12 }}>{translate('Struck-through lines were reversed and do not count towards the balance.')}</div>}
+          {correctFor && <div style={{ marginTop: 10 }}><PaymentCorrection key={correctFor} paymentId={correctFor} onClose={() => setCorrectFor(null)}
+            onSaved={() => { setCorrectFor(null); bill.reload(); history.reload(); }} /></div>}
         </div>
       )}
     </div>
