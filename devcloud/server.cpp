@@ -208,6 +208,8 @@ App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomByte
   registerCreditNotes(*this);
   registerEstimates(*this);
   registerCustomFields(*this);
+  registerInbox(*this);
+  registerAllDocuments(*this);
 }
 
 App::~App() {

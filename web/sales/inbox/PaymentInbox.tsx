@@ -28,7 +28,9 @@ export function PaymentInbox({ go, onSignedOut }: PaymentInboxProps) {
   const [shown, setShown] = useState<{ tab: string; page: PaymentPage } | null>(null);
   const [error, setError] = useState<string | null>(null);
   const [loading, setLoading] = useState(true);
-  const [openId, setOpenId] = useState<string | null>(null);
+  // The open payment stays on screen after a change moves it to another status, until it is closed.
+  const [opened, setOpened] = useState<InboxPayment | null>(null);
+  const openId = opened?.id ?? null;
   const [receipt, setReceipt] = useState<PaymentReceipt | null>(null);
   const contacts = useContactMap(onSignedOut);
 
@@ -51,7 +53,8 @@ export function PaymentInbox({ go, onSignedOut }: PaymentInboxProps) {
   if (receipt) return <PaymentReceiptView receipt={receipt} onBack={() => setReceipt(null)} />;
 
   const page = shown && shown.tab === tab ? shown.page : null;
-  const chooseTab = (t: string) => { setTab(t); setLimit(INBOX_PAGE); setOpenId(null); };
+  const chooseTab = (t: string) => { setTab(t); setLimit(INBOX_PAGE); setOpened(null); };
+  const rows = page ? (opened && !page.items.some((p) => p.id === opened.id) ? [opened, ...page.items] : page.items) : [];
   const nameOf = (p: InboxPayment) => (p.contactId ? String(contacts.data?.get(p.contactId)?.displayName ?? '') : '');
   const tabs = [{ value: ALL_TAB, label: translate('All') }, ...INBOX_STATUSES.map(([value, label]) => ({ value, label: translate(label) }))];
 
@@ -71,7 +74,7 @@ export function PaymentInbox({ go, onSignedOut }: PaymentInboxProps) {
         <ListTabs options={tabs} value={tab} onChange={chooseTab} label={translate('Payments Inbox')} />
         {error && <div className="field-error" role="alert" style={{ padding: '8px 16px' }}>{error}</div>}
         {!page && loading && <div className="skeleton-bar" role="status" aria-label={translate('Loading')} style={{ margin: 16, height: 14, borderRadius: 6, background: 'var(--line, #e5e5e5)' }} />}
-        {page && page.items.length === 0 && (
+        {page && rows.length === 0 && (
           <div className="empty" style={{ padding: '32px 20px', textAlign: 'center' }}>
             <div aria-hidden="true" style={{ fontSize: 30 }}>₹</div>
             <div style={{ fontWeight: 600, fontSize: 15 }}>{translate('No payments here.')}</div>
@@ -79,18 +82,18 @@ export function PaymentInbox({ go, onSignedOut }: PaymentInboxProps) {
             <div className="muted" style={{ fontSize: 12, marginTop: 6 }}>{translate('e.g. ₹12,500 by UPI from Shree Traders, settling two bills')}</div>
           </div>
         )}
-        {page && page.items.length > 0 && (
+        {page && rows.length > 0 && (
           <div className="doc-paper-scroll">
             <table className="table sales-desk-table" style={{ width: '100%' }}>
               <thead><tr><th>{translate('Received from')}</th><th className="num">{translate('Amount')}</th><th>{translate('Applied')}</th><th>{translate('Status')}</th></tr></thead>
               <tbody>
-                {page.items.map((p) => {
+                {rows.map((p) => {
                   const payer = payerText(p, nameOf(p));
                   const open = openId === p.id;
                   return (
                     <Fragment key={p.id}>
-                      <tr className="clickable" tabIndex={0} aria-expanded={open} onClick={() => setOpenId(open ? null : p.id)}
-                        onKeyDown={(e) => { if (e.key === 'Enter' && e.target === e.currentTarget) setOpenId(open ? null : p.id); }}>
+                      <tr className="clickable" tabIndex={0} aria-expanded={open} onClick={() => setOpened(open ? null : p)}
+                        onKeyDown={(e) => { if (e.key === 'Enter' && e.target === e.currentTarget) setOpened(open ? null : p); }}>
                         <td><b>{payer}</b><div className="muted" style={{ fontSize: 12 }}>{payerSubLine(p, payer, p.receivedAt ? dateText(p.receivedAt) : '')}</div></td>
                         <td className="num">{formatMoney(p.amountPaise)}</td>
                         <td>{appliedText(p)}</td>

@@ -27,7 +27,11 @@ export function NewTransaction({ go, business }: NewTransactionProps) {
       <h1 style={{ fontSize: 30, margin: 0 }}>{translate('New Transaction')}</h1>
       <div className="muted" style={{ fontSize: 13, marginBottom: 14 }}>{translate('Pick what you want to record and Quorvel opens the right form.')}</div>
       <AiButton className="card newtx-voice" onGo={() => go({ name: 'voice' })}>
-        <span className="newtx-mic" aria-hidden="true">🎙</span>
+        <span className="newtx-mic" aria-hidden="true">
+          <svg width="22" height="22" viewBox="0 0 24 24" fill="none" stroke="currentColor" strokeWidth="2" strokeLinecap="round">
+            <rect x="9" y="3" width="6" height="11" rx="3" /><path d="M5 11a7 7 0 0 0 14 0M12 18v3M8 21h8" />
+          </svg>
+        </span>
         <span className="newtx-words">
           <b>{translate('Just say what you need')} <span className="pill">{translate('NEW')}</span></b>
           <span className="muted">{translate('“Bill Mehta Caterers for 3 kg Assam tea”')} {translate('in Hindi or English — Quorvel fills the invoice form in for you to check and save.')}</span>

@@ -20,16 +20,18 @@ export interface TransactionTile {
 }
 
 export const RETURN_TILE = 'returnTile';
+// The plain plus: the full-width one is missing from the fonts the shops' computers carry.
+const PLUS = '+';
 
 export const TRANSACTION_TILES: readonly TransactionTile[] = [
-  { group: 'Sales', label: markText('Sale Invoice'), hint: markText('Bill a customer'), glyph: '＋', route: { name: 'newInvoice' } },
+  { group: 'Sales', label: markText('Sale Invoice'), hint: markText('Bill a customer'), glyph: PLUS, route: { name: 'newInvoice' } },
   { group: 'Sales', label: 'Payment-In', fixedLabel: true, hint: markText('Record money received'), glyph: '↓', route: { name: 'recordPayment' } },
   { group: 'Sales', label: RETURN_TILE, hint: markText('Sale return / refund'), glyph: '↩', route: { name: 'creditNote', mode: 'new' } },
   { group: 'Sales', label: markText('Estimate'), hint: markText('Quotation / proforma'), glyph: '≈', route: { name: 'estimates', mode: 'new' } },
   { group: 'Sales', label: markText('Delivery Challan'), hint: markText('Goods dispatch note'), glyph: '▤', route: { name: 'challans', mode: 'new' } },
   { group: 'Sales', label: markText('Sale Order'), hint: markText('Confirmed order'), glyph: '☑', route: { name: 'salesOrders', mode: 'new' } },
   { group: 'Sales', label: markText('Recurring Bill'), hint: markText('Repeats every cycle'), glyph: '↻', route: { name: 'recurring', mode: 'new' } },
-  { group: 'Purchases', label: markText('Purchase Bill'), hint: markText('Vendor bill'), glyph: '＋', route: { name: 'newPurchaseBill' } },
+  { group: 'Purchases', label: markText('Purchase Bill'), hint: markText('Vendor bill'), glyph: PLUS, route: { name: 'newPurchaseBill' } },
   { group: 'Purchases', label: 'Payment-Out', fixedLabel: true, hint: markText('Pay a supplier'), glyph: '↑', route: { name: 'purchases' } },
   { group: 'Purchases', label: markText('Purchase Return'), hint: markText('Debit note'), glyph: '↩', route: { name: 'supplierDebitNote' } },
   { group: 'Purchases', label: markText('Purchase Order'), hint: markText('Order to supplier'), glyph: '☑', route: { name: 'purchaseOrders' } },
