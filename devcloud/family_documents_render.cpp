@@ -251,7 +251,23 @@ json makeReceipt(Ctx& c, const json& p) {
             {"amountPaise", p.value("amountPaise", 0)}, {"cashPaise", p.value("source", "") == "CASH" ? p.value("amountPaise", json()) : json()},
             {"reference", p.value("reference", json())}, {"receivedAt", p.value("receivedAt", json())},
             {"tdsPaise", p.value("tdsPaise", json())}, {"tdsSection", p.value("tdsSection", json())}, {"againstInvoices", against}};
+  // The snapshot the receipt view draws, as the figures stood now; the payment lists it newest first.
+  json snapAllocs = json::array();
+  for (auto& a : against)
+    snapAllocs.push_back({{"invoiceId", a["invoiceId"]}, {"invoiceNumber", a["invoiceNumber"]}, {"raBillNumber", nullptr},
+                          {"amountPaise", a["amountPaise"]}, {"balanceDuePaise", a["balanceAfterPaise"]}});
+  int64_t tds = p.value("tdsPaise", json()).is_number_integer() ? p["tdsPaise"].get<int64_t>() : 0;
+  int64_t amount = p.value("amountPaise", int64_t(0));
+  r["documentSnapshot"] = {{"receivedAt", r["receivedAt"]}, {"payerName", r["payerName"]}, {"amountPaise", amount},
+                           {"cashPaise", tds > 0 ? json(amount - tds) : json(nullptr)}, {"tdsPaise", tds > 0 ? json(tds) : json(nullptr)},
+                           {"tdsSection", r["tdsSection"]}, {"source", r["source"]}, {"reference", r["reference"]}, {"allocations", snapAllocs}};
   c.app.putDoc("paymentReceipts", c.shopId, r);
+  json paid = p;
+  json kept = json::array({{{"id", r["id"]}, {"receiptNumber", r["receiptNumber"]}, {"createdAt", r["createdAt"]},
+                            {"documentSnapshot", r["documentSnapshot"]}}});
+  for (auto& old : p.value("receipts", json::array())) kept.push_back(old);
+  paid["receipts"] = kept;
+  c.app.putDoc("payments", c.shopId, paid);
   return r;
 }
 

@@ -177,6 +177,11 @@ void registerPayments(App& app) {
                                   {"invoice", {{"invoiceNumber", a.inv["invoiceNumber"]}, {"balanceDuePaise", a.inv["balanceDuePaise"]}}}});
     }
     if (opening > 0) p["allocations"].push_back({{"id", newId("al_")}, {"openingBalance", true}, {"amountPaise", opening}});
+    // A suggestion of a bill now paid from here was taken up: it no longer waits for the clerk.
+    if (p.contains("suggestions") && p["suggestions"].is_array())
+      for (auto& s : p["suggestions"])
+        for (auto& a : list)
+          if (s.value("invoiceId", "") == a.inv["id"].get<std::string>()) s["status"] = "ACCEPTED";
     p["unappliedAmountPaise"] = p.value("unappliedAmountPaise", int64_t(0)) - sum;
     setStatus(p);
     c.app.putDoc("payments", c.shopId, p);
@@ -192,6 +197,9 @@ void registerPayments(App& app) {
   app.route("POST", "/payments/{id}/cancel", [](Ctx& c) {
     auto p = paymentOr404(c, c.params[0]);
     if (p.value("status", "") == "CANCELLED") throw ApiFail{409, "This payment is already cancelled.", "PAYMENT_CLOSED"};
+    // Money already handed back cannot be made never received.
+    if (!p.value("refunds", json::array()).empty())
+      throw ApiFail{409, "A payment with a refund cannot be cancelled.", "PAYMENT_REFUNDED"};
     for (auto& a : p.value("allocations", json::array())) {
       if (!a.contains("invoiceId")) continue;
       auto inv = c.app.getShopDoc("invoices", c.shopId, a["invoiceId"]);

@@ -190,6 +190,8 @@ void registerShifts(App& app) {
   // Cash handed back at the counter against a payment, in an open shift: a guarded write.
   app.route("POST", "/payments/{id}/refund", [](Ctx& c) {
     needApproval(c, "refund");
+    // Without a shift it is the inbox's refund of money not set against bills.
+    if (!c.body.contains("counterSessionId")) return refundFromInbox(c);
     auto p = c.app.getShopDoc("payments", c.shopId, c.params[0]);
     if (!p) throw ApiFail{404, "No such payment", "NOT_FOUND"};
     if (p->value("status", "") == "CANCELLED") throw ApiFail{409, "This payment is cancelled.", "PAYMENT_CLOSED"};

@@ -209,6 +209,8 @@ App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomByte
   registerEstimates(*this);
   registerCustomFields(*this);
   registerProjects(*this);
+  registerInbox(*this);
+  registerAllDocuments(*this);
 }
 
 App::~App() {

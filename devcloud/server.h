@@ -349,6 +349,9 @@ void registerCreditNotes(App& app);
 void registerEstimates(App& app);
 void registerCustomFields(App& app);
 void registerProjects(App& app);  // contract projects
+void registerInbox(App& app);  // payment suggestions
+json refundFromInbox(Ctx& c);  // POST /payments/{id}/refund without a shift
+void registerAllDocuments(App& app);  // the debit-note lists
 
 // Stock ledger: one append-only movement for every change of an item's stock.
 void logStockMove(App& app, const std::string& shop, const std::string& productId, const std::string& type,

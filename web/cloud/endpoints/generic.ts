@@ -3,7 +3,7 @@ import { allowed, getJson, itemsOf } from './request';
 
 /** Collections that may be listed this way; no other name reaches a path. */
 export const GENERIC_COLLECTIONS = [
-  'estimates', 'sales-orders', 'delivery-challans', 'credit-notes', 'debit-notes', 'purchase-orders',
+  'estimates', 'sales-orders', 'delivery-challans', 'credit-notes', 'debit-notes', 'purchase-orders', 'sales-debit-notes', 'payments',
 ] as const;
 export type GenericCollection = (typeof GENERIC_COLLECTIONS)[number];
 
@@ -14,6 +14,8 @@ export interface GenericRow {
   partyName: string | null;
   amountPaise: number | null;
   status: string | null;
+  /** The record's own kind, where a list holds several (a quotation, an estimate, a proforma). */
+  kind?: string;
 }
 
 type Raw = Record<string, unknown>;
@@ -38,6 +40,7 @@ export function genericRow(row: Raw): GenericRow {
     partyName: text(party),
     amountPaise: amount === undefined ? null : Number(amount),
     status: text(row.status ?? row.stage),
+    ...(typeof row.kind === 'string' ? { kind: row.kind } : {}),
   };
 }
 

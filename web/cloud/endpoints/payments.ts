@@ -11,8 +11,9 @@ export function createPayment(body: Record<string, unknown>, key?: string | null
   return postJson('/payments', body, key);
 }
 
-export function allocatePayment(id: string, allocations: Allocation[], key?: string | null): Promise<unknown> {
-  return postJson(p`/payments/${id}/allocate`, { allocations }, key);
+/** Sets a payment against bills, and against the party's opening balance when that amount is above zero. */
+export function allocatePayment(id: string, allocations: Allocation[], key?: string | null, openingBalancePaise = 0): Promise<unknown> {
+  return postJson(p`/payments/${id}/allocate`, openingBalancePaise ? { allocations, openingBalancePaise } : { allocations }, key);
 }
 
 export function getPayment(id: string): Promise<Record<string, unknown>> {
@@ -44,8 +45,8 @@ export function reconcilePayment(id: string, body: Record<string, unknown>): Pro
   return postJson(p`/payments/${id}/reconcile`, body);
 }
 
-export function refundPayment(id: string, body: Record<string, unknown>): Promise<unknown> {
-  return postJson(p`/payments/${id}/refund`, body);
+export function refundPayment(id: string, body: Record<string, unknown>, key?: string | null): Promise<unknown> {
+  return postJson(p`/payments/${id}/refund`, body, key);
 }
 
 export interface InvoicePayment {

@@ -91,7 +91,8 @@ export const DESK_TABLE: Readonly<Record<string, DeskRow>> = {
     pass: (r) => ({ scrap: r.scrap, draft: r.draft, scanV2: r.scanV2, fromOrder: r.fromOrder, guide: r.guide }),
     key: (r) => (r.scanV2 ? 'scanV2' : r.guide != null ? json(r.guide) : r.scrap ? 'scrap' : ''),
   }),
-  paymentInbox: rowOf('PaymentInbox', 'PaymentInbox'),
+  paymentInbox: rowOf('PaymentInbox', 'PaymentInbox', { base: ['go', 'onSignedOut'] }),
+  newTransaction: rowOf('NewTransaction', 'NewTransaction', { base: ['go', 'business'] }),
   projects: rowOf('Projects', 'Projects', { pass: whole, key: (r) => parts(r, ['tab', 'id', 'raId', 'mode'], ':') }),
   purchaseBill: rowOf('PurchaseBill', 'PurchaseBill', {
     pass: (r) => ({ id: r.id, payPaise: r.payPaise }),
@@ -107,6 +108,7 @@ export const DESK_TABLE: Readonly<Record<string, DeskRow>> = {
   serviceItems: rowOf('ServiceList', 'ServiceList', { base: ['onSignedOut'] }),
   supplierDebitNote: rowOf('SupplierDebitNote', 'SupplierDebitNote', { pass: (r) => ({ billId: r.billId, billLabel: r.billLabel }) }),
   voice: rowOf('Voice', 'Voice'),
+  vouchers: rowOf('Vouchers', 'Vouchers'),
   warehouse: rowOf('Warehouse', 'Warehouse', { pass: whole, key: byTabIdMode }),
   itemCategories: rowOf('Catalogue', 'Categories', { base: ['go'] }),
   accounting: rowOf('Accounting', 'Accounting', { base: ['onSignedOut'] }),

@@ -57,9 +57,9 @@ describe('desk table', () => {
   it('holds the desk routes of this edition, each opening as a desk and none refused', () => {
     const desks = ['accounting', 'care', 'challans', 'collection', 'courier', 'creditNote', 'customers', 'dairy', 'delivery', 'docScan', 'eInvoice',
       'editItem', 'estimates', 'expenses', 'factory', 'garage', 'godowns', 'gstPeriods', 'invoice', 'invoices', 'itemCategories', 'items', 'jobOrders', 'jobwork',
-      'kitchen', 'lab', 'loads', 'lorryReceipts', 'mandi', 'memberships', 'metalRates', 'newInvoice', 'newItem', 'newPurchaseBill',
+      'kitchen', 'lab', 'loads', 'lorryReceipts', 'mandi', 'memberships', 'metalRates', 'newInvoice', 'newItem', 'newPurchaseBill', 'newTransaction',
       'paymentInbox', 'priceLists', 'projects', 'purchaseBill', 'purchaseOrders', 'purchases', 'realty', 'recordPayment', 'reminders', 'rentals', 'rooms',
-      'runningOrder', 'salesDebitNote', 'salesOrders', 'serviceItems', 'stockPro', 'supplierDebitNote', 'tables', 'voice', 'warehouse'];
+      'runningOrder', 'salesDebitNote', 'salesOrders', 'serviceItems', 'stockPro', 'supplierDebitNote', 'tables', 'voice', 'vouchers', 'warehouse'];
     expect(Object.keys(DESK_TABLE).sort()).toEqual([...desks].sort());
     const opened = desks.filter((name) => {
       const fromCounter = navigate({ name }, { name: 'counter' });

@@ -39,4 +39,7 @@ export const SCREEN_MODULES: Readonly<Record<string, () => Promise<ScreenModule>
   Godowns: () => import('../../stock/GodownList'),
   CreditNote: () => import('../../sales/returns/index'),
   Estimates: () => import('../../sales/estimates/index'),
+  PaymentInbox: () => import('../../sales/inbox/index'),
+  Vouchers: () => import('../../sales/alldocs/index'),
+  NewTransaction: () => import('../../sales/newtx/index'),
 };

@@ -1,0 +1,2 @@
+// The all-documents desk.
+export { Vouchers } from './Vouchers';

@@ -1,0 +1,2 @@
+// The payments inbox desk.
+export { PaymentInbox } from './PaymentInbox';

@@ -1,0 +1,2 @@
+// The new-transaction chooser.
+export { NewTransaction } from './NewTransaction';
