@@ -23,6 +23,15 @@ function Grid({ start, ...rest }: { start: InvoiceFormRow[] } & Partial<LinesPro
 }
 
 beforeEach(() => { fakeFetch(() => failure(404, 'Not here')); });
+
+// An owner signed in to shop b1 with a fresh local store, for the tests that write items.
+function signedInOwner() {
+  beforeEach(async () => {
+    await resetLocalDbForTests();
+    setSession({ accessToken: tokenWith({ businessId: 'b1', sub: 'u1', role: 'owner', ctry: 'IN' }), refreshToken: 'r', expiresAt: Date.now() + 3_600_000, businessId: 'b1', vaulted: false });
+  });
+  afterEach(() => { resetSessionForTests(); });
+}
 afterEach(cleanup);
 
 describe('sell by amount on a line', () => {
@@ -55,11 +64,7 @@ describe('sell by amount on a line', () => {
 });
 
 describe('a new item from the grid', () => {
-  beforeEach(async () => {
-    await resetLocalDbForTests();
-    setSession({ accessToken: tokenWith({ businessId: 'b1', sub: 'u1', role: 'owner', ctry: 'IN' }), refreshToken: 'r', expiresAt: Date.now() + 3_600_000, businessId: 'b1', vaulted: false });
-  });
-  afterEach(() => { resetSessionForTests(); });
+  signedInOwner();
 
   it('is offered only with the right to change the catalogue; the item made goes to the first empty row', async () => {
     render(<Grid start={[{ ...blankRow(), product: rice }, blankRow()]} />);
@@ -136,11 +141,7 @@ describe('the GST question on a line', () => {
 });
 
 describe('a vehicle shop\'s lines', () => {
-  beforeEach(async () => {
-    await resetLocalDbForTests();
-    setSession({ accessToken: tokenWith({ businessId: 'b1', sub: 'u1', role: 'owner', ctry: 'IN' }), refreshToken: 'r', expiresAt: Date.now() + 3_600_000, businessId: 'b1', vaulted: false });
-  });
-  afterEach(() => { resetSessionForTests(); });
+  signedInOwner();
 
   it('lists the parts that fit the bill\'s vehicle first, marked "Fits", and suggests colours on a line', async () => {
     const part = (id: string, name: string, fits: string[]) => ({ id, name, unit: 'PCS', sellingPricePaise: 30000, defaultGstRateBps: 2800, autoPart: { fits } });

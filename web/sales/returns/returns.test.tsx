@@ -248,12 +248,16 @@ describe('a jeweller\'s return taken back as old gold', () => {
       { id: 'g3', productId: 'pr_anklet', name: 'Anklet', quantity: '1', unit: 'PCS', lineTotalPaise: 90000, tradeFields: { metal: 'SILVER', purity: '925', netWt: '40' } },
     ],
   };
-  it('weighs the lines, refuses mixed metals, and parks a new bill with the old gold instead of a note', async () => {
+  // The jeweller's return form on the bill, the new bill kept or not by this computer.
+  async function openGoldReturn(parks: boolean) {
     vi.mocked(getInvoice).mockResolvedValue(GOLD_BILL);
     vi.mocked(getContact).mockResolvedValue({ id: 'ct_meera', displayName: 'Meera' } as never);
-    vi.mocked(writeParked).mockResolvedValue(true);
+    vi.mocked(writeParked).mockResolvedValue(parks);
     render(<ReturnForm invoiceId="inv_g" business={{ industryType: 'jewellery' }} go={go} onSignedOut={() => undefined} online />);
     await screen.findByText('Ring 22K');
+  }
+  it('weighs the lines, refuses mixed metals, and parks a new bill with the old gold instead of a note', async () => {
+    await openGoldReturn(true);
     fireEvent.change(screen.getByLabelText(/Reason/), { target: { value: 'Exchange' } });
     expect(screen.getByRole('button', { name: 'Save draft note' })).toBeTruthy();
     fireEvent.click(screen.getByRole('radio', { name: /Take it back as old gold/ }));
@@ -278,11 +282,7 @@ describe('a jeweller\'s return taken back as old gold', () => {
   }, 20_000);
 
   it('keeps the form and says so when the new bill cannot be kept', async () => {
-    vi.mocked(getInvoice).mockResolvedValue(GOLD_BILL);
-    vi.mocked(getContact).mockResolvedValue({ id: 'ct_meera', displayName: 'Meera' } as never);
-    vi.mocked(writeParked).mockResolvedValue(false);
-    render(<ReturnForm invoiceId="inv_g" business={{ industryType: 'jewellery' }} go={go} onSignedOut={() => undefined} online />);
-    await screen.findByText('Ring 22K');
+    await openGoldReturn(false);
     fireEvent.click(screen.getByRole('radio', { name: /Take it back as old gold/ }));
     fireEvent.change(qty('Ring 22K'), { target: { value: '1' } });
     fireEvent.click(screen.getByRole('button', { name: 'Make the new bill' }));
