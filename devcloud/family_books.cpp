@@ -1,5 +1,6 @@
 // The shop's double-entry books, worked out from the stand-in's own records: every opening balance,
-// issued bill and payment received posts itself, and manual journal entries are kept beside them.
+// issued bill, payment received, issued credit note and money handed back on one posts itself, and
+// manual journal entries are kept beside them.
 // Read as the day book, the journal, the ledgers, one account's ledger, the trial balance and the
 // balance sheet.
 #include <algorithm>
@@ -77,8 +78,30 @@ std::vector<Voucher> vouchersOf(Ctx& c) {
     post(v, "2200", -tax);
     made.push_back({inv.value("createdAt", ""), v});
   }
+  // A credit note is its bill in reverse; what is handed back on it leaves the cash or the bank.
+  for (auto& n : c.app.listDocs("creditNotes", c.shopId)) {
+    if (n.value("status", "") != "ISSUED") continue;
+    int64_t total = n.value("totalPaise", int64_t(0)), tax = n.value("totalTaxPaise", int64_t(0));  // as its bill posts it
+    std::string party = n.contains("buyerSnapshot") && n["buyerSnapshot"].is_object() ? n["buyerSnapshot"].value("displayName", "") : "";
+    std::string number = n.value("creditNoteNumber", json()).is_string() ? n["creditNoteNumber"].get<std::string>() : "";
+    Voucher v{n.value("id", ""), n.value("creditNoteDate", "").substr(0, 10), "CREDIT_NOTE", number, party,
+              "Against " + (n.value("originalInvoiceNumber", json()).is_string() ? n["originalInvoiceNumber"].get<std::string>() : std::string("the bill")), {}};
+    post(v, "4000", total - tax);
+    post(v, "2200", tax);
+    post(v, "1100", -total);
+    made.push_back({n.value("issuedAt", ""), v});
+    const json& back = n.value("payBack", json());
+    if (!back.is_object() || back.value("way", "") == "NEXT") continue;
+    int64_t paid = back.value("amountPaise", int64_t(0));
+    Voucher out{n.value("id", "") + ":back", istDayOf(back.value("at", "")), "PAYMENT_OUT", number, party,
+                "Paid back by " + back.value("way", std::string("CASH")), {}};
+    post(out, "1100", paid);
+    post(out, back.value("way", "") == "CASH" ? "1000" : "1010", -paid);
+    made.push_back({back.value("at", ""), out});
+  }
   for (auto& p : c.app.listDocs("payments", c.shopId)) {
-    if (p.value("status", "") == "CANCELLED") continue;
+    // Store credit kept from a note is no money received: the note's credit already sits with the customer.
+    if (p.value("status", "") == "CANCELLED" || p.contains("storeCreditOf")) continue;
     int64_t amount = p.value("amountPaise", int64_t(0));
     std::string party = p.value("contactId", json()).is_string() ? names[p["contactId"].get<std::string>()] : "";
     if (party.empty() && p.value("payerName", json()).is_string()) party = p["payerName"];

@@ -4,6 +4,7 @@
 // share. Issuing numbers it, puts the goods back on the shelf and takes the credit off what the
 // bill still owes; what the customer had already paid is then handed back once (cash, UPI or bank)
 // or kept as store credit: a payment on account of the customer that later bills can take.
+// After the bill's tax-cut deadline a note no longer takes tax back: the whole credit is value.
 #include <algorithm>
 #include <map>
 #include <set>
@@ -54,15 +55,17 @@ std::map<std::string, Taken> takenByOthers(Ctx& c, const std::string& invoiceId,
     if (n.value("originalInvoiceId", "") != invoiceId || n.value("status", "") == "CANCELLED" || n["id"] == exceptId) continue;
     for (auto& l : n.value("lines", json::array())) {
       auto& t = out[l.value("originalInvoiceLineId", "")];
+      // A line whose tax was kept still used up its share of the bill line's tax.
+      const json& s = l.contains("shareOfBill") && l["shareOfBill"].is_object() ? l["shareOfBill"] : l;
       t.millis += bill::parseQtyMillis(l.value("quantity", "0")).value_or(0);
-      t.taxable += num(l, "taxableAmountPaise");
-      t.tax += num(l, "taxPaise");
-      t.cess += num(l, "cessPaise");
+      t.taxable += num(s, "taxableAmountPaise");
+      t.tax += num(s, "taxPaise");
+      t.cess += num(s, "cessPaise");
       t.total += num(l, "lineTotalPaise");
-      t.cgst += num(l, "cgstPaise");
-      t.sgst += num(l, "sgstPaise");
-      t.utgst += num(l, "utgstPaise");
-      t.igst += num(l, "igstPaise");
+      t.cgst += num(s, "cgstPaise");
+      t.sgst += num(s, "sgstPaise");
+      t.utgst += num(s, "utgstPaise");
+      t.igst += num(s, "igstPaise");
     }
   }
   return out;
@@ -73,11 +76,25 @@ const json* invoiceLine(const json& inv, const std::string& id) {
   return nullptr;
 }
 
+// The last day a note can still take back a bill's tax: 30 November after the bill's fiscal year,
+// or the day the shop filed that year's annual return when that came first.
+std::string taxCutDeadline(const std::string& invoiceDate, const json& annualReturnFiled) {
+  auto fy = bill::fiscalYearOf(invoiceDate);
+  std::string dflt = std::to_string(std::stoi(fy.substr(0, 4)) + 1) + "-11-30";
+  if (!annualReturnFiled.is_object() || !annualReturnFiled.contains(fy) || !annualReturnFiled[fy].is_string()) return dflt;
+  auto filed = annualReturnFiled[fy].get<std::string>().substr(0, 10);
+  return filed.size() == 10 && istDayOf(filed) == filed && filed < dflt ? filed : dflt;
+}
+
 // The note's lines and totals worked out from the body's lines against the bill.
 void priceNote(Ctx& c, json& note, const json& inv, const json& bodyLines) {
   if (!bodyLines.is_array() || bodyLines.empty())
     throw ApiFail{400, "A credit note needs at least one line.", "FIELD_VALUE", {{"field", "lines"}}};
   auto taken = takenByOthers(c, inv["id"], note.value("id", ""));
+  auto biz = c.app.getDoc("businesses", c.shopId);
+  auto deadline = taxCutDeadline(inv.value("invoiceDate", c.app.todayIst()).substr(0, 10),
+                                 biz ? biz->value("annualReturnFiled", json()) : json());
+  bool taxKept = note.value("creditNoteDate", c.app.todayIst()) > deadline;
   json lines = json::array();
   std::set<std::string> seen;
   int64_t taxable = 0, tax = 0, cess = 0, linesTotal = 0, cg = 0, sg = 0, ug = 0, ig = 0;
@@ -138,6 +155,15 @@ void priceNote(Ctx& c, json& note, const json& inv, const json& bodyLines) {
     l["cessPaise"] = lc;
     l["lineTotalPaise"] = total;
     if (b.contains("amountPaise")) l["amountPaise"] = *amount;
+    if (taxKept) {
+      // Past the deadline the tax stays with the bill: the line credits its whole amount as value.
+      l["shareOfBill"] = {{"taxableAmountPaise", lt}, {"taxPaise", lx}, {"cessPaise", lc}, {"cgstPaise", heads[0]},
+                          {"sgstPaise", heads[1]}, {"utgstPaise", heads[2]}, {"igstPaise", heads[3]}};
+      cg -= heads[0]; sg -= heads[1]; ug -= heads[2]; ig -= heads[3];
+      for (auto k : keys) l[k] = 0;
+      lt = total; lx = 0; lc = 0;
+      l["taxableAmountPaise"] = lt; l["taxPaise"] = 0; l["cessPaise"] = 0;
+    }
     if (b.contains("serialNumbers") && b["serialNumbers"].is_array()) {
       json allowed = src->value("serialNumbers", json::array());
       for (auto& s : b["serialNumbers"])
@@ -168,6 +194,8 @@ void priceNote(Ctx& c, json& note, const json& inv, const json& bodyLines) {
   note["cessPaise"] = cess;
   note["roundOffPaise"] = round;
   note["totalPaise"] = linesTotal + round;
+  note["taxCutDeadline"] = deadline;
+  note["taxKept"] = taxKept;
 }
 
 void takeHeader(Ctx& c, json& note) {
@@ -211,6 +239,18 @@ int64_t owedNow(Ctx& c, const json& n) {
   if (owed + back > paid)
     throw ApiFail{409, "That is more than the customer paid on this bill.", "OVER_PAID", {{"paidPaise", paid}, {"paidBackPaise", back}}};
   return owed;
+}
+
+// A saved note's lines as a body asks for them, to price the note again.
+json askOf(const json& n) {
+  json ask = json::array();
+  for (auto& l : n["lines"]) {
+    json a = {{"originalInvoiceLineId", l["originalInvoiceLineId"]}, {"quantity", l["quantity"]}, {"description", l.value("description", json())}};
+    if (l.contains("amountPaise")) a["amountPaise"] = l["amountPaise"];
+    if (l.contains("serialNumbers")) a["serialNumbers"] = l["serialNumbers"];
+    ask.push_back(a);
+  }
+  return ask;
 }
 
 json withLock(json n) {
@@ -257,6 +297,7 @@ void registerCreditNotes(App& app) {
     auto inv = issuedInvoiceOf(c, n["originalInvoiceId"]);
     takeHeader(c, n);
     if (c.body.contains("lines")) priceNote(c, n, inv, c.body["lines"]);
+    else if (c.body.contains("creditNoteDate")) priceNote(c, n, inv, askOf(n));
     c.app.putDoc("creditNotes", c.shopId, n);
     return withLock(n);
   }, {true, "billing.write"});
@@ -266,14 +307,7 @@ void registerCreditNotes(App& app) {
     needDraft(n);
     auto inv = issuedInvoiceOf(c, n["originalInvoiceId"]);
     // Priced again against the bill as it stands, so two drafts cannot both take the last pieces.
-    json ask = json::array();
-    for (auto& l : n["lines"]) {
-      json a = {{"originalInvoiceLineId", l["originalInvoiceLineId"]}, {"quantity", l["quantity"]}, {"description", l.value("description", json())}};
-      if (l.contains("amountPaise")) a["amountPaise"] = l["amountPaise"];
-      if (l.contains("serialNumbers")) a["serialNumbers"] = l["serialNumbers"];
-      ask.push_back(a);
-    }
-    priceNote(c, n, inv, ask);
+    priceNote(c, n, inv, askOf(n));
     std::string fy = bill::fiscalYearOf(n.value("creditNoteDate", c.app.todayIst()));
     int64_t seq = lastSequence(c.app, c.shopId, SERIES_KEY, fy) + 1;
     setLastSequence(c.app, c.shopId, SERIES_KEY, fy, seq);

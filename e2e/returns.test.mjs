@@ -1,6 +1,7 @@
 // A return at the counter in Chromium against the stand-in cloud: three teas sold for cash, one
 // brought back through the counter's Returns and handed back in cash. The note's GST is a third of
-// the bill's to the paisa, the shelf has one more tea, and a second return of three is refused.
+// the bill's to the paisa, the shelf has one more tea, the books show the note and the cash paid out,
+// and a second return of three is refused.
 // Talks only to the stand-in cloud on 127.0.0.1.
 import { test, after, before } from 'node:test';
 import assert from 'node:assert/strict';
@@ -22,6 +23,8 @@ before(async () => {
 after(async () => { await stand?.stop(); });
 
 const get = async (path) => (await cloud.request('GET', path, undefined, owner.accessToken)).body.data;
+// Each account's balance in the books (debit less credit) by its code.
+const ledgerBalances = async () => Object.fromEntries((await get('/accounting/ledgers')).accounts.map((a) => [a.code, a.balancePaise]));
 const teaOnHand = async () => Number((await get('/inventory-items/by-product/pr_tea')).quantityOnHand);
 
 test('three teas sold, one returned with cash back, three more refused', { timeout: 180000 }, async () => {
@@ -42,6 +45,7 @@ test('three teas sold, one returned with cash back, three more refused', { timeo
     return row ? get(`/invoices/${row.id}`) : null;
   }, 60000);
   assert.equal(await teaOnHand(), stockBefore - 3);
+  const booksBefore = await ledgerBalances();
 
   await page.getByRole('button', { name: 'Returns' }).click();
   const find = page.getByRole('dialog', { name: 'Return' });
@@ -76,6 +80,18 @@ test('three teas sold, one returned with cash back, three more refused', { timeo
   assert.equal(note.totalPaise, bill.totalPaise / 3);
   assert.equal((await get(`/credit-notes/${note.id}/pay-back`)).paidBackPaise, note.totalPaise);
   assert.equal(await teaOnHand(), stockBefore - 2);
+
+  // The books: sales and GST down by the note's share, the cash handed back out of the cash in hand,
+  // the customer square again, and the books still balanced.
+  const booksAfter = await ledgerBalances();
+  const moved = (code) => (booksAfter[code] ?? 0) - (booksBefore[code] ?? 0);
+  assert.equal(moved('4000'), note.totalPaise - note.totalTaxPaise);
+  assert.equal(moved('2200'), note.totalTaxPaise);
+  assert.equal(moved('1000'), -note.totalPaise);
+  assert.equal(moved('1100'), 0);
+  assert.equal((await get('/accounting/reports/balance-sheet')).balanced, true);
+  const dayBook = (await get('/accounting/daybook')).rows.filter((r) => r.voucherNumber === note.creditNoteNumber).map((r) => r.voucherType);
+  assert.deepEqual(dayBook, ['CREDIT_NOTE', 'PAYMENT_OUT']);
 
   // Only two are left to come back: a return of three is refused by the cloud and nothing is made.
   await page.evaluate(() => window.scrollTo(0, 0));

@@ -14,18 +14,20 @@ export interface TradeFieldsSlotProps {
   layout?: 'chips' | 'line';
   /** Keys this user may not change (a line only). */
   locked?: readonly string[];
+  /** Suggested values by field key (offered as a list under the box). */
+  suggestions?: Readonly<Record<string, readonly string[]>>;
 }
 
-export function TradeFieldsSlot({ idPrefix, fields, values, onChange, errors = [], layout = 'line', locked }: TradeFieldsSlotProps) {
+export function TradeFieldsSlot({ idPrefix, fields, values, onChange, errors = [], layout = 'line', locked, suggestions }: TradeFieldsSlotProps) {
   if (!fields.length) return null;
   const change = (next: Record<string, unknown> | null) => onChange(next ?? undefined);
   if (layout === 'line') {
-    return <div className="trade-slot"><LineTradeFields fields={fields} value={values} onChange={change} bad={errors} idPrefix={idPrefix} locked={locked} /></div>;
+    return <div className="trade-slot"><LineTradeFields fields={fields} value={values} onChange={change} bad={errors} idPrefix={idPrefix} locked={locked} suggestions={suggestions} /></div>;
   }
   return (
     <div className="trade-slot tf-chip-row">
       {fieldGroups(fields.filter((f) => !f.hidden && (!f.readOnly || values?.[f.key] !== undefined))).map((g) => (
-        <TradeFieldsChip key={g.id} title={g.title} fields={g.fields} value={values} onChange={change} bad={errors} idPrefix={`${idPrefix}-${g.id}`} />
+        <TradeFieldsChip key={g.id} title={g.title} fields={g.fields} value={values} onChange={change} bad={errors} idPrefix={`${idPrefix}-${g.id}`} suggestions={suggestions} />
       ))}
     </div>
   );

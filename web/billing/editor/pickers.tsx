@@ -10,6 +10,7 @@ import { useLocalRows, useOnline } from '../../shell/state/hooks';
 import { filterItems, filterParties, syncedOnly } from '../../cloud/filters/listFilters';
 import type { Product } from '../../items/product';
 import { useLocalFirstList } from './localFirst';
+import { partFits, type BillVehicle } from './vehicleCatalogue';
 
 export const BLUR_CLOSE_MS = 150;
 
@@ -137,19 +138,24 @@ async function cloudItems(text: string): Promise<Product[]> {
 
 const forSale = (rows: readonly Product[], text: string): Product[] => filterItems(rows, text, { forSale: true }) ?? [];
 
-export function ItemPicker({ id, onPick, placeholder, accept, stock = null, onAddNew, inputRef, autoFocus, onEnterCode }: {
+export function ItemPicker({ id, onPick, placeholder, accept, stock = null, onAddNew, inputRef, autoFocus, onEnterCode, vehicle = null }: {
   id: string; onPick: (p: ItemPick) => void; placeholder?: string; accept?: (p: Product) => boolean;
   stock?: ReadonlyMap<string, string | number> | null; onAddNew?: (name: string) => void; inputRef?: React.Ref<HTMLInputElement>;
   autoFocus?: boolean; onEnterCode?: (text: string) => boolean;
+  /** The bill's vehicle: parts that fit it are marked and listed first. */
+  vehicle?: BillVehicle | null;
 }) {
   const [text, setText] = useState('');
   const online = useOnline();
   const local = useLocalRows('products') as Product[] | undefined;
   const list = useLocalFirstList<Product>(local, text, online && text.trim() !== '', cloudItems, (rows, t) => forSale(online ? syncedOnly(rows) ?? [] : rows, t));
-  const found = text.trim() ? (list.items ?? []).filter((p) => !accept || accept(p)).slice(0, 50) : [];
+  const matched = text.trim() ? (list.items ?? []).filter((p) => !accept || accept(p)).slice(0, 50) : [];
+  const fits = new Set(vehicle ? matched.filter((p) => partFits(p.autoPart, vehicle)) : []);
+  const found = fits.size ? [...matched.filter((p) => fits.has(p)), ...matched.filter((p) => !fits.has(p))] : matched;
   const rows: PickRow[] = found.map((p) => {
     const extra = `${p.hsnCode || translate('no HSN')} · ${typeof p.defaultGstRateBps === 'number' ? `${percentText(p.defaultGstRateBps)} GST` : translate('no GST rate')}`;
-    return { key: String(p.serverId ?? p.id), main: p.name, meta: itemRowMeta(p, stock, extra), pick: () => { onPick(itemPickOf(p)); setText(''); } };
+    const main = fits.has(p) ? <>{p.name} <span className="pill success" data-testid="fits-badge">{translate('Fits')}</span></> : p.name;
+    return { key: String(p.serverId ?? p.id), main, meta: itemRowMeta(p, stock, extra), pick: () => { onPick(itemPickOf(p)); setText(''); } };
   });
   const notes = !text.trim() ? null : list.busy ? <div className="pick-note">{translate('Searching…')}</div> : (
     <>

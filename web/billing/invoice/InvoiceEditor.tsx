@@ -31,6 +31,8 @@ import { keepLineFields, lineTradeDefaults } from '../editor/docFields';
 import type { DocFieldGroups } from '../editor/docFieldPlan';
 import type { EditorTrade } from './tradeProbe';
 import { TradeFieldsSlot } from '../editor/TradeFieldsSlot';
+import { VehicleListEditor } from '../editor/vehicleList';
+import { useVehicleHooks } from './vehicleHooks';
 import { byLang } from '../../trades/langTriple';
 import {
   applyItem, blankForm, draftFromForm, dueDateFor, formFromInvoice, formHasContent, hydrateRows, isFilled, localCreditCheck,
@@ -235,6 +237,7 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
     loyaltyOn: rules.loyaltyOn, isOwner: role === 'owner', creditBlocked: false,
   };
   const sections = trade?.context.sections ?? null;
+  const vehicles = useVehicleHooks(trade?.trade === 'automobile', form.tradeHdr);
   const switches = billFieldSwitches((k) => trade?.context.prefOn(k) ?? false, form);
   const rowErrors = hasRowErrors(form, sections);
   const billDay = form.invoiceDate || todayLocal();
@@ -464,7 +467,12 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
               owes={credit?.outstandingPaise ?? (form.customer?.balancePaise as number | undefined) ?? null} showOwes={!creditNotice} noPlace={noPlace} />
           </DocCell>
         )}
-        below={headerFields.length > 0 ? <TradeFieldsSlot idPrefix="tb" layout="chips" fields={headerFields} values={form.tradeHdr} onChange={(v) => set('tradeHdr', v ?? null)} /> : undefined}
+        below={headerFields.length > 0 ? (
+          <>
+            <TradeFieldsSlot idPrefix="tb" layout="chips" fields={headerFields} values={form.tradeHdr} onChange={(v) => set('tradeHdr', v ?? null)} suggestions={vehicles.header} />
+            {vehicles.header && plan.vehicle.length > 0 && <VehicleListEditor />}
+          </>
+        ) : undefined}
       >
         <DocCell label={translate(taxInvoice ? 'Invoice Number' : 'Bill no.')} kind="no">
           {correctionNo || !isNew ? <DocNumberCell value={correctionNo} />
@@ -538,7 +546,7 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
             billDay={form.invoiceDate || todayLocal()} byAmountOn={Boolean(trade?.byAmountOn)}
             priceMemory={prefs.partyPriceMemoryEnabled} customer={form.customer} bills={(localBills ?? []) as unknown as Record<string, unknown>[]}
             rowExtra={rules.rowExtra} ornaments={jewel.notes} lockedFields={jewel.locked} onPicked={garments.onPicked}
-            gstQuestions={gstQuestions} onAnswerGst={answerGst} />
+            gstQuestions={gstQuestions} onAnswerGst={answerGst} vehicle={vehicles.vehicle} lineSuggestions={vehicles.line} />
           {garments.sheet}
           {kits}
           {trade?.trade === 'garments' && <AlterationButton shop={shop} online={online} rows={form.rows} setRows={(rows) => setForm((f) => ({ ...f, rows }))} />}

@@ -7,6 +7,7 @@ import { resetLocalDbForTests } from '../../cloud/localdb';
 import type { Product } from '../../items/product';
 import { blankRow, type InvoiceFormRow } from './form';
 import { InvoiceLines, type LinesProps } from './InvoiceLines';
+import { LINE_FIELDS } from '../../trades/lineFields';
 
 const rice = { id: 'p1', name: 'Rice', unit: 'KGS', sellingPricePaise: 4000, defaultGstRateBps: 500, priceIncludesTax: false } as Product & { id: string };
 
@@ -22,6 +23,15 @@ function Grid({ start, ...rest }: { start: InvoiceFormRow[] } & Partial<LinesPro
 }
 
 beforeEach(() => { fakeFetch(() => failure(404, 'Not here')); });
+
+// An owner signed in to shop b1 with a fresh local store, for the tests that write items.
+function signedInOwner() {
+  beforeEach(async () => {
+    await resetLocalDbForTests();
+    setSession({ accessToken: tokenWith({ businessId: 'b1', sub: 'u1', role: 'owner', ctry: 'IN' }), refreshToken: 'r', expiresAt: Date.now() + 3_600_000, businessId: 'b1', vaulted: false });
+  });
+  afterEach(() => { resetSessionForTests(); });
+}
 afterEach(cleanup);
 
 describe('sell by amount on a line', () => {
@@ -54,11 +64,7 @@ describe('sell by amount on a line', () => {
 });
 
 describe('a new item from the grid', () => {
-  beforeEach(async () => {
-    await resetLocalDbForTests();
-    setSession({ accessToken: tokenWith({ businessId: 'b1', sub: 'u1', role: 'owner', ctry: 'IN' }), refreshToken: 'r', expiresAt: Date.now() + 3_600_000, businessId: 'b1', vaulted: false });
-  });
-  afterEach(() => { resetSessionForTests(); });
+  signedInOwner();
 
   it('is offered only with the right to change the catalogue; the item made goes to the first empty row', async () => {
     render(<Grid start={[{ ...blankRow(), product: rice }, blankRow()]} />);
@@ -131,5 +137,30 @@ describe('the GST question on a line', () => {
     fireEvent.click(screen.getByRole('button', { name: /^Packed/ }));
     await waitFor(() => expect(screen.queryByRole('alert')).toBeNull());
     expect(answers).toEqual(['p2:loose:true', 'p2:packed:false']);
+  }, 20_000);
+});
+
+describe('a vehicle shop\'s lines', () => {
+  signedInOwner();
+
+  it('lists the parts that fit the bill\'s vehicle first, marked "Fits", and suggests colours on a line', async () => {
+    const part = (id: string, name: string, fits: string[]) => ({ id, name, unit: 'PCS', sellingPricePaise: 30000, defaultGstRateBps: 2800, autoPart: { fits } });
+    fakeFetch((req) => (req.method === 'GET' && req.path.startsWith('/products?')
+      ? envelope({ items: [part('p1', 'Air filter (Dzire)', ['maruti-suzuki/dzire']), part('p2', 'Air filter (Swift)', ['maruti-suzuki/swift@2018-'])] })
+      : failure(404, 'Not here')));
+    const colour = LINE_FIELDS.filter((f) => f.key === 'vColour');
+    render(<Grid start={[{ ...blankRow(), product: rice }, blankRow()]} lineFields={colour} lineSuggestions={{ vColour: ['Pearl White', 'Black'] }}
+      vehicle={{ makes: ['maruti-suzuki'], model: 'swift', year: 2020 }} />);
+    const box = screen.getByLabelText('Search items');
+    fireEvent.focus(box);
+    fireEvent.change(box, { target: { value: 'air filter' } });
+    const options = await screen.findAllByRole('option', {}, { timeout: 10_000 });
+    await waitFor(() => expect(options.length).toBeGreaterThan(0));
+    const names = screen.getAllByRole('option').map((o) => o.textContent ?? '');
+    expect(names[0]).toMatch(/^Air filter \(Swift\) Fits/);
+    expect(names[1]).not.toMatch(/Fits/);
+    expect(screen.getAllByTestId('fits-badge')).toHaveLength(1);
+    const list = document.querySelector('datalist[id$="-list"]');
+    expect([...(list?.querySelectorAll('option') ?? [])].map((o) => o.getAttribute('value'))).toEqual(['Pearl White', 'Black']);
   }, 20_000);
 });

@@ -20,6 +20,7 @@ import { openRateQuestion } from '../../items/editor/formPlan';
 import type { GstRateOption } from '../../items/editor/gstRates';
 import type { GstQuestion } from '../settings';
 import { TradeFieldsSlot } from '../editor/TradeFieldsSlot';
+import type { BillVehicle } from '../editor/vehicleCatalogue';
 import { amountPaise, offersByAmount, quantityForAmount, qtyText, rowLineBase } from './byAmount';
 import { applyLastPrice, lastPricePatch, lastPrices, type LastPrice } from './lastPrices';
 import { isWalkIn } from '../../parties/walkIn';
@@ -58,6 +59,10 @@ export interface LinesProps {
   lockedFields?: readonly string[];
   /** Told of each item picked on a row (a cloth shop opens its size and colour sheet). */
   onPicked?: (key: number, product: Product) => void;
+  /** The bill's vehicle, for the "Fits" mark in the item search. */
+  vehicle?: BillVehicle | null;
+  /** Suggested values of the line fields by key (a vehicle's colours). */
+  lineSuggestions?: Readonly<Record<string, readonly string[]>>;
 }
 
 function useBatches(productId: string | null, wanted: boolean): StockBatch[] | undefined {
@@ -130,10 +135,11 @@ function ByAmountBox({ row, text, onText, change, billDay, taxInvoice, inclusive
   );
 }
 
-function RowDetail({ row, change, previewLine, stockNote, pharmacy, lineFields, inclusiveDefault, byAmount, last, extra, ornament, locked }: {
+function RowDetail({ row, change, previewLine, stockNote, pharmacy, lineFields, inclusiveDefault, byAmount, last, extra, ornament, locked, suggestions }: {
   row: InvoiceFormRow; change: (patch: Partial<InvoiceFormRow>) => void; previewLine: PreviewReply['rowLines'][number] | undefined;
   stockNote: { text: string; tone: string } | null; pharmacy: boolean; lineFields: readonly TradeFieldDef[]; inclusiveDefault: boolean;
   byAmount: ReactNode; last: LastPrice[] | undefined; extra?: ReactNode; ornament?: OrnamentNote; locked?: readonly string[];
+  suggestions?: Readonly<Record<string, readonly string[]>>;
 }) {
   const [lastOpen, setLastOpen] = useState(false);
   const online = useOnline();
@@ -215,7 +221,7 @@ function RowDetail({ row, change, previewLine, stockNote, pharmacy, lineFields, 
         : <button type="button" className="btn link" onClick={() => setDescOpen(true)}>{translate('+ Add description')}</button>}
       {lineFields.length > 0 && (
         <div style={{ flex: '1 1 100%' }}>
-          <TradeFieldsSlot idPrefix={`ln-${row.key}`} fields={lineFields} values={row.tradeFields} onChange={(v) => change({ tradeFields: v })} locked={locked} />
+          <TradeFieldsSlot idPrefix={`ln-${row.key}`} fields={lineFields} values={row.tradeFields} onChange={(v) => change({ tradeFields: v })} locked={locked} suggestions={suggestions} />
         </div>
       )}
     </div>
@@ -232,7 +238,7 @@ function stockNoteOf(preview: PreviewReply | null, productId: string | undefined
 }
 
 export function InvoiceLines({ rows, onRows, preview, inclusiveDefault, taxInvoice, pharmacy, lineFields, canEditItems, onSaveHsn, billDay, byAmountOn,
-  priceMemory = false, customer = null, bills = [], rowExtra, ornaments, lockedFields, onPicked, gstQuestions, onAnswerGst }: LinesProps) {
+  priceMemory = false, customer = null, bills = [], rowExtra, ornaments, lockedFields, onPicked, gstQuestions, onAnswerGst, vehicle = null, lineSuggestions }: LinesProps) {
   // The rupee text of each row's "Sell by amount" box; typing a quantity clears it.
   const [amounts, setAmounts] = useState<Record<number, string>>({});
   // The new-item side panel: the name it opens with and the row that asked (none from "+ New item").
@@ -328,7 +334,7 @@ export function InvoiceLines({ rows, onRows, preview, inclusiveDefault, taxInvoi
                 <tr key={r.key}>
                   <td colSpan={taxInvoice ? 9 : 8}>
                     <ItemPicker id={`item-${r.key}`} onPick={(it) => pick(r.key, it)} placeholder={translate('Item name / description')}
-                      onAddNew={canEditItems ? (name) => setAdding({ name, key: r.key }) : undefined}
+                      onAddNew={canEditItems ? (name) => setAdding({ name, key: r.key }) : undefined} vehicle={vehicle}
                       inputRef={(el) => { if (el) { el.dataset.row = String(r.key); el.dataset.cell = 'item'; } }} />
                   </td>
                 </tr>
@@ -367,7 +373,7 @@ export function InvoiceLines({ rows, onRows, preview, inclusiveDefault, taxInvoi
               <tr key={`${r.key}-d`} className="detail">
                 <td colSpan={taxInvoice ? 9 : 8}>
                   <RowDetail row={r} change={change} previewLine={pl} stockNote={stockNoteOf(preview, r.product?.id)} pharmacy={pharmacy}
-                    lineFields={r.service ? [] : lineFields} inclusiveDefault={inclusiveDefault} last={last[lastKey(r)]} ornament={ornament} locked={lockedFields}
+                    lineFields={r.service ? [] : lineFields} inclusiveDefault={inclusiveDefault} last={last[lastKey(r)]} ornament={ornament} locked={lockedFields} suggestions={lineSuggestions}
                     extra={rowExtra?.(r, change, stockNoteOf(preview, r.product?.id) !== null)}
                     byAmount={byAmountOn && offersByAmount(r, Boolean(ornament)) ? <ByAmountBox row={r} text={amounts[r.key] ?? ''} onText={(t) => setAmounts((m) => ({ ...m, [r.key]: t }))}
                       change={change} billDay={billDay} taxInvoice={taxInvoice} inclusiveDefault={inclusiveDefault} /> : null} />

@@ -16,6 +16,7 @@ import { DocPaper, OnlineDocsNotice, buyerOf, useDocActions, type PaperLine } fr
 import { TaxCutNotice } from './ReturnForm';
 import { submissionFor, type Submission } from './returnForm';
 import type { CreditNoteDoc, PayBackState } from './types';
+import { useDepositAccount } from './depositAccount';
 
 export const REFUND_WAYS = [
   ['CASH', markText('Cash')], ['UPI', markText('UPI')], ['BANK', markText('Bank transfer')], ['NEXT', markText('Adjust on next bill')],
@@ -26,6 +27,7 @@ export function PayBackCard({ note, onSignedOut }: { note: CreditNoteDoc; onSign
   const state = useLoad<PayBackState>(() => documentCalls.getCreditNotePayBack(note.id) as Promise<PayBackState>, [note.id, note.status], onSignedOut);
   const acts = useDocActions<'pay'>(state.reload);
   const [way, setWay] = useState<Way>('CASH');
+  const deposit = useDepositAccount(way, markText('Pay from'));
   const submission = useRef<Submission>(null);
   const s = state.data;
   if (!s) return state.loading ? <SkeletonRows count={2} /> : null;
@@ -39,7 +41,7 @@ export function PayBackCard({ note, onSignedOut }: { note: CreditNoteDoc; onSign
   // The same way pressed again after a lost reply sends the same key, so money moves once.
   const keyed = (body: unknown) => { const sub = submissionFor(submission.current, body); submission.current = sub; return sub.key; };
   const pay = () => acts.run(async () => {
-    const body = way === 'NEXT' ? { keep: note.id } : { source: way, bankAccountId: null };
+    const body = way === 'NEXT' ? { keep: note.id } : { source: way, bankAccountId: deposit.bankAccountId };
     const key = keyed(body);
     if (way === 'NEXT') await keepCreditNoteAsStoreCredit(note.id, key);
     else await documentCalls.payCreditNoteBack(note.id, body, { key });
@@ -54,6 +56,10 @@ export function PayBackCard({ note, onSignedOut }: { note: CreditNoteDoc; onSign
           <button key={w} type="button" role="radio" aria-checked={way === w} className={`btn${way === w ? ' primary' : ''}`} onClick={() => setWay(w)}>{translate(text)}</button>
         ))}
       </div>
+      {way !== 'NEXT' && deposit.field}
+      {way === 'CASH' && deposit.cashBalancePaise !== null && deposit.cashBalancePaise < owed && (
+        <p className="note warning" role="status">{translate('There is less cash in hand than this. You can still record it — check the cash box first.')}</p>
+      )}
       {way === 'NEXT' && <p className="muted">{translateWith('The {0} is kept as {1}\'s store credit. Nothing is paid out now; use it on their next bill with Use store credit.', formatMoney(owed), customer)}</p>}
       {acts.asking === 'pay' ? (
         <ConfirmNotice busy={acts.busy}

@@ -20,11 +20,12 @@ import { OnlineDocsNotice, buyerOf, wholePieces, type BuyerSnapshot } from '../k
 import { checkReturn, partlyReturnedSerial, returnBody, submissionFor, type ReturnEntry, type Submission } from './returnForm';
 import { billedQuantity, isServiceLine, isServiceOnlyBill, lineName, quantityForAmount, taxCutDeadline, creditAmountProblem, type BillLine } from './returnMath';
 import { invoicePicks, type PickRow } from './invoicePicker';
+import { OldGoldCard } from './OldGoldCard';
 import type { CreditNoteDoc } from './types';
 
 type Bill = {
   id: string; invoiceNumber?: string | null; invoiceDate?: string | null; status?: string; origin?: string | null; lines?: BillLine[];
-  buyerSnapshot?: BuyerSnapshot | null;
+  buyerSnapshot?: BuyerSnapshot | null; contactId?: string | null;
 };
 
 const OTHER = '__other';
@@ -96,6 +97,9 @@ export function ReturnForm({ note, invoiceId: startInvoice, business, go, onSign
   const entry: ReturnEntry = { reason, date, remark, typed, amounts, descs, serials };
   const check = checkReturn(lines, entry, Boolean(invoiceId && bill.data));
   const serviceOnly = isServiceOnlyBill(lines);
+  // A jeweller's new return may instead be taken back as old gold on a new bill.
+  const [asOldGold, setAsOldGold] = useState(false);
+  const oldGoldOffered = trade === 'jewellery' && !note;
 
   const title = note?.status === 'ISSUED' ? translateWith('Edit credit note {0}', note.creditNoteNumber ?? '')
     : note ? translate('Edit draft credit note') : restaurant ? translate('Refund') : translate(tradeWord(trade, 'returnForm'));
@@ -241,14 +245,18 @@ export function ReturnForm({ note, invoiceId: startInvoice, business, go, onSign
             <div className="inv-fine">{translate('The GST engine works out the credit when you save. You see it before you issue the note.')}</div>
           </SumCard>
         </div>
-        <div className="card inv-actions">
+        {oldGoldOffered && (
+          <OldGoldCard asOldGold={asOldGold} onChoose={setAsOldGold} lines={lines} typed={typed} overBilled={check.over.length > 0}
+            invoiceNumber={bill.data?.invoiceNumber ?? ''} contactId={bill.data?.contactId ?? null} go={go} />
+        )}
+        {!(oldGoldOffered && asOldGold) && <div className="card inv-actions">
           {error && <div className="error" role="alert">{error}</div>}
           <div className="inv-actions-row">
             <button type="button" className="btn primary" disabled={!check.canSave || saving} onClick={() => void save()}>
               {saving ? translate('Saving…') : note?.status === 'ISSUED' ? translate('Save changes') : translate('Save draft note')}</button>
             <button type="button" className="btn" onClick={cancel}>{translate('Cancel')}</button>
           </div>
-        </div>
+        </div>}
       </DocMain>
     </div>
   );

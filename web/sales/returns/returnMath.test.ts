@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import {
-  billedQuantity, creditAmountProblem, isServiceLine, isServiceOnlyBill, overBilledNames, quantityForAmount, shareOf, taxCutDeadline,
+  billedQuantity, creditAmountProblem, isServiceLine, isServiceOnlyBill, oldGoldFromReturn, overBilledNames, quantityForAmount, shareOf, taxCutDeadline,
+  type BillLine,
 } from './returnMath';
 
 describe('the returned share of a bill', () => {
@@ -78,4 +79,25 @@ describe('the last day a note cuts the tax', () => {
     ['2026-03-31', null, '2026-11-30'],
     ['2026-04-01', null, '2027-11-30'],
   ])('a bill of %s with filings %o: %s', (day, filed, want) => expect(taxCutDeadline(day, filed)).toBe(want));
+});
+
+describe('a jewellery return weighed as old gold', () => {
+  const ring = (id: string, metal: string, purity: string, netWt: string | null, unit = 'PCS'): BillLine =>
+    ({ id, name: id, unit, quantity: '5', tradeFields: { metal, purity, ...(netWt !== null ? { netWt } : {}) } });
+  const lines = [ring('r22', 'GOLD', '22K', '10.000'), ring('r916', 'gold', '916', '5.5'), ring('chain', 'SILVER', '925', '20'),
+    ring('loose', 'GOLD', '22K', null, 'GMS'), ring('bare', 'GOLD', '', '3'), ring('odd', 'GOLD', '22K', '0.3335')];
+  it.each([
+    ['22K and 916 count as one gold', { r22: '2', r916: '1' }, { ok: true, metal: 'GOLD', purity: '22K', weight: '25.500' }],
+    ['a line sold in grams weighs its quantity', { loose: '3.25', r22: '1' }, { ok: true, weight: '13.250' }],
+    ['a zero line is skipped', { r22: '1', chain: '0' }, { ok: true, weight: '10.000' }],
+    ['a net weight finer than a milligram is not read', { odd: '3' }, { ok: false, problem: 'unweighable' }],
+    ['a silver line with gold', { r22: '2', chain: '1' }, { ok: false, problem: 'mixed' }],
+    ['no purity', { bare: '1' }, { ok: false, problem: 'unweighable' }],
+    ['nothing typed', { r22: '', chain: '0' }, { ok: false, problem: 'nothing' }],
+  ])('%s', (_name, typed, want) => expect(oldGoldFromReturn(lines, typed)).toMatchObject(want));
+  it('rounds net weight times quantity to the milligram, halves up', () => {
+    const l: BillLine = { id: 'a', quantity: '3', tradeFields: { metal: 'GOLD', purity: '18K', netWt: '0.5' } };
+    expect(oldGoldFromReturn([l], { a: '0.001' })).toMatchObject({ ok: true, weightMg: 1, weight: '0.001' });
+    expect(oldGoldFromReturn([l], { a: '0.003' })).toMatchObject({ ok: true, weightMg: 2 });
+  });
 });

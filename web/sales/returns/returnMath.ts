@@ -26,6 +26,8 @@ export type BillLine = {
   lineTotalPaise?: number | null;
   batchNo?: string | null;
   serialNumbers?: string[] | null;
+  /** The jewellery details of an ornament's line (metal, purity, net weight). */
+  tradeFields?: Record<string, unknown> | null;
 };
 
 /** The share part / whole of an amount in paise, halves up, the product formed exactly. */
@@ -112,4 +114,48 @@ export function taxCutDeadline(invoiceDate: string, annualReturnFiled?: Readonly
   const dflt = `${Number(fy.slice(0, 4)) + 1}-11-30`;
   const filed = annualReturnFiled?.[fy];
   return typeof filed === 'string' && /^\d{4}-\d{2}-\d{2}/.test(filed) && filed.slice(0, 10) < dflt ? filed.slice(0, 10) : dflt;
+}
+
+// ---- a jewellery return weighed as old gold ----
+
+export type OldGoldMetal = 'GOLD' | 'SILVER' | 'PLATINUM';
+const METALS: readonly OldGoldMetal[] = ['GOLD', 'SILVER', 'PLATINUM'];
+/** Fineness numbers and karats that name the same gold. */
+export const PURITY_KARATS: Readonly<Record<string, string>> = { 916: '22K', 750: '18K', 585: '14K' };
+const samePurity = (p: string) => PURITY_KARATS[p] ?? p;
+
+export type OldGoldWeighing =
+  | { ok: true; metal: OldGoldMetal; purity: string; weightMg: number; weight: string }
+  | { ok: false; problem: 'nothing' | 'mixed' | 'unweighable' };
+
+/** Thousandths of a text with up to 6 whole digits and 3 decimals; null otherwise. */
+function millisOf(text: unknown): number | null {
+  const t = typeof text === 'number' ? String(text) : typeof text === 'string' ? text.trim() : '';
+  const m = /^(\d{1,6})(?:\.(\d{0,3}))?$/.exec(t);
+  return m ? Number(m[1]) * 1000 + Number((m[2] ?? '').padEnd(3, '0')) : null;
+}
+
+/**
+ * The returned ornaments as one old-gold entry: every typed line needs its metal, purity and a
+ * weight (the quantity itself for a line sold in grams, else net weight × quantity), and all must
+ * be one metal of one purity.
+ */
+export function oldGoldFromReturn(lines: readonly BillLine[], typed: Readonly<Record<string, string>>): OldGoldWeighing {
+  const picked = lines.map((l) => ({ l, q: millisOf(typed[l.id]) })).filter((x): x is { l: typeof x.l; q: number } => x.q !== null && x.q > 0);
+  if (!picked.length) return { ok: false, problem: 'nothing' };
+  let metal: OldGoldMetal | null = null; let purity = ''; let mg = 0;
+  for (const { l, q } of picked) {
+    const f = l.tradeFields ?? {};
+    const m = String(f.metal ?? '').trim().toUpperCase() as OldGoldMetal;
+    const p = String(f.purity ?? '').trim().toUpperCase();
+    if (!METALS.includes(m) || !p) return { ok: false, problem: 'unweighable' };
+    const net = millisOf(f.netWt);
+    const gms = String(l.unit ?? '').trim().toUpperCase() === 'GMS';
+    if (!gms && !(net && net > 0)) return { ok: false, problem: 'unweighable' };
+    if (metal !== null && (m !== metal || samePurity(p) !== samePurity(purity))) return { ok: false, problem: 'mixed' };
+    if (metal === null) { metal = m; purity = p; }
+    mg += gms ? q : Math.floor((net! * q + 500) / 1000);
+  }
+  if (mg <= 0 || metal === null) return { ok: false, problem: 'unweighable' };
+  return { ok: true, metal, purity, weightMg: mg, weight: (mg / 1000).toFixed(3) };
 }

@@ -9,11 +9,13 @@ import { CreditNoteView, PayBackCard } from './CreditNoteView';
 import { invoicePicks } from './invoicePicker';
 import { returnBody, submissionFor, type ReturnEntry } from './returnForm';
 import type { CreditNoteDoc } from './types';
+import { getContact } from '../../cloud/endpoints/contacts';
+import { writeParked } from '../../billing/invoice/keep';
 
 vi.mock('../../cloud/endpoints/catalogue', () => ({
   documentCalls: {
     createCreditNote: vi.fn(), updateCreditNote: vi.fn(), getCreditNotePayBack: vi.fn(), payCreditNoteBack: vi.fn(),
-    getCreditNote: vi.fn(), issueCreditNote: vi.fn(), cancelCreditNote: vi.fn(),
+    getCreditNote: vi.fn(), issueCreditNote: vi.fn(), cancelCreditNote: vi.fn(), listBankAccounts: vi.fn(),
   },
 }));
 vi.mock('../kit', async (real) => ({
@@ -22,6 +24,8 @@ vi.mock('../kit', async (real) => ({
 }));
 vi.mock('../../cloud/endpoints/invoices', () => ({ getInvoice: vi.fn(), listInvoices: vi.fn() }));
 vi.mock('../../cloud/endpoints/receipts', () => ({ keepCreditNoteAsStoreCredit: vi.fn() }));
+vi.mock('../../cloud/endpoints/contacts', () => ({ getContact: vi.fn() }));
+vi.mock('../../billing/invoice/keep', () => ({ writeParked: vi.fn() }));
 const calls = vi.mocked(documentCalls);
 
 const BILL = {
@@ -174,6 +178,30 @@ describe('paying a note back', () => {
     expect(calls.payCreditNoteBack).not.toHaveBeenCalled();
   }, 20_000);
 
+  it('pays from the chosen bank account, and warns when the cash in hand is short', async () => {
+    calls.getCreditNotePayBack.mockResolvedValue({ status: 'ISSUED', owedPaise: 14000, paidBackPaise: 0 });
+    calls.listBankAccounts.mockResolvedValue({ items: [
+      { id: 'cash', name: 'Cash box', type: 'CASH', isActive: true, balancePaise: 9000 },
+      { id: 'hdfc', name: 'Current account', type: 'BANK', isActive: true, createdAt: '2025-01-01' },
+      { id: 'sbi', name: 'Savings', type: 'BANK', isActive: true, createdAt: '2026-01-01' },
+      { id: 'old', name: 'Closed', type: 'BANK', isActive: false, createdAt: '2020-01-01' },
+    ] });
+    calls.payCreditNoteBack.mockResolvedValue({});
+    render(<PayBackCard note={note} onSignedOut={() => undefined} />);
+    await screen.findByText('There is less cash in hand than this. You can still record it — check the cash box first.');
+    expect(screen.queryByLabelText('Pay from')).toBeNull();
+    fireEvent.click(screen.getByRole('radio', { name: 'UPI' }));
+    const from = screen.getByLabelText('Pay from') as HTMLSelectElement;
+    expect([...from.options].map((o) => o.value)).toEqual(['hdfc', 'sbi']);
+    expect(from.value).toBe('hdfc');
+    expect(screen.queryByText(/less cash in hand/)).toBeNull();
+    fireEvent.change(from, { target: { value: 'sbi' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Pay ₹140.00 back…' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Yes, record it' }));
+    await waitFor(() => expect(calls.payCreditNoteBack).toHaveBeenCalled());
+    expect(calls.payCreditNoteBack.mock.calls[0][1]).toEqual({ source: 'UPI', bankAccountId: 'sbi' });
+  }, 20_000);
+
   it('shows nothing when nothing was owed', async () => {
     calls.getCreditNotePayBack.mockResolvedValue({ status: 'ISSUED', owedPaise: 0, paidBackPaise: 0 });
     const { container } = render(<PayBackCard note={note} onSignedOut={() => undefined} />);
@@ -209,5 +237,56 @@ describe('a draft note', () => {
     fireEvent.click(await screen.findByRole('button', { name: 'Cancel draft' }));
     fireEvent.click(screen.getByRole('button', { name: 'Yes, cancel the draft' }));
     await waitFor(() => expect(calls.cancelCreditNote).toHaveBeenCalledWith('cn_9', {}));
+  }, 20_000);
+});
+
+describe('a jeweller\'s return taken back as old gold', () => {
+  const GOLD_BILL = {
+    id: 'inv_g', invoiceNumber: 'JW/0042', invoiceDate: '2026-12-10', status: 'ISSUED', contactId: 'ct_meera', lines: [
+      { id: 'g1', productId: 'pr_ring', name: 'Ring 22K', quantity: '2', unit: 'PCS', lineTotalPaise: 1400000, tradeFields: { metal: 'GOLD', purity: '22K', netWt: '10.000' } },
+      { id: 'g2', productId: 'pr_stud', name: 'Studs 916', quantity: '1', unit: 'PCS', lineTotalPaise: 380000, tradeFields: { metal: 'GOLD', purity: '916', netWt: '5.5' } },
+      { id: 'g3', productId: 'pr_anklet', name: 'Anklet', quantity: '1', unit: 'PCS', lineTotalPaise: 90000, tradeFields: { metal: 'SILVER', purity: '925', netWt: '40' } },
+    ],
+  };
+  // The jeweller's return form on the bill, the new bill kept or not by this computer.
+  async function openGoldReturn(parks: boolean) {
+    vi.mocked(getInvoice).mockResolvedValue(GOLD_BILL);
+    vi.mocked(getContact).mockResolvedValue({ id: 'ct_meera', displayName: 'Meera' } as never);
+    vi.mocked(writeParked).mockResolvedValue(parks);
+    render(<ReturnForm invoiceId="inv_g" business={{ industryType: 'jewellery' }} go={go} onSignedOut={() => undefined} online />);
+    await screen.findByText('Ring 22K');
+  }
+  it('weighs the lines, refuses mixed metals, and parks a new bill with the old gold instead of a note', async () => {
+    await openGoldReturn(true);
+    fireEvent.change(screen.getByLabelText(/Reason/), { target: { value: 'Exchange' } });
+    expect(screen.getByRole('button', { name: 'Save draft note' })).toBeTruthy();
+    fireEvent.click(screen.getByRole('radio', { name: /Take it back as old gold/ }));
+    expect(screen.queryByRole('button', { name: 'Save draft note' })).toBeNull();
+    const make = () => screen.getByRole('button', { name: 'Make the new bill' }) as HTMLButtonElement;
+    expect(screen.getByTestId('old-gold-weighing').textContent).toBe('Type how many of each ornament are coming back.');
+    fireEvent.change(qty('Ring 22K'), { target: { value: '2' } });
+    fireEvent.change(qty('Studs 916'), { target: { value: '1' } });
+    fireEvent.change(qty('Anklet'), { target: { value: '1' } });
+    expect(screen.getByTestId('old-gold-weighing').textContent).toMatch(/^Gold of different purities/);
+    expect(make().disabled).toBe(true);
+    fireEvent.change(qty('Anklet'), { target: { value: '' } });
+    expect(screen.getByTestId('old-gold-weighing').textContent)
+      .toBe('Taken back as old gold: Gold 22K, 25.500 g. Its value is the rate board\'s, less the melting deduction you type on the new bill.');
+    fireEvent.click(make());
+    await waitFor(() => expect(go).toHaveBeenCalledWith({ name: 'newInvoice' }));
+    const form = vi.mocked(writeParked).mock.calls[0][1];
+    expect(form.customer).toMatchObject({ id: 'ct_meera', displayName: 'Meera' });
+    expect(form.tradeHdr).toEqual({ oldMetal: 'GOLD', oldPurity: '22K', oldWt: '25.500' });
+    expect(form.notes).toBe('Exchange: Gold 22K 25.500 g taken back from bill JW/0042 as old gold.');
+    expect(calls.createCreditNote).not.toHaveBeenCalled();
+  }, 20_000);
+
+  it('keeps the form and says so when the new bill cannot be kept', async () => {
+    await openGoldReturn(false);
+    fireEvent.click(screen.getByRole('radio', { name: /Take it back as old gold/ }));
+    fireEvent.change(qty('Ring 22K'), { target: { value: '1' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Make the new bill' }));
+    expect((await screen.findByRole('alert')).textContent).toBe('Could not start the new bill');
+    expect(go).not.toHaveBeenCalled();
   }, 20_000);
 });
