@@ -17,6 +17,7 @@
 #include <sstream>
 
 namespace dc {
+void registerBalanceLinks(App& app);  // family_balance_links.cpp
 
 namespace {
 
@@ -208,6 +209,7 @@ App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomByte
   registerCreditNotes(*this);
   registerEstimates(*this);
   registerCustomFields(*this);
+  registerBalanceLinks(*this);  // a customer's private balance link
 }
 
 App::~App() {
