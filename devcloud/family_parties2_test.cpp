@@ -6,13 +6,13 @@ using namespace dc_test;
 
 namespace {
 
-// The suite's cloud and owner, for the helper below.
-struct Kit : Devcloud {
+// A suite of its own, so its own cloud: the credit notes made here are not counted by other suites.
+struct PartiesCloud : Devcloud {
   static int64_t keptCredit(const std::string& cid);
 };
 
 // A paid bill of two teas with one tea returned and kept as store credit: the customer's credit.
-int64_t Kit::keptCredit(const std::string& cid) {
+int64_t PartiesCloud::keptCredit(const std::string& cid) {
   auto inv = cloud->post("/invoices", draft(cid, {{{"productId", "pr_tea"}, {"quantity", "2"}}}), owner).data();
   std::string iid = inv["id"];
   inv = cloud->post("/invoices/" + iid + "/issue", json::object(), owner).data();
@@ -30,9 +30,9 @@ int64_t Kit::keptCredit(const std::string& cid) {
 
 // Credit is spent on an issued bill of the same customer, never beyond what is held or what the
 // bill owes; what was spent shows on the credit and comes off the bill.
-TEST_F(Devcloud, StoreCreditIsSpentOnABillWithinWhatIsHeldAndOwed) {
+TEST_F(PartiesCloud, StoreCreditIsSpentOnABillWithinWhatIsHeldAndOwed) {
   std::string cid = newContact("Credit Kavita")["id"];
-  int64_t held = Kit::keptCredit(cid);
+  int64_t held = keptCredit(cid);
   ASSERT_GT(held, 0);
   auto bill = cloud->post("/invoices", draft(cid, {{{"productId", "pr_tea"}, {"quantity", "5"}}}), owner).data();
   std::string bid = bill["id"];
@@ -78,9 +78,9 @@ TEST_F(Devcloud, StoreCreditIsSpentOnABillWithinWhatIsHeldAndOwed) {
 }
 
 // A credit larger than the bill: only what the bill owes can be used.
-TEST_F(Devcloud, StoreCreditNeverPaysMoreThanTheBillOwes) {
+TEST_F(PartiesCloud, StoreCreditNeverPaysMoreThanTheBillOwes) {
   std::string cid = newContact("Credit Chetan")["id"];
-  int64_t held = Kit::keptCredit(cid);
+  int64_t held = keptCredit(cid);
   auto bill = cloud->post("/invoices", draft(cid, {{{"productId", "pr_tea"}, {"quantity", "1"}, {"unitPricePaise", 1}}}), owner).data();
   bill = cloud->post("/invoices/" + bill["id"].get<std::string>() + "/issue", json::object(), owner).data();
   int64_t due = bill["balanceDuePaise"];
@@ -94,7 +94,7 @@ TEST_F(Devcloud, StoreCreditNeverPaysMoreThanTheBillOwes) {
 
 // A balance link is made on this stand-in's own loopback address, each one different, and
 // stopping counts the links stopped, once.
-TEST_F(Devcloud, BalanceLinksAreLoopbackAndStopOnce) {
+TEST_F(PartiesCloud, BalanceLinksAreLoopbackAndStopOnce) {
   auto party = cloud->post("/contacts", {{"displayName", "Link Lata"}, {"type", "CUSTOMER"}, {"stateCode", "24"}, {"phone", "9925012345"}}, owner).data();
   std::string cid = party["id"];
   auto a = cloud->post("/contacts/" + cid + "/balance-link", json::object(), owner);
