@@ -2,7 +2,9 @@
 // kept on this computer, the list opened from the counter's Customers, timed from the click to its
 // first rows painted, and a search typed one key at a time, timed from each key to the rows
 // changing. Aims: first rows under 300 ms; keystroke p95 under 50 ms. Talks only to its own
-// stand-in cloud on a free loopback port.
+// stand-in cloud on a free loopback port. The shop's items are kept on this computer too, as on a
+// till in use: the cloud's change feed brings them only after every party, so a till that had to
+// pull them first would be timing the pull, not the list.
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -43,7 +45,7 @@ try {
   const page = await browser.context.newPage();
   await page.setViewportSize({ width: 1440, height: 900 });
   await signInToCounter(page, web.url, 'ramesh@ganesh-kirana.example', cloud.password);
-  await seedLocalStore(page, { contacts: parties });
+  await seedLocalStore(page, { contacts: parties, products: shop.products });
   await page.reload();
   await page.getByText('Who is at the counter?').waitFor({ timeout: 60000 });
   await page.getByRole('button', { name: /Ramesh/ }).click();

@@ -398,6 +398,46 @@ void registerCreditNotes(App& app) {
     }
     return json{{"balancePaise", balance}, {"vouchers", vouchers}, {"spent", spent}};
   }, {true, "payments.read"});
+
+  // Store credit spent on an issued bill of the same customer, from the oldest credit kept first;
+  // never more than the bill owes nor more than the customer holds.
+  app.route("POST", "/store-credit/apply", [](Ctx& c) {
+    auto iid = needString(c.body, "invoiceId", 100);
+    auto amount = needInt(c.body, "amountPaise");
+    if (amount <= 0) throw ApiFail{400, "amountPaise must be above 0", "FIELD_VALUE", {{"field", "amountPaise"}}};
+    auto inv = c.app.getShopDoc("invoices", c.shopId, iid);
+    if (!inv) throw ApiFail{404, "Invoice not found", "NOT_FOUND", {{"id", iid}}};
+    if (inv->value("status", "") != "ISSUED") throw ApiFail{409, "Only an issued bill can take store credit.", "INVOICE_NOT_ISSUED", {{"id", iid}}};
+    if (!(*inv)["contactId"].is_string()) throw ApiFail{422, "Store credit needs a customer on the bill.", "CONTACT_REQUIRED"};
+    int64_t due = inv->value("balanceDuePaise", int64_t(0));
+    if (amount > due) throw ApiFail{422, "That is more than the bill still owes.", "OVER_BALANCE", {{"balanceDuePaise", due}}};
+    std::vector<json> held;
+    int64_t balance = 0;
+    for (auto& p : c.app.listDocs("payments", c.shopId)) {
+      if (!p.contains("storeCreditOf") || p.value("contactId", json()) != (*inv)["contactId"] || p.value("status", "") == "CANCELLED") continue;
+      if (num(p, "unappliedAmountPaise") <= 0) continue;
+      balance += num(p, "unappliedAmountPaise");
+      held.push_back(p);
+    }
+    if (amount > balance)
+      throw ApiFail{422, "The customer does not hold that much store credit.", "STORE_CREDIT_SHORT", {{"balancePaise", balance}}};
+    std::stable_sort(held.begin(), held.end(), [](const json& a, const json& b) { return a.value("receivedAt", "") < b.value("receivedAt", ""); });
+    int64_t left = amount;
+    (*inv)["amountPaidPaise"] = inv->value("amountPaidPaise", int64_t(0)) + amount;
+    setBalance(*inv);
+    for (auto& p : held) {
+      if (left == 0) break;
+      int64_t take = std::min(left, num(p, "unappliedAmountPaise"));
+      left -= take;
+      p["allocations"].push_back({{"id", newId("al_")}, {"invoiceId", iid}, {"amountPaise", take},
+                                  {"invoice", {{"invoiceNumber", (*inv)["invoiceNumber"]}, {"balanceDuePaise", (*inv)["balanceDuePaise"]}}}});
+      p["unappliedAmountPaise"] = num(p, "unappliedAmountPaise") - take;
+      p["status"] = num(p, "unappliedAmountPaise") == 0 ? "MATCHED" : "PARTIALLY_ALLOCATED";
+      c.app.putDoc("payments", c.shopId, p);
+    }
+    c.app.putDoc("invoices", c.shopId, *inv);
+    return json{{"appliedPaise", amount}, {"balancePaise", balance - amount}, {"invoiceId", iid}, {"balanceDuePaise", (*inv)["balanceDuePaise"]}};
+  }, {true, "payments.write"});
 }
 
 }  // namespace dc

@@ -211,6 +211,7 @@ App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomByte
   registerProjects(*this);
   registerInbox(*this);
   registerAllDocuments(*this);
+  registerBalanceLinks(*this);  // a customer's private balance link
 }
 
 App::~App() {

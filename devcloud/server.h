@@ -349,6 +349,7 @@ void registerCreditNotes(App& app);
 void registerEstimates(App& app);
 void registerCustomFields(App& app);
 void registerProjects(App& app);  // contract projects
+void registerBalanceLinks(App& app);  // a customer's private balance link
 void registerInbox(App& app);  // payment suggestions
 json refundFromInbox(Ctx& c);  // POST /payments/{id}/refund without a shift
 void registerAllDocuments(App& app);  // the debit-note lists

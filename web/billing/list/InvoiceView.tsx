@@ -29,6 +29,7 @@ import { docFeatureOn } from '../../shell/trade/docFeature';
 import { InvoiceMenu, PAY_MODE_WORDS } from './InvoiceMenu';
 import { PrintShareCard } from '../../print/share';
 import { ReceiptCard } from '../../print/share/ReceiptCard';
+import { UseStoreCredit } from '../../parties/page/UseStoreCredit';
 
 type Line = { id?: string; lineNumber?: number; sourceName?: string | null; description?: string | null; hsnCode?: string | null; sacCode?: string | null;
   quantity?: string | number | null; unit?: string | null; unitPricePaise?: number | null; lineTotalPaise?: number | null; isCharge?: boolean };
@@ -293,6 +294,7 @@ export function InvoiceView({ id, then, go, business, onSignedOut }: { id: strin
             customerEmail={textOf(b.contact, 'email') ?? textOf(b.buyerSnapshot, 'email')} onSignedOut={onSignedOut} />
         </div>
       )}
+      {issued && online && b.contactId && balance > 0 && <UseStoreCredit billId={id} partyId={b.contactId} duePaise={balance} onApplied={bill.reload} onSignedOut={onSignedOut} />}
       {(history.data ?? []).length > 0 && (
         <div className="card" style={{ padding: '12px 18px', borderRadius: 12, marginTop: 12, maxWidth: 860 }}>
           <div style={{ fontWeight: 600, marginBottom: 6 }}>{translate('Payments received')}</div>

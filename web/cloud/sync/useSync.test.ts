@@ -33,6 +33,17 @@ describe('useSync', () => {
     expect(result.current.blocked).toBeNull();
     unmount();
   });
+
+  it('starts the next run at once while runs stop at the page limit, and waits once one catches up', async () => {
+    const lasts = [200, 200, 37].map((pages) => ({ pushed: [], last: { applied: pages * 200, pages, wiped: false } }));
+    const runner = vi.fn(async () => lasts.shift() ?? ok);
+    setSyncRunner(runner);
+    const { result, unmount } = renderHook(() => useSync(true, 'b1'));
+    await waitFor(() => expect(result.current.last?.pages).toBe(37));
+    await new Promise((r) => setTimeout(r, 20));
+    expect(runner).toHaveBeenCalledTimes(3);
+    unmount();
+  });
 });
 
 describe('syncBriefly', () => {

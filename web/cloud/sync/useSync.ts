@@ -4,7 +4,7 @@ import { useCallback, useEffect, useRef, useState } from 'react';
 import { isReachable, onApiWrite, onReachabilityChange } from '../api';
 import { OwnerMismatch } from '../owner';
 import { platformOnline } from '../transport';
-import type { PullResult } from './pull';
+import { MAX_PULL_PAGES, type PullResult } from './pull';
 import type { PushResult } from './push';
 import { isSyncRunning, syncNow, type SyncRun } from './now';
 
@@ -92,11 +92,16 @@ export function useSync(enabled: boolean, shopKey: string | null): SyncStatus {
   const enabledRef = useRef(enabled);
   enabledRef.current = enabled;
 
-  const now = useCallback(() => {
+  const now = useCallback(function now() {
     if (!enabledRef.current) return;
     setState((s) => ({ ...s, running: true }));
     syncNow().then(
-      (r: SyncRun) => setState({ running: false, lastError: null, blocked: null, last: r.last, pushed: r.pushed }),
+      (r: SyncRun) => {
+        setState({ running: false, lastError: null, blocked: null, last: r.last, pushed: r.pushed });
+        // A run that stopped at its page limit has more waiting (a big shop's first pull: the items
+        // come after every party); the next run starts now rather than on the next timer.
+        if (r.last && r.last.pages >= MAX_PULL_PAGES) setTimeout(() => now(), 0);
+      },
       (error: unknown) => {
         const message = error instanceof Error ? error.message : String(error);
         setState((s) => ({ ...s, running: false, lastError: message, blocked: error instanceof OwnerMismatch ? message : null }));

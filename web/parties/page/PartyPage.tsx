@@ -16,21 +16,22 @@ import { saveTextFile } from '../../shell/kit/csv';
 import { printHtml } from '../../print/printWindow';
 import { Kpi } from '../../items/list/ItemList';
 import { PartyCard } from '../PartyForms';
+import { emailBounceOf } from './bounce';
+import { PartyTradePanel } from './PartyTradePanel';
+import { SupplierDetails } from './SupplierDetails';
 import {
   HISTORY_KINDS, STATEMENT_PAPERS, balancePoints, boughtItems, ledgerOf, statementCsv, statementFileName, statementHtml, statementWords,
   type PartyLedger, type StatementPaper,
 } from './statement';
 
 type Row = Record<string, unknown>;
+const isSupplier = (r: Row) => r.type === 'VENDOR' || r.type === 'BOTH';
+const isCustomer = (r: Row) => r.type !== 'VENDOR';
 type Go = (route: Record<string, unknown>) => void;
 type HistoryTab = 'all' | 'bills' | 'payments' | 'returns';
 const HISTORY_TABS: ReadonlyArray<[HistoryTab, string]> = [['all', 'All'], ['bills', 'Bills'], ['payments', 'Payments'], ['returns', 'Returns']];
 
-export function emailBounceOf(p: Row): 'complained' | 'bounced' | null {
-  const email = String(p.email ?? '').trim().toLowerCase();
-  if (!email || email !== String(p.emailBouncedAddress ?? '').trim().toLowerCase()) return null;
-  return p.emailBounceReason === 'complained' ? 'complained' : 'bounced';
-}
+export { emailBounceOf };
 
 /** The party row kept here, with the cloud's copy laid over it when it can be read. */
 function useParty(id: string, online: boolean, reload: number) {
@@ -297,8 +298,11 @@ export function PartyPage({ id, business, go, onBack, onChanged }: {
       <PartyFigures row={row} ledger={ledger.ledger} loading={ledger.loading} online={online} cloudId={party.cloudId} />
       <PartyHistory ledger={ledger.ledger} error={ledger.error} loading={ledger.loading} online={online} cloudId={party.cloudId} name={name} trade={trade} shopName={shopName} go={go} />
       {isLoyaltyOn(business as { hiddenModules?: unknown } | null) && <LoyaltyCard cloudId={party.cloudId} online={online} />}
+      {isSupplier(row) && <SupplierDetails row={party.cloudId ? { ...row, id: party.cloudId } : row} business={business} onEdit={canEdit ? () => setEditing(true) : undefined} />}
       <StoreCreditCard cloudId={party.cloudId} online={online} />
       <WhatTheyBought ids={ids} />
+      {party.cloudId && isCustomer(row) && isLoyaltyOn(business as { hiddenModules?: unknown } | null) &&
+        <PartyTradePanel cloudId={party.cloudId} online={online} name={name} phone={row.phone ? String(row.phone) : null} shopName={shopName} />}
     </div>
   );
 }
