@@ -7,7 +7,8 @@ using namespace dc_test;
 namespace {
 json heldRowsOf(Cloud& cloud, const std::string& orderId, const std::string& token) {
   json rows = json::array();
-  for (auto& r : cloud.call("GET", "/billing-reports/advances-held", "", token).data()["items"])
+  auto report = cloud.call("GET", "/billing-reports/advances-held", "", token).data();
+  for (auto& r : report["items"])
     if (r["sourceId"] == orderId) rows.push_back(r);
   return rows;
 }
@@ -60,4 +61,9 @@ TEST_F(Devcloud, OrderAdvancesAreHeldUntilBilledAndTheirVouchersPrintWhatWasRece
     ASSERT_EQ(pdf.status, 200) << pdf.raw;
     EXPECT_NE(pdf.raw.find(text), std::string::npos) << text;
   }
+  // The suite's reset keeps the advances table: what this test left held is let go.
+  std::lock_guard<std::recursive_mutex> g(cloud->app().mu());
+  auto kept = cloud->call("GET", "/sales-orders/" + id, "", owner).data();
+  for (auto& a : kept["advances"])
+    holdAdvance(cloud->app(), "biz_ganesh", {a["id"], "", "", "", "", a["receivedAt"], 0, "", ""});
 }
