@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "billing.h"
+#include "sales_docs.h"
 #include "server.h"
 
 namespace dc {
@@ -121,6 +122,13 @@ json voucherFor(Ctx& c, const json& o, int64_t amount) {
   return v;
 }
 
+// The advance in the shop's advances report, with what it still holds.
+void keepHeld(Ctx& c, const json& o, const json& a, int64_t held) {
+  holdAdvance(c.app, c.shopId, {a.value("id", ""), o.value("customerName", ""), "sales-order", o.value("id", ""), o.value("orderNumber", ""),
+                                a.value("receivedAt", ""), held, a["voucher"].value("id", ""), a["voucher"].value("number", ""),
+                                a.value("amountPaise", int64_t(0))});
+}
+
 // Puts what the order's advance payments still hold against its bill, up to what the bill owes.
 // Answers the amount applied.
 int64_t applyAdvances(Ctx& c, json& o, json& inv) {
@@ -136,6 +144,7 @@ int64_t applyAdvances(Ctx& c, json& o, json& inv) {
     (*pay)["status"] = (*pay)["unappliedAmountPaise"] == 0 ? "MATCHED" : "PARTIALLY_ALLOCATED";
     c.app.putDoc("payments", c.shopId, *pay);
     a["unappliedAmountPaise"] = (*pay)["unappliedAmountPaise"];
+    keepHeld(c, o, a, a["unappliedAmountPaise"]);
     inv["amountPaidPaise"] = inv.value("amountPaidPaise", int64_t(0)) + amt;
     inv["advanceAppliedPaise"] = inv.value("advanceAppliedPaise", int64_t(0)) + amt;
     applied += amt;
@@ -231,6 +240,7 @@ void registerSalesOrders(App& app) {
     c.app.putDoc("payments", c.shopId, p);
     o["advances"].push_back({{"id", p["id"]}, {"receivedAt", received}, {"source", source}, {"amountPaise", amount},
                              {"unappliedAmountPaise", amount}, {"voucher", voucher}, {"refundVouchers", json::array()}});
+    keepHeld(c, o, o["advances"].back(), amount);
     setMoney(o);
     c.app.putDoc("salesOrders", c.shopId, o);
     c.status = 201;
@@ -242,24 +252,15 @@ void registerSalesOrders(App& app) {
   app.route("POST", "/sales-orders/{id}/convert-to-invoice", [](Ctx& c) {
     auto o = orderOr404(c, c.params[0]);
     needOpen(o);
-    json body = {{"contactId", o["contactId"]}, {"lines", o["lines"]}};
+    json extras = json::object();
     for (auto f : {"notes", "terms"})
-      if (o.value(f, json()).is_string()) body[f] = o[f];
-    if (o.value("customerReference", json()).is_string()) body["poNumber"] = o["customerReference"];
-    json inv = pricedBill(c, body);
-    inv["id"] = newId("in_");
-    inv["status"] = "DRAFT";
-    inv["invoiceNumber"] = nullptr;
-    inv["series"] = "INV";
-    inv["amountPaidPaise"] = 0;
-    inv["editLock"] = {{"editable", true}, {"reason", nullptr}};
-    inv["createdBy"] = c.userId;
-    inv["revisions"] = 0;
+      if (o.value(f, json()).is_string()) extras[f] = o[f];
+    if (o.value("customerReference", json()).is_string()) extras["poNumber"] = o["customerReference"];
+    auto invId = makeDraftInvoiceFrom(c, o["contactId"], o["lines"], extras);
+    json inv = invoiceOr404(c, invId);
     inv["salesOrderId"] = o["id"];
     applyAdvances(c, o, inv);
     c.app.putDoc("invoices", c.shopId, inv);
-    json kept = {{"id", "dr_" + inv["id"].get<std::string>()}, {"draft", body}};
-    c.app.putDoc("invoiceDrafts", c.shopId, kept);
     o["status"] = "billed";
     o["invoiceId"] = inv["id"];
     c.app.putDoc("salesOrders", c.shopId, o);

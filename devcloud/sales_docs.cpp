@@ -14,11 +14,16 @@ void ensureTables(App& app) {
   app.db().exec(R"SQL(
 CREATE TABLE IF NOT EXISTS advances(shop TEXT NOT NULL, payment_id TEXT NOT NULL, customer TEXT, source TEXT,
   source_id TEXT, reference TEXT, received_at TEXT NOT NULL, held_paise INTEGER NOT NULL,
-  voucher_id TEXT, voucher_number TEXT, PRIMARY KEY(shop, payment_id));
+  voucher_id TEXT, voucher_number TEXT, received_paise INTEGER, PRIMARY KEY(shop, payment_id));
 CREATE INDEX IF NOT EXISTS advances_voucher ON advances(shop, voucher_id);
 CREATE TABLE IF NOT EXISTS advance_refunds(shop TEXT NOT NULL, id TEXT NOT NULL, payment_id TEXT NOT NULL,
   number TEXT NOT NULL, refunded_on TEXT NOT NULL, amount_paise INTEGER NOT NULL, PRIMARY KEY(shop, id));
 )SQL");
+  // A database kept from before the amount received was recorded gains its column.
+  bool hasReceived = false;
+  auto cols = app.db().prepare("PRAGMA table_info(advances)");
+  while (cols.step()) hasReceived = hasReceived || cols.text(1) == "received_paise";
+  if (!hasReceived) app.db().exec("ALTER TABLE advances ADD COLUMN received_paise INTEGER");
 }
 
 json textOrNull(const Stmt& s, int col) { return s.isNull(col) || s.text(col).empty() ? json(nullptr) : json(s.text(col)); }
@@ -77,10 +82,10 @@ void checkStatusMove(const StatusMoves& moves, const std::string& from, const st
 
 void holdAdvance(App& app, const std::string& shop, const HeldAdvance& a) {
   auto opt = [](const std::string& s) { return s.empty() ? DbValue(nullptr) : DbValue(s); };
-  app.db().run("INSERT OR REPLACE INTO advances(shop,payment_id,customer,source,source_id,reference,received_at,held_paise,voucher_id,voucher_number)"
-               " VALUES(?,?,?,?,?,?,?,?,?,?)",
+  app.db().run("INSERT OR REPLACE INTO advances(shop,payment_id,customer,source,source_id,reference,received_at,held_paise,voucher_id,voucher_number,"
+               "received_paise) VALUES(?,?,?,?,?,?,?,?,?,?,?)",
                {shop, a.paymentId, opt(a.customer), opt(a.source), opt(a.sourceId), opt(a.reference), a.receivedAt, a.heldPaise,
-                opt(a.voucherId), opt(a.voucherNumber)});
+                opt(a.voucherId), opt(a.voucherNumber), a.receivedPaise > 0 ? a.receivedPaise : a.heldPaise});
 }
 
 void recordAdvanceRefund(App& app, const std::string& shop, const std::string& id, const std::string& paymentId, const std::string& number,
@@ -108,8 +113,10 @@ void registerSalesDocs(App& app) {
     return json{{"count", items.size()}, {"totalPaise", total}, {"items", items}};
   }, {true, "billing.read"});
 
-  // Each query answers the voucher's number and amount.
-  voucherPdfRoute(app, "/advance-vouchers/{id}/pdf", "SELECT voucher_number,held_paise FROM advances WHERE shop=? AND voucher_id=?",
+  // Each query answers the voucher's number and amount. A receipt voucher shows what was received,
+  // however much of it has since gone against bills.
+  voucherPdfRoute(app, "/advance-vouchers/{id}/pdf",
+                  "SELECT voucher_number,COALESCE(received_paise,held_paise) FROM advances WHERE shop=? AND voucher_id=?",
                   "RECEIPT VOUCHER");
   voucherPdfRoute(app, "/advance-vouchers/refund/{id}/pdf", "SELECT number,amount_paise FROM advance_refunds WHERE shop=? AND id=?",
                   "REFUND VOUCHER");

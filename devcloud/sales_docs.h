@@ -34,9 +34,11 @@ struct HeldAdvance {
   int64_t heldPaise = 0;
   std::string voucherId;      // the receipt voucher, when one was made
   std::string voucherNumber;
+  int64_t receivedPaise = 0;  // what the customer paid; 0 takes the held amount
 };
 
-// Records or replaces an advance of the shop; a held amount of zero leaves it off the report.
+// Records or replaces an advance of the shop; a held amount of zero leaves it off the report, and
+// its voucher still prints the amount received.
 void holdAdvance(App& app, const std::string& shop, const HeldAdvance& a);
 
 // Records the refund voucher of an advance, for its PDF.

@@ -1,10 +1,12 @@
 // A sale order in Chromium against the stand-in cloud on a free port: made in the editor for a
 // cloth shop's customer, a ₹500 advance taken with its reply dropped by the stand-in and the button
 // pressed again (still one payment), then billed: the DRAFT invoice shows the advance applied and
-// the balance. Screenshots of the list, the editor and the view at 1440 x 900 and 1024 x 600 go to
+// the balance. The advance stands on the advances-held report until the bill takes it, and its
+// receipt voucher prints the ₹500 received before and after. Screenshots of the list, the editor and the view at 1440 x 900 and 1024 x 600 go to
 // e2e/artifacts/. Talks only to 127.0.0.1.
 import { test, after, before } from 'node:test';
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
 import { screenshotsAtSizes } from './lib.mjs';
 import { openCounter, startBuiltStand } from './counterFlow.mjs';
 
@@ -66,6 +68,14 @@ test('a sale order with a ₹500 advance whose reply was lost is paid once and b
   await page.getByText(/^Receipt voucher RV\//).first().waitFor();
   await screenshotsAtSizes(page, 'sale-order-view');
 
+  const heldRows = async () => (await api('GET', '/billing-reports/advances-held')).body.data.items.filter((r) => r.sourceId === order.id);
+  assert.deepEqual((await heldRows()).map((r) => [r.source, r.heldPaise, r.customer]), [['sales-order', 50000, 'Noor Boutique']]);
+  const voucher = (await api('GET', `/sales-orders/${order.id}`)).body.data.advances[0].voucher;
+  const [download] = await Promise.all([page.waitForEvent('download', { timeout: 20000 }),
+    page.getByRole('button', { name: 'Voucher PDF' }).first().click()]);
+  assert.equal(download.suggestedFilename(), `${voucher.number.replace(/[^A-Za-z0-9-]/g, '-')}.pdf`);
+  assert.match(readFileSync(await download.path(), 'latin1'), /Rs\. 500\.00/);
+
   await page.getByRole('button', { name: 'Convert to invoice' }).click();
   await page.getByRole('button', { name: 'Yes, make the draft invoice' }).click();
   await page.getByTestId('advance-applied').waitFor({ timeout: 20000 });
@@ -76,6 +86,10 @@ test('a sale order with a ₹500 advance whose reply was lost is paid once and b
   const bill = (await api('GET', `/invoices/${billed.invoiceId}`)).body.data;
   assert.equal(bill.status, 'DRAFT');
   assert.equal(bill.advanceAppliedPaise, 50000, 'the advance applied once');
+  assert.deepEqual(await heldRows(), [], 'put against the bill, no longer held');
+  const pdf = await fetch(`${stand.cloud.apiBase}/advance-vouchers/${voucher.id}/pdf`, { headers: { Authorization: `Bearer ${token}` } });
+  assert.equal(pdf.status, 200);
+  assert.match(await pdf.text(), /Rs\. 500\.00/, 'the voucher still shows what was received');
   await screenshotsAtSizes(page, 'sale-order-bill');
 
   await page.getByRole('navigation', { name: 'Counter' }).getByRole('button', { name: /Sale Orders/ }).click();

@@ -1,8 +1,20 @@
 // The estimates desk: quotations, estimates and proforma invoices listed, opened, acted on and
 // edited; an accepted one becomes a DRAFT invoice.
-import { useState } from 'react';
+import { useMemo, useState } from 'react';
 import { documentCalls } from '../../cloud/endpoints/catalogueDocuments';
-import { translate, translateWith } from '../../i18n/translate';
+import { tradeCalls } from '../../cloud/endpoints/catalogueTrades';
+import { getLang, translate, translateWith } from '../../i18n/translate';
+import { DocActionBar, type DocMenuItem } from '../../print/share/DocActionBar';
+import { PrintShareCard } from '../../print/share/PrintShareCard';
+import { useOnline } from '../../shell/state/hooks';
+import { menuTabsOf } from '../../shell/trade/menus';
+import { byLang } from '../../trades/langTriple';
+import { checkDocTradeFields } from '../../trades/fieldValues';
+import { tradeFieldsOn, useTradeFieldsOn } from '../../trades/forms/useTradeFieldsOn';
+import { useTrade } from '../../trades/useTrade';
+import { useActivePriceLists } from '../../billing/editor/priceLists';
+import { TradeFieldsSlot } from '../../billing/editor/TradeFieldsSlot';
+import { usePricePreview } from '../../billing/editor/usePricePreview';
 import { formatMoney, toPaise } from '../../shell/format';
 import type { Route } from '../../shell/routes/route';
 import type { DeskBusiness } from '../../shell/routes/deskTable';
@@ -10,13 +22,15 @@ import { ErrorCard } from '../../shell/state/ErrorCard';
 import { SkeletonRows } from '../../shell/state/Skeleton';
 import { useLoad } from '../../shell/state/useLoad';
 import { tradeWords } from '../../shell/trade/menus';
-import { ConfirmNotice, DocActions, DocCell, DocEditorHeader, DocLinesCard, DocNoteField, DocStrip, StatusPill } from '../../billing/editor/layout';
+import {
+  ConfirmNotice, DocActions, DocCell, DocEditorHeader, DocFoot, DocLinesCard, DocMain, DocNoteField, DocStrip, PreviewTotalsCard, StatusPill,
+} from '../../billing/editor/layout';
 import { ItemPicker, PartySearch } from '../../billing/editor/pickers';
 import {
   DocPaper, OnlineDocsNotice, SalesDeskList, buyerOf, convertToInvoice, deskModeOf, failureText, useDocActions, type SalesPaper,
 } from '../kit';
 import {
-  ESTIMATE_WORDS, confirmOf, estimateBody, kindOfTab, lockedReason, tabOfKind, termsWithValidity, viewActions,
+  ESTIMATE_WORDS, PRIMARY_ACTIONS, confirmOf, estimateBody, estimateOutput, kindOfTab, lockedReason, tabOfKind, termsWithValidity, viewActions,
   type EditorForm, type EstimateKind, type ViewAction,
 } from './words';
 
@@ -26,6 +40,17 @@ export interface Estimate extends SalesPaper {
   estimateDate: string;
   validUntil: string | null;
   convertedInvoiceId: string | null;
+  priceListId?: string | null;
+  jobOrderId?: string | null;
+  jobOrderNumber?: string | null;
+}
+
+/** What the job-order desk hands over when it asks for an estimate of a job. */
+export interface EstimateJob {
+  customer?: { id: string; name: string } | null;
+  lines?: unknown[];
+  tradeFields?: Record<string, unknown> | null;
+  jobOrderId?: string | null;
 }
 
 interface SavedLine { name?: string; hsnCode?: string | null; sacCode?: string | null; quantity?: string; unitPricePaise?: number;
@@ -43,16 +68,31 @@ const dayText = (d: string | null | undefined) => {
 
 const ACTION_LABEL: Record<Exclude<ViewAction, 'cancel'>, string> = {
   edit: 'Edit', send: 'Send', declined: 'Customer declined', accepted: 'Customer accepted', convert: 'Convert to invoice',
+  project: 'Make a project', repeat: 'Repeat for the next order',
 };
 
-export function Estimates({ route, go, onSignedOut, business }: EstimatesProps) {
-  const kind = kindOfTab(route.tab);
+/** The kind's tab: the one asked for when the trade's menus offer it (or offer none), else their first. */
+export function offeredTab(asked: string | undefined, offered: readonly string[]): string {
+  const want = asked || 'quotation';
+  const tabs = offered.map((t) => t || 'quotation');
+  return tabs.length > 0 && !tabs.includes(want) ? tabs[0] : want;
+}
+
+export function Estimates(props: EstimatesProps) {
+  const trade = useTrade();
+  if (!trade.ready) return <SkeletonRows count={5} />;
+  return <EstimatesDesk {...props} tab={offeredTab(props.route.tab, menuTabsOf(trade.trade, 'estimates', trade.sections))} />;
+}
+
+function EstimatesDesk({ route, go, onSignedOut, business, tab: shownTab }: EstimatesProps & { tab: string }) {
+  const kind = kindOfTab(shownTab);
   const mode = deskModeOf(route);
   const tab = tabOfKind(kind);
   const toList = () => go({ name: 'estimates', tab });
   const open = (id: string) => go({ name: 'estimates', tab, id });
   if (mode === 'new' || mode === 'edit') {
-    return <EstimateEditor key={`${kind}:${route.id ?? ''}`} kind={kind} id={mode === 'edit' ? route.id! : null} onDone={open}
+    const job = mode === 'new' ? ((route as { job?: EstimateJob }).job ?? null) : null;
+    return <EstimateEditor key={`${kind}:${route.id ?? ''}`} kind={kind} id={mode === 'edit' ? route.id! : null} job={job} onDone={open}
       onCancel={() => (route.id ? open(route.id) : toList())} onSignedOut={onSignedOut} />;
   }
   if (mode === 'view') return <EstimateView key={route.id} id={route.id!} kind={kind} go={go} onSignedOut={onSignedOut} />;
@@ -68,19 +108,50 @@ export function Estimates({ route, go, onSignedOut, business }: EstimatesProps) 
       onNew={() => go({ name: 'estimates', tab, mode: 'new' })}
       tabs={STATUS_TABS.map(([value, label]) => ({ value, label: translate(label) }))} allTab="ALL"
       load={(q) => documentCalls.listEstimates({ ...q, kind })}
-      heads={[translate(w.one), translate('Customer'), translate('Valid until'), translate('Amount'), translate('Status')]}
+      heads={[translate(w.one), translate('Customer'), translate('Valid until'), translate('Amount'), translate('Status'), '']}
       rowKey={(e) => e.id} onOpen={(e) => open(e.id)} onSignedOut={onSignedOut}
       empty={{ glyph: '≈', title: translate(w.emptyTitle), body: translate(w.emptyBody), example: example ? translate(example) : undefined }}
-      row={(e) => (
+      row={(e, reload) => (
         <>
           <td><b>{e.estimateNumber ?? translate('— draft —')}</b><div className="muted" style={{ fontSize: 12 }}>{translate(w.label)} · {dayText(e.estimateDate)}</div></td>
           <td>{e.buyerSnapshot?.displayName || '—'}</td>
           <td>{dayText(e.validUntil)}</td>
           <td className="num">{formatMoney(e.totalPaise ?? 0)}</td>
           <td><StatusPill status={e.status} /></td>
+          <td onClick={(ev) => ev.stopPropagation()} onKeyDown={(ev) => ev.stopPropagation()}>
+            <EstimateBar e={e} go={go} reload={reload} compact />
+          </td>
         </>
       )}
     />
+  );
+}
+
+/** The row's action bar; the list's compact one also edits, converts and cancels. */
+function EstimateBar({ e, go, reload, compact }: { e: Estimate; go: (r: Route) => void; reload?: () => void; compact?: boolean }) {
+  const tab = tabOfKind(e.kind);
+  const locked = lockedReason(e.status) !== null;
+  const openInvoice: DocMenuItem[] = e.convertedInvoiceId
+    ? [{ label: translate('Open the invoice'), run: () => go({ name: 'invoice', id: e.convertedInvoiceId! }) }] : [];
+  const menu: DocMenuItem[] = !compact ? openInvoice : [
+    ...(e.status === 'ACCEPTED' ? [{
+      label: translate('Convert to invoice'),
+      run: async () => { if (window.confirm(translate(confirmOf('convert', e.kind).question))) await convertToInvoice(() => documentCalls.convertEstimateToInvoice(e.id, {}), go); },
+    }] : []),
+    ...openInvoice,
+    ...(e.status === 'DRAFT' || e.status === 'SENT' ? [{
+      label: translate('Cancel quotation'), danger: true,
+      run: async () => {
+        if (!window.confirm(translate('Cancel this quotation? It stays on record as cancelled and cannot be reopened.'))) return;
+        await documentCalls.cancelEstimate(e.id, {});
+        reload?.();
+      },
+    }] : []),
+  ];
+  return (
+    <DocActionBar compact={compact} id={e.id} number={e.estimateNumber} totalPaise={e.totalPaise ?? null} party={e.buyerSnapshot?.displayName || null}
+      output={estimateOutput(e)} menu={menu}
+      onEdit={compact && !locked ? () => go({ name: 'estimates', tab, id: e.id, mode: 'edit' }) : undefined} />
   );
 }
 
@@ -113,8 +184,10 @@ const CALLS = {
 function EstimateView({ id, kind, go, onSignedOut }: { id: string; kind: EstimateKind; go: (r: Route) => void; onSignedOut?: () => void }) {
   const doc = useLoad(() => documentCalls.getEstimate(id) as Promise<Estimate>, [id], onSignedOut);
   const acts = useDocActions<Exclude<ViewAction, 'edit'>>(doc.reload);
+  const trade = useTrade();
   const e = doc.data;
   const k = e?.kind ?? kind;
+  const details = useTradeDetails(k, e?.tradeFields);
   const w = ESTIMATE_WORDS[k];
   const tab = tabOfKind(k);
   const back = <button type="button" className="btn link" onClick={() => go({ name: 'estimates', tab })}>{translate(w.back)}</button>;
@@ -130,12 +203,28 @@ function EstimateView({ id, kind, go, onSignedOut }: { id: string; kind: Estimat
   const buyer = buyerOf(e.buyerSnapshot);
   const locked = lockedReason(e.status);
   const asking = acts.asking;
-  const actions = viewActions(e.status);
+  const actions = viewActions(e.status, k, {
+    contractProjects: (trade.profile.docs as readonly string[]).includes('contractProject'),
+    projectName: tradeFieldsOn(trade, 'header').some((f) => f.key === 'projectName'),
+  });
   const runAsked = () => {
     if (!asking) return;
     if (asking === 'convert') void acts.run(() => convertToInvoice(() => documentCalls.convertEstimateToInvoice(id, {}), go));
-    else void acts.run(() => CALLS[asking](id, {}));
+    else if (asking === 'project') {
+      void acts.run(async () => {
+        const made = (await tradeCalls.createContractProjectsFromQuotation(id, {})) as { projectId?: unknown } | null;
+        if (!made || typeof made.projectId !== 'string' || !made.projectId) throw new Error(translate('That did not work'));
+        go({ name: 'projects', id: made.projectId });
+      });
+    } else if (asking === 'repeat') {
+      void acts.run(async () => {
+        const made = (await documentCalls.repeatEstimate(id, {})) as { id?: unknown } | null;
+        if (!made || typeof made.id !== 'string' || !made.id) throw new Error(translate('That did not work'));
+        go({ name: 'estimates', tab, id: made.id });
+      });
+    } else void acts.run(() => CALLS[asking](id, {}));
   };
+
   const notes = [e.notes ?? '', w.notTaxLine ? translate('This is not a tax invoice.') : ''].filter(Boolean).join('\n');
   return (
     <div className="estimate-view">
@@ -145,13 +234,17 @@ function EstimateView({ id, kind, go, onSignedOut }: { id: string; kind: Estimat
         <div style={{ flex: 1, minWidth: 240 }}>
           <h1 style={{ margin: 0, fontSize: 26 }}>{translate(w.one)} {e.estimateNumber ?? translate('(draft)')}</h1>
           <div className="muted">{buyer.name} · {dayText(e.estimateDate)} · <StatusPill status={e.status} /></div>
+          {e.jobOrderId && (
+            <div className="muted">{translate('For job')}{' '}
+              <button type="button" className="btn link" onClick={() => go({ name: 'jobOrders', id: e.jobOrderId! })}>
+                {e.jobOrderNumber || translate('this job')}</button>
+            </div>
+          )}
         </div>
         <div className="row" style={{ gap: 8, flexWrap: 'wrap' }}>
-          {e.convertedInvoiceId && (
-            <button type="button" className="btn" onClick={() => go({ name: 'invoice', id: e.convertedInvoiceId! })}>{translate('Open the invoice')}</button>
-          )}
-          {actions.map((a, i) => {
-            const primary = i === actions.length - 1 && a !== 'edit';
+          <EstimateBar e={e} go={go} />
+          {actions.map((a) => {
+            const primary = PRIMARY_ACTIONS.has(a);
             if (a === 'edit') {
               return <button key={a} type="button" className="btn" disabled={!!locked || acts.busy} title={locked ? translate(locked) : undefined}
                 onClick={() => go({ name: 'estimates', tab, id, mode: 'edit' })}>{translate('Edit')}</button>;
@@ -168,41 +261,75 @@ function EstimateView({ id, kind, go, onSignedOut }: { id: string; kind: Estimat
       {acts.error && <div className="notice error" role="alert">{acts.error}</div>}
       <DocPaper title={translate(w.paperTitle)} number={[translate('No.'), e.estimateNumber ?? translate('— on send —')]}
         meta={[[translate('Date'), dayText(e.estimateDate)], [translate('Valid until'), e.validUntil ? dayText(e.validUntil) : null]]}
-        partyLabel={translate('Bill To')} party={buyer.name} partyLines={buyer.lines}
+        partyLabel={translate('Bill To')} party={buyer.name} partyLines={buyer.lines} details={details}
         lines={paperLines(e.lines)} totals={paperTotals(e)} notes={notes} terms={e.terms} />
+      {e.estimateNumber && e.status !== 'DRAFT' && e.status !== 'CANCELLED' && (
+        <div style={{ marginTop: 16 }}>
+          <PrintShareCard documentType="ESTIMATE" documentId={e.id} documentNumber={e.estimateNumber} totalPaise={e.totalPaise ?? null}
+            customerName={buyer.name} onSignedOut={onSignedOut} />
+        </div>
+      )}
     </div>
   );
+}
+
+/** The trade's printed header fields of the kind that have a value on the document. */
+function useTradeDetails(kind: EstimateKind, values: Record<string, unknown> | null | undefined): Array<[string, string]> {
+  const { fields } = useTradeFieldsOn('header', kind.toLowerCase());
+  return fields.filter((f) => f.print && values && values[f.key] !== undefined && values[f.key] !== null && values[f.key] !== '')
+    .map((f) => [byLang(f.label, getLang()), String(values![f.key])]);
 }
 
 interface Row { key: number; productId: string; name: string; quantity: string; rate: string; priceIncludesTax: boolean | null }
 
 const blankRow = (key: number): Row => ({ key, productId: '', name: '', quantity: '1', rate: '', priceIncludesTax: null });
 const today = () => new Date(Date.now() + 5.5 * 3600_000).toISOString().slice(0, 10);
+const rowsOf = (lines: unknown[] | undefined): Row[] => ((lines ?? []) as SavedLine[]).map((l, i) => ({
+  key: i + 1, productId: l.productId ?? '', name: l.name ?? '', quantity: l.quantity ?? '1',
+  rate: typeof l.unitPricePaise === 'number' ? String(l.unitPricePaise / 100) : '', priceIncludesTax: null,
+}));
 
-function EstimateEditor({ kind, id, onDone, onCancel, onSignedOut }: {
-  kind: EstimateKind; id: string | null; onDone: (id: string) => void; onCancel: () => void; onSignedOut?: () => void;
+function EstimateEditor({ kind, id, job, onDone, onCancel, onSignedOut }: {
+  kind: EstimateKind; id: string | null; job: EstimateJob | null; onDone: (id: string) => void; onCancel: () => void; onSignedOut?: () => void;
 }) {
   const saved = useLoad(async () => (id ? (await documentCalls.getEstimate(id)) as Estimate : null), [id], onSignedOut);
   if (id && !saved.data) return saved.loading ? <SkeletonRows count={5} /> : <ErrorCard error={saved.cause} onRetry={saved.reload} />;
-  return <EditorForm kind={saved.data?.kind ?? kind} saved={saved.data} onDone={onDone} onCancel={onCancel} />;
+  return <EditorForm kind={saved.data?.kind ?? kind} saved={saved.data} job={job} onDone={onDone} onCancel={onCancel} />;
 }
 
-function EditorForm({ kind, saved, onDone, onCancel }: { kind: EstimateKind; saved: Estimate | null; onDone: (id: string) => void; onCancel: () => void }) {
+function EditorForm({ kind, saved, job, onDone, onCancel }: {
+  kind: EstimateKind; saved: Estimate | null; job: EstimateJob | null; onDone: (id: string) => void; onCancel: () => void;
+}) {
   const w = ESTIMATE_WORDS[kind];
+  const online = useOnline();
+  const header = useTradeFieldsOn('header', kind.toLowerCase());
+  const lists = useActivePriceLists(true, online);
   const [party, setParty] = useState<{ id: string; name: string } | null>(
-    saved?.contactId ? { id: saved.contactId, name: saved.buyerSnapshot?.displayName || translate('Customer') } : null);
+    saved?.contactId ? { id: saved.contactId, name: saved.buyerSnapshot?.displayName || translate('Customer') }
+      : job?.customer?.id ? { id: job.customer.id, name: job.customer.name || translate('Customer') } : null);
   const [date, setDate] = useState(saved?.estimateDate ?? today());
   const [validUntil, setValidUntil] = useState(saved?.validUntil ?? '');
   const [notes, setNotes] = useState(saved?.notes ?? '');
   const [terms, setTerms] = useState(saved ? saved.terms ?? '' : translate(w.terms));
   const [termsTyped, setTermsTyped] = useState(saved !== null);
-  const [rows, setRows] = useState<Row[]>(() => [
-    ...((saved?.lines ?? []) as SavedLine[]).map((l, i) => ({ key: i + 1, productId: l.productId ?? '', name: l.name ?? '',
-      quantity: l.quantity ?? '1', rate: typeof l.unitPricePaise === 'number' ? String(l.unitPricePaise / 100) : '', priceIncludesTax: null })),
-    blankRow(0),
-  ]);
+  const [priceListId, setPriceListId] = useState(saved?.priceListId ?? '');
+  const [fields, setFields] = useState<Record<string, unknown> | null>(saved ? saved.tradeFields ?? null : job?.tradeFields ?? null);
+  const [rows, setRows] = useState<Row[]>(() => [...rowsOf(saved ? saved.lines : job?.lines), blankRow(0)]);
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string | null>(null);
+
+  const form: EditorForm = {
+    contactId: party?.id ?? '', estimateDate: date, validUntil, notes, terms, priceListId, tradeFields: fields,
+    hadTradeFields: !!saved?.tradeFields && Object.keys(saved.tradeFields).length > 0, jobOrderId: saved ? null : job?.jobOrderId ?? null,
+    lines: rows.map((r) => ({ productId: r.productId, quantity: r.quantity, unitPricePaise: r.rate.trim() ? toPaise(r.rate) : null,
+      priceIncludesTax: r.priceIncludesTax })),
+  };
+  const body = estimateBody(form, kind, !saved);
+  const lines = body.lines as Array<Record<string, unknown>>;
+  const previewText = party && lines.length > 0 ? JSON.stringify({ contactId: party.id, invoiceDate: date, lines,
+    ...(priceListId ? { priceListId } : {}) }) : '';
+  const previewBody = useMemo(() => (previewText ? JSON.parse(previewText) as Record<string, unknown> : null), [previewText]);
+  const priced = usePricePreview(previewBody, online);
   const locked = saved ? lockedReason(saved.status) : null;
   if (locked) return <div className="notice" role="status">{translate(locked)}</div>;
 
@@ -214,14 +341,10 @@ function EditorForm({ kind, saved, onDone, onCancel }: { kind: EstimateKind; sav
     const next = rs.map((r) => (r.key === key ? { ...r, ...patch } : r));
     return next.some((r) => !r.productId) ? next : [...next, blankRow(Math.max(...next.map((r) => r.key)) + 1)];
   });
-  const form: EditorForm = {
-    contactId: party?.id ?? '', estimateDate: date, validUntil, notes, terms,
-    lines: rows.map((r) => ({ productId: r.productId, quantity: r.quantity, unitPricePaise: r.rate.trim() ? toPaise(r.rate) : null,
-      priceIncludesTax: r.priceIncludesTax })),
-  };
-  const body = estimateBody(form, kind, !saved);
-  const canSave = !!party && (body.lines as unknown[]).length > 0 && !busy && !(validUntil && validUntil < date);
+  const canSave = !!party && lines.length > 0 && !busy && !(validUntil && validUntil < date) && !priced.refused;
   const save = async () => {
+    const problem = checkDocTradeFields(header.trade.trade, header.trade.sections, 'header', kind.toLowerCase(), fields);
+    if (problem) { setError(translate(problem)); return; }
     setBusy(true);
     setError(null);
     try {
@@ -233,6 +356,8 @@ function EditorForm({ kind, saved, onDone, onCancel }: { kind: EstimateKind; sav
     }
   };
   const title = !saved ? translate(w.newTitle) : saved.estimateNumber ? translateWith(w.editTitle, saved.estimateNumber) : translate(w.editDraftTitle);
+  const filledRows = rows.filter((r) => r.productId);
+  const sentRows = filledRows.filter((r) => Number(r.quantity) > 0);  // the rows the body sends, in its order
   return (
     <div className="estimate-editor">
       <DocEditorHeader title={title} onCancel={onCancel} draft={!saved || saved.status === 'DRAFT'} />
@@ -242,34 +367,54 @@ function EditorForm({ kind, saved, onDone, onCancel }: { kind: EstimateKind; sav
           {party ? <div className="row" style={{ gap: 8 }}><b>{party.name}</b>
             <button type="button" className="btn link" onClick={() => setParty(null)}>{translate('Change')}</button></div>
             : <PartySearch id="est-party" onPick={(p) => setParty({ id: p.id, name: p.name })} />}
-        </DocCell>}>
+        </DocCell>}
+      below={header.fields.length > 0
+        ? <TradeFieldsSlot idPrefix="est-tf" layout="chips" fields={header.fields} values={fields ?? undefined} onChange={(v) => setFields(v ?? null)} />
+        : undefined}>
         <DocCell label={translate(w.numberLabel)} kind="no"><span>{saved?.estimateNumber ?? translate('On save')}</span></DocCell>
         <DocCell label={translate('Date')} htmlFor="est-date"><input id="est-date" type="date" value={date} onChange={(e) => setDate(e.target.value)} /></DocCell>
         <DocCell label={translate('Valid until')} htmlFor="est-valid">
           <input id="est-valid" type="date" min={date} value={validUntil} onChange={(e) => changeValidUntil(e.target.value)} />
         </DocCell>
+        <DocCell label={translate('Price list')} htmlFor="est-pl">
+          <select id="est-pl" value={priceListId} disabled={!online || lists === null} onChange={(e) => setPriceListId(e.target.value)}>
+            <option value="">{translate('Catalogue prices')}</option>
+            {(lists ?? []).map((l) => <option key={l.id} value={l.id}>{l.name}</option>)}
+            {priceListId && !lists?.some((l) => l.id === priceListId) && <option value={priceListId}>{translate('Price list')}</option>}
+          </select>
+        </DocCell>
       </DocStrip>
-      <DocLinesCard title={translate('Line Items')}>
-        <table className="table" style={{ width: '100%' }}>
-          <thead><tr><th>{translate('Item')}</th><th>{translate('Qty')}</th><th>{translate('Rate')}</th></tr></thead>
-          <tbody>
-            {rows.map((r) => (
-              <tr key={r.key}>
-                <td>{r.productId ? <b>{r.name}</b> : <ItemPicker id={`est-item-${r.key}`}
-                  onPick={(p) => setRow(r.key, { productId: p.id, name: p.name, rate: p.price !== null ? String(p.price / 100) : '', priceIncludesTax: p.priceIncludesTax })} />}</td>
-                <td><input aria-label={translate('Qty')} value={r.quantity} onChange={(e) => setRow(r.key, { quantity: e.target.value })} style={{ width: 80 }} /></td>
-                <td><input aria-label={translate('Rate')} value={r.rate} onChange={(e) => setRow(r.key, { rate: e.target.value })} style={{ width: 100 }} /></td>
-              </tr>
-            ))}
-          </tbody>
-        </table>
-      </DocLinesCard>
-      <DocNoteField id="est-notes" label={translate('Notes')} value={notes} onChange={setNotes} placeholder={translate(w.notesPlaceholder)} />
-      <DocNoteField id="est-terms" label={translate('Terms & conditions')} value={terms} onChange={(v) => { setTermsTyped(true); setTerms(v); }} />
+      <DocMain>
+        <DocLinesCard title={translate('Line Items')} caption={translateWith(filledRows.length === 1 ? '{0} line' : '{0} lines', filledRows.length)}>
+          <table className="table" style={{ width: '100%' }}>
+            <thead><tr><th>{translate('Item')}</th><th>{translate('Qty')}</th><th>{translate('Rate')}</th><th className="num">{translate('Amount')}</th></tr></thead>
+            <tbody>
+              {rows.map((r) => {
+                const line = sentRows.includes(r) ? priced.preview?.rowLines[sentRows.indexOf(r)] : undefined;
+                return (
+                  <tr key={r.key}>
+                    <td>{r.productId ? <b>{r.name}</b> : <ItemPicker id={`est-item-${r.key}`}
+                      onPick={(p) => setRow(r.key, { productId: p.id, name: p.name, rate: p.price !== null ? String(p.price / 100) : '', priceIncludesTax: p.priceIncludesTax })} />}</td>
+                    <td><input aria-label={translate('Qty')} value={r.quantity} onChange={(e) => setRow(r.key, { quantity: e.target.value })} style={{ width: 80 }} /></td>
+                    <td><input aria-label={translate('Rate')} value={r.rate} onChange={(e) => setRow(r.key, { rate: e.target.value })} style={{ width: 100 }} /></td>
+                    <td className="num">{line ? formatMoney(line.lineTotalPaise) : ''}</td>
+                  </tr>
+                );
+              })}
+            </tbody>
+          </table>
+        </DocLinesCard>
+      </DocMain>
+      <DocFoot summary={<PreviewTotalsCard title={translate(w.summary)} preview={priced.preview} pricing={priced.pricing}
+        empty={priced.failed ?? translate('Choose a customer and add items to see the total.')} />}>
+        <DocNoteField id="est-notes" label={translate('Notes')} value={notes} onChange={setNotes} placeholder={translate(w.notesPlaceholder)} />
+        <DocNoteField id="est-terms" label={translate('Terms & conditions')} value={terms} onChange={(v) => { setTermsTyped(true); setTerms(v); }} />
+      </DocFoot>
       {error && <div className="notice error" role="alert">{error}</div>}
       <DocActions note={translate(saved && saved.status !== 'DRAFT' ? 'The number stays. Every change is kept in the quotation\'s history.'
         : 'Saved as a draft. Check the prices and GST before you send it.')}>
-        <button type="button" className="btn primary" disabled={!canSave} onClick={() => void save()}>{translate(saved ? 'Save changes' : 'Save draft')}</button>
+        <button type="button" className="btn primary" disabled={!canSave} onClick={() => void save()}>
+          {busy ? translate('Saving…') : translate(saved ? 'Save changes' : 'Save draft')}</button>
       </DocActions>
     </div>
   );

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { confirmOf, estimateBody, kindOfTab, lockedReason, termsWithValidity, viewActions, type EditorForm } from './words';
+import { confirmOf, estimateBody, estimateOutput, kindOfTab, lockedReason, termsWithValidity, viewActions, type EditorForm } from './words';
 
 describe('the buttons each status offers', () => {
   it.each([
@@ -11,6 +11,25 @@ describe('the buttons each status offers', () => {
     ['CANCELLED', ['edit']],
   ])('%s offers %j', (status, actions) => {
     expect(viewActions(status)).toEqual(actions);
+  });
+
+  const both = { contractProjects: true, projectName: true };
+  it.each([
+    ['ACCEPTED', 'QUOTATION', ['edit', 'convert', 'project', 'repeat']],
+    ['ACCEPTED', 'PROFORMA', ['edit', 'convert', 'repeat']],
+    ['DECLINED', 'ESTIMATE', ['edit', 'repeat']],
+    ['CONVERTED', 'QUOTATION', ['edit', 'repeat']],
+    ['DRAFT', 'QUOTATION', ['cancel', 'edit', 'send']],
+    ['CANCELLED', 'QUOTATION', ['edit']],
+  ] as const)('with projects and project names, %s %s offers %j', (status, kind, actions) => {
+    expect(viewActions(status, kind, both)).toEqual(actions);
+  });
+
+  it.each([
+    ['SENT', 'EST/1', 'ESTIMATE'], ['ACCEPTED', 'EST/1', 'ESTIMATE'], ['CONVERTED', 'EST/1', 'ESTIMATE'],
+    ['DRAFT', null, null], ['DECLINED', 'EST/1', null], ['CANCELLED', 'EST/1', null], ['SENT', null, null],
+  ] as const)('a %s document numbered %s prints as %s', (status, estimateNumber, want) => {
+    expect(estimateOutput({ status, estimateNumber })).toBe(want);
   });
 
   it('locks editing of a converted or cancelled document only, with its reason', () => {
@@ -71,5 +90,30 @@ describe('the body a save sends', () => {
     expect(body).not.toHaveProperty('kind');
     expect(body.notes).toBeNull();
     expect(body.validUntil).toBe('2026-03-25');
+  });
+});
+
+describe('the trade fields, price list and job a save sends', () => {
+  const form = (over: Partial<EditorForm>): EditorForm => ({
+    contactId: 'ct_1', estimateDate: '2026-03-10', validUntil: '', notes: '', terms: '', lines: [{ productId: 'pr_tea', quantity: '1', unitPricePaise: null }],
+    ...over,
+  });
+  it.each([
+    ['a new one with no values sends no key', form({ tradeFields: { projectName: '' } }), true, {}],
+    ['a new one with a value sends it', form({ tradeFields: { projectName: 'Shah villa' } }), true, { tradeFields: { projectName: 'Shah villa' } }],
+    ['a saved one emptied of its values sends null', form({ tradeFields: { projectName: '' }, hadTradeFields: true }), false, { tradeFields: null }],
+    ['a saved one that never had values sends no key', form({ tradeFields: null }), false, {}],
+  ] as const)('%s', (_name, f, isNew, want) => {
+    const body = estimateBody(f, 'QUOTATION', isNew);
+    expect('tradeFields' in body ? { tradeFields: body.tradeFields } : {}).toEqual(want);
+  });
+
+  it('a new one names its list and job only when set; a saved one clears its list with null', () => {
+    expect(estimateBody(form({ priceListId: 'pl_1', jobOrderId: 'jo_1' }), 'ESTIMATE', true)).toMatchObject({ priceListId: 'pl_1', jobOrderId: 'jo_1' });
+    const bare = estimateBody(form({ priceListId: '' }), 'ESTIMATE', true);
+    expect(bare).not.toHaveProperty('priceListId');
+    expect(bare).not.toHaveProperty('jobOrderId');
+    expect(estimateBody(form({ priceListId: '', jobOrderId: 'jo_1' }), 'ESTIMATE', false)).toMatchObject({ priceListId: null });
+    expect(estimateBody(form({ jobOrderId: 'jo_1' }), 'ESTIMATE', false)).not.toHaveProperty('jobOrderId');
   });
 });

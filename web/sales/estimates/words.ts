@@ -1,6 +1,7 @@
 // The three kinds of priced offer, their words, the buttons each status offers, the default terms
 // and the body the editor sends.
 import { markText } from '../../i18n/translate';
+import { headerTradeFieldsBody } from '../../trades/fieldSending';
 
 export type EstimateKind = 'QUOTATION' | 'ESTIMATE' | 'PROFORMA';
 export type EstimateStatus = 'DRAFT' | 'SENT' | 'ACCEPTED' | 'DECLINED' | 'CONVERTED' | 'CANCELLED';
@@ -63,16 +64,31 @@ export function tabOfKind(kind: EstimateKind): string | undefined {
   return kind === 'QUOTATION' ? undefined : kind.toLowerCase();
 }
 
-export type ViewAction = 'cancel' | 'edit' | 'send' | 'declined' | 'accepted' | 'convert';
+export type ViewAction = 'cancel' | 'edit' | 'send' | 'declined' | 'accepted' | 'convert' | 'project' | 'repeat';
 
-/** The buttons of a document's view, in order; the last one is the primary. */
-export function viewActions(status: string): ViewAction[] {
-  switch (status) {
-    case 'DRAFT': return ['cancel', 'edit', 'send'];
-    case 'SENT': return ['cancel', 'edit', 'declined', 'accepted'];
-    case 'ACCEPTED': return ['edit', 'convert'];
-    default: return ['edit'];
-  }
+/** The primary button of each status. */
+export const PRIMARY_ACTIONS: ReadonlySet<ViewAction> = new Set(['send', 'accepted', 'convert']);
+
+/** What the shop's trade adds to a view: projects from quotations, and repeats of project jobs. */
+export interface ViewExtras { contractProjects: boolean; projectName: boolean }
+
+/** The buttons of a document's view, in order. */
+export function viewActions(status: string, kind: EstimateKind = 'QUOTATION',
+  extras: ViewExtras = { contractProjects: false, projectName: false }): ViewAction[] {
+  const base: ViewAction[] = (() => {
+    switch (status) {
+      case 'DRAFT': return ['cancel', 'edit', 'send'];
+      case 'SENT': return ['cancel', 'edit', 'declined', 'accepted'];
+      case 'ACCEPTED': return ['edit', 'convert', ...(kind !== 'PROFORMA' && extras.contractProjects ? ['project' as const] : [])];
+      default: return ['edit'];
+    }
+  })();
+  return status !== 'DRAFT' && status !== 'CANCELLED' && extras.projectName ? [...base, 'repeat'] : base;
+}
+
+/** The output a numbered document prints and shares as; none before it is sent or once cancelled. */
+export function estimateOutput(e: { status: string; estimateNumber: string | null }): 'ESTIMATE' | null {
+  return e.estimateNumber && ['SENT', 'ACCEPTED', 'CONVERTED'].includes(e.status) ? 'ESTIMATE' : null;
 }
 
 /** Why a document cannot be changed any more; null while it can. */
@@ -99,6 +115,10 @@ export function confirmOf(action: Exclude<ViewAction, 'edit'>, kind: EstimateKin
       : markText('Mark this quotation as accepted by the customer? It can then be converted into an invoice.') };
     case 'convert': return { yes: markText('Yes, make the draft invoice'),
       question: markText('This creates a DRAFT invoice with these lines. You review it and issue it yourself — nothing is issued now.') };
+    case 'project': return { yes: markText('Yes, make the project'),
+      question: markText('This makes a project for this client with a bill of quantities from the lines of this quotation (the same quantities and rates). Nothing is billed now. You check the project, then measure and bill it.') };
+    case 'repeat': return { yes: markText('Yes, repeat it'),
+      question: markText('This makes a new DRAFT with the same customer, project and lines at the rates quoted before. The old one is not changed. You check the draft and send it yourself.') };
   }
 }
 
@@ -123,6 +143,12 @@ export interface EditorLine { productId: string; quantity: string; unitPricePais
 
 export interface EditorForm {
   contactId: string; estimateDate: string; validUntil: string; notes: string; terms: string; lines: EditorLine[];
+  priceListId?: string;
+  /** The header trade fields as typed; undefined when the cloud takes none. */
+  tradeFields?: Record<string, unknown> | null;
+  /** The saved document had trade field values, so emptying them sends null. */
+  hadTradeFields?: boolean;
+  jobOrderId?: string | null;
 }
 
 const kept = (s: string) => (s.trim() ? s.trim() : undefined);
@@ -142,5 +168,15 @@ export function estimateBody(form: EditorForm, kind: EstimateKind, isNew: boolea
   if (isNew) body.kind = kind;
   // A new document leaves empty fields out; a saved one sends null so a cleared field is cleared.
   for (const k of Object.keys(body)) if (body[k] === undefined) { if (isNew) delete body[k]; else body[k] = null; }
+  if (form.tradeFields !== undefined) {
+    const tf = headerTradeFieldsBody(form.tradeFields, { accepted: true, editing: !isNew, hadValues: !!form.hadTradeFields });
+    if ('tradeFields' in tf) body.tradeFields = tf.tradeFields;
+  }
+  const list = form.priceListId?.trim() ?? '';
+  if (!isNew) body.priceListId = list || null;
+  else {
+    if (list) body.priceListId = list;
+    if (form.jobOrderId) body.jobOrderId = form.jobOrderId;
+  }
   return body;
 }

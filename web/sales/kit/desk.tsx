@@ -102,7 +102,8 @@ export interface SalesDeskListProps<T> {
   /** Page 1 of the desk's list; status is absent on the "all" tab. */
   load: (query: { page: number; limit: number; status?: string }) => Promise<unknown>;
   heads: readonly string[];
-  row: (doc: T) => ReactNode;
+  /** A row's cells; reload reads the list again after a row action. */
+  row: (doc: T, reload: () => void) => ReactNode;
   rowKey: (doc: T) => string;
   onOpen: (doc: T) => void;
   empty: DeskEmpty;
@@ -153,7 +154,7 @@ export function SalesDeskList<T>(p: SalesDeskListProps<T>) {
                 {rows.map((doc) => (
                   <tr key={p.rowKey(doc)} className="clickable" tabIndex={0} onClick={() => p.onOpen(doc)}
                     onKeyDown={(e) => { if (e.key === 'Enter' && e.target === e.currentTarget) p.onOpen(doc); }}>
-                    {p.row(doc)}
+                    {p.row(doc, list.reload)}
                   </tr>
                 ))}
               </tbody>
