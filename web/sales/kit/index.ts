@@ -8,5 +8,7 @@ export type { DeskEmpty, DocActions, SalesDeskListProps } from './desk';
 export { AdvanceVoucherLine, AdvancesHeld, advanceGstText, advanceRoute, listAdvancesHeld, refundDateText, takenForText, voucherFileName } from './advances';
 export { returnPicks, serialCountMismatches, wholePieces } from './returns';
 export type { ReturnLine, ReturnPick } from './returns';
+export { submissionFor } from './submission';
+export type { Submission } from './submission';
 export { editReasonHeader } from '../../cloud/api';
 export type * from './types';

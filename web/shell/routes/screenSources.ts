@@ -39,4 +39,6 @@ export const SCREEN_MODULES: Readonly<Record<string, () => Promise<ScreenModule>
   Godowns: () => import('../../stock/GodownList'),
   CreditNote: () => import('../../sales/returns/index'),
   Estimates: () => import('../../sales/estimates/index'),
+  SalesDebitNote: () => import('../../sales/debitnotes/index'),
+  Recurring: () => import('../../sales/recurring/index'),
 };
