@@ -207,6 +207,8 @@ App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomByte
   registerChallans(*this);
   registerCreditNotes(*this);
   registerEstimates(*this);
+  registerSalesDebitNotes(*this);
+  registerRecurring(*this);
 }
 
 App::~App() {

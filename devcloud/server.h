@@ -347,6 +347,8 @@ std::optional<int64_t> priceFromList(const json& list, const json& item, bool go
 void registerChallans(App& app);  // delivery challans
 void registerCreditNotes(App& app);
 void registerEstimates(App& app);
+void registerSalesDebitNotes(App& app);
+void registerRecurring(App& app);
 
 // Stock ledger: one append-only movement for every change of an item's stock.
 void logStockMove(App& app, const std::string& shop, const std::string& productId, const std::string& type,
