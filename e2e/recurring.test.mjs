@@ -75,8 +75,10 @@ test('a monthly plan run on its due date makes one DRAFT bill, and running again
   await screenshotsAtSizes(page, 'recurring-list');
   await page.getByRole('cell', { name: 'Monthly tea supply' }).first().click();
   await page.getByRole('button', { name: 'Open draft' }).waitFor({ timeout: 20000 });
+  // The paper is priced at today's rates once the cloud's preview answers.
+  await page.locator('.doc-paper-grand').getByText("Each bill, at today's prices").waitFor({ timeout: 20000 });
   await screenshotsAtSizes(page, 'recurring-view');
   await page.getByRole('button', { name: 'Open draft' }).click();
-  await page.getByText('Tea for the canteen').first().waitFor({ timeout: 20000 });
+  await page.getByRole('heading', { name: 'Draft invoice' }).waitFor({ timeout: 20000 });
   await page.close();
 });

@@ -100,7 +100,7 @@ export function SalesDebitNote({ invoiceId = '', customer, go, onSignedOut }: Sa
       {lockNote && <div className="notice" role="status">{lockNote}</div>}
       {rows.length > 0 && (
         <section className="card" aria-label={translate('Debit notes on this invoice')} style={{ marginBottom: 12 }}>
-          <div className="inv-lines-head"><span className="inv-lines-title">{translate('Debit notes on this invoice')}</span></div>
+          <div className="inv-lines-head" style={{ padding: '12px 16px 4px' }}><span className="inv-lines-title">{translate('Debit notes on this invoice')}</span></div>
           <div className="doc-paper-scroll">
             <table className="table" style={{ width: '100%' }}>
               <thead><tr>

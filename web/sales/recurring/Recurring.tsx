@@ -71,7 +71,7 @@ function PlanList({ go, onSignedOut }: { go: (r: Route) => void; onSignedOut?: (
       </div>
       <OnlineDocsNotice noun={translate('Recurring plans')} />
       <section className="card" aria-label={translate('Plans')} style={{ overflow: 'hidden', marginBottom: 14 }}>
-        <div className="inv-lines-head"><span className="inv-lines-title">{translate('Plans')}</span></div>
+        <div className="inv-lines-head" style={{ padding: '12px 16px 4px' }}><span className="inv-lines-title">{translate('Plans')}</span></div>
         {!rows && plans.loading && <SkeletonRows count={3} />}
         {!rows && !plans.loading && plans.error !== null && <div style={{ padding: 16 }}><ErrorCard error={plans.cause} onRetry={plans.reload} /></div>}
         {rows && rows.length === 0 && (
@@ -112,7 +112,7 @@ function PlanList({ go, onSignedOut }: { go: (r: Route) => void; onSignedOut?: (
         )}
       </section>
       <section className="card" aria-label={translate('Runs')} style={{ overflow: 'hidden' }}>
-        <div className="inv-lines-head"><span className="inv-lines-title">{translate('Runs')}</span></div>
+        <div className="inv-lines-head" style={{ padding: '12px 16px 4px' }}><span className="inv-lines-title">{translate('Runs')}</span></div>
         <RunTable runs={runs.data} loading={runs.loading} go={go} reload={runs.reload} />
       </section>
     </div>
@@ -258,7 +258,7 @@ function PlanView({ id, go, onSignedOut }: { id: string; go: (r: Route) => void;
         meta={[[translate('How often'), cycleText(p.cycle)], [translate('Next run'), dayText(p.nextRunAt)]]}
         partyLabel={translate('Bill To')} party={customer} lines={paperLines} totals={totals} notes={notes} />
       <section className="card" aria-label={translate('Recent runs')} style={{ overflow: 'hidden', marginTop: 14 }}>
-        <div className="inv-lines-head"><span className="inv-lines-title">{translate('Recent runs')}</span></div>
+        <div className="inv-lines-head" style={{ padding: '12px 16px 4px' }}><span className="inv-lines-title">{translate('Recent runs')}</span></div>
         <RunTable runs={p.runs ?? []} loading={false} go={go} reload={doc.reload} planName={p.name ?? undefined} />
       </section>
     </div>
