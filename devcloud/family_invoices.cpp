@@ -685,9 +685,9 @@ json invoiceOr404(Ctx& c, const std::string& id) {
 
 void setBalance(json& inv) {
   // Credit notes take their credit off what the bill owes (creditedPaise), never below zero: what
-  // they credit beyond it was paid, and is handed back on the notes.
+  // they credit beyond it was paid, and is handed back on the notes. Issued debit notes add to it.
   int64_t paid = inv.value("amountPaidPaise", int64_t(0)), credited = inv.value("creditedPaise", int64_t(0));
-  int64_t owed = inv.value("totalPaise", int64_t(0)) - paid;
+  int64_t owed = inv.value("totalPaise", int64_t(0)) + inv.value("debitedPaise", int64_t(0)) - paid;
   inv["balanceDuePaise"] = inv.value("status", "") == "CANCELLED" ? 0 : credited > 0 ? std::max<int64_t>(0, owed - credited) : owed;
 }
 

@@ -212,6 +212,8 @@ App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomByte
   registerInbox(*this);
   registerAllDocuments(*this);
   registerBalanceLinks(*this);  // a customer's private balance link
+  registerSalesDebitNotes(*this);
+  registerRecurring(*this);
 }
 
 App::~App() {

@@ -353,6 +353,8 @@ void registerBalanceLinks(App& app);  // a customer's private balance link
 void registerInbox(App& app);  // payment suggestions
 json refundFromInbox(Ctx& c);  // POST /payments/{id}/refund without a shift
 void registerAllDocuments(App& app);  // the debit-note lists
+void registerSalesDebitNotes(App& app);
+void registerRecurring(App& app);
 
 // Stock ledger: one append-only movement for every change of an item's stock.
 void logStockMove(App& app, const std::string& shop, const std::string& productId, const std::string& type,

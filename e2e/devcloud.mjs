@@ -78,7 +78,8 @@ export async function startDevcloud(opts = {}) {
   }
   /** Fault switches and test hooks: control('fail', {count: 2, status: 503}), control('offline', {on: true}),
    *  control('dropReplies', {count: 1, pathEnds: '/allocate'}), control('delay', {ms: 500}), control('reset'), control('code', {email}),
-   *  control('totp', {email}), control('phoneBill', {...}), control('releases', {releases}). */
+   *  control('totp', {email}), control('phoneBill', {...}), control('releases', {releases}),
+   *  control('recurringRun', {day, shopId}). */
   async function control(action, extra = {}) {
     const res = await fetch(`${url}/__devcloud/control`, {
       method: 'POST',

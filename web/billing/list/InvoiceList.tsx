@@ -100,6 +100,7 @@ export function InvoiceList({ go, business, onSignedOut }: { go: (r: Route) => v
   const list = useLocalFirstList<ListedBill, Reply>('invoices', fetchPage, [view, search.trim(), from, to, salesperson, page], onSignedOut,
     keptSynced, showLocalFirst);
   const challans = docFeatureOn(business?.industryType as string | null, business?.sections as string[] | null, 'challan');
+  const debitNotes = docFeatureOn(business?.industryType as string | null, business?.sections as string[] | null, 'debitNote');
   const moneyVersion = useStoreVersion('invoices', 'payments');
   const counts = useLoad(() => (list.online ? invoiceStatusCounts({ search: search.trim() || undefined, from: from || undefined, to: to || undefined })
     : Promise.resolve(null)) as Promise<Record<string, number> | null>, [list.online, search.trim(), from, to, moneyVersion], onSignedOut);
@@ -274,7 +275,7 @@ export function InvoiceList({ go, business, onSignedOut }: { go: (r: Route) => v
                 <span role="cell">{b.dueDate ? String(b.dueDate).slice(0, 10) : '—'}</span>
                 <span role="cell" style={{ textAlign: 'center' }}><Pill pill={pillOf(b)} /></span>
                 <span role="cell" className="row" style={{ gap: 4, justifyContent: 'flex-end' }} onClick={(e) => e.stopPropagation()}>
-                  <InvoiceMenu invoice={b} go={go} reload={list.server.reload} restaurant={business?.industryType === 'restaurant'} challans={challans} customerName={name}
+                  <InvoiceMenu invoice={b} go={go} reload={list.server.reload} restaurant={business?.industryType === 'restaurant'} challans={challans} debitNotes={debitNotes} customerName={name}
                     share={{ phone: contactField(contact, 'phone'), email: contactField(contact, 'email'),
                       onEdit: b.status === 'DRAFT' && b.origin !== MANDI ? () => go({ name: 'newInvoice', editId: String(b.serverId ?? b.id) }) : undefined }} />
                 </span>

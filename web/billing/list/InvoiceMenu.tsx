@@ -97,6 +97,8 @@ export interface InvoiceMenuProps {
   invoice: ListedBill; go: (r: Route) => void; reload: () => void; detail?: boolean; restaurant?: boolean;
   /** The trade makes delivery challans (see `docFeatureOn`). */
   challans?: boolean; customerName?: string;
+  /** The trade makes sales debit notes. */
+  debitNotes?: boolean;
   /** In a list row: the bill's share target and its Edit, beside the menu. */
   share?: { phone?: string | null; email?: string | null; onEdit?: () => void };
   /** The print layout chosen for this bill; none prints the shop's default. */
@@ -104,7 +106,7 @@ export interface InvoiceMenuProps {
 }
 
 /** The bill's action bar: Share, Print and Edit where they apply, and the bill's own menu items. */
-export function InvoiceMenu({ invoice, go, reload, detail = false, restaurant = false, challans = false, customerName = '', share, template }: InvoiceMenuProps) {
+export function InvoiceMenu({ invoice, go, reload, detail = false, restaurant = false, challans = false, debitNotes = false, customerName = '', share, template }: InvoiceMenuProps) {
   const [panel, setPanel] = useState<'history' | 'cancel' | null>(null);
   const id = String(invoice.serverId ?? invoice.id);
   const issued = invoice.status === 'ISSUED';
@@ -117,6 +119,9 @@ export function InvoiceMenu({ invoice, go, reload, detail = false, restaurant = 
   }
   if (issued && !(detail && restaurant)) {
     menu.push({ label: restaurant ? translate('Refund') : translate('Return (credit note)'), run: () => go({ name: 'creditNote', mode: 'new', invoiceId: id }) });
+  }
+  if (issued && debitNotes) {
+    menu.push({ label: translate('Charge more (debit note)'), run: () => go({ name: 'salesDebitNote', invoiceId: id, customer: customerName }) });
   }
   if (issued && invoice.contactId && challans) {
     menu.push({ label: translate('Delivery challan'), run: async () => go({ name: 'challans', mode: 'new', from: challanFrom(await getInvoice(id), { id: String(invoice.contactId), name: customerName }) }) });

@@ -183,7 +183,8 @@ export function InvoiceView({ id, then, go, business, onSignedOut }: { id: strin
           {issued && balance > 0 && <button type="button" className="btn" onClick={() => setPanel(panel === 'pay' ? null : 'pay')}>{panel === 'pay' ? translate('Close') : translate('Record payment')}</button>}
           {issued && mayCancel(b) && b.origin !== IMPORTED && <button type="button" className="btn danger" onClick={() => { setReason(''); setPanel('cancel'); }}>{translate('Cancel invoice')}</button>}
           {!draft && <InvoiceMenu invoice={b} go={go} reload={bill.reload} detail restaurant={business?.industryType === 'restaurant'} template={layout}
-            challans={docFeatureOn(business?.industryType as string | null, business?.sections as string[] | null, 'challan')} customerName={String((b.buyerSnapshot as { displayName?: string } | undefined)?.displayName ?? '')}
+            challans={docFeatureOn(business?.industryType as string | null, business?.sections as string[] | null, 'challan')}
+            debitNotes={docFeatureOn(business?.industryType as string | null, business?.sections as string[] | null, 'debitNote')} customerName={String((b.buyerSnapshot as { displayName?: string } | undefined)?.displayName ?? '')}
             share={{ phone: textOf(b.contact, 'phone') ?? textOf(b.buyerSnapshot, 'phone'), email: textOf(b.contact, 'email') ?? textOf(b.buyerSnapshot, 'email') }} />}
           {draft && <button type="button" className="btn danger" onClick={() => setPanel('cancel')}>{translate('Discard draft')}</button>}
           {draft && b.origin !== MANDI && <button type="button" className="btn" onClick={() => go({ name: 'newInvoice', editId: id })}>{translate('Edit')}</button>}

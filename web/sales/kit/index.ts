@@ -10,5 +10,7 @@ export { returnPicks, serialCountMismatches, wholePieces } from './returns';
 export type { ReturnLine, ReturnPick } from './returns';
 export { ProjectSelect, listOpenProjects, projectPatch } from './project';
 export type { ProjectChoice } from './project';
+export { submissionFor } from './submission';
+export type { Submission } from './submission';
 export { editReasonHeader } from '../../cloud/api';
 export type * from './types';

@@ -2,8 +2,8 @@
 // a service line credited by an amount sends that amount, a partly returned serial line sends the
 // pieces chosen.
 import { parseQtyMillis } from '../../billing/helpers';
-import { newIdempotencyKey } from '../../cloud/ids';
 import { returnPicks, serialCountMismatches, type ReturnPick } from '../kit';
+export { submissionFor, type Submission } from '../kit';
 import { billedMillis, creditAmountPaise, creditAmountProblem, isServiceLine, overBilledNames, type BillLine } from './returnMath';
 
 export type ReturnEntry = {
@@ -72,12 +72,3 @@ export function returnBody(lines: readonly BillLine[], e: ReturnEntry, saved: re
   return body;
 }
 
-/**
- * One idempotency key per submission: a retry of the same body keeps it, another body or a refusal
- * by the cloud starts a new one.
- */
-export type Submission = { text: string; key: string } | null;
-export function submissionFor(prev: Submission, body: unknown, make: () => string = newIdempotencyKey): { text: string; key: string } {
-  const text = JSON.stringify(body);
-  return prev && prev.text === text ? prev : { text, key: make() };
-}

@@ -42,4 +42,6 @@ export const SCREEN_MODULES: Readonly<Record<string, () => Promise<ScreenModule>
   PaymentInbox: () => import('../../sales/inbox/index'),
   Vouchers: () => import('../../sales/alldocs/index'),
   NewTransaction: () => import('../../sales/newtx/index'),
+  SalesDebitNote: () => import('../../sales/debitnotes/index'),
+  Recurring: () => import('../../sales/recurring/index'),
 };

@@ -1,0 +1,2 @@
+// The sales debit-note screen, loaded the first time it is opened.
+export { SalesDebitNote } from './SalesDebitNote';

@@ -1,0 +1,2 @@
+// The recurring bills desk, loaded the first time it is opened.
+export { Recurring } from './Recurring';
