@@ -62,13 +62,14 @@ TEST_F(InvoiceViewCloud, ABillTheCustomerWasSentCancelsOnlyWithAWrittenOverride)
   const std::vector<Case> cases = {
       {"owner, no override", {{"reason", "Wrong price"}}, 409, "CANCEL_AFTER_SENT", true},
       {"owner, 9 letters with blanks", {{"reason", "Wrong price"}, {"sentOverrideReason", "  ninechars  "}}, 409, "CANCEL_AFTER_SENT", true},
-      {"staff, a long reason", {{"reason", "Wrong price"}, {"sentOverrideReason", "the customer returned it unopened"}}, 409, "CANCEL_AFTER_SENT", false},
+      // A cashier's role cannot cancel a bill at all, written reason or not.
+      {"staff, a long reason", {{"reason", "Wrong price"}, {"sentOverrideReason", "the customer returned it unopened"}}, 403, "FORBIDDEN", false},
   };
   for (auto& k : cases) {
     auto r = cloud->post("/invoices/" + bill + "/cancel", k.body, std::string(k.who).rfind("staff", 0) == 0 ? staff : owner);
     EXPECT_EQ(r.status, k.status) << k.who << ": " << r.raw;
     EXPECT_EQ(r.code(), k.code) << k.who;
-    EXPECT_EQ(r.body["details"].value("canOverride", !k.canOverride), k.canOverride) << k.who;
+    if (k.status == 409) EXPECT_EQ(r.body["details"].value("canOverride", !k.canOverride), k.canOverride) << k.who;
   }
   auto done = cloud->post("/invoices/" + bill + "/cancel", {{"reason", "Wrong price"}, {"sentOverrideReason", " ten letter "}}, owner);
   ASSERT_EQ(done.status, 200) << done.raw;

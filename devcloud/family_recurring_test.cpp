@@ -23,8 +23,9 @@ class Recurring : public Devcloud {
     auto r = cloud->control({{"action", "recurringRun"}, {"day", day}, {"shopId", "biz_ganesh"}});
     EXPECT_EQ(r.status, 200) << r.raw;
     json made = json::array(), failed = json::array();
-    for (auto& m : r.data()["made"]) if (m["planId"] == planId) made.push_back(m);
-    for (auto& f : r.data()["failed"]) if (f["planId"] == planId) failed.push_back(f);
+    const json data = r.data();  // kept: a loop over a member of the temporary would read freed rows
+    for (auto& m : data["made"]) if (m["planId"] == planId) made.push_back(m);
+    for (auto& f : data["failed"]) if (f["planId"] == planId) failed.push_back(f);
     return {made, failed};
   }
   static std::string openRunOf(const json& p) {
@@ -157,10 +158,13 @@ TEST_F(Recurring, AFailedRunIsRetriedOnceItsPlanIsMended) {
   ASSERT_EQ(retried.status, 200) << retried.raw;
   EXPECT_EQ(retried.data()["status"], "RETRY_SCHEDULED");
   EXPECT_EQ(cloud->call("POST", "/recurring/runs/" + runId + "/retry", "", owner).code(), "RUN_STATUS");
-  made = pass(cloud->app().todayIst(), pid).first;
-  ASSERT_EQ(made.size(), 1u);
+  const std::string today = cloud->app().todayIst();
+  made = pass(today, pid).first;
+  ASSERT_GE(made.size(), 1u);
   EXPECT_EQ(made[0]["runId"], runId);
-  EXPECT_EQ(getPlan(pid)["nextRunAt"], "2026-06-05");
+  // The retried run first; then the plan, months behind, catches up run by run to today.
+  if (made.size() > 1) EXPECT_EQ(cloud->call("GET", "/invoices/" + made[1]["invoiceId"].get<std::string>(), "", owner).data()["invoiceDate"], "2026-06-05");
+  EXPECT_GT(getPlan(pid)["nextRunAt"].get<std::string>(), today);
 }
 
 }  // namespace

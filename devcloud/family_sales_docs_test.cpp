@@ -62,8 +62,9 @@ TEST_F(Devcloud, OrderAdvancesAreHeldUntilBilledAndTheirVouchersPrintWhatWasRece
     EXPECT_NE(pdf.raw.find(text), std::string::npos) << text;
   }
   // The suite's reset keeps the advances table: what this test left held is let go.
+  const json kept = cloud->call("GET", "/sales-orders/" + id, "", owner).data();
+  ASSERT_TRUE(kept["advances"].is_array()) << kept.dump();
   std::lock_guard<std::recursive_mutex> g(cloud->app().mu());
-  auto kept = cloud->call("GET", "/sales-orders/" + id, "", owner).data();
   for (auto& a : kept["advances"])
     holdAdvance(cloud->app(), "biz_ganesh", {a["id"], "", "", "", "", a["receivedAt"], 0, "", ""});
 }

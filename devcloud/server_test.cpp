@@ -1557,7 +1557,9 @@ TEST_F(Devcloud, SizeGridCopiesTheMainItemAndSkipsRepeats) {
   auto edit = cloud->call("PATCH", "/products/" + id, dumpJson({{"sellingPricePaise", 99900}, {"hsnCode", "6204"}, {"applyToSizes", true}}), owner);
   ASSERT_EQ(edit.status, 200) << edit.raw;
   EXPECT_FALSE(edit.data().contains("applyToSizes"));
-  for (auto& v : cloud->call("GET", "/products?variantsOf=" + id + "&isActive=true&limit=100", "", owner).data()["items"]) {
+  const json sizes = cloud->call("GET", "/products?variantsOf=" + id + "&isActive=true&limit=100", "", owner).data();
+  ASSERT_FALSE(sizes["items"].empty());
+  for (auto& v : sizes["items"]) {
     EXPECT_EQ(v["sellingPricePaise"], 99900);
     EXPECT_EQ(v["hsnCode"], "6211");
   }
