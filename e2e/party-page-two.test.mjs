@@ -20,7 +20,7 @@ before(async () => {
   stand = await startBuiltStand(PIN);
   token = (await stand.cloud.login(EMAIL)).accessToken;
   party = await api('POST', '/contacts', {
-    displayName: 'Mehta Traders', type: 'BOTH', phone: '9825011133', stateCode: '24', gstin: '24AAACM1234F1Z5', paymentTermsDays: 30,
+    displayName: 'Mehta Traders', type: 'BOTH', phone: '9825011133', stateCode: '24', gstin: '24AAACM1234F1Z4', paymentTermsDays: 30,
     billingAddress: { line1: '12 Station Road', city: 'Surat', state: 'Gujarat', pincode: '395003' }, payoutUpiId: 'mehta@okbank', payoutIfsc: 'HDFC0001234',
   });
   // A paid bill of two teas, one brought back and kept as store credit.
@@ -69,7 +69,9 @@ test('supplier details, a balance link shared and stopped, and store credit spen
   await screenshotsAtSizes(page, 'invoice-store-credit');
   await use.getByRole('button', { name: /^Use ₹/ }).click();
   const due = later.balanceDuePaise - credit;
-  await page.getByTestId('balance-due').filter({ hasText: `₹${(due / 100).toFixed(2)}` }).waitFor({ timeout: 15000 });
+  // An issued bill shows the cloud's own pages; its head carries what is paid of the total.
+  const paid = `Part paid ₹${((later.totalPaise - due) / 100).toFixed(2)} of ₹${(later.totalPaise / 100).toFixed(2)}`;
+  await page.locator('.invoice-view .pill').filter({ hasText: paid }).first().waitFor({ timeout: 15000 });
   assert.equal((await api('GET', `/invoices/${later.id}`)).balanceDuePaise, due);
   assert.equal((await api('GET', `/store-credit/customers/${party.id}`)).balancePaise, 0);
   assert.equal(await page.getByRole('region', { name: 'Store credit' }).count(), 0, 'nothing left to use');
