@@ -2,7 +2,7 @@
 // only in trades whose documents use projects.
 import { useEffect, useState } from 'react';
 import { translate } from '../../i18n/translate';
-import { tradeCalls } from '../../cloud/endpoints/catalogue';
+import { tradeCalls } from '../../cloud/endpoints/catalogueTrades';
 import { docFeatureOn } from '../../shell/trade/docFeature';
 import { useTrade } from '../../trades/useTrade';
 
