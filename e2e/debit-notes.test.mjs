@@ -9,6 +9,7 @@ import { join } from 'node:path';
 import { ROOT, freePort, launchBrowser, screenshotsAtSizes, until } from './lib.mjs';
 import { startDevcloud } from './devcloud.mjs';
 import { serveFramePage } from './framePage.mjs';
+import { ownerSession } from './deskSession.mjs';
 
 let cloud; let web; let browser;
 before(async () => {
@@ -19,23 +20,12 @@ before(async () => {
 after(async () => { await browser?.close(); web?.stop(); await cloud?.stop(); });
 
 test('a debit note on an issued bill adds its extra and GST to what the bill owes', { timeout: 180000 }, async () => {
-  const owner = cloud.users.find((u) => u.role === 'owner' && u.shop === 'biz_shubhtiles');
-  const { accessToken } = await cloud.login(owner.email);
-  const call = async (method, path, body) => {
-    const r = await cloud.request(method, path, body, accessToken);
-    assert.ok(r.status < 300, `${method} ${path}: ${JSON.stringify(r.body)}`);
-    return r.body.data;
-  };
+  const { call, signIn } = await ownerSession(cloud, browser, web.url, 'biz_shubhtiles');
   const buyer = await call('POST', '/contacts', { displayName: 'Patel Builders', type: 'CUSTOMER', stateCode: '24' });
   const draft = await call('POST', '/invoices', { contactId: buyer.id, lines: [{ productId: 'pr_st_adhesive', quantity: '2' }, { productId: 'pr_st_floor', quantity: '3' }] });
   const bill = await call('POST', `/invoices/${draft.id}/issue`, {});
 
-  const page = await browser.context.newPage();
-  await page.setViewportSize({ width: 1440, height: 900 });
-  await page.goto(web.url);
-  await page.getByLabel('Email or mobile number').fill(owner.email);
-  await page.getByLabel('Password', { exact: true }).fill(cloud.password);
-  await page.getByRole('button', { name: 'Sign In' }).click();
+  const page = await signIn();
   await page.getByRole('button', { name: 'Open the bill' }).waitFor({ timeout: 30000 });
   await page.evaluate((id) => window.localStorage.setItem('e2e-bill', id), bill.id);
   await page.getByRole('button', { name: 'Open the bill' }).click();

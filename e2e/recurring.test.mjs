@@ -9,6 +9,7 @@ import { join } from 'node:path';
 import { ROOT, freePort, launchBrowser, screenshotsAtSizes } from './lib.mjs';
 import { startDevcloud } from './devcloud.mjs';
 import { serveFramePage } from './framePage.mjs';
+import { ownerSession } from './deskSession.mjs';
 
 let cloud; let web; let browser;
 before(async () => {
@@ -19,20 +20,10 @@ before(async () => {
 after(async () => { await browser?.close(); web?.stop(); await cloud?.stop(); });
 
 test('a monthly plan run on its due date makes one DRAFT bill, and running again that day makes none', { timeout: 180000 }, async () => {
-  const owner = cloud.users.find((u) => u.role === 'owner' && u.shop === 'biz_ganesh');
-  const { accessToken } = await cloud.login(owner.email);
-  const read = async (path) => {
-    const r = await cloud.request('GET', path, undefined, accessToken);
-    assert.equal(r.status, 200, `${path}: ${JSON.stringify(r.body)}`);
-    return r.body.data;
-  };
+  const { call, signIn } = await ownerSession(cloud, browser, web.url, 'biz_ganesh');
+  const read = (path) => call('GET', path);
 
-  const page = await browser.context.newPage();
-  await page.setViewportSize({ width: 1440, height: 900 });
-  await page.goto(web.url);
-  await page.getByLabel('Email or mobile number').fill(owner.email);
-  await page.getByLabel('Password', { exact: true }).fill(cloud.password);
-  await page.getByRole('button', { name: 'Sign In' }).click();
+  const page = await signIn();
   await page.getByRole('button', { name: 'Recurring' }).click({ timeout: 30000 });
   await page.getByRole('heading', { name: 'Recurring Bills' }).waitFor({ timeout: 30000 });
   await page.getByText('No recurring plans').waitFor({ timeout: 20000 });

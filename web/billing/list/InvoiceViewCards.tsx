@@ -102,10 +102,10 @@ export function PrintLayoutCard({ choices, current, fallback, onChoose }: { choi
   return (
     <div className="card" style={CARD}>
       <label style={{ fontWeight: 600 }}>{translate('Print layout')}
-        <select className="input" value={current} onChange={(e) => onChoose(e.target.value === fallback ? null : e.target.value)}
-          style={{ display: 'block', marginTop: 6, fontWeight: 400, width: 'auto', minWidth: 220 }}>
+        <div style={{ marginTop: 6 }}><select value={current} onChange={(e) => onChoose(e.target.value === fallback ? null : e.target.value)}
+          style={{ fontWeight: 400, width: 'auto', minWidth: 220 }}>
           {choices.map((id) => <option key={id} value={id}>{translate(styleWord(id))}{id === fallback ? translate(' (your default)') : ''}</option>)}
-        </select></label>
+        </select></div></label>
       <div className="muted" style={{ fontSize: 12.5, marginTop: 6 }}>{translate('For this bill\'s PDF, link and email. Your logo, signature and bank details print on every layout, and the UPI QR too when a UPI ID is set and money is due.')}</div>
     </div>
   );
