@@ -144,7 +144,7 @@ test('SIGKILL within 100 ms of an offline sale, browser storage lost: after a re
   assert.equal(found[0].totalPaise > 0, true);
   assert.equal(found[0].offline?.number, number, 'issued under its offline number');
   const history = await cloud.request('GET', `/payments/invoices/${found[0].id}/history`, undefined, owner.accessToken);
-  assert.deepEqual(history.body.data.items.map((h) => [h.source, h.amountPaise]), [['CASH', found[0].totalPaise]]);
+  assert.deepEqual(history.body.data.items.map((h) => [h.payment.source, h.amountPaise]), [['CASH', found[0].totalPaise]]);
   // One bill more than before the sale: no stray draft beside it.
   const now = await invoices();
   assert.equal(now.length, before.length + 1, JSON.stringify(now.map((i) => [i.invoiceNumber, i.status])));

@@ -153,7 +153,7 @@ test('the real shell killed with SIGKILL within 100 ms of an offline sale issues
     assert.equal(found[0].offline?.number, number, 'issued under its offline number');
     assert.equal(found[0].balanceDuePaise, 0);
     const history = await cloud.request('GET', `/payments/invoices/${found[0].id}/history`, undefined, owner.accessToken);
-    assert.deepEqual(history.body.data.items.map((h) => [h.source, h.amountPaise]), [['CASH', found[0].totalPaise]]);
+    assert.deepEqual(history.body.data.items.map((h) => [h.payment.source, h.amountPaise]), [['CASH', found[0].totalPaise]]);
     assert.equal((await invoices()).length, before.length + 1, 'no stray draft beside it');
 
     const exited = runs[1].exited;

@@ -106,7 +106,7 @@ test('a sale split between cash and UPI is one bill in the cloud, settled by a c
     if (history.length >= 2) break;
     await new Promise((res) => setTimeout(res, 250));
   }
-  assert.deepEqual(history.map((h) => [h.source, h.amountPaise]).sort(), [['CASH', 10000], ['UPI', 4000]]);
+  assert.deepEqual(history.map((h) => [h.payment.source, h.amountPaise]).sort(), [['CASH', 10000], ['UPI', 4000]]);
   const bill = await cloud.request('GET', `/invoices/${made[0].id}`, undefined, owner.accessToken);
   assert.equal(bill.body.data.balanceDuePaise, 0);
   await saved.getByRole('button', { name: 'New sale' }).click();
