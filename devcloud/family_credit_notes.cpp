@@ -10,6 +10,7 @@
 #include <set>
 
 #include "billing.h"
+#include "sales_docs.h"
 #include "server.h"
 
 namespace dc {
@@ -71,11 +72,6 @@ std::map<std::string, Taken> takenByOthers(Ctx& c, const std::string& invoiceId,
   return out;
 }
 
-const json* invoiceLine(const json& inv, const std::string& id) {
-  for (auto& l : inv["lines"]) if (l.value("id", "") == id) return &l;
-  return nullptr;
-}
-
 // The last day a note can still take back a bill's tax: 30 November after the bill's fiscal year,
 // or the day the shop filed that year's annual return when that came first.
 std::string taxCutDeadline(const std::string& invoiceDate, const json& annualReturnFiled) {
@@ -103,7 +99,7 @@ void priceNote(Ctx& c, json& note, const json& inv, const json& bodyLines) {
     if (!b.is_object()) throw ApiFail{400, "Each line must be an object", "FIELD_TYPE", {{"field", "lines"}}};
     auto lid = needString(b, "originalInvoiceLineId", 100);
     if (!seen.insert(lid).second) throw ApiFail{400, "A bill line is named twice.", "FIELD_VALUE", {{"field", "lines"}, {"id", lid}}};
-    const json* src = invoiceLine(inv, lid);
+    const json* src = invoiceLineById(inv, lid);
     if (!src) throw ApiFail{422, "That line is not on the bill.", "LINE_UNKNOWN", {{"field", "lines"}, {"id", lid}}};
     const Taken& before = taken[lid];
     int64_t sold = soldMillis(*src), left = sold - before.millis;
@@ -211,14 +207,6 @@ void takeHeader(Ctx& c, json& note) {
   if (c.body.contains("notes")) note["notes"] = c.body["notes"].is_string() ? json(trimmed(optString(c.body, "notes", 1000).value_or(""))) : json(nullptr);
 }
 
-json issuedInvoiceOf(Ctx& c, const std::string& id) {
-  auto inv = c.app.getShopDoc("invoices", c.shopId, id);
-  if (!inv) throw ApiFail{422, "That bill is not in the shop.", "INVOICE_UNKNOWN", {{"field", "originalInvoiceId"}, {"id", id}}};
-  if (inv->value("status", "") != "ISSUED")
-    throw ApiFail{409, "Only an issued bill can take a credit note.", "INVOICE_NOT_ISSUED", {{"status", (*inv)["status"]}}};
-  return *inv;
-}
-
 // What the customer is owed back on an issued note, and what of it was handed back or kept.
 json payBackState(const json& n) {
   return {{"status", n["status"]}, {"owedPaise", n.value("status", "") == "ISSUED" ? num(n, "owedPaise") - num(n, "paidBackPaise") : 0},
@@ -263,7 +251,7 @@ json withLock(json n) {
 
 void registerCreditNotes(App& app) {
   app.route("POST", "/credit-notes", [](Ctx& c) {
-    auto inv = issuedInvoiceOf(c, needString(c.body, "originalInvoiceId", 100));
+    auto inv = issuedInvoiceForNote(c, needString(c.body, "originalInvoiceId", 100), "credit");
     if (trimmed(optString(c.body, "reason", 240).value_or("")).empty())
       throw ApiFail{400, "Say why it is coming back.", "REASON_REQUIRED", {{"field", "reason"}}};
     json n = {{"id", newId("cn_")}, {"status", "DRAFT"}, {"creditNoteNumber", nullptr}, {"creditNoteDate", c.app.todayIst()},
@@ -294,7 +282,7 @@ void registerCreditNotes(App& app) {
   app.route("PATCH", "/credit-notes/{id}", [](Ctx& c) {
     auto n = noteOr404(c, c.params[0]);
     needDraft(n);
-    auto inv = issuedInvoiceOf(c, n["originalInvoiceId"]);
+    auto inv = issuedInvoiceForNote(c, n["originalInvoiceId"], "credit");
     takeHeader(c, n);
     if (c.body.contains("lines")) priceNote(c, n, inv, c.body["lines"]);
     else if (c.body.contains("creditNoteDate")) priceNote(c, n, inv, askOf(n));
@@ -305,7 +293,7 @@ void registerCreditNotes(App& app) {
   app.route("POST", "/credit-notes/{id}/issue", [](Ctx& c) {
     auto n = noteOr404(c, c.params[0]);
     needDraft(n);
-    auto inv = issuedInvoiceOf(c, n["originalInvoiceId"]);
+    auto inv = issuedInvoiceForNote(c, n["originalInvoiceId"], "credit");
     // Priced again against the bill as it stands, so two drafts cannot both take the last pieces.
     priceNote(c, n, inv, askOf(n));
     std::string fy = bill::fiscalYearOf(n.value("creditNoteDate", c.app.todayIst()));

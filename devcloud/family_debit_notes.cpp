@@ -26,19 +26,6 @@ json noteOr404(Ctx& c, const std::string& id) {
   return *n;
 }
 
-json issuedInvoiceOf(Ctx& c, const std::string& id) {
-  auto inv = c.app.getShopDoc("invoices", c.shopId, id);
-  if (!inv) throw ApiFail{422, "That bill is not in the shop.", "INVOICE_UNKNOWN", {{"field", "originalInvoiceId"}, {"id", id}}};
-  if (inv->value("status", "") != "ISSUED")
-    throw ApiFail{409, "Only an issued bill can take a debit note.", "INVOICE_NOT_ISSUED", {{"status", (*inv)["status"]}}};
-  return *inv;
-}
-
-const json* invoiceLine(const json& inv, const std::string& id) {
-  for (auto& l : inv["lines"]) if (l.value("id", "") == id) return &l;
-  return nullptr;
-}
-
 // The note's lines and totals: the extra times the quantity (the billed one when none is given),
 // its GST at the bill line's rate, in the heads the bill line used.
 void priceNote(json& note, const json& inv, const json& bodyLines) {
@@ -52,7 +39,7 @@ void priceNote(json& note, const json& inv, const json& bodyLines) {
     if (!b.is_object()) throw ApiFail{400, "Each line must be an object", "FIELD_TYPE", {{"field", "lines"}}};
     auto lid = needString(b, "originalInvoiceLineId", 100);
     if (!seen.insert(lid).second) throw ApiFail{400, "A bill line is named twice.", "FIELD_VALUE", {{"field", "lines"}, {"id", lid}}};
-    const json* src = invoiceLine(inv, lid);
+    const json* src = invoiceLineById(inv, lid);
     if (!src) throw ApiFail{422, "That line is not on the bill.", "LINE_UNKNOWN", {{"field", "lines"}, {"id", lid}}};
     auto extra = optInt(b, "additionalUnitPricePaise");
     if (!extra || *extra <= 0 || *extra > 99'999'999'999)
@@ -151,7 +138,7 @@ void registerSalesDebitNotes(App& app) {
   app.route("GET", "/sales-debit-notes/{id}", [](Ctx& c) { return withLock(c, noteOr404(c, c.params[0])); }, {true, "billing.read"});
 
   app.route("POST", "/sales-debit-notes", [](Ctx& c) {
-    auto inv = issuedInvoiceOf(c, needString(c.body, "originalInvoiceId", 100));
+    auto inv = issuedInvoiceForNote(c, needString(c.body, "originalInvoiceId", 100), "debit");
     json n = {{"id", newId("sdn_")}, {"status", "DRAFT"}, {"debitNoteNumber", nullptr}, {"debitNoteDate", c.app.todayIst()},
               {"originalInvoiceId", inv["id"]}, {"originalInvoiceNumber", inv["invoiceNumber"]}, {"contactId", inv.value("contactId", json())},
               {"buyerSnapshot", inv.value("buyerSnapshot", json())}, {"notes", nullptr}, {"createdBy", c.userId}, {"createdAt", c.app.nowIso()}};
@@ -167,7 +154,7 @@ void registerSalesDebitNotes(App& app) {
     if (!n["editLock"].value("editable", false))
       throw ApiFail{409, n["editLock"]["reason"].get<std::string>(), "NOTE_LOCKED", {{"status", n["status"]}}};
     n.erase("editLock");
-    auto inv = issuedInvoiceOf(c, n["originalInvoiceId"]);
+    auto inv = issuedInvoiceForNote(c, n["originalInvoiceId"], "debit");
     int64_t before = num(n, "totalPaise");
     takeHeader(c, n, false);
     if (c.body.contains("lines")) priceNote(n, inv, c.body["lines"]);
@@ -180,7 +167,7 @@ void registerSalesDebitNotes(App& app) {
   app.route("POST", "/sales-debit-notes/{id}/issue", [](Ctx& c) {
     auto n = noteOr404(c, c.params[0]);
     checkStatusMove(MOVES, n["status"], "ISSUED", "NOTE_STATUS");
-    auto inv = issuedInvoiceOf(c, n["originalInvoiceId"]);
+    auto inv = issuedInvoiceForNote(c, n["originalInvoiceId"], "debit");
     std::string fy = bill::fiscalYearOf(n.value("debitNoteDate", c.app.todayIst()));
     int64_t seq = lastSequence(c.app, c.shopId, SERIES_KEY, fy) + 1;
     setLastSequence(c.app, c.shopId, SERIES_KEY, fy, seq);

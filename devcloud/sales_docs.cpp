@@ -122,4 +122,17 @@ void registerSalesDocs(App& app) {
                   "REFUND VOUCHER");
 }
 
+json issuedInvoiceForNote(Ctx& c, const std::string& id, const std::string& noteWord) {
+  auto inv = c.app.getShopDoc("invoices", c.shopId, id);
+  if (!inv) throw ApiFail{422, "That bill is not in the shop.", "INVOICE_UNKNOWN", {{"field", "originalInvoiceId"}, {"id", id}}};
+  if (inv->value("status", "") != "ISSUED")
+    throw ApiFail{409, "Only an issued bill can take a " + noteWord + " note.", "INVOICE_NOT_ISSUED", {{"status", (*inv)["status"]}}};
+  return *inv;
+}
+
+const json* invoiceLineById(const json& inv, const std::string& id) {
+  for (auto& l : inv["lines"]) if (l.value("id", "") == id) return &l;
+  return nullptr;
+}
+
 }  // namespace dc

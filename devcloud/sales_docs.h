@@ -37,6 +37,13 @@ struct HeldAdvance {
   int64_t receivedPaise = 0;  // what the customer paid; 0 takes the held amount
 };
 
+// An issued bill of the shop that a note is raised on ("credit" or "debit" names the note in the
+// refusal): 422 when the bill is not the shop's, 409 when it is not issued.
+json issuedInvoiceForNote(Ctx& c, const std::string& id, const std::string& noteWord);
+
+// The bill's line with this id, if any.
+const json* invoiceLineById(const json& inv, const std::string& id);
+
 // Records or replaces an advance of the shop; a held amount of zero leaves it off the report, and
 // its voucher still prints the amount received.
 void holdAdvance(App& app, const std::string& shop, const HeldAdvance& a);
