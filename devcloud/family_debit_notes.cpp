@@ -36,11 +36,9 @@ void priceNote(json& note, const json& inv, const json& bodyLines) {
   std::set<std::string> seen;
   int64_t taxable = 0, tax = 0, cg = 0, sg = 0, ug = 0, ig = 0;
   for (auto& b : bodyLines) {
-    if (!b.is_object()) throw ApiFail{400, "Each line must be an object", "FIELD_TYPE", {{"field", "lines"}}};
-    auto lid = needString(b, "originalInvoiceLineId", 100);
-    if (!seen.insert(lid).second) throw ApiFail{400, "A bill line is named twice.", "FIELD_VALUE", {{"field", "lines"}, {"id", lid}}};
-    const json* src = invoiceLineById(inv, lid);
-    if (!src) throw ApiFail{422, "That line is not on the bill.", "LINE_UNKNOWN", {{"field", "lines"}, {"id", lid}}};
+    auto named = namedBillLine(inv, b, seen);
+    const std::string& lid = named.id;
+    const json* src = &named.line;
     auto extra = optInt(b, "additionalUnitPricePaise");
     if (!extra || *extra <= 0 || *extra > 99'999'999'999)
       throw ApiFail{400, "additionalUnitPricePaise must be above 0", "FIELD_VALUE", {{"field", "lines.additionalUnitPricePaise"}, {"id", lid}}};

@@ -135,4 +135,13 @@ const json* invoiceLineById(const json& inv, const std::string& id) {
   return nullptr;
 }
 
+NamedBillLine namedBillLine(const json& inv, const json& b, std::set<std::string>& seen) {
+  if (!b.is_object()) throw ApiFail{400, "Each line must be an object", "FIELD_TYPE", {{"field", "lines"}}};
+  auto lid = needString(b, "originalInvoiceLineId", 100);
+  if (!seen.insert(lid).second) throw ApiFail{400, "A bill line is named twice.", "FIELD_VALUE", {{"field", "lines"}, {"id", lid}}};
+  const json* src = invoiceLineById(inv, lid);
+  if (!src) throw ApiFail{422, "That line is not on the bill.", "LINE_UNKNOWN", {{"field", "lines"}, {"id", lid}}};
+  return {lid, *src};
+}
+
 }  // namespace dc

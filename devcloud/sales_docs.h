@@ -44,6 +44,14 @@ json issuedInvoiceForNote(Ctx& c, const std::string& id, const std::string& note
 // The bill's line with this id, if any.
 const json* invoiceLineById(const json& inv, const std::string& id);
 
+// The bill line a note's body line names by originalInvoiceLineId; refuses a body line that is not
+// an object, names a line already in `seen`, or names one that is not on the bill.
+struct NamedBillLine {
+  std::string id;
+  const json& line;
+};
+NamedBillLine namedBillLine(const json& inv, const json& bodyLine, std::set<std::string>& seen);
+
 // Records or replaces an advance of the shop; a held amount of zero leaves it off the report, and
 // its voucher still prints the amount received.
 void holdAdvance(App& app, const std::string& shop, const HeldAdvance& a);
