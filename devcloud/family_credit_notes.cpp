@@ -96,11 +96,9 @@ void priceNote(Ctx& c, json& note, const json& inv, const json& bodyLines) {
   int64_t taxable = 0, tax = 0, cess = 0, linesTotal = 0, cg = 0, sg = 0, ug = 0, ig = 0;
   bool allBack = true;
   for (auto& b : bodyLines) {
-    if (!b.is_object()) throw ApiFail{400, "Each line must be an object", "FIELD_TYPE", {{"field", "lines"}}};
-    auto lid = needString(b, "originalInvoiceLineId", 100);
-    if (!seen.insert(lid).second) throw ApiFail{400, "A bill line is named twice.", "FIELD_VALUE", {{"field", "lines"}, {"id", lid}}};
-    const json* src = invoiceLineById(inv, lid);
-    if (!src) throw ApiFail{422, "That line is not on the bill.", "LINE_UNKNOWN", {{"field", "lines"}, {"id", lid}}};
+    auto named = namedBillLine(inv, b, seen);
+    const std::string& lid = named.id;
+    const json* src = &named.line;
     const Taken& before = taken[lid];
     int64_t sold = soldMillis(*src), left = sold - before.millis;
     int64_t lineTotal = num(*src, "lineTotalPaise"), totalLeft = lineTotal - before.total;
@@ -241,10 +239,138 @@ json askOf(const json& n) {
   return ask;
 }
 
-json withLock(json n) {
-  if (n.value("status", "") == "ISSUED")
-    n["editLock"] = {{"editable", false}, {"reason", "This note is issued: its goods and credit have moved."}};
+// An issued note stays open to change until money was handed back or kept on it, or its bill is
+// no longer issued: after that its amount is settled with the customer.
+json withLock(Ctx& c, json n) {
+  auto st = n.value("status", "");
+  if (st == "CANCELLED") n["editLock"] = {{"editable", false}, {"reason", "A cancelled credit note cannot be changed."}};
+  if (st != "ISSUED") return n;
+  json lock = {{"editable", true}, {"reason", nullptr}};
+  auto inv = c.app.shopDocRef("invoices", c.shopId, n.value("originalInvoiceId", ""));
+  if (!inv || inv->value("status", "") != "ISSUED") lock = {{"editable", false}, {"reason", "The bill of this note is no longer issued."}};
+  else if (num(n, "paidBackPaise") > 0)
+    lock = {{"editable", false}, {"reason", "This note was paid back or kept as store credit, so it can no longer be changed."}};
+  n["editLock"] = lock;
   return n;
+}
+
+// Puts each product line's returned quantity back on the shelf, less what `before` (the note's
+// lines as they stood) had already put back; a line that came down takes the difference out again.
+void moveReturnedStock(Ctx& c, const json& inv, const json& lines, const json& before, const std::string& number) {
+  struct Move { std::string pid; int64_t millis = 0; json serialsIn = json::array(), serialsOut = json::array(); };
+  std::map<std::string, Move> moves;  // by bill line
+  auto stockMillis = [](const json& l) {
+    auto q = bill::parseQtyMillis(l.value("quantity", "0")).value_or(0);
+    if (l.value("unitFactor", json()).is_string()) q = bill::divRound(q * bill::parseQtyMillis(l["unitFactor"]).value_or(1000), 1000);
+    return q;
+  };
+  auto serials = [](const json& l) { return l.contains("serialNumbers") && l["serialNumbers"].is_array() ? l["serialNumbers"] : json::array(); };
+  auto has = [](const json& arr, const json& v) { return std::find(arr.begin(), arr.end(), v) != arr.end(); };
+  for (auto* side : {&before, &lines}) {
+    int sign = side == &before ? -1 : 1;
+    for (auto& l : *side) {
+      if (l.value("isCharge", false) || !l.value("productId", json()).is_string()) continue;
+      auto& m = moves[l.value("originalInvoiceLineId", "")];
+      m.pid = l["productId"];
+      m.millis += sign * stockMillis(l);
+    }
+  }
+  for (auto& l : lines) {
+    auto it = moves.find(l.value("originalInvoiceLineId", ""));
+    if (it == moves.end()) continue;
+    json was = json::array();
+    for (auto& b : before) if (b.value("originalInvoiceLineId", "") == it->first) was = serials(b);
+    for (auto& s : serials(l)) if (!has(was, s)) it->second.serialsIn.push_back(s);
+    for (auto& s : was) if (!has(serials(l), s)) it->second.serialsOut.push_back(s);
+  }
+  for (auto& b : before) {
+    auto it = moves.find(b.value("originalInvoiceLineId", ""));
+    bool still = false;
+    for (auto& l : lines) still = still || l.value("originalInvoiceLineId", "") == it->first;
+    if (it != moves.end() && !still) it->second.serialsOut = serials(b);
+  }
+  std::string godown = inv.value("godownId", json()).is_string() ? inv["godownId"].get<std::string>() : "";
+  for (auto& [lid, m] : moves) {
+    if (m.millis != 0) {
+      auto id = "inv_" + m.pid;
+      auto row = c.app.getShopDoc("inventory", c.shopId, id);
+      if (!row) row = json{{"id", id}, {"productId", m.pid}, {"onHandMillis", 0}, {"reorderLevel", nullptr}};
+      int64_t on = row->value("onHandMillis", int64_t(0)) + m.millis;
+      (*row)["onHandMillis"] = on;
+      (*row)["quantityOnHand"] = on == 0 ? "0" : (on < 0 ? "-" : "") + bill::qtyText(on < 0 ? -on : on);
+      c.app.putDoc("inventory", c.shopId, *row);
+      logStockMove(c.app, c.shopId, m.pid, "RETURN_IN", m.millis, on, number, godown);
+    }
+    if (!m.serialsOut.empty()) keepSerials(c.app, c.shopId, m.pid, m.serialsOut, false);
+    if (!m.serialsIn.empty()) keepSerials(c.app, c.shopId, m.pid, m.serialsIn, true);
+  }
+}
+
+// Sets what of the note's credit came off the bill and what is owed back to the customer, with the
+// bill's running credit already counting this note's total.
+void settleAgainstBill(json& n, const json& inv) {
+  int64_t total = num(n, "totalPaise");
+  int64_t dueWithout = num(inv, "totalPaise") + num(inv, "debitedPaise") - num(inv, "amountPaidPaise") - (num(inv, "creditedPaise") - total);
+  int64_t applied = std::clamp<int64_t>(dueWithout, 0, total);
+  n["appliedToBillPaise"] = applied;
+  n["owedPaise"] = total - applied;
+}
+
+// After an issued note changed, what each issued note of the bill took off the bill and owes back
+// is worked out again in the order they were issued; a note already paid back keeps its share.
+void resettleBill(Ctx& c, const json& inv, json& edited) {
+  std::vector<json> notes;
+  for (auto& o : c.app.listDocs("creditNotes", c.shopId))
+    if (o.value("originalInvoiceId", "") == inv["id"] && o.value("status", "") == "ISSUED") notes.push_back(o["id"] == edited["id"] ? edited : o);
+  std::stable_sort(notes.begin(), notes.end(), [](const json& a, const json& b) { return a.value("issuedAt", "") < b.value("issuedAt", ""); });
+  int64_t due = num(inv, "totalPaise") + num(inv, "debitedPaise") - num(inv, "amountPaidPaise");
+  for (auto& o : notes) {
+    int64_t total = num(o, "totalPaise");
+    int64_t applied = num(o, "paidBackPaise") > 0 ? num(o, "appliedToBillPaise") : std::clamp<int64_t>(due, 0, total);
+    due -= applied;
+    if (o["id"] == edited["id"]) {
+      edited["appliedToBillPaise"] = applied;
+      edited["owedPaise"] = total - applied;
+    } else if (applied != num(o, "appliedToBillPaise")) {
+      o["appliedToBillPaise"] = applied;
+      o["owedPaise"] = total - applied;
+      c.app.putDoc("creditNotes", c.shopId, o);
+    }
+  }
+}
+
+void addHistory(Ctx& c, json& n, const char* action, const std::string& reason) {
+  auto h = n.value("history", json::array());
+  h.push_back({{"at", c.app.nowIso()}, {"by", c.userId}, {"action", action}, {"reason", reason.empty() ? json(nullptr) : json(reason)},
+               {"totalPaise", num(n, "totalPaise")}});
+  n["history"] = h;
+}
+
+// An issued note changed within its lock: its number and date stay; it is priced again against
+// what the bill sold less the other notes, the stock and the bill's credit move by the difference,
+// and the reason the clerk gives is kept in its history.
+json editIssued(Ctx& c, json n) {
+  auto lock = withLock(c, n)["editLock"];
+  if (!lock.value("editable", false)) throw ApiFail{409, lock["reason"].get<std::string>(), "NOTE_LOCKED", {{"status", n["status"]}}};
+  if (auto d = optString(c.body, "creditNoteDate", 10); d && *d != n.value("creditNoteDate", ""))
+    throw ApiFail{422, "An issued credit note keeps its date.", "NOTE_DATE_FIXED", {{"field", "creditNoteDate"}}};
+  auto reason = trimmed(httplib::detail::decode_url(c.header("X-Edit-Reason"), false)).substr(0, 240);
+  if (reason.empty())
+    throw ApiFail{428, "This credit note is issued. Say why it is being changed.", "CONFIRM_REQUIRED", {{"needReason", true}, {"needPin", false}}};
+  auto inv = issuedInvoiceForNote(c, n["originalInvoiceId"], "credit");
+  json before = n["lines"];
+  int64_t oldTotal = num(n, "totalPaise");
+  takeHeader(c, n);
+  priceNote(c, n, inv, c.body.contains("lines") ? c.body["lines"] : askOf(n));
+  moveReturnedStock(c, inv, n["lines"], before, n["creditNoteNumber"].get<std::string>());
+  inv["creditedPaise"] = num(inv, "creditedPaise") + num(n, "totalPaise") - oldTotal;
+  setBalance(inv);
+  c.app.putDoc("invoices", c.shopId, inv);
+  resettleBill(c, inv, n);
+  n["revisions"] = n.value("revisions", 0) + 1;
+  addHistory(c, n, "EDITED", reason);
+  c.app.putDoc("creditNotes", c.shopId, n);
+  return withLock(c, n);
 }
 
 }  // namespace
@@ -262,7 +388,7 @@ void registerCreditNotes(App& app) {
     priceNote(c, n, inv, c.body.value("lines", json()));
     c.app.putDoc("creditNotes", c.shopId, n);
     c.status = 201;
-    return withLock(n);
+    return withLock(c, n);
   }, {true, "billing.write"});
 
   app.route("GET", "/credit-notes", [](Ctx& c) {
@@ -270,24 +396,25 @@ void registerCreditNotes(App& app) {
     std::vector<json> rows;
     for (auto& n : c.app.listDocs("creditNotes", c.shopId))
       if ((status.empty() || n.value("status", "") == status) && (invoice.empty() || n.value("originalInvoiceId", "") == invoice))
-        rows.push_back(withLock(n));
+        rows.push_back(withLock(c, n));
     std::stable_sort(rows.begin(), rows.end(), [](const json& a, const json& b) {
       return a.value("createdAt", "") != b.value("createdAt", "") ? a.value("createdAt", "") > b.value("createdAt", "") : a.value("id", "") > b.value("id", "");
     });
     return pageOf(rows, c, 20, 100);
   }, {true, "billing.read"});
 
-  app.route("GET", "/credit-notes/{id}", [](Ctx& c) { return withLock(noteOr404(c, c.params[0])); }, {true, "billing.read"});
+  app.route("GET", "/credit-notes/{id}", [](Ctx& c) { return withLock(c, noteOr404(c, c.params[0])); }, {true, "billing.read"});
 
   app.route("PATCH", "/credit-notes/{id}", [](Ctx& c) {
     auto n = noteOr404(c, c.params[0]);
+    if (n.value("status", "") == "ISSUED") return editIssued(c, n);
     needDraft(n);
     auto inv = issuedInvoiceForNote(c, n["originalInvoiceId"], "credit");
     takeHeader(c, n);
     if (c.body.contains("lines")) priceNote(c, n, inv, c.body["lines"]);
     else if (c.body.contains("creditNoteDate")) priceNote(c, n, inv, askOf(n));
     c.app.putDoc("creditNotes", c.shopId, n);
-    return withLock(n);
+    return withLock(c, n);
   }, {true, "billing.write"});
 
   app.route("POST", "/credit-notes/{id}/issue", [](Ctx& c) {
@@ -303,32 +430,16 @@ void registerCreditNotes(App& app) {
     n["status"] = "ISSUED";
     n["issuedAt"] = c.app.nowIso();
     // The goods go back on the shelf.
-    for (auto& l : n["lines"]) {
-      if (l.value("isCharge", false) || !l["productId"].is_string()) continue;
-      auto q = bill::parseQtyMillis(l.value("quantity", "0")).value_or(0);
-      if (l["unitFactor"].is_string()) q = bill::divRound(q * bill::parseQtyMillis(l["unitFactor"]).value_or(1000), 1000);
-      auto pid = l["productId"].get<std::string>();
-      auto id = "inv_" + pid;
-      auto row = c.app.getShopDoc("inventory", c.shopId, id);
-      if (!row) row = json{{"id", id}, {"productId", pid}, {"onHandMillis", 0}, {"reorderLevel", nullptr}};
-      int64_t m = row->value("onHandMillis", int64_t(0)) + q;
-      (*row)["onHandMillis"] = m;
-      (*row)["quantityOnHand"] = m == 0 ? "0" : (m < 0 ? "-" : "") + bill::qtyText(m < 0 ? -m : m);
-      c.app.putDoc("inventory", c.shopId, *row);
-      logStockMove(c.app, c.shopId, pid, "RETURN_IN", q, m, n["creditNoteNumber"].get<std::string>(),
-                   inv.value("godownId", json()).is_string() ? inv["godownId"].get<std::string>() : "");
-      if (l.contains("serialNumbers")) keepSerials(c.app, c.shopId, pid, l["serialNumbers"], true);
-    }
+    moveReturnedStock(c, inv, n["lines"], json::array(), n["creditNoteNumber"].get<std::string>());
     // The credit first comes off what the bill still owes; the rest was paid and is owed back.
-    int64_t total = num(n, "totalPaise"), applied = std::clamp<int64_t>(num(inv, "balanceDuePaise"), 0, total);
-    inv["creditedPaise"] = num(inv, "creditedPaise") + total;
+    inv["creditedPaise"] = num(inv, "creditedPaise") + num(n, "totalPaise");
     setBalance(inv);
     c.app.putDoc("invoices", c.shopId, inv);
-    n["appliedToBillPaise"] = applied;
-    n["owedPaise"] = total - applied;
+    settleAgainstBill(n, inv);
     n["paidBackPaise"] = 0;
+    addHistory(c, n, "ISSUED", "");
     c.app.putDoc("creditNotes", c.shopId, n);
-    return withLock(n);
+    return withLock(c, n);
   }, {true, "billing.write"});
 
   app.route("POST", "/credit-notes/{id}/cancel", [](Ctx& c) {
@@ -337,8 +448,29 @@ void registerCreditNotes(App& app) {
     n["status"] = "CANCELLED";
     n["cancelledAt"] = c.app.nowIso();
     c.app.putDoc("creditNotes", c.shopId, n);
-    return withLock(n);
+    return withLock(c, n);
   }, {true, "billing.write"});
+
+  // A document's history: for a credit note, its issue and each change made after it, with the reason given.
+  app.route("GET", "/trust/history/{id}/{id}", [](Ctx& c) {
+    if (c.params[0] != "credit_note") throw ApiFail{404, "No history is kept for that kind of document.", "NOT_FOUND", {{"kind", c.params[0]}}};
+    auto n = noteOr404(c, c.params[1]);
+    json items = json::array();
+    for (auto& h : n.value("history", json::array())) items.push_back(h);
+    std::reverse(items.begin(), items.end());  // newest first
+    return json{{"items", items}};
+  }, {true, "billing.read"});
+
+  // Passing a note's credit on to the farmers is for grain-market bills; this cloud keeps no
+  // grain-market accounts, so no note here can pass its credit on.
+  app.route("GET", "/mandi/credit-notes/{id}/pass", [](Ctx& c) {
+    auto n = noteOr404(c, c.params[0]);
+    auto inv = c.app.shopDocRef("invoices", c.shopId, n.value("originalInvoiceId", ""));
+    bool mandi = inv && inv->value("origin", json()) == json("MANDI");
+    return json{{"eligible", false},
+                {"reason", mandi ? "The farmers' accounts of this sale are not kept here." : "This note is not on a grain-market sale, so there is no farmer to pass it on to."},
+                {"farmers", json::array()}};
+  }, {true, "billing.read"});
 
   app.route("GET", "/credit-notes/{id}/pay-back", [](Ctx& c) { return payBackState(noteOr404(c, c.params[0])); }, {true, "billing.read"});
 

@@ -3360,7 +3360,7 @@ TEST_F(Devcloud, CreditNotesTakeBackWhatWasSoldInItsShare) {
   note = issued.data();
   EXPECT_EQ(note["status"], "ISSUED");
   EXPECT_EQ(note["creditNoteNumber"].get<std::string>().rfind("CN/", 0), 0u);
-  EXPECT_FALSE(note["editLock"]["editable"].get<bool>());
+  EXPECT_TRUE(note["editLock"]["editable"].get<bool>());  // until it is paid back
   EXPECT_EQ(onHand("pr_cola"), colaBefore + 1000);
   EXPECT_EQ(cloud->post("/credit-notes/" + nid + "/issue", json::object(), owner).code(), "NOTE_NOT_DRAFT");
   EXPECT_EQ(cloud->post("/credit-notes/" + nid + "/cancel", json::object(), owner).code(), "NOTE_NOT_DRAFT");
@@ -3374,6 +3374,7 @@ TEST_F(Devcloud, CreditNotesTakeBackWhatWasSoldInItsShare) {
   EXPECT_EQ(paid.data()["owedPaise"], 0);
   EXPECT_EQ(cloud->post("/credit-notes/" + nid + "/pay-back", {{"source", "UPI"}}, owner).code(), "ALREADY_PAID_BACK");
   EXPECT_EQ(cloud->post("/store-credit/credit-notes/" + nid + "/keep", json::object(), owner).code(), "ALREADY_PAID_BACK");
+  EXPECT_FALSE(cloud->call("GET", "/credit-notes/" + nid, "", owner).data()["editLock"]["editable"].get<bool>());
 
   // Everything left comes back: the two notes add up to the bill exactly.
   auto rest = cloud->post("/credit-notes", {{"originalInvoiceId", iid}, {"reason", "Not wanted"},
