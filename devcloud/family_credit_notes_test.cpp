@@ -134,6 +134,26 @@ TEST_F(CreditNotes, TheLockClosesOncePaidBack) {
   EXPECT_EQ(note(did)["editLock"]["reason"], "A cancelled credit note cannot be changed.");
 }
 
+// Half of 3 teas paid: a note for 2 takes all that was due and owes the rest back, a later note for
+// 1 is owed back whole. When the first comes down to 1, the bill owes again, so the later note
+// takes that off the bill first and only the rest stays owed back.
+TEST_F(CreditNotes, AChangeSettlesTheBillsOtherNotesAgain) {
+  auto inv = issuedBill("Half Paid Hari", {{{"productId", "pr_tea"}, {"quantity", "3"}}});
+  std::string iid = inv["id"];
+  int64_t total = inv["totalPaise"], half = total / 2;
+  std::string pid = cloud->post("/payments", {{"source", "CASH"}, {"amountPaise", half}, {"contactId", inv["contactId"]}}, owner).data()["id"];
+  ASSERT_EQ(cloud->post("/payments/" + pid + "/allocate", {{"allocations", {{{"invoiceId", iid}, {"amountPaise", half}}}}}, owner).status, 200);
+  std::string a = issuedNote(iid, "2"), b = issuedNote(iid, "1");
+  int64_t one = note(b)["totalPaise"], two = note(a)["totalPaise"];
+  EXPECT_EQ(note(a)["owedPaise"], two - (total - half));
+  EXPECT_EQ(note(b)["owedPaise"], one);
+  ASSERT_EQ(edit(a, "1", "One was fine").status, 200);
+  EXPECT_EQ(note(a)["owedPaise"], 0);
+  // Paid half, kept goods worth a third: what is owed back in all is the difference.
+  EXPECT_EQ(note(b)["owedPaise"], half - (total - note(a)["totalPaise"].get<int64_t>() - one));
+  EXPECT_EQ(bill(iid)["balanceDuePaise"], 0);
+}
+
 // A customer of another state pays IGST: three notes of one piece each take back the bill's
 // taxable value, IGST and total to the paisa, with nothing in the state heads.
 TEST_F(CreditNotes, ThreeNotesOfAnInterStateBillAddUpToIt) {
