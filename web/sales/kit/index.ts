@@ -10,6 +10,8 @@ export { returnPicks, serialCountMismatches, wholePieces } from './returns';
 export type { ReturnLine, ReturnPick } from './returns';
 export { ProjectSelect, listOpenProjects, projectPatch } from './project';
 export type { ProjectChoice } from './project';
+export { HistoryButton } from './HistoryButton';
+export type { HistoryEntry } from './HistoryButton';
 export { submissionFor } from './submission';
 export type { Submission } from './submission';
 export { editReasonHeader } from '../../cloud/api';

@@ -12,7 +12,8 @@ import { useLoad } from '../../shell/state/useLoad';
 import { ErrorCard } from '../../shell/state/ErrorCard';
 import { SkeletonRows } from '../../shell/state/Skeleton';
 import { DocActionBar, PrintShareCard } from '../../print/share';
-import { DocPaper, OnlineDocsNotice, buyerOf, useDocActions, type PaperLine } from '../kit';
+import { DocPaper, HistoryButton, OnlineDocsNotice, buyerOf, useDocActions, type PaperLine } from '../kit';
+import { MandiPassCard } from './MandiPassCard';
 import { TaxCutNotice } from './ReturnForm';
 import { submissionFor, type Submission } from './returnForm';
 import type { CreditNoteDoc, PayBackState } from './types';
@@ -125,6 +126,7 @@ export function CreditNoteView({ id, go, business, onSignedOut }: {
         </div>
         <div className="row" style={{ gap: 6, flexWrap: 'wrap' }}>
           <button type="button" className="btn" onClick={() => go({ name: 'creditNote' })}>{translate('← All credit notes')}</button>
+          <HistoryButton type="credit_note" id={n.id} />
           {numbered && <DocActionBar output="CREDIT_NOTE" id={n.id} number={n.creditNoteNumber ?? null} totalPaise={n.totalPaise ?? 0} party={buyer.name} />}
           {n.originalInvoiceId && <button type="button" className="btn" onClick={() => go({ name: 'invoice', id: n.originalInvoiceId! })}>
             {translateWith('Against {0}', n.originalInvoiceNumber ?? translate('the original invoice'))}</button>}
@@ -152,6 +154,7 @@ export function CreditNoteView({ id, go, business, onSignedOut }: {
         details={[[translate('Against invoice'), n.originalInvoiceNumber ?? null], [translate('Reason'), n.reason ? translate(n.reason) : null]]}
         lines={paperLines(n)} totals={totals} notes={n.notes ?? null} />
       {issued && <PayBackCard note={n} onSignedOut={onSignedOut} />}
+      {issued && business?.industryType === 'mandi' && <MandiPassCard noteId={n.id} onSignedOut={onSignedOut} />}
       {numbered && <div style={{ marginTop: 12 }}><PrintShareCard documentType="CREDIT_NOTE" documentId={n.id} documentNumber={n.creditNoteNumber} totalPaise={n.totalPaise ?? 0}
         customerName={buyer.name} onSignedOut={onSignedOut} /></div>}
     </div>

@@ -1,8 +1,9 @@
 // The return form: a new credit note against one issued bill, or a draft note being changed.
 // The lines are the bill's own, never taken back beyond what each billed; the credit itself is
 // worked out by the cloud when the note is saved.
-import { useMemo, useRef, useState } from 'react';
+import { useEffect, useMemo, useRef, useState } from 'react';
 import { documentCalls } from '../../cloud/endpoints/catalogue';
+import { tradeCalls } from '../../cloud/endpoints/catalogueTrades';
 import { getInvoice, listInvoices } from '../../cloud/endpoints/invoices';
 import { itemsOf } from '../../cloud/endpoints/request';
 import { ApiError } from '../../cloud/errors';
@@ -17,7 +18,7 @@ import { useLocalRows } from '../../shell/state/hooks';
 import { tradeProfile } from '../../trades/tradeProfile';
 import { tradeWord } from '../../trades/vocabulary';
 import { OnlineDocsNotice, buyerOf, wholePieces, type BuyerSnapshot } from '../kit';
-import { checkReturn, partlyReturnedSerial, returnBody, submissionFor, type ReturnEntry, type Submission } from './returnForm';
+import { checkReturn, mandiProduceAsk, partlyReturnedSerial, returnBody, submissionFor, withMandiSuggestion, type MandiLineQty, type ReturnEntry, type Submission } from './returnForm';
 import { billedQuantity, isServiceLine, isServiceOnlyBill, lineName, quantityForAmount, taxCutDeadline, creditAmountProblem, type BillLine } from './returnMath';
 import { invoicePicks, type PickRow } from './invoicePicker';
 import { OldGoldCard } from './OldGoldCard';
@@ -29,6 +30,38 @@ type Bill = {
 };
 
 const OTHER = '__other';
+// How long the produce quantities rest before the grain-market suggestion is asked for.
+const SUGGEST_AFTER_MS = 400;
+
+/**
+ * On a grain-market bill, the commission and market fee follow the produce credited: once the clerk
+ * has typed in a produce line, the cloud suggests them, written into the charge lines he has not
+ * typed himself. A failed suggestion is ignored.
+ */
+function useMandiSuggestion(on: boolean, invoiceId: string | null, lines: readonly BillLine[], typed: Record<string, string>,
+  setTyped: (f: (t: Record<string, string>) => Record<string, string>) => void) {
+  const own = useRef(new Set<string>());
+  const typedProduce = useRef(false);
+  const ask = on ? JSON.stringify(mandiProduceAsk(lines, typed)) : '';
+  const latest = useRef(lines);
+  latest.current = lines;
+  useEffect(() => {
+    if (!on || !typedProduce.current || !invoiceId) return;
+    const produce = JSON.parse(ask) as MandiLineQty[];
+    if (produce.length === 0) { setTyped((t) => withMandiSuggestion(latest.current, t, own.current, null)); return; }
+    let live = true;
+    const timer = setTimeout(() => {
+      (tradeCalls.createMandiCreditSuggest({ invoiceId, lines: produce }) as Promise<{ lines?: MandiLineQty[] } | null>).then((r) => {
+        if (live && Array.isArray(r?.lines)) setTyped((t) => withMandiSuggestion(latest.current, t, own.current, r!.lines!));
+      }, () => undefined);
+    }, SUGGEST_AFTER_MS);
+    return () => { live = false; clearTimeout(timer); };
+  }, [on, ask, invoiceId, setTyped]);
+  return {
+    typedIn: (l: BillLine) => { if (l.isCharge) own.current.add(l.id); else typedProduce.current = true; },
+    reset: () => { own.current = new Set(); },
+  };
+}
 
 export function TaxCutNotice({ invoiceDate, judgedOn }: { invoiceDate?: string | null; judgedOn: string }) {
   if (!invoiceDate) return null;
@@ -100,6 +133,8 @@ export function ReturnForm({ note, invoiceId: startInvoice, business, go, onSign
   // A jeweller's new return may instead be taken back as old gold on a new bill.
   const [asOldGold, setAsOldGold] = useState(false);
   const oldGoldOffered = trade === 'jewellery' && !note;
+  const mandi = bill.data?.origin === 'MANDI';
+  const suggestion = useMandiSuggestion(mandi, invoiceId, lines, typed, setTyped);
 
   const title = note?.status === 'ISSUED' ? translateWith('Edit credit note {0}', note.creditNoteNumber ?? '')
     : note ? translate('Edit draft credit note') : restaurant ? translate('Refund') : translate(tradeWord(trade, 'returnForm'));
@@ -127,11 +162,12 @@ export function ReturnForm({ note, invoiceId: startInvoice, business, go, onSign
     } finally { setSaving(false); }
   };
 
-  const setQty = (id: string, v: string) => { setTyped((t) => ({ ...t, [id]: v })); setAmounts((a) => ({ ...a, [id]: '' })); };
+  const setQty = (l: BillLine, v: string) => { suggestion.typedIn(l); setTyped((t) => ({ ...t, [l.id]: v })); setAmounts((a) => ({ ...a, [l.id]: '' })); };
   const setAmount = (l: BillLine, v: string) => { setAmounts((a) => ({ ...a, [l.id]: v })); setTyped((t) => ({ ...t, [l.id]: quantityForAmount(l, v) ?? '' })); };
   const fillAll = () => { setTyped(Object.fromEntries(lines.map((l) => [l.id, billedQuantity(l)]))); setAmounts({}); };
-  const inputHead = restaurant ? translate('Refunding') : translate('Returning');
-  const railTail = restaurant || serviceOnly ? translate(' — issuing it later is what takes the amount off the customer\'s ledger.')
+  const inputHead = mandi ? translate('Crediting') : restaurant ? translate('Refunding') : translate('Returning');
+  const railTail = mandi ? translate(' — issuing it later takes the amount off the buyer\'s ledger. The produce is the farmers\', so no stock moves.')
+    : restaurant || serviceOnly ? translate(' — issuing it later is what takes the amount off the customer\'s ledger.')
     : translate(' — issuing it later is what puts the goods back on the shelf and the money back on the customer\'s ledger.');
 
   return (
@@ -146,7 +182,7 @@ export function ReturnForm({ note, invoiceId: startInvoice, business, go, onSign
         </DocCell>
       }>
         <DocCell label={translate('Note No')} kind="no"><DocNumberCell value={note?.creditNoteNumber ?? null} /></DocCell>
-        <DocCell label={translate('Note date')} htmlFor="cn-date"><input id="cn-date" type="date" value={date} onChange={(e) => setDate(e.target.value)} /></DocCell>
+        <DocCell label={translate('Note date')} htmlFor="cn-date"><input id="cn-date" type="date" value={date} disabled={note?.status === 'ISSUED'} onChange={(e) => setDate(e.target.value)} /></DocCell>
         <DocCell label={translate('Reason')} htmlFor="cn-reason" required kind="wide">
           <select id="cn-reason" value={reasonPick} title={translate('Recorded on the note itself, not a private memo.')} onChange={(e) => setReasonPick(e.target.value)}>
             <option value="" disabled>{translate('Why is it coming back?')}</option>
@@ -164,10 +200,12 @@ export function ReturnForm({ note, invoiceId: startInvoice, business, go, onSign
           {note?.status === 'ISSUED' && <p className="muted" style={{ fontSize: 12.5 }}>{translate('The number and date of issue stay. You will be asked why, and the change is kept in the note\'s history.')}</p>}
         </div>
       }>
-        <DocLinesCard title={translate('What is coming back')} caption={translate('You cannot return more than was billed.')}
+        <DocLinesCard title={mandi ? translate('What the buyer is credited for') : translate('What is coming back')}
+          caption={mandi ? translate('You cannot credit more than was billed. The commission and market fee follow the produce you credit; you can change them.')
+            : translate('You cannot return more than was billed.')}
           actions={lines.length > 0 && <>
-            <button type="button" className="btn" onClick={fillAll}>{translate('Return everything')}</button>
-            <button type="button" className="btn" onClick={() => { setTyped({}); setAmounts({}); setSerials({}); }}>{translate('Clear')}</button>
+            <button type="button" className="btn" onClick={fillAll}>{mandi ? translate('Credit everything') : translate('Return everything')}</button>
+            <button type="button" className="btn" onClick={() => { suggestion.reset(); setTyped({}); setAmounts({}); setSerials({}); }}>{translate('Clear')}</button>
           </>}>
           {!invoiceId && <p className="muted" style={{ padding: 12 }}>{translate('Pick an invoice to see what was billed.')}</p>}
           {invoiceId && !bill.data && bill.loading && <><p className="muted" style={{ padding: '12px 12px 0' }}>{translate('Loading the invoice…')}</p><SkeletonRows count={3} /></>}
@@ -214,7 +252,7 @@ export function ReturnForm({ note, invoiceId: startInvoice, business, go, onSign
                         <td className="num">{l.unitPricePaise != null ? formatMoney(l.unitPricePaise) : '—'}</td>
                         <td className="num">{l.gstRateBps != null ? percentText(l.gstRateBps) : '—'}</td>
                         <td style={{ minWidth: 120 }}>
-                          <input aria-label={translateWith('Quantity coming back: {0}', lineName(l))} inputMode="decimal" value={q} onChange={(e) => setQty(l.id, e.target.value)}
+                          <input aria-label={translateWith('Quantity coming back: {0}', lineName(l))} inputMode="decimal" value={q} onChange={(e) => setQty(l, e.target.value)}
                             style={{ width: 90, borderColor: over ? 'var(--vq-danger)' : undefined }} aria-invalid={over || undefined} />
                           {isServiceLine(l) && (
                             <div style={{ marginTop: 6 }}>

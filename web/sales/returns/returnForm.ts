@@ -72,3 +72,27 @@ export function returnBody(lines: readonly BillLine[], e: ReturnEntry, saved: re
   return body;
 }
 
+
+export type MandiLineQty = { originalInvoiceLineId: string; quantity: string };
+
+/** The produce lines of a grain-market bill that have a quantity, as the credit suggestion asks for them. */
+export function mandiProduceAsk(lines: readonly BillLine[], typed: Readonly<Record<string, string>>): MandiLineQty[] {
+  const produce = lines.filter((l) => !l.isCharge);
+  return returnPicks(produce, typed).picks.map((p) => ({ originalInvoiceLineId: p.id, quantity: p.quantity }));
+}
+
+/**
+ * The typed quantities with the cloud's suggestion written into the charge lines (commission,
+ * market fee) the clerk did not type himself; a charge line the reply leaves out is cleared, and
+ * with no reply (no produce typed) every untouched charge line is cleared.
+ */
+export function withMandiSuggestion(lines: readonly BillLine[], typed: Readonly<Record<string, string>>, own: ReadonlySet<string>,
+  reply: readonly MandiLineQty[] | null): Record<string, string> {
+  const out = { ...typed };
+  const suggested = new Map((reply ?? []).map((r) => [r.originalInvoiceLineId, r.quantity]));
+  for (const l of lines) {
+    if (!l.isCharge || own.has(l.id)) continue;
+    out[l.id] = suggested.get(l.id) ?? '';
+  }
+  return out;
+}
