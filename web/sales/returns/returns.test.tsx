@@ -225,6 +225,8 @@ describe('a draft note', () => {
       expect(screen.getByText(/puts the returned goods back on the shelf and credits ₹139.99 to Asha/)).toBeTruthy();
       fireEvent.click(screen.getByRole('button', { name: 'Yes, issue it' }));
       await waitFor(() => expect(calls.issueCreditNote).toHaveBeenCalledTimes(n));
+      // The press is over only once the action has settled and the note's buttons are free again.
+      await waitFor(() => expect(screen.queryByText('Working…')).toBeNull());
     }
     const [a, b] = calls.issueCreditNote.mock.calls.map((c) => (c[2] as { key: string }).key);
     expect(b).toBe(a);
