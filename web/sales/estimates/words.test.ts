@@ -1,5 +1,12 @@
 import { describe, expect, it } from 'vitest';
-import { confirmOf, estimateBody, estimateOutput, kindOfTab, lockedReason, termsWithValidity, viewActions, type EditorForm } from './words';
+import { afterEach, beforeAll } from 'vitest';
+import { loadDictionary, setLang, type LangCode } from '../../i18n/translate';
+import { tradeProfile } from '../../trades/tradeProfile';
+import { SUGGESTED_TERMS_PREFIX } from '../../billing/invoice/details/billDetails';
+import {
+  confirmOf, editorTerms, estimateBody, estimateOutput, estimateTerms, kindOfTab, lockedReason, termsWithValidity, viewActions,
+  type EditorForm, type EstimateKind,
+} from './words';
 
 describe('the buttons each status offers', () => {
   it.each([
@@ -115,5 +122,70 @@ describe('the trade fields, price list and job a save sends', () => {
     expect(bare).not.toHaveProperty('jobOrderId');
     expect(estimateBody(form({ priceListId: '', jobOrderId: 'jo_1' }), 'ESTIMATE', false)).toMatchObject({ priceListId: null });
     expect(estimateBody(form({ jobOrderId: 'jo_1' }), 'ESTIMATE', false)).not.toHaveProperty('jobOrderId');
+  });
+});
+
+describe('the default terms of a kind', () => {
+  beforeAll(() => Promise.all([loadDictionary('hi'), loadDictionary('gu')]));
+  afterEach(() => { setLang('en'); localStorage.clear(); });
+  const termsOf = (trade: string, kind: EstimateKind, lang: LangCode, inclusive: boolean, validUntil: string) => {
+    setLang(lang);
+    const [code, section] = trade.split('/');
+    const src = { shop: 'biz_1', terms: tradeProfile(code, section ? [section] : null).terms, lang, priceIncludesTaxDefault: inclusive };
+    return editorTerms(null, estimateTerms(kind, src), validUntil);
+  };
+  it.each([
+    ['garments', 'QUOTATION', 'en', true, '2026-03-25', 'Valid till 25/03/2026. Prices include GST unless shown separately.'],
+    ['garments', 'QUOTATION', 'en', false, '2026-03-25', 'Valid till 25/03/2026. Prices are exclusive of GST. GST is added as shown.'],
+    ['garments', 'QUOTATION', 'hi', false, '2026-03-25', '25/03/2026 तक मान्य। दाम GST के बिना हैं। GST अलग से जोड़ा जाएगा।'],
+    ['garments', 'QUOTATION', 'gu', false, '2026-03-25', '25/03/2026 સુધી માન્ય. ભાવ GST વગરના છે. GST અલગથી ઉમેરાશે.'],
+    ['garments', 'QUOTATION', 'hi', true, '2026-03-25', '25/03/2026 तक मान्य। जब तक अलग न दिखाया जाए, दाम में GST शामिल है।'],
+    ['garments', 'QUOTATION', 'en', true, '', 'Valid for 15 days. Prices include GST unless shown separately.'],
+    ['garments', 'QUOTATION', 'en', true, '2026-02-31', 'Valid till 31/02/2026. Prices include GST unless shown separately.'],
+    ['garments', 'QUOTATION', 'en', true, '2026-13-01', 'Valid for 15 days. Prices include GST unless shown separately.'],
+    ['garments', 'QUOTATION', 'gu', true, '25/03/2026', '15 દિવસ માટે માન્ય. અલગ દર્શાવ્યું ન હોય તો ભાવમાં GST સામેલ છે.'],
+    ['garments', 'PROFORMA', 'en', true, '2026-04-01', 'Valid till 01/04/2026. Goods are sent after full payment. This is not a tax invoice.'],
+    ['automobile/workshop', 'ESTIMATE', 'hi', true, '2026-04-01', '01/04/2026 तक मान्य। और पार्ट्स लगें तो आख़िरी बिल बदल सकता है।'],
+    ['kirana', 'ESTIMATE', 'en', false, '2026-04-01', 'This is an estimate, not a bill. The final amount may change with the actual work and parts.'],
+    ['kirana', 'QUOTATION', 'en', true, '2026-04-01', 'Prices are valid until the date above. GST as shown. Delivery as agreed.'],
+  ] as const)('%s %s in %s (prices include GST: %s), valid until %j', (trade, kind, lang, inclusive, until, want) => {
+    expect(termsOf(trade, kind, lang, inclusive, until)).toBe(want);
+  });
+
+  it('falls back to the kind\'s own terms when the shop switched the suggested ones off', () => {
+    localStorage.setItem(`${SUGGESTED_TERMS_PREFIX}biz_1`, JSON.stringify(['invoice']));
+    expect(termsOf('garments', 'QUOTATION', 'en', true, '2026-03-25')).toBe('Prices are valid until the date above. GST as shown. Delivery as agreed.');
+  });
+
+  it.each([
+    ['typed terms', 'Pay half now.', 'Pay half now.'],
+    ['terms typed empty', '', ''],
+    ['typed terms that hold the phrase', 'Valid for 15 days.', 'Valid for 15 days.'],
+  ])('%s stay as typed whatever the valid-until date', (_name, typed, want) => {
+    expect(editorTerms(typed, 'Valid for 15 days.', '2026-03-25')).toBe(want);
+  });
+});
+
+describe('the lines a save sends', () => {
+  const form = (over: Partial<EditorForm>): EditorForm => ({
+    contactId: 'ct_1', estimateDate: '2026-03-10', validUntil: '', notes: '', terms: '',
+    lines: [
+      { productId: 'pr_frame', quantity: '1', priceIncludesTax: true, discountPaise: 5000, tradeFields: { frameSize: '52-18-140' } },
+      { serviceItemId: 'sv_fit', quantity: '1', unitPricePaise: 20000, priceIncludesTax: false },
+      { serviceItemId: 'sv_eye', quantity: '0' },
+    ],
+    ...over,
+  });
+  it('keep their rupee discount, services and trade fields when the cloud takes trade fields', () => {
+    expect(estimateBody(form({ tradeFields: null }), 'QUOTATION', true).lines).toEqual([
+      { productId: 'pr_frame', quantity: '1', priceIncludesTax: true, discountPaise: 5000, tradeFields: { frameSize: '52-18-140' } },
+      { serviceItemId: 'sv_fit', quantity: '1', unitPricePaise: 20000, priceIncludesTax: false },
+    ]);
+  });
+  it('go without their trade fields, and the header sends none, when the cloud does not take them', () => {
+    const body = estimateBody(form({ tradeFields: undefined, hadTradeFields: true }), 'QUOTATION', false);
+    expect(body).not.toHaveProperty('tradeFields');
+    expect((body.lines as Array<Record<string, unknown>>).map((l) => 'tradeFields' in l)).toEqual([false, false]);
+    expect((body.lines as Array<Record<string, unknown>>)[0].discountPaise).toBe(5000);
   });
 });

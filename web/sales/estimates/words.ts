@@ -1,7 +1,9 @@
 // The three kinds of priced offer, their words, the buttons each status offers, the default terms
 // and the body the editor sends.
-import { markText } from '../../i18n/translate';
+import { markText, translate } from '../../i18n/translate';
+import { defaultTerms, type TermsSource } from '../../billing/invoice/details/billDetails';
 import { headerTradeFieldsBody } from '../../trades/fieldSending';
+import { withoutTradeFields } from '../../trades/lineForms';
 
 export type EstimateKind = 'QUOTATION' | 'ESTIMATE' | 'PROFORMA';
 export type EstimateStatus = 'DRAFT' | 'SENT' | 'ACCEPTED' | 'DECLINED' | 'CONVERTED' | 'CANCELLED';
@@ -139,12 +141,29 @@ export function termsWithValidity(terms: string, validUntil: string | null | und
     .replace(/\d+ દિવસ માટે માન્ય\./g, `${d} સુધી માન્ય.`);
 }
 
-export interface EditorLine { productId: string; quantity: string; unitPricePaise: number | null; priceIncludesTax?: boolean | null }
+/** The kind's default terms: the trade's own text for the kind when it has one, else the kind's. */
+export function estimateTerms(kind: EstimateKind, src: TermsSource): string {
+  return defaultTerms(kind.toLowerCase(), src) || translate(ESTIMATE_WORDS[kind].terms);
+}
+
+/**
+ * The terms field: what the clerk typed (or the saved document had) stays as it is; until then the
+ * default terms follow the valid-until date.
+ */
+export function editorTerms(typed: string | null, defaults: string, validUntil: string): string {
+  return typed ?? termsWithValidity(defaults, validUntil);
+}
+
+/** A line as the editor builds it; a line without an item or a quantity above 0 is not sent. */
+export interface EditorLine {
+  productId?: string; serviceItemId?: string; quantity: string; unitPricePaise?: number | null; priceIncludesTax?: boolean | null;
+  discountPaise?: number; tradeFields?: Record<string, unknown> | null; [more: string]: unknown;
+}
 
 export interface EditorForm {
   contactId: string; estimateDate: string; validUntil: string; notes: string; terms: string; lines: EditorLine[];
   priceListId?: string;
-  /** The header trade fields as typed; undefined when the cloud takes none. */
+  /** The header trade fields as typed; undefined when the cloud takes none (the lines then go without theirs). */
   tradeFields?: Record<string, unknown> | null;
   /** The saved document had trade field values, so emptying them sends null. */
   hadTradeFields?: boolean;
@@ -155,12 +174,14 @@ const kept = (s: string) => (s.trim() ? s.trim() : undefined);
 
 /** What a save sends: a new document carries its kind, a saved one sends only what can change. */
 export function estimateBody(form: EditorForm, kind: EstimateKind, isNew: boolean): Record<string, unknown> {
-  const lines = form.lines.filter((l) => l.productId && Number(l.quantity) > 0).map((l) => {
-    const line: Record<string, unknown> = { productId: l.productId, quantity: l.quantity.trim() };
-    if (l.unitPricePaise !== null) line.unitPricePaise = l.unitPricePaise;
-    if (typeof l.priceIncludesTax === 'boolean') line.priceIncludesTax = l.priceIncludesTax;
+  const accepted = form.tradeFields !== undefined;
+  const sent = form.lines.filter((l) => (l.productId || l.serviceItemId) && Number(l.quantity) > 0).map((l) => {
+    const line: Record<string, unknown> = {};
+    for (const [k, v] of Object.entries(l)) if (v !== null && v !== undefined && v !== '') line[k] = v;
+    line.quantity = l.quantity.trim();
     return line;
   });
+  const lines = accepted ? sent : withoutTradeFields(sent);
   const body: Record<string, unknown> = {
     contactId: form.contactId, estimateDate: kept(form.estimateDate), validUntil: kept(form.validUntil),
     notes: kept(form.notes), terms: kept(form.terms), lines,
