@@ -138,8 +138,13 @@ async function cloudItems(text: string): Promise<Product[]> {
 
 const forSale = (rows: readonly Product[], text: string): Product[] => filterItems(rows, text, { forSale: true }) ?? [];
 
-export function ItemPicker({ id, onPick, placeholder, accept, stock = null, onAddNew, inputRef, autoFocus, onEnterCode, vehicle = null }: {
+/** A service the shop charges for, as the item search offers it. */
+export interface ServicePick { id: string; name: string; sacCode?: string | null; [more: string]: unknown }
+
+export function ItemPicker({ id, onPick, placeholder, accept, stock = null, onAddNew, inputRef, autoFocus, onEnterCode, vehicle = null, services, onPickService }: {
   id: string; onPick: (p: ItemPick) => void; placeholder?: string; accept?: (p: Product) => boolean;
+  /** The shop's services, offered after the items whose names match. */
+  services?: readonly ServicePick[]; onPickService?: (s: ServicePick) => void;
   stock?: ReadonlyMap<string, string | number> | null; onAddNew?: (name: string) => void; inputRef?: React.Ref<HTMLInputElement>;
   autoFocus?: boolean; onEnterCode?: (text: string) => boolean;
   /** The bill's vehicle: parts that fit it are marked and listed first. */
@@ -157,9 +162,17 @@ export function ItemPicker({ id, onPick, placeholder, accept, stock = null, onAd
     const main = fits.has(p) ? <>{p.name} <span className="pill success" data-testid="fits-badge">{translate('Fits')}</span></> : p.name;
     return { key: String(p.serverId ?? p.id), main, meta: itemRowMeta(p, stock, extra), pick: () => { onPick(itemPickOf(p)); setText(''); } };
   });
+  const needle = text.trim().toLowerCase();
+  if (needle && onPickService) {
+    for (const s of services ?? []) {
+      if (!s.name.toLowerCase().includes(needle)) continue;
+      rows.push({ key: `service:${s.id}`, main: s.name, meta: `${translate('Service')} · ${s.sacCode ? `SAC ${s.sacCode}` : translate('no SAC')}`,
+        pick: () => { onPickService(s); setText(''); } });
+    }
+  }
   const notes = !text.trim() ? null : list.busy ? <div className="pick-note">{translate('Searching…')}</div> : (
     <>
-      {!found.length && <div className="pick-note">{translate('No item matches.')}</div>}
+      {!rows.length && <div className="pick-note">{translate('No item matches.')}</div>}
       {onAddNew && <button type="button" className="pick-row" onMouseDown={(e) => e.preventDefault()} onClick={() => onAddNew(text.trim())}>
         {translateWith('+ Add “{0}” as a new item', text.trim())}</button>}
     </>

@@ -25,7 +25,7 @@ import { amountPaise, offersByAmount, quantityForAmount, qtyText, rowLineBase } 
 import { applyLastPrice, lastPricePatch, lastPrices, type LastPrice } from './lastPrices';
 import { isWalkIn } from '../../parties/walkIn';
 import { dateText } from '../../shell/format';
-import { applyItem, blankRow, isFilled, neededSerials, rowProblem, setRow, unitFactorMillis, rowQty, type InvoiceFormRow, type Party } from './form';
+import { applyItem, applyService, blankRow, isFilled, neededSerials, rowProblem, setRow, unitFactorMillis, rowQty, type InvoiceFormRow, type Party, type ServiceRow } from './form';
 
 // The counter's serial and batch entries, read the first time a line needs one.
 const SerialEntry = lazy(() => import('../../counter/lineParts').then((m) => ({ default: m.SerialEntry })));
@@ -63,6 +63,10 @@ export interface LinesProps {
   vehicle?: BillVehicle | null;
   /** Suggested values of the line fields by key (a vehicle's colours). */
   lineSuggestions?: Readonly<Record<string, readonly string[]>>;
+  /** The shop's services, offered in the item search of an empty row. */
+  services?: readonly ServiceRow[];
+  /** A line's discount: percent and rupees, or rupees only. */
+  discount?: 'both' | 'rupees';
 }
 
 function useBatches(productId: string | null, wanted: boolean): StockBatch[] | undefined {
@@ -238,7 +242,8 @@ function stockNoteOf(preview: PreviewReply | null, productId: string | undefined
 }
 
 export function InvoiceLines({ rows, onRows, preview, inclusiveDefault, taxInvoice, pharmacy, lineFields, canEditItems, onSaveHsn, billDay, byAmountOn,
-  priceMemory = false, customer = null, bills = [], rowExtra, ornaments, lockedFields, onPicked, gstQuestions, onAnswerGst, vehicle = null, lineSuggestions }: LinesProps) {
+  priceMemory = false, customer = null, bills = [], rowExtra, ornaments, lockedFields, onPicked, gstQuestions, onAnswerGst, vehicle = null, lineSuggestions,
+  services, discount = 'both' }: LinesProps) {
   // The rupee text of each row's "Sell by amount" box; typing a quantity clears it.
   const [amounts, setAmounts] = useState<Record<number, string>>({});
   // The new-item side panel: the name it opens with and the row that asked (none from "+ New item").
@@ -289,6 +294,10 @@ export function InvoiceLines({ rows, onRows, preview, inclusiveDefault, taxInvoi
     put(key, (r) => applyItem({ ...r, tradeFields: undefined }, item.product as ItemPick['product'] & { id: string }, inclusiveDefault));
     onPicked?.(key, item.product as Product);
   };
+  const pickService = (key: number, s: ServiceRow) => {
+    focusNext.current = { key, field: 'qty' };
+    put(key, (r) => applyService(r, s));
+  };
   // A new item goes to the row that asked for it, else the first empty row, else a new row.
   const added = (row: Record<string, unknown>, askedBy: number | null) => {
     const item = itemPickOf(row as unknown as Product & { serverId?: string | null });
@@ -317,7 +326,7 @@ export function InvoiceLines({ rows, onRows, preview, inclusiveDefault, taxInvoi
         <thead>
           <tr>
             <th>{translate('Item / Description')}</th><th>{translate('HSN/SAC')}</th><th className="g-unit">{translate('Unit')}</th>
-            <th className="g-qty">{translate('Qty')}</th><th className="g-disc">{translate('Disc. % + ₹')}</th><th className="g-rate">{translate('Rate (₹)')}</th>
+            <th className="g-qty">{translate('Qty')}</th><th className="g-disc">{discount === 'rupees' ? translate('Disc. ₹') : translate('Disc. % + ₹')}</th><th className="g-rate">{translate('Rate (₹)')}</th>
             {taxInvoice && <th>{translate('GST')}</th>}<th className="g-amt num">{translate('Amount (₹)')}</th><th><span className="sr-only">{translate('Remove')}</span></th>
           </tr>
         </thead>
@@ -335,6 +344,7 @@ export function InvoiceLines({ rows, onRows, preview, inclusiveDefault, taxInvoi
                   <td colSpan={taxInvoice ? 9 : 8}>
                     <ItemPicker id={`item-${r.key}`} onPick={(it) => pick(r.key, it)} placeholder={translate('Item name / description')}
                       onAddNew={canEditItems ? (name) => setAdding({ name, key: r.key }) : undefined} vehicle={vehicle}
+                      services={services} onPickService={services ? (s) => pickService(r.key, s as ServiceRow) : undefined}
                       inputRef={(el) => { if (el) { el.dataset.row = String(r.key); el.dataset.cell = 'item'; } }} />
                   </td>
                 </tr>
@@ -356,8 +366,9 @@ export function InvoiceLines({ rows, onRows, preview, inclusiveDefault, taxInvoi
                 <td className="g-qty"><input aria-label={translateWith('Quantity of {0}', name)} data-row={r.key} data-cell="qty" inputMode="decimal"
                   className={problem === 'qty' ? 'bad' : undefined} value={r.quantity} onChange={(e) => { setAmounts((m) => ({ ...m, [r.key]: '' })); change({ quantity: e.target.value }); }} onKeyDown={enterMoves(r.key)} /></td>
                 <td className="g-disc"><div>
-                  <input aria-label={translateWith('Discount % of {0}', name)} placeholder="%" inputMode="decimal" value={r.discountPct}
-                    className={problem === 'disc' && r.discountPct.trim() ? 'bad' : undefined} onChange={(e) => change({ discountPct: e.target.value })} onKeyDown={enterMoves(r.key)} />
+                  {/* A percent the line already holds stays in sight, also where only rupees are typed. */}
+                  {(discount === 'both' || r.discountPct.trim() !== '') && <input aria-label={translateWith('Discount % of {0}', name)} placeholder="%" inputMode="decimal" value={r.discountPct}
+                    className={problem === 'disc' && r.discountPct.trim() ? 'bad' : undefined} onChange={(e) => change({ discountPct: e.target.value })} onKeyDown={enterMoves(r.key)} />}
                   <input aria-label={translateWith('Discount ₹ of {0}', name)} placeholder="₹" inputMode="decimal" value={r.discount}
                     className={problem === 'disc' && r.discount.trim() ? 'bad' : undefined} onChange={(e) => change({ discount: e.target.value })} onKeyDown={enterMoves(r.key)} />
                 </div></td>

@@ -323,7 +323,15 @@ export function formFromInvoice(inv: Record<string, unknown>, services: readonly
     if (pure) { c.pureAgent = true; c.receiptNo = str(l.description).startsWith('Receipt no. ') ? str(l.description).slice(12) : ''; c.receiptAmount = c.amount; }
     return c;
   });
-  const rows = lines.filter((l) => !l.isCharge).map((l): InvoiceFormRow => {
+  const rows = rowsFromLines(lines, services);
+  if (rows.length) f.rows = rows;
+  const correctionNo = status === 'ISSUED' && !refused ? str(inv.invoiceNumber) || null : null;
+  return { form: f, correctionNo, refused };
+}
+
+/** Saved document lines (not charges) as form rows, marked to take their items from the local store. */
+export function rowsFromLines(lines: readonly Record<string, unknown>[], services: readonly ServiceRow[]): InvoiceFormRow[] {
+  return lines.filter((l) => !l.isCharge).map((l): InvoiceFormRow => {
     const r = blankRow();
     if (l.productId) {
       r.product = { id: str(l.productId), name: str(l.sourceName) || str(l.name), hsnCode: str(l.hsnCode) || undefined,
@@ -351,9 +359,6 @@ export function formFromInvoice(inv: Record<string, unknown>, services: readonly
     r.hydrate = 'fields';
     return r;
   });
-  if (rows.length) f.rows = rows;
-  const correctionNo = status === 'ISSUED' && !refused ? str(inv.invoiceNumber) || null : null;
-  return { form: f, correctionNo, refused };
 }
 
 /**

@@ -1,21 +1,30 @@
 // The estimates desk: quotations, estimates and proforma invoices listed, opened, acted on and
 // edited; an accepted one becomes a DRAFT invoice.
-import { useMemo, useState } from 'react';
+import { useCallback, useEffect, useMemo, useState } from 'react';
 import { documentCalls } from '../../cloud/endpoints/catalogueDocuments';
 import { tradeCalls } from '../../cloud/endpoints/catalogueTrades';
 import { getLang, translate, translateWith } from '../../i18n/translate';
 import { DocActionBar, type DocMenuItem } from '../../print/share/DocActionBar';
 import { PrintShareCard } from '../../print/share/PrintShareCard';
-import { useOnline } from '../../shell/state/hooks';
 import { menuTabsOf } from '../../shell/trade/menus';
 import { byLang } from '../../trades/langTriple';
-import { checkDocTradeFields } from '../../trades/fieldValues';
+import { checkDocTradeFields, lineTradeFieldsProblem } from '../../trades/fieldValues';
 import { tradeFieldsOn, useTradeFieldsOn } from '../../trades/forms/useTradeFieldsOn';
 import { useTrade } from '../../trades/useTrade';
 import { useActivePriceLists } from '../../billing/editor/priceLists';
 import { TradeFieldsSlot } from '../../billing/editor/TradeFieldsSlot';
 import { usePricePreview } from '../../billing/editor/usePricePreview';
-import { formatMoney, toPaise } from '../../shell/format';
+import { formatMoney } from '../../shell/format';
+import { currentBusinessId } from '../../cloud/session';
+import { billingPrefs, keptServiceItems, tradeFieldsOnCached } from '../../billing/settings';
+import { docFieldPlan } from '../../billing/editor/docFieldPlan';
+import { useRxPrefill } from '../../billing/editor/useRxPrefill';
+import { InvoiceLines } from '../../billing/invoice/InvoiceLines';
+import {
+  applyItem, blankRow, draftLine, hydrateRows, isFilled, rowProblem, rowsFromLines, type InvoiceFormRow, type ServiceRow,
+} from '../../billing/invoice/form';
+import type { Product } from '../../items/product';
+import { useLocalRows, useOnline } from '../../shell/state/hooks';
 import type { Route } from '../../shell/routes/route';
 import type { DeskBusiness } from '../../shell/routes/deskTable';
 import { ErrorCard } from '../../shell/state/ErrorCard';
@@ -25,13 +34,13 @@ import { tradeWords } from '../../shell/trade/menus';
 import {
   ConfirmNotice, DocActions, DocCell, DocEditorHeader, DocFoot, DocLinesCard, DocMain, DocNoteField, DocStrip, PreviewTotalsCard, StatusPill,
 } from '../../billing/editor/layout';
-import { ItemPicker, PartySearch } from '../../billing/editor/pickers';
+import { PartySearch } from '../../billing/editor/pickers';
 import {
   DocPaper, OnlineDocsNotice, SalesDeskList, buyerOf, convertToInvoice, deskModeOf, failureText, useDocActions, type SalesPaper,
 } from '../kit';
 import {
-  ESTIMATE_WORDS, PRIMARY_ACTIONS, confirmOf, estimateBody, estimateOutput, kindOfTab, lockedReason, tabOfKind, termsWithValidity, viewActions,
-  type EditorForm, type EstimateKind, type ViewAction,
+  ESTIMATE_WORDS, PRIMARY_ACTIONS, confirmOf, editorTerms, estimateBody, estimateOutput, estimateTerms, kindOfTab, lockedReason, tabOfKind, viewActions,
+  type EditorForm, type EditorLine, type EstimateKind, type ViewAction,
 } from './words';
 
 export interface Estimate extends SalesPaper {
@@ -280,14 +289,13 @@ function useTradeDetails(kind: EstimateKind, values: Record<string, unknown> | n
     .map((f) => [byLang(f.label, getLang()), String(values![f.key])]);
 }
 
-interface Row { key: number; productId: string; name: string; quantity: string; rate: string; priceIncludesTax: boolean | null }
-
-const blankRow = (key: number): Row => ({ key, productId: '', name: '', quantity: '1', rate: '', priceIncludesTax: null });
 const today = () => new Date(Date.now() + 5.5 * 3600_000).toISOString().slice(0, 10);
-const rowsOf = (lines: unknown[] | undefined): Row[] => ((lines ?? []) as SavedLine[]).map((l, i) => ({
-  key: i + 1, productId: l.productId ?? '', name: l.name ?? '', quantity: l.quantity ?? '1',
-  rate: typeof l.unitPricePaise === 'number' ? String(l.unitPricePaise / 100) : '', priceIncludesTax: null,
-}));
+
+/** The saved (or the job's) lines as rows of the line grid, always followed by one blank row. */
+function startRows(lines: unknown[] | undefined): InvoiceFormRow[] {
+  const services = (keptServiceItems() ?? []) as unknown as ServiceRow[];
+  return [...rowsFromLines((lines ?? []) as Record<string, unknown>[], services), blankRow()];
+}
 
 function EstimateEditor({ kind, id, job, onDone, onCancel, onSignedOut }: {
   kind: EstimateKind; id: string | null; job: EstimateJob | null; onDone: (id: string) => void; onCancel: () => void; onSignedOut?: () => void;
@@ -297,32 +305,56 @@ function EstimateEditor({ kind, id, job, onDone, onCancel, onSignedOut }: {
   return <EditorForm kind={saved.data?.kind ?? kind} saved={saved.data} job={job} onDone={onDone} onCancel={onCancel} />;
 }
 
+interface Customer { id: string; name: string; tradeFields?: unknown }
+
 function EditorForm({ kind, saved, job, onDone, onCancel }: {
   kind: EstimateKind; saved: Estimate | null; job: EstimateJob | null; onDone: (id: string) => void; onCancel: () => void;
 }) {
   const w = ESTIMATE_WORDS[kind];
+  const docKind = kind.toLowerCase();
   const online = useOnline();
-  const header = useTradeFieldsOn('header', kind.toLowerCase());
+  const header = useTradeFieldsOn('header', docKind);
+  const trade = header.trade;
+  const shop = currentBusinessId();
+  const prefs = billingPrefs(shop);
+  const accepted = tradeFieldsOnCached();
   const lists = useActivePriceLists(true, online);
-  const [party, setParty] = useState<{ id: string; name: string } | null>(
+  const localProducts = useLocalRows('products') as Array<Product & { serverId?: string | null }> | undefined;
+  const services = useMemo(() => (keptServiceItems(shop) ?? []) as unknown as ServiceRow[], [shop]);
+  const [party, setParty] = useState<Customer | null>(
     saved?.contactId ? { id: saved.contactId, name: saved.buyerSnapshot?.displayName || translate('Customer') }
       : job?.customer?.id ? { id: job.customer.id, name: job.customer.name || translate('Customer') } : null);
   const [date, setDate] = useState(saved?.estimateDate ?? today());
   const [validUntil, setValidUntil] = useState(saved?.validUntil ?? '');
   const [notes, setNotes] = useState(saved?.notes ?? '');
-  const [terms, setTerms] = useState(saved ? saved.terms ?? '' : translate(w.terms));
-  const [termsTyped, setTermsTyped] = useState(saved !== null);
+  // Null while the terms are the kind's default; a saved document's terms are its own.
+  const [typedTerms, setTypedTerms] = useState<string | null>(saved ? saved.terms ?? '' : null);
   const [priceListId, setPriceListId] = useState(saved?.priceListId ?? '');
   const [fields, setFields] = useState<Record<string, unknown> | null>(saved ? saved.tradeFields ?? null : job?.tradeFields ?? null);
-  const [rows, setRows] = useState<Row[]>(() => [...rowsOf(saved ? saved.lines : job?.lines), blankRow(0)]);
+  const [rows, setRows] = useState<InvoiceFormRow[]>(() => startRows(saved ? saved.lines : job?.lines));
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string | null>(null);
+  const lineFields = useMemo(() => (accepted ? docFieldPlan(trade, null, docKind).line : []), [accepted, trade, docKind]);
+  const onRx = useCallback((v: Record<string, unknown>) => setFields(v), []);
+  useRxPrefill({ fields: header.fields, customerId: party?.id ?? null, customerTradeFields: party?.tradeFields, value: fields, onChange: onRx, editing: saved !== null });
 
+  // Rows opened from saved lines take the rest of their items from the local store.
+  useEffect(() => {
+    if (!localProducts || !rows.some((r) => r.hydrate)) return;
+    setRows((rs) => hydrateRows(rs, localProducts, (r, item) => applyItem(r, item, prefs.priceIncludesTaxDefault)));
+  }, [localProducts, rows, prefs.priceIncludesTaxDefault]);
+
+  const defaults = estimateTerms(kind, { shop, terms: trade.profile.terms, lang: getLang(), priceIncludesTaxDefault: prefs.priceIncludesTaxDefault });
+  const terms = editorTerms(typedTerms, defaults, validUntil);
+  const filled = rows.filter(isFilled);
+  const invalid = filled.some((r) => { const p = rowProblem(r); return p !== null && p !== 'serials'; });
+  const ctx = { inclusiveDefault: prefs.priceIncludesTaxDefault, tradeFieldsAccepted: accepted, editing: saved !== null,
+    isPharmacy: false, loyaltyOn: false, creditBlocked: false, isOwner: false };
   const form: EditorForm = {
-    contactId: party?.id ?? '', estimateDate: date, validUntil, notes, terms, priceListId, tradeFields: fields,
+    contactId: party?.id ?? '', estimateDate: date, validUntil, notes, terms, priceListId,
+    tradeFields: accepted ? fields : undefined,
     hadTradeFields: !!saved?.tradeFields && Object.keys(saved.tradeFields).length > 0, jobOrderId: saved ? null : job?.jobOrderId ?? null,
-    lines: rows.map((r) => ({ productId: r.productId, quantity: r.quantity, unitPricePaise: r.rate.trim() ? toPaise(r.rate) : null,
-      priceIncludesTax: r.priceIncludesTax })),
+    lines: invalid ? [] : filled.map((r) => draftLine(r, ctx) as EditorLine),
   };
   const body = estimateBody(form, kind, !saved);
   const lines = body.lines as Array<Record<string, unknown>>;
@@ -333,17 +365,11 @@ function EditorForm({ kind, saved, job, onDone, onCancel }: {
   const locked = saved ? lockedReason(saved.status) : null;
   if (locked) return <div className="notice" role="status">{translate(locked)}</div>;
 
-  const changeValidUntil = (v: string) => {
-    setValidUntil(v);
-    if (!termsTyped) setTerms(termsWithValidity(translate(w.terms), v));
-  };
-  const setRow = (key: number, patch: Partial<Row>) => setRows((rs) => {
-    const next = rs.map((r) => (r.key === key ? { ...r, ...patch } : r));
-    return next.some((r) => !r.productId) ? next : [...next, blankRow(Math.max(...next.map((r) => r.key)) + 1)];
-  });
-  const canSave = !!party && lines.length > 0 && !busy && !(validUntil && validUntil < date) && !priced.refused;
+  const canSave = !!party && lines.length > 0 && !invalid && !busy && !(validUntil && validUntil < date) && !priced.refused;
   const save = async () => {
-    const problem = checkDocTradeFields(header.trade.trade, header.trade.sections, 'header', kind.toLowerCase(), fields);
+    const problem = checkDocTradeFields(trade.trade, trade.sections, 'header', docKind, fields)
+      ?? lineTradeFieldsProblem(trade.trade, trade.sections, docKind,
+        filled.map((r) => ({ productId: r.product?.id ?? r.service?.id ?? null, service: !!r.service, tradeFields: r.tradeFields })));
     if (problem) { setError(translate(problem)); return; }
     setBusy(true);
     setError(null);
@@ -356,8 +382,6 @@ function EditorForm({ kind, saved, job, onDone, onCancel }: {
     }
   };
   const title = !saved ? translate(w.newTitle) : saved.estimateNumber ? translateWith(w.editTitle, saved.estimateNumber) : translate(w.editDraftTitle);
-  const filledRows = rows.filter((r) => r.productId);
-  const sentRows = filledRows.filter((r) => Number(r.quantity) > 0);  // the rows the body sends, in its order
   return (
     <div className="estimate-editor">
       <DocEditorHeader title={title} onCancel={onCancel} draft={!saved || saved.status === 'DRAFT'} />
@@ -366,7 +390,7 @@ function EditorForm({ kind, saved, job, onDone, onCancel }: {
         <DocCell label={translate('Customer')} kind="party" required htmlFor="est-party">
           {party ? <div className="row" style={{ gap: 8 }}><b>{party.name}</b>
             <button type="button" className="btn link" onClick={() => setParty(null)}>{translate('Change')}</button></div>
-            : <PartySearch id="est-party" onPick={(p) => setParty({ id: p.id, name: p.name })} />}
+            : <PartySearch id="est-party" onPick={(p) => setParty({ id: p.id, name: p.name, tradeFields: p.row.tradeFields })} />}
         </DocCell>}
       below={header.fields.length > 0
         ? <TradeFieldsSlot idPrefix="est-tf" layout="chips" fields={header.fields} values={fields ?? undefined} onChange={(v) => setFields(v ?? null)} />
@@ -374,7 +398,7 @@ function EditorForm({ kind, saved, job, onDone, onCancel }: {
         <DocCell label={translate(w.numberLabel)} kind="no"><span>{saved?.estimateNumber ?? translate('On save')}</span></DocCell>
         <DocCell label={translate('Date')} htmlFor="est-date"><input id="est-date" type="date" value={date} onChange={(e) => setDate(e.target.value)} /></DocCell>
         <DocCell label={translate('Valid until')} htmlFor="est-valid">
-          <input id="est-valid" type="date" min={date} value={validUntil} onChange={(e) => changeValidUntil(e.target.value)} />
+          <input id="est-valid" type="date" min={date} value={validUntil} onChange={(e) => setValidUntil(e.target.value)} />
         </DocCell>
         <DocCell label={translate('Price list')} htmlFor="est-pl">
           <select id="est-pl" value={priceListId} disabled={!online || lists === null} onChange={(e) => setPriceListId(e.target.value)}>
@@ -385,30 +409,16 @@ function EditorForm({ kind, saved, job, onDone, onCancel }: {
         </DocCell>
       </DocStrip>
       <DocMain>
-        <DocLinesCard title={translate('Line Items')} caption={translateWith(filledRows.length === 1 ? '{0} line' : '{0} lines', filledRows.length)}>
-          <table className="table" style={{ width: '100%' }}>
-            <thead><tr><th>{translate('Item')}</th><th>{translate('Qty')}</th><th>{translate('Rate')}</th><th className="num">{translate('Amount')}</th></tr></thead>
-            <tbody>
-              {rows.map((r) => {
-                const line = sentRows.includes(r) ? priced.preview?.rowLines[sentRows.indexOf(r)] : undefined;
-                return (
-                  <tr key={r.key}>
-                    <td>{r.productId ? <b>{r.name}</b> : <ItemPicker id={`est-item-${r.key}`}
-                      onPick={(p) => setRow(r.key, { productId: p.id, name: p.name, rate: p.price !== null ? String(p.price / 100) : '', priceIncludesTax: p.priceIncludesTax })} />}</td>
-                    <td><input aria-label={translate('Qty')} value={r.quantity} onChange={(e) => setRow(r.key, { quantity: e.target.value })} style={{ width: 80 }} /></td>
-                    <td><input aria-label={translate('Rate')} value={r.rate} onChange={(e) => setRow(r.key, { rate: e.target.value })} style={{ width: 100 }} /></td>
-                    <td className="num">{line ? formatMoney(line.lineTotalPaise) : ''}</td>
-                  </tr>
-                );
-              })}
-            </tbody>
-          </table>
+        <DocLinesCard title={translate('Line Items')} caption={translateWith(filled.length === 1 ? '{0} line' : '{0} lines', filled.length)}>
+          <InvoiceLines rows={rows} onRows={setRows} preview={priced.preview} inclusiveDefault={prefs.priceIncludesTaxDefault} taxInvoice pharmacy={false}
+            lineFields={lineFields} canEditItems={false} onSaveHsn={async () => null} billDay={date || today()} byAmountOn={false}
+            services={services} discount="rupees" />
         </DocLinesCard>
       </DocMain>
       <DocFoot summary={<PreviewTotalsCard title={translate(w.summary)} preview={priced.preview} pricing={priced.pricing}
         empty={priced.failed ?? translate('Choose a customer and add items to see the total.')} />}>
         <DocNoteField id="est-notes" label={translate('Notes')} value={notes} onChange={setNotes} placeholder={translate(w.notesPlaceholder)} />
-        <DocNoteField id="est-terms" label={translate('Terms & conditions')} value={terms} onChange={(v) => { setTermsTyped(true); setTerms(v); }} />
+        <DocNoteField id="est-terms" label={translate('Terms & conditions')} value={terms} onChange={setTypedTerms} />
       </DocFoot>
       {error && <div className="notice error" role="alert">{error}</div>}
       <DocActions note={translate(saved && saved.status !== 'DRAFT' ? 'The number stays. Every change is kept in the quotation\'s history.'
