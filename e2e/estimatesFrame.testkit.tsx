@@ -8,6 +8,7 @@ export default function EstimatesFrame({ go, desk, onSignOut }: { go: Go; desk: 
     <div className="counter">
       <nav className="counter-rail" aria-label="Counter">
         <button type="button" className="btn" onClick={() => go({ name: 'estimates', tab: 'estimate' })}>Estimates desk</button>
+        <button type="button" className="btn" onClick={() => go({ name: 'estimates' })}>Quotations desk</button>
         <button type="button" className="btn" onClick={onSignOut}>Sign out</button>
       </nav>
       <main className="counter-stage">{desk ?? <div className="empty">Counter</div>}</main>
