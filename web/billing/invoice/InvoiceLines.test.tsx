@@ -164,3 +164,25 @@ describe('a vehicle shop\'s lines', () => {
     expect([...(list?.querySelectorAll('option') ?? [])].map((o) => o.getAttribute('value'))).toEqual(['Pearl White', 'Black']);
   }, 20_000);
 });
+
+describe('services and rupee-only discounts on the grid', () => {
+  const fitting = { id: 'sv_fit', name: 'Frame fitting', sacCode: '998729', sellingPricePaise: 20000 };
+  it('offers the shop\'s services in the item search and fills the row with the one picked', async () => {
+    render(<Grid start={[blankRow()]} services={[fitting, { id: 'sv_eye', name: 'Eye test', sacCode: null }]} />);
+    fireEvent.change(screen.getByLabelText('Search items'), { target: { value: 'fit' } });
+    const options = await screen.findAllByRole('option');
+    expect(options.map((o) => o.textContent)).toEqual(['Frame fittingService · SAC 998729']);
+    fireEvent.click(options[0]);
+    await screen.findByLabelText('Quantity of Frame fitting');
+    // A filled row is followed by a fresh blank row.
+    expect(screen.getAllByLabelText('Search items')).toHaveLength(1);
+  }, 20_000);
+
+  it('shows only the rupee box, and a percent the line already holds stays in sight', () => {
+    render(<Grid start={[{ ...blankRow(), product: rice }, { ...blankRow(), product: { ...rice, id: 'p2', name: 'Wheat' }, discountPct: '5' }]} discount="rupees" />);
+    expect(screen.getByText('Disc. ₹')).toBeTruthy();
+    expect(screen.queryByLabelText('Discount % of Rice')).toBeNull();
+    expect(screen.getByLabelText('Discount ₹ of Rice')).toBeTruthy();
+    expect((screen.getByLabelText('Discount % of Wheat') as HTMLInputElement).value).toBe('5');
+  });
+});
