@@ -43,9 +43,9 @@ describe('the terms of the editor', () => {
   it('start as the trade\'s terms for the kind and follow the valid-until date until the clerk types in them', async () => {
     setTrade('garments');
     open({ mode: 'new' });
-    await screen.findByRole('heading', { name: 'New Quotation' });
+    await screen.findByRole('heading', { name: 'New Quotation' }, { timeout: 10_000 });
     // The shop's prices leave GST out by default, so the trade's words say so.
-    expect(termsBox().value).toBe('Valid for 15 days. Prices are exclusive of GST. GST is added as shown.');
+    await vi.waitFor(() => expect(termsBox().value).toBe('Valid for 15 days. Prices are exclusive of GST. GST is added as shown.'), { timeout: 10_000 });
     fireEvent.change(validUntil(), { target: { value: '2099-03-25' } });
     expect(termsBox().value).toBe('Valid till 25/03/2099. Prices are exclusive of GST. GST is added as shown.');
     fireEvent.change(termsBox(), { target: { value: 'Cash before delivery.' } });
@@ -56,7 +56,7 @@ describe('the terms of the editor', () => {
   it('of a saved document stay its own, also when it had none', async () => {
     setTrade('garments');
     open({ id: 'es_1', mode: 'edit' }, saved({}));
-    await screen.findByRole('heading', { name: 'Edit draft quotation' });
+    await screen.findByRole('heading', { name: 'Edit draft quotation' }, { timeout: 10_000 });
     fireEvent.change(validUntil(), { target: { value: '2099-03-25' } });
     expect(termsBox().value).toBe('');
   }, 20_000);
@@ -66,7 +66,7 @@ describe('saving an optical shop\'s quotation', () => {
   beforeEach(() => { setTrade('retail'); setTradeSections(['optical']); localStorage.setItem(TRADE_FIELDS_VERSION_KEY, '1'); });
   const save = () => fireEvent.click(screen.getByRole('button', { name: 'Save changes' }));
   // The editor is ready once the shop's trade is read and its prescription chip shows.
-  const ready = () => screen.findByRole('button', { name: /^Prescription/ });
+  const ready = () => screen.findByRole('button', { name: /^Prescription/ }, { timeout: 10_000 });
 
   it('checks the header fields, then the line fields, and sends nothing until both are right', async () => {
     open({ id: 'es_1', mode: 'edit' }, saved({

@@ -16,7 +16,7 @@ import { TradeFieldsSlot } from '../../billing/editor/TradeFieldsSlot';
 import { usePricePreview } from '../../billing/editor/usePricePreview';
 import { formatMoney } from '../../shell/format';
 import { currentBusinessId } from '../../cloud/session';
-import { billingPrefs, keptServiceItems, tradeFieldsOnCached } from '../../billing/settings';
+import { billingPrefs, keptServiceItems, tradeFieldsOn as cloudTakesTradeFields, tradeFieldsOnCached } from '../../billing/settings';
 import { docFieldPlan } from '../../billing/editor/docFieldPlan';
 import { useRxPrefill } from '../../billing/editor/useRxPrefill';
 import { InvoiceLines } from '../../billing/invoice/InvoiceLines';
@@ -317,7 +317,11 @@ function EditorForm({ kind, saved, job, onDone, onCancel }: {
   const trade = header.trade;
   const shop = currentBusinessId();
   const prefs = billingPrefs(shop);
-  const accepted = tradeFieldsOnCached();
+  // Whether the cloud takes trade fields for this shop: the kept answer, else asked once online.
+  const [accepted, setAccepted] = useState(tradeFieldsOnCached);
+  useEffect(() => {
+    if (!accepted && online) void cloudTakesTradeFields().then((on) => { if (on) setAccepted(true); });
+  }, [accepted, online]);
   const lists = useActivePriceLists(true, online);
   const localProducts = useLocalRows('products') as Array<Product & { serverId?: string | null }> | undefined;
   const services = useMemo(() => (keptServiceItems(shop) ?? []) as unknown as ServiceRow[], [shop]);
