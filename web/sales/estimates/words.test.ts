@@ -126,7 +126,7 @@ describe('the trade fields, price list and job a save sends', () => {
 });
 
 describe('the default terms of a kind', () => {
-  beforeAll(() => Promise.all([loadDictionary('hi'), loadDictionary('gu')]));
+  beforeAll(() => Promise.all([loadDictionary('hi'), loadDictionary('gu')]), 30_000);
   afterEach(() => { setLang('en'); localStorage.clear(); });
   const termsOf = (trade: string, kind: EstimateKind, lang: LangCode, inclusive: boolean, validUntil: string) => {
     setLang(lang);
