@@ -142,13 +142,14 @@ export async function matchesInSlices(order: PartyOrder, search: string, tag: st
 
 /** The first `limit` active customers in name order, picked in one pass from rows not yet ordered. */
 export function firstCustomers(rows: readonly LocalRow[], limit: number): ListedParty[] {
-  const top: Entry[] = [];
+  const top: Array<OrderedName & { row: ListedParty; id: string }> = [];
+  const ahead = (a: OrderedName & { id: string }, b: OrderedName & { id: string }) => byEntry(a as Entry, b as Entry) < 0;
   for (const r of rows as unknown as ListedParty[]) {
     if (r.isActive === false || !onSide(r)) continue;
-    const e = { ...orderedName(r), row: r, id: r.id } as Entry;
-    if (top.length === limit && byEntry(e, top[limit - 1]) >= 0) continue;
+    const e = { ...orderedName(r), row: r, id: r.id };
+    if (top.length === limit && !ahead(e, top[limit - 1])) continue;
     let at = top.length;
-    while (at > 0 && byEntry(e, top[at - 1]) < 0) at -= 1;
+    while (at > 0 && ahead(e, top[at - 1])) at -= 1;
     top.splice(at, 0, e);
     if (top.length > limit) top.pop();
   }
