@@ -144,12 +144,17 @@ describe('following the kept contacts', () => {
     expect(again.result.current!.entries).toBe(made!.entries);
   }, 20_000);
 
-  it('before any order is made shows the first customers straight from the rows, nothing for a search', () => {
-    const list = rows(200);
+  it('before any order is made, a big shop shows the first customers straight from the rows and nothing for a search; a small one is ordered at once', () => {
+    const list = rows(6000);
     const { result, rerender } = renderHook(({ search }) => useCustomerMatches(null, list, search, null, 20), { initialProps: { search: '' } });
     expect(ids(result.current.rows!)).toEqual(ids(filtered(list, '').slice(0, 20)));
     expect(result.current.count).toBeNull();
     rerender({ search: 'ganesh' });
     expect(result.current.rows).toBeUndefined();
+    const few = rows(300);
+    const small = renderHook(() => useCustomerMatches(null, few, 'ganesh', null, 20));
+    expect(ids(small.result.current.rows!)).toEqual(ids(filtered(few, 'ganesh').slice(0, 20)));
+    expect(filtered(few, 'ganesh').length).toBeGreaterThan(20);
+    expect(small.result.current.count).toBe(filtered(few, 'ganesh').length);
   });
 });

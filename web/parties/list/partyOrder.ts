@@ -7,7 +7,7 @@ import type { LocalRow } from '../../cloud/localdb';
 import { currentBusinessId } from '../../cloud/session';
 import { followLocalRows } from '../../shell/state/hooks';
 import { sortInSlices, type Slicer } from '../../counter/saleItems';
-import { pageSlicer } from '../../counter/saleCatalogue';
+import { pageSlicer, SMALL_SHOP } from '../../counter/saleCatalogue';
 import type { ListedParty } from './partyList';
 
 const SIDE = 'CUSTOMER';
@@ -249,11 +249,18 @@ export function useCustomerOrder(slicer: Slicer = pageSlicer): PartyOrder | null
  */
 export function useCustomerMatches(order: PartyOrder | null, rows: readonly LocalRow[] | undefined, search: string, tag: string | null, limit: number, slicer: Slicer = pageSlicer): { rows: ListedParty[] | undefined; count: number | null } {
   const [hits, setHits] = useState<PartyHits | null>(null);
+  // A small shop's rows are ordered and counted at once; a big shop's wait for the order built in slices.
+  const small = useMemo(() => (!order && rows && rows.length <= SMALL_SHOP ? partyOrderOf(rows) : null), [order, rows]);
   const first = useMemo(() => {
-    if (order) return firstMatches(order, search, tag, limit, hits);
+    const o = order ?? small;
+    if (o && o.entries.length <= SMALL_SHOP) {
+      const all = firstMatches(o, search, tag, Number.POSITIVE_INFINITY, hits);
+      return { rows: all.rows.slice(0, limit), count: all.count };
+    }
+    if (o) return firstMatches(o, search, tag, limit, hits);
     if (rows && !search.trim() && !tag) return { rows: firstCustomers(rows, limit), count: null };
     return { rows: undefined, count: null };
-  }, [order, rows, search, tag, limit]); // eslint-disable-line react-hooks/exhaustive-deps -- the last hits only speed the walk up
+  }, [order, small, rows, search, tag, limit]); // eslint-disable-line react-hooks/exhaustive-deps -- the last hits only speed the walk up
   const latest = useRef(hits);
   latest.current = hits;
   useEffect(() => {
