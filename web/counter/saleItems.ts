@@ -76,14 +76,23 @@ export async function nameOrderedInSlices(items: readonly Product[], slicer: Sli
     if (saleOk(p)) list.push(keyed(p));
     if ((i & 255) === 0 && slicer.due()) await slicer.pause();
   }
+  list = await sortInSlices(list, byName, slicer);
+  const out: Product[] = new Array(list.length);
+  for (let k = 0; k < list.length; k += 1) out[k] = list[k].p;
+  return out;
+}
+
+/** What a stable sort of the list answers, worked out in slices (sorted runs, merges) with pauses between; the list is used up. */
+export async function sortInSlices<T>(items: T[], compare: (a: T, b: T) => number, slicer: Slicer): Promise<T[]> {
+  let list = items;
   const RUN = 1024;
   for (let lo = 0; lo < list.length; lo += RUN) {
-    const run = list.slice(lo, lo + RUN).sort(byName);
+    const run = list.slice(lo, lo + RUN).sort(compare);
     for (let k = 0; k < run.length; k += 1) list[lo + k] = run[k];
     if (slicer.due()) await slicer.pause();
   }
   // Bottom-up merges of the sorted runs; ties take the left one, so the order is the stable sort's.
-  let spare: Keyed[] = new Array(list.length);
+  let spare: T[] = new Array(list.length);
   for (let width = RUN; width < list.length; width *= 2) {
     for (let lo = 0; lo < list.length; lo += 2 * width) {
       const mid = Math.min(lo + width, list.length);
@@ -91,15 +100,13 @@ export async function nameOrderedInSlices(items: readonly Product[], slicer: Sli
       let a = lo;
       let b = mid;
       for (let k = lo; k < hi; k += 1) {
-        spare[k] = a < mid && (b >= hi || byName(list[a], list[b]) <= 0) ? list[a++] : list[b++];
+        spare[k] = a < mid && (b >= hi || compare(list[a], list[b]) <= 0) ? list[a++] : list[b++];
         if ((k & 1023) === 0 && slicer.due()) await slicer.pause();
       }
     }
     [list, spare] = [spare, list];
   }
-  const out: Product[] = new Array(list.length);
-  for (let k = 0; k < list.length; k += 1) out[k] = list[k].p;
-  return out;
+  return list;
 }
 
 /** The sale lists from the name-ordered sellable items: hidden ones out, favourites first, variants or parents by grouping. */

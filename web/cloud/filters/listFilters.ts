@@ -112,17 +112,23 @@ export function plainOrderKey(name: string): string | null {
   return out;
 }
 
+/** A name with its plain order key (none when the name needs the collator). */
+export interface OrderedName { name: string; key: string | null }
+
+export const orderedName = (r: Named): OrderedName => {
+  const name = nameOf(r);
+  return { name, key: plainOrderKey(name) };
+};
+
+/** Name order in the language's collation, through the plain keys where both names have one. */
+export function compareNames(a: OrderedName, b: OrderedName): number {
+  if (a.key !== null && b.key !== null) return a.key < b.key ? -1 : a.key > b.key ? 1 : 0;
+  return collator.compare(a.name, b.name);
+}
+
 function byName<R extends Named>(rows: readonly R[]): R[] {
-  const named = rows.map((row, at) => {
-    const name = nameOf(row);
-    return { row, at, name, key: plainOrderKey(name) };
-  });
-  named.sort((a, b) => {
-    let c: number;
-    if (a.key !== null && b.key !== null) c = a.key < b.key ? -1 : a.key > b.key ? 1 : 0;
-    else c = collator.compare(a.name, b.name);
-    return c || a.at - b.at;
-  });
+  const named = rows.map((row, at) => ({ row, at, ...orderedName(row) }));
+  named.sort((a, b) => compareNames(a, b) || a.at - b.at);
   return named.map((n) => n.row);
 }
 
@@ -179,18 +185,28 @@ function hayWithTyped(typed: Text, ...fields: unknown[]): string {
 const asTypedOf = <R>(rows: readonly R[], typed: (row: R) => Text): string[] =>
   rows.map((r) => { const t = typedText(typed(r)); return caseless(t) ? '' : t; });
 
+/** A party's one search text (name, phone, GSTIN, aliases). */
+export const partyHay = (r: PartyRow): string => hayWithTyped(r.phone, r.displayName, r.gstin, r.aliases);
+
+/** A party's phone when it must be matched as typed (it holds cased letters); else "". */
+export const partyAsTyped = (r: PartyRow): string => { const t = typedText(r.phone); return caseless(t) ? '' : t; };
+
+/** Whether a party's search texts hold the search (`key` lower-cased, `plain` as typed; both trimmed). */
+export const partyTextFits = (hayText: string, asTyped: string, key: string, plain: string): boolean =>
+  !key || hayText.includes(key) || (asTyped !== '' && asTyped.includes(plain));
+
 const preparedParties = perList(<R extends PartyRow>(rows: readonly R[]): PreparedParties<R> => {
   const sorted = byName(rows);
   return {
     rows: sorted,
-    hay: sorted.map((r) => hayWithTyped(r.phone, r.displayName, r.gstin, r.aliases)),
-    asTyped: asTypedOf(sorted, (r) => r.phone),
+    hay: sorted.map(partyHay),
+    asTyped: sorted.map(partyAsTyped),
     active: activeOf(sorted),
     type: sorted.map((r) => r.type ?? null),
   };
 });
 
-const typeFits = (rowType: Text, asked: Text): boolean => !asked || asked === 'BOTH' || rowType === asked || rowType === 'BOTH';
+export const typeFits = (rowType: Text, asked: Text): boolean => !asked || asked === 'BOTH' || rowType === asked || rowType === 'BOTH';
 
 export function filterParties<R extends PartyRow>(rows: readonly R[] | undefined, search?: Text, type?: Text, tag?: Text): R[] | undefined {
   if (!rows) return undefined;
@@ -203,7 +219,7 @@ export function filterParties<R extends PartyRow>(rows: readonly R[] | undefined
   const hits = each(p.rows.length, from, (i) => {
     if (!p.active[i] || !typeFits(p.type[i], type)) return false;
     if (tag && !(p.rows[i].tags ?? []).includes(tag)) return false;
-    return !key || p.hay[i].includes(key) || (p.asTyped[i] !== '' && p.asTyped[i].includes(plain));
+    return partyTextFits(p.hay[i], p.asTyped[i], key, plain);
   });
   p.last = { same, hits, probe };
   return rowsAt(p.rows, hits);

@@ -4,9 +4,11 @@ import { envelope, failure, fakeFetch, tokenWith, type SeenRequest } from '../..
 import { resetSessionForTests, setSession } from '../../cloud/session';
 import { applyServerRows, createLocal, normalise, resetLocalDbForTests } from '../../cloud/localdb';
 import { PartyList } from './PartyList';
+import { forgetPartyOrderForTests } from './partyOrder';
 
 beforeEach(async () => {
   await resetLocalDbForTests();
+  forgetPartyOrderForTests();
   resetSessionForTests();
   localStorage.clear();
   setSession({ accessToken: tokenWith({ businessId: 'b1', sub: 'u1', role: 'owner', ctry: 'IN' }), refreshToken: 'r', expiresAt: Date.now() + 3_600_000, businessId: 'b1', vaulted: false });

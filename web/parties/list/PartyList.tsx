@@ -1,10 +1,9 @@
 // The customers screen: the shop's customers with what each owes and how they stand, the money
 // figures, a search, standing and tag filters and the cloud's pages. The parties kept on this
 // computer show while the cloud's page is on its way, and alone when offline.
-import { useCallback, useEffect, useMemo, useState } from 'react';
+import { useCallback, useEffect, useState } from 'react';
 import { translate, translateWith } from '../../i18n/translate';
 import { formatMoney } from '../../shell/format';
-import { filterParties, partyTags, type PartyRow } from '../../cloud/filters/listFilters';
 import { listContacts } from '../../cloud/endpoints/contacts';
 import { documentCalls } from '../../cloud/endpoints/catalogue';
 import { itemsOf } from '../../cloud/endpoints/request';
@@ -26,6 +25,7 @@ import {
   PARTY_PAGE_SIZE, STANDINGS, STANDING_LABELS, collectionNote, countNoun, initialsOf, pagerPages, partyPlaceText, partyServerId, totalNote,
   type CustomerSummary, type ListedParty, type Standing,
 } from './partyList';
+import { useCustomerMatches, useCustomerOrder } from './partyOrder';
 
 type Row = Record<string, unknown>;
 type Go = (route: Record<string, unknown>) => void;
@@ -69,11 +69,12 @@ export function PartyList({ business, addParty, go, onSignedOut }: { business?: 
   const figures = useFigures(online);
   const canAdd = hasBox(business as { myBoxes?: unknown } | null, 'contacts.write');
 
-  const matches = useMemo(() => filterParties(local as unknown as PartyRow[] | undefined, search, 'CUSTOMER', tag ?? undefined) as unknown as ListedParty[] | undefined, [local, search, tag]);
-  const tags = useMemo(() => partyTags(local as unknown as PartyRow[] | undefined, 'CUSTOMER') ?? [], [local]);
-  const localAllowed = !online || (standing === 'ALL' && page === 1);
   // Offline the kept customers stand alone, so more of them show than one cloud page.
-  const localFilter = useCallback((_rows: LocalRow[]) => (matches ?? []).slice(0, online ? PARTY_PAGE_SIZE : 100), [matches, online]);
+  const order = useCustomerOrder();
+  const matches = useCustomerMatches(order, local as unknown as LocalRow[] | undefined, search, tag, online ? PARTY_PAGE_SIZE : 100);
+  const tags = order?.tags ?? [];
+  const localAllowed = !online || (standing === 'ALL' && page === 1);
+  const localFilter = useCallback((_rows: LocalRow[]) => matches.rows, [matches.rows]);
   const asking = online && tab === 'parties' && !openId;
   const list = useLocalFirstList<ListedParty, CloudPage>('contacts', async () => {
     if (!asking) return { total: 0, totalPages: 1 };
@@ -192,7 +193,7 @@ export function PartyList({ business, addParty, go, onSignedOut }: { business?: 
             <div className="between" style={{ marginTop: 10, gap: 8, flexWrap: 'wrap' }}>
               <small className="muted">{shownCloud
                 ? translateWith('Showing {0} of {1} customer{2}', shownCloud.items.length, shownCloud.total, plural(shownCloud.total))
-                : translateWith('{0} synced to this computer', countNoun(matches?.length ?? 0))}</small>
+                : matches.count === null ? '' : translateWith('{0} synced to this computer', countNoun(matches.count))}</small>
               {pages.length > 0 && (
                 <nav className="row" aria-label={translate('Pages')} style={{ gap: 4 }}>
                   <button type="button" className="btn" disabled={page <= 1} onClick={() => setPage((n) => Math.max(1, n - 1))}>‹</button>

@@ -32,7 +32,8 @@ export function useLocalFirstList<R extends Keyed, P extends { items?: R[] }>(
   fetchPage: () => Promise<P>,
   deps: readonly unknown[],
   onSignedOut: (() => void) | undefined,
-  localFilter: (rows: LocalRow[]) => R[],
+  // Undefined while the kept rows are still being worked out (shown as loading).
+  localFilter: (rows: LocalRow[]) => R[] | undefined,
   showLocalFirst = true,
   merge = false,
 ): LocalFirstList<R, P> {

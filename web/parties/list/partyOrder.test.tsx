@@ -1,0 +1,160 @@
+import { act, cleanup, renderHook, waitFor } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { filterParties, partyTags, type PartyRow } from '../../cloud/filters/listFilters';
+import { applyServerRows, normalise, resetLocalDbForTests, type LocalRow } from '../../cloud/localdb';
+import { resetSessionForTests } from '../../cloud/session';
+import {
+  changedKeys, firstCustomers, matchesInSlices, firstMatches, forgetPartyOrderForTests, partyOrderAfter, partyOrderInSlices, partyOrderOf,
+  useCustomerMatches, useCustomerOrder,
+} from './partyOrder';
+
+const WORDS = ['Shree', 'ganesh', 'Mahalaxmi', 'patel', 'Shah', 'Traders', 'Ärzte', 'Caterers', 'stores', 'Medical'];
+
+// Rows in key order, as the store answers them: mixed case, numbers (9 before 10), names that need
+// the collator, equal names, suppliers, inactive parties, a phone with letters, tags.
+function rows(count: number, over: (i: number) => Partial<LocalRow> = () => ({})): LocalRow[] {
+  return Array.from({ length: count }, (_, i) => ({
+    id: `ct_${String(i).padStart(5, '0')}`, serverId: null, _sync: 'synced', _error: null, updatedAt: '2026-12-01T00:00:00Z',
+    displayName: i % 13 === 0 ? 'Same Name' : `${WORDS[i % 10]} ${WORDS[(i * 7 + 3) % 10]} ${i % 97}`,
+    type: i % 5 === 0 ? 'VENDOR' : i % 7 === 0 ? 'BOTH' : 'CUSTOMER',
+    isActive: i % 11 !== 0,
+    phone: i % 17 === 0 ? `98250X${i}` : `98${String(10000000 + i)}`,
+    gstin: i % 19 === 0 ? `24ABCDE${i}F1Z5` : null,
+    tags: i % 23 === 0 ? ['wholesale'] : i % 29 === 0 ? ['hotel', 'credit'] : [],
+    ...over(i),
+  } as LocalRow));
+}
+
+const ids = (list: ReadonlyArray<{ id?: string }>) => list.map((r) => r.id);
+const filtered = (list: LocalRow[], search: string, tag?: string) => filterParties(list as unknown as PartyRow[], search, 'CUSTOMER', tag) ?? [];
+const SEARCHES: Array<[string, string | undefined]> = [['', undefined], ['ganesh', undefined], ['  SHAH 4', undefined], ['9810000', undefined],
+  ['98250X', undefined], ['98250x', undefined], ['24abcde', undefined], ['', 'wholesale'], ['traders', 'hotel'], ['nobody', undefined]];
+
+beforeEach(async () => {
+  await resetLocalDbForTests();
+  resetSessionForTests();
+  forgetPartyOrderForTests();
+});
+afterEach(() => cleanup());
+
+describe('the kept customers in order', () => {
+  it.each(SEARCHES)('finds what the party filter finds for %j (tag %s): first rows, count, in slices too', async (search, tag) => {
+    const list = rows(3000);
+    const want = filtered(list, search, tag);
+    const order = partyOrderOf(list);
+    const first = firstMatches(order, search, tag ?? null, 20);
+    expect(ids(first.rows)).toEqual(ids(want.slice(0, 20)));
+    // The walk stops at the page's end unless it had to look at every party.
+    expect(first.count).toBe(want.length <= 20 ? want.length : null);
+    const all = await matchesInSlices(order, search, tag ?? null, { due: () => true, pause: async () => {} }, () => false);
+    expect(ids([...all!.at].map((i) => order.entries[i].row))).toEqual(ids(want));
+  });
+
+  it('typing on looks only at the last matches; a shorter text or another tag looks at every party again', async () => {
+    const list = rows(2000);
+    const order = partyOrderOf(list);
+    const now = { due: () => false, pause: async () => {} };
+    let last = null as Awaited<ReturnType<typeof matchesInSlices>>;
+    for (const [text, tag] of [['s', null], ['sh', null], ['sha', null], ['sh', null], ['sh', 'wholesale'], ['sha', 'wholesale'], ['98', null], ['981', null]] as const) {
+      const want = filtered(list, text, tag ?? undefined);
+      expect(ids(firstMatches(order, text, tag, 20, last).rows)).toEqual(ids(want.slice(0, 20)));
+      last = await matchesInSlices(order, text, tag, now, () => false, last);
+      expect(last!.at.length).toBe(want.length);
+    }
+    // Hits of another order are never used.
+    expect(firstMatches(partyOrderOf(list), 'shah', null, 20, last).rows.length).toBe(Math.min(20, filtered(list, 'shah').length));
+  });
+
+  it('built in slices, gives the same order and tags as one sort; a newer build makes it give up', async () => {
+    const list = rows(2600);
+    let pauses = 0;
+    const slicer = { due: () => true, pause: async () => { pauses += 1; } };
+    const sliced = await partyOrderInSlices(list, slicer, () => false);
+    expect(ids(sliced!.entries.map((e) => e.row))).toEqual(ids(partyOrderOf(list).entries.map((e) => e.row)));
+    expect(sliced!.tags).toEqual(partyTags(list as unknown as PartyRow[], 'CUSTOMER'));
+    expect(pauses).toBeGreaterThan(5);
+    expect(await partyOrderInSlices(list, slicer, () => true)).toBeNull();
+  });
+
+  it('after some rows change, moves only those and answers what a new order would', () => {
+    const before = rows(800);
+    const order = partyOrderOf(before);
+    const changed: Record<string, Partial<LocalRow> | null> = {
+      ct_00003: { displayName: 'Aaa First Now' }, ct_00010: { type: 'VENDOR' }, ct_00020: { isActive: false }, ct_00040: null,
+      ct_00090: { displayName: 'Same Name' }, ct_00100: { tags: ['new-tag'] },
+    };
+    const after = before.flatMap((r) => (r.id in changed ? (changed[r.id] ? [{ ...r, ...changed[r.id], updatedAt: '2026-12-02T00:00:00Z' }] : []) : [r]));
+    after.push({ ...before[1], id: 'ct_99999', displayName: 'shree ganesh 9' });
+    // A new read of the store brings copies of the unchanged rows: those are not changes.
+    const reread = after.map((r) => ({ ...r }));
+    expect(changedKeys(before, reread)).toEqual([...Object.keys(changed), 'ct_99999']);
+    const moved = partyOrderAfter(order, reread, changedKeys(before, reread));
+    const fresh = partyOrderOf(reread);
+    expect(ids(moved.entries.map((e) => e.row))).toEqual(ids(fresh.entries.map((e) => e.row)));
+    expect(moved.tags).toEqual(fresh.tags);
+    expect(moved.source).toBe(reread);
+    expect(firstMatches(moved, '', null, 1).rows[0].displayName).toBe('Aaa First Now');
+  });
+
+  it('picks the first customers from rows not yet ordered as the order would', () => {
+    const list = rows(1500);
+    expect(ids(firstCustomers(list, 20))).toEqual(ids(filtered(list, '').slice(0, 20)));
+    expect(firstCustomers([], 20)).toEqual([]);
+  });
+});
+
+describe('following the kept contacts', () => {
+  const server = (list: LocalRow[]) => list.map((r) => normalise({ ...r }));
+
+  it('orders the store, takes a pulled change row by row, and answers the first page with its count', async () => {
+    await applyServerRows('contacts', server(rows(300)));
+    const { result } = renderHook(() => {
+      const order = useCustomerOrder();
+      return { order, shown: useCustomerMatches(order, undefined, 'ganesh', null, 5) };
+    });
+    await waitFor(() => expect(result.current.order?.entries.length).toBeGreaterThan(0), { timeout: 10_000 });
+    const first = result.current.order!;
+    await waitFor(() => expect(result.current.shown.count).toBe(filtered(first.source as LocalRow[], 'ganesh').length), { timeout: 10_000 });
+    expect(ids(result.current.shown.rows!)).toEqual(ids(filtered(first.source as LocalRow[], 'ganesh').slice(0, 5)));
+
+    await act(async () => { await applyServerRows('contacts', [normalise({ id: 'ct_new', displayName: 'Aaa Ganesh Kirana', type: 'CUSTOMER' })]); });
+    await waitFor(() => expect(result.current.shown.rows?.[0]?.displayName).toBe('Aaa Ganesh Kirana'), { timeout: 10_000 });
+    // The same entries as before for the others: the change went in without a new build.
+    const now = result.current.order!;
+    expect(now.entries.length).toBe(first.entries.length + 1);
+    expect(now.entries.filter((e) => e.id !== 'ct_new').every((e, i) => e === first.entries[i])).toBe(true);
+  }, 20_000);
+
+  it('a build goes on after the list closes, the next opening shows it at once, and a new read of the same rows keeps it', async () => {
+    await applyServerRows('contacts', server(rows(400)));
+    let release!: () => void;
+    const held = new Promise<void>((r) => { release = r; });
+    let paused = 0;
+    const slow = { due: () => true, pause: () => { paused += 1; return held; } };
+    const first = renderHook(() => useCustomerOrder(slow));
+    await waitFor(() => expect(paused).toBeGreaterThan(0), { timeout: 10_000 });
+    first.unmount();
+    release();
+    await act(async () => { await held; await new Promise((r) => setTimeout(r, 0)); });
+    const again = renderHook(() => useCustomerOrder());
+    const made = again.result.current;
+    expect(made?.entries.length).toBeGreaterThan(0);
+    // That opening reads the store anew (a new list of rows): the same rows keep every entry.
+    await waitFor(() => expect(again.result.current!.source).not.toBe(made!.source), { timeout: 10_000 });
+    expect(again.result.current!.entries).toBe(made!.entries);
+  }, 20_000);
+
+  it('before any order is made, a big shop shows the first customers straight from the rows and nothing for a search; a small one is ordered at once', () => {
+    const list = rows(6000);
+    const { result, rerender } = renderHook(({ search }) => useCustomerMatches(null, list, search, null, 20), { initialProps: { search: '' } });
+    expect(ids(result.current.rows!)).toEqual(ids(filtered(list, '').slice(0, 20)));
+    expect(result.current.count).toBeNull();
+    rerender({ search: 'ganesh' });
+    expect(result.current.rows).toBeUndefined();
+    const few = rows(300);
+    const small = renderHook(() => useCustomerMatches(null, few, 'ganesh', null, 20));
+    expect(ids(small.result.current.rows!)).toEqual(ids(filtered(few, 'ganesh').slice(0, 20)));
+    expect(filtered(few, 'ganesh').length).toBeGreaterThan(20);
+    expect(small.result.current.count).toBe(filtered(few, 'ganesh').length);
+  });
+});

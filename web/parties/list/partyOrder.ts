@@ -1,0 +1,276 @@
+// The kept customers in name order with their search texts, worked out once and then kept up to
+// date row by row as the store changes, so neither opening the list nor a keystroke waits on
+// sorting every kept party. A whole new order is built in slices while the last one stays shown.
+import { useEffect, useMemo, useRef, useState } from 'react';
+import { compareNames, orderedName, partyAsTyped, partyHay, partyTextFits, searchKey, typeFits, type OrderedName } from '../../cloud/filters/listFilters';
+import type { LocalRow } from '../../cloud/localdb';
+import { currentBusinessId } from '../../cloud/session';
+import { followLocalRows } from '../../shell/state/hooks';
+import { sortInSlices, type Slicer } from '../../counter/saleItems';
+import { pageSlicer, SMALL_SHOP } from '../../counter/saleCatalogue';
+import type { ListedParty } from './partyList';
+
+const SIDE = 'CUSTOMER';
+
+interface Entry extends OrderedName { row: ListedParty; id: string; hay: string; asTyped: string; active: boolean }
+
+/** The customers (and both-side parties) of a store's rows in name order, and the rows they came from. */
+export interface PartyOrder { source: readonly LocalRow[]; entries: Entry[]; tags: string[] }
+
+const onSide = (r: ListedParty): boolean => typeFits(r.type, SIDE);
+
+function entryOf(row: ListedParty): Entry {
+  return { ...orderedName(row), row, id: row.id, hay: partyHay(row), asTyped: partyAsTyped(row), active: row.isActive !== false };
+}
+
+// Equal names keep the store's key order, as the filters' stable sort of the kept rows does.
+const byEntry = (a: Entry, b: Entry): number => compareNames(a, b) || (a.id < b.id ? -1 : a.id > b.id ? 1 : 0);
+
+function tagsOf(entries: readonly Entry[]): string[] {
+  const tags = new Set<string>();
+  for (const e of entries) for (const t of e.row.tags ?? []) tags.add(t);
+  return [...tags].sort((a, b) => (a < b ? -1 : a > b ? 1 : 0));
+}
+
+export function partyOrderOf(rows: readonly LocalRow[]): PartyOrder {
+  const entries = (rows as unknown as ListedParty[]).filter(onSide).map(entryOf).sort(byEntry);
+  return { source: rows, entries, tags: tagsOf(entries) };
+}
+
+/** What partyOrderOf answers, worked out in slices; null once `stale` says it is no longer wanted. */
+export async function partyOrderInSlices(rows: readonly LocalRow[], slicer: Slicer, stale: () => boolean): Promise<PartyOrder | null> {
+  const list = rows as unknown as ListedParty[];
+  const entries: Entry[] = [];
+  for (let i = 0; i < list.length; i += 1) {
+    if (onSide(list[i])) entries.push(entryOf(list[i]));
+    if ((i & 255) === 255 && slicer.due()) {
+      await slicer.pause();
+      if (stale()) return null;
+    }
+  }
+  const sorted = await sortInSlices(entries, byEntry, slicer);
+  if (stale()) return null;
+  return { source: rows, entries: sorted, tags: tagsOf(sorted) };
+}
+
+/** The row under this key in rows kept in key order, if any. */
+function rowAt(rows: readonly LocalRow[], id: string): LocalRow | undefined {
+  let lo = 0;
+  let hi = rows.length;
+  while (lo < hi) {
+    const mid = (lo + hi) >>> 1;
+    if (rows[mid].id < id) lo = mid + 1; else hi = mid;
+  }
+  return lo < rows.length && rows[lo].id === id ? rows[lo] : undefined;
+}
+
+/**
+ * The order after the rows under these keys changed (`rows` is the store's rows after it): their
+ * old entries leave and their new ones go in at their place, without sorting the others again.
+ */
+export function partyOrderAfter(before: PartyOrder, rows: readonly LocalRow[], ids: readonly string[]): PartyOrder {
+  if (ids.length === 0) return { ...before, source: rows };
+  const changed = new Set(ids);
+  const kept = before.entries.filter((e) => !changed.has(e.id));
+  const coming: Entry[] = [];
+  for (const id of changed) {
+    const row = rowAt(rows, id) as unknown as ListedParty | undefined;
+    if (row && onSide(row)) coming.push(entryOf(row));
+  }
+  coming.sort(byEntry);
+  const entries: Entry[] = new Array(kept.length + coming.length);
+  let a = 0;
+  let b = 0;
+  for (let k = 0; k < entries.length; k += 1) {
+    entries[k] = b >= coming.length || (a < kept.length && byEntry(kept[a], coming[b]) <= 0) ? kept[a++] : coming[b++];
+  }
+  return { source: rows, entries, tags: tagsOf(entries) };
+}
+
+type Search = { key: string; plain: string; tag: string | null };
+const searchOf = (search: string, tag: string | null): Search => ({ key: searchKey(search), plain: search.trim(), tag });
+
+const fits = (e: Entry, s: Search): boolean =>
+  e.active && (!s.tag || (e.row.tags ?? []).includes(s.tag)) && partyTextFits(e.hay, e.asTyped, s.key, s.plain);
+
+/** Where in an order every match of a search and tag stands. */
+export interface PartyHits { order: PartyOrder; search: Search; at: Int32Array }
+
+/** The positions a search needs to look at: the last search's hits when it can only narrow them (same order and tag, typed on). */
+function narrowed(last: PartyHits | null, order: PartyOrder, s: Search): Int32Array | null {
+  if (!last || last.order !== order || last.search.tag !== s.tag) return null;
+  return s.key.startsWith(last.search.key) && s.plain.startsWith(last.search.plain) ? last.at : null;
+}
+
+/**
+ * The first `limit` customers matching the search and tag, in name order, found by walking the
+ * order only as far as they take; `count` is how many match in all when the walk reached the end.
+ */
+export function firstMatches(order: PartyOrder, search: string, tag: string | null, limit: number, last: PartyHits | null = null): { rows: ListedParty[]; count: number | null } {
+  const s = searchOf(search, tag);
+  const from = narrowed(last, order, s);
+  const rows: ListedParty[] = [];
+  const list = order.entries;
+  const n = from ? from.length : list.length;
+  for (let k = 0; k < n; k += 1) {
+    const e = list[from ? from[k] : k];
+    if (!fits(e, s)) continue;
+    if (rows.length === limit) return { rows, count: null };
+    rows.push(e.row);
+  }
+  return { rows, count: rows.length };
+}
+
+/** Every match of the search and tag, found in slices; null once `stale` says it is no longer wanted. */
+export async function matchesInSlices(order: PartyOrder, search: string, tag: string | null, slicer: Slicer, stale: () => boolean, last: PartyHits | null = null): Promise<PartyHits | null> {
+  const s = searchOf(search, tag);
+  const from = narrowed(last, order, s);
+  const list = order.entries;
+  const n = from ? from.length : list.length;
+  const at = new Int32Array(n);
+  let found = 0;
+  for (let k = 0; k < n; k += 1) {
+    const i = from ? from[k] : k;
+    if (fits(list[i], s)) at[found++] = i;
+    if ((k & 1023) === 1023 && slicer.due()) {
+      await slicer.pause();
+      if (stale()) return null;
+    }
+  }
+  return { order, search: s, at: at.slice(0, found) };
+}
+
+/** The first `limit` active customers in name order, picked in one pass from rows not yet ordered. */
+export function firstCustomers(rows: readonly LocalRow[], limit: number): ListedParty[] {
+  const top: Array<OrderedName & { row: ListedParty; id: string }> = [];
+  const ahead = (a: OrderedName & { id: string }, b: OrderedName & { id: string }) => byEntry(a as Entry, b as Entry) < 0;
+  for (const r of rows as unknown as ListedParty[]) {
+    if (r.isActive === false || !onSide(r)) continue;
+    const e = { ...orderedName(r), row: r, id: r.id };
+    if (top.length === limit && !ahead(e, top[limit - 1])) continue;
+    let at = top.length;
+    while (at > 0 && ahead(e, top[at - 1])) at -= 1;
+    top.splice(at, 0, e);
+    if (top.length > limit) top.pop();
+  }
+  return top.map((e) => e.row);
+}
+
+// The last order made and its shop, shared by every showing of the list, so opening it again shows it at once.
+let lastOrder: { shop: string | null; order: PartyOrder } | null = null;
+
+/** Forgets the shared order (tests start each from an empty store). */
+export function forgetPartyOrderForTests(): void {
+  lastOrder = null;
+  builder.pending = null;
+}
+
+/**
+ * The keys of the rows that differ between two reads of the store (both in key order): rows that
+ * came, went, or changed as far as any write to a row changes them.
+ */
+export function changedKeys(a: readonly LocalRow[], b: readonly LocalRow[]): string[] {
+  const out: string[] = [];
+  let i = 0;
+  let j = 0;
+  while (i < a.length || j < b.length) {
+    const x = a[i];
+    const y = b[j];
+    if (y === undefined || (x !== undefined && x.id < y.id)) { out.push(x.id); i += 1; continue; }
+    if (x === undefined || y.id < x.id) { out.push(y.id); j += 1; continue; }
+    if (x !== y && (x.updatedAt !== y.updatedAt || x._sync !== y._sync || x._error !== y._error || x.serverId !== y.serverId || x.deletedAt !== y.deletedAt)) out.push(x.id);
+    i += 1;
+    j += 1;
+  }
+  return out;
+}
+
+/** What the order in hand still has to take in: the rows now, and the keys changed since `before` (none known: `whole`). */
+interface Pending { rows: readonly LocalRow[]; before: readonly LocalRow[] | null; ids: Set<string>; whole: boolean }
+
+// One builder for every showing of the list: what it still has to take in, whether it is at
+// work, and who hears of each new order.
+const builder: { pending: Pending | null; running: boolean; heard: Set<(order: PartyOrder) => void> } = { pending: null, running: false, heard: new Set() };
+
+async function build(slicer: Slicer): Promise<void> {
+  builder.running = true;
+  try {
+    while (builder.pending) {
+      const job: Pending = builder.pending;
+      builder.pending = null;
+      const shop = currentBusinessId();
+      const base = lastOrder && lastOrder.shop === shop ? lastOrder.order : null;
+      let next: PartyOrder | null;
+      if (base && base.source === job.rows) next = base;
+      else if (base && !job.whole && job.before === base.source) next = partyOrderAfter(base, job.rows, [...job.ids]);
+      else {
+        // A new read of the store mostly brings the rows the order already holds: only the others move.
+        const changed = base ? changedKeys(base.source, job.rows) : null;
+        next = base && changed && changed.length <= job.rows.length / 4 ? partyOrderAfter(base, job.rows, changed)
+          : await partyOrderInSlices(job.rows, slicer, () => builder.pending?.whole === true);
+      }
+      if (!next) continue;
+      lastOrder = { shop, order: next };
+      for (const h of [...builder.heard]) h(next);
+    }
+  } finally {
+    builder.running = false;
+  }
+}
+
+/**
+ * Follows the kept contacts and answers their order: changes naming their rows move only those
+ * (changes heard while busy go in together), any other change builds a new order in slices while
+ * the last one stays; null until one is made. A build runs to its end even when the list closes,
+ * so the next opening finds it.
+ */
+export function useCustomerOrder(slicer: Slicer = pageSlicer): PartyOrder | null {
+  // The last order shows at once for the same shop; the rows read now replace it when they differ.
+  const [order, setOrder] = useState<PartyOrder | null>(() => (lastOrder && lastOrder.shop === currentBusinessId() ? lastOrder.order : null));
+  useEffect(() => {
+    builder.heard.add(setOrder);
+    const off = followLocalRows('contacts', (rows, change) => {
+      const p: Pending | null = builder.pending;
+      if (!change) builder.pending = { rows, before: null, ids: new Set(), whole: true };
+      else if (p) builder.pending = { ...p, rows, ids: new Set([...p.ids, ...change.ids]) };
+      else builder.pending = { rows, before: change.before, ids: new Set(change.ids), whole: false };
+      if (!builder.running) void build(slicer).catch(() => undefined);
+    });
+    return () => { builder.heard.delete(setOrder); off(); };
+  }, [slicer]);
+  return order;
+}
+
+/**
+ * The customers shown for the search and tag: the first `limit` matches at once, the count of
+ * all matches when the walk reached it, else counted in slices (the last count shows meanwhile).
+ * Typing on looks only at the last search's matches. Before any order is made, the first rows
+ * without a search are picked straight from the rows.
+ */
+export function useCustomerMatches(order: PartyOrder | null, rows: readonly LocalRow[] | undefined, search: string, tag: string | null, limit: number, slicer: Slicer = pageSlicer): { rows: ListedParty[] | undefined; count: number | null } {
+  const [hits, setHits] = useState<PartyHits | null>(null);
+  // A small shop's rows are ordered and counted at once; a big shop's wait for the order built in slices.
+  const small = useMemo(() => (!order && rows && rows.length <= SMALL_SHOP ? partyOrderOf(rows) : null), [order, rows]);
+  const first = useMemo(() => {
+    const o = order ?? small;
+    if (o && o.entries.length <= SMALL_SHOP) {
+      const all = firstMatches(o, search, tag, Number.POSITIVE_INFINITY, hits);
+      return { rows: all.rows.slice(0, limit), count: all.count };
+    }
+    if (o) return firstMatches(o, search, tag, limit, hits);
+    if (rows && !search.trim() && !tag) return { rows: firstCustomers(rows, limit), count: null };
+    return { rows: undefined, count: null };
+  }, [order, small, rows, search, tag, limit]); // eslint-disable-line react-hooks/exhaustive-deps -- the last hits only speed the walk up
+  const latest = useRef(hits);
+  latest.current = hits;
+  useEffect(() => {
+    if (!order) return undefined;
+    let alive = true;
+    // Counted after the page has painted the first rows, never inside the keystroke's own task.
+    void slicer.pause().then(() => (alive ? matchesInSlices(order, search, tag, slicer, () => !alive, latest.current) : null)).then((found) => {
+      if (alive && found) setHits(found);
+    });
+    return () => { alive = false; };
+  }, [order, search, tag, slicer]);
+  return { rows: first.rows, count: first.count ?? hits?.at.length ?? null };
+}
