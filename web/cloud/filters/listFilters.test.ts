@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import {
-  amountSearchText, categoryTree, categoryWithChildren, dueTime, filterInvoices, filterItems, filterParties,
+  amountSearchText, categoryTree, categoryWithChildren, dueTime, filterInvoices, filterItems, filterItemsPage, filterParties,
   listFetchTiming, mergeRows, overdueParties, partyTags, plainOrderKey, recentPayments, searchBills, syncedOnly,
   type BillRow, type ItemRow, type PartyRow,
 } from './listFilters';
@@ -231,6 +231,30 @@ describe('typing on', () => {
         : searchBills([...bills], s, party);
       expect(ids(kept), `${what} "${s}"`).toEqual(ids(fresh));
     }
+  });
+});
+
+describe('a page of the items found', () => {
+  const rows: ItemRow[] = Array.from({ length: 30 }, (_, i) => ({ id: `r${i}`, name: `Item ${i % 3 === 0 ? 'soap' : 'dal'} ${i}`, isActive: i !== 3 }));
+
+  it.each([
+    ['the first page', 'item', 0, 10],
+    ['a later page', 'item', 10, 20],
+    ['the last, short page', 'soap', 5, 10],
+    ['past the end', 'soap', 20, 40],
+    ['nothing found', 'ghee', 0, 10],
+  ])('%s: the same rows as that part of the whole answer, and how many it holds', (_, search, start, end) => {
+    const whole = filterItems(rows, search)!;
+    expect(filterItemsPage(rows, search, {}, start, end)).toEqual({ rows: whole.slice(start, end), total: whole.length });
+  });
+
+  it('typed on letter by letter, each page is that of a fresh search', () => {
+    for (const s of ['s', 'so', 'soa', 'soap', 'soap 1', 'soap', 'd', 'dal 2']) {
+      const page = filterItemsPage(rows, s, {}, 0, 3)!;
+      const fresh = filterItems([...rows], s)!;
+      expect({ ids: ids(page.rows), total: page.total }, s).toEqual({ ids: ids(fresh.slice(0, 3)), total: fresh.length });
+    }
+    expect(filterItemsPage(undefined, 'x', {}, 0, 3)).toBeUndefined();
   });
 });
 

@@ -280,8 +280,7 @@ const preparedItems = perList(<R extends ItemRow>(rows: readonly R[]): PreparedI
 const itemNarrows = (before: string[], now: string[]) =>
   startsAll(before, now) && (before[2].length >= PART_SEARCH_MIN) === (now[2].length >= PART_SEARCH_MIN);
 
-export function filterItems<R extends ItemRow>(rows: readonly R[] | undefined, search?: Text, filter: ItemFilter = {}): R[] | undefined {
-  if (!rows) return undefined;
+function itemHits<R extends ItemRow>(rows: readonly R[], search: Text, filter: ItemFilter): { rows: R[]; hits: Int32Array } {
   const p = preparedItems(rows) as PreparedItems<R>;
   const key = searchKey(search);
   const plain = String(search ?? '').trim();
@@ -296,7 +295,23 @@ export function filterItems<R extends ItemRow>(rows: readonly R[] | undefined, s
     return !key || p.hay[i].includes(key) || (p.asTyped[i] !== '' && p.asTyped[i].includes(plain)) || (useParts && p.parts[i].includes(part));
   });
   p.last = { same, hits, probe };
-  return rowsAt(p.rows, hits);
+  return { rows: p.rows, hits };
+}
+
+export function filterItems<R extends ItemRow>(rows: readonly R[] | undefined, search?: Text, filter: ItemFilter = {}): R[] | undefined {
+  if (!rows) return undefined;
+  const found = itemHits(rows, search, filter);
+  return rowsAt(found.rows, found.hits);
+}
+
+/**
+ * One page of what filterItems answers (rows `start` to `end`) and how many it answers in all,
+ * without making the whole list: a short search matches most of a big shop's items.
+ */
+export function filterItemsPage<R extends ItemRow>(rows: readonly R[] | undefined, search: Text, filter: ItemFilter, start: number, end: number): { rows: R[]; total: number } | undefined {
+  if (!rows) return undefined;
+  const found = itemHits(rows, search, filter);
+  return { rows: rowsAt(found.rows, found.hits.subarray(Math.max(0, start), Math.max(0, end))), total: found.hits.length };
 }
 
 // ---- categories --------------------------------------------------------------------------------

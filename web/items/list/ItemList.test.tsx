@@ -109,6 +109,32 @@ describe('the item list', () => {
   }, 20_000);
 });
 
+describe('a search over many kept items', () => {
+  it('shows the page asked for and counts every match; rows filled again by a later search open their own item', async () => {
+    const many = Array.from({ length: 45 }, (_, i) => kept(`m${String(i).padStart(2, '0')}`, `Soap ${String(i).padStart(2, '0')}`));
+    await putRows('products', [...many, kept('t1', 'Tea 1 kg')] as never);
+    fakeFetch(() => { throw new TypeError('Failed to fetch'); });
+    setReachable(false);
+    const opened: unknown[] = [];
+    render(<ItemList go={(r) => opened.push(r)} onSignedOut={() => {}} business={business} />);
+    await waitFor(() => expect(names()).toHaveLength(20), { timeout: 5000 });
+    const box = screen.getByLabelText('Search items');
+    fireEvent.change(box, { target: { value: 'soap' } });
+    await waitFor(() => expect(screen.getByTestId('item-footer').textContent).toBe('45 items synced to this computer'), { timeout: 5000 });
+    expect(names()).toEqual(many.slice(0, 20).map((m) => m.name));
+    fireEvent.click(screen.getByRole('button', { name: '3' }));
+    await waitFor(() => expect(names()).toEqual(many.slice(40).map((m) => m.name)), { timeout: 5000 });
+    // A new search starts again at the first page, in the rows the last one drew.
+    fireEvent.change(box, { target: { value: 'soap 1' } });
+    await waitFor(() => expect(names()).toEqual(many.slice(10, 20).map((m) => m.name)), { timeout: 5000 });
+    expect(screen.getByTestId('item-footer').textContent).toBe('10 items synced to this computer');
+    fireEvent.change(box, { target: { value: 'tea 1' } });
+    await waitFor(() => expect(names()).toEqual(['Tea 1 kg']), { timeout: 5000 });
+    fireEvent.click(screen.getByText('Tea 1 kg'));
+    expect(opened).toEqual([{ name: 'editItem', id: 't1' }]);
+  }, 20_000);
+});
+
 describe('the near-expiry figure and the batches to act on', () => {
   it.each([
     ['pharmacy', false, true],

@@ -5,7 +5,7 @@ import type { Route } from '../../shell/routes/route';
 import type { DeskBusiness } from '../../shell/routes/deskTable';
 import { listProducts, stockByProduct, type StockLevel } from '../../cloud/endpoints/products';
 import { batchSummary, stockValue } from '../../cloud/endpoints/stock';
-import { categoryWithChildren, filterItems } from '../../cloud/filters/listFilters';
+import { categoryWithChildren, filterItemsPage } from '../../cloud/filters/listFilters';
 import { retryLocal, type LocalRow, type StoreName } from '../../cloud/localdb';
 import { run as runSync } from '../../cloud/sync/run';
 import { useLocalRows, useOnline } from '../../shell/state/hooks';
@@ -123,19 +123,21 @@ export function ItemList({ go, onSignedOut, title, business, serviceStart }: {
   }, [online, tab, keepsStock, tick, expiryCard]);
 
   // The kept rows go to the filter as they are (it leaves inactive items out), so the search it
-  // prepared for them, shared with the counter and the pickers, is reused on every keystroke.
+  // prepared for them, shared with the counter and the pickers, is reused on every keystroke. Only
+  // the page shown is made into rows: a short search matches most of a big shop's items.
   const plainFirst = !search.trim() && page === 1 && !categoryIds;
-  const matches = useMemo(() => (plainFirst ? undefined : filterItems(local, search, { categoryIds: categoryIds ?? undefined })), [local, search, plainFirst, categoryIds]);
+  const matches = useMemo(() => (plainFirst ? undefined
+    : filterItemsPage(local, search, { categoryIds: categoryIds ?? undefined }, (page - 1) * PAGE, page * PAGE)), [local, search, plainFirst, categoryIds, page]);
   const firstRows = useMemo(() => (plainFirst && local ? firstByName(local, PAGE) : undefined), [local, plainFirst]);
   const activeCount = useMemo(() => local?.reduce((n, r) => n + (r.isActive === false ? 0 : 1), 0), [local]);
   // The full search is prepared once the first rows are painted, so the first keystroke finds it ready.
   useEffect(() => {
     if (!local) return;
-    const t = setTimeout(() => { filterItems(local, ''); }, 300);
+    const t = setTimeout(() => { filterItemsPage(local, '', {}, 0, 0); }, 300);
     return () => clearTimeout(t);
   }, [local]);
   const localFirst = filter === 'all' && page === 1;
-  const keptRows = useCallback(() => firstRows ?? (matches ? matches.slice((page - 1) * PAGE, page * PAGE) : []), [firstRows, matches, page]);
+  const keptRows = useCallback(() => firstRows ?? matches?.rows ?? [], [firstRows, matches]);
   const list = useLocalFirstList<Item, CloudPage>('products', () => (tab !== 'goods' ? Promise.resolve({ items: [] })
     : listProducts({ search: search.trim() || undefined, page, stockView: filter === 'all' ? undefined : filter, categoryId: category || undefined }) as Promise<CloudPage>),
   [search.trim(), filter, page, tab, category], onSignedOut, keptRows, localFirst);
@@ -146,7 +148,7 @@ export function ItemList({ go, onSignedOut, title, business, serviceStart }: {
   const shownRows = useMemo(() => (rows ? gatherSizes(rows) : undefined), [rows]);
   const ordered = useMemo(() => (shownRows ? keepChosen(shownRows, chosen) : undefined), [shownRows, chosen]);
   const genderLabel = (v: string) => (GENDER_LABELS[v] ? translate(GENDER_LABELS[v]) : v);
-  const localCount = plainFirst ? activeCount ?? 0 : matches?.length ?? 0;
+  const localCount = plainFirst ? activeCount ?? 0 : matches?.total ?? 0;
   const totalPages = shownServer ? shownServer.totalPages : Math.max(1, Math.ceil(localCount / PAGE));
   const missingHsn = (ordered ?? []).filter((r) => !String(r.hsnCode ?? '').trim()).length;
   const total = search.trim() && value ? (value.productCount ?? 0) + (value.serviceCount ?? 0) : shownServer ? shownServer.total : null;
@@ -284,36 +286,43 @@ const ItemRows = memo(function ItemRows({ rows, cols, keepsStock, saltColumns, l
         {keepsStock && <span role="columnheader">{translate('Stock Value')}</span>}
         <span role="columnheader">{translate('Status')}</span>
       </div>
-      {rows.map((r) => {
-        const lv = levelOf(r);
-        const badge = keepsStock ? stockBadge(lv ? { onHand: lv.onHand, reorderLevel: lv.reorderLevel } : null) : null;
-        const pack = lv ? packBreakdown(String(lv.onHand), r.unit, r.unitRates) : null;
-        const open = () => go({ name: 'editItem', id: String(r.serverId ?? r.id) });
-        return (
-          <div key={r.id} role="row" tabIndex={0} title={translate('Open to edit, adjust stock or delete')} className="item-row"
-            onClick={open} onKeyDown={(e) => { if (e.key === 'Enter') open(); }}
-            style={{ display: 'grid', gridTemplateColumns: cols, gap: 8, padding: '8px 4px', borderTop: '1px solid var(--line)', cursor: 'pointer' }}>
-            <span role="cell"><b>{r.name}</b><div className="muted" style={{ fontSize: 11.5 }}>{r.sku || '—'}</div></span>
-            <span role="cell">
-              {r.hsnCode ? r.hsnCode : <span style={{ color: 'var(--danger)' }}>{translate('missing')}</span>}
-              <div className="muted" style={{ fontSize: 11.5 }}>{r.isGstExempt ? translate('Exempt') : r.defaultGstRateBps != null ? translateWith('GST {0}', `${r.defaultGstRateBps / 100}%`) : <span style={{ color: 'var(--danger)' }}>{translate('No GST rate — set it on the item')}</span>}</div>
-            </span>
-            <span role="cell">{r.unit || '—'}</span>
-            {saltColumns && (
-              <>
-                <span role="cell">{r.saltComposition || '—'}</span>
-                <span role="cell" style={{ color: r.drugSchedule ? 'var(--danger)' : undefined }}>{r.drugSchedule || '—'}</span>
-                <span role="cell">{String(r.tradeFields?.manufacturer ?? '') || r.brand || '—'}</span>
-              </>
-            )}
-            {keepsStock && <span role="cell">{lv ? `${lv.onHand} ${r.unit ?? ''}` : '—'}{pack && <div className="muted" style={{ fontSize: 11.5 }}>{pack}</div>}</span>}
-            <span role="cell">{r.sellingPricePaise != null ? formatMoney(r.sellingPricePaise) : '—'}</span>
-            {keepsStock && <span role="cell">{lv?.stockValuePaise != null ? formatMoney(lv.stockValuePaise) : '—'}</span>}
-            <span role="cell">{badge ? <span className={`pill ${badge.pill}`}>{badge.label}</span>
-              : r.isActive === false ? <span className="pill cancelled">{translate('Inactive')}</span> : <span className="pill issued">{translate('Active')}</span>}</span>
-          </div>
-        );
-      })}
+      {rows.map((r, at) => (
+        // Keyed by place: a keystroke that brings other items fills the same rows again rather than
+        // making new ones, and a row whose item and stock did not change is not drawn again.
+        <ItemRow key={at} r={r} lv={levelOf(r)} cols={cols} keepsStock={keepsStock} saltColumns={saltColumns} go={go} />
+      ))}
+    </div>
+  );
+});
+
+const ItemRow = memo(function ItemRow({ r, lv, cols, keepsStock, saltColumns, go }: {
+  r: Item; lv: StockLevel | null; cols: string; keepsStock: boolean; saltColumns: boolean; go: (r: Route) => void;
+}) {
+  const badge = keepsStock ? stockBadge(lv ? { onHand: lv.onHand, reorderLevel: lv.reorderLevel } : null) : null;
+  const pack = lv ? packBreakdown(String(lv.onHand), r.unit, r.unitRates) : null;
+  const open = () => go({ name: 'editItem', id: String(r.serverId ?? r.id) });
+  return (
+    <div role="row" tabIndex={0} title={translate('Open to edit, adjust stock or delete')} className="item-row"
+      onClick={open} onKeyDown={(e) => { if (e.key === 'Enter') open(); }}
+      style={{ display: 'grid', gridTemplateColumns: cols, gap: 8, padding: '8px 4px', borderTop: '1px solid var(--line)', cursor: 'pointer' }}>
+      <span role="cell"><b>{r.name}</b><div className="muted" style={{ fontSize: 11.5 }}>{r.sku || '—'}</div></span>
+      <span role="cell">
+        {r.hsnCode ? r.hsnCode : <span style={{ color: 'var(--danger)' }}>{translate('missing')}</span>}
+        <div className="muted" style={{ fontSize: 11.5 }}>{r.isGstExempt ? translate('Exempt') : r.defaultGstRateBps != null ? translateWith('GST {0}', `${r.defaultGstRateBps / 100}%`) : <span style={{ color: 'var(--danger)' }}>{translate('No GST rate — set it on the item')}</span>}</div>
+      </span>
+      <span role="cell">{r.unit || '—'}</span>
+      {saltColumns && (
+        <>
+          <span role="cell">{r.saltComposition || '—'}</span>
+          <span role="cell" style={{ color: r.drugSchedule ? 'var(--danger)' : undefined }}>{r.drugSchedule || '—'}</span>
+          <span role="cell">{String(r.tradeFields?.manufacturer ?? '') || r.brand || '—'}</span>
+        </>
+      )}
+      {keepsStock && <span role="cell">{lv ? `${lv.onHand} ${r.unit ?? ''}` : '—'}{pack && <div className="muted" style={{ fontSize: 11.5 }}>{pack}</div>}</span>}
+      <span role="cell">{r.sellingPricePaise != null ? formatMoney(r.sellingPricePaise) : '—'}</span>
+      {keepsStock && <span role="cell">{lv?.stockValuePaise != null ? formatMoney(lv.stockValuePaise) : '—'}</span>}
+      <span role="cell">{badge ? <span className={`pill ${badge.pill}`}>{badge.label}</span>
+        : r.isActive === false ? <span className="pill cancelled">{translate('Inactive')}</span> : <span className="pill issued">{translate('Active')}</span>}</span>
     </div>
   );
 });
