@@ -1,4 +1,4 @@
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { openDB } from 'idb';
 import {
   COUNT_FIGURES, DB_NAME, KEEP_STORES, STORES, all, allRaw, applyServerRows, countUnsynced, createLocal, deleteLocal, get, idsOf, localDb,
@@ -243,6 +243,24 @@ describe('unsent work and wipe', () => {
     expect(read.map((r) => r.id)).toEqual(read.map((r) => r.id).sort());
     expect((await pending('products')).map((r) => r.id)).toEqual([mine.id]);
     expect(await countUnsynced()).toEqual({ bills: 0, other: 2 });
+  });
+
+  it('whole reads asked for together share one read; one asked for after a write reads again and sees it', async () => {
+    await applyServerRows('products', [serverRow(1), serverRow(2)]);
+    const reads = vi.spyOn(IDBObjectStore.prototype, 'getAll');
+    try {
+      const [a, b] = await Promise.all([all('products'), all('products')]);
+      expect(reads).toHaveBeenCalledTimes(1);
+      expect(b).toBe(a);
+      const before = all('products');
+      await putRows('products', [serverRow(3)]);
+      const after = await all('products');
+      await before;
+      expect(reads).toHaveBeenCalledTimes(3);
+      expect(after.map((r) => r.id)).toEqual(['1', '2', '3']);
+    } finally {
+      reads.mockRestore();
+    }
   });
 
   it('clears the stores, the meta and per-shop keys, and keeps the session, install id and language', async () => {

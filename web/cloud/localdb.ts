@@ -224,10 +224,23 @@ async function notSyncedRows(store: StoreName, db?: IDBPDatabase): Promise<Local
   return [...below, ...above] as LocalRow[];
 }
 
-export async function all(store: StoreName): Promise<LocalRow[]> {
+// A whole read asked for while one of the same store is under way, with nothing written since it
+// began, shares it: at a big shop's scale two at once hold the page twice as long.
+const wholeReads = new Map<StoreName, { version: number; rows: Promise<LocalRow[]> }>();
+
+export function all(store: StoreName): Promise<LocalRow[]> {
+  const going = wholeReads.get(store);
+  if (going && going.version === versionOf(store)) return going.rows;
   staleRows.delete(store);
-  const rows = (await allRaw(store)).filter((r) => !r.deletedAt);
-  cachedLists.set(store, rows);
+  const rows = allRaw(store).then((raw) => {
+    const shown = raw.filter((r) => !r.deletedAt);
+    cachedLists.set(store, shown);
+    return shown;
+  });
+  const mine = { version: versionOf(store), rows };
+  wholeReads.set(store, mine);
+  const done = () => { if (wholeReads.get(store) === mine) wholeReads.delete(store); };
+  rows.then(done, done);
   return rows;
 }
 
@@ -792,6 +805,7 @@ export async function resetLocalDbForTests(): Promise<void> {
   listeners.clear();
   cachedLists.clear();
   staleRows.clear();
+  wholeReads.clear();
   wipeListeners.clear();
   businessNames.clear();
   userNames.clear();
