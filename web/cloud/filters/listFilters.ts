@@ -289,11 +289,20 @@ function itemHits<R extends ItemRow>(rows: readonly R[], search: Text, filter: I
   const same = [Boolean(filter.forSale), filter.categoryIds ?? null];
   const probe = [key, plain, part];
   const from = candidates(p.last, same, probe, itemNarrows);
-  const hits = each(p.rows.length, from, (i) => {
-    if (!p.active[i] || (filter.forSale && !p.forSale[i])) return false;
-    if (filter.categoryIds && !filter.categoryIds.has(p.category[i])) return false;
-    return !key || p.hay[i].includes(key) || (p.asTyped[i] !== '' && p.asTyped[i].includes(plain)) || (useParts && p.parts[i].includes(part));
-  });
+  // The pass is written out here rather than through `each`: at 100,000 items the call per row
+  // costs more than the text test it makes.
+  const { active, forSale, category, hay, asTyped, parts } = p;
+  const sale = Boolean(filter.forSale);
+  const cats = filter.categoryIds ?? null;
+  const count = from ? from.length : p.rows.length;
+  const found = new Int32Array(count);
+  let n = 0;
+  for (let k = 0; k < count; k += 1) {
+    const i = from ? from[k] : k;
+    if (!active[i] || (sale && !forSale[i]) || (cats && !cats.has(category[i]))) continue;
+    if (!key || hay[i].includes(key) || (asTyped[i] !== '' && asTyped[i].includes(plain)) || (useParts && parts[i].includes(part))) found[n++] = i;
+  }
+  const hits = found.slice(0, n);
   p.last = { same, hits, probe };
   return { rows: p.rows, hits };
 }
