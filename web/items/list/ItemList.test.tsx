@@ -151,6 +151,33 @@ describe('the near-expiry figure and the batches to act on', () => {
     expect(!!screen.queryByRole('button', { name: 'Near Expiry' })).toBe(shown);
   }, 20_000);
 
+  it.each([
+    ['pharmacy', true],
+    ['retail', false],
+  ] as const)('a %s shop shows the batch column: %s, with each stock row\'s batch and when it expires', async (industryType, shown) => {
+    await putRows('products', [kept('p4', 'Amoxy 250'), kept('p5', 'Cough syrup'), kept('p6', 'Cotton roll'), kept('p7', 'Zinc tablets')] as never);
+    fakeFetch((r) => {
+      if (r.path.startsWith('/inventory-items/stock-value')) return envelope({ productCount: 4, serviceCount: 0 });
+      if (r.path.startsWith('/inventory-items')) return envelope({ items: [
+        { productId: 'p4', quantityOnHand: 5, batchNo: 'A1', batchExpiry: '2020-01-31' },
+        { productId: 'p5', quantityOnHand: 2, batchNo: 'S9', batchExpiry: '2099-12-31T00:00:00.000Z' },
+        { productId: 'p6', quantityOnHand: 8, batchNo: 'C3', batchExpiry: null },
+        { productId: 'p7', quantityOnHand: 1 },
+      ] });
+      if (r.path.startsWith('/products')) return new Promise<Response>(() => {});
+      return envelope({ items: [], pagination: { total: 0, totalPages: 1 } });
+    });
+    render(<ItemList go={() => {}} onSignedOut={() => {}} business={{ id: 'b1', industryType }} />);
+    const cellOf = (name: string) => [...screen.getByText(name).closest('.item-row')!.querySelectorAll('[role=cell]')].at(-2)!;
+    await waitFor(() => expect(screen.getByText('Zinc tablets').closest('.item-row')!.textContent).toContain('1 PCS'), { timeout: 5000 });
+    expect(!!screen.queryByRole('columnheader', { name: 'Batch · Expiry' })).toBe(shown);
+    if (!shown) return;
+    expect(cellOf('Amoxy 250').textContent).toBe('A1expired 2020-01-31');
+    expect((cellOf('Amoxy 250').querySelector('div') as HTMLElement).style.color).toBe('var(--danger)');
+    expect([cellOf('Cough syrup'), cellOf('Cotton roll'), cellOf('Zinc tablets')].map((c) => c.textContent)).toEqual(['S9exp 2099-12-31', 'C3no expiry', '—']);
+    expect((cellOf('Cough syrup').querySelector('div') as HTMLElement).style.color).toBe('');
+  }, 20_000);
+
   it('counts near and expired batches, opens the batches panel and asks the cloud for the near-expiry items', async () => {
     const { seen } = fakeFetch((r) => {
       if (r.path.startsWith('/inventory/batches/summary')) return envelope({ nearExpiry: 2, expired: 1, nearExpiryDays: 90 });

@@ -12,7 +12,7 @@ import { useLocalRows, useOnline } from '../../shell/state/hooks';
 import { useLocalFirstList } from '../../shell/state/useLocalFirstList';
 import { ErrorCard } from '../../shell/state/ErrorCard';
 import { SkeletonRows } from '../../shell/state/Skeleton';
-import { formatMoney } from '../../shell/format';
+import { formatMoney, istDay } from '../../shell/format';
 import { hasBox } from '../../auth/boxes';
 import { batchesAllowed, normaliseTrade, tradeKeepsStock } from '../../trades/trades';
 import { tradeContextOf, useTrade } from '../../trades/useTrade';
@@ -111,6 +111,7 @@ export function ItemList({ go, onSignedOut, title, business, serviceStart }: {
   const shopTrade = useMemo(() => tradeContextOf({ ready: true, trade: normaliseTrade(trade), sections: (business?.sections as string[] | undefined) ?? tc.sections, prefs: tc.prefs }),
     [trade, business?.sections, tc.sections, tc.prefs]);
   const anyBatches = useMemo(() => !!local?.some((r) => r.tracksBatches === true), [local]);
+  const batchColumn = itemFormPlan(shopTrade).batch !== 'off' && (shopTrade.prefOn('item.batch') || anyBatches);
   const expiryCard = keepsStock && batchesAllowed(trade, itemFormPlan(shopTrade).batch !== 'off', shopTrade.sections, shopTrade.prefOn('item.batch'), anyBatches);
 
   useEffect(() => {
@@ -153,7 +154,7 @@ export function ItemList({ go, onSignedOut, title, business, serviceStart }: {
   const missingHsn = (ordered ?? []).filter((r) => !String(r.hsnCode ?? '').trim()).length;
   const total = search.trim() && value ? (value.productCount ?? 0) + (value.serviceCount ?? 0) : shownServer ? shownServer.total : null;
 
-  const cols = ['2fr 0.9fr 0.7fr', saltColumns ? '1.3fr 0.55fr 1fr' : '', keepsStock ? '0.85fr 0.9fr 0.95fr' : '0.9fr', '0.85fr'].filter(Boolean).join(' ');
+  const cols = ['2fr 0.9fr 0.7fr', saltColumns ? '1.3fr 0.55fr 1fr' : '', keepsStock ? '0.85fr 0.9fr 0.95fr' : '0.9fr', batchColumn ? '1fr' : '', '0.85fr'].filter(Boolean).join(' ');
   const setAnd = (fn: () => void) => { fn(); setPage(1); };
 
   return (
@@ -243,7 +244,7 @@ export function ItemList({ go, onSignedOut, title, business, serviceStart }: {
                 {!search.trim() && canWrite && <button type="button" className="btn primary" onClick={() => go({ name: 'newItem' })}>{translate('Add your first item')}</button>}
               </div>
             ) : (
-              <ItemRows rows={ordered} cols={cols} keepsStock={keepsStock} saltColumns={saltColumns} levels={levels} go={go} />
+              <ItemRows rows={ordered} cols={cols} keepsStock={keepsStock} saltColumns={saltColumns} batchColumn={batchColumn} levels={levels} go={go} />
             )}
             <div className="between" style={{ marginTop: 10, gap: 8, flexWrap: 'wrap' }}>
               <span className="muted" data-testid="item-footer">
@@ -272,9 +273,10 @@ export function ItemList({ go, onSignedOut, title, business, serviceStart }: {
  * arriving for an older search) leave the rows alone: only a new page of rows or new stock
  * figures draw them again.
  */
-const ItemRows = memo(function ItemRows({ rows, cols, keepsStock, saltColumns, levels, go }: {
-  rows: readonly Item[]; cols: string; keepsStock: boolean; saltColumns: boolean; levels: Map<string, StockLevel> | null; go: (r: Route) => void;
+const ItemRows = memo(function ItemRows({ rows, cols, keepsStock, saltColumns, batchColumn, levels, go }: {
+  rows: readonly Item[]; cols: string; keepsStock: boolean; saltColumns: boolean; batchColumn: boolean; levels: Map<string, StockLevel> | null; go: (r: Route) => void;
 }) {
+  const today = istDay();
   const levelOf = (r: Item) => levels?.get(String(r.serverId ?? r.id)) ?? null;
   return (
     <div role="table" className="item-grid" style={{ fontSize: 13 }}>
@@ -284,19 +286,20 @@ const ItemRows = memo(function ItemRows({ rows, cols, keepsStock, saltColumns, l
         {keepsStock && <span role="columnheader">{translate('In Stock')}</span>}
         <span role="columnheader">{translate('Sale Price')}</span>
         {keepsStock && <span role="columnheader">{translate('Stock Value')}</span>}
+        {batchColumn && <span role="columnheader">{translate('Batch · Expiry')}</span>}
         <span role="columnheader">{translate('Status')}</span>
       </div>
       {rows.map((r, at) => (
         // Keyed by place: a keystroke that brings other items fills the same rows again rather than
         // making new ones, and a row whose item and stock did not change is not drawn again.
-        <ItemRow key={at} r={r} lv={levelOf(r)} cols={cols} keepsStock={keepsStock} saltColumns={saltColumns} go={go} />
+        <ItemRow key={at} r={r} lv={levelOf(r)} cols={cols} keepsStock={keepsStock} saltColumns={saltColumns} batchColumn={batchColumn} today={today} go={go} />
       ))}
     </div>
   );
 });
 
-const ItemRow = memo(function ItemRow({ r, lv, cols, keepsStock, saltColumns, go }: {
-  r: Item; lv: StockLevel | null; cols: string; keepsStock: boolean; saltColumns: boolean; go: (r: Route) => void;
+const ItemRow = memo(function ItemRow({ r, lv, cols, keepsStock, saltColumns, batchColumn, today, go }: {
+  r: Item; lv: StockLevel | null; cols: string; keepsStock: boolean; saltColumns: boolean; batchColumn: boolean; today: string; go: (r: Route) => void;
 }) {
   const badge = keepsStock ? stockBadge(lv ? { onHand: lv.onHand, reorderLevel: lv.reorderLevel } : null) : null;
   const pack = lv ? packBreakdown(String(lv.onHand), r.unit, r.unitRates) : null;
@@ -321,11 +324,26 @@ const ItemRow = memo(function ItemRow({ r, lv, cols, keepsStock, saltColumns, go
       {keepsStock && <span role="cell">{lv ? `${lv.onHand} ${r.unit ?? ''}` : '—'}{pack && <div className="muted" style={{ fontSize: 11.5 }}>{pack}</div>}</span>}
       <span role="cell">{r.sellingPricePaise != null ? formatMoney(r.sellingPricePaise) : '—'}</span>
       {keepsStock && <span role="cell">{lv?.stockValuePaise != null ? formatMoney(lv.stockValuePaise) : '—'}</span>}
+      {batchColumn && <BatchCell batchNo={lv?.batchNo ?? null} expiry={lv?.batchExpiry ?? null} today={today} />}
       <span role="cell">{badge ? <span className={`pill ${badge.pill}`}>{badge.label}</span>
         : r.isActive === false ? <span className="pill cancelled">{translate('Inactive')}</span> : <span className="pill issued">{translate('Active')}</span>}</span>
     </div>
   );
 });
+
+/** A stock row's batch and when it expires; the day is India's, so "expired" turns at its midnight. */
+function BatchCell({ batchNo, expiry, today }: { batchNo: string | null; expiry: string | null; today: string }) {
+  if (!batchNo) return <span role="cell">—</span>;
+  const day = expiry ? expiry.slice(0, 10) : '';
+  const past = day !== '' && day < today;
+  return (
+    <span role="cell">{batchNo}
+      <div className="muted" style={{ fontSize: 11.5, color: past ? 'var(--danger)' : undefined }}>
+        {day ? `${translate(past ? 'expired ' : 'exp ')}${day}` : translate('no expiry')}
+      </div>
+    </span>
+  );
+}
 
 /** The near-expiry figure: what is near and what has gone, opening the batches to act on. */
 function NearExpiryCard({ summary, onOpen }: { summary: BatchSummary | null; onOpen: () => void }) {
