@@ -1,7 +1,8 @@
 // One sales bill: its pages as the cloud prints them (else its paper drawn here), its payments,
 // and what can be done with it now: issue a draft, discard or cancel (never once paid), take cash
 // in one press or any mode through the form, offline too, correct a payment, take old gold or an
-// old item as payment, switch its print layout, and the credit note when it can no longer be cancelled.
+// old item as payment, switch its print layout, the credit note when it can no longer be cancelled,
+// and the cards other desks add to a bill (TradeCards.tsx).
 import { useEffect, useMemo, useState } from 'react';
 import type { Route } from '../../shell/routes/route';
 import type { DeskBusiness } from '../../shell/routes/deskTable';
@@ -124,6 +125,10 @@ export function InvoiceView({ id, then, go, business, onSignedOut }: { id: strin
   [id, online, numbered, b?.invoiceNumber, b?.totalPaise, b?.balanceDuePaise, layout], onSignedOut);
   const kept = useLocalRows('invoices');
   const payments = useLocalRows('payments');
+  const contacts = useLocalRows('contacts');
+  // The bill names its customer; the phone the cards send to is on the customer kept here.
+  const localContact = useMemo(() => contacts?.find((c) => c.id === b?.contactId || (c as { serverId?: unknown }).serverId === b?.contactId) ?? null,
+    [contacts, b?.contactId]);
   const cashWaiting = useMemo(() => billsSettledOffline(payments, kept)?.has(id) ?? false, [payments, kept, id]);
   const partWaiting = useMemo(() => billsPartPaidOffline(payments, kept)?.has(id) ?? false, [payments, kept, id]);
   const [panel, setPanel] = useState<'pay' | 'issue' | 'cancel' | 'creditOffer' | null>(null);
@@ -147,7 +152,7 @@ export function InvoiceView({ id, then, go, business, onSignedOut }: { id: strin
   const fallbackLayout = defaultTemplateFor(catalogue.data, 'INVOICE', profile);
   const shownLayout = layout ?? fallbackLayout;
   const exchange = issued ? exchangeOf(b) : null;
-  const phone = textOf(b.contact, 'phone') ?? textOf(b.buyerSnapshot, 'phone');
+  const phone = textOf(b.contact, 'phone') ?? textOf(b.buyerSnapshot, 'phone') ?? textOf(localContact, 'phone');
   const email = textOf(b.contact, 'email') ?? textOf(b.buyerSnapshot, 'email');
   const shop = String(business?.tradeName ?? business?.legalName ?? '') || null;
   const shownPages = numbered && online && pages.data && Array.isArray(pages.data.pages) && pages.data.pages.length > 0 ? pages.data : null;

@@ -78,7 +78,7 @@ export function OnlineCollectionCard({ invoiceId, invoiceNumber, balanceDuePaise
   const current = useLoad(() => (online ? documentCalls.getPaymentLinksInvoice(invoiceId).then(payLinkOf) : Promise.resolve(null)), [invoiceId, online, balanceDuePaise]);
   const [made, setMade] = useState<ReturnType<typeof payLinkOf>>(null);
   const press = usePress();
-  if (!online || current.loading && !current.data) return null;
+  if (!online || (current.loading && !current.data)) return null;
   const link = made ?? current.data;
   const live = link && link.status === 'ACTIVE' ? link : null;
   const text = live ? payLinkMessage({ customer: customerName, number: invoiceNumber, amountPaise: live.amountPaise, url: live.url, shop: shopName }) : '';
