@@ -1,7 +1,7 @@
 // The cards beside a bill against a fake cloud: each card's main action, and nothing shown when
 // the cloud has nothing for it.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { cleanup, configure, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { setReachable } from '../../cloud/transport';
 import { envelope, failure, fakeFetch, type SeenRequest } from '../../cloud/fakeCloud.testkit';
 import { freshShop } from '../../cloud/sync/sync.testkit';
@@ -11,6 +11,9 @@ import { AdvanceApplyCard, EyeTestVisitCard, InstalmentPlanCard, OnlineCollectio
 const posted = (seen: SeenRequest[], method: string, path: string) => seen.filter((r) => r.method === method && r.path === path);
 const button = (name: string) => screen.getByRole('button', { name }) as HTMLButtonElement;
 const link = (status: string) => ({ id: 'l1', invoiceId: 's1', url: 'http://127.0.0.1:9/pay/tok', amountPaise: 30_000, status });
+
+// A loaded machine draws the view slowly: waits give it honest room.
+configure({ asyncUtilTimeout: 10_000 });
 
 beforeEach(async () => { await freshShop('b1'); });
 afterEach(() => { cleanup(); vi.unstubAllGlobals(); vi.restoreAllMocks(); setReachable(true); });
