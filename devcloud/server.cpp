@@ -214,6 +214,7 @@ App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomByte
   registerBalanceLinks(*this);  // a customer's private balance link
   registerSalesDebitNotes(*this);
   registerRecurring(*this);
+  registerInvoiceCards(*this);
 }
 
 App::~App() {

@@ -355,6 +355,7 @@ json refundFromInbox(Ctx& c);  // POST /payments/{id}/refund without a shift
 void registerAllDocuments(App& app);  // the debit-note lists
 void registerSalesDebitNotes(App& app);
 void registerRecurring(App& app);
+void registerInvoiceCards(App& app);  // the cards beside one bill
 
 // Stock ledger: one append-only movement for every change of an item's stock.
 void logStockMove(App& app, const std::string& shop, const std::string& productId, const std::string& type,

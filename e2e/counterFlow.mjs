@@ -1,5 +1,6 @@
 // The counter's walk shared by end-to-end tests: sign in, fill the local store as a sync pull
 // leaves it, unlock with a staff PIN, scan one product and pay it in cash.
+import assert from 'node:assert/strict';
 import { launchBrowser, startPreview } from './lib.mjs';
 import { startDevcloud } from './devcloud.mjs';
 
@@ -20,6 +21,15 @@ export async function startBuiltStand(pin) {
     throw error;
   }
   return stand;
+}
+
+/** The cloud's calls as one signed-in user, each failing the test unless it answers below 300. */
+export function checkedApi(cloud, token) {
+  return async (method, path, body) => {
+    const r = await cloud.request(method, path, body, token);
+    assert.ok(r.status < 300, `${method} ${path}: ${r.status} ${JSON.stringify(r.body)}`);
+    return r.body?.data;
+  };
 }
 
 /** Puts the cloud's rows into the page's local store, as a sync pull leaves them. */

@@ -5,7 +5,7 @@
 import { test, after, before } from 'node:test';
 import assert from 'node:assert/strict';
 import { screenshotsAtSizes, until } from './lib.mjs';
-import { openCounter, startBuiltStand } from './counterFlow.mjs';
+import { checkedApi, openCounter, startBuiltStand } from './counterFlow.mjs';
 
 const PIN = '3917';
 const OWNER = 'ramesh@ganesh-kirana.example';
@@ -16,11 +16,7 @@ after(async () => { await stand?.stop(); });
 test('a bill shows as it prints, its payment is corrected, and a sent bill cancels only with a written reason', { timeout: 300000 }, async () => {
   const { cloud, web, browser } = stand;
   const { accessToken: token } = await cloud.login(OWNER);
-  const api = async (method, path, body) => {
-    const r = await cloud.request(method, path, body, token);
-    assert.ok(r.status < 300, `${method} ${path}: ${r.status} ${JSON.stringify(r.body)}`);
-    return r.body?.data;
-  };
+  const api = checkedApi(cloud, token);
   const issue = async (quantity) => {
     const made = await api('POST', '/invoices', { contactId: 'ct_mehta', lines: [{ productId: 'pr_ghee', quantity, unitPricePaise: 10000 }] });
     return api('POST', `/invoices/${made.id}/issue`, {});

@@ -1,7 +1,8 @@
 // One sales bill: its pages as the cloud prints them (else its paper drawn here), its payments,
 // and what can be done with it now: issue a draft, discard or cancel (never once paid), take cash
 // in one press or any mode through the form, offline too, correct a payment, take old gold or an
-// old item as payment, switch its print layout, and the credit note when it can no longer be cancelled.
+// old item as payment, switch its print layout, the credit note when it can no longer be cancelled,
+// and the cards other desks add to a bill (TradeCards.tsx).
 import { useEffect, useMemo, useState } from 'react';
 import type { Route } from '../../shell/routes/route';
 import type { DeskBusiness } from '../../shell/routes/deskTable';
@@ -30,6 +31,8 @@ import { InvoiceMenu, PAY_MODE_WORDS } from './InvoiceMenu';
 import { PrintShareCard } from '../../print/share';
 import { ReceiptCard } from '../../print/share/ReceiptCard';
 import { UseStoreCredit } from '../../parties/page/UseStoreCredit';
+import { AdvanceApplyCard, BillExtrasCard, EyeTestVisitCard, InstalmentPlanCard, OnlineCollectionCard, ReadyForPickupCard } from './TradeCards';
+import { advanceCardApplies, eyeTestApplies, instalmentPlanApplies, onlineCollectionApplies, type CardBill } from './tradeCardRules';
 
 type Line = { id?: string; lineNumber?: number; sourceName?: string | null; description?: string | null; hsnCode?: string | null; sacCode?: string | null;
   quantity?: string | number | null; unit?: string | null; unitPricePaise?: number | null; lineTotalPaise?: number | null; isCharge?: boolean };
@@ -122,6 +125,10 @@ export function InvoiceView({ id, then, go, business, onSignedOut }: { id: strin
   [id, online, numbered, b?.invoiceNumber, b?.totalPaise, b?.balanceDuePaise, layout], onSignedOut);
   const kept = useLocalRows('invoices');
   const payments = useLocalRows('payments');
+  const contacts = useLocalRows('contacts');
+  // The bill names its customer; the phone the cards send to is on the customer kept here.
+  const localContact = useMemo(() => contacts?.find((c) => c.id === b?.contactId || (c as { serverId?: unknown }).serverId === b?.contactId) ?? null,
+    [contacts, b?.contactId]);
   const cashWaiting = useMemo(() => billsSettledOffline(payments, kept)?.has(id) ?? false, [payments, kept, id]);
   const partWaiting = useMemo(() => billsPartPaidOffline(payments, kept)?.has(id) ?? false, [payments, kept, id]);
   const [panel, setPanel] = useState<'pay' | 'issue' | 'cancel' | 'creditOffer' | null>(null);
@@ -145,6 +152,9 @@ export function InvoiceView({ id, then, go, business, onSignedOut }: { id: strin
   const fallbackLayout = defaultTemplateFor(catalogue.data, 'INVOICE', profile);
   const shownLayout = layout ?? fallbackLayout;
   const exchange = issued ? exchangeOf(b) : null;
+  const phone = textOf(b.contact, 'phone') ?? textOf(b.buyerSnapshot, 'phone') ?? textOf(localContact, 'phone');
+  const email = textOf(b.contact, 'email') ?? textOf(b.buyerSnapshot, 'email');
+  const shop = String(business?.tradeName ?? business?.legalName ?? '') || null;
   const shownPages = numbered && online && pages.data && Array.isArray(pages.data.pages) && pages.data.pages.length > 0 ? pages.data : null;
   const act = async (fn: () => Promise<unknown>, after?: () => void) => {
     setBusy(true); setError(null);
@@ -195,6 +205,7 @@ export function InvoiceView({ id, then, go, business, onSignedOut }: { id: strin
       {exchange && exchange.excess > 0 && <div className="muted" role="note" style={{ marginBottom: 10 }}>
         {translateWith('The old item is worth {0} more than this bill: you owe the customer that much.', formatMoney(exchange.excess))}</div>}
       {error && <div className="error" role="alert" style={{ marginBottom: 10 }}>{error}</div>}
+      {advanceCardApplies(b, online) && <AdvanceApplyCard invoiceId={id} status={String(b.status)} onApplied={bill.reload} />}
       {panel === 'creditOffer' && <SentCancelOffer canOverride={mayOverride} busy={busy} onClose={() => setPanel(null)}
         onCreditNote={() => go({ name: 'creditNote', mode: 'new', invoiceId: id })}
         onOverride={(why) => void act(() => cancelInvoice(id, reason, why))} />}
@@ -295,6 +306,16 @@ export function InvoiceView({ id, then, go, business, onSignedOut }: { id: strin
             customerEmail={textOf(b.contact, 'email') ?? textOf(b.buyerSnapshot, 'email')} onSignedOut={onSignedOut} />
         </div>
       )}
+      <div style={{ marginTop: 12 }}>
+      {onlineCollectionApplies(b, online, cashWaiting) && <OnlineCollectionCard invoiceId={id} invoiceNumber={String(b.invoiceNumber)} balanceDuePaise={balance}
+        customerName={party} customerPhone={phone} customerEmail={email} shopName={shop} onPaid={bill.reload} />}
+      <BillExtrasCard invoice={b as CardBill} />
+      {instalmentPlanApplies(b as CardBill, online) && <InstalmentPlanCard invoiceId={id} status={String(b.status)} balanceDuePaise={balance}
+        customerName={party} customerPhone={phone} shopName={shop} invoiceNumber={String(b.invoiceNumber ?? '')} />}
+      {eyeTestApplies(business?.industryType as string | null, business?.sections as string[] | null, b) && b.contactId &&
+        <EyeTestVisitCard invoiceId={id} contactId={String(b.contactId)} status={String(b.status)} />}
+      <ReadyForPickupCard invoice={b as CardBill} customerName={party} customerPhone={phone} shopName={shop} />
+      </div>
       {issued && online && b.contactId && balance > 0 && <UseStoreCredit billId={id} partyId={b.contactId} duePaise={balance} onApplied={bill.reload} onSignedOut={onSignedOut} />}
       {(history.data ?? []).length > 0 && (
         <div className="card" style={{ padding: '12px 18px', borderRadius: 12, marginTop: 12, maxWidth: 860 }}>

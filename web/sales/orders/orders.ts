@@ -162,24 +162,33 @@ export function daySchedule(orders: readonly SalesOrder[], today: string): DaySc
   return { days, noDay };
 }
 
-/** The customer's "your order is ready" message, before the powered-by line. */
-export function orderReadyMessage(order: SalesOrder, shopName: string | null | undefined, today: string): string {
-  const name = order.customerName || translate('Customer');
-  const number = order.orderNumber ?? '—';
-  const item = order.itemName?.trim();
-  const bucket = dueBucket(order.deliveryDueDate, today);
+/** What a "your order is ready" message names: the customer, the goods, the paper's number, what is left to pay, the ready day and the shop. */
+export interface ReadyFacts { customer?: string | null; goods?: string | null; number?: string | null; balancePaise?: number | null; readyDay?: string | null; shop?: string | null }
+
+/** The customer's "your order is ready" message, before the powered-by line: "will be ready on" for a day ahead, else "is ready for pickup". */
+export function readyMessage(f: ReadyFacts, today: string): string {
+  const name = f.customer || translate('Customer');
+  const number = f.number ?? '—';
+  const item = f.goods?.trim();
+  const bucket = dueBucket(f.readyDay, today);
   const parts: string[] = [];
   if (bucket === 'week' || bucket === 'later') {
-    const day = isoDateText(order.deliveryDueDate!.slice(0, 10));
+    const day = isoDateText(f.readyDay!.slice(0, 10));
     parts.push(item ? translateWith('Namaste {0}, your {1} (order {2}) will be ready on {3}.', name, item, number, day)
       : translateWith('Namaste {0}, your order {1} will be ready on {2}.', name, number, day));
   } else {
     parts.push(item ? translateWith('Namaste {0}, your {1} (order {2}) is ready for pickup.', name, item, number)
       : translateWith('Namaste {0}, your order {1} is ready for pickup.', name, number));
   }
-  if ((order.balancePaise ?? 0) > 0) parts.push(translateWith('Balance to pay: {0}.', formatMoney(order.balancePaise)));
-  parts.push(translateWith('Thank you — {0}', shopName?.trim() || translate('our shop')));
+  if ((f.balancePaise ?? 0) > 0) parts.push(translateWith('Balance to pay: {0}.', formatMoney(f.balancePaise)));
+  parts.push(translateWith('Thank you — {0}', f.shop?.trim() || translate('our shop')));
   return parts.join(' ');
+}
+
+/** The order's ready message: its delivery day is the ready day. */
+export function orderReadyMessage(order: SalesOrder, shopName: string | null | undefined, today: string): string {
+  return readyMessage({ customer: order.customerName, goods: order.itemName, number: order.orderNumber, balancePaise: order.balancePaise,
+    readyDay: order.deliveryDueDate, shop: shopName }, today);
 }
 
 export interface SlipItem { name: string; quantity: string }
