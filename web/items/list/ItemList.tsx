@@ -20,12 +20,22 @@ import { itemFormPlan } from '../editor/formPlan';
 import { tradeProfile } from '../../trades/tradeProfile';
 import { treeOf, useItemCategories } from '../categories/categories';
 import { stockBadge } from '../product';
-import { translate, translateWith } from '../../i18n/translate';
+import { markText, translate, translateWith } from '../../i18n/translate';
 import { currentRole } from '../../cloud/session';
 import { sellerDocKind } from '../../billing/gst';
 import { useGstQuestions } from '../../billing/settings';
 import { useBarcodeQuestion } from './barcodeAnswer';
 import { BarcodeNotice, GstAnswersNotice } from './ItemListNotices';
+import { FOOD_MARK_LOOK, coldChainOf, fitMakes, keepFitting, listMarks, mandiPackWord, type ListMarks } from './tradeMarks';
+import { vocabularyFor } from '../../trades/vocabulary';
+import { effectiveSections } from '../../shell/trade/menus';
+import { useVehicleList } from '../../billing/editor/vehicleList';
+import { foodMarkOf } from '../../counter/menu';
+import { gstChangeLabel, gstRateLabel, lacksGstRate, type GstRateChange } from '../../billing/gstRate';
+import { jewelUnitPrice, type RateBoard } from '../../trades/jewellery/ornamentPricing';
+import { useBillBoard } from '../../trades/jewellery/useJewelBill';
+import { openedStripText } from '../../trades/pharmacy/openedStrip';
+import { currentBusinessId } from '../../cloud/session';
 import {
   GENDER_LABELS, ITEM_LIST_FILTERS, TRADE_CHOICE_LABELS, choiceOptions, filterCount, firstByName, gatherSizes, keepChosen, packBreakdown, tradeChoices,
   type ItemListFilter, type StockValueReply, type TradeChoice,
@@ -39,7 +49,8 @@ type Item = LocalRow & {
   isGstExempt?: boolean; sellingPricePaise?: number | null; isActive?: boolean; parentProductId?: string | null;
   variantSize?: string | null; unitRates?: Array<{ unit?: string; factor?: string }>; _error?: string | null; categoryId?: string | null;
   brand?: string | null; season?: string | null; gender?: string | null; saltComposition?: string | null; drugSchedule?: string | null;
-  tradeFields?: Record<string, unknown> | null; tracksBatches?: boolean;
+  tradeFields?: Record<string, unknown> | null; tracksBatches?: boolean; gstVariant?: string | null;
+  gstRateChanges?: GstRateChange[] | null; autoPart?: { partNo?: string | null; fits?: string[] } | null;
 };
 type BatchSummary = { nearExpiry?: number; expired?: number; nearExpiryDays?: number };
 type CloudPage = { items?: Item[]; pagination?: { total?: number; totalPages?: number } };
@@ -102,6 +113,15 @@ export function ItemList({ go, onSignedOut, title, business, serviceStart }: {
   const choices = tradeChoices(normaliseTrade(trade), profile.item);
   const saltColumns = profile.item.includes('saltComposition');
   const tc = useTrade();
+  const sections = (business?.sections as string[] | undefined) ?? null;
+  const words = vocabularyFor(trade, effectiveSections(trade, sections));
+  const marks = listMarks(trade, sections);
+  const [fitMake, setFitMake] = useState('');
+  const [fitModel, setFitModel] = useState('');
+  const vehicles = useVehicleList(marks.fits);
+  const makes = useMemo(() => (marks.fits ? fitMakes(vehicles.entries) : []), [marks.fits, vehicles.entries]);
+  const today = istDay();
+  const board = useBillBoard(marks.jewelPrice, currentBusinessId(), today, today, online).board;
   const [batches, setBatches] = useState<BatchSummary | null>(null);
   const [batchesOpen, setBatchesOpen] = useState(false);
   const barcodeQ = useBarcodeQuestion((business?.role as string | null | undefined) ?? currentRole(), online);
@@ -147,7 +167,7 @@ export function ItemList({ go, onSignedOut, title, business, serviceStart }: {
   const readError = list.server.error ? list.server.cause ?? list.server.error : null;
   const rows = list.items;
   const shownRows = useMemo(() => (rows ? gatherSizes(rows) : undefined), [rows]);
-  const ordered = useMemo(() => (shownRows ? keepChosen(shownRows, chosen) : undefined), [shownRows, chosen]);
+  const ordered = useMemo(() => (shownRows ? keepFitting(keepChosen(shownRows, chosen), fitMake, fitModel) : undefined), [shownRows, chosen, fitMake, fitModel]);
   const genderLabel = (v: string) => (GENDER_LABELS[v] ? translate(GENDER_LABELS[v]) : v);
   const localCount = plainFirst ? activeCount ?? 0 : matches?.total ?? 0;
   const totalPages = shownServer ? shownServer.totalPages : Math.max(1, Math.ceil(localCount / PAGE));
@@ -160,11 +180,16 @@ export function ItemList({ go, onSignedOut, title, business, serviceStart }: {
   return (
     <div className="page item-list">
       <div className="between" style={{ gap: 10, flexWrap: 'wrap', marginBottom: 12 }}>
-        <h1 style={{ margin: 0, fontSize: 22 }}>{title ?? translate('Items & Inventory')}</h1>
+        <div>
+          <h1 style={{ margin: 0, fontSize: 22 }}>{title ?? translate('Items & Inventory')}</h1>
+          <div className="muted" style={{ fontSize: 13 }}>{translate(words.itemsSubtitle)}</div>
+        </div>
         <div className="row" style={{ gap: 6, flexWrap: 'wrap' }}>
+          {canWrite && <button type="button" className="btn" onClick={() => go({ name: 'dataTools' })}><span aria-hidden="true">⤓ </span>{translate(words.importItems)}</button>}
           {keepsStock && <button type="button" className="btn" onClick={() => go({ name: 'stockPro' })}>{translate('Stock tools')}</button>}
           <button type="button" className="btn" onClick={() => go({ name: 'itemCategories' })}>{translate('Categories')}</button>
-          {canWrite && <button type="button" className="btn primary" onClick={() => go({ name: 'newItem' })}>{translate('+ Add Item')}</button>}
+          {canWrite && <button type="button" className="btn" onClick={() => go({ name: 'bulkEdit' })}>{translate('Bulk edit')}</button>}
+          {canWrite && <button type="button" className="btn primary" onClick={() => go({ name: 'newItem' })}>{`+ ${translate(words.addItem)}`}</button>}
         </div>
       </div>
       <div role="tablist" aria-label={translate('Goods or services')} className="row" style={{ gap: 6, marginBottom: 12 }}>
@@ -236,15 +261,34 @@ export function ItemList({ go, onSignedOut, title, business, serviceStart }: {
                   </select>
                 </label>
               ))}
+              {marks.fits && (
+                <>
+                  <label className="field">
+                    <span>{translate('Fits make')}</span>
+                    <select value={fitMake} onChange={(e) => { setFitMake(e.target.value); setFitModel(''); }}>
+                      <option value="">{translate('Fits any make')}</option>
+                      {makes.map((m) => <option key={m.id} value={m.id}>{m.name}</option>)}
+                    </select>
+                  </label>
+                  <label className="field">
+                    <span>{translate('Fits model')}</span>
+                    <select value={fitModel} disabled={!fitMake} onChange={(e) => setFitModel(e.target.value)}>
+                      <option value="">{translate('Fits any model')}</option>
+                      {(makes.find((m) => m.id === fitMake)?.models ?? []).map(([id, name]) => <option key={id} value={id}>{name}</option>)}
+                    </select>
+                  </label>
+                </>
+              )}
             </div>
             {ordered === undefined ? <SkeletonRows count={6} /> : ordered.length === 0 ? (
-              <div className="empty" style={{ textAlign: 'center', padding: 24 }}>
-                <div style={{ fontSize: 28 }}>▦</div>
-                <div style={{ fontWeight: 600 }}>{search.trim() ? translateWith('No item matches “{0}”.', search.trim()) : translate('No items yet')}</div>
-                {!search.trim() && canWrite && <button type="button" className="btn primary" onClick={() => go({ name: 'newItem' })}>{translate('Add your first item')}</button>}
-              </div>
+              search.trim() ? (
+                <div className="empty" style={{ textAlign: 'center', padding: 24 }}>
+                  <div style={{ fontSize: 28 }}>▦</div>
+                  <div style={{ fontWeight: 600 }}>{translateWith('No item matches “{0}”.', search.trim())}</div>
+                </div>
+              ) : <EmptyItems words={words} canWrite={canWrite} go={go} />
             ) : (
-              <ItemRows rows={ordered} cols={cols} keepsStock={keepsStock} saltColumns={saltColumns} batchColumn={batchColumn} levels={levels} go={go} />
+              <ItemRows rows={ordered} cols={cols} keepsStock={keepsStock} saltColumns={saltColumns} batchColumn={batchColumn} levels={levels} marks={marks} board={board} go={go} />
             )}
             <div className="between" style={{ marginTop: 10, gap: 8, flexWrap: 'wrap' }}>
               <span className="muted" data-testid="item-footer">
@@ -273,8 +317,9 @@ export function ItemList({ go, onSignedOut, title, business, serviceStart }: {
  * arriving for an older search) leave the rows alone: only a new page of rows or new stock
  * figures draw them again.
  */
-const ItemRows = memo(function ItemRows({ rows, cols, keepsStock, saltColumns, batchColumn, levels, go }: {
-  rows: readonly Item[]; cols: string; keepsStock: boolean; saltColumns: boolean; batchColumn: boolean; levels: Map<string, StockLevel> | null; go: (r: Route) => void;
+const ItemRows = memo(function ItemRows({ rows, cols, keepsStock, saltColumns, batchColumn, levels, marks, board, go }: {
+  rows: readonly Item[]; cols: string; keepsStock: boolean; saltColumns: boolean; batchColumn: boolean; levels: Map<string, StockLevel> | null;
+  marks: ListMarks; board: RateBoard | null; go: (r: Route) => void;
 }) {
   const today = istDay();
   const levelOf = (r: Item) => levels?.get(String(r.serverId ?? r.id)) ?? null;
@@ -284,7 +329,7 @@ const ItemRows = memo(function ItemRows({ rows, cols, keepsStock, saltColumns, b
         <span role="columnheader">{translate('Item')}</span><span role="columnheader">{translate('HSN · GST')}</span><span role="columnheader">{translate('Unit')}</span>
         {saltColumns && <><span role="columnheader">{translate('Salt')}</span><span role="columnheader">{translate('Sch.')}</span><span role="columnheader">{translate('Maker')}</span></>}
         {keepsStock && <span role="columnheader">{translate('In Stock')}</span>}
-        <span role="columnheader">{translate('Sale Price')}</span>
+        <span role="columnheader">{marks.jewelPrice ? translate('Price by rate board') : translate('Sale Price')}</span>
         {keepsStock && <span role="columnheader">{translate('Stock Value')}</span>}
         {batchColumn && <span role="columnheader">{translate('Batch · Expiry')}</span>}
         <span role="columnheader">{translate('Status')}</span>
@@ -292,26 +337,41 @@ const ItemRows = memo(function ItemRows({ rows, cols, keepsStock, saltColumns, b
       {rows.map((r, at) => (
         // Keyed by place: a keystroke that brings other items fills the same rows again rather than
         // making new ones, and a row whose item and stock did not change is not drawn again.
-        <ItemRow key={at} r={r} lv={levelOf(r)} cols={cols} keepsStock={keepsStock} saltColumns={saltColumns} batchColumn={batchColumn} today={today} go={go} />
+        <ItemRow key={at} r={r} lv={levelOf(r)} cols={cols} keepsStock={keepsStock} saltColumns={saltColumns} batchColumn={batchColumn} today={today}
+          marks={marks} board={marks.jewelPrice ? board : null} go={go} />
       ))}
     </div>
   );
 });
 
-const ItemRow = memo(function ItemRow({ r, lv, cols, keepsStock, saltColumns, batchColumn, today, go }: {
-  r: Item; lv: StockLevel | null; cols: string; keepsStock: boolean; saltColumns: boolean; batchColumn: boolean; today: string; go: (r: Route) => void;
+const ItemRow = memo(function ItemRow({ r, lv, cols, keepsStock, saltColumns, batchColumn, today, marks, board, go }: {
+  r: Item; lv: StockLevel | null; cols: string; keepsStock: boolean; saltColumns: boolean; batchColumn: boolean; today: string;
+  marks: ListMarks; board: RateBoard | null; go: (r: Route) => void;
 }) {
   const badge = keepsStock ? stockBadge(lv ? { onHand: lv.onHand, reorderLevel: lv.reorderLevel } : null) : null;
   const pack = lv ? packBreakdown(String(lv.onHand), r.unit, r.unitRates) : null;
+  const opened = lv && marks.openedStrip ? openedStripText(lv.onHand, r.unit, (r.unitRates ?? []) as { unit: string; factor: string }[], translateWith) : null;
+  const food = marks.foodMarks ? foodMarkOf(r) : null;
+  const packWord = marks.mandiPack ? mandiPackWord(r.gstVariant) : null;
+  const jewelPrice = marks.jewelPrice ? jewelUnitPrice(r.tradeFields ?? null, r.unit, board) : null;
   const open = () => go({ name: 'editItem', id: String(r.serverId ?? r.id) });
   return (
     <div role="row" tabIndex={0} title={translate('Open to edit, adjust stock or delete')} className="item-row"
       onClick={open} onKeyDown={(e) => { if (e.key === 'Enter') open(); }}
       style={{ display: 'grid', gridTemplateColumns: cols, gap: 8, padding: '8px 4px', borderTop: '1px solid var(--line)', cursor: 'pointer' }}>
-      <span role="cell"><b>{r.name}</b><div className="muted" style={{ fontSize: 11.5 }}>{r.sku || '—'}</div></span>
+      <span role="cell">
+        {food && <span className="food-mark" role="img" aria-label={translate(FOOD_MARK_LOOK[food].label)} title={translate(FOOD_MARK_LOOK[food].label)}
+          style={{ display: 'inline-block', width: 8, height: 8, borderRadius: 4, marginRight: 6, background: `var(--${FOOD_MARK_LOOK[food].tone})` }} />}
+        <b>{r.name}</b>
+        {marks.coldChain && coldChainOf(r.tradeFields) && <span className="pill" style={{ marginLeft: 6, fontSize: 11 }}
+          title={translate('Cold chain - keep at 2 to 8 degrees (insulin, vaccines)')}>{translate('Cold chain')}</span>}
+        <div className="muted" style={{ fontSize: 11.5 }}>{r.sku || '—'}</div>
+      </span>
       <span role="cell">
         {r.hsnCode ? r.hsnCode : <span style={{ color: 'var(--danger)' }}>{translate('missing')}</span>}
-        <div className="muted" style={{ fontSize: 11.5 }}>{r.isGstExempt ? translate('Exempt') : r.defaultGstRateBps != null ? translateWith('GST {0}', `${r.defaultGstRateBps / 100}%`) : <span style={{ color: 'var(--danger)' }}>{translate('No GST rate — set it on the item')}</span>}</div>
+        <div className="muted" style={{ fontSize: 11.5 }}>{lacksGstRate(r, today) ? <span style={{ color: 'var(--danger)' }}>{translate('No GST rate — set it on the item')}</span>
+          : translateWith('GST {0}', gstChangeLabel(r, today) ?? gstRateLabel(r, today))}</div>
+        {packWord && <div className="muted" style={{ fontSize: 11.5 }}>{translate(packWord)}</div>}
       </span>
       <span role="cell">{r.unit || '—'}</span>
       {saltColumns && (
@@ -321,8 +381,12 @@ const ItemRow = memo(function ItemRow({ r, lv, cols, keepsStock, saltColumns, ba
           <span role="cell">{String(r.tradeFields?.manufacturer ?? '') || r.brand || '—'}</span>
         </>
       )}
-      {keepsStock && <span role="cell">{lv ? `${lv.onHand} ${r.unit ?? ''}` : '—'}{pack && <div className="muted" style={{ fontSize: 11.5 }}>{pack}</div>}</span>}
-      <span role="cell">{r.sellingPricePaise != null ? formatMoney(r.sellingPricePaise) : '—'}</span>
+      {keepsStock && <span role="cell">{lv ? `${lv.onHand} ${r.unit ?? ''}` : '—'}{pack && <div className="muted" style={{ fontSize: 11.5 }}>{pack}</div>}
+        {opened && <div className="muted" style={{ fontSize: 11.5 }}>{opened}</div>}</span>}
+      {marks.jewelPrice ? (
+        <span role="cell">{jewelPrice != null ? formatMoney(jewelPrice)
+          : <span className="muted" title={translate('Set the day rate for its metal and purity on the Rate board')}>{translate('by rate board')}</span>}</span>
+      ) : <span role="cell">{r.sellingPricePaise != null ? formatMoney(r.sellingPricePaise) : '—'}</span>}
       {keepsStock && <span role="cell">{lv?.stockValuePaise != null ? formatMoney(lv.stockValuePaise) : '—'}</span>}
       {batchColumn && <BatchCell batchNo={lv?.batchNo ?? null} expiry={lv?.batchExpiry ?? null} today={today} />}
       <span role="cell">{badge ? <span className={`pill ${badge.pill}`}>{badge.label}</span>
@@ -355,4 +419,22 @@ function NearExpiryCard({ summary, onOpen }: { summary: BatchSummary | null; onO
     : translateWith('{0} within {1} days · {2} expired', near, days, gone);
   return <Kpi label={translate('Near Expiry')} value={summary ? String(near + gone) : '—'} note={note}
     tone={gone > 0 ? 'danger' : near > 0 ? 'accent' : undefined} onOpen={onOpen} />;
+}
+
+const TIPS = [markText('Low-stock alerts'), markText('Services need no stock'), markText('The HSN sets the rate')];
+
+/** No items yet: the trade's own example and words, the first add, and three tips. */
+function EmptyItems({ words, canWrite, go }: { words: { itemExample: string; emptyItems: string; emptyItemsBody: string; addFirstItem: string }; canWrite: boolean; go: (r: Route) => void }) {
+  return (
+    <div className="empty" data-testid="items-empty" style={{ textAlign: 'center', padding: 24 }}>
+      <div style={{ fontSize: 28 }} aria-hidden="true">▦</div>
+      <div style={{ fontWeight: 600 }}>{translate(words.emptyItems)}</div>
+      <div className="muted" style={{ margin: '4px 0 10px' }}>{translate(words.emptyItemsBody)}</div>
+      <div className="muted" style={{ fontSize: 12, marginBottom: 10 }}>{translate(words.itemExample)}</div>
+      {canWrite && <button type="button" className="btn primary" onClick={() => go({ name: 'newItem' })}>{translate(words.addFirstItem)}</button>}
+      <ul className="row" style={{ gap: 8, justifyContent: 'center', flexWrap: 'wrap', listStyle: 'none', padding: 0, marginTop: 14 }}>
+        {TIPS.map((t) => <li key={t} className="pill">{translate(t)}</li>)}
+      </ul>
+    </div>
+  );
 }

@@ -1,0 +1,33 @@
+// Texts of the item list's heading, trade marks, fits selects and empty state.
+export default {
+  hi: {
+    'Bulk edit': 'एक साथ बदलें',
+    'Fits make': 'किस कंपनी में लगे',
+    'Fits any make': 'हर कंपनी',
+    'Fits model': 'किस मॉडल में लगे',
+    'Fits any model': 'हर मॉडल',
+    'Price by rate board': 'रेट बोर्ड से दाम',
+    'by rate board': 'रेट बोर्ड से',
+    'Set the day rate for its metal and purity on the Rate board': 'इसकी धातु और शुद्धता का आज का रेट रेट बोर्ड पर भरें',
+    'Low-stock alerts': 'कम स्टॉक की चेतावनी',
+    'Services need no stock': 'सेवाओं का स्टॉक नहीं रखना होता',
+    'The HSN sets the rate': 'HSN से GST रेट तय होता है',
+    'Labelled retail pack': 'लेबल वाला खुदरा पैक',
+    'Loose or in bags': 'खुला या बोरी में',
+  },
+  gu: {
+    'Bulk edit': 'એકસાથે બદલો',
+    'Fits make': 'કઈ કંપનીમાં લાગે',
+    'Fits any make': 'દરેક કંપની',
+    'Fits model': 'કયા મોડેલમાં લાગે',
+    'Fits any model': 'દરેક મોડેલ',
+    'Price by rate board': 'રેટ બોર્ડ પ્રમાણે ભાવ',
+    'by rate board': 'રેટ બોર્ડ પ્રમાણે',
+    'Set the day rate for its metal and purity on the Rate board': 'તેની ધાતુ અને શુદ્ધતાનો આજનો રેટ રેટ બોર્ડ પર ભરો',
+    'Low-stock alerts': 'ઓછા સ્ટોકની ચેતવણી',
+    'Services need no stock': 'સેવાઓનો સ્ટોક રાખવો પડતો નથી',
+    'The HSN sets the rate': 'HSN થી GST રેટ નક્કી થાય છે',
+    'Labelled retail pack': 'લેબલવાળું છૂટક પેક',
+    'Loose or in bags': 'છૂટું કે કોથળામાં',
+  },
+};
