@@ -435,7 +435,8 @@ export function SaleScreen(props: SaleScreenProps) {
         const next = el.value + k.char;
         el.value = next;
         setSearch(next);
-        el.focus();
+        // The box is always in view in the top bar: no scroll, so no layout forced for it.
+        el.focus({ preventScroll: true });
         return;
       }
       e.preventDefault();
