@@ -451,10 +451,16 @@ void registerCreditNotes(App& app) {
     return withLock(c, n);
   }, {true, "billing.write"});
 
-  // A document's history: for a credit note, its issue and each change made after it, with the reason given.
+  // A document's history: for a credit note, its issue and each change made after it; for a bill,
+  // each change made after it was issued; each with the reason given.
   app.route("GET", "/trust/history/{id}/{id}", [](Ctx& c) {
-    if (c.params[0] != "credit_note") throw ApiFail{404, "No history is kept for that kind of document.", "NOT_FOUND", {{"kind", c.params[0]}}};
-    auto n = noteOr404(c, c.params[1]);
+    json n;
+    if (c.params[0] == "credit_note") n = noteOr404(c, c.params[1]);
+    else if (c.params[0] == "invoice") {
+      auto inv = c.app.shopDocRef("invoices", c.shopId, c.params[1]);
+      if (!inv) throw ApiFail{404, "No such invoice.", "NOT_FOUND"};
+      n = *inv;
+    } else throw ApiFail{404, "No history is kept for that kind of document.", "NOT_FOUND", {{"kind", c.params[0]}}};
     json items = json::array();
     for (auto& h : n.value("history", json::array())) items.push_back(h);
     std::reverse(items.begin(), items.end());  // newest first

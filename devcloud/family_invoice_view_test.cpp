@@ -79,3 +79,28 @@ TEST_F(InvoiceViewCloud, ABillTheCustomerWasSentCancelsOnlyWithAWrittenOverride)
   std::string other = issuedBill(owner);
   EXPECT_EQ(cloud->post("/invoices/" + other + "/cancel", {{"reason", "Wrong price"}}, owner).status, 200);
 }
+
+TEST_F(InvoiceViewCloud, AnIssuedBillsHistoryListsEachChangeWithItsReasonAsTyped) {
+  std::string bill = issuedBill(owner);
+  auto none = cloud->call("GET", "/trust/history/invoice/" + bill, "", owner);
+  ASSERT_EQ(none.status, 200) << none.raw;
+  EXPECT_TRUE(none.data()["items"].empty());
+
+  // "ग्राहक ने मात्रा बदली" as the interface sends it in a header.
+  std::string encoded = "%E0%A4%97%E0%A5%8D%E0%A4%B0%E0%A4%BE%E0%A4%B9%E0%A4%95%20%E0%A4%A8%E0%A5%87%20%E0%A4%AE%E0%A4%BE%E0%A4%A4%E0%A5%8D%E0%A4%B0%E0%A4%BE%20%E0%A4%AC%E0%A4%A6%E0%A4%B2%E0%A5%80";
+  auto edited = cloud->call("PATCH", "/invoices/" + bill, dumpJson({{"lines", {{{"productId", "pr_sugar"}, {"quantity", "3"}}}}}), owner,
+                            {{"X-Edit-Reason", encoded}});
+  ASSERT_EQ(edited.status, 200) << edited.raw;
+  auto again = cloud->call("PATCH", "/invoices/" + bill, dumpJson({{"notes", "second"}}), owner, {{"X-Edit-Reason", "typo in notes"}});
+  ASSERT_EQ(again.status, 200) << again.raw;
+
+  auto h = cloud->call("GET", "/trust/history/invoice/" + bill, "", owner);
+  auto items = h.data()["items"];
+  ASSERT_EQ(items.size(), 2u) << h.raw;
+  EXPECT_EQ(items[0]["reason"], "typo in notes");  // newest first
+  EXPECT_EQ(items[1]["reason"], "ग्राहक ने मात्रा बदली");
+  EXPECT_EQ(items[1]["action"], "EDITED");
+  EXPECT_EQ(items[1]["totalPaise"], edited.data()["totalPaise"]);
+  EXPECT_EQ(cloud->call("GET", "/trust/history/invoice/inv_none", "", owner).status, 404);
+  EXPECT_EQ(cloud->call("GET", "/trust/history/estimate/" + bill, "", owner).status, 404);
+}

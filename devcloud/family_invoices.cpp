@@ -765,7 +765,10 @@ void registerInvoices(App& app) {
     c.app.putDoc("invoiceDrafts", c.shopId, kept);
     if (status == "ISSUED") {
       auto h = n.value("history", json::array());
-      h.push_back({{"at", c.app.nowIso()}, {"by", c.userId}, {"reason", trimmed(c.header("X-Edit-Reason"))}});
+      // The interface sends the reason percent-encoded, so Hindi and Gujarati reasons fit in a header.
+      h.push_back({{"at", c.app.nowIso()}, {"by", c.userId}, {"action", "EDITED"},
+                   {"reason", trimmed(httplib::detail::decode_url(c.header("X-Edit-Reason"), false)).substr(0, 240)},
+                   {"totalPaise", n.value("totalPaise", int64_t(0))}});
       n["history"] = h;
       moveStock(c, inv, +1);
       moveStock(c, n, -1);

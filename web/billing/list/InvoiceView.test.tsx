@@ -30,6 +30,7 @@ describe('the invoice view', () => {
     expect(screen.getByText('— at issue —')).toBeTruthy();
     for (const name of ['Discard draft', 'Edit', 'Issue invoice']) expect(button(name)).toBeTruthy();
     expect(screen.queryByRole('button', { name: 'Record payment' })).toBeNull();
+    expect(screen.queryByRole('button', { name: 'History' })).toBeNull();
     fireEvent.click(button('Issue invoice'));
     fireEvent.click(button('Yes, issue it'));
     await waitFor(() => expect(seen.some((r) => r.method === 'POST' && r.path === '/invoices/s1/issue')).toBe(true));
@@ -89,6 +90,17 @@ describe('the invoice view', () => {
     fireEvent.click(button('More actions'));
     fireEvent.click(screen.getByRole('menuitem', { name: 'E-invoice & e-way bill' }));
     expect(go).toHaveBeenCalledWith({ name: 'eInvoice', invoiceId: 's1' });
+  }, 20_000);
+
+  it('an issued bill\'s History lists each change with its reason from the cloud', async () => {
+    const { seen } = cloud(base, (r) => r.path === '/trust/history/invoice/s1'
+      ? envelope({ items: [{ at: '2026-12-02T05:00:00Z', action: 'EDITED', reason: 'customer took one more', totalPaise: 45_000 }] }) : null);
+    show();
+    await screen.findByRole('heading', { name: 'INV-7' });
+    fireEvent.click(button('History'));
+    expect(await screen.findByText('customer took one more')).toBeTruthy();
+    expect(screen.getByText('Changed')).toBeTruthy();
+    expect(seen.some((r) => r.path === '/trust/history/invoice/s1')).toBe(true);
   }, 20_000);
 
   it('a cancel needs a reason; a bill already sent turns into the credit-note offer', async () => {

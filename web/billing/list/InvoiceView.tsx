@@ -24,6 +24,7 @@ import { PageImages } from '../../print/PageImages';
 import { ruleRefusalOf } from '../warnings';
 import { exchangeOf, layoutChoices, paymentRowsOf, rupeesToPaise, type PaymentRow } from './invoiceViewRules';
 import { PAY_MODES, PaymentCorrection, PrintLayoutCard, SentCancelOffer } from './InvoiceViewCards';
+import { HistoryButton } from '../../sales/kit/HistoryButton';
 import { billsPartPaidOffline, billsSettledOffline, invoicePill, queueFullPayment, queuePayment } from '../offlineBill';
 import { IMPORTED, MANDI, mayCancel, partyNameOf, type ListedBill } from './invoiceListRules';
 import { docFeatureOn } from '../../shell/trade/docFeature';
@@ -189,6 +190,7 @@ export function InvoiceView({ id, then, go, business, onSignedOut }: { id: strin
           {exchange && exchange.settle > 0 && <button type="button" className="btn" onClick={() => go({ name: 'recordPayment',
             prefill: { contactId: b.contactId ?? undefined, invoiceId: id, amountPaise: exchange.settle, source: 'OTHER', reference: exchange.reference } })}>
             {exchange.gold ? translate('Take old gold as payment') : translate('Take old item as payment')}</button>}
+          {!draft && <HistoryButton type="invoice" id={id} />}
           {issued && balance > 0 && !cashWaiting && <button type="button" className="btn" disabled={busy} onClick={() => void markPaidCash()}>{translate('Mark paid (cash)')}</button>}
           {issued && balance > 0 && <button type="button" className="btn" onClick={() => setPanel(panel === 'pay' ? null : 'pay')}>{panel === 'pay' ? translate('Close') : translate('Record payment')}</button>}
           {issued && mayCancel(b) && b.origin !== IMPORTED && <button type="button" className="btn danger" onClick={() => { setReason(''); setPanel('cancel'); }}>{translate('Cancel invoice')}</button>}
