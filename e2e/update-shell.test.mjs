@@ -98,7 +98,7 @@ testNeeding(missing || false, 'a signed update waits while a bill is on screen, 
     assert.deepEqual(fileAt, { refused: 'old', held: 'old', saved: 'old' });
     assert.equal(releases.asked.filter((u) => u === `/palvento-${NEXT}`).length, 2, 'the spoiled download, then the good one');
     // The good one, after the bill was saved: the shell's own file is the update and it started again from it.
-    assert.ok(readFileSync(exe).equals(good), 'the update replaced the shell');
+    assert.ok(readFileSync(exe).equals(good), `the update replaced the shell\n${JSON.stringify(after)}\n${output.log.slice(-2000)}`);
     assert.equal(after.phase, 'after');
     assert.equal(after.version, NEXT, 'the shell came back as the new version');
     assert.equal(after.justUpdated, `Quorvel updated to ${NEXT}.`);

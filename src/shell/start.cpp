@@ -298,8 +298,10 @@ try {
     say('saved');
     (await until('Restart to update', () => cta(/^Restart to update$/))).click();
     say('installing');
-    await sleep(15000);
+    // A restart ends this page; a loaded machine may take a while to write the new file.
+    for (const end = Date.now() + 60000; Date.now() < end && !/could not/.test(bar()); ) await sleep(250);
     out.stillHere = true;
+    out.bar = bar();
   }
 } catch (e) { out.error = String(e && e.message || e); }
 out.text = text().slice(0, 300);

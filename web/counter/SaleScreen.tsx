@@ -511,7 +511,9 @@ export function SaleScreen(props: SaleScreenProps) {
 
   const seam: PaymentSeam | null = dialog?.kind === 'pay' && priced ? {
     cart, priced, close: () => setDialog(null),
-    saved: () => { setCart(() => ({ lines: [], customerId: null })); setDialog(null); props.onSaleSaved?.(); void refreshStock(shop); },
+    // Idle at once, not after the next render's effects: an update asked for the moment the
+    // cart clears must not be held back by a bill already saved.
+    saved: () => { setCounterBusy(false); setCart(() => ({ lines: [], customerId: null })); setDialog(null); props.onSaleSaved?.(); void refreshStock(shop); },
   } : null;
 
   return (
