@@ -96,6 +96,34 @@ std::string overdueDay(const json& inv) {
   return due.is_string() && !due.get<std::string>().empty() ? due.get<std::string>().substr(0, 10) : inv.value("invoiceDate", "").substr(0, 10);
 }
 
+// The few figures the report routes read of each issued bill, from the list keys kept beside
+// every bill: parsing every whole record took seconds at 100,000 bills, and the shop's other
+// calls waited behind it.
+struct BillFigures {
+  std::string invoiceDay, overdueDay, contactId;
+  int64_t totalPaise = 0, duePaise = 0;
+  bool hasContact = false;
+};
+
+std::vector<BillFigures> issuedBills(Ctx& c) {
+  auto st = c.app.db().prepare(
+      "SELECT substr(coalesce(day,''),1,10), category, coalesce(amount,0), coalesce(due,0), contact "
+      "FROM listing WHERE shop=? AND kind='invoices' AND status='ISSUED'");
+  st.bindAll({c.shopId});
+  std::vector<BillFigures> out;
+  while (st.step()) {
+    BillFigures b;
+    b.invoiceDay = st.text(0);
+    b.overdueDay = st.isNull(1) ? b.invoiceDay : st.text(1);
+    b.totalPaise = st.integer(2);
+    b.duePaise = st.integer(3);
+    b.contactId = st.isNull(4) ? std::string() : st.text(4);
+    b.hasContact = !b.contactId.empty();
+    out.push_back(std::move(b));
+  }
+  return out;
+}
+
 }  // namespace
 
 void registerReminders(App& app) {
@@ -294,13 +322,11 @@ void registerReminders(App& app) {
     std::string today = c.app.todayIst(), month = today.substr(0, 7);
     int64_t receivable = 0, overdue = 0;
     std::set<std::string> owing, late;
-    for (auto& inv : c.app.listDocs("invoices", c.shopId)) {
-      if (inv.value("status", "") != "ISSUED" || !inv["contactId"].is_string()) continue;
-      int64_t due = inv.value("balanceDuePaise", int64_t(0));
-      if (due <= 0) continue;
-      receivable += due;
-      owing.insert(inv["contactId"]);
-      if (overdueDay(inv) < today) { overdue += due; late.insert(inv["contactId"]); }
+    for (auto& b : issuedBills(c)) {
+      if (!b.hasContact || b.duePaise <= 0) continue;
+      receivable += b.duePaise;
+      owing.insert(b.contactId);
+      if (b.overdueDay < today) { overdue += b.duePaise; late.insert(b.contactId); }
     }
     int fresh = 0;
     for (auto& p : c.app.listDocs("contacts", c.shopId))
@@ -325,17 +351,17 @@ void registerReminders(App& app) {
     std::snprintf(prior, sizeof prior, "%04d-%02d", y, m);
     int64_t invoiced = 0, receivable = 0, collected = 0, collectedPrior = 0;
     int count = 0, unpaid = 0;
-    for (auto& inv : c.app.listDocs("invoices", c.shopId)) {
-      if (inv.value("status", "") != "ISSUED") continue;
-      std::string day = inv.value("invoiceDate", "").substr(0, 10);
-      if (day >= from && day <= to) { invoiced += inv.value("totalPaise", int64_t(0)); ++count; }
-      int64_t due = inv.value("balanceDuePaise", int64_t(0));
-      if (due > 0) { receivable += due; ++unpaid; }
+    for (auto& b : issuedBills(c)) {
+      if (b.invoiceDay >= from && b.invoiceDay <= to) { invoiced += b.totalPaise; ++count; }
+      if (b.duePaise > 0) { receivable += b.duePaise; ++unpaid; }
     }
-    for (auto& p : c.app.listDocs("payments", c.shopId)) {
-      if (p.value("status", "") == "CANCELLED") continue;
-      std::string day = istDayOf(p.value("receivedAt", ""));
-      int64_t amt = p.value("amountPaise", int64_t(0));
+    auto st = c.app.db().prepare("SELECT json_extract(body,'$.status','$.receivedAt','$.amountPaise') FROM docs WHERE shop=? AND kind='payments'");
+    st.bindAll({c.shopId});
+    while (st.step()) {
+      auto f = json::parse(st.text(0), nullptr, false);
+      if (!f.is_array() || f.size() != 3 || (f[0].is_string() && f[0].get<std::string>() == "CANCELLED")) continue;
+      std::string day = istDayOf(f[1].is_string() ? f[1].get<std::string>() : std::string());
+      int64_t amt = f[2].is_number_integer() ? f[2].get<int64_t>() : 0;
       if (day >= from && day <= to) collected += amt;
       else if (day.substr(0, 7) == prior) collectedPrior += amt;
     }
@@ -348,11 +374,9 @@ void registerReminders(App& app) {
     std::string today = c.app.todayIst();
     int64_t overdue = 0, current = 0;
     int late = 0;
-    for (auto& inv : c.app.listDocs("invoices", c.shopId)) {
-      if (inv.value("status", "") != "ISSUED") continue;
-      int64_t due = inv.value("balanceDuePaise", int64_t(0));
-      if (due <= 0) continue;
-      if (overdueDay(inv) < today) { overdue += due; ++late; } else current += due;
+    for (auto& b : issuedBills(c)) {
+      if (b.duePaise <= 0) continue;
+      if (b.overdueDay < today) { overdue += b.duePaise; ++late; } else current += b.duePaise;
     }
     return json{{"overduePaise", overdue}, {"overdueCount", late}, {"currentPaise", current}};
   }, {true, "payments.read"});

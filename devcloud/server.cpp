@@ -263,7 +263,7 @@ CREATE TABLE IF NOT EXISTS meta(k TEXT PRIMARY KEY, v TEXT);
 CREATE VIRTUAL TABLE IF NOT EXISTS listing_text USING fts5(search, content='listing', content_rowid='rowid', tokenize='trigram');
 CREATE TABLE IF NOT EXISTS listing(kind TEXT NOT NULL, id TEXT NOT NULL, shop TEXT NOT NULL, newest TEXT, name TEXT,
   status TEXT, contact TEXT, day TEXT, person TEXT, category TEXT, parent TEXT, active INTEGER, hidden INTEGER,
-  tags TEXT, search TEXT, PRIMARY KEY(kind, id));
+  tags TEXT, search TEXT, amount INTEGER, due INTEGER, PRIMARY KEY(kind, id));
 CREATE INDEX IF NOT EXISTS listing_newest ON listing(shop, kind, newest DESC, id);
 CREATE INDEX IF NOT EXISTS listing_name ON listing(shop, kind, name, id);
 CREATE INDEX IF NOT EXISTS listing_status ON listing(shop, kind, status, newest DESC, id);
@@ -345,7 +345,11 @@ void App::keepListKeys(const std::string& kind, const std::string& shop, const j
   if (!LISTED.count(kind)) return;
   ++listingWrites_;
   DbValue newest = nullptr, name = nullptr, status = nullptr, contact = nullptr, day = nullptr, person = nullptr,
-          category = nullptr, parent = nullptr, tags = nullptr, search = nullptr;
+          category = nullptr, parent = nullptr, tags = nullptr, search = nullptr, amount = nullptr, due = nullptr;
+  auto paiseAt = [&](const char* f) {
+    auto v = d.find(f);
+    return v != d.end() && v->is_number_integer() ? DbValue(v->get<int64_t>()) : DbValue(nullptr);
+  };
   int64_t active = flagAt(d, "isActive", true), hidden = 0;
   // Text searched field by field: joined with a separator no search text holds.
   auto searchOf = [&](std::initializer_list<const char*> fields, const char* sep) {
@@ -367,7 +371,10 @@ void App::keepListKeys(const std::string& kind, const std::string& shop, const j
       auto sent = d.find("sentAt");
       tags = std::string(paid ? "paid" : "pending") + (sent != d.end() && sent->is_string() ? " sent" : "");
     }
-    if (auto due = textAt(d, "dueDate"); !due.empty()) category = due.substr(0, 10);
+    if (auto dueDay = textAt(d, "dueDate"); !dueDay.empty()) category = dueDay.substr(0, 10);
+    // The figures the report totals add up, so they sum these columns rather than every record.
+    amount = paiseAt("totalPaise");
+    due = paiseAt("balanceDuePaise");
     auto b = d.find("buyerSnapshot");
     search = searchKey(textAt(d, "invoiceNumber") + " " + (b != d.end() && b->is_object() ? textAt(*b, "displayName") : ""));
   } else if (kind == "payments") {
@@ -404,19 +411,23 @@ void App::keepListKeys(const std::string& kind, const std::string& shop, const j
   } else {
     name = "";  // stock rows and stores: in id order
   }
-  db_.run("INSERT INTO listing(kind,id,shop,newest,name,status,contact,day,person,category,parent,active,hidden,tags,search) "
-          "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) ON CONFLICT(kind,id) DO UPDATE SET shop=excluded.shop, newest=excluded.newest, "
+  db_.run("INSERT INTO listing(kind,id,shop,newest,name,status,contact,day,person,category,parent,active,hidden,tags,search,amount,due) "
+          "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) ON CONFLICT(kind,id) DO UPDATE SET shop=excluded.shop, newest=excluded.newest, "
           "name=excluded.name, status=excluded.status, contact=excluded.contact, day=excluded.day, person=excluded.person, "
           "category=excluded.category, parent=excluded.parent, active=excluded.active, hidden=excluded.hidden, tags=excluded.tags, "
-          "search=excluded.search",
-          {kind, d["id"].get<std::string>(), shop, newest, name, status, contact, day, person, category, parent, active, hidden, tags, search});
+          "search=excluded.search, amount=excluded.amount, due=excluded.due",
+          {kind, d["id"].get<std::string>(), shop, newest, name, status, contact, day, person, category, parent, active, hidden, tags, search,
+           amount, due});
 }
 
 // A data file written before the lists kept their keys gets them once.
 void App::fillListing() {
-  // Version 2: bills keep their payment state and due day.
-  if (db_.oneText("SELECT v FROM meta WHERE k='listing'", {}) == std::optional<std::string>("2")) return;
+  // Version 2: bills keep their payment state and due day; version 3: their total and balance.
+  if (db_.oneText("SELECT v FROM meta WHERE k='listing'", {}) == std::optional<std::string>("3")) return;
   Tx tx(db_);
+  for (auto col : {"amount", "due"})
+    if (db_.oneInt("SELECT COUNT(*) FROM pragma_table_info('listing') WHERE name=?", {std::string(col)}).value_or(0) == 0)
+      db_.exec(std::string("ALTER TABLE listing ADD COLUMN ") + col + " INTEGER");
   ++listingWrites_;
   db_.run("DELETE FROM listing", {});
   db_.run("DELETE FROM listing_counts", {});
@@ -427,7 +438,7 @@ void App::fillListing() {
       if (LISTED.count(st.text(0))) rows.emplace_back(st.text(0), st.text(1), json::parse(st.text(2)));
     for (auto& [kind, shop, doc] : rows) keepListKeys(kind, shop, doc);
   }
-  db_.run("INSERT INTO meta(k,v) VALUES('listing', '2') ON CONFLICT(k) DO UPDATE SET v=excluded.v", {});
+  db_.run("INSERT INTO meta(k,v) VALUES('listing', '3') ON CONFLICT(k) DO UPDATE SET v=excluded.v", {});
   tx.commit();
 }
 
