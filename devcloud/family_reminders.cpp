@@ -277,15 +277,14 @@ void registerReminders(App& app) {
     std::string today = c.app.todayIst();
     std::map<std::string, json> byParty;
     int64_t total = 0;
-    for (auto& inv : c.app.listDocs("invoices", c.shopId)) {
-      if (inv.value("status", "") != "ISSUED" || inv.value("balanceDuePaise", int64_t(0)) <= 0 || !inv["contactId"].is_string()) continue;
-      if (overdueDay(inv) >= today) continue;
-      auto party = c.app.getShopDoc("contacts", c.shopId, inv["contactId"]);
+    for (auto& b : issuedBills(c)) {
+      if (b.duePaise <= 0 || !b.hasContact || b.overdueDay >= today) continue;
+      auto party = c.app.getShopDoc("contacts", c.shopId, b.contactId);
       if (!party) continue;
-      auto& p = byParty[inv["contactId"]];
-      if (p.is_null()) p = {{"contactId", inv["contactId"]}, {"name", party->value("displayName", "")}, {"balancePaise", 0}, {"invoiceCount", 0},
+      auto& p = byParty[b.contactId];
+      if (p.is_null()) p = {{"contactId", b.contactId}, {"name", party->value("displayName", "")}, {"balancePaise", 0}, {"invoiceCount", 0},
                             {"overduePaise", 0}, {"remindedToday", false}, {"blockedReason", nullptr}, {"waLink", nullptr}};
-      int64_t due = inv.value("balanceDuePaise", int64_t(0));
+      int64_t due = b.duePaise;
       p["balancePaise"] = p.value("balancePaise", int64_t(0)) + due;
       p["overduePaise"] = p.value("overduePaise", int64_t(0)) + due;
       p["invoiceCount"] = p.value("invoiceCount", 0) + 1;
