@@ -74,14 +74,12 @@ int64_t openingLeft(const json& contact, const std::unordered_map<std::string, i
 std::unordered_map<std::string, Books> booksOf(Ctx& c, bool withOpenings) {
   std::unordered_map<std::string, Books> out;
   auto today = c.app.todayIst();
-  for (auto& inv : c.app.listDocs("invoices", c.shopId)) {
-    if (inv.value("status", "") != "ISSUED" || !inv.value("contactId", json()).is_string()) continue;
-    auto& b = out[inv["contactId"].get<std::string>()];
-    int64_t due = inv.value("balanceDuePaise", int64_t(0));
+  for (auto& f : issuedBillFigures(c.app, c.shopId)) {
+    if (!f.hasContact) continue;
+    auto& b = out[f.contactId];
     b.billed = true;
-    b.outstandingPaise += due;
-    auto day = inv.value("dueDate", json());
-    if (due > 0 && day.is_string() && day.get<std::string>().substr(0, 10) < today) b.overdue = true;
+    b.outstandingPaise += f.duePaise;
+    if (f.duePaise > 0 && !f.dueDay.empty() && f.dueDay < today) b.overdue = true;
   }
   if (!withOpenings) return out;
   auto paid = openingPaidOf(c);

@@ -96,33 +96,7 @@ std::string overdueDay(const json& inv) {
   return due.is_string() && !due.get<std::string>().empty() ? due.get<std::string>().substr(0, 10) : inv.value("invoiceDate", "").substr(0, 10);
 }
 
-// The few figures the report routes read of each issued bill, from the list keys kept beside
-// every bill: parsing every whole record took seconds at 100,000 bills, and the shop's other
-// calls waited behind it.
-struct BillFigures {
-  std::string invoiceDay, overdueDay, contactId;
-  int64_t totalPaise = 0, duePaise = 0;
-  bool hasContact = false;
-};
-
-std::vector<BillFigures> issuedBills(Ctx& c) {
-  auto st = c.app.db().prepare(
-      "SELECT substr(coalesce(day,''),1,10), category, coalesce(amount,0), coalesce(due,0), contact "
-      "FROM listing WHERE shop=? AND kind='invoices' AND status='ISSUED'");
-  st.bindAll({c.shopId});
-  std::vector<BillFigures> out;
-  while (st.step()) {
-    BillFigures b;
-    b.invoiceDay = st.text(0);
-    b.overdueDay = st.isNull(1) ? b.invoiceDay : st.text(1);
-    b.totalPaise = st.integer(2);
-    b.duePaise = st.integer(3);
-    b.contactId = st.isNull(4) ? std::string() : st.text(4);
-    b.hasContact = !b.contactId.empty();
-    out.push_back(std::move(b));
-  }
-  return out;
-}
+std::vector<BillFigures> issuedBills(Ctx& c) { return issuedBillFigures(c.app, c.shopId); }
 
 }  // namespace
 

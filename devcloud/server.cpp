@@ -508,6 +508,27 @@ App::ListPage App::listPage(const ListQuery& q) {
   return out;
 }
 
+std::vector<BillFigures> issuedBillFigures(App& app, const std::string& shop) {
+  // Parsing every bill took seconds at 100,000 bills, and the shop's other calls waited behind it.
+  auto st = app.db().prepare(
+      "SELECT substr(coalesce(day,''),1,10), category, coalesce(amount,0), coalesce(due,0), contact "
+      "FROM listing WHERE shop=? AND kind='invoices' AND status='ISSUED'");
+  st.bindAll({shop});
+  std::vector<BillFigures> out;
+  while (st.step()) {
+    BillFigures b;
+    b.invoiceDay = st.text(0);
+    if (!st.isNull(1)) b.dueDay = st.text(1);
+    b.overdueDay = b.dueDay.empty() ? b.invoiceDay : b.dueDay;
+    b.totalPaise = st.integer(2);
+    b.duePaise = st.integer(3);
+    if (!st.isNull(4)) b.contactId = st.text(4);
+    b.hasContact = !b.contactId.empty();
+    out.push_back(std::move(b));
+  }
+  return out;
+}
+
 void App::log(const std::string& line) {
   std::lock_guard<std::mutex> g(codesMu_);
   std::cout << "devcloud: " << line << std::endl;

@@ -275,6 +275,14 @@ PageAsk pageAsk(Ctx& c, int defaultLimit, int maxLimit);  // page and limit of t
 json pageReply(json items, const PageAsk& a, int64_t total);
 // One page of a list read through App::listPage, each record passed through shape (none: as stored).
 json listReply(Ctx& c, App::ListQuery q, int defaultLimit, int maxLimit, const std::function<json(const json&)>& shape = nullptr);
+// The figures of each issued bill that reports add up, read from the list keys kept beside the
+// bills rather than by parsing every record.
+struct BillFigures {
+  std::string invoiceDay, dueDay, overdueDay, contactId;  // dueDay empty when the bill has none
+  int64_t totalPaise = 0, duePaise = 0;
+  bool hasContact = false;
+};
+std::vector<BillFigures> issuedBillFigures(App& app, const std::string& shop);
 // The party list's standing filter (OVERDUE, ACTIVE, NEW) and its rows' outstanding money and standing.
 void partyStandingFilter(App::ListQuery& q, Ctx& c);
 std::function<json(const json&)> partyRowShape(Ctx& c);
