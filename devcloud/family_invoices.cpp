@@ -507,12 +507,15 @@ Priced priceDraft(Ctx& c, const json& d, bool withChecks = false) {
   // Credit standing of the customer: shown by the preview, enforced on a save.
   int64_t outstanding = 0, overdue = 0;
   auto today = app.todayIst();
-  for (auto& other : app.listDocs("invoices", c.shopId)) {
-    if (other.value("contactId", "") != contactId || other.value("status", "") != "ISSUED") continue;
-    int64_t bal = other.value("balanceDuePaise", int64_t(0));
-    outstanding += bal;
-    auto due = other.value("dueDate", json());
-    if (bal > 0 && due.is_string() && due.get<std::string>().substr(0, 10) < today) ++overdue;
+  {
+    // The customer's own issued bills by the list keys: every preview and save asks this.
+    auto st = app.db().prepare("SELECT coalesce(due,0), category FROM listing WHERE shop=? AND kind='invoices' AND contact=? AND status='ISSUED'");
+    st.bindAll({c.shopId, contactId});
+    while (st.step()) {
+      int64_t bal = st.integer(0);
+      outstanding += bal;
+      if (bal > 0 && !st.isNull(1) && st.text(1) < today) ++overdue;
+    }
   }
   auto limit = contact->value("creditLimitPaise", json());
   bool exceeds = limit.is_number_integer() && outstanding + t.totalPaise > limit.get<int64_t>();
@@ -896,8 +899,9 @@ void registerInvoices(App& app) {
       limit = std::clamp(std::stoi(l), 1, 20);
     }
     std::vector<json> bills;
-    for (auto& inv : c.app.listDocs("invoices", c.shopId))
-      if (inv.value("contactId", "") == contactId && inv.value("status", "") != "CANCELLED" && !inv.contains("deletedAt")) bills.push_back(inv);
+    // Only this customer's bills are read.
+    for (auto& inv : billsOfContact(c.app, c.shopId, contactId, false))
+      if (!inv.contains("deletedAt")) bills.push_back(std::move(inv));
     std::stable_sort(bills.begin(), bills.end(), [](const json& a, const json& b) { return a.value("invoiceDate", "") > b.value("invoiceDate", ""); });
     json items = json::array();
     for (auto& inv : bills) {

@@ -254,7 +254,9 @@ void registerPayments(App& app) {
     struct Line { std::string date, type, id, number, narration; int64_t debit, credit; };
     std::vector<Line> lines;
     int64_t dues = openingOutstanding(c, *party), advances = 0;
-    for (auto& inv : c.app.listDocs("invoices", c.shopId)) {
+    // Only the party's own issued bills are read.
+    auto bills = billsOfContact(c.app, c.shopId, c.params[0], true);
+    for (auto& inv : bills) {
       if (inv.value("contactId", json()) != (*party)["id"] || inv.value("status", "") != "ISSUED") continue;
       dues += inv.value("balanceDuePaise", int64_t(0));
       lines.push_back({inv.value("invoiceDate", "").substr(0, 10), "INVOICE", inv["id"], inv.value("invoiceNumber", ""), "",

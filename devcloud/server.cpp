@@ -529,6 +529,20 @@ std::vector<BillFigures> issuedBillFigures(App& app, const std::string& shop) {
   return out;
 }
 
+std::vector<json> billsOfContact(App& app, const std::string& shop, const std::string& contactId, bool issuedOnly) {
+  std::vector<std::string> ids;
+  {
+    auto st = app.db().prepare(issuedOnly ? "SELECT id FROM listing WHERE shop=? AND kind='invoices' AND contact=? AND status='ISSUED' ORDER BY id"
+                                          : "SELECT id FROM listing WHERE shop=? AND kind='invoices' AND contact=? AND coalesce(status,'')<>'CANCELLED' ORDER BY id");
+    st.bindAll({shop, contactId});
+    while (st.step()) ids.push_back(st.text(0));
+  }
+  std::vector<json> out;
+  for (auto& id : ids)
+    if (auto inv = app.getShopDoc("invoices", shop, id)) out.push_back(std::move(*inv));
+  return out;
+}
+
 void App::log(const std::string& line) {
   std::lock_guard<std::mutex> g(codesMu_);
   std::cout << "devcloud: " << line << std::endl;

@@ -283,6 +283,8 @@ struct BillFigures {
   bool hasContact = false;
 };
 std::vector<BillFigures> issuedBillFigures(App& app, const std::string& shop);
+// One customer's bills in id order, found by the list keys: all but cancelled ones, or only issued ones.
+std::vector<json> billsOfContact(App& app, const std::string& shop, const std::string& contactId, bool issuedOnly);
 // The party list's standing filter (OVERDUE, ACTIVE, NEW) and its rows' outstanding money and standing.
 void partyStandingFilter(App::ListQuery& q, Ctx& c);
 std::function<json(const json&)> partyRowShape(Ctx& c);
