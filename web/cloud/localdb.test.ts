@@ -4,7 +4,7 @@ import {
   COUNT_FIGURES, DB_NAME, KEEP_STORES, STORES, all, allRaw, applyServerRows, countUnsynced, createLocal, deleteLocal, get, idsOf, localDb,
   markError, markSynced, meta, normalise, onWipe, owed, pending, putRows, rememberBusinessNames, rememberUserName,
   resetLocalDbForTests, rowsAfter, cached, setMeta, subscribe, updateLocal, versionOf, wipe, type LocalRow,
-  PARENT_INDEX, SALE_CODE_INDEX, SALE_NAME_INDEX, keysHeld, rowsByIndex, rowsUnderKeys,
+  PARENT_INDEX, SALE_CODE_INDEX, SALE_NAME_INDEX, keysHeld, rowsByIndex, rowsUnderKeys, PARTY_NAME_INDEX, countByIndex,
 } from './localdb';
 import { withoutBookkeeping } from './sync/push';
 import {
@@ -47,11 +47,11 @@ describe('opening', () => {
     const old = await openDB(DB_NAME, 3, { upgrade(db) { db.createObjectStore('contacts', { keyPath: 'id' }).put({ id: 'kept', serverId: null }); } });
     old.close();
     const db = await localDb();
-    expect(db.version).toBe(9);
+    expect(db.version).toBe(10);
     expect([...db.objectStoreNames].sort()).toEqual([...STORES, ...KEEP_STORES, COUNT_FIGURES, 'meta'].sort());
     const tx = db.transaction([...STORES], 'readonly');
     for (const s of STORES) {
-      const own = s === 'products' ? ['parent', 'saleCode', 'saleName'] : [];
+      const own = s === 'products' ? ['parent', 'saleCode', 'saleName'] : s === 'contacts' ? ['partyName'] : [];
       expect([...tx.objectStore(s).indexNames].sort()).toEqual([...own, 'serverId', 'sync'].sort());
     }
     expect(await get('contacts', 'kept')).toBeTruthy();
@@ -96,6 +96,59 @@ describe('the sale order and codes kept on product rows', () => {
     const sent = withoutBookkeeping((await get('products', mine.id))!);
     expect(Object.keys(sent).filter((k) => k.startsWith('_'))).toEqual([]);
   });
+});
+
+describe('the customer name order kept on contact rows', () => {
+  const listed = async () => (await rowsByIndex('contacts', PARTY_NAME_INDEX, null, 10_000)).map((r) => r.id);
+  const party = (id: string, fields: Record<string, unknown> = {}) =>
+    normalise({ id, displayName: `Party ${id}`, type: 'CUSTOMER', updatedAt: '2026-04-01T00:00:00.000Z', ...fields });
+  const openOld = async (rows: LocalRow[]) => {
+    await resetLocalDbForTests();
+    const old = await openDB(DB_NAME, 9, { upgrade(db) {
+      const os = db.createObjectStore('contacts', { keyPath: 'id' });
+      os.createIndex('serverId', 'serverId');
+      os.createIndex('sync', '_sync');
+      for (const r of rows) os.put(r);
+    } });
+    old.close();
+  };
+
+  it.each([
+    ['no rows', 0],
+    ['a few rows', 3],
+    ['rows over several blocks', 1234],
+  ])('an older database with %s gets the key on every listed customer it holds', async (_label, n) => {
+    const rows = Array.from({ length: n }, (_, i) => party(`p${String(i).padStart(5, '0')}`, {
+      type: ['CUSTOMER', 'BOTH', 'VENDOR'][i % 3], displayName: `Shop ${n - i}`,
+    }));
+    await openOld([...rows, party('gone', { isActive: false })]);
+    expect((await localDb()).version).toBe(10);
+    const customers = rows.filter((r) => r.type !== 'VENDOR');
+    expect(await countByIndex('contacts', PARTY_NAME_INDEX)).toBe(customers.length);
+    // Numbers in names sort by their value: Shop 2 before Shop 10.
+    const byNumber = [...customers].sort((a, b) => Number(String(a.displayName).slice(5)) - Number(String(b.displayName).slice(5)));
+    expect(await listed()).toEqual(byNumber.map((r) => r.id));
+    // The rows themselves keep every other field as it was.
+    expect(await all('contacts')).toEqual(rows.map((r) => ({ ...r, ...(r.type === 'VENDOR' ? {} : { _partyKey: expect.any(String) }) })));
+  }, 20_000);
+
+  it('every write keeps it in step, and it is never sent', async () => {
+    await applyServerRows('contacts', [party('a', { displayName: 'Mehta' }), party('b', { displayName: 'Zaveri', type: 'VENDOR' })]);
+    const mine = await createLocal('contacts', { displayName: 'Bhatt', type: 'BOTH' });
+    expect(await listed()).toEqual([mine.id, 'a']);
+    await updateLocal('contacts', 'a', { displayName: 'Amin' });
+    await applyServerRows('contacts', [party('b', { displayName: 'Zaveri', type: 'CUSTOMER' })]);
+    expect(await listed()).toEqual(['a', mine.id, 'b']);
+    await updateLocal('contacts', mine.id, { type: 'VENDOR' });
+    await applyServerRows('contacts', [party('b', { isActive: false })]);
+    expect(await listed()).toEqual(['a']);
+    await deleteLocal('contacts', 'a');
+    expect(await listed()).toEqual([]);
+    await putRows('contacts', [{ ...(await get('contacts', mine.id))!, type: 'CUSTOMER' }]);
+    expect(await listed()).toEqual([mine.id]);
+    const sent = withoutBookkeeping((await get('contacts', mine.id))!);
+    expect(Object.keys(sent).filter((k) => k.startsWith('_'))).toEqual([]);
+  }, 20_000);
 });
 
 describe('bookkeeping', () => {

@@ -8,9 +8,10 @@ import { currentBusinessId, currentUserId } from './session';
 import { storedCodeKeys } from '../items/codes';
 import type { Product } from '../items/product';
 import { saleKeyOf } from '../items/saleKeys';
+import { partyKeyOf } from '../parties/list/partyKey';
 
 export const DB_NAME = 'quorvel-local';
-export const DB_VERSION = 9;
+export const DB_VERSION = 10;
 
 export const STORES = [
   'contacts', 'products', 'invoices', 'payments', 'itemCategories', 'customFields',
@@ -90,9 +91,36 @@ function withSaleKeys(row: LocalRow): LocalRow {
   return row;
 }
 
-/** The row as it is stored: a product keeps its index keys in step with its fields. */
+/** Index of the contacts store: listed customers by their name-order key. */
+export const PARTY_NAME_INDEX = 'partyName';
+
+/** A contact row with its name-order key, worked out from the row itself. */
+function withPartyKey(row: LocalRow): LocalRow {
+  const key = partyKeyOf(row);
+  if (key === undefined) delete row._partyKey; else row._partyKey = key;
+  return row;
+}
+
+/** The row as it is stored: a product or contact keeps its index keys in step with its fields. */
 function stored(store: StoreName, row: LocalRow): LocalRow {
-  return store === 'products' ? withSaleKeys(row) : row;
+  return store === 'products' ? withSaleKeys(row) : store === 'contacts' ? withPartyKey(row) : row;
+}
+
+// Rows given their keys per read during an upgrade: one block's work is short enough that the
+// page keeps handling input while a big store is filled.
+const UPGRADE_BLOCK = 500;
+
+/** Rewrites every row of a store through `keyed`, one block of rows per read, inside the upgrade. */
+function fillInBlocks(os: IDBObjectStore, keyed: (row: LocalRow) => LocalRow): void {
+  const next = (after: IDBValidKey | null) => {
+    const read = os.getAll(after === null ? null : IDBKeyRange.lowerBound(after, true), UPGRADE_BLOCK);
+    read.onsuccess = () => {
+      const rows = read.result as LocalRow[];
+      for (const r of rows) os.put(keyed(r));
+      if (rows.length === UPGRADE_BLOCK) next(rows[rows.length - 1].id);
+    };
+  };
+  next(null);
 }
 
 // ---- opening -----------------------------------------------------------------------------------
@@ -129,6 +157,12 @@ export function localDb(): Promise<IDBPDatabase> {
             c.update(withSaleKeys(c.value as LocalRow));
             c.continue();
           };
+        }
+        // Version 10: the customer list's name order, kept on every contact row.
+        const contacts = tx.objectStore('contacts');
+        if (!contacts.indexNames.contains(PARTY_NAME_INDEX)) {
+          contacts.createIndex(PARTY_NAME_INDEX, '_partyKey', { unique: false });
+          if (_old > 0) fillInBlocks(unwrap(contacts), withPartyKey);
         }
       },
     });
@@ -259,6 +293,12 @@ export async function currentRows(store: StoreName): Promise<LocalRow[]> {
 
 export function cached(store: StoreName): LocalRow[] | undefined {
   return cachedLists.get(store);
+}
+
+/** How many rows an index holds within a range (all of them without one). */
+export async function countByIndex(store: StoreName, index: string, range: IDBKeyRange | null = null): Promise<number> {
+  const ix = unwrap((await localDb()).transaction(store, 'readonly')).objectStore(store).index(index);
+  return done(ix.count(range ?? undefined));
 }
 
 /** Rows in an index's order within a range, at most `limit` of them. */
@@ -532,7 +572,7 @@ function sameData(a: unknown, b: unknown): boolean {
  */
 async function writeChunk(os: IDBObjectStore, rows: readonly LocalRow[]): Promise<{ accepted: number; written: string[] }> {
   const ids = rows.map((r) => String(r.id));
-  const products = os.name === 'products';
+  const store = os.name as StoreName;
   const known = await chunkLookups(os, os.index('serverId'), ids);
   // What each key holds after the writes so far, so a later duplicate compares with that.
   const latest = new Map<string, LocalRow>();
@@ -551,13 +591,13 @@ async function writeChunk(os: IDBObjectStore, rows: readonly LocalRow[]): Promis
     if (linked) {
       if (keepLocal(linked)) continue;
       next = { ...linked, ...r, id: linked.id, serverId: sid, _sync: 'synced', _error: null };
-      if (products) withSaleKeys(next);
+      stored(store, next);
       accepted += 1;
       if (sameData(next, latest.get(linked.id) ?? linked)) continue;
     } else {
       if (keepLocal(known.same(i))) continue;
       next = { ...r, id: sid, serverId: sid, _sync: 'synced', _error: null };
-      if (products) withSaleKeys(next);
+      stored(store, next);
       accepted += 1;
     }
     slice.push(next);
@@ -599,7 +639,7 @@ export async function applyServerRows(store: StoreName, rows: readonly LocalRow[
 export async function putRows(store: StoreName, rows: readonly LocalRow[]): Promise<number> {
   if (rows.length === 0) return 0;
   const tx = (await localDb()).transaction(store, 'readwrite');
-  await Promise.all([...rows.map((r) => tx.store.put(store === 'products' ? withSaleKeys({ ...r }) : r)), tx.done]);
+  await Promise.all([...rows.map((r) => tx.store.put(store === 'products' || store === 'contacts' ? stored(store, { ...r }) : r)), tx.done]);
   bump(store, rows.map((r) => r.id));
   return rows.length;
 }

@@ -86,7 +86,7 @@ const nameOf = (r: Named): string => String(r.displayName ?? r.name ?? '');
 // Sorting 100,000 names through the collator takes seconds; most names are plain letters, digits and
 // spaces, which these languages order exactly as this key does in code-unit order (spaces first, then
 // numbers by value, then letters regardless of case), so only the other names go through the collator.
-const FAST_ORDER = ['en', 'hi', 'gu'].includes(collator.resolvedOptions().locale.split('-')[0]);
+export const FAST_ORDER = ['en', 'hi', 'gu'].includes(collator.resolvedOptions().locale.split('-')[0]);
 
 const PLAIN_NAME = /^[A-Za-z0-9 ]*$/;
 const DIGIT = /\d/;

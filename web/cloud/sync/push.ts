@@ -23,7 +23,7 @@ export interface PushResult {
 
 export const BOOKKEEPING_FIELDS = [
   'id', 'serverId', '_sync', '_error', 'updatedAt', 'deletedAt', '_patch', '_base', '_delete', 'imageDataUrl',
-  '_imagePending', '_createKey', '_createBody', '_attempt', '_saleKey', '_codes', '_parent',
+  '_imagePending', '_createKey', '_createBody', '_attempt', '_saleKey', '_codes', '_parent', '_partyKey',
 ] as const;
 
 export type RowAction = 'delete' | 'patch' | 'none' | 'create';

@@ -84,7 +84,8 @@ export function PartyList({ business, addParty, go, onSignedOut }: { business?: 
   }, [search.trim(), page, standing, tag ?? '', tick, asking], onSignedOut, localFilter, localAllowed);
   const shownCloud = online && list.server.data?.items ? list.server.data as Required<CloudPage> : null;
   const readError = list.server.error != null ? list.server.cause ?? new Error(list.server.error) : null;
-  const rows: ListedParty[] | undefined = list.items;
+  // The kept customers' first page may be known before the whole store is read.
+  const rows: ListedParty[] | undefined = list.items ?? (localAllowed ? matches.rows : undefined);
   const pages = shownCloud ? pagerPages(shownCloud.totalPages) : [];
   const setAnd = (fn: () => void) => { fn(); setPage(1); };
   const reloadAll = () => setTick((t) => t + 1);

@@ -4,7 +4,7 @@ import { filterParties, partyTags, type PartyRow } from '../../cloud/filters/lis
 import { applyServerRows, normalise, resetLocalDbForTests, type LocalRow } from '../../cloud/localdb';
 import { resetSessionForTests } from '../../cloud/session';
 import {
-  changedKeys, firstCustomers, matchesInSlices, firstMatches, forgetPartyOrderForTests, partyOrderAfter, partyOrderInSlices, partyOrderOf,
+  changedKeys, customerHead, firstCustomers, matchesInSlices, firstMatches, forgetPartyOrderForTests, partyOrderAfter, partyOrderInSlices, partyOrderOf,
   useCustomerMatches, useCustomerOrder,
 } from './partyOrder';
 
@@ -36,6 +36,32 @@ beforeEach(async () => {
   forgetPartyOrderForTests();
 });
 afterEach(() => cleanup());
+
+describe('the first page read through the store\'s name order', () => {
+  // Names that differ only in case, names with no name at all, and names the collator must place.
+  const odd = (i: number): Partial<LocalRow> => (i % 31 === 0 ? { displayName: undefined, name: undefined }
+    : i % 37 === 0 ? { displayName: '' } : i % 3 === 0 ? { displayName: `${WORDS[i % 10].toUpperCase()} ${i % 7}` }
+      : i % 3 === 1 ? { displayName: `${WORDS[i % 10].toLowerCase()} ${i % 7}` } : {});
+
+  it.each([
+    ['a mixed shop', 600, odd, 20],
+    ['a page longer than the plain names', 40, odd, 100],
+    ['only names the collator places', 30, () => ({ displayName: 'Ärzte Öl' }), 20],
+  ])('answers what the whole order answers for %s, with the count', async (_label, n, over, limit) => {
+    const list = rows(n, over as (i: number) => Partial<LocalRow>);
+    await applyServerRows('contacts', list.map((r) => normalise(r)));
+    const want = filtered(list, '');
+    const head = await customerHead(limit);
+    expect(ids(head!.rows)).toEqual(ids(want.slice(0, limit)));
+    expect(ids(head!.rows)).toEqual(ids(firstMatches(partyOrderOf(list), '', null, limit).rows));
+    expect(head!.count).toBe(want.length);
+  }, 20_000);
+
+  it('leaves the page to the whole order when too many names are out of the plain order', async () => {
+    await applyServerRows('contacts', rows(2101, () => ({ displayName: 'Ärzte', type: 'CUSTOMER', isActive: true })).map((r) => normalise(r)));
+    expect(await customerHead(20)).toBeNull();
+  }, 20_000);
+});
 
 describe('the kept customers in order', () => {
   it.each(SEARCHES)('finds what the party filter finds for %j (tag %s): first rows, count, in slices too', async (search, tag) => {

@@ -2,13 +2,14 @@
 // date row by row as the store changes, so neither opening the list nor a keystroke waits on
 // sorting every kept party. A whole new order is built in slices while the last one stays shown.
 import { useEffect, useMemo, useRef, useState } from 'react';
-import { compareNames, orderedName, partyAsTyped, partyHay, partyTextFits, searchKey, typeFits, type OrderedName } from '../../cloud/filters/listFilters';
-import type { LocalRow } from '../../cloud/localdb';
+import { compareNames, FAST_ORDER, orderedName, partyAsTyped, partyHay, partyTextFits, searchKey, typeFits, type OrderedName } from '../../cloud/filters/listFilters';
+import { countByIndex, PARTY_NAME_INDEX, rowsByIndex, subscribe, type LocalRow } from '../../cloud/localdb';
 import { currentBusinessId } from '../../cloud/session';
 import { followLocalRows } from '../../shell/state/hooks';
 import { sortInSlices, type Slicer } from '../../counter/saleItems';
 import { pageSlicer, SMALL_SHOP } from '../../counter/saleCatalogue';
 import type { ListedParty } from './partyList';
+import { ODD_PARTY } from './partyKey';
 
 const SIDE = 'CUSTOMER';
 
@@ -156,6 +157,48 @@ export function firstCustomers(rows: readonly LocalRow[], limit: number): Listed
   return top.map((e) => e.row);
 }
 
+// Customers whose names the store's order cannot place are read whole and put in place; past
+// this many the first page waits for the whole order instead.
+const ODD_LIMIT = 2000;
+
+/** A page of customers and how many there are in all. */
+export interface PartyHead { rows: ListedParty[]; count: number }
+
+/**
+ * The first `limit` listed customers with no search or tag, read through the store's name order,
+ * and how many there are: what the whole order answers, without reading every row. Null when the
+ * store cannot say (too many names out of the plain order, or a language the plain order does not hold for).
+ */
+export async function customerHead(limit: number): Promise<PartyHead | null> {
+  if (!FAST_ORDER) return null;
+  const [plain, odd, count] = await Promise.all([
+    rowsByIndex('contacts', PARTY_NAME_INDEX, IDBKeyRange.upperBound(ODD_PARTY, true), limit),
+    rowsByIndex('contacts', PARTY_NAME_INDEX, IDBKeyRange.lowerBound(ODD_PARTY), ODD_LIMIT + 1),
+    countByIndex('contacts', PARTY_NAME_INDEX),
+  ]);
+  if (odd.length > ODD_LIMIT) return null;
+  // Any plain row not read sorts after the `limit` that were, so it cannot be among the first.
+  return { rows: firstCustomers([...plain, ...odd], limit), count };
+}
+
+/** The head read while `wanted`, read again after each change to the contacts; null until read. */
+function useCustomerHead(wanted: boolean, limit: number): PartyHead | null {
+  const [head, setHead] = useState<PartyHead | null>(null);
+  useEffect(() => {
+    if (!wanted) return undefined;
+    let alive = true;
+    let asked = 0;
+    const read = () => {
+      const mine = ++asked;
+      customerHead(limit).then((h) => { if (alive && mine === asked) setHead(h); }, () => undefined);
+    };
+    read();
+    const off = subscribe((c) => { if (c.store === 'contacts') read(); });
+    return () => { alive = false; off(); };
+  }, [wanted, limit]);
+  return wanted ? head : null;
+}
+
 // The last order made and its shop, shared by every showing of the list, so opening it again shows it at once.
 let lastOrder: { shop: string | null; order: PartyOrder } | null = null;
 
@@ -245,12 +288,14 @@ export function useCustomerOrder(slicer: Slicer = pageSlicer): PartyOrder | null
  * The customers shown for the search and tag: the first `limit` matches at once, the count of
  * all matches when the walk reached it, else counted in slices (the last count shows meanwhile).
  * Typing on looks only at the last search's matches. Before any order is made, the first rows
- * without a search are picked straight from the rows.
+ * without a search come from the store's name order, or are picked straight from the rows.
  */
 export function useCustomerMatches(order: PartyOrder | null, rows: readonly LocalRow[] | undefined, search: string, tag: string | null, limit: number, slicer: Slicer = pageSlicer): { rows: ListedParty[] | undefined; count: number | null } {
   const [hits, setHits] = useState<PartyHits | null>(null);
   // A small shop's rows are ordered and counted at once; a big shop's wait for the order built in slices.
   const small = useMemo(() => (!order && rows && rows.length <= SMALL_SHOP ? partyOrderOf(rows) : null), [order, rows]);
+  // Until a big shop's order is made, its first page without a search comes from the store's name order.
+  const head = useCustomerHead(!order && !small, limit);
   const first = useMemo(() => {
     const o = order ?? small;
     if (o && o.entries.length <= SMALL_SHOP) {
@@ -258,9 +303,10 @@ export function useCustomerMatches(order: PartyOrder | null, rows: readonly Loca
       return { rows: all.rows.slice(0, limit), count: all.count };
     }
     if (o) return firstMatches(o, search, tag, limit, hits);
-    if (rows && !search.trim() && !tag) return { rows: firstCustomers(rows, limit), count: null };
-    return { rows: undefined, count: null };
-  }, [order, small, rows, search, tag, limit]); // eslint-disable-line react-hooks/exhaustive-deps -- the last hits only speed the walk up
+    if (search.trim() || tag) return { rows: undefined, count: null };
+    if (head) return head;
+    return { rows: rows ? firstCustomers(rows, limit) : undefined, count: null };
+  }, [order, small, head, rows, search, tag, limit]); // eslint-disable-line react-hooks/exhaustive-deps -- the last hits only speed the walk up
   const latest = useRef(hits);
   latest.current = hits;
   useEffect(() => {
