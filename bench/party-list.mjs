@@ -4,13 +4,14 @@
 // changing. Aims: first rows under 300 ms; keystroke p95 under 50 ms. Talks only to its own
 // stand-in cloud on a free loopback port. The shop's items are kept on this computer too, as on a
 // till in use: the cloud's change feed brings them only after every party, so a till that had to
-// pull them first would be timing the pull, not the list.
+// pull them first would be timing the pull, not the list. The parties are kept as a till of the
+// version before held them, so opening the app times the step that adds the list's name order to
+// every kept party.
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { launchBrowser, startPreview } from '../e2e/lib.mjs';
 import { DEVCLOUD_SEED, startDevcloud } from '../e2e/devcloud.mjs';
-import { seedLocalStore } from '../e2e/counterFlow.mjs';
 import { pct, signInToCounter, timeFirstRows, timeKeystrokes } from './lib/pulled.mjs';
 
 const PARTIES = Number(process.env.BENCH_PARTIES) || 50_000;
@@ -18,6 +19,55 @@ const PIN = '4826';
 const SHOP = 'biz_ganesh';
 const CITIES = ['Surat', 'Ahmedabad', 'Vadodara', 'Rajkot', 'Mumbai', 'Pune', 'Indore', 'Jaipur'];
 const WORDS = ['Shree', 'Ganesh', 'Mahalaxmi', 'Patel', 'Shah', 'Traders', 'Stores', 'Caterers', 'Hardware', 'Medical'];
+
+/**
+ * Keeps `rows` in the page's local database as the version before this one held it: a database
+ * of a newer version is made again without the contacts' name order (its other stores, indexes
+ * and rows kept), then the rows are written as they came. Done from a plain file of the same
+ * origin, so the app holds no connection meanwhile.
+ */
+async function keepAsBefore(page, url, rows) {
+  await page.goto(new URL('build-id.txt', url).href);
+  await page.evaluate(async (list) => {
+    const NAME = 'quorvel-local';
+    const PREVIOUS = 9;
+    const req = (r) => new Promise((resolve, reject) => { r.onsuccess = () => resolve(r.result); r.onerror = () => reject(r.error); });
+    const open = (version, upgrade) => new Promise((resolve, reject) => {
+      const r = version ? indexedDB.open(NAME, version) : indexedDB.open(NAME);
+      r.onupgradeneeded = () => upgrade?.(r.result);
+      r.onsuccess = () => resolve(r.result);
+      r.onerror = () => reject(r.error);
+      r.onblocked = () => reject(new Error('the database is held open'));
+    });
+    let db = await open();
+    if (db.version > PREVIOUS) {
+      const stores = [];
+      for (const name of db.objectStoreNames) {
+        const os = db.transaction(name).objectStore(name);
+        const indexes = [...os.indexNames].filter((i) => !(name === 'contacts' && i === 'partyName'))
+          .map((i) => { const ix = os.index(i); return { name: i, keyPath: ix.keyPath, unique: ix.unique, multiEntry: ix.multiEntry }; });
+        stores.push({ name, keyPath: os.keyPath, indexes, rows: (await req(os.getAll())).map(({ _partyKey, ...r }) => r) });
+      }
+      db.close();
+      await req(indexedDB.deleteDatabase(NAME));
+      db = await open(PREVIOUS, (d) => {
+        for (const s of stores) {
+          const os = d.createObjectStore(s.name, { keyPath: s.keyPath });
+          for (const i of s.indexes) os.createIndex(i.name, i.keyPath, { unique: i.unique, multiEntry: i.multiEntry });
+        }
+      });
+      const tx = db.transaction(stores.map((s) => s.name), 'readwrite');
+      for (const s of stores) for (const r of s.rows) tx.objectStore(s.name).put(r);
+      await new Promise((resolve, reject) => { tx.oncomplete = resolve; tx.onerror = () => reject(tx.error); });
+    }
+    const tx = db.transaction(Object.keys(list), 'readwrite');
+    for (const [store, items] of Object.entries(list)) {
+      for (const it of items) tx.objectStore(store).put({ ...it, id: it.id, serverId: it.id, _sync: 'synced', _error: null, deletedAt: null, updatedAt: it.updatedAt ?? new Date().toISOString() });
+    }
+    await new Promise((resolve, reject) => { tx.oncomplete = resolve; tx.onerror = () => reject(tx.error); });
+    db.close();
+  }, rows);
+}
 
 function customersWithCities(count) {
   return Array.from({ length: count }, (_, i) => ({
@@ -45,9 +95,30 @@ try {
   const page = await browser.context.newPage();
   await page.setViewportSize({ width: 1440, height: 900 });
   await signInToCounter(page, web.url, 'ramesh@ganesh-kirana.example', cloud.password);
-  await seedLocalStore(page, { contacts: parties, products: shop.products });
-  await page.reload();
+  await keepAsBefore(page, web.url, { contacts: parties, products: shop.products });
+  // The longest task while the app opens the kept database (and brings it to its own version).
+  await page.addInitScript(() => {
+    window.__longest = 0;
+    new PerformanceObserver((l) => { for (const e of l.getEntries()) window.__longest = Math.max(window.__longest, e.duration); }).observe({ type: 'longtask', buffered: true });
+  });
+  const opening = Date.now();
+  await page.goto(web.url);
   await page.getByText('Who is at the counter?').waitFor({ timeout: 60000 });
+  const openMs = Date.now() - opening;
+  const longest = await page.evaluate(() => window.__longest);
+  // The name order is given to the kept parties after the app opens; the list is timed once it has.
+  const filling = Date.now();
+  await page.waitForFunction(() => new Promise((resolve) => {
+    const r = indexedDB.open('quorvel-local');
+    r.onsuccess = () => {
+      const db = r.result;
+      const g = db.transaction('meta').objectStore('meta').get('party_keys_owed');
+      g.onsuccess = () => { db.close(); resolve(g.result?.value !== true); };
+      g.onerror = () => { db.close(); resolve(false); };
+    };
+    r.onerror = () => resolve(false);
+  }), null, { timeout: 120000, polling: 500 });
+  const fillMs = Date.now() - filling;
   await page.getByRole('button', { name: /Ramesh/ }).click();
   await page.keyboard.type(PIN);
   await page.keyboard.press('Enter');
@@ -64,6 +135,7 @@ try {
 
   const { lat } = await timeKeystrokes(page, '.party-list', page.getByLabel('Search customers'), ['ganesh 4', '9810004', 'caterers 12', 'medical']);
   console.log(`parties: ${PARTIES}`);
+  console.log(`opening the app on the parties kept by the version before: ${openMs} ms to the lock screen, longest task ${longest.toFixed(0)} ms; name order given to them ${fillMs} ms later`);
   console.log(`first rows after opening the list: median ${pct(firsts, 0.5).toFixed(1)} ms, worst ${Math.max(...firsts).toFixed(1)} ms (aim under 300 ms)`);
   console.log(`search keystroke to rows: median ${pct(lat, 0.5).toFixed(1)} ms, p95 ${pct(lat, 0.95).toFixed(1)} ms over ${lat.length} keys (aim p95 under 50 ms)`);
 } finally {

@@ -4,7 +4,7 @@ import {
   COUNT_FIGURES, DB_NAME, KEEP_STORES, STORES, all, allRaw, applyServerRows, countUnsynced, createLocal, deleteLocal, get, idsOf, localDb,
   markError, markSynced, meta, normalise, onWipe, owed, pending, putRows, rememberBusinessNames, rememberUserName,
   resetLocalDbForTests, rowsAfter, cached, setMeta, subscribe, updateLocal, versionOf, wipe, type LocalRow,
-  PARENT_INDEX, SALE_CODE_INDEX, SALE_NAME_INDEX, keysHeld, rowsByIndex, rowsUnderKeys, PARTY_NAME_INDEX, countByIndex,
+  PARENT_INDEX, SALE_CODE_INDEX, SALE_NAME_INDEX, keysHeld, rowsByIndex, rowsUnderKeys, PARTY_NAME_INDEX, countByIndex, partyKeysFilled, partyKeysReady,
 } from './localdb';
 import { withoutBookkeeping } from './sync/push';
 import {
@@ -123,6 +123,8 @@ describe('the customer name order kept on contact rows', () => {
     }));
     await openOld([...rows, party('gone', { isActive: false })]);
     expect((await localDb()).version).toBe(10);
+    await partyKeysFilled();
+    expect(await partyKeysReady()).toBe(true);
     const customers = rows.filter((r) => r.type !== 'VENDOR');
     expect(await countByIndex('contacts', PARTY_NAME_INDEX)).toBe(customers.length);
     // Numbers in names sort by their value: Shop 2 before Shop 10.

@@ -106,21 +106,36 @@ function stored(store: StoreName, row: LocalRow): LocalRow {
   return store === 'products' ? withSaleKeys(row) : store === 'contacts' ? withPartyKey(row) : row;
 }
 
-// Rows given their keys per read during an upgrade: one block's work is short enough that the
-// page keeps handling input while a big store is filled.
-const UPGRADE_BLOCK = 500;
+// Contact rows kept before their name-order key existed get it after the database opens, a block
+// of rows per transaction with a pause between, so a big shop's app opens at once and the page keeps
+// handling input; until every row has it the customer list reads the whole store as before.
+const PARTY_KEYS_OWED = 'party_keys_owed';
+const KEY_BLOCK = 500;
+let partyKeysFill: Promise<void> = Promise.resolve();
 
-/** Rewrites every row of a store through `keyed`, one block of rows per read, inside the upgrade. */
-function fillInBlocks(os: IDBObjectStore, keyed: (row: LocalRow) => LocalRow): void {
-  const next = (after: IDBValidKey | null) => {
-    const read = os.getAll(after === null ? null : IDBKeyRange.lowerBound(after, true), UPGRADE_BLOCK);
-    read.onsuccess = () => {
-      const rows = read.result as LocalRow[];
-      for (const r of rows) os.put(keyed(r));
-      if (rows.length === UPGRADE_BLOCK) next(rows[rows.length - 1].id);
-    };
-  };
-  next(null);
+async function fillPartyKeys(db: IDBPDatabase): Promise<void> {
+  if ((await db.get(META, PARTY_KEYS_OWED) as MetaEntry | undefined)?.value !== true) return;
+  let after: string | null = null;
+  for (;;) {
+    const tx = db.transaction('contacts', 'readwrite');
+    const rows = (await tx.store.getAll(after === null ? null : IDBKeyRange.lowerBound(after, true), KEY_BLOCK)) as LocalRow[];
+    for (const r of rows) void tx.store.put(withPartyKey(r));
+    await tx.done;
+    if (rows.length < KEY_BLOCK) break;
+    after = rows[rows.length - 1].id;
+    await new Promise((resolve) => setTimeout(resolve, 0));
+  }
+  await db.put(META, { key: PARTY_KEYS_OWED, value: false } satisfies MetaEntry);
+}
+
+/** Settles once the contact rows kept before the customers' name order existed all have its key. */
+export function partyKeysFilled(): Promise<void> {
+  return partyKeysFill;
+}
+
+/** Whether every contact row has its name-order key, so the order can be read through the index. */
+export async function partyKeysReady(): Promise<boolean> {
+  return (await meta(PARTY_KEYS_OWED)) !== true;
 }
 
 // ---- opening -----------------------------------------------------------------------------------
@@ -162,11 +177,12 @@ export function localDb(): Promise<IDBPDatabase> {
         const contacts = tx.objectStore('contacts');
         if (!contacts.indexNames.contains(PARTY_NAME_INDEX)) {
           contacts.createIndex(PARTY_NAME_INDEX, '_partyKey', { unique: false });
-          if (_old > 0) fillInBlocks(unwrap(contacts), withPartyKey);
+          if (_old > 0) void tx.objectStore(META).put({ key: PARTY_KEYS_OWED, value: true } satisfies MetaEntry);
         }
       },
     });
     dbp.catch(() => { dbp = null; });
+    partyKeysFill = dbp.then(fillPartyKeys).catch(() => undefined);
   }
   return dbp;
 }

@@ -1,7 +1,7 @@
 import { act, cleanup, renderHook, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { filterParties, partyTags, type PartyRow } from '../../cloud/filters/listFilters';
-import { applyServerRows, normalise, resetLocalDbForTests, type LocalRow } from '../../cloud/localdb';
+import { applyServerRows, normalise, resetLocalDbForTests, setMeta, type LocalRow } from '../../cloud/localdb';
 import { resetSessionForTests } from '../../cloud/session';
 import {
   changedKeys, customerHead, firstCustomers, matchesInSlices, firstMatches, forgetPartyOrderForTests, partyOrderAfter, partyOrderInSlices, partyOrderOf,
@@ -60,6 +60,14 @@ describe('the first page read through the store\'s name order', () => {
   it('leaves the page to the whole order when too many names are out of the plain order', async () => {
     await applyServerRows('contacts', rows(2101, () => ({ displayName: 'Ärzte', type: 'CUSTOMER', isActive: true })).map((r) => normalise(r)));
     expect(await customerHead(20)).toBeNull();
+  }, 20_000);
+
+  it('leaves the page to the whole order while rows kept before the order still lack their key', async () => {
+    await applyServerRows('contacts', rows(30).map((r) => normalise(r)));
+    await setMeta('party_keys_owed', true);
+    expect(await customerHead(20)).toBeNull();
+    await setMeta('party_keys_owed', false);
+    expect(await customerHead(20)).not.toBeNull();
   }, 20_000);
 });
 
@@ -120,6 +128,26 @@ describe('the kept customers in order', () => {
     expect(moved.tags).toEqual(fresh.tags);
     expect(moved.source).toBe(reread);
     expect(firstMatches(moved, '', null, 1).rows[0].displayName).toBe('Aaa First Now');
+  });
+
+  it('a pulled copy that stands and matches as before keeps its place, so the last matches still serve; any other change does not', async () => {
+    const before = rows(800);
+    const order = partyOrderOf(before);
+    const now = { due: () => false, pause: async () => {} };
+    const hits = await matchesInSlices(order, 'ganesh', null, now, () => false);
+    const pulled = new Set(['ct_00001', 'ct_00002', 'ct_00023']);
+    const after = before.map((r) => (pulled.has(r.id) ? { ...r, tags: [...(r.tags as string[])], outstandingPaise: 500, updatedAt: '2026-12-02T00:00:00Z' } : r));
+    const same = partyOrderAfter(order, after, [...pulled]);
+    expect(same.places).toBe(order.places);
+    expect(same.tags).toBe(order.tags);
+    const shown = firstMatches(same, 'ganesh', null, 500, hits);
+    expect(ids(shown.rows)).toEqual(ids(filtered(after, 'ganesh')));
+    expect(shown.rows.find((r) => r.id === 'ct_00001')?.outstandingPaise).toBe(500);
+    // A new phone may match other searches: the places are new and every party is looked at again.
+    const phoned = after.map((r) => (r.id === 'ct_00002' ? { ...r, phone: '99999 ganesh' } : r));
+    const other = partyOrderAfter(same, phoned, ['ct_00002']);
+    expect(other.places).not.toBe(order.places);
+    expect(ids(firstMatches(other, 'ganesh', null, 500, hits).rows)).toEqual(ids(filtered(phoned, 'ganesh')));
   });
 
   it('picks the first customers from rows not yet ordered as the order would', () => {

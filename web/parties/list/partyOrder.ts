@@ -3,7 +3,7 @@
 // sorting every kept party. A whole new order is built in slices while the last one stays shown.
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { compareNames, FAST_ORDER, orderedName, partyAsTyped, partyHay, partyTextFits, searchKey, typeFits, type OrderedName } from '../../cloud/filters/listFilters';
-import { countByIndex, PARTY_NAME_INDEX, rowsByIndex, subscribe, type LocalRow } from '../../cloud/localdb';
+import { countByIndex, PARTY_NAME_INDEX, partyKeysReady, rowsByIndex, subscribe, type LocalRow } from '../../cloud/localdb';
 import { currentBusinessId } from '../../cloud/session';
 import { followLocalRows } from '../../shell/state/hooks';
 import { sortInSlices, type Slicer } from '../../counter/saleItems';
@@ -15,8 +15,12 @@ const SIDE = 'CUSTOMER';
 
 interface Entry extends OrderedName { row: ListedParty; id: string; hay: string; asTyped: string; active: boolean }
 
-/** The customers (and both-side parties) of a store's rows in name order, and the rows they came from. */
-export interface PartyOrder { source: readonly LocalRow[]; entries: Entry[]; tags: string[] }
+/**
+ * The customers (and both-side parties) of a store's rows in name order, and the rows they came
+ * from. Orders with the same `places` hold the same parties at the same positions, each matching
+ * every search as it did, so the matches found in one hold for the other.
+ */
+export interface PartyOrder { source: readonly LocalRow[]; entries: Entry[]; tags: string[]; places: object }
 
 const onSide = (r: ListedParty): boolean => typeFits(r.type, SIDE);
 
@@ -35,7 +39,7 @@ function tagsOf(entries: readonly Entry[]): string[] {
 
 export function partyOrderOf(rows: readonly LocalRow[]): PartyOrder {
   const entries = (rows as unknown as ListedParty[]).filter(onSide).map(entryOf).sort(byEntry);
-  return { source: rows, entries, tags: tagsOf(entries) };
+  return { source: rows, entries, tags: tagsOf(entries), places: {} };
 }
 
 /** What partyOrderOf answers, worked out in slices; null once `stale` says it is no longer wanted. */
@@ -51,7 +55,7 @@ export async function partyOrderInSlices(rows: readonly LocalRow[], slicer: Slic
   }
   const sorted = await sortInSlices(entries, byEntry, slicer);
   if (stale()) return null;
-  return { source: rows, entries: sorted, tags: tagsOf(sorted) };
+  return { source: rows, entries: sorted, tags: tagsOf(sorted), places: {} };
 }
 
 /** The row under this key in rows kept in key order, if any. */
@@ -65,19 +69,44 @@ function rowAt(rows: readonly LocalRow[], id: string): LocalRow | undefined {
   return lo < rows.length && rows[lo].id === id ? rows[lo] : undefined;
 }
 
+const sameList = (a: unknown, b: unknown): boolean => a === b
+  || (Array.isArray(a) && Array.isArray(b) && a.length === b.length && a.every((v, i) => v === b[i]));
+
+/** Whether two versions of a party stand in the order and match searches alike (the name, search texts, side, tags). */
+function samePlace(a: ListedParty & { aliases?: unknown }, b: ListedParty & { aliases?: unknown }): boolean {
+  return a.displayName === b.displayName && a.name === b.name && a.phone === b.phone && a.gstin === b.gstin
+    && a.isActive === b.isActive && a.type === b.type && sameList(a.tags, b.tags) && sameList(a.aliases, b.aliases);
+}
+
 /**
- * The order after the rows under these keys changed (`rows` is the store's rows after it): their
- * old entries leave and their new ones go in at their place, without sorting the others again.
+ * The order after the rows under these keys changed (`rows` is the store's rows after it): a row
+ * that stands and matches as before keeps its place with its new fields (a pull mostly brings
+ * those); the others' old entries leave and their new ones go in at their place, without sorting
+ * the rest again.
  */
 export function partyOrderAfter(before: PartyOrder, rows: readonly LocalRow[], ids: readonly string[]): PartyOrder {
   if (ids.length === 0) return { ...before, source: rows };
   const changed = new Set(ids);
-  const kept = before.entries.filter((e) => !changed.has(e.id));
+  const kept: Entry[] = [];
+  let tagsMoved = false;
+  let moved = false;
+  for (const e of before.entries) {
+    if (!changed.has(e.id)) { kept.push(e); continue; }
+    const row = rowAt(rows, e.id) as unknown as ListedParty | undefined;
+    changed.delete(e.id);
+    if (row && samePlace(e.row, row)) { kept.push({ ...e, row }); continue; }
+    moved = true;
+    if (e.row.tags?.length) tagsMoved = true;
+    if (row && onSide(row)) changed.add(e.id);
+  }
   const coming: Entry[] = [];
   for (const id of changed) {
     const row = rowAt(rows, id) as unknown as ListedParty | undefined;
-    if (row && onSide(row)) coming.push(entryOf(row));
+    if (!row || !onSide(row)) continue;
+    coming.push(entryOf(row));
+    if (row.tags?.length) tagsMoved = true;
   }
+  if (!moved && coming.length === 0) return { source: rows, entries: kept, tags: before.tags, places: before.places };
   coming.sort(byEntry);
   const entries: Entry[] = new Array(kept.length + coming.length);
   let a = 0;
@@ -85,7 +114,7 @@ export function partyOrderAfter(before: PartyOrder, rows: readonly LocalRow[], i
   for (let k = 0; k < entries.length; k += 1) {
     entries[k] = b >= coming.length || (a < kept.length && byEntry(kept[a], coming[b]) <= 0) ? kept[a++] : coming[b++];
   }
-  return { source: rows, entries, tags: tagsOf(entries) };
+  return { source: rows, entries, tags: tagsMoved ? tagsOf(entries) : before.tags, places: {} };
 }
 
 type Search = { key: string; plain: string; tag: string | null };
@@ -97,9 +126,9 @@ const fits = (e: Entry, s: Search): boolean =>
 /** Where in an order every match of a search and tag stands. */
 export interface PartyHits { order: PartyOrder; search: Search; at: Int32Array }
 
-/** The positions a search needs to look at: the last search's hits when it can only narrow them (same order and tag, typed on). */
+/** The positions a search needs to look at: the last search's hits when it can only narrow them (same places and tag, typed on). */
 function narrowed(last: PartyHits | null, order: PartyOrder, s: Search): Int32Array | null {
-  if (!last || last.order !== order || last.search.tag !== s.tag) return null;
+  if (!last || last.order.places !== order.places || last.search.tag !== s.tag) return null;
   return s.key.startsWith(last.search.key) && s.plain.startsWith(last.search.plain) ? last.at : null;
 }
 
@@ -167,10 +196,11 @@ export interface PartyHead { rows: ListedParty[]; count: number }
 /**
  * The first `limit` listed customers with no search or tag, read through the store's name order,
  * and how many there are: what the whole order answers, without reading every row. Null when the
- * store cannot say (too many names out of the plain order, or a language the plain order does not hold for).
+ * store cannot say (rows kept before the order still without their key, too many names out of the
+ * plain order, or a language the plain order does not hold for).
  */
 export async function customerHead(limit: number): Promise<PartyHead | null> {
-  if (!FAST_ORDER) return null;
+  if (!FAST_ORDER || !(await partyKeysReady())) return null;
   const [plain, odd, count] = await Promise.all([
     rowsByIndex('contacts', PARTY_NAME_INDEX, IDBKeyRange.upperBound(ODD_PARTY, true), limit),
     rowsByIndex('contacts', PARTY_NAME_INDEX, IDBKeyRange.lowerBound(ODD_PARTY), ODD_LIMIT + 1),
