@@ -106,20 +106,25 @@ function stored(store: StoreName, row: LocalRow): LocalRow {
   return store === 'products' ? withSaleKeys(row) : store === 'contacts' ? withPartyKey(row) : row;
 }
 
-// Contact rows kept before their name-order key existed get it after the database opens, a block
-// of rows per transaction with a pause between, so a big shop's app opens at once and the page keeps
-// handling input; until every row has it the customer list reads the whole store as before.
+// Contact rows kept before their name-order key existed get it a while after the database opens
+// (the app's own first reads go first), a block of rows per transaction with a pause between, so
+// the page keeps handling input; until every row has it the customer list reads the whole store.
 const PARTY_KEYS_OWED = 'party_keys_owed';
 const KEY_BLOCK = 500;
+let partyKeysAfterMs = 5000;
 let partyKeysFill: Promise<void> = Promise.resolve();
 
 async function fillPartyKeys(db: IDBPDatabase): Promise<void> {
   if ((await db.get(META, PARTY_KEYS_OWED) as MetaEntry | undefined)?.value !== true) return;
+  await new Promise((resolve) => setTimeout(resolve, partyKeysAfterMs));
   let after: string | null = null;
   for (;;) {
     const tx = db.transaction('contacts', 'readwrite');
     const rows = (await tx.store.getAll(after === null ? null : IDBKeyRange.lowerBound(after, true), KEY_BLOCK)) as LocalRow[];
-    for (const r of rows) void tx.store.put(withPartyKey(r));
+    for (const r of rows) {
+      const had = r._partyKey;
+      if (withPartyKey(r)._partyKey !== had) void tx.store.put(r);
+    }
     await tx.done;
     if (rows.length < KEY_BLOCK) break;
     after = rows[rows.length - 1].id;
@@ -856,6 +861,8 @@ export async function resetLocalDbForTests(): Promise<void> {
     try { (await dbp).close(); } catch { /* never opened */ }
   }
   dbp = null;
+  await partyKeysFill;
+  partyKeysAfterMs = 0;
   await deleteDB(DB_NAME);
   versions.clear();
   listeners.clear();
