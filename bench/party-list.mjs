@@ -108,16 +108,20 @@ try {
   const longest = await page.evaluate(() => window.__longest);
   // The name order is given to the kept parties after the app opens; the list is timed once it has.
   const filling = Date.now();
-  await page.waitForFunction(() => new Promise((resolve) => {
+  const owed = () => page.evaluate(() => new Promise((resolve) => {
     const r = indexedDB.open('quorvel-local');
     r.onsuccess = () => {
       const db = r.result;
       const g = db.transaction('meta').objectStore('meta').get('party_keys_owed');
-      g.onsuccess = () => { db.close(); resolve(g.result?.value !== true); };
-      g.onerror = () => { db.close(); resolve(false); };
+      g.onsuccess = () => { db.close(); resolve(g.result?.value === true); };
+      g.onerror = () => { db.close(); resolve(true); };
     };
-    r.onerror = () => resolve(false);
-  }), null, { timeout: 120000, polling: 500 });
+    r.onerror = () => resolve(true);
+  }));
+  while (await owed()) {
+    if (Date.now() - filling > 180_000) throw new Error('the kept parties did not get their name order in 3 minutes');
+    await new Promise((r) => setTimeout(r, 500));
+  }
   const fillMs = Date.now() - filling;
   await page.getByRole('button', { name: /Ramesh/ }).click();
   await page.keyboard.type(PIN);

@@ -4,7 +4,7 @@ import {
   COUNT_FIGURES, DB_NAME, KEEP_STORES, STORES, all, allRaw, applyServerRows, countUnsynced, createLocal, deleteLocal, get, idsOf, localDb,
   markError, markSynced, meta, normalise, onWipe, owed, pending, putRows, rememberBusinessNames, rememberUserName,
   resetLocalDbForTests, rowsAfter, cached, setMeta, subscribe, updateLocal, versionOf, wipe, type LocalRow,
-  PARENT_INDEX, SALE_CODE_INDEX, SALE_NAME_INDEX, keysHeld, rowsByIndex, rowsUnderKeys, PARTY_NAME_INDEX, countByIndex, partyKeysFilled, partyKeysReady,
+  PARENT_INDEX, SALE_CODE_INDEX, SALE_NAME_INDEX, keysHeld, rowsByIndex, rowsUnderKeys, PARTY_NAME_INDEX, partyKeysFilled, partyNameHead,
 } from './localdb';
 import { withoutBookkeeping } from './sync/push';
 import {
@@ -124,9 +124,8 @@ describe('the customer name order kept on contact rows', () => {
     await openOld([...rows, party('gone', { isActive: false })]);
     expect((await localDb()).version).toBe(10);
     await partyKeysFilled();
-    expect(await partyKeysReady()).toBe(true);
     const customers = rows.filter((r) => r.type !== 'VENDOR');
-    expect(await countByIndex('contacts', PARTY_NAME_INDEX)).toBe(customers.length);
+    expect((await partyNameHead(1, '\uffff', 1))?.count).toBe(customers.length);
     // Numbers in names sort by their value: Shop 2 before Shop 10.
     const byNumber = [...customers].sort((a, b) => Number(String(a.displayName).slice(5)) - Number(String(b.displayName).slice(5)));
     expect(await listed()).toEqual(byNumber.map((r) => r.id));

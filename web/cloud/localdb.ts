@@ -138,9 +138,21 @@ export function partyKeysFilled(): Promise<void> {
   return partyKeysFill;
 }
 
-/** Whether every contact row has its name-order key, so the order can be read through the index. */
-export async function partyKeysReady(): Promise<boolean> {
-  return (await meta(PARTY_KEYS_OWED)) !== true;
+/**
+ * The start of the customers' name order in one read: the first `limit` rows keyed below `odd`,
+ * the rows keyed from `odd` on (at most `oddLimit` + 1 of them) and how many rows the order holds;
+ * null while rows kept before the order still lack their key.
+ */
+export async function partyNameHead(limit: number, odd: string, oddLimit: number):
+  Promise<{ plain: LocalRow[]; odd: LocalRow[]; count: number } | null> {
+  const tx = unwrap((await localDb()).transaction(['contacts', META], 'readonly'));
+  const ix = tx.objectStore('contacts').index(PARTY_NAME_INDEX);
+  const [owed, plain, oddRows, count] = await Promise.all([
+    done(tx.objectStore(META).get(PARTY_KEYS_OWED)), done(ix.getAll(IDBKeyRange.upperBound(odd, true), limit)),
+    done(ix.getAll(IDBKeyRange.lowerBound(odd), oddLimit + 1)), done(ix.count()),
+  ]);
+  if ((owed as MetaEntry | undefined)?.value === true) return null;
+  return { plain: plain as LocalRow[], odd: oddRows as LocalRow[], count };
 }
 
 // ---- opening -----------------------------------------------------------------------------------
@@ -314,12 +326,6 @@ export async function currentRows(store: StoreName): Promise<LocalRow[]> {
 
 export function cached(store: StoreName): LocalRow[] | undefined {
   return cachedLists.get(store);
-}
-
-/** How many rows an index holds within a range (all of them without one). */
-export async function countByIndex(store: StoreName, index: string, range: IDBKeyRange | null = null): Promise<number> {
-  const ix = unwrap((await localDb()).transaction(store, 'readonly')).objectStore(store).index(index);
-  return done(ix.count(range ?? undefined));
 }
 
 /** Rows in an index's order within a range, at most `limit` of them. */

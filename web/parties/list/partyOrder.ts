@@ -3,7 +3,7 @@
 // sorting every kept party. A whole new order is built in slices while the last one stays shown.
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { compareNames, FAST_ORDER, orderedName, partyAsTyped, partyHay, partyTextFits, searchKey, typeFits, type OrderedName } from '../../cloud/filters/listFilters';
-import { countByIndex, PARTY_NAME_INDEX, partyKeysReady, rowsByIndex, subscribe, type LocalRow } from '../../cloud/localdb';
+import { partyNameHead, subscribe, type LocalRow } from '../../cloud/localdb';
 import { currentBusinessId } from '../../cloud/session';
 import { followLocalRows } from '../../shell/state/hooks';
 import { sortInSlices, type Slicer } from '../../counter/saleItems';
@@ -200,29 +200,29 @@ export interface PartyHead { rows: ListedParty[]; count: number }
  * plain order, or a language the plain order does not hold for).
  */
 export async function customerHead(limit: number): Promise<PartyHead | null> {
-  if (!FAST_ORDER || !(await partyKeysReady())) return null;
-  const [plain, odd, count] = await Promise.all([
-    rowsByIndex('contacts', PARTY_NAME_INDEX, IDBKeyRange.upperBound(ODD_PARTY, true), limit),
-    rowsByIndex('contacts', PARTY_NAME_INDEX, IDBKeyRange.lowerBound(ODD_PARTY), ODD_LIMIT + 1),
-    countByIndex('contacts', PARTY_NAME_INDEX),
-  ]);
-  if (odd.length > ODD_LIMIT) return null;
+  if (!FAST_ORDER) return null;
+  const read = await partyNameHead(limit, ODD_PARTY, ODD_LIMIT);
+  if (!read || read.odd.length > ODD_LIMIT) return null;
   // Any plain row not read sorts after the `limit` that were, so it cannot be among the first.
-  return { rows: firstCustomers([...plain, ...odd], limit), count };
+  return { rows: firstCustomers([...read.plain, ...read.odd], limit), count: read.count };
 }
 
 /** The head read while `wanted`, read again after each change to the contacts; null until read. */
 function useCustomerHead(wanted: boolean, limit: number): PartyHead | null {
   const [head, setHead] = useState<PartyHead | null>(null);
+  // Asked while the screen first renders, so the read goes ahead of the whole read of the store
+  // that the screen's effects start.
+  const early = useRef<Promise<PartyHead | null> | null>(null);
+  if (wanted && early.current === null) early.current = customerHead(limit).catch(() => null);
   useEffect(() => {
     if (!wanted) return undefined;
     let alive = true;
     let asked = 0;
-    const read = () => {
+    const read = (first?: Promise<PartyHead | null>) => {
       const mine = ++asked;
-      customerHead(limit).then((h) => { if (alive && mine === asked) setHead(h); }, () => undefined);
+      void (first ?? customerHead(limit)).then((h) => { if (alive && mine === asked) setHead(h); }, () => undefined);
     };
-    read();
+    read(early.current ?? undefined);
     const off = subscribe((c) => { if (c.store === 'contacts') read(); });
     return () => { alive = false; off(); };
   }, [wanted, limit]);
