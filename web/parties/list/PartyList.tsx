@@ -26,6 +26,7 @@ import {
   type CustomerSummary, type ListedParty, type Standing,
 } from './partyList';
 import { useCustomerMatches, useCustomerOrder } from './partyOrder';
+import './partyList.css';
 
 type Row = Record<string, unknown>;
 type Go = (route: Record<string, unknown>) => void;
@@ -169,20 +170,20 @@ export function PartyList({ business, addParty, go, onSignedOut }: { business?: 
                     const name = r.displayName || r.name || '';
                     const st = r.standing ? STANDING_LABELS[r.standing] : undefined;
                     return (
-                      <tr key={r.id} tabIndex={0} title={translate('Open this customer: history, points, what they bought, edit')} style={{ cursor: 'pointer' }}
+                      <tr key={r.id} tabIndex={0} title={translate('Open this customer: history, points, what they bought, edit')}
                         onClick={() => setOpenId(r.id)} onKeyDown={(e) => { if (e.key === 'Enter' && e.target === e.currentTarget) setOpenId(r.id); }}>
                         <td>
-                          <span className="avatar" aria-hidden="true" style={{ display: 'inline-grid', placeItems: 'center', width: 30, height: 30, borderRadius: 15, background: 'var(--surface-2, #eee)', marginRight: 8, fontWeight: 700, fontSize: 12 }}>{initialsOf(name)}</span>
+                          <span className="avatar party-avatar" aria-hidden="true">{initialsOf(name)}</span>
                           <span><strong>{name}</strong><br /><small className="muted">{r.gstin || translate('Unregistered')}</small></span>
                         </td>
                         <td>{r.phone || '—'}<br /><small className="muted">{partyPlaceText(r)}</small></td>
-                        <td className="num" style={(r.outstandingPaise ?? 0) > 0 ? { color: 'var(--accent)', fontWeight: 600 } : undefined}>{(r.outstandingPaise ?? 0) > 0 ? formatMoney(r.outstandingPaise!) : '—'}</td>
+                        <td className={(r.outstandingPaise ?? 0) > 0 ? 'num party-owed' : 'num'}>{(r.outstandingPaise ?? 0) > 0 ? formatMoney(r.outstandingPaise!) : '—'}</td>
                         <td>{st ? <span className={`pill ${st.pill}`}>{translate(st.label)}</span> : '—'}</td>
-                        <td style={{ whiteSpace: 'nowrap', textAlign: 'right' }}>
+                        <td className="party-actions">
                           <button type="button" className="btn link" disabled={!cid} title={translate('Whether this customer agreed to payment reminders, per channel')}
                             onClick={(e) => { e.stopPropagation(); if (cid) setConsent({ id: cid, name }); }}>{translate('Reminders')}</button>
-                          <button type="button" className="btn link" aria-label={translateWith('Statement for {0}', name)} title={translate("Open this party's statement")}
-                            aria-disabled={!cid || undefined} style={cid ? undefined : { opacity: 0.4 }}
+                          <button type="button" aria-label={translateWith('Statement for {0}', name)} title={translate("Open this party's statement")}
+                            aria-disabled={!cid || undefined} className={cid ? 'btn link' : 'btn link party-no-id'}
                             onClick={(e) => { e.stopPropagation(); if (cid) setStatement({ id: cid, name }); }}>›</button>
                         </td>
                       </tr>
