@@ -74,5 +74,6 @@ test('supplier details, a balance link shared and stopped, and store credit spen
   await page.locator('.invoice-view .pill').filter({ hasText: paid }).first().waitFor({ timeout: 15000 });
   assert.equal((await api('GET', `/invoices/${later.id}`)).balanceDuePaise, due);
   assert.equal((await api('GET', `/store-credit/customers/${party.id}`)).balancePaise, 0);
-  assert.equal(await page.getByRole('region', { name: 'Store credit' }).count(), 0, 'nothing left to use');
+  // Nothing left to use: the box goes once the credit is read again.
+  await page.getByRole('region', { name: 'Store credit' }).waitFor({ state: 'detached', timeout: 15000 });
 });
