@@ -2,8 +2,10 @@
 // pulled by the app's own sync, then the list opened from the stock tools, timed from the click to
 // its first rows painted, and a search typed one key at a time, timed from each key to the rows
 // changing and to the first paint after the key was handled. Aims: first rows under 300 ms; keystroke p95 under 50 ms. Talks only to its own
-// stand-in cloud on a free loopback port.
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+// stand-in cloud on a free loopback port. With BENCH_PROFILE=<folder> the typing is also profiled
+// (a CPU profile, the long tasks, each key's start, the store reads and where whole reads and stock
+// sweeps began are saved there).
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { launchBrowser, startPreview } from '../e2e/lib.mjs';
@@ -12,6 +14,7 @@ import { bigShopItems, pct, signInToCounter, timeFirstRows, timeKeystrokes, wait
 
 const ITEMS = Number(process.env.BENCH_ITEMS) || 100_000;
 const PIN = '4826';
+const PROFILE_DIR = process.env.BENCH_PROFILE || '';
 const SHOP = 'biz_ganesh';
 
 const work = mkdtempSync(join(tmpdir(), 'palvento-bench-items-'));
@@ -29,6 +32,37 @@ const browser = await launchBrowser({ apiBase: cloud.apiBase });
 try {
   const page = await browser.context.newPage();
   await page.setViewportSize({ width: 1440, height: 900 });
+  if (PROFILE_DIR) {
+    // Where whole reads of a store and stock sweeps start, with their awaited callers, and every
+    // store read while typing, so what lands inside a keystroke can be told apart.
+    await page.addInitScript(() => {
+      const w = window;
+      Error.stackTraceLimit = 40;
+      w.__starts = [];
+      w.__reads = null;
+      const callers = () => (new Error().stack || '').split('\n').slice(3, 30).map((l) => l.trim()).join(' < ');
+      const note = (what) => { if (w.__starts.length < 5000) w.__starts.push({ what, at: performance.now(), from: callers() }); };
+      const fetch0 = window.fetch;
+      window.fetch = function (input, init) {
+        const url = String(input instanceof Request ? input.url : input);
+        if (url.includes('/inventory-items')) note(`fetch ${url.replace(/^.*\/api\/v1/, '')}`);
+        return fetch0.call(this, input, init);
+      };
+      for (const proto of [IDBObjectStore.prototype, IDBIndex.prototype]) {
+        const getAll = proto.getAll;
+        proto.getAll = function (...args) {
+          const req = getAll.apply(this, args);
+          const store = this.objectStore ? `${this.objectStore.name}.${this.name}` : this.name;
+          if (args[0] === undefined) note(`read ${store}`);
+          if (w.__reads) {
+            const at = performance.now();
+            req.addEventListener('success', () => w.__reads.push({ store, at, ms: performance.now() - at, rows: req.result.length }));
+          }
+          return req;
+        };
+      }
+    });
+  }
   await signInToCounter(page, web.url, 'ramesh@ganesh-kirana.example', cloud.password);
   await waitForPull(page, ITEMS);
   await page.getByRole('button', { name: /Ramesh/ }).click();
@@ -45,7 +79,28 @@ try {
     await page.locator('.item-row').first().waitFor();
   }
 
+  const cdp = PROFILE_DIR ? await browser.context.newCDPSession(page) : null;
+  if (cdp) {
+    await page.evaluate(() => {
+      const w = window;
+      w.__long = []; w.__keys = []; w.__reads = [];
+      new PerformanceObserver((list) => { for (const e of list.getEntries()) w.__long.push({ start: e.startTime, ms: e.duration }); })
+        .observe({ type: 'longtask', buffered: false });
+      window.addEventListener('keydown', (e) => w.__keys.push({ key: e.key, start: performance.now() }), true);
+    });
+    await cdp.send('Profiler.enable');
+    await cdp.send('Profiler.setSamplingInterval', { interval: 200 });
+    await cdp.send('Profiler.start');
+  }
   const { lat, paint } = await timeKeystrokes(page, '.item-list', page.getByLabel('Search items'), ['parle biscuits 9', 'amul', 'b9999', 'tea 12 g']);
+  if (cdp) {
+    const { profile } = await cdp.send('Profiler.stop');
+    const seen = await page.evaluate(() => ({ long: window.__long, keys: window.__keys, reads: window.__reads, starts: window.__starts, lat: window.__lat, origin: performance.timeOrigin }));
+    mkdirSync(PROFILE_DIR, { recursive: true });
+    writeFileSync(join(PROFILE_DIR, 'typing.cpuprofile'), JSON.stringify(profile));
+    writeFileSync(join(PROFILE_DIR, 'typing-tasks.json'), JSON.stringify(seen, null, 1));
+    console.log(`profile and long tasks saved in ${PROFILE_DIR}`);
+  }
   console.log(`items: ${ITEMS}`);
   console.log(`first rows after opening the list: median ${pct(firsts, 0.5).toFixed(1)} ms, worst ${Math.max(...firsts).toFixed(1)} ms (aim under 300 ms)`);
   console.log(`search keystroke to rows: median ${pct(lat, 0.5).toFixed(1)} ms, p95 ${pct(lat, 0.95).toFixed(1)} ms over ${lat.length} keys (aim p95 under 50 ms)`);

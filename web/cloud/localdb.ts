@@ -266,8 +266,9 @@ function isUnsent(row: LocalRow): boolean {
 // ---- reading -----------------------------------------------------------------------------------
 
 // A whole store is read a slice of rows at a time, each slice its own request answered in its own
-// task, so a store of 100,000 items never holds the page for the whole read.
-const READ_SLICE = 1000;
+// task, so a store of 100,000 items never holds the page for the whole read; a slice of a thousand
+// items was itself a task long enough to delay a keystroke.
+const READ_SLICE = 250;
 
 export async function allRaw(store: StoreName): Promise<LocalRow[]> {
   const os = unwrap((await localDb()).transaction(store, 'readonly')).objectStore(store);

@@ -83,6 +83,20 @@ describe('lists', () => {
     expect(truncated).toBe(false);
   });
 
+  it('a caller that joins shares the stock sweep under way; a plain call, or one after the sweep ended, reads again', async () => {
+    const { seen } = fakeFetch(() => envelope({ items: [{ productId: 7, quantityOnHand: 1 }], pagination: { totalPages: 1 } }));
+    const first = stockByProduct();
+    const joined = stockByProduct({ join: true });
+    expect(joined).toBe(first);
+    const own = stockByProduct();
+    expect(own).not.toBe(first);
+    expect((await joined).levels.get('7')?.onHand).toBe(1);
+    await own;
+    expect(seen).toHaveLength(2);
+    await stockByProduct({ join: true });
+    expect(seen).toHaveLength(3);
+  });
+
   it('reads a generic collection only from the allowed names and maps its rows', async () => {
     const { seen } = fakeFetch(() => envelope({ debitNotes: [{ id: 4, debitNoteNumber: 'DN-4', debitNoteDate: '2026-05-01',
       contact: { displayName: 'Mehta Traders' }, grandTotalPaise: 11800, stage: 'OPEN' }], meta: { total: 9 } }));

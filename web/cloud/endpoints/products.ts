@@ -1,5 +1,6 @@
 // Items, services and stock.
 import { baseVersionHeaders } from '../api';
+import { currentBusinessId } from '../session';
 import { del, getJson, p, patchJson, postJson, putJson, query, readAllPages, type ListReply } from './request';
 
 export interface ProductListOptions {
@@ -78,8 +79,28 @@ interface InventoryItem {
   batchExpiry?: unknown;
 }
 
-/** Stock of every product (every page, at most 50); `truncated` says when the list was cut. */
-export async function stockByProduct(): Promise<{ levels: Map<string, StockLevel>; truncated: boolean }> {
+export interface StockReply { levels: Map<string, StockLevel>; truncated: boolean }
+
+// The sweep under way, so a screen that may take a figure read a moment ago joins it instead of
+// reading every page again (the item list opens while the counter's own sweep is running).
+let sweep: { shop: string | null; reply: Promise<StockReply> } | null = null;
+
+/**
+ * Stock of every product (every page, at most 50); `truncated` says when the list was cut. With
+ * `join`, a sweep already under way answers; without it a new sweep starts, for a caller that must
+ * know the figure was asked for after its call.
+ */
+export function stockByProduct(opts: { join?: boolean } = {}): Promise<StockReply> {
+  const shop = currentBusinessId();
+  if (opts.join && sweep && sweep.shop === shop) return sweep.reply;
+  const mine = { shop, reply: readStock() };
+  sweep = mine;
+  const done = () => { if (sweep === mine) sweep = null; };
+  mine.reply.then(done, done);
+  return mine.reply;
+}
+
+async function readStock(): Promise<StockReply> {
   const reply = await readAllPages<InventoryItem>((page) => getJson(`/inventory-items?page=${page}&limit=100`));
   const levels = new Map<string, StockLevel>();
   const num = (v: unknown) => (typeof v === 'number' ? v : v === null || v === undefined || v === '' ? null : Number(v));

@@ -8,11 +8,12 @@ import { getInvoice, issueInvoice, updateInvoice } from '../endpoints/invoices';
 import { allocatePayment, cancelPayment, createPayment, getPayment } from '../endpoints/payments';
 import { setProductImage } from '../endpoints/products';
 import {
-  allRaw, checkpointServerId, clearImageQueue, currentRows, get, idsOf, markError, markSynced, pending, putRows, rebaseLocal,
+  allRaw, checkpointServerId, clearImageQueue, get, getMany, idsOf, markError, markSynced, pending, putRows, rebaseLocal,
   type LocalRow, type StoreName,
 } from '../localdb';
 import { cashSettlePlan, paymentAllocated, queuedCashPlan, type SettleDecision } from '../../billing/offlineBill';
 import { tradeFieldsOn } from '../../billing/settings';
+import { queuedPictureIds, unqueuePictures } from '../../items/imageQueue';
 import { GAP_NOT_HERE_TEXT, readOfflineRefusal, type OfflineNumber } from './device';
 
 export interface PushResult {
@@ -101,22 +102,32 @@ export async function pushStore(store: StoreName, api: StoreApi): Promise<PushRe
 }
 
 export async function pushProductImages(limit = 5): Promise<number> {
-  // The kept list brought up to date by the rows written since, not every item read again each run.
-  const rows = (await currentRows('products')).filter((r) => r._imagePending && r.serverId && text(r.imageDataUrl)).slice(0, limit);
+  // Only the listed rows are read: a whole read of a big shop's items lands inside typing.
+  const ids = await queuedPictureIds();
+  if (ids.length === 0) return 0;
+  const found = await getMany('products', ids);
+  const done: string[] = ids.filter((_, i) => found[i]?._imagePending !== true);
+  const rows = found.filter((r): r is LocalRow => Boolean(r?._imagePending && !r.deletedAt && r.serverId && text(r.imageDataUrl))).slice(0, limit);
   let sent = 0;
-  for (const r of rows) {
-    try {
-      await setProductImage(r.serverId!, { imageDataUrl: r.imageDataUrl });
-      await clearImageQueue(r.id);
-      sent += 1;
-    } catch (error) {
-      if (error instanceof ApiError && (error.status === 400 || error.status === 422)) {
-        // The picture is given up; the item itself is kept.
+  try {
+    for (const r of rows) {
+      try {
+        await setProductImage(r.serverId!, { imageDataUrl: r.imageDataUrl });
         await clearImageQueue(r.id);
-        continue;
+        done.push(r.id);
+        sent += 1;
+      } catch (error) {
+        if (error instanceof ApiError && (error.status === 400 || error.status === 422)) {
+          // The picture is given up; the item itself is kept.
+          await clearImageQueue(r.id);
+          done.push(r.id);
+          continue;
+        }
+        break;
       }
-      break;
     }
+  } finally {
+    await unqueuePictures(done);
   }
   return sent;
 }

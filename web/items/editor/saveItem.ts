@@ -6,6 +6,7 @@ import { applyServerRows, createLocal, normalise, type LocalRow } from '../../cl
 import { deleteOrQueue, updateOrQueue } from '../../cloud/sync/run';
 import { markText, translate, translateWith } from '../../i18n/translate';
 import { splitProductReply, type GstRateCorrection } from '../product';
+import { keepItemWithPicture } from '../imageQueue';
 import { addOpeningStock, inventoryItemOf, setReorderLevel } from '../stock';
 
 export interface CloudCalls {
@@ -22,7 +23,8 @@ export const LIVE_CALLS: CloudCalls = {
   createProduct: (b) => createProduct(b),
   setImage: (id, url) => setProductImage(id, { imageDataUrl: url }),
   addOpeningStock, inventoryItemOf, setReorderLevel,
-  createLocal: (f) => createLocal('products', f),
+  // A picture to send is listed with its item, so a sync run finds it without reading every item.
+  createLocal: (f) => (f._imagePending ? keepItemWithPicture(f) : createLocal('products', f)),
   keep: (row) => applyServerRows('products', [normalise(row)]),
 };
 

@@ -138,7 +138,7 @@ export function ItemList({ go, onSignedOut, title, business, serviceStart }: {
     if (!online || tab !== 'goods') return;
     let live = true;
     stockValue().then((v) => { if (live) setValue(v as StockValueReply); }, () => undefined);
-    if (keepsStock) stockByProduct().then((r) => { if (live) setLevels(r.levels); }, () => undefined);
+    if (keepsStock) stockByProduct({ join: true }).then((r) => { if (live) setLevels(r.levels); }, () => undefined);
     if (expiryCard) batchSummary().then((r) => { if (live) setBatches(r as BatchSummary); }, () => undefined);
     return () => { live = false; };
   }, [online, tab, keepsStock, tick, expiryCard]);
