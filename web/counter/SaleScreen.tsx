@@ -67,6 +67,8 @@ export interface PaymentSeam {
 }
 
 export interface SaleScreenProps {
+  /** False while the counter is locked: the screen is made ready unseen under the lock. */
+  shown?: boolean;
   shop: string | null;
   config: CounterConfig;
   business: (BusinessTaxFields & Record<string, unknown>) | null;
@@ -147,6 +149,8 @@ function useSettled(value: string, ms: number): string {
   return value === '' ? '' : settled;
 }
 
+let keptGridWidth = 0;
+
 /** The tile grid, drawn a few hundred tiles at a time as it scrolls, and left alone while the cart changes. */
 const TileGrid = memo(function TileGrid({ items, layout, stock, searching, thumbTick, onPick, priceOf }: {
   items: Product[]; layout: CounterConfig['layout']; stock: StockSnapshot; searching: boolean; thumbTick: number; onPick: (p: Product) => void;
@@ -154,15 +158,16 @@ const TileGrid = memo(function TileGrid({ items, layout, stock, searching, thumb
 }) {
   const grid = useRef<HTMLDivElement>(null);
   const end = useRef<HTMLDivElement>(null);
-  const [cols, setCols] = useState(2);
+  // Starts from the width last seen, and learns it from the resize watcher, which reports after
+  // layout: reading the width when the grid is first drawn forced a whole layout of the screen.
+  const [cols, setCols] = useState(() => gridColumns(keptGridWidth, layout.tileSize));
   const [limit, setLimit] = useState(FIRST_REVEAL);
   useEffect(() => { setLimit(FIRST_REVEAL); }, [items]);
   useEffect(() => {
     const el = grid.current;
     if (!el) return;
-    const measure = () => setCols(gridColumns(el.clientWidth, layout.tileSize));
-    measure();
-    if (typeof ResizeObserver === 'undefined') return;
+    const measure = () => { keptGridWidth = el.clientWidth; setCols(gridColumns(keptGridWidth, layout.tileSize)); };
+    if (typeof ResizeObserver === 'undefined') { measure(); return; }
     const ro = new ResizeObserver(measure);
     ro.observe(el);
     return () => ro.disconnect();
@@ -291,7 +296,8 @@ export function SaleScreen(props: SaleScreenProps) {
     if (msg.kind !== 'pay' || lastCustomerKind() !== 'pay') postCustomerScreen(msg);
   }, [cart, priced, dialog, saleDone, business, trade, rules.customerScreen.on, rules.customerScreen.idleLine]);
 
-  useEffect(() => { box.current?.focus(); }, []);
+  const onScreen = props.shown !== false;
+  useEffect(() => { if (onScreen) box.current?.focus(); }, [onScreen]);
 
   const addItem = useCallback((p: Product, qty = '1', extra?: { unitPricePaise: number }) => {
     const item = cartItemOf(p);
