@@ -1,4 +1,4 @@
-import { act, cleanup, render, screen, waitFor, within } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 
 const cloud = vi.hoisted(() => ({ staff: [] as unknown[] }));
@@ -63,6 +63,18 @@ describe('the counter frame', () => {
     expect(under.hasAttribute('inert')).toBe(false);
     expect(screen.getByRole('navigation', { name: 'Counter' })).toBeTruthy();
     expect(screen.queryByRole('dialog', { name: 'Counter locked' })).toBeNull();
+
+    // Locking again leaves nothing of the last person's screen open behind the lock.
+    fireEvent.change(box, { target: { value: 'tea' } });
+    fireEvent.click(within(screen.getByRole('navigation', { name: 'Counter' })).getByRole('button', { name: 'Held bills' }));
+    expect(await screen.findByRole('dialog', { name: 'Held bills' })).toBeTruthy();
+    act(() => setCurrentStaff(null));
+    expect(await screen.findByRole('dialog', { name: 'Counter locked' })).toBeTruthy();
+    expect(screen.queryByRole('dialog', { name: 'Held bills' })).toBeNull();
+    expect(document.querySelectorAll('.modal-backdrop')).toHaveLength(0);
+    act(() => setCurrentStaff(cloud.staff[0] as CounterStaff));
+    const fresh = await screen.findByRole('searchbox', { name: 'Scan a barcode or type an item name' });
+    expect((fresh as HTMLInputElement).value).toBe('');
     act(() => setCurrentStaff(null));
     cloud.staff = [];
   }, 20_000);

@@ -164,6 +164,11 @@ export default function Counter({ business, go, desk, onSignOut, frameNote }: Co
   // Locked, nobody is known, so nobody counts as floor staff: the sale screen is the one a PIN will
   // most likely open, and it is made ready.
   const lockedSale = locked && Boolean(config && config.layout.family !== 'desk');
+  // Each lock starts a fresh sale screen under it, as if it were opened anew: nothing left open
+  // by the one before (a dialog, a typed search) waits behind the lock.
+  const lockRound = useRef({ locked: false, round: 0 });
+  if (locked && !lockRound.current.locked) lockRound.current.round += 1;
+  lockRound.current.locked = locked;
   const jobs = floor || !config ? [] : deskJobs(trade, sections, config.layout.deskActions)
     .filter((j) => j.route.name !== 'invoices' || can('billHistory') !== 'no');
   setCountApprovalWithheld(can('approveCount') !== 'yes');
@@ -382,7 +387,7 @@ export default function Counter({ business, go, desk, onSignOut, frameNote }: Co
     );
   } else {
     stage = (
-      <SaleScreen shown={!locked} shop={shop} config={config} business={business as never} trade={trade} sections={sections} go={go} guard={guard}
+      <SaleScreen key={lockRound.current.round} shown={!locked} shop={shop} config={config} business={business as never} trade={trade} sections={sections} go={go} guard={guard}
         renderHeader={(search) => <>{topBar(search)}{notices}</>}
         onAddCustomer={() => go({ name: 'customers', addParty: 'CUSTOMER' })} pickAsk={pickAsk}
         onSaleSaved={() => { if (config.rules.lockAfterBill && pinStaff) setCurrentStaff(null); }}

@@ -546,26 +546,26 @@ export function SaleScreen(props: SaleScreenProps) {
           onHold={held ? () => { void hold(); } : undefined} onRecall={held ? openHeld : undefined} onPickItem={(p) => pick(p)}
           thumbOf={(id) => { const p = listed(id); return p ? thumbOf(p) : null; }} />
       </div>
-      {dialog?.kind === 'loose' && (
+      {onScreen && dialog?.kind === 'loose' && (
         <LooseDialog item={dialog.item} onClose={() => setDialog(null)} onAdd={(q) => { addItem(dialog.item, q); setDialog(null); box.current?.focus(); }} />
       )}
-      {dialog?.kind === 'customer' && (
+      {onScreen && dialog?.kind === 'customer' && (
         <CustomerPicker parties={contacts} onClose={() => setDialog(null)}
           onPick={(id) => { setCart((c) => ({ ...c, customerId: id })); setDialog(null); }} />
       )}
-      {seam && (props.renderPayment ?? ((s: PaymentSeam) => (
+      {onScreen && seam && (props.renderPayment ?? ((s: PaymentSeam) => (
         <TakePayment cart={s.cart} priced={s.priced} ctx={ctx} rules={rules} trade={trade} online={online} contacts={contacts} shop={shop} sections={props.sections}
           {...props.payTags?.()}
           setCustomer={(id) => setCart((c) => ({ ...c, customerId: id }))}
           setTradeFields={(fields) => setCart((c) => ({ ...c, tradeFields: fields }))} close={s.close}
           done={(r) => { setSaleDone(r); setSaleCustomer(customerRow); s.saved(); }} />
       )))(seam)}
-      {dialog?.kind === 'held' && held && (
+      {onScreen && dialog?.kind === 'held' && held && (
         <HeldBillsDialog here={heldHere} phone={held.phone} error={heldError} items={lists.all} customers={(contacts ?? []) as never}
           ctxFor={(id) => ({ ...ctx, customer: id ? (() => { const r = contacts?.find((c) => c.id === id); return r ? customerOf(r) : null; })() : null })}
           onRecall={(e) => { void recall(e); }} onClose={() => setDialog(null)} />
       )}
-      {saleDone && <SaleSaved result={saleDone} rule={rules.printAfterPay} business={business} customer={saleCustomer}
+      {onScreen && saleDone && <SaleSaved result={saleDone} rule={rules.printAfterPay} business={business} customer={saleCustomer}
         onNewSale={() => { setSaleDone(null); box.current?.focus(); }}
         onScan={(code) => { setSaleDone(null); box.current?.focus(); scan(code); }} />}
     </>
