@@ -54,14 +54,42 @@ try {
 } catch {}
 window.__longSince = (t0) => window.__long.filter(([s]) => s >= t0).map(([, d]) => d);`;
 
-async function unlock(page) {
+// BENCH_PROFILE=dir saves CPU profiles of the opens and of the scans with sales there.
+const PROFILE_DIR = process.env.BENCH_PROFILE || null;
+let cdp = null;
+async function profileStart(page) {
+  if (!PROFILE_DIR) return;
+  cdp ??= await page.context().newCDPSession(page);
+  await cdp.send('Profiler.enable');
+  await cdp.send('Profiler.setSamplingInterval', { interval: 200 });
+  await cdp.send('Profiler.start');
+}
+async function profileStop(name) {
+  if (!cdp) return;
+  const { profile } = await cdp.send('Profiler.stop');
+  writeFileSync(join(PROFILE_DIR, `${name}.cpuprofile`), JSON.stringify(profile));
+}
+
+// The open's total, and the part of it the cloud spent checking the PIN (the verify request's
+// resource timing, from sending it to its answer's end).
+async function unlock(page, name) {
   await page.getByRole('button', { name: /Ramesh/ }).click();
   await page.keyboard.type(PIN);
+  await profileStart(page);
   const t = Date.now();
+  // The sync's requests fill the page's timing buffer; emptied so the verify request is kept.
+  const from = await page.evaluate(() => { performance.clearResourceTimings(); return performance.now(); });
   await page.keyboard.press('Enter');
   await page.locator('.pos-tile').first().waitFor({ timeout: 60000 });
-  return Date.now() - t;
+  const total = Date.now() - t;
+  await profileStop(name);
+  const pin = await page.evaluate((t0) => {
+    const e = performance.getEntriesByType('resource').filter((r) => /\/pos\/staff\/[^/]+\/verify/.test(r.name) && r.startTime >= t0 - 5).at(-1);
+    return e ? e.responseEnd - e.startTime : null;
+  }, from);
+  return { total, pin };
 }
+const openText = (o) => `${o.total} ms (the cloud's PIN check ${o.pin === null ? 'not seen' : `${o.pin.toFixed(0)} ms`}, the app ${o.pin === null ? '?' : `${Math.max(0, o.total - o.pin).toFixed(0)} ms`})`;
 
 try {
   const page = await browser.context.newPage();
@@ -82,11 +110,11 @@ try {
   const pullBlock = await page.evaluate(() => window.__stopPull());
 
   // Opened from the lock screen the counter showed while the items came in, and cold after a reload.
-  const warm = await unlock(page);
+  const warm = await unlock(page, 'open-lock');
   await page.reload();
   await page.getByText('Who is at the counter?').waitFor({ timeout: 20000 });
   const coldFrom = await page.evaluate(() => performance.now());
-  const cold = await unlock(page);
+  const cold = await unlock(page, 'open-reload');
   // The first scan right after that open: the item is found once every item can be.
   const firstAt = Date.now();
   await page.locator('.pos-tile').first().focus();
@@ -118,6 +146,7 @@ try {
   const saleBlocks = [];
   const saleLong = [];
   let savedAt = null;
+  await profileStart(page);
   for (let s = 0; s < SCANS; s += 1) {
     if (s > 0 && s % PER_SALE === 0) {
       // A real cash sale: pay, save, and the next scan right after "New sale".
@@ -151,6 +180,7 @@ try {
     saleBlocks.push(await page.evaluate(() => window.__stopSale()));
     saleLong.push(...await page.evaluate(() => window.__longSince(window.__saleFrom)));
   }
+  await profileStop('scans');
 
   // The bare figure: a key the app ignores, timed by the same probe to the next frame.
   const bare = await page.evaluate(async () => {
@@ -170,7 +200,7 @@ try {
   const sortedAfter = [...afterSale].sort((a, b) => a - b);
   console.log(`counter-scan: ${ITEMS} items pulled from the stand-in cloud by the app's sync in ${(pulled / 1000).toFixed(1)} s (longest main-thread block meanwhile ${pullBlock.toFixed(0)} ms)`);
   const longText = (list) => (list.length ? `${list.length} over 50 ms, longest ${Math.max(...list).toFixed(0)} ms` : 'none over 50 ms');
-  console.log(`counter-scan: sale screen open with tiles ${warm} ms after the PIN from the lock screen, ${cold} ms right after a reload (aim: under 300 ms)`);
+  console.log(`counter-scan: sale screen open with tiles after the PIN from the lock screen ${openText(warm)}, right after a reload ${openText(cold)} (aim: under 300 ms)`);
   console.log(`counter-scan: first scan right after that open to its cart line: ${firstScan} ms; long tasks from the reload's lock screen to 3 s after: ${longText(coldLong)} (aim: none over 50 ms)`);
   console.log(`counter-scan: scan to cart line painted over ${lat.length} scans with ${Math.floor((SCANS - 1) / PER_SALE)} cash sales saved: median ${q(lat, 0.5).toFixed(1)} ms, p99 ${q(lat, 0.99).toFixed(1)} ms, max ${lat.at(-1).toFixed(1)} ms (aim: p99 under 50 ms)`);
   if (sortedAfter.length) {

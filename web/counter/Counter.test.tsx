@@ -1,4 +1,4 @@
-import { cleanup, render, screen, within } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 
 const cloud = vi.hoisted(() => ({ staff: [] as unknown[] }));
@@ -23,6 +23,7 @@ vi.mock('../cloud/localdb', async (orig) => ({ ...(await orig<object>()), countU
 
 import Counter from './Counter';
 import { writeShift } from './shift';
+import { setCurrentStaff, type CounterStaff } from './staff';
 
 afterEach(() => cleanup());
 
@@ -50,8 +51,33 @@ describe('the counter frame', () => {
     expect(within(lock).getByText('Who is at the counter?')).toBeTruthy();
     expect(within(lock).getAllByRole('button').map((b) => b.textContent)).toEqual(['KiranCashier']);
     expect(screen.queryByRole('navigation', { name: 'Counter' })).toBeNull();
+    // The sale screen is made ready under the lock, out of sight and out of reach.
+    const box = await screen.findByLabelText('Scan a barcode or type an item name');
+    const under = box.closest('.pos-cols')!;
+    expect([under.hasAttribute('inert'), under.getAttribute('aria-hidden'), under.getAttribute('data-locked')]).toEqual([true, 'true', 'true']);
+    expect(screen.queryByRole('searchbox')).toBeNull();
+    expect(document.activeElement).not.toBe(box);
+    // A right PIN shows it and puts the cursor in the scan box.
+    act(() => setCurrentStaff(cloud.staff[0] as CounterStaff));
+    await waitFor(() => expect(document.activeElement).toBe(box));
+    expect(under.hasAttribute('inert')).toBe(false);
+    expect(screen.getByRole('navigation', { name: 'Counter' })).toBeTruthy();
+    expect(screen.queryByRole('dialog', { name: 'Counter locked' })).toBeNull();
+
+    // Locking again leaves nothing of the last person's screen open behind the lock.
+    fireEvent.change(box, { target: { value: 'tea' } });
+    fireEvent.click(within(screen.getByRole('navigation', { name: 'Counter' })).getByRole('button', { name: 'Held bills' }));
+    expect(await screen.findByRole('dialog', { name: 'Held bills' })).toBeTruthy();
+    act(() => setCurrentStaff(null));
+    expect(await screen.findByRole('dialog', { name: 'Counter locked' })).toBeTruthy();
+    expect(screen.queryByRole('dialog', { name: 'Held bills' })).toBeNull();
+    expect(document.querySelectorAll('.modal-backdrop')).toHaveLength(0);
+    act(() => setCurrentStaff(cloud.staff[0] as CounterStaff));
+    const fresh = await screen.findByRole('searchbox', { name: 'Scan a barcode or type an item name' });
+    expect((fresh as HTMLInputElement).value).toBe('');
+    act(() => setCurrentStaff(null));
     cloud.staff = [];
-  });
+  }, 20_000);
 
   it.each([
     [1, 0, '1 bill or change has not been sent yet. Wait for it to be sent, then sign out.'],

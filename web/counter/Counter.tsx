@@ -161,6 +161,14 @@ export default function Counter({ business, go, desk, onSignOut, frameNote }: Co
   const floor = isFloorRole(who);
   const tools = floorToolsFor(trade, sections, who);
   const saleMode = Boolean(config && config.layout.family !== 'desk' && !floor);
+  // Locked, nobody is known, so nobody counts as floor staff: the sale screen is the one a PIN will
+  // most likely open, and it is made ready.
+  const lockedSale = locked && Boolean(config && config.layout.family !== 'desk');
+  // Each lock starts a fresh sale screen under it, as if it were opened anew: nothing left open
+  // by the one before (a dialog, a typed search) waits behind the lock.
+  const lockRound = useRef({ locked: false, round: 0 });
+  if (locked && !lockRound.current.locked) lockRound.current.round += 1;
+  lockRound.current.locked = locked;
   const jobs = floor || !config ? [] : deskJobs(trade, sections, config.layout.deskActions)
     .filter((j) => j.route.name !== 'invoices' || can('billHistory') !== 'no');
   setCountApprovalWithheld(can('approveCount') !== 'yes');
@@ -200,7 +208,7 @@ export default function Counter({ business, go, desk, onSignOut, frameNote }: Co
   saleLayout.current = config?.layout;
   useEffect(() => followSaleItems((items) => { if (saleLayout.current) prepareSaleLists(items, saleLayout.current); }), []);
   // The first screenful too, so unlocking shows tiles as soon as the PIN is accepted.
-  const headLayout = saleMode && locked ? config?.layout : undefined;
+  const headLayout = lockedSale ? config?.layout : undefined;
   useEffect(() => { if (headLayout) prepareSaleHead(headLayout); }, [headLayout]);
 
   // Tables first, once, for a restaurant.
@@ -303,7 +311,7 @@ export default function Counter({ business, go, desk, onSignOut, frameNote }: Co
 
   const place = readPlace(shop);
   const chip = counterChip(place, translate('Counter 1'));
-  const title = saleMode ? translate('New sale') : businessTitle(business);
+  const title = saleMode || lockedSale ? translate('New sale') : businessTitle(business);
 
   const topBar = (search: ReactNode) => (
     <div className="pos-top">
@@ -337,7 +345,7 @@ export default function Counter({ business, go, desk, onSignOut, frameNote }: Co
     stage = <div className="pos-next">{translate('Palvento does not have a screen for your kind of shop yet. Bill in Quorvel for now.')}</div>;
   } else if (staff === undefined) {
     stage = <div className="pos-next" role="status">{translate('Reading…')}</div>;
-  } else if (locked) {
+  } else if (locked && !(lockedSale && !desk)) {
     stage = null;
   } else if (desk) {
     stage = (
@@ -347,7 +355,7 @@ export default function Counter({ business, go, desk, onSignOut, frameNote }: Co
         <div className="pos-desk-body">{desk}</div>
       </div>
     );
-  } else if (floor) {
+  } else if (floor && !locked) {
     stage = (
       <>{topBar(null)}{notices}
         {tools.length === 0 ? <div className="pos-next">{translate('There is nothing for floor staff to do on this computer. Ask a manager.')}</div> : (
@@ -379,7 +387,7 @@ export default function Counter({ business, go, desk, onSignOut, frameNote }: Co
     );
   } else {
     stage = (
-      <SaleScreen shop={shop} config={config} business={business as never} trade={trade} sections={sections} go={go} guard={guard}
+      <SaleScreen key={lockRound.current.round} shown={!locked} shop={shop} config={config} business={business as never} trade={trade} sections={sections} go={go} guard={guard}
         renderHeader={(search) => <>{topBar(search)}{notices}</>}
         onAddCustomer={() => go({ name: 'customers', addParty: 'CUSTOMER' })} pickAsk={pickAsk}
         onSaleSaved={() => { if (config.rules.lockAfterBill && pinStaff) setCurrentStaff(null); }}
@@ -391,7 +399,9 @@ export default function Counter({ business, go, desk, onSignOut, frameNote }: Co
     );
   }
 
-  const showRail = !locked && Boolean(config);
+  // Locked, the sale screen and the rail are laid out unseen and out of reach under the lock, so a
+  // right PIN only has to paint them.
+  const showRail = Boolean(config) && (!locked || stage !== null);
   // Collapsed, a rail item is its icon with its title; the words are its name either way.
   const navBtn = (label: string, icon: ReactNode, onClick: () => void, extra?: { current?: boolean; count?: number; hint?: string }) => (
     <button type="button" className="pos-nav-btn" aria-label={label} title={label} aria-current={extra?.current ? 'page' : undefined} onClick={onClick}>
@@ -420,7 +430,7 @@ export default function Counter({ business, go, desk, onSignOut, frameNote }: Co
           </span>
         ))}
       </div>
-      <div className="pos-cols">
+      <div className="pos-cols" data-locked={locked ? 'true' : undefined} aria-hidden={locked ? true : undefined} inert={locked}>
         {showRail && (
           <nav className="pos-nav" data-open={navOpen && !tight ? 'true' : 'false'} aria-label={translate('Counter')}>
             <div className="pos-brand" title={businessTitle(business)}>

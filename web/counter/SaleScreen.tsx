@@ -25,7 +25,7 @@ import { setBillOnScreenCheck } from '../shell/frame/guards';
 import { counterKey } from './keys';
 import { categoryWithChildren, notHidden, saleOk, gridColumns, initialsOf, isLoose, isLooseQty, itemColour, looseUnitWord, stockText, topCategories, type SaleCategory, type SaleLists } from './saleItems';
 import { prepareSaleCodes, rowWithKey, useFilteredItems, useSaleHead, useSaleItems, useSaleLists, useSaleScan } from './saleCatalogue';
-import { refreshStock, thumbOf, useShownStock, useStockRefresh, useThumbs, type StockSnapshot } from './saleData';
+import { refreshSoldStock, thumbOf, useShownStock, useStockRefresh, useThumbs, type StockSnapshot } from './saleData';
 import { customerMessage, lastCustomerKind, postCustomerScreen } from './customerFeed';
 import { chosenName, CustomerPicker, customerOf, type PartyRow } from '../parties/CustomerPicker';
 import { autoBatch } from './batches';
@@ -67,6 +67,8 @@ export interface PaymentSeam {
 }
 
 export interface SaleScreenProps {
+  /** False while the counter is locked: the screen is made ready unseen under the lock. */
+  shown?: boolean;
   shop: string | null;
   config: CounterConfig;
   business: (BusinessTaxFields & Record<string, unknown>) | null;
@@ -147,6 +149,8 @@ function useSettled(value: string, ms: number): string {
   return value === '' ? '' : settled;
 }
 
+let keptGridWidth = 0;
+
 /** The tile grid, drawn a few hundred tiles at a time as it scrolls, and left alone while the cart changes. */
 const TileGrid = memo(function TileGrid({ items, layout, stock, searching, thumbTick, onPick, priceOf }: {
   items: Product[]; layout: CounterConfig['layout']; stock: StockSnapshot; searching: boolean; thumbTick: number; onPick: (p: Product) => void;
@@ -154,15 +158,16 @@ const TileGrid = memo(function TileGrid({ items, layout, stock, searching, thumb
 }) {
   const grid = useRef<HTMLDivElement>(null);
   const end = useRef<HTMLDivElement>(null);
-  const [cols, setCols] = useState(2);
+  // Starts from the width last seen, and learns it from the resize watcher, which reports after
+  // layout: reading the width when the grid is first drawn forced a whole layout of the screen.
+  const [cols, setCols] = useState(() => gridColumns(keptGridWidth, layout.tileSize));
   const [limit, setLimit] = useState(FIRST_REVEAL);
   useEffect(() => { setLimit(FIRST_REVEAL); }, [items]);
   useEffect(() => {
     const el = grid.current;
     if (!el) return;
-    const measure = () => setCols(gridColumns(el.clientWidth, layout.tileSize));
-    measure();
-    if (typeof ResizeObserver === 'undefined') return;
+    const measure = () => { keptGridWidth = el.clientWidth; setCols(gridColumns(keptGridWidth, layout.tileSize)); };
+    if (typeof ResizeObserver === 'undefined') { measure(); return; }
     const ro = new ResizeObserver(measure);
     ro.observe(el);
     return () => ro.disconnect();
@@ -291,7 +296,8 @@ export function SaleScreen(props: SaleScreenProps) {
     if (msg.kind !== 'pay' || lastCustomerKind() !== 'pay') postCustomerScreen(msg);
   }, [cart, priced, dialog, saleDone, business, trade, rules.customerScreen.on, rules.customerScreen.idleLine]);
 
-  useEffect(() => { box.current?.focus(); }, []);
+  const onScreen = props.shown !== false;
+  useEffect(() => { if (onScreen) box.current?.focus(); }, [onScreen]);
 
   const addItem = useCallback((p: Product, qty = '1', extra?: { unitPricePaise: number }) => {
     const item = cartItemOf(p);
@@ -513,7 +519,7 @@ export function SaleScreen(props: SaleScreenProps) {
     cart, priced, close: () => setDialog(null),
     // Idle at once, not after the next render's effects: an update asked for the moment the
     // cart clears must not be held back by a bill already saved.
-    saved: () => { setCounterBusy(false); setCart(() => ({ lines: [], customerId: null })); setDialog(null); props.onSaleSaved?.(); void refreshStock(shop); },
+    saved: () => { setCounterBusy(false); setCart(() => ({ lines: [], customerId: null })); setDialog(null); props.onSaleSaved?.(); void refreshSoldStock(shop); },
   } : null;
 
   return (
@@ -540,26 +546,26 @@ export function SaleScreen(props: SaleScreenProps) {
           onHold={held ? () => { void hold(); } : undefined} onRecall={held ? openHeld : undefined} onPickItem={(p) => pick(p)}
           thumbOf={(id) => { const p = listed(id); return p ? thumbOf(p) : null; }} />
       </div>
-      {dialog?.kind === 'loose' && (
+      {onScreen && dialog?.kind === 'loose' && (
         <LooseDialog item={dialog.item} onClose={() => setDialog(null)} onAdd={(q) => { addItem(dialog.item, q); setDialog(null); box.current?.focus(); }} />
       )}
-      {dialog?.kind === 'customer' && (
+      {onScreen && dialog?.kind === 'customer' && (
         <CustomerPicker parties={contacts} onClose={() => setDialog(null)}
           onPick={(id) => { setCart((c) => ({ ...c, customerId: id })); setDialog(null); }} />
       )}
-      {seam && (props.renderPayment ?? ((s: PaymentSeam) => (
+      {onScreen && seam && (props.renderPayment ?? ((s: PaymentSeam) => (
         <TakePayment cart={s.cart} priced={s.priced} ctx={ctx} rules={rules} trade={trade} online={online} contacts={contacts} shop={shop} sections={props.sections}
           {...props.payTags?.()}
           setCustomer={(id) => setCart((c) => ({ ...c, customerId: id }))}
           setTradeFields={(fields) => setCart((c) => ({ ...c, tradeFields: fields }))} close={s.close}
           done={(r) => { setSaleDone(r); setSaleCustomer(customerRow); s.saved(); }} />
       )))(seam)}
-      {dialog?.kind === 'held' && held && (
+      {onScreen && dialog?.kind === 'held' && held && (
         <HeldBillsDialog here={heldHere} phone={held.phone} error={heldError} items={lists.all} customers={(contacts ?? []) as never}
           ctxFor={(id) => ({ ...ctx, customer: id ? (() => { const r = contacts?.find((c) => c.id === id); return r ? customerOf(r) : null; })() : null })}
           onRecall={(e) => { void recall(e); }} onClose={() => setDialog(null)} />
       )}
-      {saleDone && <SaleSaved result={saleDone} rule={rules.printAfterPay} business={business} customer={saleCustomer}
+      {onScreen && saleDone && <SaleSaved result={saleDone} rule={rules.printAfterPay} business={business} customer={saleCustomer}
         onNewSale={() => { setSaleDone(null); box.current?.focus(); }}
         onScan={(code) => { setSaleDone(null); box.current?.focus(); scan(code); }} />}
     </>

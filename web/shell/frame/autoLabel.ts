@@ -45,23 +45,42 @@ export function nameFromSurroundings(el: HTMLElement): string {
   return '';
 }
 
-export function labelPass(root: ParentNode): void {
-  for (const el of Array.from(root.querySelectorAll<HTMLElement>(CONTROLS))) {
-    try {
-      if (el.tagName === 'INPUT' && ['hidden', 'file'].includes((el as HTMLInputElement).type)) continue;
-      if (el.hasAttribute(MARK)) {
-        el.removeAttribute('aria-label');
-        el.removeAttribute(MARK);
-      }
-      if (hasName(el)) continue;
-      const name = nameFromSurroundings(el);
-      if (name) {
-        el.setAttribute('aria-label', name);
-        el.setAttribute(MARK, '');
-      }
-    } catch {
-      // One odd control must not stop the pass.
+function labelOne(el: HTMLElement): void {
+  try {
+    if (el.tagName === 'INPUT' && ['hidden', 'file'].includes((el as HTMLInputElement).type)) return;
+    if (el.hasAttribute(MARK)) {
+      el.removeAttribute('aria-label');
+      el.removeAttribute(MARK);
     }
+    if (hasName(el)) return;
+    const name = nameFromSurroundings(el);
+    if (name) {
+      el.setAttribute('aria-label', name);
+      el.setAttribute(MARK, '');
+    }
+  } catch {
+    // One odd control must not stop the pass.
+  }
+}
+
+export function labelPass(root: ParentNode): void {
+  for (const el of Array.from(root.querySelectorAll<HTMLElement>(CONTROLS))) labelOne(el);
+}
+
+// A control's name comes from its own parent's labels or, for a toggle, from text up to four
+// levels above it: a change can reach controls this far below the changed node's ancestors.
+const REACH = 5;
+
+/** The controls a change under `node` can rename: those near it, and those its labels name. */
+function controlsNear(node: Node, into: Set<HTMLElement>): void {
+  let el: Element | null = node.nodeType === 1 ? (node as Element) : node.parentElement;
+  if (!el || !el.isConnected) return;
+  for (let i = 0; i < REACH && el.parentElement && el.parentElement !== document.body; i += 1) el = el.parentElement;
+  if (el.matches(CONTROLS)) into.add(el as HTMLElement);
+  for (const c of Array.from(el.querySelectorAll<HTMLElement>(CONTROLS))) into.add(c);
+  for (const l of Array.from(el.querySelectorAll<HTMLLabelElement>('label[for]'))) {
+    const c = l.control;
+    if (c) into.add(c as HTMLElement);
   }
 }
 
@@ -70,20 +89,35 @@ let installed = false;
 export function autoLabelFields(): void {
   if (installed || typeof document === 'undefined' || typeof MutationObserver === 'undefined' || !document.body) return;
   installed = true;
+  // Changed nodes are gathered and their neighbourhoods named when the page is idle, so a pass
+  // never lands inside the frame of a scan or a keystroke.
+  const changed = new Set<Node>();
+  let whole = true;
   let queued = false;
-  let running = false;
-  const frame = typeof requestAnimationFrame === 'function' ? requestAnimationFrame : (f: () => void) => setTimeout(f, 16);
+  const later = typeof requestIdleCallback === 'function'
+    ? (f: () => void) => { requestIdleCallback(f, { timeout: 1000 }); }
+    : (f: () => void) => { setTimeout(f, 50); };
+  const run = () => {
+    queued = false;
+    try {
+      if (whole) { whole = false; changed.clear(); labelPass(document.body); return; }
+      const controls = new Set<HTMLElement>();
+      for (const n of changed) controlsNear(n, controls);
+      changed.clear();
+      for (const c of controls) labelOne(c);
+    } catch { /* ignored */ }
+  };
   const ask = () => {
     if (queued) return;
     queued = true;
-    frame(() => {
-      queued = false;
-      if (running) return;
-      running = true;
-      try { labelPass(document.body); } catch { /* ignored */ } finally { running = false; }
-    });
+    later(run);
   };
   // Our own attribute writes are neither child-list nor text changes, so a pass does not wake it.
-  new MutationObserver(ask).observe(document.body, { childList: true, subtree: true, characterData: true });
+  new MutationObserver((records) => {
+    // A record's target holds what was added or removed (or is the changed text).
+    for (const r of records) changed.add(r.target);
+    if (changed.size > 200) whole = true;
+    ask();
+  }).observe(document.body, { childList: true, subtree: true, characterData: true });
   ask();
 }

@@ -1,7 +1,7 @@
-import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { Switch } from './Switch';
-import { labelPass } from './autoLabel';
+import { autoLabelFields, labelPass } from './autoLabel';
 import { askNavigationGuard, isBillOnScreen, setBillOnScreenCheck, setNavigationGuard } from './guards';
 import { SavedFileNotice } from './SavedFileNotice';
 
@@ -43,6 +43,23 @@ describe('automatic field labels', () => {
     labelPass(document.body);
     expect(input.getAttribute('aria-label')).toBe('Selling rate');
   });
+  it('once installed, names fields as they come and follows their labels, looking only near each change', async () => {
+    document.body.innerHTML = '<div id="far"><label>Far</label><input id="f"></div><main id="m"></main>';
+    autoLabelFields();
+    await waitFor(() => expect(document.getElementById('f')!.getAttribute('aria-label')).toBe('Far'));
+    const m = document.getElementById('m')!;
+    m.innerHTML = '<section><div><div><label>Qty</label><input id="q"></div></div><div class="row"><span>Print</span><div><input id="t" type="checkbox"></div></div></section>';
+    await waitFor(() => expect(document.getElementById('q')!.getAttribute('aria-label')).toBe('Qty'));
+    expect(document.getElementById('t')!.getAttribute('aria-label')).toBe('Print');
+    m.querySelector('label')!.textContent = 'Quantity';
+    m.querySelector('span')!.firstChild!.nodeValue = 'Print the bill';
+    await waitFor(() => expect(document.getElementById('q')!.getAttribute('aria-label')).toBe('Quantity'));
+    expect(document.getElementById('t')!.getAttribute('aria-label')).toBe('Print the bill');
+    // A removed label takes the name it gave with it.
+    m.querySelector('label')!.remove();
+    await waitFor(() => expect(document.getElementById('q')!.hasAttribute('aria-label')).toBe(false));
+    expect(document.getElementById('f')!.getAttribute('aria-label')).toBe('Far');
+  }, 20_000);
   it('leaves a control that already has a name', () => {
     document.body.innerHTML = '<label>Name <input id="n"></label><div><input id="p" placeholder="Phone"></div>';
     labelPass(document.body);
