@@ -57,6 +57,10 @@ describe('the counter frame', () => {
     expect([under.hasAttribute('inert'), under.getAttribute('aria-hidden'), under.getAttribute('data-locked')]).toEqual([true, 'true', 'true']);
     expect(screen.queryByRole('searchbox')).toBeNull();
     expect(document.activeElement).not.toBe(box);
+    // Keys typed under the lock (a scan) never reach the hidden sale.
+    for (const key of '8901') fireEvent.keyDown(window, { key });
+    fireEvent.keyDown(window, { key: 'Enter' });
+    expect((box as HTMLInputElement).value).toBe('');
     // A right PIN shows it and puts the cursor in the scan box.
     act(() => setCurrentStaff(cloud.staff[0] as CounterStaff));
     await waitFor(() => expect(document.activeElement).toBe(box));

@@ -297,6 +297,9 @@ export function SaleScreen(props: SaleScreenProps) {
   }, [cart, priced, dialog, saleDone, business, trade, rules.customerScreen.on, rules.customerScreen.idleLine]);
 
   const onScreen = props.shown !== false;
+  // Under the lock the screen is only made ready: no key reaches its cart.
+  const onScreenRef = useRef(onScreen);
+  onScreenRef.current = onScreen;
   useEffect(() => { if (onScreen) box.current?.focus(); }, [onScreen]);
 
   const addItem = useCallback((p: Product, qty = '1', extra?: { unitPricePaise: number }) => {
@@ -429,7 +432,7 @@ export function SaleScreen(props: SaleScreenProps) {
   }, [priced, trade]);
   useEffect(() => {
     const onKey = (e: KeyboardEvent) => {
-      if (dialogOpen || e.defaultPrevented) return;
+      if (dialogOpen || e.defaultPrevented || !onScreenRef.current) return;
       if (document.querySelector('[aria-modal="true"]')) return;
       const k = counterKey(e);
       if (!k) return;
