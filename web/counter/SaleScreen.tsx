@@ -25,7 +25,7 @@ import { setBillOnScreenCheck } from '../shell/frame/guards';
 import { counterKey } from './keys';
 import { categoryWithChildren, notHidden, saleOk, gridColumns, initialsOf, isLoose, isLooseQty, itemColour, looseUnitWord, stockText, topCategories, type SaleCategory, type SaleLists } from './saleItems';
 import { prepareSaleCodes, rowWithKey, useFilteredItems, useSaleHead, useSaleItems, useSaleLists, useSaleScan } from './saleCatalogue';
-import { refreshSoldStock, thumbOf, useShownStock, useStockRefresh, useThumbs, type StockSnapshot } from './saleData';
+import { refreshStock, thumbOf, useShownStock, useStockRefresh, useThumbs, type StockSnapshot } from './saleData';
 import { customerMessage, lastCustomerKind, postCustomerScreen } from './customerFeed';
 import { chosenName, CustomerPicker, customerOf, type PartyRow } from '../parties/CustomerPicker';
 import { autoBatch } from './batches';
@@ -522,7 +522,7 @@ export function SaleScreen(props: SaleScreenProps) {
     cart, priced, close: () => setDialog(null),
     // Idle at once, not after the next render's effects: an update asked for the moment the
     // cart clears must not be held back by a bill already saved.
-    saved: () => { setCounterBusy(false); setCart(() => ({ lines: [], customerId: null })); setDialog(null); props.onSaleSaved?.(); void refreshSoldStock(shop); },
+    saved: () => { setCounterBusy(false); setCart(() => ({ lines: [], customerId: null })); setDialog(null); props.onSaleSaved?.(); void refreshStock(shop); },
   } : null;
 
   return (

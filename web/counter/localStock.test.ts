@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { oldestReadAt, productsToReread, shownStock, stockMoves, type StockBill } from './localStock';
+import { shownStock, stockMoves, type StockBill } from './localStock';
 
 const READ = Date.parse('2026-12-15T10:00:00.000Z');
 const before = '2026-12-15T09:59:59.000Z';
@@ -41,38 +41,5 @@ describe('stock the cloud figure does not hold yet', () => {
     });
     expect(figure.pr_tea.onHand).toBe(36);
     expect(shownStock(figure, new Map())).toBe(figure);
-  });
-});
-
-describe('a figure asked for again for some items only', () => {
-  const later = READ + 5_000;
-  const sentBetween = '2026-12-15T10:00:02.000Z';
-  const sentAfterLater = '2026-12-15T10:00:09.000Z';
-  const bill = (sentAt: string, lines: unknown[]): StockBill => ({ _sync: 'synced', _sentAt: sentAt, lines });
-  const own = (key: string) => (key === 'pr_tea' ? later : undefined);
-
-  it.each<[string, StockBill, string, number | undefined, number | undefined]>([
-    ['a bill sent before the item was asked for again is in its figure', bill(sentBetween, tea()), 'pr_tea', -2000, undefined],
-    ['a bill sent after that still counts', bill(sentAfterLater, tea()), 'pr_tea', -2000, -2000],
-    ['an item not asked for again keeps the whole figure’s time', bill(sentBetween, [{ productId: 'pr_oil', quantity: '1' }]), 'pr_oil', -1000, -1000],
-  ])('%s', (_name, b, key, wholeWant, ownWant) => {
-    expect(stockMoves([b], READ, keyOf).get(key)).toBe(wholeWant);
-    expect(stockMoves([b], READ, keyOf, own).get(key)).toBe(ownWant);
-  });
-
-  it('names the items whose figure lacks a bill the cloud holds, and only those', () => {
-    const figure = { pr_tea: { onHand: 36, reorderLevel: null, readAt: later }, pr_oil: { onHand: 3, reorderLevel: null } };
-    const bills: StockBill[] = [
-      { _sync: 'pending', lines: [{ productId: 'pr_rice', quantity: '1' }] },
-      bill(sentBetween, [{ productId: 'pr_tea', quantity: '1' }, { productId: 'pr_oil', quantity: '1' }, { isCharge: true, productId: 'pr_fee', quantity: '1' }]),
-      bill(before, [{ productId: 'pr_atta', quantity: '1' }]),
-      bill(sentAfterLater, [{ productId: 'pr_salt', quantity: '1' }]),
-    ];
-    expect([...productsToReread(bills, figure, READ)!].sort()).toEqual(['pr_oil', 'pr_salt']);
-    // A counted line that names no cloud item: only the whole figure will do.
-    expect(productsToReread([bill(sentBetween, tea())], figure, READ)).toBeNull();
-    expect(oldestReadAt(figure, READ)).toBe(READ);
-    expect(oldestReadAt(figure, null)).toBe(later);
-    expect(oldestReadAt({}, null)).toBeNull();
   });
 });

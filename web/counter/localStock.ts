@@ -3,8 +3,7 @@
 // issued there arrives; from then on the figure holds it, so it is never taken off twice.
 import { parseQtyMillis } from '../billing/helpers';
 
-/** Per product: the figure, and when that product alone was asked for again (ms, this computer's clock). */
-export type StockSnapshot = Record<string, { onHand: number; reorderLevel: number | null; readAt?: number }>;
+export type StockSnapshot = Record<string, { onHand: number; reorderLevel: number | null }>;
 
 /** The fields of a local bill row this reads. */
 export interface StockBill {
@@ -39,65 +38,26 @@ export function notInFigure(bill: StockBill, readAt: number | null): boolean {
   return readAt !== null && Number.isFinite(sent) && sent >= readAt;
 }
 
-/** The oldest moment any figure of the snapshot was asked for: bills sent before it are in every one. */
-export function oldestReadAt(snapshot: StockSnapshot, readAt: number | null): number | null {
-  if (readAt !== null) return readAt;
-  let oldest: number | null = null;
-  for (const entry of Object.values(snapshot)) {
-    if (typeof entry?.readAt === 'number' && (oldest === null || entry.readAt < oldest)) oldest = entry.readAt;
-  }
-  return oldest;
-}
-
 /**
  * Thousandths each product's stock moves by from the bills the figure lacks: a sale takes its
  * quantity (free quantity included) off, a return gives it back. `keyOf` names a line's product
  * as the figure does (the cloud id, else the local id); lines of no known product are skipped.
- * `readAtOf` gives a product's own read time when it was asked for after the whole figure.
  */
-export function stockMoves(bills: readonly StockBill[], readAt: number | null, keyOf: (line: StockLine) => string | null,
-  readAtOf?: (key: string) => number | undefined): Map<string, number> {
+export function stockMoves(bills: readonly StockBill[], readAt: number | null, keyOf: (line: StockLine) => string | null): Map<string, number> {
   const moves = new Map<string, number>();
   for (const bill of bills) {
-    if (!Array.isArray(bill.lines)) continue;
+    if (!notInFigure(bill, readAt) || !Array.isArray(bill.lines)) continue;
     const sign = bill.documentType === 'CREDIT_NOTE' ? 1 : -1;
-    const whole = notInFigure(bill, readAt);
     for (const line of bill.lines as StockLine[]) {
       if (!line || line.isCharge === true) continue;
       const key = keyOf(line);
-      if (!key) continue;
-      const own = readAtOf?.(key);
-      if (!(own === undefined ? whole : notInFigure(bill, own))) continue;
       const qty = parseQtyMillis(typeof line.quantity === 'string' ? line.quantity : String(line.quantity ?? ''));
-      if (qty === null) continue;
+      if (!key || qty === null) continue;
       const free = typeof line.freeQuantity === 'string' ? parseQtyMillis(line.freeQuantity) ?? 0 : 0;
       moves.set(key, (moves.get(key) ?? 0) + sign * (qty + free));
     }
   }
   return moves;
-}
-
-/**
- * The products whose figure lacks a bill the cloud already holds: asking the cloud for these
- * alone brings the figure up to date after bills were sent. Null when a line names no cloud
- * item (then only the whole figure will do).
- */
-export function productsToReread(bills: readonly StockBill[], snapshot: StockSnapshot, readAt: number | null): Set<string> | null {
-  const out = new Set<string>();
-  for (const bill of bills) {
-    if (bill._sync !== 'synced' || !Array.isArray(bill.lines)) continue;
-    const whole = notInFigure(bill, readAt);
-    for (const line of bill.lines as StockLine[]) {
-      if (!line || line.isCharge === true) continue;
-      if (typeof line.productId !== 'string' || !line.productId) {
-        if (whole) return null;
-        continue;
-      }
-      const own = snapshot[line.productId]?.readAt;
-      if (own === undefined ? whole : notInFigure(bill, own)) out.add(line.productId);
-    }
-  }
-  return out;
 }
 
 /** The figure with the moves applied; products without a figure stay without one. */

@@ -3,13 +3,11 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { markSynced, putRows, resetLocalDbForTests, type LocalRow } from '../cloud/localdb';
 
 const levels = vi.fn();
-const oneItem = vi.fn();
 vi.mock('../cloud/endpoints/products', async (orig) => ({
   ...(await orig<typeof import('../cloud/endpoints/products')>()),
   stockByProduct: () => levels(),
-  inventoryByProduct: (id: string) => oneItem(id),
 }));
-const { refreshSoldStock, refreshStock, useShownStock } = await import('./saleData');
+const { refreshStock, useShownStock } = await import('./saleData');
 
 const SHOP = 'b-stock';
 const products = [{ id: 'l-tea', serverId: 'pr_tea', name: 'Assam tea 250 g' }, { id: 'l-oil', serverId: 'pr_oil', name: 'Oil' }] as never;
@@ -18,8 +16,6 @@ const figure = (tea: number) => ({ levels: new Map([['pr_tea', { onHand: tea, re
 beforeEach(async () => {
   await resetLocalDbForTests();
   localStorage.clear();
-  levels.mockReset();
-  oneItem.mockReset();
 });
 
 describe('the stock the counter shows', () => {
@@ -51,34 +47,4 @@ describe('the stock the counter shows', () => {
     await new Promise((r) => setTimeout(r, 20));
     expect(result.current.pr_tea.onHand).toBe(34);
   });
-
-  it('after a sale reaches the cloud, asks again for the sold items only, and takes the sale off once', async () => {
-    // A shop of its own: the figure of a shop is kept in memory once read.
-    const SOLD_SHOP = 'b-stock-sold';
-    const readAt = Date.now() - 60_000;
-    localStorage.setItem(`vq.pos.stock.${SOLD_SHOP}`, JSON.stringify({ pr_tea: { onHand: 36, reorderLevel: null }, pr_oil: { onHand: 48, reorderLevel: null } }));
-    localStorage.setItem(`vq.pos.stockAt.${SOLD_SHOP}`, String(readAt));
-    const { result } = renderHook(() => useShownStock(SOLD_SHOP, products));
-    const bill: LocalRow = { id: 'b2', serverId: null, _sync: 'pending', _error: null, updatedAt: new Date().toISOString(), status: 'DRAFT',
-      lines: [{ productLocalId: 'l-tea', quantity: '3' }] };
-    await act(async () => { await putRows('invoices', [bill]); });
-    await waitFor(() => expect(result.current.pr_tea?.onHand).toBe(33));
-
-    // Not in the cloud yet: nothing to ask for.
-    await act(async () => { await refreshSoldStock(SOLD_SHOP); });
-    expect(oneItem).not.toHaveBeenCalled();
-
-    await act(async () => { await markSynced('invoices', 'b2', 'inv_2', { _sentAt: new Date().toISOString(), lines: [{ productId: 'pr_tea', productLocalId: 'l-tea', quantity: '3' }] }); });
-    oneItem.mockResolvedValue({ productId: 'pr_tea', quantityOnHand: '33', reorderLevel: '5' });
-    await new Promise((r) => setTimeout(r, 5));
-    await act(async () => { await refreshSoldStock(SOLD_SHOP); });
-    expect(oneItem.mock.calls).toEqual([['pr_tea']]);
-    expect(levels).not.toHaveBeenCalled();
-    await waitFor(() => expect(result.current.pr_tea).toMatchObject({ onHand: 33, reorderLevel: 5 }));
-    expect(result.current.pr_oil.onHand).toBe(48);
-    // The bill stays off only once, also for the figure kept for the next start.
-    expect(JSON.parse(localStorage.getItem(`vq.pos.stock.${SOLD_SHOP}`)!).pr_tea.onHand).toBe(33);
-    await act(async () => { await refreshSoldStock(SOLD_SHOP); });
-    expect(oneItem).toHaveBeenCalledTimes(1);
-  }, 20_000);
 });

@@ -1,6 +1,6 @@
 // The sale screen's kept data: the stock snapshot of the shop and the item thumbnails.
 import { useEffect, useMemo, useState, useSyncExternalStore } from 'react';
-import { inventoryByProduct, stockByProduct, productThumbs } from '../cloud/endpoints/products';
+import { stockByProduct, productThumbs } from '../cloud/endpoints/products';
 import { ApiError } from '../cloud/errors';
 import { allRaw, type LocalRow } from '../cloud/localdb';
 import { onPulled } from '../cloud/sync/run';
@@ -8,7 +8,7 @@ import { useStoreVersion } from '../shell/state/hooks';
 import type { Product } from '../items/product';
 import { pageSlicer } from './saleCatalogue';
 import { safeThumb } from './saleItems';
-import { notInFigure, oldestReadAt, productsToReread, shownStock, stockMoves, type StockSnapshot } from './localStock';
+import { notInFigure, shownStock, stockMoves, type StockSnapshot } from './localStock';
 
 export type { StockSnapshot } from './localStock';
 
@@ -73,48 +73,6 @@ export async function refreshStock(shop: string | null): Promise<void> {
   } catch { /* the kept snapshot stays */ }
 }
 
-// Past this many items a sale changed, the whole figure is read instead (it comes in pages of 100).
-const REREAD_MOST = 40;
-let rereading: Promise<void> = Promise.resolve();
-
-/**
- * After bills reached the cloud: asks again for the figure of only the items they hold, each
- * marked with when it was asked for, so those bills stop counting for that item alone.
- */
-export function refreshSoldStock(shop: string | null): Promise<void> {
-  rereading = rereading.then(async () => {
-    try {
-      const figure = stockSnapshot(shop);
-      const readAt = stockReadAt(shop);
-      const bills = (await allRaw('invoices')).filter((b) => notInFigure(b, oldestReadAt(figure, readAt)));
-      const ids = productsToReread(bills, figure, readAt);
-      if (ids === null || ids.size > REREAD_MOST) { await refreshStock(shop); return; }
-      if (ids.size === 0) return;
-      const askedAt = Date.now();
-      const num = (v: unknown) => (typeof v === 'number' ? v : v === null || v === undefined || v === '' ? null : Number(v));
-      const read = await Promise.all([...ids].map(async (id) => {
-        try {
-          const row = (await inventoryByProduct(id)) as { quantityOnHand?: unknown; reorderLevel?: unknown } | null;
-          const onHand = num(row?.quantityOnHand);
-          return onHand === null || !Number.isFinite(onHand) ? null : [id, { onHand, reorderLevel: num(row?.reorderLevel), readAt: askedAt }] as const;
-        } catch {
-          return null;
-        }
-      }));
-      // A whole figure read meanwhile is newer than these: it stays.
-      if (snapShop !== shop || snapshot !== figure) return;
-      const next: StockSnapshot = { ...figure };
-      let changed = false;
-      for (const r of read) if (r) { next[r[0]] = r[1]; changed = true; }
-      if (!changed) return;
-      snapshot = next;
-      try { localStorage.setItem(stockKey(shop), JSON.stringify(next)); } catch { /* ignored */ }
-      emitStock();
-    } catch { /* the kept figure stays */ }
-  });
-  return rereading;
-}
-
 /**
  * Keeps the figure fresh while online: when the screen opens or the computer comes online, and
  * after a sync run that sent bills, so a figure read while they were on their way is replaced by
@@ -123,7 +81,7 @@ export function refreshSoldStock(shop: string | null): Promise<void> {
 export function useStockRefresh(shop: string | null, online: boolean): void {
   useEffect(() => { if (online) void refreshStock(shop); }, [shop, online]);
   useEffect(() => onPulled((r) => {
-    if (online && r.pushed.some((p) => p.store === 'invoices' && p.sent > 0)) void refreshSoldStock(shop);
+    if (online && r.pushed.some((p) => p.store === 'invoices' && p.sent > 0)) void refreshStock(shop);
   }), [shop, online]);
 }
 
@@ -144,15 +102,14 @@ export function useShownStock(shop: string | null, products: readonly Product[] 
   const figure = useStockSnapshot(shop);
   const readAt = stockReadAt(shop);
   const billsVersion = useStoreVersion('invoices');
-  const oldest = oldestReadAt(figure, readAt);
   // Until the bills are read no figure is shown, rather than one that may be too high.
   const [bills, setBills] = useState<LocalRow[] | null>(null);
   useEffect(() => {
     let alive = true;
     // Only bills that can still count are kept in memory.
-    allRaw('invoices').then((rows) => { if (alive) setBills(rows.filter((b) => notInFigure(b, oldest))); }, () => undefined);
+    allRaw('invoices').then((rows) => { if (alive) setBills(rows.filter((b) => notInFigure(b, readAt))); }, () => undefined);
     return () => { alive = false; };
-  }, [billsVersion, shop, oldest]);
+  }, [billsVersion, shop, readAt]);
   return useMemo(() => {
     // Most lines name the cloud's item; the map of local to cloud ids is made only when one does not.
     let cloudIds: Map<string, string> | null = null;
@@ -162,7 +119,7 @@ export function useShownStock(shop: string | null, products: readonly Product[] 
       cloudIds ??= cloudIdsOf(products ?? []);
       return cloudIds.get(line.productLocalId) ?? line.productLocalId;
     };
-    return bills ? shownStock(figure, stockMoves(bills, readAt, keyOf, (key) => figure[key]?.readAt)) : NO_STOCK;
+    return bills ? shownStock(figure, stockMoves(bills, readAt, keyOf)) : NO_STOCK;
   }, [figure, bills, readAt, products]);
 }
 
