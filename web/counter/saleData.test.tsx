@@ -47,4 +47,18 @@ describe('the stock the counter shows', () => {
     await new Promise((r) => setTimeout(r, 20));
     expect(result.current.pr_tea.onHand).toBe(34);
   });
+  it('an older ask answered last does not replace the newer figure', async () => {
+    let answerFirst: (v: unknown) => void = () => undefined;
+    levels.mockReturnValueOnce(new Promise((r) => { answerFirst = r; }));
+    const first = refreshStock(SHOP);
+    await new Promise((r) => setTimeout(r, 5));
+    levels.mockResolvedValueOnce(figure(32));
+    await refreshStock(SHOP);
+    const newest = Number(localStorage.getItem(`vq.pos.stockAt.${SHOP}`));
+    // The first ask began before a sale reached the cloud; its answer comes in last.
+    answerFirst(figure(30));
+    await first;
+    expect(JSON.parse(localStorage.getItem(`vq.pos.stock.${SHOP}`)!).pr_tea.onHand).toBe(32);
+    expect(Number(localStorage.getItem(`vq.pos.stockAt.${SHOP}`))).toBe(newest);
+  });
 });

@@ -60,6 +60,10 @@ export async function refreshStock(shop: string | null): Promise<void> {
     // Taken before asking: a bill issued after this moment may be missing from the answer.
     const readAt = Date.now();
     const { levels } = await stockByProduct();
+    // An answer to an older ask that arrives last would bring back a figure whose sales
+    // since then count a second time: the newest ask's figure stays.
+    stockSnapshot(shop);
+    if (snapShop === shop && snapReadAt !== null && readAt < snapReadAt) return;
     const next: StockSnapshot = {};
     for (const [id, l] of levels) next[id] = { onHand: l.onHand, reorderLevel: l.reorderLevel };
     snapShop = shop;
