@@ -6,7 +6,8 @@
 // till in use: the cloud's change feed brings them only after every party, so a till that had to
 // pull them first would be timing the pull, not the list. The parties are kept as a till of the
 // version before held them, so opening the app times the step that adds the list's name order to
-// every kept party.
+// every kept party. With BENCH_PROFILE=<folder> the opens and the typing are also profiled there
+// (CPU profiles to open in Chromium's DevTools).
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -15,6 +16,7 @@ import { DEVCLOUD_SEED, startDevcloud } from '../e2e/devcloud.mjs';
 import { pct, signInToCounter, timeFirstRows, timeKeystrokes } from './lib/pulled.mjs';
 
 const PARTIES = Number(process.env.BENCH_PARTIES) || 50_000;
+const PROFILE_DIR = process.env.BENCH_PROFILE || '';
 const PIN = '4826';
 const SHOP = 'biz_ganesh';
 const CITIES = ['Surat', 'Ahmedabad', 'Vadodara', 'Rajkot', 'Mumbai', 'Pune', 'Indore', 'Jaipur'];
@@ -67,6 +69,20 @@ async function keepAsBefore(page, url, rows) {
     await new Promise((resolve, reject) => { tx.oncomplete = resolve; tx.onerror = () => reject(tx.error); });
     db.close();
   }, rows);
+}
+
+let cdp = null;
+async function profileStart(page) {
+  if (!PROFILE_DIR) return;
+  cdp ??= await page.context().newCDPSession(page);
+  await cdp.send('Profiler.enable');
+  await cdp.send('Profiler.setSamplingInterval', { interval: 200 });
+  await cdp.send('Profiler.start');
+}
+async function profileStop(name) {
+  if (!cdp) return;
+  const { profile } = await cdp.send('Profiler.stop');
+  writeFileSync(join(PROFILE_DIR, `${name}.cpuprofile`), JSON.stringify(profile));
 }
 
 function customersWithCities(count) {
@@ -132,15 +148,20 @@ try {
   for (let round = 0; round < 3; round += 1) {
     await page.getByRole('button', { name: 'New sale' }).first().click();
     await page.locator('.pos-tile').first().waitFor({ timeout: 30000 });
+    await profileStart(page);
     const ms = await timeFirstRows(page, '.party-table tbody tr', '.pos-nav button', 'Customers');
     firsts.push(ms);
     await page.locator('.party-table tbody tr').first().waitFor();
+    await profileStop(`open-${round}`);
   }
 
+  await profileStart(page);
   const { lat } = await timeKeystrokes(page, '.party-list', page.getByLabel('Search customers'), ['ganesh 4', '9810004', 'caterers 12', 'medical']);
+  await profileStop('typing');
   console.log(`parties: ${PARTIES}`);
   console.log(`opening the app on the parties kept by the version before: ${openMs} ms to the lock screen, longest task ${longest.toFixed(0)} ms; name order given to them ${fillMs} ms later`);
   console.log(`first rows after opening the list: median ${pct(firsts, 0.5).toFixed(1)} ms, worst ${Math.max(...firsts).toFixed(1)} ms (aim under 300 ms)`);
+  if (PROFILE_DIR) console.log(`keys: ${lat.map((v) => v.toFixed(0)).join(' ')}; profiles in ${PROFILE_DIR}`);
   console.log(`search keystroke to rows: median ${pct(lat, 0.5).toFixed(1)} ms, p95 ${pct(lat, 0.95).toFixed(1)} ms over ${lat.length} keys (aim p95 under 50 ms)`);
 } finally {
   await browser.close();

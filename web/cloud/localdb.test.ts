@@ -3,8 +3,8 @@ import { openDB } from 'idb';
 import {
   COUNT_FIGURES, DB_NAME, KEEP_STORES, STORES, all, allRaw, applyServerRows, countUnsynced, createLocal, deleteLocal, get, idsOf, localDb,
   markError, markSynced, meta, normalise, onWipe, owed, pending, putRows, rememberBusinessNames, rememberUserName,
-  resetLocalDbForTests, rowsAfter, cached, setMeta, subscribe, updateLocal, versionOf, wipe, type LocalRow,
-  PARENT_INDEX, SALE_CODE_INDEX, SALE_NAME_INDEX, keysHeld, rowsByIndex, rowsUnderKeys, PARTY_NAME_INDEX, partyKeysFilled, partyNameHead,
+  resetLocalDbForTests, rowsAfter, cached, keptRows, setMeta, subscribe, updateLocal, versionOf, wipe, type LocalRow, type StoreChange,
+  PARENT_INDEX, SALE_CODE_INDEX, SALE_NAME_INDEX, keysHeld, rowsByIndex, rowsUnderKeys, PARTY_NAME_INDEX, partyKeysFilled, partyNameCount,
 } from './localdb';
 import { withoutBookkeeping } from './sync/push';
 import {
@@ -125,7 +125,7 @@ describe('the customer name order kept on contact rows', () => {
     expect((await localDb()).version).toBe(10);
     await partyKeysFilled();
     const customers = rows.filter((r) => r.type !== 'VENDOR');
-    expect((await partyNameHead(1, '\uffff', 1))?.count).toBe(customers.length);
+    expect(await partyNameCount()).toBe(customers.length);
     // Numbers in names sort by their value: Shop 2 before Shop 10.
     const byNumber = [...customers].sort((a, b) => Number(String(a.displayName).slice(5)) - Number(String(b.displayName).slice(5)));
     expect(await listed()).toEqual(byNumber.map((r) => r.id));
@@ -239,8 +239,13 @@ describe('server rows', () => {
     await applyServerRows('products', [serverRow(1), serverRow(2, { tags: ['a', { hsn: '1006' }] })]);
     await putRows('products', [{ ...(await get('products', '1'))!, imageDataUrl: 'data:kept' }]);
     const before = versionOf('products');
+    const heard: unknown[] = [];
+    const off = subscribe((c) => heard.push(c));
     expect(await applyServerRows('products', [serverRow(1), serverRow(2, { tags: ['a', { hsn: '1006' }] })])).toBe(2);
-    expect(versionOf('products')).toBe(before + 1);
+    off();
+    // Nothing was written, so nothing changed: no listener re-reads or asks the cloud again.
+    expect(versionOf('products')).toBe(before);
+    expect(heard).toEqual([]);
     expect(await get('products', '1')).toMatchObject({ name: 'item 1', imageDataUrl: 'data:kept', _sync: 'synced' });
     // A change deep inside a field is still a change.
     await applyServerRows('products', [serverRow(2, { tags: ['a', { hsn: '1007' }] })]);
@@ -461,6 +466,33 @@ describe('change notices', () => {
     ]);
     // A wipe names no rows: everything may have gone.
     expect(heard.slice(5).every((c) => c.ids === undefined)).toBe(true);
+  });
+
+  it('the cached list counts as current only while it holds every write', async () => {
+    const row = (id: string, name = id) => ({ id, serverId: id, _sync: 'synced' as const, _error: null, updatedAt: 't', name });
+    await putRows('products', [row('a'), row('b')]);
+    expect(keptRows('products')).toBeUndefined();
+    const read = await all('products');
+    expect(keptRows('products')).toBe(read);
+    // A write taken in, in order, keeps it current; one not taken in does not.
+    let heard: StoreChange[] = [];
+    const off = subscribe((c) => heard.push(c));
+    await putRows('products', [row('b', 'renamed')]);
+    expect(keptRows('products')).toBeUndefined();
+    const next = await rowsAfter('products', read, heard[0]);
+    expect(keptRows('products')).toBe(next);
+    expect(next.map((r) => r.name)).toEqual(['a', 'renamed']);
+    // Two writes taken in out of step (the second first) leave it unknown until read whole again.
+    heard = [];
+    await putRows('products', [row('c')]);
+    await putRows('products', [row('d')]);
+    await rowsAfter('products', next, heard[1]);
+    expect(keptRows('products')).toBeUndefined();
+    const whole = await all('products');
+    expect(keptRows('products')).toBe(whole);
+    await wipe();
+    off();
+    expect(keptRows('products')).toBeUndefined();
   });
 
   it('rowsAfter puts only the named rows in place and answers what all answers', async () => {

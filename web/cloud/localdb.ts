@@ -139,20 +139,30 @@ export function partyKeysFilled(): Promise<void> {
 }
 
 /**
- * The start of the customers' name order in one read: the first `limit` rows keyed below `odd`,
- * the rows keyed from `odd` on (at most `oddLimit` + 1 of them) and how many rows the order holds;
- * null while rows kept before the order still lack their key.
+ * The start of the customers' name order in one read: the first `limit` rows keyed below `odd` and
+ * the rows keyed from `odd` on (at most `oddLimit` + 1 of them); null while rows kept before the
+ * order still lack their key. How many rows the order holds is a read of its own (partyNameCount):
+ * a count walks every entry, which at a big shop's scale takes far longer than the rows.
  */
 export async function partyNameHead(limit: number, odd: string, oddLimit: number):
-  Promise<{ plain: LocalRow[]; odd: LocalRow[]; count: number } | null> {
+  Promise<{ plain: LocalRow[]; odd: LocalRow[] } | null> {
   const tx = unwrap((await localDb()).transaction(['contacts', META], 'readonly'));
   const ix = tx.objectStore('contacts').index(PARTY_NAME_INDEX);
-  const [owed, plain, oddRows, count] = await Promise.all([
+  const [owed, plain, oddRows] = await Promise.all([
     done(tx.objectStore(META).get(PARTY_KEYS_OWED)), done(ix.getAll(IDBKeyRange.upperBound(odd, true), limit)),
-    done(ix.getAll(IDBKeyRange.lowerBound(odd), oddLimit + 1)), done(ix.count()),
+    done(ix.getAll(IDBKeyRange.lowerBound(odd), oddLimit + 1)),
   ]);
   if ((owed as MetaEntry | undefined)?.value === true) return null;
-  return { plain: plain as LocalRow[], odd: oddRows as LocalRow[], count };
+  return { plain: plain as LocalRow[], odd: oddRows as LocalRow[] };
+}
+
+/** How many rows the customers' name order holds; null while rows kept before it still lack their key. */
+export async function partyNameCount(): Promise<number | null> {
+  const tx = unwrap((await localDb()).transaction(['contacts', META], 'readonly'));
+  const [owed, count] = await Promise.all([
+    done(tx.objectStore(META).get(PARTY_KEYS_OWED)), done(tx.objectStore('contacts').index(PARTY_NAME_INDEX).count()),
+  ]);
+  return (owed as MetaEntry | undefined)?.value === true ? null : count;
 }
 
 // ---- opening -----------------------------------------------------------------------------------
@@ -211,11 +221,15 @@ export function localDb(): Promise<IDBPDatabase> {
 export interface StoreChange {
   store: StoreName;
   ids?: readonly string[];
+  /** The store's version this write made. */
+  version?: number;
 }
 
 const versions = new Map<StoreName, number>();
 const listeners = new Set<(change: StoreChange) => void>();
 const cachedLists = new Map<StoreName, LocalRow[]>();
+// The store's version up to which its cached list holds every write, where known.
+const cachedAt = new Map<StoreName, number>();
 // Rows written since a store's cached list was read, so currentRows can bring it up to date.
 const staleRows = new Map<StoreName, Set<string> | 'all'>();
 const wipeListeners = new Set<() => void>();
@@ -224,7 +238,8 @@ const userNames = new Map<string, string>();
 let responseCacheEmptier: (() => Promise<void> | void) | null = null;
 
 function bump(store: StoreName, ids?: readonly string[]): void {
-  versions.set(store, (versions.get(store) ?? 0) + 1);
+  const version = (versions.get(store) ?? 0) + 1;
+  versions.set(store, version);
   const stale = staleRows.get(store);
   if (!ids) staleRows.set(store, 'all');
   else if (stale !== 'all') {
@@ -233,7 +248,7 @@ function bump(store: StoreName, ids?: readonly string[]): void {
     // Past a few thousand rows a whole read is as quick as reading each again.
     staleRows.set(store, set.size > 5000 ? 'all' : set);
   }
-  const change: StoreChange = ids ? { store, ids } : { store };
+  const change: StoreChange = ids ? { store, ids, version } : { store, version };
   for (const l of [...listeners]) l(change);
 }
 
@@ -300,9 +315,11 @@ export function all(store: StoreName): Promise<LocalRow[]> {
   const going = wholeReads.get(store);
   if (going && going.version === versionOf(store)) return going.rows;
   staleRows.delete(store);
+  const from = versionOf(store);
   const rows = allRaw(store).then((raw) => {
     const shown = raw.filter((r) => !r.deletedAt);
     cachedLists.set(store, shown);
+    cachedAt.set(store, from);
     return shown;
   });
   const mine = { version: versionOf(store), rows };
@@ -327,6 +344,12 @@ export async function currentRows(store: StoreName): Promise<LocalRow[]> {
 
 export function cached(store: StoreName): LocalRow[] | undefined {
   return cachedLists.get(store);
+}
+
+/** The cached list when it holds every write this window made to the store, so a new follower need not read it again. */
+export function keptRows(store: StoreName): LocalRow[] | undefined {
+  const kept = cachedLists.get(store);
+  return kept && cachedAt.get(store) === versionOf(store) ? kept : undefined;
 }
 
 /** Rows in an index's order within a range, at most `limit` of them. */
@@ -659,8 +682,9 @@ export async function applyServerRows(store: StoreName, rows: readonly LocalRow[
     throw error;
   }
   await finished;
-  // Rows taken but unchanged were not written: listeners hear only of the rows that were.
-  bump(store, result.written);
+  // Rows taken but unchanged were not written: listeners hear only of the rows that were, and
+  // of nothing when none was (the store is as it was).
+  if (result.written.length > 0) bump(store, result.written);
   return result.accepted;
 }
 
@@ -701,6 +725,9 @@ export async function rowsAfter(store: StoreName, before: readonly LocalRow[] | 
   if (!before || !change.ids || change.store !== store) return all(store);
   const ids = [...new Set(change.ids)];
   if (ids.length === 0) return before as LocalRow[];
+  // The cached list stays known current when this change is the next one after it (or one it already held).
+  const at = cachedAt.get(store);
+  const follows = before === cachedLists.get(store) && at !== undefined && change.version !== undefined && at >= change.version - 1;
   const fresh = await getMany(store, ids);
   let next = before.slice();
   const gone = new Set<string>();
@@ -727,6 +754,8 @@ export async function rowsAfter(store: StoreName, before: readonly LocalRow[] | 
     }
     next = merged;
   }
+  if (follows && cachedLists.get(store) === before) cachedAt.set(store, Math.max(at!, change.version!));
+  else cachedAt.delete(store);
   cachedLists.set(store, next);
   return next;
 }
@@ -742,6 +771,7 @@ export async function dropSynced(store: StoreName): Promise<number> {
   }
   await tx.done;
   cachedLists.delete(store);
+  cachedAt.delete(store);
   bump(store);
   return count;
 }
@@ -853,6 +883,7 @@ export async function wipe(): Promise<void> {
   await Promise.all([...[...STORES, ...KEEP_STORES, COUNT_FIGURES].map((s) => tx.objectStore(s).clear()), metaStore.clear(),
     ...(id ? [metaStore.put(id)] : []), tx.done]);
   cachedLists.clear();
+  cachedAt.clear();
   for (const l of [...wipeListeners]) l();
   forgetShopStorage(localStorage, SHOP_STORAGE_PREFIXES);
   try { forgetShopStorage(sessionStorage, SHOP_SESSION_PREFIXES); } catch { /* unavailable */ }
@@ -874,6 +905,7 @@ export async function resetLocalDbForTests(): Promise<void> {
   versions.clear();
   listeners.clear();
   cachedLists.clear();
+  cachedAt.clear();
   staleRows.clear();
   wholeReads.clear();
   wipeListeners.clear();

@@ -1,12 +1,13 @@
 import { act, cleanup, renderHook, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { filterParties, partyTags, type PartyRow } from '../../cloud/filters/listFilters';
-import { applyServerRows, normalise, resetLocalDbForTests, setMeta, type LocalRow } from '../../cloud/localdb';
+import { all, applyServerRows, get, normalise, putRows, resetLocalDbForTests, setMeta, type LocalRow } from '../../cloud/localdb';
 import { resetSessionForTests } from '../../cloud/session';
 import {
-  changedKeys, customerHead, firstCustomers, matchesInSlices, firstMatches, forgetPartyOrderForTests, partyOrderAfter, partyOrderInSlices, partyOrderOf,
+  changedKeys, customerCount, customerHead, firstCustomers, headOfRows, matchesInSlices, firstMatches, forgetPartyOrderForTests, partyOrderAfter, partyOrderInSlices, partyOrderOf,
   useCustomerMatches, useCustomerOrder,
 } from './partyOrder';
+import { partyKeyOf } from './partyKey';
 
 const WORDS = ['Shree', 'ganesh', 'Mahalaxmi', 'patel', 'Shah', 'Traders', 'Ärzte', 'Caterers', 'stores', 'Medical'];
 
@@ -54,20 +55,32 @@ describe('the first page read through the store\'s name order', () => {
     const head = await customerHead(limit);
     expect(ids(head!.rows)).toEqual(ids(want.slice(0, limit)));
     expect(ids(head!.rows)).toEqual(ids(firstMatches(partyOrderOf(list), '', null, limit).rows));
-    expect(head!.count).toBe(want.length);
+    expect(await customerCount()).toBe(want.length);
+    // The rows as read keep the same keys: the page and count come from them alike.
+    const kept = headOfRows(await all('contacts'), limit);
+    expect(ids(kept!.rows)).toEqual(ids(head!.rows));
+    expect(kept!.count).toBe(want.length);
   }, 20_000);
 
   it('leaves the page to the whole order when too many names are out of the plain order', async () => {
     await applyServerRows('contacts', rows(2101, () => ({ displayName: 'Ärzte', type: 'CUSTOMER', isActive: true })).map((r) => normalise(r)));
     expect(await customerHead(20)).toBeNull();
+    expect(headOfRows(await all('contacts'), 20)).toBeNull();
   }, 20_000);
 
   it('leaves the page to the whole order while rows kept before the order still lack their key', async () => {
     await applyServerRows('contacts', rows(30).map((r) => normalise(r)));
     await setMeta('party_keys_owed', true);
     expect(await customerHead(20)).toBeNull();
+    expect(await customerCount()).toBeNull();
     await setMeta('party_keys_owed', false);
     expect(await customerHead(20)).not.toBeNull();
+    expect(await customerCount()).toBe(filtered(await all('contacts'), '').length);
+    // Rows in hand read before they had their key answer as the keyed ones do.
+    const read = await all('contacts');
+    const unkeyed = read.map(({ _partyKey: _gone, ...r }) => r as LocalRow);
+    expect(ids(headOfRows(unkeyed, 20)!.rows)).toEqual(ids(filtered(read, '').slice(0, 20)));
+    expect(headOfRows(unkeyed, 20)!.count).toBe(filtered(read, '').length);
   }, 20_000);
 });
 
@@ -78,8 +91,9 @@ describe('the kept customers in order', () => {
     const order = partyOrderOf(list);
     const first = firstMatches(order, search, tag ?? null, 20);
     expect(ids(first.rows)).toEqual(ids(want.slice(0, 20)));
-    // The walk stops at the page's end unless it had to look at every party.
-    expect(first.count).toBe(want.length <= 20 ? want.length : null);
+    // Few enough parties to look at are all counted; past that the walk stops at the page's end.
+    expect(first.count).toBe(want.length);
+    expect(firstMatches(order, search, tag ?? null, 20, null, 1000).count).toBe(want.length <= 20 ? want.length : null);
     const all = await matchesInSlices(order, search, tag ?? null, { due: () => true, pause: async () => {} }, () => false);
     expect(ids([...all!.at].map((i) => order.entries[i].row))).toEqual(ids(want));
   });
@@ -95,6 +109,11 @@ describe('the kept customers in order', () => {
       last = await matchesInSlices(order, text, tag, now, () => false, last);
       expect(last!.at.length).toBe(want.length);
     }
+    // Typed on, only the last matches are looked at, so a big shop's count can come with the rows.
+    const sha = await matchesInSlices(order, 'sha', null, now, () => false);
+    expect(filtered(list, 'shah').length).toBeGreaterThan(5);
+    expect(firstMatches(order, 'shah', null, 5, sha, sha!.at.length).count).toBe(filtered(list, 'shah').length);
+    expect(firstMatches(order, 'shah', null, 5, null, sha!.at.length).count).toBeNull();
     // Hits of another order are never used.
     expect(firstMatches(partyOrderOf(list), 'shah', null, 20, last).rows.length).toBe(Math.min(20, filtered(list, 'shah').length));
   });
@@ -193,18 +212,31 @@ describe('following the kept contacts', () => {
     const again = renderHook(() => useCustomerOrder());
     const made = again.result.current;
     expect(made?.entries.length).toBeGreaterThan(0);
-    // That opening reads the store anew (a new list of rows): the same rows keep every entry.
-    await waitFor(() => expect(again.result.current!.source).not.toBe(made!.source), { timeout: 10_000 });
-    expect(again.result.current!.entries).toBe(made!.entries);
+    // Nothing was written since the rows were read: that opening keeps them and reads nothing.
+    await act(async () => { await new Promise((r) => setTimeout(r, 50)); });
+    expect(again.result.current!.source).toBe(made!.source);
+    again.unmount();
+    // A write while the list is closed makes the next opening read the store anew (a new list of
+    // rows); the same rows keep every entry.
+    await putRows('contacts', [(await get('contacts', 'ct_00001'))!]);
+    const third = renderHook(() => useCustomerOrder());
+    await waitFor(() => expect(third.result.current!.source).not.toBe(made!.source), { timeout: 10_000 });
+    expect(third.result.current!.entries).toBe(made!.entries);
   }, 20_000);
 
-  it('before any order is made, a big shop shows the first customers straight from the rows and nothing for a search; a small one is ordered at once', () => {
+  it('before any order is made, a big shop shows the first customers and their count straight from the rows and nothing for a search; a small one is ordered at once', () => {
     const list = rows(6000);
     const { result, rerender } = renderHook(({ search }) => useCustomerMatches(null, list, search, null, 20), { initialProps: { search: '' } });
     expect(ids(result.current.rows!)).toEqual(ids(filtered(list, '').slice(0, 20)));
-    expect(result.current.count).toBeNull();
+    // The count comes with them, from each row's name-order key.
+    expect(result.current.count).toBe(filtered(list, '').length);
     rerender({ search: 'ganesh' });
     expect(result.current.rows).toBeUndefined();
+    // Rows read from the store keep their key: they answer alike.
+    const keyed = list.map((r) => { const key = partyKeyOf(r); return key === undefined ? r : { ...r, _partyKey: key }; });
+    const ready = renderHook(() => useCustomerMatches(null, keyed, '', null, 20));
+    expect(ids(ready.result.current.rows!)).toEqual(ids(filtered(list, '').slice(0, 20)));
+    expect(ready.result.current.count).toBe(filtered(list, '').length);
     const few = rows(300);
     const small = renderHook(() => useCustomerMatches(null, few, 'ganesh', null, 20));
     expect(ids(small.result.current.rows!)).toEqual(ids(filtered(few, 'ganesh').slice(0, 20)));

@@ -3,13 +3,13 @@
 // sorting every kept party. A whole new order is built in slices while the last one stays shown.
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { compareNames, FAST_ORDER, orderedName, partyAsTyped, partyHay, partyTextFits, searchKey, typeFits, type OrderedName } from '../../cloud/filters/listFilters';
-import { partyNameHead, subscribe, type LocalRow } from '../../cloud/localdb';
+import { partyNameCount, partyNameHead, subscribe, type LocalRow } from '../../cloud/localdb';
 import { currentBusinessId } from '../../cloud/session';
 import { followLocalRows } from '../../shell/state/hooks';
 import { sortInSlices, type Slicer } from '../../counter/saleItems';
 import { pageSlicer, SMALL_SHOP } from '../../counter/saleCatalogue';
 import type { ListedParty } from './partyList';
-import { ODD_PARTY } from './partyKey';
+import { ODD_PARTY, partyKeyOf } from './partyKey';
 
 const SIDE = 'CUSTOMER';
 
@@ -132,23 +132,33 @@ function narrowed(last: PartyHits | null, order: PartyOrder, s: Search): Int32Ar
   return s.key.startsWith(last.search.key) && s.plain.startsWith(last.search.plain) ? last.at : null;
 }
 
+// Up to this many parties to look at, a keystroke's walk goes on past the page to count every
+// match, so the count changes with the rows (a big shop's 50,000 take a few milliseconds; typing
+// on looks only at the last matches); past it the count follows in slices.
+const COUNT_AT_ONCE = 50_000;
+
 /**
  * The first `limit` customers matching the search and tag, in name order, found by walking the
- * order only as far as they take; `count` is how many match in all when the walk reached the end.
+ * order only as far as they take, or to its end when there are at most `countUpTo` parties to look
+ * at; `count` is how many match in all when the walk reached the end.
  */
-export function firstMatches(order: PartyOrder, search: string, tag: string | null, limit: number, last: PartyHits | null = null): { rows: ListedParty[]; count: number | null } {
+export function firstMatches(order: PartyOrder, search: string, tag: string | null, limit: number, last: PartyHits | null = null,
+  countUpTo = COUNT_AT_ONCE): { rows: ListedParty[]; count: number | null } {
   const s = searchOf(search, tag);
   const from = narrowed(last, order, s);
   const rows: ListedParty[] = [];
   const list = order.entries;
   const n = from ? from.length : list.length;
+  const counting = n <= countUpTo;
+  let count = 0;
   for (let k = 0; k < n; k += 1) {
     const e = list[from ? from[k] : k];
     if (!fits(e, s)) continue;
-    if (rows.length === limit) return { rows, count: null };
-    rows.push(e.row);
+    if (rows.length < limit) rows.push(e.row);
+    else if (!counting) return { rows, count: null };
+    count += 1;
   }
-  return { rows, count: rows.length };
+  return { rows, count };
 }
 
 /** Every match of the search and tag, found in slices; null once `stale` says it is no longer wanted. */
@@ -190,26 +200,76 @@ export function firstCustomers(rows: readonly LocalRow[], limit: number): Listed
 // this many the first page waits for the whole order instead.
 const ODD_LIMIT = 2000;
 
-/** A page of customers and how many there are in all. */
-export interface PartyHead { rows: ListedParty[]; count: number }
+/** A page of customers and how many there are in all (null while not yet counted). */
+export interface PartyHead { rows: ListedParty[]; count: number | null }
 
 /**
- * The first `limit` listed customers with no search or tag, read through the store's name order,
- * and how many there are: what the whole order answers, without reading every row. Null when the
- * store cannot say (rows kept before the order still without their key, too many names out of the
- * plain order, or a language the plain order does not hold for).
+ * The first `limit` listed customers with no search or tag, read through the store's name order:
+ * what the whole order answers, without reading every row. Null when the store cannot say (rows
+ * kept before the order still without their key, too many names out of the plain order, or a
+ * language the plain order does not hold for). The count is left to customerCount.
  */
 export async function customerHead(limit: number): Promise<PartyHead | null> {
   if (!FAST_ORDER) return null;
   const read = await partyNameHead(limit, ODD_PARTY, ODD_LIMIT);
   if (!read || read.odd.length > ODD_LIMIT) return null;
   // Any plain row not read sorts after the `limit` that were, so it cannot be among the first.
-  return { rows: firstCustomers([...read.plain, ...read.odd], limit), count: read.count };
+  return { rows: firstCustomers([...read.plain, ...read.odd], limit), count: null };
 }
 
-/** The head read while `wanted`, read again after each change to the contacts; null until read. */
+/** How many customers the store's name order holds; null while rows kept before it lack their key. */
+export function customerCount(): Promise<number | null> {
+  return partyNameCount();
+}
+
+type Keyed = { row: LocalRow; key: string };
+// Keys worked out for rows read before they had one, kept while the row is: each change to the
+// store brings a new list of mostly the same rows.
+const workedOut = new WeakMap<LocalRow, string | null>();
+function keyOfRow(row: LocalRow): string | undefined {
+  if (typeof row._partyKey === 'string') return row._partyKey;
+  let key = workedOut.get(row);
+  if (key === undefined) workedOut.set(row, key = partyKeyOf(row) ?? null);
+  return key ?? undefined;
+}
+const keyAhead = (a: Keyed, b: Keyed): boolean => a.key < b.key || (a.key === b.key && a.row.id < b.row.id);
+
+/**
+ * What customerHead answers, with the count, from rows already read: through the name-order key
+ * each row keeps (worked out here for a row read before it had one), so it costs a comparison of
+ * keys per row rather than working out every name's place. Null where the store's order would be.
+ */
+export function headOfRows(rows: readonly LocalRow[], limit: number): PartyHead | null {
+  if (!FAST_ORDER) return null;
+  const plain: Keyed[] = [];
+  const odd: LocalRow[] = [];
+  let count = 0;
+  for (const row of rows) {
+    const key = keyOfRow(row);
+    if (key === undefined) continue;
+    count += 1;
+    if (key >= ODD_PARTY) {
+      if (odd.push(row) > ODD_LIMIT) return null;
+      continue;
+    }
+    const k = { row, key };
+    if (plain.length === limit && !keyAhead(k, plain[limit - 1])) continue;
+    let at = plain.length;
+    while (at > 0 && keyAhead(k, plain[at - 1])) at -= 1;
+    plain.splice(at, 0, k);
+    if (plain.length > limit) plain.pop();
+  }
+  return { rows: firstCustomers([...plain.map((k) => k.row), ...odd], limit), count };
+}
+
+/**
+ * The head read while `wanted`, read again after each change to the contacts; null until read.
+ * The count follows the first rows, one count at a time (a change heard meanwhile counts again
+ * once it is through), so the rows never wait on it.
+ */
 function useCustomerHead(wanted: boolean, limit: number): PartyHead | null {
   const [head, setHead] = useState<PartyHead | null>(null);
+  const [count, setCount] = useState<number | null>(null);
   // Asked while the screen first renders, so the read goes ahead of the whole read of the store
   // that the screen's effects start.
   const early = useRef<Promise<PartyHead | null> | null>(null);
@@ -218,15 +278,29 @@ function useCustomerHead(wanted: boolean, limit: number): PartyHead | null {
     if (!wanted) return undefined;
     let alive = true;
     let asked = 0;
+    let counting = false;
+    let again = false;
+    const recount = () => {
+      if (counting) { again = true; return; }
+      counting = true;
+      void customerCount().then((n) => { if (alive) setCount(n); }, () => undefined).finally(() => {
+        counting = false;
+        if (alive && again) { again = false; recount(); }
+      });
+    };
     const read = (first?: Promise<PartyHead | null>) => {
       const mine = ++asked;
-      void (first ?? customerHead(limit)).then((h) => { if (alive && mine === asked) setHead(h); }, () => undefined);
+      return (first ?? customerHead(limit)).then((h) => { if (alive && mine === asked) setHead(h); }, () => undefined);
     };
-    read(early.current ?? undefined);
-    const off = subscribe((c) => { if (c.store === 'contacts') read(); });
+    void read(early.current ?? undefined).then(() => { if (alive) recount(); });
+    const off = subscribe((c) => {
+      if (c.store !== 'contacts') return;
+      void read();
+      recount();
+    });
     return () => { alive = false; off(); };
   }, [wanted, limit]);
-  return wanted ? head : null;
+  return wanted && head ? { rows: head.rows, count } : null;
 }
 
 // The last order made and its shop, shared by every showing of the list, so opening it again shows it at once.
@@ -324,8 +398,10 @@ export function useCustomerMatches(order: PartyOrder | null, rows: readonly Loca
   const [hits, setHits] = useState<PartyHits | null>(null);
   // A small shop's rows are ordered and counted at once; a big shop's wait for the order built in slices.
   const small = useMemo(() => (!order && rows && rows.length <= SMALL_SHOP ? partyOrderOf(rows) : null), [order, rows]);
-  // Until a big shop's order is made, its first page without a search comes from the store's name order.
-  const head = useCustomerHead(!order && !small, limit);
+  // Until a big shop's order is made, its first page without a search comes from the name-order
+  // keys of the rows in hand, or from the store's name order while no rows are.
+  const kept = useMemo(() => (!order && !small && rows ? headOfRows(rows, limit) : null), [order, small, rows, limit]);
+  const head = useCustomerHead(!order && !small && !rows, limit);
   const first = useMemo(() => {
     const o = order ?? small;
     if (o && o.entries.length <= SMALL_SHOP) {
@@ -334,9 +410,10 @@ export function useCustomerMatches(order: PartyOrder | null, rows: readonly Loca
     }
     if (o) return firstMatches(o, search, tag, limit, hits);
     if (search.trim() || tag) return { rows: undefined, count: null };
+    if (kept) return kept;
     if (head) return head;
     return { rows: rows ? firstCustomers(rows, limit) : undefined, count: null };
-  }, [order, small, head, rows, search, tag, limit]); // eslint-disable-line react-hooks/exhaustive-deps -- the last hits only speed the walk up
+  }, [order, small, kept, head, rows, search, tag, limit]); // eslint-disable-line react-hooks/exhaustive-deps -- the last hits only speed the walk up
   const latest = useRef(hits);
   latest.current = hits;
   useEffect(() => {

@@ -1,6 +1,6 @@
 // Hooks that follow the local store, the connection, and screen snapshots of the last visit.
 import { useCallback, useEffect, useRef, useState, useSyncExternalStore, type DependencyList } from 'react';
-import { all, cached, rowsAfter, subscribe, versionOf, type LocalRow, type StoreChange, type StoreName } from '../../cloud/localdb';
+import { all, cached, keptRows, rowsAfter, subscribe, versionOf, type LocalRow, type StoreChange, type StoreName } from '../../cloud/localdb';
 import { checkHealth, isReachable, onReachabilityChange } from '../../cloud/transport';
 import { currentBusinessId } from '../../cloud/session';
 import { loadContactMap } from '../../cloud/endpoints/contacts';
@@ -46,9 +46,9 @@ export function useSnapshot<T>(name: string, loader: () => Promise<T>, deps: Dep
   };
 }
 
-// One follower per store, shared by every screen that shows it: it reads the store once, then
-// only the rows a write names (the whole store again only when a write names none), and never
-// for writes to other stores.
+// One follower per store, shared by every screen that shows it: it reads the store once (not at
+// all when the cached list holds every write since it was read), then only the rows a write names
+// (the whole store again only when a write names none), and never for writes to other stores.
 /** The rows before a change and the keys it named; null when the rows were read whole. */
 export type RowsChange = { before: LocalRow[]; ids: readonly string[] } | null;
 type RowsListener = (rows: LocalRow[], change: RowsChange) => void;
@@ -70,7 +70,7 @@ export function followLocalRows(store: StoreName, onRows: RowsListener): () => v
       // In order, each from the rows the one before left.
       follower.queue = follower.queue.then(async () => {
         const before = follower.rows;
-        const next = change ? await rowsAfter(store, before, change) : await all(store);
+        const next = change ? await rowsAfter(store, before, change) : keptRows(store) ?? await all(store);
         if (next === before) return;
         follower.rows = next;
         const told: RowsChange = before && change?.ids ? { before, ids: change.ids } : null;
