@@ -96,6 +96,8 @@ describe('the kept customers in order', () => {
     expect(firstMatches(order, search, tag ?? null, 20, null, 1000).count).toBe(want.length <= 20 ? want.length : null);
     const all = await matchesInSlices(order, search, tag ?? null, { due: () => true, pause: async () => {} }, () => false);
     expect(ids([...all!.at].map((i) => order.entries[i].row))).toEqual(ids(want));
+    // A walk that counted every match knows where each stands, as the one in slices does.
+    expect([...first.hits!.at]).toEqual([...all!.at]);
   });
 
   it('typing on looks only at the last matches; a shorter text or another tag looks at every party again', async () => {

@@ -78,6 +78,35 @@ function samePlace(a: ListedParty & { aliases?: unknown }, b: ListedParty & { al
     && a.isActive === b.isActive && a.type === b.type && sameList(a.tags, b.tags) && sameList(a.aliases, b.aliases);
 }
 
+// Where each party stands in the orders sharing these places.
+const placesOf = new WeakMap<object, Map<string, number>>();
+
+/**
+ * The order after a change in which every changed party stands and matches as before (what a pull
+ * mostly brings): the same places with those entries' rows replaced, found by key rather than by
+ * walking every party; null for any other change.
+ */
+function inPlace(before: PartyOrder, rows: readonly LocalRow[], ids: readonly string[]): PartyOrder | null {
+  let at = placesOf.get(before.places);
+  if (!at) {
+    at = new Map();
+    before.entries.forEach((e, i) => at!.set(e.id, i));
+    placesOf.set(before.places, at);
+  }
+  const entries = before.entries.slice();
+  for (const id of ids) {
+    const i = at.get(id);
+    const row = rowAt(rows, id) as unknown as ListedParty | undefined;
+    if (i === undefined) {
+      if (row && onSide(row)) return null;
+      continue;
+    }
+    if (!row || !samePlace(entries[i].row, row)) return null;
+    entries[i] = { ...entries[i], row };
+  }
+  return { source: rows, entries, tags: before.tags, places: before.places };
+}
+
 /**
  * The order after the rows under these keys changed (`rows` is the store's rows after it): a row
  * that stands and matches as before keeps its place with its new fields (a pull mostly brings
@@ -86,15 +115,17 @@ function samePlace(a: ListedParty & { aliases?: unknown }, b: ListedParty & { al
  */
 export function partyOrderAfter(before: PartyOrder, rows: readonly LocalRow[], ids: readonly string[]): PartyOrder {
   if (ids.length === 0) return { ...before, source: rows };
+  const kept = inPlace(before, rows, ids);
+  if (kept) return kept;
   const changed = new Set(ids);
-  const kept: Entry[] = [];
+  const keep: Entry[] = [];
   let tagsMoved = false;
   let moved = false;
   for (const e of before.entries) {
-    if (!changed.has(e.id)) { kept.push(e); continue; }
+    if (!changed.has(e.id)) { keep.push(e); continue; }
     const row = rowAt(rows, e.id) as unknown as ListedParty | undefined;
     changed.delete(e.id);
-    if (row && samePlace(e.row, row)) { kept.push({ ...e, row }); continue; }
+    if (row && samePlace(e.row, row)) { keep.push({ ...e, row }); continue; }
     moved = true;
     if (e.row.tags?.length) tagsMoved = true;
     if (row && onSide(row)) changed.add(e.id);
@@ -106,13 +137,13 @@ export function partyOrderAfter(before: PartyOrder, rows: readonly LocalRow[], i
     coming.push(entryOf(row));
     if (row.tags?.length) tagsMoved = true;
   }
-  if (!moved && coming.length === 0) return { source: rows, entries: kept, tags: before.tags, places: before.places };
+  if (!moved && coming.length === 0) return { source: rows, entries: keep, tags: before.tags, places: before.places };
   coming.sort(byEntry);
-  const entries: Entry[] = new Array(kept.length + coming.length);
+  const entries: Entry[] = new Array(keep.length + coming.length);
   let a = 0;
   let b = 0;
   for (let k = 0; k < entries.length; k += 1) {
-    entries[k] = b >= coming.length || (a < kept.length && byEntry(kept[a], coming[b]) <= 0) ? kept[a++] : coming[b++];
+    entries[k] = b >= coming.length || (a < keep.length && byEntry(keep[a], coming[b]) <= 0) ? keep[a++] : coming[b++];
   }
   return { source: rows, entries, tags: tagsMoved ? tagsOf(entries) : before.tags, places: {} };
 }
@@ -133,32 +164,35 @@ function narrowed(last: PartyHits | null, order: PartyOrder, s: Search): Int32Ar
 }
 
 // Up to this many parties to look at, a keystroke's walk goes on past the page to count every
-// match, so the count changes with the rows (a big shop's 50,000 take a few milliseconds; typing
-// on looks only at the last matches); past it the count follows in slices.
-const COUNT_AT_ONCE = 50_000;
+// match, so the count changes with the rows and is not walked again in slices: typing on looks
+// only at the last matches, mostly far fewer. A longer walk would hold the rows back; past it
+// the count follows in slices.
+const COUNT_AT_ONCE = 20_000;
 
 /**
  * The first `limit` customers matching the search and tag, in name order, found by walking the
  * order only as far as they take, or to its end when there are at most `countUpTo` parties to look
- * at; `count` is how many match in all when the walk reached the end.
+ * at; `count` is how many match in all when the walk reached the end, and `hits` where they stand.
  */
 export function firstMatches(order: PartyOrder, search: string, tag: string | null, limit: number, last: PartyHits | null = null,
-  countUpTo = COUNT_AT_ONCE): { rows: ListedParty[]; count: number | null } {
+  countUpTo = COUNT_AT_ONCE): { rows: ListedParty[]; count: number | null; hits?: PartyHits } {
   const s = searchOf(search, tag);
   const from = narrowed(last, order, s);
   const rows: ListedParty[] = [];
   const list = order.entries;
   const n = from ? from.length : list.length;
-  const counting = n <= countUpTo;
+  const at = n <= countUpTo ? new Int32Array(n) : null;
   let count = 0;
   for (let k = 0; k < n; k += 1) {
-    const e = list[from ? from[k] : k];
+    const i = from ? from[k] : k;
+    const e = list[i];
     if (!fits(e, s)) continue;
     if (rows.length < limit) rows.push(e.row);
-    else if (!counting) return { rows, count: null };
+    else if (!at) return { rows, count: null };
+    if (at) at[count] = i;
     count += 1;
   }
-  return { rows, count };
+  return at ? { rows, count, hits: { order, search: s, at: at.slice(0, count) } } : { rows, count };
 }
 
 /** Every match of the search and tag, found in slices; null once `stale` says it is no longer wanted. */
@@ -406,7 +440,7 @@ export function useCustomerMatches(order: PartyOrder | null, rows: readonly Loca
     const o = order ?? small;
     if (o && o.entries.length <= SMALL_SHOP) {
       const all = firstMatches(o, search, tag, Number.POSITIVE_INFINITY, hits);
-      return { rows: all.rows.slice(0, limit), count: all.count };
+      return { rows: all.rows.slice(0, limit), count: all.count, hits: all.hits };
     }
     if (o) return firstMatches(o, search, tag, limit, hits);
     if (search.trim() || tag) return { rows: undefined, count: null };
@@ -416,8 +450,16 @@ export function useCustomerMatches(order: PartyOrder | null, rows: readonly Loca
   }, [order, small, kept, head, rows, search, tag, limit]); // eslint-disable-line react-hooks/exhaustive-deps -- the last hits only speed the walk up
   const latest = useRef(hits);
   latest.current = hits;
+  const walked = useRef(first);
+  walked.current = first;
   useEffect(() => {
     if (!order) return undefined;
+    // The keystroke's own walk found every match: nothing is left to count.
+    const found = (walked.current as { hits?: PartyHits }).hits;
+    if (found && found.order === order) {
+      setHits(found);
+      return undefined;
+    }
     let alive = true;
     // Counted after the page has painted the first rows, never inside the keystroke's own task.
     void slicer.pause().then(() => (alive ? matchesInSlices(order, search, tag, slicer, () => !alive, latest.current) : null)).then((found) => {
