@@ -3,7 +3,7 @@
 // its first rows painted, and a search typed one key at a time, timed from each key to the rows
 // changing and to the first paint after the key was handled. Aims: first rows under 300 ms; keystroke p95 under 50 ms. Talks only to its own
 // stand-in cloud on a free loopback port. With BENCH_PROFILE=<folder> the typing is also profiled
-// (a CPU profile, the long tasks, each key's start, the store reads and where whole reads and stock
+// (a CPU profile, the long tasks, each key's start and time to its rows, the store reads and where whole reads and stock
 // sweeps began are saved there).
 import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -87,6 +87,13 @@ try {
       new PerformanceObserver((list) => { for (const e of list.getEntries()) w.__long.push({ start: e.startTime, ms: e.duration }); })
         .observe({ type: 'longtask', buffered: false });
       window.addEventListener('keydown', (e) => w.__keys.push({ key: e.key, start: performance.now() }), true);
+      // Each key's own time to its rows, with the key, so the slow ones can be told apart.
+      new MutationObserver(() => {
+        const k = w.__keys[w.__keys.length - 1];
+        if (!k || k.rows !== undefined) return;
+        k.rows = null;
+        requestAnimationFrame(() => setTimeout(() => { k.rows = performance.now() - k.start; }, 0));
+      }).observe(document.querySelector('.item-list'), { subtree: true, childList: true, characterData: true });
     });
     await cdp.send('Profiler.enable');
     await cdp.send('Profiler.setSamplingInterval', { interval: 200 });

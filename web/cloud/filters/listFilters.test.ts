@@ -273,3 +273,75 @@ describe('name order', () => {
     expect(plainOrderKey('Café')).toBeNull();
   });
 });
+
+describe('item search over awkward rows', () => {
+  const SEP = '\u0001';
+  const rows: ItemRow[] = [
+    { id: 'none' },
+    { id: 'blank', name: '', sku: '' },
+    { id: 'sep', name: `a${SEP}b`, sku: 'k' },
+    { id: 'deva', name: 'दुकान चाय', sku: 'कप-1', categoryId: 'c1' },
+    { id: 'guj', name: 'ચા ખાંડ', aliases: 'ખાંડ, ચા', notForSale: true },
+    { id: 'part', name: 'Brake pad', autoPart: { partNo: '12AB', oemNo: '0099-z', otherNos: ['ab', null, ' '] }, categoryId: 'c1' },
+    { id: 'ffi', name: 'Clip', autoPart: { partNo: 'FFI-9' } },
+    { id: 'hsnAb', name: 'Oil', hsnCode: 'Ab12', categoryId: 'c2' },
+    { id: 'hsn', name: 'Tea 1 kg', hsnCode: '2106', barcode: '8901', saltComposition: 'none' },
+    { id: 'off', name: 'Old brake', isActive: false, autoPart: { partNo: '12AB' } },
+    { id: 'ab', name: 'ab1 cable', sku: 'X1A', notForSale: true, categoryId: 'c2' },
+  ];
+  const low = (v: unknown) => (typeof v === 'string' ? v.toLowerCase() : null);
+  const partKey = (t: string) => t.toUpperCase().replace(/[^A-Z0-9]/g, '').replace(/^0+/, '');
+  // The plain pass: the lower-cased fields joined, an HSN code with cased letters as typed, part numbers from 3 characters.
+  const plainPass = (search: string, filter: { forSale?: boolean; categoryIds?: Set<string> }, list: ItemRow[] = rows) => {
+    const key = search.trim().toLowerCase();
+    const typed = search.trim();
+    const part = partKey(search);
+    const byName = filterItems([...list], '')!;
+    return byName.filter((r) => {
+      if ((filter.forSale && r.notForSale) || (filter.categoryIds && !filter.categoryIds.has(r.categoryId ?? ''))) return false;
+      const hsn = r.hsnCode ?? '';
+      const caseless = hsn.toLowerCase() === hsn.toUpperCase();
+      const fields = [r.name, r.sku, r.barcode, r.aliases, r.saltComposition, caseless && hsn ? hsn : null].map(low).filter((f) => f !== null);
+      const text = fields.length ? SEP + fields.join(SEP) : '';
+      const numbers = [r.autoPart?.partNo, r.autoPart?.oemNo, ...(r.autoPart?.otherNos ?? [])].filter((n): n is string => !!n && n.trim() !== '');
+      return !key || text.includes(key) || (!caseless && hsn.includes(typed))
+        || (part.length >= 3 && numbers.some((n) => partKey(n).includes(part)));
+    }).map((r) => r.id);
+  };
+  const filters = [{}, { forSale: true }, { categoryIds: new Set(['c1', '']) }, { forSale: true, categoryIds: new Set(['c2']) }];
+  const searches = ['', 'a', 'A', 'b', 'k', SEP, `a${SEP}b`, `${SEP}k`, 'द', 'दु', 'ુ', 'ચ', 'ખાંડ', '1', '12', '12a', '12ab', '0012-ab',
+    'oe 0099', 'ab', 'Ab', 'AB1', 'ab1', '\uFB03', '\uFB039', ' 2106 ', '8', 'z', '9', 'x'];
+
+  it.each(filters.map((f, i) => [i, f]))('filter %i: each search, fresh or typed on letter by letter, finds the plain pass\'s rows', (_, filter) => {
+    for (const s of searches) {
+      expect(ids(filterItems([...rows], s, filter)), `fresh "${s}"`).toEqual(plainPass(s, filter));
+      for (let k = 1; k <= s.length; k += 1) {
+        const typed = s.slice(0, k);
+        const page = filterItemsPage(rows, typed, filter, 0, 2)!;
+        const whole = plainPass(typed, filter);
+        expect({ ids: ids(page.rows), total: page.total }, `typed "${typed}"`).toEqual({ ids: whole.slice(0, 2), total: whole.length });
+      }
+    }
+  });
+
+  // Each change shows in the answer of its search, so work kept from the old list would be caught.
+  it.each([
+    ['read again unchanged', (r: ItemRow) => ({ ...r }), 'a', false],
+    ['a price written', (r: ItemRow) => (r.id === 'hsn' ? { ...r, sellingPricePaise: 5 } : r), 'tea', false],
+    ['renamed, so it sorts elsewhere', (r: ItemRow) => (r.id === 'hsn' ? { ...r, name: 'Aam tea' } : r), '', true],
+    ['a part number added', (r: ItemRow) => (r.id === 'hsn' ? { ...r, autoPart: { partNo: '77-ab' } } : r), '77a', true],
+    ['another part number', (r: ItemRow) => (r.id === 'part' ? { ...r, autoPart: { ...r.autoPart, otherNos: ['99Q'] } } : r), '99q', true],
+    ['made inactive', (r: ItemRow) => (r.id === 'sep' ? { ...r, isActive: false } : r), 'k', true],
+    ['not for sale any more', (r: ItemRow) => (r.id === 'hsn' ? { ...r, notForSale: true } : r), 'tea', true],
+    ['an alias changed', (r: ItemRow) => (r.id === 'deva' ? { ...r, aliases: 'gol' } : r), 'gol', true],
+    ['an HSN code with letters', (r: ItemRow) => (r.id === 'hsn' ? { ...r, hsnCode: 'Q21' } : r), 'Q2', true],
+  ] as const)('a new list of the same items, %s: its own rows, found as in a fresh search', (_, change, search, differs) => {
+    const filter = { forSale: true };
+    const before = ids(filterItems(rows, search, filter));
+    const next = rows.map(change);
+    const found = filterItems(next, search, filter)!;
+    expect(ids(found)).toEqual(plainPass(search, filter, next));
+    expect(ids(found)).not.toEqual(differs ? before : []);
+    for (const r of found) expect(next).toContain(r);
+  });
+});

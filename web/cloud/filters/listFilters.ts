@@ -253,32 +253,136 @@ export interface ItemFilter {
   categoryIds?: ReadonlySet<string> | null;
 }
 
-interface PreparedItems<R> extends Prepared<R> { asTyped: string[]; parts: string[]; forSale: Uint8Array; category: string[] }
+interface PreparedItems<R> extends Prepared<R> {
+  asTyped: string[]; parts: string[]; forSale: Uint8Array; category: string[];
+  /** The rows that have part numbers, in order. */
+  partRows: Int32Array;
+  /** Which rows' search texts hold each character: a search of one character is a bit test per row. */
+  chars: CharRows;
+}
 
 /** Part numbers count from this many letters and digits, so a short search does not match every part. */
 export const PART_SEARCH_MIN = 3;
 
-const preparedItems = perList(<R extends ItemRow>(rows: readonly R[]): PreparedItems<R> => {
-  const sorted = byName(rows);
+/** Per character (one UTF-16 unit) the rows whose text holds it, one bit a row. */
+interface CharRows { ascii: Array<Uint32Array | null>; other: Map<number, Uint32Array> }
+
+function charRows(texts: readonly string[]): CharRows {
+  const words = (texts.length + 31) >>> 5;
+  const ascii = new Array<Uint32Array | null>(128).fill(null);
+  const other = new Map<number, Uint32Array>();
+  for (let i = 0; i < texts.length; i += 1) {
+    const t = texts[i];
+    const w = i >>> 5;
+    const bit = 1 << (i & 31);
+    for (let j = 0; j < t.length; j += 1) {
+      const c = t.charCodeAt(j);
+      let set = c < 128 ? ascii[c] : other.get(c);
+      if (!set) {
+        set = new Uint32Array(words);
+        if (c < 128) ascii[c] = set; else other.set(c, set);
+      }
+      set[w] |= bit;
+    }
+  }
+  return { ascii, other };
+}
+
+/** The rows holding a one-unit text, as bits; an empty set when no row holds it. */
+const rowsWithChar = (chars: CharRows, c: number): Uint32Array | undefined => (c < 128 ? chars.ascii[c] ?? undefined : chars.other.get(c));
+
+const NO_ROWS = new Uint32Array(0);
+
+/** Positions of the rows in name order. */
+function nameOrder(rows: readonly Named[]): Int32Array {
+  const named = rows.map((row, at) => ({ at, ...orderedName(row) }));
+  named.sort((a, b) => compareNames(a, b) || a.at - b.at);
+  return Int32Array.from(named, (n) => n.at);
+}
+
+const sameValue = (a: unknown, b: unknown): boolean =>
+  a === b || (Array.isArray(a) && Array.isArray(b) && a.length === b.length && a.every((x, i) => x === b[i]));
+
+const samePart = (a: ItemRow['autoPart'], b: ItemRow['autoPart']): boolean =>
+  a === b || (!!a && !!b && a.partNo === b.partNo && a.oemNo === b.oemNo && sameValue(a.otherNos, b.otherNos));
+
+/** Whether two rows sort and search alike (every field the filter reads is the same). */
+const searchesAlike = (a: ItemRow, b: ItemRow): boolean => (a.id === b.id && a.name === b.name
+  && a.displayName === b.displayName && a.hsnCode === b.hsnCode && a.sku === b.sku && a.barcode === b.barcode
+  && sameValue(a.aliases, b.aliases) && a.saltComposition === b.saltComposition && a.notForSale === b.notForSale
+  && a.categoryId === b.categoryId && a.isActive === b.isActive && samePart(a.autoPart, b.autoPart));
+
+type ItemWork = Omit<PreparedItems<ItemRow>, 'rows' | 'last'> & { order: Int32Array };
+
+function itemWork(rows: readonly ItemRow[]): ItemWork {
+  const order = nameOrder(rows);
+  const sorted = Array.from(order, (i) => rows[i]);
+  const hayTexts = sorted.map((r) => hayWithTyped(r.hsnCode, r.name, r.sku, r.barcode, r.aliases, r.saltComposition));
+  const parts = sorted.map((r) => {
+    const a = r.autoPart;
+    if (!a) return '';
+    return [a.partNo, a.oemNo, ...(a.otherNos ?? [])]
+      .filter((n): n is string => typeof n === 'string' && n.trim() !== '').map((n) => SEP + partNoKey(n)).join('');
+  });
+  const partRows: number[] = [];
+  for (let i = 0; i < parts.length; i += 1) if (parts[i] !== '') partRows.push(i);
   return {
-    rows: sorted,
-    hay: sorted.map((r) => hayWithTyped(r.hsnCode, r.name, r.sku, r.barcode, r.aliases, r.saltComposition)),
+    order,
+    hay: hayTexts,
     asTyped: asTypedOf(sorted, (r) => r.hsnCode),
     active: activeOf(sorted),
     forSale: flags(sorted, (r) => r.notForSale !== true),
     category: sorted.map((r) => r.categoryId ?? ''),
-    parts: sorted.map((r) => {
-      const a = r.autoPart;
-      if (!a) return '';
-      return [a.partNo, a.oemNo, ...(a.otherNos ?? [])]
-        .filter((n): n is string => typeof n === 'string' && n.trim() !== '').map((n) => SEP + partNoKey(n)).join('');
-    }),
+    parts,
+    partRows: Int32Array.from(partRows),
+    // Walking every text also leaves each one flat, so the first search does not pay for that either.
+    chars: charRows(hayTexts),
   };
+}
+
+// A list read again from the store, or with a row's stock or price written, mostly holds rows that
+// sort and search as before: the work done for the last list is kept for it (sorting and indexing
+// 100,000 items takes a good part of a second), and only its rows are taken from the new list.
+let lastItems: { rows: readonly ItemRow[]; work: ItemWork } | null = null;
+
+const preparedItems = perList(<R extends ItemRow>(rows: readonly R[]): PreparedItems<R> => {
+  const kept = lastItems;
+  const alike = kept !== null && kept.rows.length === rows.length && rows.every((r, i) => searchesAlike(r, kept.rows[i]));
+  const work = alike ? kept.work : itemWork(rows);
+  lastItems = { rows, work };
+  const { order, ...rest } = work;
+  return { ...rest, rows: Array.from(order, (i) => rows[i]) };
 });
 
-// A search that starts using part numbers can find rows the shorter one could not.
-const itemNarrows = (before: string[], now: string[]) =>
-  startsAll(before, now) && (before[2].length >= PART_SEARCH_MIN) === (now[2].length >= PART_SEARCH_MIN);
+/** Two ascending position lists as one, each position once. */
+function union(a: Int32Array, b: Int32Array): Int32Array {
+  if (b.length === 0) return a;
+  const out = new Int32Array(a.length + b.length);
+  let i = 0;
+  let j = 0;
+  let n = 0;
+  while (i < a.length && j < b.length) {
+    if (a[i] < b[j]) out[n++] = a[i++];
+    else if (b[j] < a[i]) out[n++] = b[j++];
+    else { out[n++] = a[i++]; j += 1; }
+  }
+  while (i < a.length) out[n++] = a[i++];
+  while (j < b.length) out[n++] = b[j++];
+  return out.subarray(0, n);
+}
+
+/**
+ * Rows to test for an item search: typing on can only narrow the last search's hits, except that a
+ * search long enough to start using part numbers can also find rows by them, so those rows join in.
+ */
+function itemCandidates(p: PreparedItems<unknown>, same: unknown[], probe: string[]): Int32Array | null {
+  const from = candidates(p.last, same, probe, startsAll);
+  if (!from) return null;
+  const before = p.last!.probe[2].length >= PART_SEARCH_MIN;
+  const now = probe[2].length >= PART_SEARCH_MIN;
+  if (before === now) return from;
+  return now ? union(from, p.partRows) : null;
+}
 
 function itemHits<R extends ItemRow>(rows: readonly R[], search: Text, filter: ItemFilter): { rows: R[]; hits: Int32Array } {
   const p = preparedItems(rows) as PreparedItems<R>;
@@ -288,19 +392,22 @@ function itemHits<R extends ItemRow>(rows: readonly R[], search: Text, filter: I
   const useParts = part.length >= PART_SEARCH_MIN;
   const same = [Boolean(filter.forSale), filter.categoryIds ?? null];
   const probe = [key, plain, part];
-  const from = candidates(p.last, same, probe, itemNarrows);
+  const from = itemCandidates(p as PreparedItems<unknown>, same, probe);
   // The pass is written out here rather than through `each`: at 100,000 items the call per row
   // costs more than the text test it makes.
   const { active, forSale, category, hay, asTyped, parts } = p;
   const sale = Boolean(filter.forSale);
   const cats = filter.categoryIds ?? null;
+  // A first letter typed matches most of a big list: a bit per row answers it.
+  const one = key.length === 1 ? rowsWithChar(p.chars, key.charCodeAt(0)) ?? NO_ROWS : null;
   const count = from ? from.length : p.rows.length;
   const found = new Int32Array(count);
   let n = 0;
   for (let k = 0; k < count; k += 1) {
     const i = from ? from[k] : k;
     if (!active[i] || (sale && !forSale[i]) || (cats && !cats.has(category[i]))) continue;
-    if (!key || hay[i].includes(key) || (asTyped[i] !== '' && asTyped[i].includes(plain)) || (useParts && parts[i].includes(part))) found[n++] = i;
+    if (!key || (one ? one.length !== 0 && (one[i >>> 5] & (1 << (i & 31))) !== 0 : hay[i].includes(key))
+      || (asTyped[i] !== '' && asTyped[i].includes(plain)) || (useParts && parts[i].includes(part))) found[n++] = i;
   }
   const hits = found.slice(0, n);
   p.last = { same, hits, probe };
