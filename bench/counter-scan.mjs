@@ -54,7 +54,9 @@ try {
 } catch {}
 window.__longSince = (t0) => window.__long.filter(([s]) => s >= t0).map(([, d]) => d);`;
 
-// BENCH_PROFILE=dir saves CPU profiles of the opens and of the scans with sales there.
+// BENCH_PROFILE=dir saves CPU profiles of the opens, of the first scan after the reload (and the
+// 3 s after it) and of the scans with sales there; BENCH_TRACE=file saves a browser trace (style,
+// layout, paint and tasks) of the second sale and the 4 s after it.
 const PROFILE_DIR = process.env.BENCH_PROFILE || null;
 let cdp = null;
 async function profileStart(page) {
@@ -89,6 +91,30 @@ async function unlock(page, name) {
   }, from);
   return { total, pin };
 }
+const TRACE_FILE = process.env.BENCH_TRACE || null;
+let tracing = null;
+async function traceStart(page) {
+  if (!TRACE_FILE) return;
+  tracing = await page.context().newCDPSession(page);
+  await tracing.send('Tracing.start', { transferMode: 'ReturnAsStream', traceConfig: { includedCategories: ['devtools.timeline', 'disabled-by-default-devtools.timeline', 'v8.execute', 'blink', 'toplevel'] } });
+}
+async function traceStop() {
+  if (!tracing) return;
+  const session = tracing;
+  tracing = null;
+  const done = new Promise((resolve) => session.once('Tracing.tracingComplete', resolve));
+  await session.send('Tracing.end');
+  const { stream } = await done;
+  let text = '';
+  for (;;) {
+    const { data, eof, base64Encoded } = await session.send('IO.read', { handle: stream, size: 1 << 20 });
+    text += base64Encoded ? Buffer.from(data, 'base64').toString('utf8') : data;
+    if (eof) break;
+  }
+  await session.send('IO.close', { handle: stream });
+  writeFileSync(TRACE_FILE, text);
+}
+
 const openText = (o) => `${o.total} ms (the cloud's PIN check ${o.pin === null ? 'not seen' : `${o.pin.toFixed(0)} ms`}, the app ${o.pin === null ? '?' : `${Math.max(0, o.total - o.pin).toFixed(0)} ms`})`;
 
 try {
@@ -116,6 +142,7 @@ try {
   const coldFrom = await page.evaluate(() => performance.now());
   const cold = await unlock(page, 'open-reload');
   // The first scan right after that open: the item is found once every item can be.
+  await profileStart(page);
   const firstAt = Date.now();
   await page.locator('.pos-tile').first().focus();
   await page.keyboard.type(codeOf(ITEMS - 1), { delay: 0 });
@@ -123,6 +150,7 @@ try {
   await page.locator('.pos-cart-lines').getByText(`pack ${ITEMS - 1}`).first().waitFor({ timeout: 60000 });
   const firstScan = Date.now() - firstAt;
   await new Promise((r) => setTimeout(r, 3000));
+  await profileStop('first-scan');
   const coldLong = await page.evaluate((t) => window.__longSince(t), coldFrom);
 
   await page.evaluate(() => {
@@ -150,6 +178,7 @@ try {
   for (let s = 0; s < SCANS; s += 1) {
     if (s > 0 && s % PER_SALE === 0) {
       // A real cash sale: pay, save, and the next scan right after "New sale".
+      if (s === 2 * PER_SALE) await traceStart(page);
       await page.evaluate(() => { window.__stopSale = window.__watch(); window.__saleFrom = performance.now(); });
       await page.getByRole('button', { name: /^Pay ₹/ }).click();
       const dialog = page.getByRole('dialog', { name: 'Take payment' });
@@ -172,6 +201,7 @@ try {
       saleBlocks.push(await page.evaluate(() => window.__stopSale()));
       saleLong.push(...await page.evaluate(() => window.__longSince(window.__saleFrom)));
       savedAt = null;
+      await traceStop();
     }
     await new Promise((r) => setTimeout(r, 30));
   }

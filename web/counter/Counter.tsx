@@ -101,6 +101,15 @@ function useZoom(): number {
   return z;
 }
 
+// Making a date format is costly next to using one: the counter draws often, the locale seldom changes.
+const formats = new Map<string, Intl.DateTimeFormat>();
+function formatOf(locale: string, options: Intl.DateTimeFormatOptions): Intl.DateTimeFormat {
+  const key = `${locale}\u0000${JSON.stringify(options)}`;
+  let f = formats.get(key);
+  if (!f) { f = new Intl.DateTimeFormat(locale, options); formats.set(key, f); }
+  return f;
+}
+
 function localeOf(): string {
   const base = (currentCountry() as { locale?: string }).locale ?? 'en-IN';
   const lang = getLang();
@@ -414,8 +423,8 @@ export default function Counter({ business, go, desk, onSignOut, frameNote }: Co
   const ico = (name: CounterIconName) => <CounterIcon name={name} className="pos-nav-ico" />;
   const leaf = (route: Parameters<typeof go>[0]) => <span className="pos-nav-ico"><LeafIcon leaf={route} size={22} /></span>;
   const style = zoom < 1 ? ({ zoom, ['--pos-z' as string]: String(zoom) } as React.CSSProperties) : undefined;
-  const dateText = new Intl.DateTimeFormat(localeOf(), { weekday: 'short', day: 'numeric', month: 'short', year: 'numeric' }).format(now);
-  const timeText = new Intl.DateTimeFormat(localeOf(), { hour: 'numeric', minute: '2-digit' }).format(now);
+  const dateText = formatOf(localeOf(), { weekday: 'short', day: 'numeric', month: 'short', year: 'numeric' }).format(now);
+  const timeText = formatOf(localeOf(), { hour: 'numeric', minute: '2-digit' }).format(now);
 
   return (
     <div className="pos" role="application" style={style} data-tight={tight ? 'true' : undefined} data-nocost={noCost ? 'true' : undefined}>

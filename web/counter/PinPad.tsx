@@ -1,6 +1,6 @@
 // The PIN pad of the lock and of a manager's approval: dots, keys and a hidden field that takes
 // typed digits, Enter acting as Go.
-import { useEffect, useRef, useState } from 'react';
+import { startTransition, useEffect, useRef, useState } from 'react';
 import { translate, translateWith } from '../i18n/translate';
 
 export function PinPad({ onPin, busy, lockedSeconds, error, onTyped }: {
@@ -14,8 +14,9 @@ export function PinPad({ onPin, busy, lockedSeconds, error, onTyped }: {
   const go = () => {
     if (pin.length < 4 || busy || locked) return;
     const p = pin;
-    setPin('');
     onPin(p);
+    // Cleared in a render of its own task, after the check's request has left.
+    startTransition(() => setPin(''));
   };
   return (
     <div className="pos-pinpad">

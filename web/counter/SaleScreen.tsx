@@ -241,9 +241,17 @@ export function SaleScreen(props: SaleScreenProps) {
   const head = useSaleHead(made.lists === null, layout);
   const lists = made.lists ?? head ?? NO_LISTS;
   // A cart line's item among the listed ones, found in the key-ordered rows (no map of every item).
-  const listed = useCallback((id: string) => {
-    const p = items ? rowWithKey(items.rows, id) : undefined;
-    return p && saleOk(p) && notHidden(layout)(p) ? p : undefined;
+  // Answers are kept while the items and layout stay: the cart asks for each line's item on every render.
+  const listed = useMemo(() => {
+    const known = new Map<string, Product | undefined>();
+    const shown = notHidden(layout);
+    return (id: string) => {
+      if (known.has(id)) return known.get(id);
+      const p = items ? rowWithKey(items.rows, id) : undefined;
+      const out = p && saleOk(p) && shown(p) ? p : undefined;
+      known.set(id, out);
+      return out;
+    };
   }, [items, layout]);
   useEffect(() => { if (lists.all.length) void prepareSaleCodes(lists); }, [lists]);
   // The lists follow the typed text a moment later, so a fast scan (done with Enter well inside
@@ -300,7 +308,16 @@ export function SaleScreen(props: SaleScreenProps) {
   // Under the lock the screen is only made ready: no key reaches its cart.
   const onScreenRef = useRef(onScreen);
   onScreenRef.current = onScreen;
-  useEffect(() => { if (onScreen) box.current?.focus(); }, [onScreen]);
+  // Focused once the unlocked screen is painted: focusing in the same task forced its whole style
+  // and layout before the first frame. Keys typed before that are taken by the page's key handler.
+  useEffect(() => {
+    if (!onScreen) return;
+    let alive = true;
+    const focus = () => { if (alive && document.activeElement !== box.current) box.current?.focus({ preventScroll: true }); };
+    if (typeof requestAnimationFrame === 'undefined') focus();
+    else requestAnimationFrame(() => setTimeout(focus, 0));
+    return () => { alive = false; };
+  }, [onScreen]);
 
   const addItem = useCallback((p: Product, qty = '1', extra?: { unitPricePaise: number }) => {
     const item = cartItemOf(p);
@@ -444,8 +461,10 @@ export function SaleScreen(props: SaleScreenProps) {
         const next = el.value + k.char;
         el.value = next;
         setSearch(next);
-        // The box is always in view in the top bar: no scroll, so no layout forced for it.
-        el.focus({ preventScroll: true });
+        // The box is always in view in the top bar: no scroll, so no layout forced for it. Once it
+        // has the focus, focusing it again for each key of a scan would only bring the page's
+        // style and layout up to date before the key's own render.
+        if (document.activeElement !== el) el.focus({ preventScroll: true });
         return;
       }
       e.preventDefault();

@@ -105,7 +105,12 @@ export function ShiftButton({ shop, rules, online, stationName, staffId, askMana
   const [open, setOpen] = useState<Open>(null);
   const [live, setLive] = useState<ShiftReport | null>(null);
   // Catch up when first shown online and each time the computer comes online.
-  useEffect(() => { if (online) void pushShift(shop).then(() => onChanged?.()); }, [online, shop]);
+  // The counter hears of it only when the push changed the shift: each news draws the counter again.
+  useEffect(() => {
+    if (!online) return;
+    const before = JSON.stringify(readShift(shop) ?? null);
+    void pushShift(shop).then(() => { if (JSON.stringify(readShift(shop) ?? null) !== before) onChanged?.(); });
+  }, [online, shop]);
   useEffect(() => {
     setLive(null);
     if (open !== 'close' || rules.blindClose || !online || !shift?.id) return;

@@ -1,5 +1,5 @@
 // "Who is at the counter?": the lock over the counter, and the manager's approval dialog.
-import { useState } from 'react';
+import { startTransition, useRef, useState } from 'react';
 import { translate, translateWith, plural } from '../i18n/translate';
 import { Modal } from '../shell/kit/Modal';
 import { isReachable } from '../cloud/api';
@@ -34,12 +34,17 @@ export function StaffPinLock({ shop, staff, shopName }: { shop: string | null; s
   const [error, setError] = useState<string | null>(null);
   const [busy, setBusy] = useState(false);
   const locked = useLockSeconds(() => (who ? lockedForMs(shop, who.id) : 0));
+  // One check at a time, known at once: the busy pad is drawn only after the request has left.
+  const checking = useRef(false);
   const check = async (pin: string) => {
-    if (!who) return;
-    setBusy(true);
+    if (!who || checking.current) return;
+    checking.current = true;
+    // Online the cloud checks the PIN with its own lockout; the kept hash serves only offline.
+    // Asked before any render, so the request is not held behind one.
+    const asked = cloudCheck(who.id, pin, 'unlock', null);
+    startTransition(() => setBusy(true));
     try {
-      // Online the cloud checks the PIN with its own lockout; the kept hash serves only offline.
-      const cloud = await cloudCheck(who.id, pin, 'unlock', null);
+      const cloud = await asked;
       if (cloud.done) {
         if (cloud.ok) setCurrentStaff(who);
         else setError(cloud.text);
@@ -50,6 +55,7 @@ export function StaffPinLock({ shop, staff, shopName }: { shop: string | null; s
       if (ok) setCurrentStaff(who);
       else setError(translate('That PIN is not right.'));
     } finally {
+      checking.current = false;
       setBusy(false);
     }
   };

@@ -94,6 +94,26 @@ describe('the guard on screen', () => {
     expect(await screen.findByText('Kiran')).toBeTruthy();
   });
 
+  it('the lock sends one check while one is out, however often Enter is pressed', async () => {
+    setReachable(true);
+    let answer: (v: unknown) => void = () => undefined;
+    cloud.check.mockReset().mockReturnValueOnce(new Promise((r) => { answer = r; }));
+    function Who() { return <span>{useCurrentStaff()?.name ?? 'nobody'}</span>; }
+    render(<><StaffPinLock shop="shop" staff={staff} shopName="Kirana" /><Who /></>);
+    fireEvent.click(screen.getByRole('button', { name: /Kiran/ }));
+    const field = screen.getByLabelText('PIN');
+    fireEvent.change(field, { target: { value: '1357' } });
+    // A second Enter before the pad is drawn busy: a wrong PIN would count as two tries.
+    act(() => {
+      fireEvent.keyDown(field, { key: 'Enter' });
+      fireEvent.keyDown(field, { key: 'Enter' });
+    });
+    expect(cloud.check).toHaveBeenCalledTimes(1);
+    await act(async () => { answer({ ok: true }); });
+    expect(await screen.findByText('Kiran', { selector: 'span' })).toBeTruthy();
+    expect(cloud.check).toHaveBeenCalledTimes(1);
+  });
+
   it('a cashier\'s price change runs at once under the default rules', () => {
     act(() => setCurrentStaff(staff[1]));
     const run = vi.fn();

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { shownStock, stockMoves, type StockBill } from './localStock';
+import { followCountingBills, shownStock, stockMoves, type BillReads, type StockBill } from './localStock';
 
 const READ = Date.parse('2026-12-15T10:00:00.000Z');
 const before = '2026-12-15T09:59:59.000Z';
@@ -41,5 +41,107 @@ describe('stock the cloud figure does not hold yet', () => {
     });
     expect(figure.pr_tea.onHand).toBe(36);
     expect(shownStock(figure, new Map())).toBe(figure);
+  });
+});
+
+describe('the bills kept for the shown stock', () => {
+  type Bill = StockBill & { id: string };
+  // A bill store whose reads answer only when told, so the order of answers can be chosen.
+  function billStore(rows: Bill[]) {
+    const now = new Map(rows.map((r) => [r.id, r]));
+    const asked: Array<{ ids: readonly string[] | null; answer: () => void }> = [];
+    const reads: BillReads<Bill> = {
+      all: () => new Promise((resolve) => { asked.push({ ids: null, answer: () => resolve([...now.values()]) }); }),
+      some: (ids) => new Promise((resolve) => { asked.push({ ids, answer: () => resolve(ids.map((id) => now.get(id))) }); }),
+    };
+    const settle = async () => { for (let i = 0; i < 5; i += 1) await Promise.resolve(); };
+    // Answers reads as they are asked until none waits.
+    const answerAll = async () => {
+      await settle();
+      while (asked.length) { asked.shift()!.answer(); await settle(); }
+    };
+    return { now, asked, reads, answerAll, settle };
+  }
+  const sale = (id: string, quantity: string, more: Partial<Bill> = {}): Bill => ({ id, _sync: 'pending', lines: tea(quantity), ...more });
+  const teaOff = (bills: Bill[] | undefined, readAt: number | null) => (bills ? stockMoves(bills, readAt, keyOf).get('pr_tea') ?? 0 : undefined);
+
+  it('reads every bill once, then only the bills a write names, each counted once however often it is read', async () => {
+    const db = billStore([sale('b1', '2'), { id: 'old', _sync: 'synced', _sentAt: before, lines: tea('9') }]);
+    let shown: Bill[] | undefined;
+    const f = followCountingBills(db.reads, READ, (b) => { shown = b; });
+    await db.answerAll();
+    expect(teaOff(shown, READ)).toBe(-2000);
+    // Kept in memory: only what can count.
+    expect(shown!.map((b) => b.id)).toEqual(['b1']);
+
+    db.now.set('b2', sale('b2', '1'));
+    f.changed(['b2']);
+    f.changed(['b2']);
+    await db.settle();
+    expect(db.asked.map((a) => a.ids)).toEqual([['b2']]);
+    await db.answerAll();
+    expect(teaOff(shown, READ)).toBe(-3000);
+
+    // Sent after the figure was asked for, then again read: still once.
+    db.now.set('b1', sale('b1', '2', { _sync: 'synced', _sentAt: after }));
+    f.changed(['b1']);
+    await db.answerAll();
+    f.changed(['b1']);
+    await db.answerAll();
+    expect(teaOff(shown, READ)).toBe(-3000);
+
+    // Removed: no longer off.
+    db.now.delete('b2');
+    f.changed(['b2']);
+    await db.answerAll();
+    expect(teaOff(shown, READ)).toBe(-2000);
+  });
+
+  it('misses no bill written while every bill is being read, and counts it once', async () => {
+    const db = billStore([sale('b1', '2')]);
+    let shown: Bill[] | undefined;
+    const f = followCountingBills(db.reads, READ, (b) => { shown = b; });
+    await db.settle();
+    // The whole read is asked for, then a sale is saved before it answers.
+    db.now.set('b2', sale('b2', '1'));
+    f.changed(['b2']);
+    await db.answerAll();
+    expect(teaOff(shown, READ)).toBe(-3000);
+    expect(shown!.filter((b) => b.id === 'b2')).toHaveLength(1);
+  });
+
+  it.each<[string, number | null, number | null, number]>([
+    // A figure read after the send holds the sale: dropped without a read.
+    ['a newer figure drops what it holds', READ, READ + 60_000, 0],
+    // An older figure lacks more: the sent bill it lacks is read back in.
+    ['an older figure reads every bill again', READ + 60_000, READ, -2000],
+    // A figure of unknown age leaves sent bills out; once its age is known they are read again.
+    ['a first figure of known age reads every bill again', null, READ, -2000],
+  ])('%s', async (_name, first, next, want) => {
+    const sent = { id: 's1', _sync: 'synced', _sentAt: new Date(READ + 30_000).toISOString(), lines: tea('2') } as Bill;
+    const db = billStore([sent]);
+    let shown: Bill[] | undefined;
+    const f = followCountingBills(db.reads, first, (b) => { shown = b; });
+    await db.answerAll();
+    const reads = db.asked.length;
+    f.figureAt(next);
+    await db.settle();
+    if (want === 0) expect(db.asked.length).toBe(reads);
+    await db.answerAll();
+    expect(teaOff(shown, next)).toBe(want);
+  });
+
+  it('a newer figure arriving while a read is under way leaves out what that figure holds', async () => {
+    const db = billStore([]);
+    let shown: Bill[] | undefined;
+    const f = followCountingBills(db.reads, READ, (b) => { shown = b; });
+    await db.answerAll();
+    db.now.set('b1', { id: 'b1', _sync: 'synced', _sentAt: after, lines: tea('2') });
+    f.changed(['b1']);
+    await db.settle();
+    // The figure asked for after the send comes in before the bill's read answers.
+    f.figureAt(READ + 60_000);
+    await db.answerAll();
+    expect(shown!.map((b) => b.id)).toEqual([]);
   });
 });

@@ -72,3 +72,91 @@ export function shownStock(snapshot: StockSnapshot, moves: ReadonlyMap<string, n
   }
   return out ?? snapshot;
 }
+
+/** How the bills are read: every one, and those under some keys (undefined where none is). */
+export interface BillReads<B> {
+  all: () => Promise<B[]>;
+  some: (ids: readonly string[]) => Promise<Array<B | undefined>>;
+}
+
+export interface CountingBills {
+  /** Bills were written: these keys, or (none named) any of them. */
+  changed: (ids?: readonly string[]) => void;
+  /** The figure shown was asked for at this time now. */
+  figureAt: (readAt: number | null) => void;
+  stop: () => void;
+}
+
+/**
+ * Keeps the bills a figure asked for at `readAt` may lack: every bill is read once, then only the
+ * bills a write names are read again, each kept under its key so a bill read twice still counts
+ * once. Reads run one after another and each answer is applied in that order, so a bill's last
+ * read wins. A newer figure only drops bills (what it lacks, an older one lacked too); an older
+ * one, or a first one whose age is known, needs every bill read again.
+ */
+export function followCountingBills<B extends StockBill & { id: string }>(reads: BillReads<B>, readAt: number | null,
+  onBills: (bills: B[]) => void): CountingBills {
+  let at = readAt;
+  let kept: Map<string, B> | null = null;
+  let wholeOwed = true;
+  const named = new Set<string>();
+  let queued = false;
+  let stopped = false;
+  let tail: Promise<void> = Promise.resolve();
+  const tell = () => { if (!stopped && kept) onBills([...kept.values()]); };
+  const step = async () => {
+    queued = false;
+    if (stopped) return;
+    if (wholeOwed || !kept) {
+      wholeOwed = false;
+      named.clear();
+      const rows = await reads.all();
+      // Filtered with the figure's time as it is now: it may have moved on during the read.
+      const next = new Map<string, B>();
+      for (const r of rows) if (notInFigure(r, at)) next.set(r.id, r);
+      kept = next;
+    } else {
+      if (named.size === 0) return;
+      const ids = [...named];
+      named.clear();
+      const rows = await reads.some(ids);
+      // A read asked for while this one ran may have asked for all again: it comes next.
+      if (wholeOwed) return;
+      // Bills that neither counted nor count now change nothing shown.
+      let moved = false;
+      ids.forEach((id, i) => {
+        const r = rows[i];
+        if (r && notInFigure(r, at)) { kept!.set(id, r); moved = true; } else if (kept!.delete(id)) moved = true;
+      });
+      if (!moved) return;
+    }
+    tell();
+  };
+  const run = () => {
+    if (queued || stopped) return;
+    queued = true;
+    tail = tail.then(step).catch(() => { wholeOwed = true; });
+  };
+  run();
+  return {
+    changed(ids) {
+      if (!ids) wholeOwed = true;
+      else {
+        if (ids.length === 0) return;
+        for (const id of ids) named.add(id);
+      }
+      run();
+    },
+    figureAt(readAt) {
+      if (readAt === at) return;
+      const newer = at !== null && readAt !== null && readAt > at;
+      at = readAt;
+      if (!newer) { wholeOwed = true; run(); return; }
+      if (!kept) return;
+      let dropped = false;
+      for (const [id, b] of kept) if (!notInFigure(b, at)) { kept.delete(id); dropped = true; }
+      if (dropped) tell();
+    },
+    stop() { stopped = true; },
+  };
+}

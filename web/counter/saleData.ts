@@ -1,14 +1,13 @@
 // The sale screen's kept data: the stock snapshot of the shop and the item thumbnails.
-import { useEffect, useMemo, useState, useSyncExternalStore } from 'react';
+import { useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
 import { stockByProduct, productThumbs } from '../cloud/endpoints/products';
 import { ApiError } from '../cloud/errors';
-import { allRaw, type LocalRow } from '../cloud/localdb';
+import { allRaw, getMany, subscribe, type LocalRow } from '../cloud/localdb';
 import { onPulled } from '../cloud/sync/run';
-import { useStoreVersion } from '../shell/state/hooks';
 import type { Product } from '../items/product';
 import { pageSlicer } from './saleCatalogue';
 import { safeThumb } from './saleItems';
-import { notInFigure, shownStock, stockMoves, type StockSnapshot } from './localStock';
+import { followCountingBills, shownStock, stockMoves, type CountingBills, type StockSnapshot } from './localStock';
 
 export type { StockSnapshot } from './localStock';
 
@@ -69,12 +68,31 @@ export async function refreshStock(shop: string | null): Promise<void> {
     snapShop = shop;
     snapshot = next;
     snapReadAt = readAt;
-    try {
-      localStorage.setItem(stockKey(shop), JSON.stringify(next));
-      localStorage.setItem(readAtKey(shop), String(readAt));
-    } catch { /* ignored */ }
     emitStock();
+    await keepStock(shop, next, readAt);
   } catch { /* the kept snapshot stays */ }
+}
+
+/**
+ * Keeps the figure for the next start, its text made in slices (a big shop's whole figure in one
+ * go held the page just after a sale). A figure replaced meanwhile is not kept: the newer one is.
+ */
+async function keepStock(shop: string | null, figure: StockSnapshot, readAt: number): Promise<void> {
+  const parts: string[] = [];
+  let n = 0;
+  for (const id in figure) {
+    parts.push(`${JSON.stringify(id)}:${JSON.stringify(figure[id])}`);
+    n += 1;
+    if ((n & 1023) === 0 && pageSlicer.due()) {
+      await pageSlicer.pause();
+      if (snapshot !== figure) return;
+    }
+  }
+  if (snapshot !== figure || snapShop !== shop) return;
+  try {
+    localStorage.setItem(stockKey(shop), `{${parts.join(',')}}`);
+    localStorage.setItem(readAtKey(shop), String(readAt));
+  } catch { /* ignored */ }
 }
 
 /**
@@ -105,15 +123,17 @@ function cloudIdsOf(products: readonly Product[]): Map<string, string> {
 export function useShownStock(shop: string | null, products: readonly Product[] | undefined): StockSnapshot {
   const figure = useStockSnapshot(shop);
   const readAt = stockReadAt(shop);
-  const billsVersion = useStoreVersion('invoices');
-  // Until the bills are read no figure is shown, rather than one that may be too high.
+  // Until the bills are read no figure is shown, rather than one that may be too high. Only bills
+  // that can still count are kept in memory, and a write reads again only the bills it names.
   const [bills, setBills] = useState<LocalRow[] | null>(null);
+  const following = useRef<CountingBills | null>(null);
   useEffect(() => {
-    let alive = true;
-    // Only bills that can still count are kept in memory.
-    allRaw('invoices').then((rows) => { if (alive) setBills(rows.filter((b) => notInFigure(b, readAt))); }, () => undefined);
-    return () => { alive = false; };
-  }, [billsVersion, shop, readAt]);
+    const f = followCountingBills<LocalRow>({ all: () => allRaw('invoices'), some: (ids) => getMany('invoices', ids) }, stockReadAt(shop), setBills);
+    following.current = f;
+    const off = subscribe((change) => { if (change.store === 'invoices') f.changed(change.ids); });
+    return () => { off(); f.stop(); following.current = null; };
+  }, [shop]);
+  useEffect(() => { following.current?.figureAt(readAt); }, [readAt]);
   return useMemo(() => {
     // Most lines name the cloud's item; the map of local to cloud ids is made only when one does not.
     let cloudIds: Map<string, string> | null = null;
