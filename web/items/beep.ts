@@ -1,45 +1,38 @@
 // The scan beep: a short high tone for a hit, a low longer one for a miss; silence without audio.
-// Each tone is a short sound made once and played by its own audio element. The page's first
-// audio context held the page for a third of a second or more while the audio output opened,
-// right on the first scan; an element opens the output away from the page.
-const RATE = 16000;
-const tones = new Map<boolean, HTMLAudioElement>();
+// One audio context serves every beep: making one per scan costs the page more than the scan.
+// (Audio elements would open the output off the page, but the shell's content policy lets media
+// come only from its own pages, not from sounds made here.)
+let shared: AudioContext | null = null;
 
-/** A mono 16-bit sound file of a plain tone at this loudness (0..1), faded in and out over 5 ms. */
-function toneFile(hz: number, ms: number, loudness: number): Blob {
-  const n = Math.round((RATE * ms) / 1000);
-  const fade = Math.round(RATE * 0.005);
-  const data = new DataView(new ArrayBuffer(44 + n * 2));
-  const text = (at: number, s: string) => { for (let i = 0; i < s.length; i += 1) data.setUint8(at + i, s.charCodeAt(i)); };
-  text(0, 'RIFF'); data.setUint32(4, 36 + n * 2, true); text(8, 'WAVE');
-  text(12, 'fmt '); data.setUint32(16, 16, true); data.setUint16(20, 1, true); data.setUint16(22, 1, true);
-  data.setUint32(24, RATE, true); data.setUint32(28, RATE * 2, true); data.setUint16(32, 2, true); data.setUint16(34, 16, true);
-  text(36, 'data'); data.setUint32(40, n * 2, true);
-  for (let i = 0; i < n; i += 1) {
-    const edge = Math.min(1, i / fade, (n - 1 - i) / fade);
-    data.setInt16(44 + i * 2, Math.round(Math.sin((2 * Math.PI * hz * i) / RATE) * loudness * edge * 32767), true);
-  }
-  return new Blob([data.buffer], { type: 'audio/wav' });
-}
-
-function toneFor(hit: boolean): HTMLAudioElement | null {
-  let el = tones.get(hit);
-  if (!el) {
-    if (typeof Audio === 'undefined' || typeof URL === 'undefined' || typeof URL.createObjectURL !== 'function') return null;
-    el = new Audio(URL.createObjectURL(hit ? toneFile(1200, 80, 0.08) : toneFile(300, 250, 0.08)));
-    el.preload = 'auto';
-    tones.set(hit, el);
-  }
-  return el;
+function play(ctx: AudioContext, hit: boolean): void {
+  if (ctx.state === 'suspended') void ctx.resume().catch(() => undefined);
+  const osc = ctx.createOscillator();
+  const gain = ctx.createGain();
+  osc.frequency.value = hit ? 1200 : 300;
+  gain.gain.value = 0.08;
+  osc.connect(gain);
+  gain.connect(ctx.destination);
+  osc.onended = () => { osc.disconnect(); gain.disconnect(); };
+  osc.start();
+  osc.stop(ctx.currentTime + (hit ? 0.08 : 0.25));
 }
 
 export function scanBeep(hit: boolean): void {
   try {
-    const el = toneFor(hit);
-    if (!el) return;
-    // A beep still sounding starts again: one tone per scan, however fast they come.
-    el.currentTime = 0;
-    void el.play()?.catch(() => undefined);
+    const Ctx = (globalThis as { AudioContext?: typeof AudioContext }).AudioContext;
+    if (!Ctx) return;
+    if (shared && shared.state !== 'closed') { play(shared, hit); return; }
+    // The first context can hold the page while the audio output opens (a third of a second or
+    // more has been seen): it is made once the scan's line is on screen, not before.
+    const later = typeof requestAnimationFrame === 'function' ? requestAnimationFrame : (f: () => void) => setTimeout(f, 0);
+    later(() => setTimeout(() => {
+      try {
+        if (!shared || shared.state === 'closed') shared = new Ctx();
+        play(shared, hit);
+      } catch {
+        /* no audio: stay silent */
+      }
+    }, 0));
   } catch {
     /* no audio: stay silent */
   }
