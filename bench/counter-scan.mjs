@@ -2,7 +2,8 @@
 // pulled by the app's own sync (so they are sellable), then the sale screen opened, and scans
 // timed from the scanner's last key (Enter) to the cart line painted, with a real cash sale saved
 // every 20 scans and the next item scanned right after it. Printed beside the app's figures: the
-// longest main-thread block while each sale is saved and synced, and the bare figure of a key
+// longest main-thread block while each sale is saved and synced (not counting the
+// bench's own typing of the scans made meanwhile, which the scans' own times cover), and the bare figure of a key
 // press that changes nothing (one frame of this page). Aims: sale screen open under 300 ms;
 // scan-to-cart p99 under 50 ms, also for scans within 1 s of a saved sale; no block over 50 ms
 // during a sale and the sync after it. Talks only to its own stand-in cloud on a free loopback
@@ -42,11 +43,16 @@ const browser = await launchBrowser({ apiBase: cloud.apiBase });
 
 // Watches the page's main thread two ways: a 5 ms interval that fires late was held up by a block,
 // and the browser's own long-task entries (tasks over 50 ms) with when they started.
+// While the bench itself types a scan the watch is paused: a burst of keys sent back to back keeps
+// the page busy handling them, which is the scan's own time (timed as such), not the sale's.
 const WATCH = `window.__watch = () => {
-  let last = performance.now(), worst = 0;
-  const t = setInterval(() => { const n = performance.now(); worst = Math.max(worst, n - last - 5); last = n; }, 5);
-  return () => { clearInterval(t); return Math.max(0, worst); };
+  let last = performance.now(), worst = 0, paused = false;
+  const t = setInterval(() => { const n = performance.now(); if (!paused) worst = Math.max(worst, n - last - 5); last = n; }, 5);
+  window.__pauseWatch = () => { paused = true; };
+  window.__resumeWatch = () => { paused = false; last = performance.now(); };
+  return () => { clearInterval(t); window.__pauseWatch = window.__resumeWatch = () => {}; return Math.max(0, worst); };
 };
+window.__pauseWatch = window.__resumeWatch = () => {};
 window.__long = [];
 try {
   new PerformanceObserver((list) => { for (const e of list.getEntries()) window.__long.push([e.startTime, e.duration]); })
@@ -190,11 +196,12 @@ try {
       await saved.getByRole('button', { name: 'New sale' }).click();
       await page.getByRole('dialog', { name: 'Sale saved' }).waitFor({ state: 'detached' });
     }
-    const before = await page.evaluate(() => { window.__armed = true; return window.__lat.length; });
+    const before = await page.evaluate(() => { window.__pauseWatch(); window.__armed = true; return window.__lat.length; });
     await page.locator('.pos-tile').first().focus();
     await page.keyboard.type(codeOf(rand() % ITEMS), { delay: 0 });
     await page.keyboard.press('Enter');
     await page.waitForFunction((n) => window.__lat.length > n, before, { timeout: 10000 });
+    await page.evaluate(() => window.__resumeWatch());
     if (savedAt !== null && Date.now() - savedAt < 1000) afterSale.push(await page.evaluate(() => window.__lat.at(-1)));
     // The block watch of a sale covers its saving and the sync after it (started as it was saved).
     if (savedAt !== null && Date.now() - savedAt > 4000) {
@@ -236,7 +243,7 @@ try {
   if (sortedAfter.length) {
     console.log(`counter-scan: ${sortedAfter.length} scans within 1 s of a saved sale: median ${q(sortedAfter, 0.5).toFixed(1)} ms, p99 ${q(sortedAfter, 0.99).toFixed(1)} ms`);
   }
-  console.log(`counter-scan: longest main-thread block while a sale was saved and synced: ${Math.max(...saleBlocks).toFixed(1)} ms over ${saleBlocks.length} sales; long tasks meanwhile: ${longText(saleLong)} (aim: under 50 ms)`);
+  console.log(`counter-scan: longest main-thread block while a sale was saved and synced (the bench's own typing of the next scans left out): ${Math.max(...saleBlocks).toFixed(1)} ms over ${saleBlocks.length} sales; long tasks meanwhile: ${longText(saleLong)} (aim: under 50 ms)`);
   console.log(`counter-scan: bare figure, a key the app ignores to the next frame: median ${q(bare, 0.5).toFixed(1)} ms, p99 ${q(bare, 0.99).toFixed(1)} ms`);
   console.log(`counter-scan: load average ${readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ')} on ${availableParallelism()} cores`);
 } finally {

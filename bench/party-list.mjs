@@ -1,19 +1,20 @@
 // The customer list in Chromium at a big shop's scale: 50,000 customers in the stand-in cloud and
 // kept on this computer, the list opened from the counter's Customers, timed from the click to its
 // first rows painted, and a search typed one key at a time, timed from each key to the rows
-// changing. Aims: first rows under 300 ms; keystroke p95 under 50 ms. Talks only to its own
-// stand-in cloud on a free loopback port. The shop's items are kept on this computer too, as on a
-// till in use: the cloud's change feed brings them only after every party, so a till that had to
-// pull them first would be timing the pull, not the list. The parties are kept as a till of the
-// version before held them, so opening the app times the step that adds the list's name order to
-// every kept party. With BENCH_PROFILE=<folder> the opens and the typing are also profiled there
-// (CPU profiles to open in Chromium's DevTools).
+// changing and to the first paint after the key was handled (a key that changes no row waits for
+// the list's next change, whatever makes it). Aims: first rows under 300 ms; keystroke p95 under
+// 50 ms. Talks only to its own stand-in cloud on a free loopback port. The app's sync first pulls
+// the whole shop, so the till is timed as one in use (its pull caught up), not while the cloud's
+// change feed still brings every party. The parties are then kept as a till of the version before
+// held them, so opening the app also times the step that adds the list's name order to every kept
+// party. With BENCH_PROFILE=<folder> the opens and the typing are also profiled there (CPU
+// profiles to open in Chromium's DevTools).
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { launchBrowser, startPreview } from '../e2e/lib.mjs';
 import { DEVCLOUD_SEED, startDevcloud } from '../e2e/devcloud.mjs';
-import { pct, signInToCounter, timeFirstRows, timeKeystrokes } from './lib/pulled.mjs';
+import { pct, signInToCounter, timeFirstRows, timeKeystrokes, waitForCaughtUp } from './lib/pulled.mjs';
 
 const PARTIES = Number(process.env.BENCH_PARTIES) || 50_000;
 const PROFILE_DIR = process.env.BENCH_PROFILE || '';
@@ -62,6 +63,7 @@ async function keepAsBefore(page, url, rows) {
       for (const s of stores) for (const r of s.rows) tx.objectStore(s.name).put(r);
       await new Promise((resolve, reject) => { tx.oncomplete = resolve; tx.onerror = () => reject(tx.error); });
     }
+    if (Object.keys(list).length === 0) { db.close(); return; }
     const tx = db.transaction(Object.keys(list), 'readwrite');
     for (const [store, items] of Object.entries(list)) {
       for (const it of items) tx.objectStore(store).put({ ...it, id: it.id, serverId: it.id, _sync: 'synced', _error: null, deletedAt: null, updatedAt: it.updatedAt ?? new Date().toISOString() });
@@ -111,7 +113,10 @@ try {
   const page = await browser.context.newPage();
   await page.setViewportSize({ width: 1440, height: 900 });
   await signInToCounter(page, web.url, 'ramesh@ganesh-kirana.example', cloud.password);
-  await keepAsBefore(page, web.url, { contacts: parties, products: shop.products });
+  // The till first pulls the shop as the app does, so what it keeps is what the cloud sent and the
+  // pull is caught up, as on a till in use; then those rows are kept as the version before held them.
+  const pulledMs = await waitForCaughtUp(page);
+  await keepAsBefore(page, web.url, {});
   // The longest task while the app opens the kept database (and brings it to its own version).
   await page.addInitScript(() => {
     window.__longest = 0;
@@ -156,13 +161,14 @@ try {
   }
 
   await profileStart(page);
-  const { lat } = await timeKeystrokes(page, '.party-list', page.getByLabel('Search customers'), ['ganesh 4', '9810004', 'caterers 12', 'medical']);
+  const { lat, paint } = await timeKeystrokes(page, '.party-list', page.getByLabel('Search customers'), ['ganesh 4', '9810004', 'caterers 12', 'medical']);
   await profileStop('typing');
-  console.log(`parties: ${PARTIES}`);
+  console.log(`parties: ${PARTIES}, pulled by the app's sync in ${(pulledMs / 1000).toFixed(1)} s`);
   console.log(`opening the app on the parties kept by the version before: ${openMs} ms to the lock screen, longest task ${longest.toFixed(0)} ms; name order given to them ${fillMs} ms later`);
   console.log(`first rows after opening the list: median ${pct(firsts, 0.5).toFixed(1)} ms, worst ${Math.max(...firsts).toFixed(1)} ms (aim under 300 ms)`);
   if (PROFILE_DIR) console.log(`keys: ${lat.map((v) => v.toFixed(0)).join(' ')}; profiles in ${PROFILE_DIR}`);
   console.log(`search keystroke to rows: median ${pct(lat, 0.5).toFixed(1)} ms, p95 ${pct(lat, 0.95).toFixed(1)} ms over ${lat.length} keys (aim p95 under 50 ms)`);
+  console.log(`search keystroke to its rows painted: median ${pct(paint, 0.5).toFixed(1)} ms, p95 ${pct(paint, 0.95).toFixed(1)} ms over ${paint.length} keys (aim p95 under 50 ms)`);
 } finally {
   await browser.close();
   web.stop();
