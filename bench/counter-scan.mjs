@@ -14,6 +14,7 @@ import { join } from 'node:path';
 import { launchBrowser, startPreview } from '../e2e/lib.mjs';
 import { DEVCLOUD_SEED, startDevcloud } from '../e2e/devcloud.mjs';
 import { bigShopItems, storedProducts, signInToCounter } from './lib/pulled.mjs';
+import { profiler } from './lib/profile.mjs';
 
 const ITEMS = Number(process.env.BENCH_ITEMS) || 100_000;
 const SCANS = 200;
@@ -64,19 +65,7 @@ window.__longSince = (t0) => window.__long.filter(([s]) => s >= t0).map(([, d]) 
 // 3 s after it) and of the scans with sales there; BENCH_TRACE=file saves a browser trace (style,
 // layout, paint and tasks) of the second sale and the 4 s after it.
 const PROFILE_DIR = process.env.BENCH_PROFILE || null;
-let cdp = null;
-async function profileStart(page) {
-  if (!PROFILE_DIR) return;
-  cdp ??= await page.context().newCDPSession(page);
-  await cdp.send('Profiler.enable');
-  await cdp.send('Profiler.setSamplingInterval', { interval: 200 });
-  await cdp.send('Profiler.start');
-}
-async function profileStop(name) {
-  if (!cdp) return;
-  const { profile } = await cdp.send('Profiler.stop');
-  writeFileSync(join(PROFILE_DIR, `${name}.cpuprofile`), JSON.stringify(profile));
-}
+const { start: profileStart, stop: profileStop } = profiler(PROFILE_DIR);
 
 // The open's total, and the part of it the cloud spent checking the PIN (the verify request's
 // resource timing, from sending it to its answer's end).

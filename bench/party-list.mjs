@@ -14,6 +14,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { launchBrowser, startPreview } from '../e2e/lib.mjs';
 import { DEVCLOUD_SEED, startDevcloud } from '../e2e/devcloud.mjs';
+import { profiler } from './lib/profile.mjs';
 import { pct, signInToCounter, timeFirstRows, timeKeystrokes, waitForCaughtUp } from './lib/pulled.mjs';
 
 const PARTIES = Number(process.env.BENCH_PARTIES) || 50_000;
@@ -73,19 +74,7 @@ async function keepAsBefore(page, url, rows) {
   }, rows);
 }
 
-let cdp = null;
-async function profileStart(page) {
-  if (!PROFILE_DIR) return;
-  cdp ??= await page.context().newCDPSession(page);
-  await cdp.send('Profiler.enable');
-  await cdp.send('Profiler.setSamplingInterval', { interval: 200 });
-  await cdp.send('Profiler.start');
-}
-async function profileStop(name) {
-  if (!cdp) return;
-  const { profile } = await cdp.send('Profiler.stop');
-  writeFileSync(join(PROFILE_DIR, `${name}.cpuprofile`), JSON.stringify(profile));
-}
+const { start: profileStart, stop: profileStop } = profiler(PROFILE_DIR);
 
 function customersWithCities(count) {
   return Array.from({ length: count }, (_, i) => ({
