@@ -59,7 +59,19 @@ try {
   new PerformanceObserver((list) => { for (const e of list.getEntries()) window.__long.push([e.startTime, e.duration]); })
     .observe({ type: 'longtask', buffered: true });
 } catch {}
-window.__longSince = (t0) => window.__long.filter(([s]) => s >= t0).map(([, d]) => d);`;
+window.__longSince = (t0) => window.__long.filter(([s]) => s >= t0).map(([, d]) => d);
+// Frames held over 50 ms, with the scripts that ran in them (where from, how long), to name a long task's cause.
+window.__frames = [];
+try {
+  new PerformanceObserver((list) => {
+    for (const e of list.getEntries()) {
+      if (e.blockingDuration <= 0) continue;
+      const scripts = e.scripts.filter((x) => x.duration >= 5).map((x) => \`\${x.invoker} \${x.sourceFunctionName || ''}@\${String(x.sourceURL).split('/').pop()}:\${x.sourceCharPosition} \${x.duration.toFixed(0)} ms\`);
+      window.__frames.push({ at: e.startTime, ms: e.duration, scripts });
+    }
+  }).observe({ type: 'long-animation-frame', buffered: true });
+} catch {}
+window.__framesSince = (t0) => window.__frames.filter((f) => f.at >= t0);`;
 
 // BENCH_PROFILE=dir saves CPU profiles of the opens, of the first scan after the reload (and the
 // 3 s after it) and of the scans with sales there; BENCH_TRACE=file saves a browser trace (style,
@@ -87,6 +99,8 @@ async function unlock(page, name) {
   return { total, pin };
 }
 const TRACE_FILE = process.env.BENCH_TRACE || null;
+// What the trace covers: the second sale (the default) or the open right after the reload.
+const TRACE_OF = process.env.BENCH_TRACE_OF === 'reload' ? 'reload' : 'sale';
 let tracing = null;
 async function traceStart(page) {
   if (!TRACE_FILE) return;
@@ -135,6 +149,7 @@ try {
   await page.reload();
   await page.getByText('Who is at the counter?').waitFor({ timeout: 20000 });
   const coldFrom = await page.evaluate(() => performance.now());
+  if (TRACE_OF === 'reload') await traceStart(page);
   const cold = await unlock(page, 'open-reload');
   // The first scan right after that open: the item is found once every item can be.
   await profileStart(page);
@@ -146,6 +161,7 @@ try {
   const firstScan = Date.now() - firstAt;
   await new Promise((r) => setTimeout(r, 3000));
   await profileStop('first-scan');
+  if (TRACE_OF === 'reload') await traceStop();
   const coldLong = await page.evaluate((t) => window.__longSince(t), coldFrom);
 
   await page.evaluate(() => {
@@ -166,14 +182,27 @@ try {
   let rnd = 7;
   const rand = () => { rnd = (rnd * 1103515245 + 12345) % 2147483648; return rnd; };
   const afterSale = [];
+  // Each scan's time with its place in its sale, so the slowest can be told apart.
+  const scanAt = [];
   const saleBlocks = [];
   const saleLong = [];
+  const saleFrames = [];
   let savedAt = null;
   await profileStart(page);
+  // The block watch of a sale covers its saving and the 4 s after it (the sync it starts).
+  const closeSale = async () => {
+    await new Promise((r) => setTimeout(r, Math.max(0, 4000 - (Date.now() - savedAt))));
+    saleBlocks.push(await page.evaluate(() => window.__stopSale()));
+    saleLong.push(...await page.evaluate(() => window.__longSince(window.__saleFrom)));
+    saleFrames.push(...await page.evaluate(() => window.__framesSince(window.__saleFrom)));
+    savedAt = null;
+    await traceStop();
+  };
   for (let s = 0; s < SCANS; s += 1) {
     if (s > 0 && s % PER_SALE === 0) {
+      if (savedAt !== null) await closeSale();
       // A real cash sale: pay, save, and the next scan right after "New sale".
-      if (s === 2 * PER_SALE) await traceStart(page);
+      if (s === 2 * PER_SALE && TRACE_OF === 'sale') await traceStart(page);
       await page.evaluate(() => { window.__stopSale = window.__watch(); window.__saleFrom = performance.now(); });
       await page.getByRole('button', { name: /^Pay ₹/ }).click();
       const dialog = page.getByRole('dialog', { name: 'Take payment' });
@@ -191,21 +220,12 @@ try {
     await page.keyboard.press('Enter');
     await page.waitForFunction((n) => window.__lat.length > n, before, { timeout: 10000 });
     await page.evaluate(() => window.__resumeWatch());
+    scanAt.push({ ms: await page.evaluate(() => window.__lat.at(-1)), nth: s % PER_SALE, since: savedAt === null ? null : Date.now() - savedAt });
     if (savedAt !== null && Date.now() - savedAt < 1000) afterSale.push(await page.evaluate(() => window.__lat.at(-1)));
-    // The block watch of a sale covers its saving and the sync after it (started as it was saved).
-    if (savedAt !== null && Date.now() - savedAt > 4000) {
-      saleBlocks.push(await page.evaluate(() => window.__stopSale()));
-      saleLong.push(...await page.evaluate(() => window.__longSince(window.__saleFrom)));
-      savedAt = null;
-      await traceStop();
-    }
+    if (savedAt !== null && Date.now() - savedAt > 4000) await closeSale();
     await new Promise((r) => setTimeout(r, 30));
   }
-  if (savedAt !== null) {
-    await new Promise((r) => setTimeout(r, Math.max(0, 4000 - (Date.now() - savedAt))));
-    saleBlocks.push(await page.evaluate(() => window.__stopSale()));
-    saleLong.push(...await page.evaluate(() => window.__longSince(window.__saleFrom)));
-  }
+  if (savedAt !== null) await closeSale();
   await profileStop('scans');
 
   // The bare figure: a key the app ignores, timed by the same probe to the next frame.
@@ -228,10 +248,14 @@ try {
   const longText = (list) => (list.length ? `${list.length} over 50 ms, longest ${Math.max(...list).toFixed(0)} ms` : 'none over 50 ms');
   console.log(`counter-scan: sale screen open with tiles after the PIN from the lock screen ${openText(warm)}, right after a reload ${openText(cold)} (aim: under 300 ms)`);
   console.log(`counter-scan: first scan right after that open to its cart line: ${firstScan} ms; long tasks from the reload's lock screen to 3 s after: ${longText(coldLong)} (aim: none over 50 ms)`);
-  console.log(`counter-scan: scan to cart line painted over ${lat.length} scans with ${Math.floor((SCANS - 1) / PER_SALE)} cash sales saved: median ${q(lat, 0.5).toFixed(1)} ms, p99 ${q(lat, 0.99).toFixed(1)} ms, max ${lat.at(-1).toFixed(1)} ms (aim: p99 under 50 ms)`);
+  const slowest = [...scanAt].sort((a, b) => b.ms - a.ms).slice(0, 4)
+    .map((x) => `${x.ms.toFixed(0)} ms (${x.nth === 0 ? 'a sale\'s first scan' : `scan ${x.nth + 1} of its sale`}${x.since === null ? '' : `, ${(x.since / 1000).toFixed(1)} s after the last save`})`);
+  console.log(`counter-scan: scan to cart line painted over ${lat.length} scans with ${Math.floor((SCANS - 1) / PER_SALE)} cash sales saved: median ${q(lat, 0.5).toFixed(1)} ms, p99 ${q(lat, 0.99).toFixed(1)} ms, max ${lat.at(-1).toFixed(1)} ms (aim: p99 under 50 ms); slowest ${slowest.join(', ')}`);
   if (sortedAfter.length) {
     console.log(`counter-scan: ${sortedAfter.length} scans within 1 s of a saved sale: median ${q(sortedAfter, 0.5).toFixed(1)} ms, p99 ${q(sortedAfter, 0.99).toFixed(1)} ms`);
   }
+  const heldFrames = saleFrames.filter((f) => f.ms > 50).sort((a, b) => b.ms - a.ms).slice(0, 3);
+  if (heldFrames.length) console.log(`counter-scan: longest frames during the sales: ${heldFrames.map((f) => `${f.ms.toFixed(0)} ms [${f.scripts.join('; ') || 'no script over 5 ms'}]`).join(', ')}`);
   console.log(`counter-scan: longest main-thread block while a sale was saved and synced (the bench's own typing of the next scans left out): ${Math.max(...saleBlocks).toFixed(1)} ms over ${saleBlocks.length} sales; long tasks meanwhile: ${longText(saleLong)} (aim: under 50 ms)`);
   console.log(`counter-scan: bare figure, a key the app ignores to the next frame: median ${q(bare, 0.5).toFixed(1)} ms, p99 ${q(bare, 0.99).toFixed(1)} ms`);
   console.log(`counter-scan: load average ${readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ')} on ${availableParallelism()} cores`);

@@ -40,8 +40,19 @@ function base64UrlJson(part: string): unknown {
   return JSON.parse(new TextDecoder('utf-8', { fatal: true }).decode(bytes));
 }
 
+// The claims of the token last read: screens ask for the role on every render, and decoding the
+// token each time showed in the counter's keystrokes.
+let lastClaims: { token: string; claims: TokenClaims } | null = null;
+
 export function tokenClaims(token: string | null | undefined): TokenClaims {
   if (typeof token !== 'string') return NO_CLAIMS;
+  if (lastClaims?.token === token) return lastClaims.claims;
+  const claims = readClaims(token);
+  lastClaims = { token, claims };
+  return claims;
+}
+
+function readClaims(token: string): TokenClaims {
   const parts = token.split('.');
   if (parts.length !== 3) return NO_CLAIMS;
   try {
