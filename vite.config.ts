@@ -27,8 +27,9 @@ export default defineConfig({
     sourcemap: false,
     reportCompressedSize: true,
     chunkSizeWarningLimit: 6000,
-    // The shell's policy allows fonts only from its own origin (font-src 'self'): never inline them.
-    assetsInlineLimit: (file: string) => (/\.(woff2?|ttf|otf)$/i.test(file) ? false : undefined),
+    // The shell's policy allows fonts and media only from its own origin (default-src 'self'):
+    // never inline them as data: addresses.
+    assetsInlineLimit: (file: string) => (/\.(woff2?|ttf|otf|wav)$/i.test(file) ? false : undefined),
   },
   test: {
     root: '.',

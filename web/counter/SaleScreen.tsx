@@ -11,7 +11,7 @@ import { useCounterMrpDiscount } from './mrpCart';
 import { useCounterPriceLists } from './priceLists';
 import { MRP_DISCOUNT_TEXT } from '../trades/pharmacy/medicineRules';
 import { matchCodeOrName, matchName, matchScaleCode, readScaleLayout, type ScaleHit } from '../items/codes';
-import { scanBeep } from '../items/beep';
+import { prepareBeep, scanBeep } from '../items/beep';
 import { istDay } from '../shell/format';
 import type { Product } from '../items/product';
 import type { Go } from '../shell/routes/route';
@@ -317,6 +317,16 @@ export function SaleScreen(props: SaleScreenProps) {
     if (typeof requestAnimationFrame === 'undefined') focus();
     else requestAnimationFrame(() => setTimeout(focus, 0));
     return () => { alive = false; };
+  }, [onScreen]);
+  // A counter without the staff lock opens the beep's audio once it is idle, not on the first scan.
+  useEffect(() => {
+    if (!onScreen) return;
+    if (typeof requestIdleCallback !== 'function') {
+      const t = setTimeout(prepareBeep, 1500);
+      return () => clearTimeout(t);
+    }
+    const id = requestIdleCallback(prepareBeep, { timeout: 3000 });
+    return () => cancelIdleCallback(id);
   }, [onScreen]);
 
   const addItem = useCallback((p: Product, qty = '1', extra?: { unitPricePaise: number }) => {

@@ -9,6 +9,8 @@ import { PinPad, useLockSeconds } from './PinPad';
 import { actionWord, approversFor, hasPin, ROLE_WORDS } from './roles';
 import { currentStaff, lockedForMs, logApproval, queueApproval, saveTry, setCurrentStaff, verifyStaffPin, type CounterStaff } from './staff';
 import { randomUuid } from '../cloud/ids';
+import { prepareBeep } from '../items/beep';
+import { holdSlices } from './saleCatalogue';
 
 function StaffTiles({ staff, shop, onPick }: { staff: CounterStaff[]; shop: string | null; onPick: (s: CounterStaff) => void }) {
   useLockSeconds(() => 0);
@@ -42,6 +44,10 @@ export function StaffPinLock({ shop, staff, shopName }: { shop: string | null; s
     // Online the cloud checks the PIN with its own lockout; the kept hash serves only offline.
     // Asked before any render, so the request is not held behind one.
     const asked = cloudCheck(who.id, pin, 'unlock', null);
+    // The page has nothing else to do while the PIN is checked: the scan beep's tones load now.
+    setTimeout(prepareBeep, 0);
+    // Background work waits until the answer's screen is painted.
+    const release = holdSlices();
     startTransition(() => setBusy(true));
     try {
       const cloud = await asked;
@@ -57,6 +63,8 @@ export function StaffPinLock({ shop, staff, shopName }: { shop: string | null; s
     } finally {
       checking.current = false;
       setBusy(false);
+      if (typeof requestAnimationFrame === 'function') requestAnimationFrame(() => setTimeout(release, 0));
+      else release();
     }
   };
   return (

@@ -4,7 +4,7 @@ import { resetSessionForTests, setSession } from '../cloud/session';
 import { tokenWith } from '../cloud/fakeCloud.testkit';
 import { matchProductCode } from '../items/codes';
 import { followLocalRows } from '../shell/state/hooks';
-import { followSaleItems, saleLists, type SaleItems } from './saleCatalogue';
+import { followSaleItems, holdSlices, pageSlicer, saleLists, type SaleItems } from './saleCatalogue';
 import { sellableItems } from './saleItems';
 
 const product = (i: number, fields: Record<string, unknown> = {}) => normalise({
@@ -66,5 +66,31 @@ describe('the sale items kept in step with the store', () => {
       await until(() => expect(seen).toHaveLength(3));
     } finally { off(); }
     expect(seen).toEqual(['whole 1', 'named 2', 'whole 0']);
+  });
+});
+
+describe('holding the sliced work', () => {
+  // A job of slices that notes each slice it ran.
+  const job = async (ran: number[], slices: number) => {
+    for (let i = 0; i < slices; i += 1) { ran.push(i); await pageSlicer.pause(); }
+  };
+
+  it('waits at its next pause while held and goes on once released, or when the hold runs out', async () => {
+    const ran: number[] = [];
+    const release = holdSlices(5000);
+    const done = job(ran, 3);
+    await settle();
+    expect(ran).toEqual([0]);
+    release();
+    await done;
+    expect(ran).toEqual([0, 1, 2]);
+
+    const late: number[] = [];
+    holdSlices(50);
+    const lateDone = job(late, 2);
+    await settle();
+    expect(late).toEqual([0]);
+    await lateDone;
+    expect(late).toEqual([0, 1]);
   });
 });

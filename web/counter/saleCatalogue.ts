@@ -49,10 +49,29 @@ function nextTask(): Promise<void> {
   });
 }
 
+// While the clerk waits on the screen (the counter opening after the PIN), slices wait too: each
+// slice run between the PIN's answer and the first frame delays that frame.
+let held: { until: Promise<void>; release: () => void } | null = null;
+
+/** Holds every sliced job at its next pause until the release is called, or `ms` at most. */
+export function holdSlices(ms = 1500): () => void {
+  let release = () => {};
+  const until = new Promise<void>((resolve) => { release = resolve; });
+  const mine = { until, release };
+  held = mine;
+  const done = () => { mine.release(); if (held === mine) held = null; };
+  const timer = setTimeout(done, ms);
+  return () => { clearTimeout(timer); done(); };
+}
+
 /** Slices of work of about 8 ms with the page's own tasks between them. */
 export const pageSlicer: Slicer = {
   due: () => now() - sliceStart >= SLICE_MS,
-  pause: async () => { await nextTask(); sliceStart = now(); },
+  pause: async () => {
+    await nextTask();
+    while (held) await held.until;
+    sliceStart = now();
+  },
 };
 
 /** The row stored under this key in rows kept in key order (the sale items' rows), if any. */

@@ -1,38 +1,47 @@
 // The scan beep: a short high tone for a hit, a low longer one for a miss; silence without audio.
-// One audio context serves every beep: making one per scan costs the page more than the scan.
-// (Audio elements would open the output off the page, but the shell's content policy lets media
-// come only from its own pages, not from sounds made here.)
-let shared: AudioContext | null = null;
+// The tones are two small sound files of the app's own (the shell's content policy takes media
+// only from its own pages), played by audio elements: their sound is made off the page's thread.
+// A page-made audio context held the page a sixth of a second when made, and again for the first
+// tones after a quiet spell.
+import hitSound from './sounds/scan-hit.wav';
+import missSound from './sounds/scan-miss.wav';
 
-function play(ctx: AudioContext, hit: boolean): void {
-  if (ctx.state === 'suspended') void ctx.resume().catch(() => undefined);
-  const osc = ctx.createOscillator();
-  const gain = ctx.createGain();
-  osc.frequency.value = hit ? 1200 : 300;
-  gain.gain.value = 0.08;
-  osc.connect(gain);
-  gain.connect(ctx.destination);
-  osc.onended = () => { osc.disconnect(); gain.disconnect(); };
-  osc.start();
-  osc.stop(ctx.currentTime + (hit ? 0.08 : 0.25));
+// The files are at half of full scale; this brings the beep to the level it always had.
+const VOLUME = 0.16;
+
+let players: { hit: HTMLAudioElement; miss: HTMLAudioElement } | null = null;
+
+function make(src: string): HTMLAudioElement {
+  const a = new Audio(src);
+  a.preload = 'auto';
+  a.volume = VOLUME;
+  return a;
+}
+
+function playersOf(): { hit: HTMLAudioElement; miss: HTMLAudioElement } | null {
+  if (players) return players;
+  if (typeof Audio !== 'function') return null;
+  players = { hit: make(hitSound), miss: make(missSound) };
+  return players;
+}
+
+/** Loads both tones ahead of the first scan, for a moment the page only waits (the PIN check, an idle counter). */
+export function prepareBeep(): void {
+  try {
+    playersOf();
+  } catch {
+    /* no audio: the first beep tries again */
+  }
 }
 
 export function scanBeep(hit: boolean): void {
   try {
-    const Ctx = (globalThis as { AudioContext?: typeof AudioContext }).AudioContext;
-    if (!Ctx) return;
-    if (shared && shared.state !== 'closed') { play(shared, hit); return; }
-    // The first context can hold the page while the audio output opens (a third of a second or
-    // more has been seen): it is made once the scan's line is on screen, not before.
-    const later = typeof requestAnimationFrame === 'function' ? requestAnimationFrame : (f: () => void) => setTimeout(f, 0);
-    later(() => setTimeout(() => {
-      try {
-        if (!shared || shared.state === 'closed') shared = new Ctx();
-        play(shared, hit);
-      } catch {
-        /* no audio: stay silent */
-      }
-    }, 0));
+    const p = playersOf();
+    if (!p) return;
+    const a = hit ? p.hit : p.miss;
+    a.currentTime = 0;
+    const played = a.play();
+    if (played && typeof played.catch === 'function') played.catch(() => undefined);
   } catch {
     /* no audio: stay silent */
   }

@@ -8,7 +8,7 @@ import type { FloorTool } from '../config';
 import { keepRateBoard } from '../../trades/jewellery/rateBoard';
 import { PriceCheck } from './PriceCheck';
 
-vi.mock('../../items/beep', () => ({ scanBeep: vi.fn() }));
+vi.mock('../../items/beep', () => ({ scanBeep: vi.fn(), prepareBeep: vi.fn() }));
 
 const row = (id: string, f: Record<string, unknown>): LocalRow => ({ id, serverId: `s_${id}`, _sync: 'synced', _error: null, updatedAt: '2026-12-01T00:00:00Z', ...f });
 const products = [

@@ -8,7 +8,7 @@ import { readCart } from '../cart';
 import { SaleScreen } from '../SaleScreen';
 import { cachedRateBoard } from '../../trades/jewellery/rateBoard';
 
-vi.mock('../../items/beep', () => ({ scanBeep: vi.fn() }));
+vi.mock('../../items/beep', () => ({ scanBeep: vi.fn(), prepareBeep: vi.fn() }));
 
 const BOARD = { day: '2026-12-15', items: [{ metal: 'GOLD', purity: '22K', ratePerGramPaise: 700000 }] };
 const row = (id: string, f: Record<string, unknown>): LocalRow => ({ id, serverId: `s_${id}`, _sync: 'synced', _error: null, updatedAt: '2026-12-01T00:00:00Z', ...f });
