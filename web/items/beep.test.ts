@@ -48,3 +48,22 @@ describe('scan beep', () => {
     expect(() => { second.prepareBeep(); second.scanBeep(false); }).not.toThrow();
   });
 });
+
+describe('scan beep in a view that cannot play the files', () => {
+  it('makes the tone itself from then on', async () => {
+    const tones: number[] = [];
+    class FakeContext {
+      state = 'running'; currentTime = 0; destination = {};
+      createOscillator() { return { frequency: { value: 0 }, connect() {}, disconnect() {}, start() { tones.push(this.frequency.value); }, stop() {}, onended: null }; }
+      createGain() { return { gain: { value: 0 }, connect() {}, disconnect() {} }; }
+    }
+    vi.stubGlobal('AudioContext', FakeContext);
+    const Refusing = class { currentTime = 0; volume = 1; preload = ''; addEventListener() {} play() { return Promise.reject(Object.assign(new Error('no'), { name: 'NotSupportedError' })); } };
+    vi.stubGlobal('Audio', Refusing);
+    const { scanBeep } = await import('./beep');
+    scanBeep(true);
+    await new Promise((r) => setTimeout(r, 0));
+    scanBeep(false);
+    expect(tones).toEqual([1200, 300]);
+  });
+});
