@@ -47,12 +47,16 @@ const browser = await launchBrowser({ apiBase: cloud.apiBase });
 // While the bench itself types a scan the watch is paused: a burst of keys sent back to back keeps
 // the page busy handling them, which is the scan's own time (timed as such), not the sale's.
 const WATCH = `window.__watch = () => {
-  let last = performance.now(), worst = 0, paused = false;
-  const t = setInterval(() => { const n = performance.now(); if (!paused) worst = Math.max(worst, n - last - 5); last = n; }, 5);
+  let last = performance.now(), worst = 0, worstAt = 0, paused = false;
+  const t = setInterval(() => { const n = performance.now(); if (!paused && n - last - 5 > worst) { worst = n - last - 5; worstAt = last; } last = n; }, 5);
   window.__pauseWatch = () => { paused = true; };
   window.__resumeWatch = () => { paused = false; last = performance.now(); };
+  window.__worstAt = () => worstAt;
   return () => { clearInterval(t); window.__pauseWatch = window.__resumeWatch = () => {}; return Math.max(0, worst); };
 };
+// The bench's own steps of a sale, with when each began, to tell what a block fell in.
+window.__steps = [];
+window.__step = (name) => window.__steps.push([name, performance.now()]);
 window.__pauseWatch = window.__resumeWatch = () => {};
 window.__long = [];
 try {
@@ -192,7 +196,12 @@ try {
   // The block watch of a sale covers its saving and the 4 s after it (the sync it starts).
   const closeSale = async () => {
     await new Promise((r) => setTimeout(r, Math.max(0, 4000 - (Date.now() - savedAt))));
-    saleBlocks.push(await page.evaluate(() => window.__stopSale()));
+    saleBlocks.push(await page.evaluate(() => {
+      const at = window.__worstAt();
+      const ms = window.__stopSale();
+      const inStep = [...window.__steps].reverse().find(([, t]) => t <= at);
+      return { ms, step: inStep ? `${inStep[0]} (+${(at - inStep[1]).toFixed(0)} ms)` : 'before the sale' };
+    }));
     saleLong.push(...await page.evaluate(() => window.__longSince(window.__saleFrom)));
     saleFrames.push(...await page.evaluate(() => window.__framesSince(window.__saleFrom)));
     savedAt = null;
@@ -203,16 +212,26 @@ try {
       if (savedAt !== null) await closeSale();
       // A real cash sale: pay, save, and the next scan right after "New sale".
       if (s === 2 * PER_SALE && TRACE_OF === 'sale') await traceStart(page);
-      await page.evaluate(() => { window.__stopSale = window.__watch(); window.__saleFrom = performance.now(); });
-      await page.getByRole('button', { name: /^Pay ₹/ }).click();
+      // The Pay button is found before the watch starts: finding a button by its name reads the
+      // name of every tile on screen, the bench's own work and not the sale's.
+      const pay = await page.getByRole('button', { name: /^Pay ₹/ }).elementHandle();
+      await page.evaluate(() => { window.__stopSale = window.__watch(); window.__saleFrom = performance.now(); window.__steps = []; window.__step('Pay'); });
+      const step = (name) => page.evaluate((n) => window.__step(n), name);
+      await pay.click();
+      await pay.dispose();
+      await step('Exact');
       const dialog = page.getByRole('dialog', { name: 'Take payment' });
       await dialog.getByRole('button', { name: 'Exact' }).click();
+      await step('Enter in Cash given');
       await dialog.getByLabel('Cash given').press('Enter');
+      await step('waiting for Sale saved');
       const saved = page.getByRole('dialog', { name: 'Sale saved' });
       await saved.waitFor({ timeout: 15000 });
       savedAt = Date.now();
+      await step('New sale');
       await saved.getByRole('button', { name: 'New sale' }).click();
       await page.getByRole('dialog', { name: 'Sale saved' }).waitFor({ state: 'detached' });
+      await step('scans after the sale');
     }
     const before = await page.evaluate(() => { window.__pauseWatch(); window.__armed = true; return window.__lat.length; });
     await page.locator('.pos-tile').first().focus();
@@ -254,9 +273,10 @@ try {
   if (sortedAfter.length) {
     console.log(`counter-scan: ${sortedAfter.length} scans within 1 s of a saved sale: median ${q(sortedAfter, 0.5).toFixed(1)} ms, p99 ${q(sortedAfter, 0.99).toFixed(1)} ms`);
   }
+  const worstBlock = saleBlocks.reduce((a, b) => (b.ms > a.ms ? b : a));
   const heldFrames = saleFrames.filter((f) => f.ms > 50).sort((a, b) => b.ms - a.ms).slice(0, 3);
   if (heldFrames.length) console.log(`counter-scan: longest frames during the sales: ${heldFrames.map((f) => `${f.ms.toFixed(0)} ms [${f.scripts.join('; ') || 'no script over 5 ms'}]`).join(', ')}`);
-  console.log(`counter-scan: longest main-thread block while a sale was saved and synced (the bench's own typing of the next scans left out): ${Math.max(...saleBlocks).toFixed(1)} ms over ${saleBlocks.length} sales; long tasks meanwhile: ${longText(saleLong)} (aim: under 50 ms)`);
+  console.log(`counter-scan: longest main-thread block while a sale was saved and synced (the bench's own typing of the next scans left out): ${worstBlock.ms.toFixed(1)} ms over ${saleBlocks.length} sales (in the bench's step: ${worstBlock.step}); long tasks meanwhile: ${longText(saleLong)} (aim: under 50 ms)`);
   console.log(`counter-scan: bare figure, a key the app ignores to the next frame: median ${q(bare, 0.5).toFixed(1)} ms, p99 ${q(bare, 0.99).toFixed(1)} ms`);
   console.log(`counter-scan: load average ${readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ')} on ${availableParallelism()} cores`);
 } finally {

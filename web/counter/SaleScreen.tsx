@@ -318,15 +318,17 @@ export function SaleScreen(props: SaleScreenProps) {
     else requestAnimationFrame(() => setTimeout(focus, 0));
     return () => { alive = false; };
   }, [onScreen]);
-  // A counter without the staff lock opens the beep's audio once it is idle, not on the first scan.
+  // Opening the beep's audio holds the page about a tenth of a second: a counter left idle a while
+  // after it opens does it then, so its first scan does not. (A scan before that opens it itself,
+  // after its line is drawn.)
   useEffect(() => {
     if (!onScreen) return;
-    if (typeof requestIdleCallback !== 'function') {
-      const t = setTimeout(prepareBeep, 1500);
-      return () => clearTimeout(t);
-    }
-    const id = requestIdleCallback(prepareBeep, { timeout: 3000 });
-    return () => cancelIdleCallback(id);
+    let idle: number | null = null;
+    const t = setTimeout(() => {
+      if (typeof requestIdleCallback === 'function') idle = requestIdleCallback(prepareBeep, { timeout: 3000 });
+      else prepareBeep();
+    }, 2000);
+    return () => { clearTimeout(t); if (idle !== null) cancelIdleCallback(idle); };
   }, [onScreen]);
 
   const addItem = useCallback((p: Product, qty = '1', extra?: { unitPricePaise: number }) => {

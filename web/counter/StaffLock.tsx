@@ -9,7 +9,6 @@ import { PinPad, useLockSeconds } from './PinPad';
 import { actionWord, approversFor, hasPin, ROLE_WORDS } from './roles';
 import { currentStaff, lockedForMs, logApproval, queueApproval, saveTry, setCurrentStaff, verifyStaffPin, type CounterStaff } from './staff';
 import { randomUuid } from '../cloud/ids';
-import { prepareBeep } from '../items/beep';
 import { holdSlices } from './saleCatalogue';
 
 function StaffTiles({ staff, shop, onPick }: { staff: CounterStaff[]; shop: string | null; onPick: (s: CounterStaff) => void }) {
@@ -44,8 +43,6 @@ export function StaffPinLock({ shop, staff, shopName }: { shop: string | null; s
     // Online the cloud checks the PIN with its own lockout; the kept hash serves only offline.
     // Asked before any render, so the request is not held behind one.
     const asked = cloudCheck(who.id, pin, 'unlock', null);
-    // The page has nothing else to do while the PIN is checked: the scan beep's tones load now.
-    setTimeout(prepareBeep, 0);
     // Background work waits until the answer's screen is painted.
     const release = holdSlices();
     startTransition(() => setBusy(true));

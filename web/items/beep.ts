@@ -2,7 +2,8 @@
 // The tones are two small sound files of the app's own (the shell's content policy takes media
 // only from its own pages), played by audio elements: their sound is made off the page's thread.
 // A page-made audio context held the page a sixth of a second when made, and again for the first
-// tones after a quiet spell; it is kept only for a view that cannot play the files.
+// tones after a quiet spell (the files open their output once, then play at no cost); it is kept
+// only for a view that cannot play the files.
 import hitSound from './sounds/scan-hit.wav';
 import missSound from './sounds/scan-miss.wav';
 
@@ -28,7 +29,7 @@ function playersOf(): Players | null {
   return players;
 }
 
-/** Loads both tones ahead of the first scan, for a moment the page only waits (the PIN check, an idle counter). */
+/** Loads both tones ahead of the first scan, for a moment the counter is idle. */
 export function prepareBeep(): void {
   try {
     playersOf();
