@@ -15,7 +15,9 @@ const link = (status: string) => ({ id: 'l1', invoiceId: 's1', url: 'http://127.
 // A loaded machine draws the view slowly: waits give it honest room.
 configure({ asyncUtilTimeout: 10_000 });
 
-beforeEach(async () => { await freshShop('b1'); });
+// A request still going when its test ends would meet the real fetch and mark the cloud unreachable for the
+// next test: each test below waits for the reload its last action starts.
+beforeEach(async () => { await freshShop('b1'); setReachable(true); });
 afterEach(() => { cleanup(); vi.unstubAllGlobals(); vi.restoreAllMocks(); setReachable(true); });
 
 describe('the advance card', () => {
@@ -123,6 +125,7 @@ describe('the eye-test card', () => {
     expect((await screen.findByTestId('eye-test-line')).textContent).toMatch(/^1 Dec 2026 · Dr Shah · Right eye -1\.25/);
     fireEvent.click(button('Unlink'));
     await waitFor(() => expect(posted(seen, 'PUT', '/optical/visits/v1/invoice')[0]?.body).toEqual({ invoiceId: null }));
+    await waitFor(() => expect(posted(seen, 'GET', '/optical/visits/invoice/s1')).toHaveLength(2));
   }, 20_000);
 
   it('offers the customer\'s free visits to link, and removes one only after asking', async () => {
@@ -135,10 +138,12 @@ describe('the eye-test card', () => {
     expect(await screen.findAllByTestId('eye-test-row')).toHaveLength(2);
     fireEvent.click(screen.getAllByRole('button', { name: 'Link to this bill' })[0]);
     await waitFor(() => expect(posted(seen, 'PUT', '/optical/visits/v2/invoice')[0]?.body).toEqual({ invoiceId: 's1' }));
+    await waitFor(() => expect(posted(seen, 'GET', '/optical/visits/customer/c1')).toHaveLength(2));
     const ask = vi.spyOn(window, 'confirm').mockReturnValueOnce(false).mockReturnValueOnce(true);
     fireEvent.click(screen.getAllByRole('button', { name: 'Remove' })[1]);
     fireEvent.click(screen.getAllByRole('button', { name: 'Remove' })[1]);
     await waitFor(() => expect(posted(seen, 'DELETE', '/optical/visits/v3')).toHaveLength(1));
+    await waitFor(() => expect(posted(seen, 'GET', '/optical/visits/customer/c1')).toHaveLength(3));
     expect(ask).toHaveBeenCalledWith('Remove this eye-test visit?');
   }, 20_000);
 
