@@ -3,6 +3,7 @@ import { lazy, memo, Suspense, useCallback, useDeferredValue, useEffect, useMemo
 import { translate, translateWith } from '../i18n/translate';
 import { Modal } from '../shell/kit/Modal';
 import { formatMoney } from '../shell/format';
+import { afterPaint } from '../shell/slices';
 import { useLocalRows, useOnline } from '../shell/state/hooks';
 import { billingPrefs, roundOffOn } from '../billing/settings';
 import { currentRole } from '../cloud/session';
@@ -54,8 +55,7 @@ const WeightCounter = lazy(() => import('./weight/WeightCounter').then((m) => ({
 
 /** The beep sounds once the line is painted, so making the sound never delays the line. */
 function beepAfterPaint(hit: boolean): void {
-  if (typeof requestAnimationFrame === 'undefined') { scanBeep(hit); return; }
-  requestAnimationFrame(() => setTimeout(() => scanBeep(hit), 0));
+  afterPaint(() => scanBeep(hit));
 }
 
 export interface PaymentSeam {
@@ -314,8 +314,7 @@ export function SaleScreen(props: SaleScreenProps) {
     if (!onScreen) return;
     let alive = true;
     const focus = () => { if (alive && document.activeElement !== box.current) box.current?.focus({ preventScroll: true }); };
-    if (typeof requestAnimationFrame === 'undefined') focus();
-    else requestAnimationFrame(() => setTimeout(focus, 0));
+    afterPaint(focus);
     return () => { alive = false; };
   }, [onScreen]);
   // Opening the beep's audio holds the page about a tenth of a second: a counter left idle a while

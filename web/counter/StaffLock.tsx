@@ -10,6 +10,7 @@ import { actionWord, approversFor, hasPin, ROLE_WORDS } from './roles';
 import { currentStaff, lockedForMs, logApproval, queueApproval, saveTry, setCurrentStaff, verifyStaffPin, type CounterStaff } from './staff';
 import { randomUuid } from '../cloud/ids';
 import { holdSlices } from './saleCatalogue';
+import { afterPaint } from '../shell/slices';
 
 function StaffTiles({ staff, shop, onPick }: { staff: CounterStaff[]; shop: string | null; onPick: (s: CounterStaff) => void }) {
   useLockSeconds(() => 0);
@@ -60,8 +61,7 @@ export function StaffPinLock({ shop, staff, shopName }: { shop: string | null; s
     } finally {
       checking.current = false;
       setBusy(false);
-      if (typeof requestAnimationFrame === 'function') requestAnimationFrame(() => setTimeout(release, 0));
-      else release();
+      afterPaint(release);
     }
   };
   return (

@@ -9,7 +9,8 @@ import { carryCodeIndex, hasCodeIndex, matchScaleCode, prepareCodeIndex, readSca
 import type { Product } from '../items/product';
 import { ODD_NAME } from '../items/saleKeys';
 import type { CounterLayout } from './config';
-import { filterItems, filterItemsInSlices, nameOrdered, nameOrderedAfter, nameOrderedInSlices, notHidden, prepareSearchText, saleListsInSlices, saleListsOf, saleOk, type SaleLists, type Slicer } from './saleItems';
+import { filterItems, filterItemsInSlices, nameOrdered, nameOrderedAfter, nameOrderedInSlices, notHidden, prepareSearchText, saleListsInSlices, saleListsOf, saleOk, type SaleLists } from './saleItems';
+import { afterPaint, type Slicer } from '../shell/slices';
 
 export interface SaleItems {
   /** The store's shown rows, in key order. */
@@ -348,13 +349,16 @@ export function useSaleScan(whole: boolean, lists: SaleLists, layout: Layout): (
     const q = queue.current;
     if (q.open === 0 && ready()) { inLists(); return true; }
     q.open += 1;
+    // The lists being made in slices wait while a scan is asked of the store: each of its reads
+    // would otherwise queue behind a slice, and the clerk waits on this one.
+    const release = holdSlices(1000);
     q.tail = q.tail.then(async () => {
       if (ready()) { inLists(); return; }
       const hit = await scanInStore(text, latest.current.layout, readScaleLayout()).catch(() => null);
       if (hit) { done(hit); return; }
-      if (!latest.current.whole) await new Promise<void>((wake) => { full.current.push(wake); });
+      if (!latest.current.whole) { release(); await new Promise<void>((wake) => { full.current.push(wake); }); }
       inLists();
-    }).catch(() => undefined).finally(() => { q.open -= 1; });
+    }).catch(() => undefined).finally(() => { q.open -= 1; afterPaint(release); });
     return false;
   }, []);
 }

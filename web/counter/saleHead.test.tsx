@@ -5,7 +5,7 @@ import { resetSessionForTests, setSession } from '../cloud/session';
 import { tokenWith } from '../cloud/fakeCloud.testkit';
 import { ean13CheckDigit, matchScaleCode, type ScaleHit } from '../items/codes';
 import type { Product } from '../items/product';
-import { nextSaleItems, prepareSaleHead, saleHead, scanInStore, useFilteredItems, useSaleHead, useSaleScan } from './saleCatalogue';
+import { nextSaleItems, prepareSaleHead, saleHead, scanInStore, pageSlicer, useFilteredItems, useSaleHead, useSaleScan } from './saleCatalogue';
 import { sellableItems } from './saleItems';
 
 const item = (id: string, name: string, fields: Record<string, unknown> = {}) => normalise({ id, name, updatedAt: '2026-04-01T00:00:00.000Z', ...fields });
@@ -123,6 +123,30 @@ describe('scans before the lists are made', () => {
     // With the small shop's whole lists in hand a scan finishes at once.
     expect(result.current('8901030865316', took('zinc'))).toBe(true);
     expect(done.at(-1)).toBe('zinc:a07');
+  });
+});
+
+describe('sliced work while a scan is asked of the store', () => {
+  // A job of slices that notes each slice it ran.
+  const job = async (ran: number[], slices: number) => {
+    for (let i = 0; i < slices; i += 1) { ran.push(i); await pageSlicer.pause(); }
+  };
+
+  it('waits until the scan is done and painted; a name, which waits for the lists, lets it go on', async () => {
+    const empty = { all: [], shown: [] };
+    const { result } = renderHook(() => useSaleScan(false, empty, LAYOUT));
+    const done: string[] = [];
+    const ran: number[] = [];
+    expect(result.current('8901030865279', (hit) => { done.push(`${hit?.item.id}:${ran.length}`); })).toBe(false);
+    const running = job(ran, 3);
+    await vi.waitFor(() => expect(done).toEqual(['a01:1']));
+    await running;
+    expect(ran).toEqual([0, 1, 2]);
+
+    const named: number[] = [];
+    expect(result.current('Biscuit', () => {})).toBe(false);
+    await job(named, 3);
+    expect(named).toEqual([0, 1, 2]);
   });
 });
 

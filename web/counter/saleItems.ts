@@ -5,6 +5,7 @@ import { stockBadge } from '../items/product';
 import type { Product } from '../items/product';
 import type { CounterLayout } from './config';
 import { nameCollator, nameKey, saleOk } from '../items/saleKeys';
+import { runSteps, sortInSlices, stepsInSlices, type Slicer, type Steps } from '../shell/slices';
 
 export { nameKey, saleOk };
 
@@ -65,9 +66,6 @@ export function nameOrderedAfter(before: readonly Product[], changedIds: Readonl
   return out;
 }
 
-/** Answers whether the current slice of work has run its time; then `pause` lets the page go on. */
-export interface Slicer { due: () => boolean; pause: () => Promise<void> }
-
 /** What nameOrdered answers, worked out in slices (keys, sorted runs, merges) with pauses between. */
 export async function nameOrderedInSlices(items: readonly Product[], slicer: Slicer): Promise<Product[]> {
   let list: Keyed[] = [];
@@ -82,33 +80,6 @@ export async function nameOrderedInSlices(items: readonly Product[], slicer: Sli
   return out;
 }
 
-/** What a stable sort of the list answers, worked out in slices (sorted runs, merges) with pauses between; the list is used up. */
-export async function sortInSlices<T>(items: T[], compare: (a: T, b: T) => number, slicer: Slicer): Promise<T[]> {
-  let list = items;
-  const RUN = 1024;
-  for (let lo = 0; lo < list.length; lo += RUN) {
-    const run = list.slice(lo, lo + RUN).sort(compare);
-    for (let k = 0; k < run.length; k += 1) list[lo + k] = run[k];
-    if (slicer.due()) await slicer.pause();
-  }
-  // Bottom-up merges of the sorted runs; ties take the left one, so the order is the stable sort's.
-  let spare: T[] = new Array(list.length);
-  for (let width = RUN; width < list.length; width *= 2) {
-    for (let lo = 0; lo < list.length; lo += 2 * width) {
-      const mid = Math.min(lo + width, list.length);
-      const hi = Math.min(lo + 2 * width, list.length);
-      let a = lo;
-      let b = mid;
-      for (let k = lo; k < hi; k += 1) {
-        spare[k] = a < mid && (b >= hi || compare(list[a], list[b]) <= 0) ? list[a++] : list[b++];
-        if ((k & 1023) === 0 && slicer.due()) await slicer.pause();
-      }
-    }
-    [list, spare] = [spare, list];
-  }
-  return list;
-}
-
 /** The sale lists from the name-ordered sellable items: hidden ones out, favourites first, variants or parents by grouping. */
 /** Whether the layout shows an item at all (the shop can hide items from the sale screen). */
 export function notHidden(layout: Pick<CounterLayout, 'hidden'>): (p: Product) => boolean {
@@ -117,7 +88,7 @@ export function notHidden(layout: Pick<CounterLayout, 'hidden'>): (p: Product) =
 }
 
 // The lists worked out in steps, pausing every thousand rows: run through at once, or in slices.
-function* listSteps(ordered: readonly Product[], live: readonly Product[], layout: Pick<CounterLayout, 'hidden' | 'favourites'>, groupVariants: boolean): Generator<void, SaleLists> {
+function* listSteps(ordered: readonly Product[], live: readonly Product[], layout: Pick<CounterLayout, 'hidden' | 'favourites'>, groupVariants: boolean): Steps<SaleLists> {
   const fav = new Map(layout.favourites.map((id, i) => [id, i]));
   const favOf = (p: Product) => fav.get(idOf(p)) ?? (p.serverId ? fav.get(p.serverId) : undefined);
   const shownOk = notHidden(layout);
@@ -149,18 +120,12 @@ function* listSteps(ordered: readonly Product[], live: readonly Product[], layou
 }
 
 export function saleListsOf(ordered: readonly Product[], live: readonly Product[], layout: Pick<CounterLayout, 'hidden' | 'favourites'>, groupVariants: boolean): SaleLists {
-  const steps = listSteps(ordered, live, layout, groupVariants);
-  for (;;) { const r = steps.next(); if (r.done) return r.value; }
+  return runSteps(listSteps(ordered, live, layout, groupVariants));
 }
 
 /** What saleListsOf answers, worked out in slices with pauses between. */
 export async function saleListsInSlices(ordered: readonly Product[], live: readonly Product[], layout: Pick<CounterLayout, 'hidden' | 'favourites'>, groupVariants: boolean, slicer: Slicer): Promise<SaleLists> {
-  const steps = listSteps(ordered, live, layout, groupVariants);
-  for (;;) {
-    const r = steps.next();
-    if (r.done) return r.value;
-    if (slicer.due()) await slicer.pause();
-  }
+  return (await stepsInSlices(listSteps(ordered, live, layout, groupVariants), slicer))!;
 }
 
 export function sellableItems(items: readonly Product[], layout: Pick<CounterLayout, 'hidden' | 'favourites'>, groupVariants: boolean): SaleLists {

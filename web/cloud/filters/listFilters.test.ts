@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import {
   amountSearchText, categoryTree, categoryWithChildren, dueTime, filterInvoices, filterItems, filterItemsPage, filterParties,
-  listFetchTiming, mergeRows, overdueParties, partyTags, plainOrderKey, recentPayments, searchBills, syncedOnly,
+  listFetchTiming, mergeRows, overdueParties, partyTags, plainOrderKey, prepareItemsInSlices, recentPayments, searchBills, syncedOnly,
   type BillRow, type ItemRow, type PartyRow,
 } from './listFilters';
 
@@ -255,6 +255,49 @@ describe('a page of the items found', () => {
       expect({ ids: ids(page.rows), total: page.total }, s).toEqual({ ids: ids(fresh.slice(0, 3)), total: fresh.length });
     }
     expect(filterItemsPage(undefined, 'x', {}, 0, 3)).toBeUndefined();
+  });
+});
+
+describe('the item search prepared in slices', () => {
+  const pieces = ['tea', 'Dal ', 'É', 'ચા', '10', '2', ' kg', 'ab', 'दु'];
+  // The same rows under another id letter: rows of other ids are worked out afresh, at once.
+  const rowsAs = (tag: string): ItemRow[] => {
+    let seed = 11;
+    const next = () => { seed = (seed * 1103515245 + 12345) % 2147483648; return seed; };
+    return Array.from({ length: 3300 }, (_, i) => ({
+      id: `${tag}${i}`, name: Array.from({ length: 1 + (next() % 4) }, () => pieces[next() % pieces.length]).join(''),
+      hsnCode: i % 7 === 0 ? 'Ab12' : '2106', isActive: i % 13 !== 0, notForSale: i % 5 === 0,
+      autoPart: i % 11 === 0 ? { partNo: `P-${i}` } : null,
+    }));
+  };
+  const found = (rows: ItemRow[], s: string, f: { forSale?: boolean }) => ids(filterItems(rows, s, f))?.map((id) => id!.slice(1));
+  const counting = (onPause: (n: number) => void = () => {}) => {
+    const slicer = { pauses: 0, due: () => true, pause: async () => { slicer.pauses += 1; onPause(slicer.pauses); } };
+    return slicer;
+  };
+
+  it('finds what the search worked out at once finds, pausing between slices', async () => {
+    const rows = rowsAs('s');
+    const fresh = rowsAs('f');
+    const slicer = counting();
+    await prepareItemsInSlices(rows, slicer);
+    expect(slicer.pauses).toBeGreaterThan(10);
+    for (const f of [{}, { forSale: true }]) {
+      for (const s of ['', 't', 'te', 'tea', 'a', 'ab', 'Ab1', 'ચ', '10', 'p-1', ' kg']) expect(found(rows, s, f), s).toEqual(found(fresh, s, f));
+    }
+  });
+
+  it('a search meanwhile finishes the work at once; rows already worked out need none', async () => {
+    const expected = found(rowsAs('f'), 'tea', {});
+    const rows = rowsAs('s');
+    let meanwhile: string[] | undefined;
+    const first = counting((n) => { if (n === 2) meanwhile = found(rows, 'tea', {}); });
+    await prepareItemsInSlices(rows, first);
+    expect(first.pauses).toBe(2);
+    expect(meanwhile).toEqual(expected);
+    const again = counting();
+    await prepareItemsInSlices(rows, again);
+    expect(again.pauses).toBe(0);
   });
 });
 

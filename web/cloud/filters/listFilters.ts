@@ -8,6 +8,7 @@
 import { translate } from '../../i18n/translate';
 import { partNoKey } from '../../items/partNo';
 import { IST_OFFSET_MS, rupeesText } from '../../shell/format';
+import { runSteps, sortSteps, stepsInSlices, type Slicer, type Steps } from '../../shell/slices';
 
 const collator = new Intl.Collator(undefined, { sensitivity: 'base', numeric: true });
 
@@ -267,7 +268,7 @@ export const PART_SEARCH_MIN = 3;
 /** Per character (one UTF-16 unit) the rows whose text holds it, one bit a row. */
 interface CharRows { ascii: Array<Uint32Array | null>; other: Map<number, Uint32Array> }
 
-function charRows(texts: readonly string[]): CharRows {
+function* charRowSteps(texts: readonly string[]): Steps<CharRows> {
   const words = (texts.length + 31) >>> 5;
   const ascii = new Array<Uint32Array | null>(128).fill(null);
   const other = new Map<number, Uint32Array>();
@@ -284,6 +285,7 @@ function charRows(texts: readonly string[]): CharRows {
       }
       set[w] |= bit;
     }
+    if ((i & 1023) === 1023) yield;
   }
   return { ascii, other };
 }
@@ -292,13 +294,6 @@ function charRows(texts: readonly string[]): CharRows {
 const rowsWithChar = (chars: CharRows, c: number): Uint32Array | undefined => (c < 128 ? chars.ascii[c] ?? undefined : chars.other.get(c));
 
 const NO_ROWS = new Uint32Array(0);
-
-/** Positions of the rows in name order. */
-function nameOrder(rows: readonly Named[]): Int32Array {
-  const named = rows.map((row, at) => ({ at, ...orderedName(row) }));
-  named.sort((a, b) => compareNames(a, b) || a.at - b.at);
-  return Int32Array.from(named, (n) => n.at);
-}
 
 const sameValue = (a: unknown, b: unknown): boolean =>
   a === b || (Array.isArray(a) && Array.isArray(b) && a.length === b.length && a.every((x, i) => x === b[i]));
@@ -314,19 +309,33 @@ const searchesAlike = (a: ItemRow, b: ItemRow): boolean => (a.id === b.id && a.n
 
 type ItemWork = Omit<PreparedItems<ItemRow>, 'rows' | 'last'> & { order: Int32Array };
 
-function itemWork(rows: readonly ItemRow[]): ItemWork {
-  const order = nameOrder(rows);
-  const sorted = Array.from(order, (i) => rows[i]);
-  const hayTexts = sorted.map((r) => hayWithTyped(r.hsnCode, r.name, r.sku, r.barcode, r.aliases, r.saltComposition));
-  const parts = sorted.map((r) => {
-    const a = r.autoPart;
-    if (!a) return '';
-    return [a.partNo, a.oemNo, ...(a.otherNos ?? [])]
-      .filter((n): n is string => typeof n === 'string' && n.trim() !== '').map((n) => SEP + partNoKey(n)).join('');
-  });
+// Worked out in steps of about a thousand rows: at once when a search needs it now, or in slices
+// before the first search (at 100,000 items it is most of a second of work).
+function* itemWorkSteps(rows: readonly ItemRow[], sliced: boolean): Steps<ItemWork> {
+  const named = new Array<{ at: number; name: string; key: string | null }>(rows.length);
+  for (let i = 0; i < rows.length; i += 1) {
+    named[i] = { at: i, ...orderedName(rows[i]) };
+    if ((i & 1023) === 1023) yield;
+  }
+  const byOrder = (a: typeof named[number], b: typeof named[number]) => compareNames(a, b) || a.at - b.at;
+  const ordered = sliced ? yield* sortSteps(named, byOrder) : named.sort(byOrder);
+  const order = Int32Array.from(ordered, (n) => n.at);
+  const sorted = new Array<ItemRow>(rows.length);
+  const hayTexts = new Array<string>(rows.length);
+  const parts = new Array<string>(rows.length);
   const partRows: number[] = [];
-  for (let i = 0; i < parts.length; i += 1) if (parts[i] !== '') partRows.push(i);
-  return {
+  for (let i = 0; i < order.length; i += 1) {
+    const r = rows[order[i]];
+    sorted[i] = r;
+    hayTexts[i] = hayWithTyped(r.hsnCode, r.name, r.sku, r.barcode, r.aliases, r.saltComposition);
+    const a = r.autoPart;
+    parts[i] = a ? [a.partNo, a.oemNo, ...(a.otherNos ?? [])]
+      .filter((n): n is string => typeof n === 'string' && n.trim() !== '').map((n) => SEP + partNoKey(n)).join('') : '';
+    if (parts[i] !== '') partRows.push(i);
+    if ((i & 1023) === 1023) yield;
+  }
+  yield;
+  const work = {
     order,
     hay: hayTexts,
     asTyped: asTypedOf(sorted, (r) => r.hsnCode),
@@ -336,23 +345,56 @@ function itemWork(rows: readonly ItemRow[]): ItemWork {
     parts,
     partRows: Int32Array.from(partRows),
     // Walking every text also leaves each one flat, so the first search does not pay for that either.
-    chars: charRows(hayTexts),
+    chars: yield* charRowSteps(hayTexts),
   };
+  return work;
 }
 
 // A list read again from the store, or with a row's stock or price written, mostly holds rows that
 // sort and search as before: the work done for the last list is kept for it (sorting and indexing
 // 100,000 items takes a good part of a second), and only its rows are taken from the new list.
 let lastItems: { rows: readonly ItemRow[]; work: ItemWork } | null = null;
+// The work being done in slices, if any: a search that cannot wait for it finishes it at once.
+let preparing: { rows: readonly ItemRow[]; steps: Steps<ItemWork>; run: Promise<void> } | null = null;
+
+/** The work kept for the last list when these rows sort and search as its rows did. */
+function keptWork(rows: readonly ItemRow[]): ItemWork | null {
+  const kept = lastItems;
+  if (kept === null) return null;
+  if (kept.rows === rows) return kept.work;
+  return kept.rows.length === rows.length && rows.every((r, i) => searchesAlike(r, kept.rows[i])) ? kept.work : null;
+}
+
+function workFor(rows: readonly ItemRow[]): ItemWork {
+  const kept = keptWork(rows);
+  if (kept) return kept;
+  const slices = preparing !== null && preparing.rows === rows ? preparing.steps : null;
+  if (slices) preparing = null;
+  return runSteps(slices ?? itemWorkSteps(rows, false));
+}
 
 const preparedItems = perList(<R extends ItemRow>(rows: readonly R[]): PreparedItems<R> => {
-  const kept = lastItems;
-  const alike = kept !== null && kept.rows.length === rows.length && rows.every((r, i) => searchesAlike(r, kept.rows[i]));
-  const work = alike ? kept.work : itemWork(rows);
+  const work = workFor(rows);
   lastItems = { rows, work };
   const { order, ...rest } = work;
   return { ...rest, rows: Array.from(order, (i) => rows[i]) };
 });
+
+/**
+ * Works out in slices what the item search needs for these rows, so that the first search of a big
+ * shop finds it ready instead of holding the page for it.
+ */
+export function prepareItemsInSlices(rows: readonly ItemRow[], slicer: Slicer): Promise<void> {
+  const kept = keptWork(rows);
+  if (kept) { lastItems = { rows, work: kept }; return Promise.resolve(); }
+  if (preparing !== null && preparing.rows === rows) return preparing.run;
+  const mine = { rows, steps: itemWorkSteps(rows, true), run: Promise.resolve() };
+  preparing = mine;
+  mine.run = stepsInSlices(mine.steps, slicer, () => preparing !== mine).then((work) => {
+    if (work && preparing === mine) { preparing = null; lastItems = { rows, work }; }
+  });
+  return mine.run;
+}
 
 /** Two ascending position lists as one, each position once. */
 function union(a: Int32Array, b: Int32Array): Int32Array {

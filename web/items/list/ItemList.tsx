@@ -5,7 +5,8 @@ import type { Route } from '../../shell/routes/route';
 import type { DeskBusiness } from '../../shell/routes/deskTable';
 import { listProducts, stockByProduct, type StockLevel } from '../../cloud/endpoints/products';
 import { batchSummary, stockValue } from '../../cloud/endpoints/stock';
-import { categoryWithChildren, filterItemsPage } from '../../cloud/filters/listFilters';
+import { categoryWithChildren, filterItemsPage, prepareItemsInSlices } from '../../cloud/filters/listFilters';
+import { pageSlicer } from '../../counter/saleCatalogue';
 import { retryLocal, type LocalRow, type StoreName } from '../../cloud/localdb';
 import { run as runSync } from '../../cloud/sync/run';
 import { useLocalRows, useOnline } from '../../shell/state/hooks';
@@ -151,10 +152,10 @@ export function ItemList({ go, onSignedOut, title, business, serviceStart }: {
     : filterItemsPage(local, search, { categoryIds: categoryIds ?? undefined }, (page - 1) * PAGE, page * PAGE)), [local, search, plainFirst, categoryIds, page]);
   const firstRows = useMemo(() => (plainFirst && local ? firstByName(local, PAGE) : undefined), [local, plainFirst]);
   const activeCount = useMemo(() => local?.reduce((n, r) => n + (r.isActive === false ? 0 : 1), 0), [local]);
-  // The full search is prepared once the first rows are painted, so the first keystroke finds it ready.
+  // The full search is prepared in slices once the first rows are painted, so the first keystroke finds it ready.
   useEffect(() => {
     if (!local) return;
-    const t = setTimeout(() => { filterItemsPage(local, '', {}, 0, 0); }, 300);
+    const t = setTimeout(() => { void prepareItemsInSlices(local, pageSlicer); }, 300);
     return () => clearTimeout(t);
   }, [local]);
   const localFirst = filter === 'all' && page === 1;
