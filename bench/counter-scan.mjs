@@ -79,7 +79,8 @@ window.__framesSince = (t0) => window.__frames.filter((f) => f.at >= t0);`;
 
 // BENCH_PROFILE=dir saves CPU profiles of the opens, of the first scan after the reload (and the
 // 3 s after it) and of the scans with sales there; BENCH_TRACE=file saves a browser trace (style,
-// layout, paint and tasks) of the second sale and the 4 s after it.
+// layout, paint and tasks) of the second sale and the 4 s after it; BENCH_TRACE_OF=first traces the
+// first sale's scans and payment instead, BENCH_TRACE_OF=reload the open right after the reload.
 const PROFILE_DIR = process.env.BENCH_PROFILE || null;
 const { start: profileStart, stop: profileStop } = profiler(PROFILE_DIR);
 
@@ -103,8 +104,8 @@ async function unlock(page, name) {
   return { total, pin };
 }
 const TRACE_FILE = process.env.BENCH_TRACE || null;
-// What the trace covers: the second sale (the default) or the open right after the reload.
-const TRACE_OF = process.env.BENCH_TRACE_OF === 'reload' ? 'reload' : 'sale';
+// What the trace covers: the second sale (the default), the first one, or the open right after the reload.
+const TRACE_OF = ['reload', 'first'].includes(process.env.BENCH_TRACE_OF) ? process.env.BENCH_TRACE_OF : 'sale';
 let tracing = null;
 async function traceStart(page) {
   if (!TRACE_FILE) return;
@@ -193,6 +194,7 @@ try {
   const saleFrames = [];
   let savedAt = null;
   await profileStart(page);
+  if (TRACE_OF === 'first') await traceStart(page);
   // The block watch of a sale covers its saving and the 4 s after it (the sync it starts).
   const closeSale = async () => {
     await new Promise((r) => setTimeout(r, Math.max(0, 4000 - (Date.now() - savedAt))));
@@ -276,7 +278,7 @@ try {
   const worstBlock = saleBlocks.reduce((a, b) => (b.ms > a.ms ? b : a));
   const heldFrames = saleFrames.filter((f) => f.ms > 50).sort((a, b) => b.ms - a.ms).slice(0, 3);
   if (heldFrames.length) console.log(`counter-scan: longest frames during the sales: ${heldFrames.map((f) => `${f.ms.toFixed(0)} ms [${f.scripts.join('; ') || 'no script over 5 ms'}]`).join(', ')}`);
-  console.log(`counter-scan: longest main-thread block while a sale was saved and synced (the bench's own typing of the next scans left out): ${worstBlock.ms.toFixed(1)} ms over ${saleBlocks.length} sales (in the bench's step: ${worstBlock.step}); long tasks meanwhile: ${longText(saleLong)} (aim: under 50 ms)`);
+  console.log(`counter-scan: longest main-thread block while a sale was saved and synced (the bench's own typing of the next scans left out): ${worstBlock.ms.toFixed(1)} ms over ${saleBlocks.length} sales (in the bench's step: ${worstBlock.step}; each sale's: ${saleBlocks.map((b) => b.ms.toFixed(0)).join(', ')} ms); long tasks meanwhile: ${longText(saleLong)} (aim: under 50 ms)`);
   console.log(`counter-scan: bare figure, a key the app ignores to the next frame: median ${q(bare, 0.5).toFixed(1)} ms, p99 ${q(bare, 0.99).toFixed(1)} ms`);
   console.log(`counter-scan: load average ${readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ')} on ${availableParallelism()} cores`);
 } finally {

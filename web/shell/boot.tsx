@@ -7,6 +7,7 @@ import { newInstallId } from '../cloud/ids';
 import { loadKept } from '../cloud/kept';
 import { getLang, loadDictionary } from '../i18n/translate';
 import { autoLabelFields } from './frame/autoLabel';
+import { loadRupeeFaces } from './frame/fonts';
 import { SavedFileNotice } from './frame/SavedFileNotice';
 import { AppRoot } from './root/AppRoot';
 import { CustomerDisplay } from './customer/CustomerDisplay';
@@ -42,6 +43,7 @@ export type BootDeps = {
   views: BootViews;
   startLabels: () => void;
   installStores: () => Promise<void>;
+  loadFaces: () => void;
 };
 
 export async function boot(deps: Partial<BootDeps> = {}): Promise<void> {
@@ -55,6 +57,7 @@ export async function boot(deps: Partial<BootDeps> = {}): Promise<void> {
     startLabels: autoLabelFields,
     // Its own chunk, read beside the dictionary: the main chunk stays small.
     installStores: () => import('../cloud/keep/install').then((m) => m.installOfflineStores()),
+    loadFaces: () => loadRupeeFaces(),
     ...deps,
   };
   d.document.title = WINDOW_TITLE;
@@ -70,4 +73,5 @@ export async function boot(deps: Partial<BootDeps> = {}): Promise<void> {
     customer ? undefined : d.loadKept().catch(() => undefined),
   ]);
   d.render(root, customer ? d.views.customer() : d.views.wrapApp(<><AppRoot /><SavedFileNotice /></>));
+  d.loadFaces();
 }

@@ -1,0 +1,24 @@
+// The rupee sign comes from the family's latin-ext part, which the page fetches only when a text
+// first needs it in that weight: fetched at a sale's first payment dialog, its arrival re-laid out
+// and repainted the whole counter while the clerk was taking the money. Each weight's part is
+// fetched once the first screen is up instead, while nobody waits on it.
+
+/** The weights fonts.css brings in. */
+export const FACE_WEIGHTS = [400, 500, 600, 700] as const;
+export const FAMILY = 'Plus Jakarta Sans';
+const RUPEE = '\u20B9';
+
+type Fonts = { load: (font: string, text?: string) => Promise<unknown> };
+
+export function loadRupeeFaces(doc: Document = document, later: (go: () => void) => void = whenIdle): void {
+  const fonts = (doc as Document & { fonts?: Fonts }).fonts;
+  if (!fonts || typeof fonts.load !== 'function') return;
+  later(() => {
+    for (const w of FACE_WEIGHTS) void fonts.load(`${w} 16px "${FAMILY}"`, RUPEE).catch(() => undefined);
+  });
+}
+
+function whenIdle(go: () => void): void {
+  if (typeof requestIdleCallback === 'function') requestIdleCallback(go, { timeout: 3000 });
+  else setTimeout(go, 1000);
+}
