@@ -9,8 +9,7 @@ import { PinPad, useLockSeconds } from './PinPad';
 import { actionWord, approversFor, hasPin, ROLE_WORDS } from './roles';
 import { currentStaff, lockedForMs, logApproval, queueApproval, saveTry, setCurrentStaff, verifyStaffPin, type CounterStaff } from './staff';
 import { randomUuid } from '../cloud/ids';
-import { holdSlices } from './saleCatalogue';
-import { afterPaint } from '../shell/slices';
+import { afterPaint, holdSlices } from '../shell/slices';
 
 function StaffTiles({ staff, shop, onPick }: { staff: CounterStaff[]; shop: string | null; onPick: (s: CounterStaff) => void }) {
   useLockSeconds(() => 0);

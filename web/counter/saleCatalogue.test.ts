@@ -4,7 +4,8 @@ import { resetSessionForTests, setSession } from '../cloud/session';
 import { tokenWith } from '../cloud/fakeCloud.testkit';
 import { matchProductCode } from '../items/codes';
 import { followLocalRows } from '../shell/state/hooks';
-import { followSaleItems, holdSlices, pageSlicer, saleLists, type SaleItems } from './saleCatalogue';
+import { followSaleItems, saleLists, type SaleItems } from './saleCatalogue';
+import { holdSlices, pageSlicer } from '../shell/slices';
 import { sellableItems } from './saleItems';
 
 const product = (i: number, fields: Record<string, unknown> = {}) => normalise({

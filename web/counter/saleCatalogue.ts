@@ -10,7 +10,7 @@ import type { Product } from '../items/product';
 import { ODD_NAME } from '../items/saleKeys';
 import type { CounterLayout } from './config';
 import { filterItems, filterItemsInSlices, nameOrdered, nameOrderedAfter, nameOrderedInSlices, notHidden, prepareSearchText, saleListsInSlices, saleListsOf, saleOk, type SaleLists } from './saleItems';
-import { afterPaint, type Slicer } from '../shell/slices';
+import { afterPaint, holdSlices, pageSlicer, type Slicer } from '../shell/slices';
 
 export interface SaleItems {
   /** The store's shown rows, in key order. */
@@ -27,53 +27,6 @@ let stopFollowing: (() => void) | null = null;
 // Changes are worked out one after another; a new following starts a new generation.
 let work: Promise<void> = Promise.resolve();
 let generation = 0;
-
-const SLICE_MS = 8;
-let sliceStart = 0;
-const now = () => (typeof performance !== 'undefined' ? performance.now() : Date.now());
-
-// Lets the page handle input and paint, then goes on: a message to itself comes back as the next
-// task (one channel for all, made on first use; a timer where there is none).
-let channel: MessageChannel | null = null;
-const waiting: Array<() => void> = [];
-function nextTask(): Promise<void> {
-  return new Promise((resolve) => {
-    if (typeof MessageChannel === 'undefined') { setTimeout(resolve, 0); return; }
-    if (!channel) {
-      channel = new MessageChannel();
-      channel.port1.onmessage = () => { waiting.shift()?.(); };
-      // Under node (tests) the open port must not keep the process alive.
-      (channel.port1 as { unref?: () => void }).unref?.();
-    }
-    waiting.push(resolve);
-    channel.port2.postMessage(null);
-  });
-}
-
-// While the clerk waits on the screen (the counter opening after the PIN), slices wait too: each
-// slice run between the PIN's answer and the first frame delays that frame.
-let held: { until: Promise<void>; release: () => void } | null = null;
-
-/** Holds every sliced job at its next pause until the release is called, or `ms` at most. */
-export function holdSlices(ms = 1500): () => void {
-  let release = () => {};
-  const until = new Promise<void>((resolve) => { release = resolve; });
-  const mine = { until, release };
-  held = mine;
-  const done = () => { mine.release(); if (held === mine) held = null; };
-  const timer = setTimeout(done, ms);
-  return () => { clearTimeout(timer); done(); };
-}
-
-/** Slices of work of about 8 ms with the page's own tasks between them. */
-export const pageSlicer: Slicer = {
-  due: () => now() - sliceStart >= SLICE_MS,
-  pause: async () => {
-    await nextTask();
-    while (held) await held.until;
-    sliceStart = now();
-  },
-};
 
 /** The row stored under this key in rows kept in key order (the sale items' rows), if any. */
 export function rowWithKey(rows: readonly Product[], id: string): Product | undefined {

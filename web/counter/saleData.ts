@@ -5,7 +5,7 @@ import { ApiError } from '../cloud/errors';
 import { allRaw, getMany, subscribe, type LocalRow } from '../cloud/localdb';
 import { onPulled } from '../cloud/sync/run';
 import type { Product } from '../items/product';
-import { pageSlicer } from './saleCatalogue';
+import { pageSlicer } from '../shell/slices';
 import { safeThumb } from './saleItems';
 import { followCountingBills, shownStock, stockMoves, type CountingBills, type StockSnapshot } from './localStock';
 

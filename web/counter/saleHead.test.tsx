@@ -5,8 +5,9 @@ import { resetSessionForTests, setSession } from '../cloud/session';
 import { tokenWith } from '../cloud/fakeCloud.testkit';
 import { ean13CheckDigit, matchScaleCode, type ScaleHit } from '../items/codes';
 import type { Product } from '../items/product';
-import { nextSaleItems, prepareSaleHead, saleHead, scanInStore, pageSlicer, useFilteredItems, useSaleHead, useSaleScan } from './saleCatalogue';
+import { nextSaleItems, prepareSaleHead, saleHead, scanInStore, useFilteredItems, useSaleHead, useSaleScan } from './saleCatalogue';
 import { sellableItems } from './saleItems';
+import { pageSlicer } from '../shell/slices';
 
 const item = (id: string, name: string, fields: Record<string, unknown> = {}) => normalise({ id, name, updatedAt: '2026-04-01T00:00:00.000Z', ...fields });
 const sticker = (itemCode: string, grams: number) => { const t = `20${itemCode}${String(grams).padStart(5, '0')}`; return t + ean13CheckDigit(t); };

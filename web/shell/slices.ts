@@ -10,6 +10,53 @@ export function afterPaint(fn: () => void): void {
 /** Answers whether the current slice of work has run its time; then `pause` lets the page go on. */
 export interface Slicer { due: () => boolean; pause: () => Promise<void> }
 
+const SLICE_MS = 8;
+let sliceStart = 0;
+const now = () => (typeof performance !== 'undefined' ? performance.now() : Date.now());
+
+// Lets the page handle input and paint, then goes on: a message to itself comes back as the next
+// task (one channel for all, made on first use; a timer where there is none).
+let channel: MessageChannel | null = null;
+const waiting: Array<() => void> = [];
+function nextTask(): Promise<void> {
+  return new Promise((resolve) => {
+    if (typeof MessageChannel === 'undefined') { setTimeout(resolve, 0); return; }
+    if (!channel) {
+      channel = new MessageChannel();
+      channel.port1.onmessage = () => { waiting.shift()?.(); };
+      // Under node (tests) the open port must not keep the process alive.
+      (channel.port1 as { unref?: () => void }).unref?.();
+    }
+    waiting.push(resolve);
+    channel.port2.postMessage(null);
+  });
+}
+
+// While the clerk waits on the screen (the counter opening after the PIN, a scan), slices wait too:
+// each slice run between the answer and its frame delays that frame.
+let held: { until: Promise<void>; release: () => void } | null = null;
+
+/** Holds every sliced job at its next pause until the release is called, or `ms` at most. */
+export function holdSlices(ms = 1500): () => void {
+  let release = () => {};
+  const until = new Promise<void>((resolve) => { release = resolve; });
+  const mine = { until, release };
+  held = mine;
+  const done = () => { mine.release(); if (held === mine) held = null; };
+  const timer = setTimeout(done, ms);
+  return () => { clearTimeout(timer); done(); };
+}
+
+/** Slices of work of about 8 ms with the page's own tasks between them. */
+export const pageSlicer: Slicer = {
+  due: () => now() - sliceStart >= SLICE_MS,
+  pause: async () => {
+    await nextTask();
+    while (held) await held.until;
+    sliceStart = now();
+  },
+};
+
 /** Work that yields between its steps and returns its answer at the end. */
 export type Steps<T> = Generator<void, T>;
 

@@ -334,8 +334,7 @@ function* itemWorkSteps(rows: readonly ItemRow[], sliced: boolean): Steps<ItemWo
     if (parts[i] !== '') partRows.push(i);
     if ((i & 1023) === 1023) yield;
   }
-  yield;
-  const work = {
+  return {
     order,
     hay: hayTexts,
     asTyped: asTypedOf(sorted, (r) => r.hsnCode),
@@ -347,7 +346,6 @@ function* itemWorkSteps(rows: readonly ItemRow[], sliced: boolean): Steps<ItemWo
     // Walking every text also leaves each one flat, so the first search does not pay for that either.
     chars: yield* charRowSteps(hayTexts),
   };
-  return work;
 }
 
 // A list read again from the store, or with a row's stock or price written, mostly holds rows that

@@ -6,7 +6,7 @@ import type { DeskBusiness } from '../../shell/routes/deskTable';
 import { listProducts, stockByProduct, type StockLevel } from '../../cloud/endpoints/products';
 import { batchSummary, stockValue } from '../../cloud/endpoints/stock';
 import { categoryWithChildren, filterItemsPage, prepareItemsInSlices } from '../../cloud/filters/listFilters';
-import { pageSlicer } from '../../counter/saleCatalogue';
+import { pageSlicer } from '../../shell/slices';
 import { retryLocal, type LocalRow, type StoreName } from '../../cloud/localdb';
 import { run as runSync } from '../../cloud/sync/run';
 import { useLocalRows, useOnline } from '../../shell/state/hooks';

@@ -6,8 +6,8 @@ import { compareNames, FAST_ORDER, orderedName, partyAsTyped, partyHay, partyTex
 import { partyNameCount, partyNameHead, subscribe, type LocalRow } from '../../cloud/localdb';
 import { currentBusinessId } from '../../cloud/session';
 import { followLocalRows } from '../../shell/state/hooks';
-import { sortInSlices, type Slicer } from '../../shell/slices';
-import { pageSlicer, SMALL_SHOP } from '../../counter/saleCatalogue';
+import { pageSlicer, sortInSlices, type Slicer } from '../../shell/slices';
+import { SMALL_SHOP } from '../../counter/saleCatalogue';
 import type { ListedParty } from './partyList';
 import { ODD_PARTY, partyKeyOf } from './partyKey';
 
