@@ -27,6 +27,23 @@ describe('boot', () => {
     expect(localStorage.getItem('morvanta.applock.record')).toBe('keep');
   });
 
+  it('draws the first screen once the font\'s faces are in, in the customer window too', async () => {
+    for (const search of ['', '?app=customer']) {
+      const order: string[] = [];
+      let faces: () => void = () => {};
+      const done = boot({
+        document: page(), search, startLabels: () => {}, loadDictionary: async () => {}, loadKept: async () => {}, installStores: async () => {},
+        firstFaces: () => new Promise<void>((r) => { faces = () => { order.push('faces'); r(); }; }),
+        render: () => order.push('render'), views: { customer: () => null, wrapApp: () => null },
+      });
+      await new Promise((r) => setTimeout(r, 5));
+      expect(order).toEqual([]);
+      faces();
+      await done;
+      expect(order).toEqual(['faces', 'render']);
+    }
+  });
+
   it('renders also when the dictionary fails to load', async () => {
     const render = vi.fn();
     await boot({ document: page(), search: '', startLabels: () => {}, loadDictionary: async () => { throw new Error('chunk missing'); }, render });

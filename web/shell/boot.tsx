@@ -1,13 +1,13 @@
 // Boot, once per page: title, stale lock keys, automatic field labels, the chosen language's
-// dictionary and the records kept in the local database (read together), and only then the first
-// render (also when either read fails).
+// dictionary, the font's faces and the records kept in the local database (read together), and
+// only then the first render (also when either read fails).
 import type { ReactNode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { newInstallId } from '../cloud/ids';
 import { loadKept } from '../cloud/kept';
 import { getLang, loadDictionary } from '../i18n/translate';
 import { autoLabelFields } from './frame/autoLabel';
-import { loadRupeeFaces } from './frame/fonts';
+import { loadFirstFaces, loadRupeeFaces } from './frame/fonts';
 import { SavedFileNotice } from './frame/SavedFileNotice';
 import { AppRoot } from './root/AppRoot';
 import { CustomerDisplay } from './customer/CustomerDisplay';
@@ -44,6 +44,7 @@ export type BootDeps = {
   startLabels: () => void;
   installStores: () => Promise<void>;
   loadFaces: () => void;
+  firstFaces: () => Promise<void>;
 };
 
 export async function boot(deps: Partial<BootDeps> = {}): Promise<void> {
@@ -58,6 +59,7 @@ export async function boot(deps: Partial<BootDeps> = {}): Promise<void> {
     // Its own chunk, read beside the dictionary: the main chunk stays small.
     installStores: () => import('../cloud/keep/install').then((m) => m.installOfflineStores()),
     loadFaces: () => loadRupeeFaces(),
+    firstFaces: () => loadFirstFaces(),
     ...deps,
   };
   d.document.title = WINDOW_TITLE;
@@ -67,6 +69,7 @@ export async function boot(deps: Partial<BootDeps> = {}): Promise<void> {
   removeKeysStarting(APPLOCK_PENDING_PREFIX);
   d.startLabels();
   await Promise.all([
+    d.firstFaces(),
     customer ? undefined : d.installStores().catch(() => { /* the desks then go to the cloud directly */ }),
     d.loadDictionary().catch(() => { /* English stands in for what is missing */ }),
     // The customer display keeps nothing; without the database the page runs on what it makes now.

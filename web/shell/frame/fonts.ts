@@ -10,6 +10,22 @@ const RUPEE = '\u20B9';
 
 type Fonts = { load: (font: string, text?: string) => Promise<unknown> };
 
+/**
+ * Loads every weight's first part (latin) before the first screen is drawn, `capMs` at most. Until a
+ * face has loaded, the desktop view looks up each system family of the stack for every size and
+ * weight it draws: about 200 ms of the first screen's style on a Linux computer, and none once
+ * the faces are in.
+ */
+export function loadFirstFaces(doc: Document = document, capMs = 400): Promise<void> {
+  const fonts = (doc as Document & { fonts?: Fonts }).fonts;
+  if (!fonts || typeof fonts.load !== 'function') return Promise.resolve();
+  const all = Promise.all(FACE_WEIGHTS.map((w) => fonts.load(`${w} 16px "${FAMILY}"`, 'a').catch(() => undefined)));
+  return new Promise<void>((resolve) => {
+    const cap = setTimeout(resolve, capMs);
+    void all.then(() => { clearTimeout(cap); resolve(); });
+  });
+}
+
 export function loadRupeeFaces(doc: Document = document, later: (go: () => void) => void = whenIdle): void {
   const fonts = (doc as Document & { fonts?: Fonts }).fonts;
   if (!fonts || typeof fonts.load !== 'function') return;
