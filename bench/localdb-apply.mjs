@@ -17,15 +17,15 @@ const CHUNKS = [500, 2000];
 const dir = mkdtempSync(join(tmpdir(), 'palvento-bench-localdb-'));
 writeFileSync(join(dir, 'entry.js'), `
 import { applyServerRows, normalise, resetLocalDbForTests, allRaw, countUnsentIn, subscribe } from ${JSON.stringify(join(ROOT, 'web/cloud/localdb.ts'))};
-import { followSaleItems, saleLists } from ${JSON.stringify(join(ROOT, 'web/counter/saleCatalogue.ts'))};
-import { matchProductCode } from ${JSON.stringify(join(ROOT, 'web/items/codes.ts'))};
+import { followSaleItems, prepareSaleLists } from ${JSON.stringify(join(ROOT, 'web/counter/saleCatalogue.ts'))};
 
-// What the open counter listens with: its sale items (kept in name order, lists and code index
-// carried over each change) and the count of unsent bills, read again when bills change.
+// What the open counter listens with, as the counter attaches it: its sale items (kept in name
+// order; their lists and code index made in slices once a pull's chunks stop coming, or carried
+// over a small change) and the count of unsent bills, read again when bills change.
 function attachListeners() {
   const layout = { hidden: [], favourites: [] };
   let updates = 0;
-  const offItems = followSaleItems((items) => { updates += 1; matchProductCode(saleLists(items, layout, false).all, '0'); });
+  const offItems = followSaleItems((items) => { updates += 1; prepareSaleLists(items, layout); });
   const offCount = subscribe((c) => { if (c.store === 'invoices') void countUnsentIn('invoices'); });
   return () => { offItems(); offCount(); return updates; };
 }

@@ -108,3 +108,19 @@ describe('name order without sorting by the collator', () => {
     expect(nameOrderedAfter(before, ids, changed).map((x) => x.id)).toEqual(nameOrdered(after).map((x) => x.id));
   });
 });
+
+describe('the searched text kept with each row', () => {
+  it('finds rows by any code, frozen rows too, and never shows in a copy of the row or what is stored', () => {
+    const loose = { id: 'a', name: 'Basmati Rice', sku: 'BR-5', barcode: '8901234567890', aliases: 'chawal' } as unknown as Product;
+    const frozen = Object.freeze({ id: 'b', name: 'Toor Dal', sku: 'TD-1' }) as unknown as Product;
+    const rows = [loose, frozen];
+    expect(filterItems(rows, 'chawal').map((p) => p.id)).toEqual(['a']);
+    expect(filterItems(rows, 'td-1').map((p) => p.id)).toEqual(['b']);
+    // Searched again from the kept text.
+    expect(filterItems(rows, 'rice 890').map((p) => p.id)).toEqual(['a']);
+    const before = { id: 'a', name: 'Basmati Rice', sku: 'BR-5', barcode: '8901234567890', aliases: 'chawal' };
+    expect([Object.keys(loose), JSON.parse(JSON.stringify(loose)), { ...loose }, structuredClone(loose)])
+      .toEqual([Object.keys(before), before, before, before]);
+    expect(Object.getOwnPropertySymbols({ ...loose })).toEqual([]);
+  });
+});

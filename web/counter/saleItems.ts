@@ -133,12 +133,15 @@ export function sellableItems(items: readonly Product[], layout: Pick<CounterLay
 }
 
 // The searched text of each item row, made once per row object (a changed item is a new object).
-const searchTexts = new WeakMap<Product, string>();
+// Kept on the row under a symbol, hidden from copies and the store: a WeakMap of every row of a
+// big shop made each major collection of the page walk 100,000 and more entries.
+const SEARCH_TEXT = Symbol('searchText');
+type WithText = Product & { [SEARCH_TEXT]?: string };
 function searchText(p: Product): string {
-  let hay = searchTexts.get(p);
+  let hay = (p as WithText)[SEARCH_TEXT];
   if (hay === undefined) {
     hay = [p.name, p.sku, p.barcode, p.aliases, p.brand].filter(Boolean).join(' ').toLowerCase();
-    searchTexts.set(p, hay);
+    if (Object.isExtensible(p)) Object.defineProperty(p, SEARCH_TEXT, { value: hay });
   }
   return hay;
 }
