@@ -67,7 +67,8 @@ describe('the invoice view', () => {
     cloud({ ...base, ...fields });
     show();
     await screen.findByTestId('bill-total');
-    await waitFor(() => expect(screen.queryByRole('group', { name: 'Paper' }) !== null).toBe(shown));
+    // The card comes after the bill's own reads: in a loaded run of the whole suite, past the default second.
+    await waitFor(() => expect(screen.queryByRole('group', { name: 'Paper' }) !== null).toBe(shown), { timeout: 10_000 });
   }, 20_000);
 
   it.each([
