@@ -17,9 +17,9 @@ type Fonts = { load: (font: string, text?: string) => Promise<unknown> };
  * the faces are in.
  */
 export function loadFirstFaces(doc: Document = document, capMs = 400): Promise<void> {
-  const fonts = (doc as Document & { fonts?: Fonts }).fonts;
-  if (!fonts || typeof fonts.load !== 'function') return Promise.resolve();
-  const all = Promise.all(FACE_WEIGHTS.map((w) => fonts.load(`${w} 16px "${FAMILY}"`, 'a').catch(() => undefined)));
+  const fonts = fontsOf(doc);
+  if (!fonts) return Promise.resolve();
+  const all = Promise.all(loadEveryWeight(fonts, 'a'));
   return new Promise<void>((resolve) => {
     const cap = setTimeout(resolve, capMs);
     void all.then(() => { clearTimeout(cap); resolve(); });
@@ -27,11 +27,18 @@ export function loadFirstFaces(doc: Document = document, capMs = 400): Promise<v
 }
 
 export function loadRupeeFaces(doc: Document = document, later: (go: () => void) => void = whenIdle): void {
+  const fonts = fontsOf(doc);
+  if (fonts) later(() => { void loadEveryWeight(fonts, RUPEE); });
+}
+
+function fontsOf(doc: Document): Fonts | null {
   const fonts = (doc as Document & { fonts?: Fonts }).fonts;
-  if (!fonts || typeof fonts.load !== 'function') return;
-  later(() => {
-    for (const w of FACE_WEIGHTS) void fonts.load(`${w} 16px "${FAMILY}"`, RUPEE).catch(() => undefined);
-  });
+  return fonts && typeof fonts.load === 'function' ? fonts : null;
+}
+
+/** Each weight's part that draws `text`; a failed fetch is let go (the stack's next fonts stand in). */
+function loadEveryWeight(fonts: Fonts, text: string): Array<Promise<unknown>> {
+  return FACE_WEIGHTS.map((w) => fonts.load(`${w} 16px "${FAMILY}"`, text).catch(() => undefined));
 }
 
 function whenIdle(go: () => void): void {
