@@ -540,7 +540,7 @@ void recheckMedicines(Ctx& c, const json& inv) {
     auto item = c.app.shopDocRef("products", c.shopId, l["productId"].get<std::string>());
     auto sch = item ? item->value("drugSchedule", json()) : json();
     meds.push_back({sch.is_string() ? sch.get<std::string>() : "",
-                    l.value("flatDiscountPaise", json()).is_number_integer() && l["flatDiscountPaise"].get<int64_t>() > 0
+                    (l.value("flatDiscountPaise", json()).is_number_integer() && l["flatDiscountPaise"].get<int64_t>() > 0)
                         || (l.value("discountBps", json()).is_number_integer() && l["discountBps"].get<int64_t>() > 0)});
   }
   bool billDisc = inv.value("billDiscountBps", json()).is_number_integer() || inv.value("billDiscountPaise", json()).is_number_integer();

@@ -942,7 +942,7 @@ TEST_F(Devcloud, DeepBodiesAndUnsafeAmountsAreRefused) {
   for (auto& k : cases) {
     auto r = cloud->call("POST", "/payments", R"({"source":"UPI","amountPaise":)" + k.amount + "}", owner);
     EXPECT_EQ(r.status, k.status) << k.amount << " " << r.raw;
-    if (k.status == 201) EXPECT_EQ(r.data()["amountPaise"].dump(), k.amount);
+    if (k.status == 201) { EXPECT_EQ(r.data()["amountPaise"].dump(), k.amount); }
     else EXPECT_EQ(r.body["details"].value("field", ""), "amountPaise") << k.amount;
   }
   auto price = cloud->call("POST", "/invoices/preview",
@@ -1359,7 +1359,7 @@ TEST_F(Devcloud, CouponAndPointsReduceTheBillAndLeaveTheBalance) {
     if (k.points) b["loyaltyPointsRedeem"] = k.points;
     auto r = cloud->post("/invoices", b, owner);
     EXPECT_EQ(r.status, 422) << r.raw;
-    if (k.code) EXPECT_EQ(r.code(), k.code);
+    if (k.code) { EXPECT_EQ(r.code(), k.code); }
     // The preview counts a refused offer as none instead of failing.
     EXPECT_EQ(cloud->post("/invoices/preview", b, owner).status, 200);
   }
@@ -2879,7 +2879,7 @@ TEST_F(Devcloud, SaleOrderIsPricedNumberedAndStepsForwardOneAtATime) {
   for (auto& [step, status] : steps) {
     auto r = cloud->post("/sales-orders/" + id + "/step", {{"step", step}}, owner);
     EXPECT_EQ(r.status, status) << step << r.raw;
-    if (status == 409) EXPECT_EQ(r.code(), "STEP_NOT_NEXT") << step;
+    if (status == 409) { EXPECT_EQ(r.code(), "STEP_NOT_NEXT") << step; }
   }
   EXPECT_EQ(cloud->call("GET", "/sales-orders/" + id, "", owner).data()["workStep"], "DELIVERED");
 
