@@ -28,6 +28,7 @@ import { categoryWithChildren, notHidden, saleOk, gridColumns, initialsOf, isLoo
 import { prepareSaleCodes, rowWithKey, useFilteredItems, useSaleHead, useSaleItems, useSaleLists, useSaleScan } from './saleCatalogue';
 import { refreshStock, thumbOf, useShownStock, useStockRefresh, useThumbs, type StockSnapshot } from './saleData';
 import { customerMessage, lastCustomerKind, postCustomerScreen } from './customerFeed';
+import { useCustomerDues, type DuesCustomer } from './customerDues';
 import { chosenName, CustomerPicker, customerOf, type PartyRow } from '../parties/CustomerPicker';
 import { autoBatch } from './batches';
 import { knownBatches, loadBatches } from './batchMemory';
@@ -292,17 +293,18 @@ export function SaleScreen(props: SaleScreenProps) {
   }, []);
 
   // The customer display follows every change; a pay state keeps the code the payment read.
+  const dues = useCustomerDues(rules.customerScreen.on && rules.customerScreen.showDues, customerRow as DuesCustomer | null);
   useEffect(() => {
     if (!rules.customerScreen.on) return;
     const b = business as { tradeName?: unknown; legalName?: unknown } | null;
     const msg = customerMessage({
       shop: String(b?.tradeName || b?.legalName || ''), idleLine: rules.customerScreen.idleLine,
       savedTotal: saleDone ? formatMoney(saleDone.totalPaise) : null, paying: dialog?.kind === 'pay',
-      total: priced ? formatMoney(priced.bill.totalPaise) : null, dues: null, hideLines: trade === 'pharmacy',
+      total: priced ? formatMoney(priced.bill.totalPaise) : null, dues: dues === null ? null : formatMoney(dues), hideLines: trade === 'pharmacy',
       lines: priced ? cart.lines.map((l, i) => ({ name: l.item.name, qty: l.quantity, amount: priced.items[i] ? formatMoney(priced.items[i].totalPaise) : null })) : [],
     });
     if (msg.kind !== 'pay' || lastCustomerKind() !== 'pay') postCustomerScreen(msg);
-  }, [cart, priced, dialog, saleDone, business, trade, rules.customerScreen.on, rules.customerScreen.idleLine]);
+  }, [cart, priced, dialog, saleDone, business, trade, rules.customerScreen.on, rules.customerScreen.idleLine, dues]);
 
   const onScreen = props.shown !== false;
   // Under the lock the screen is only made ready: no key reaches its cart.
