@@ -7,7 +7,7 @@
 import { test, after, before } from 'node:test';
 import assert from 'node:assert/strict';
 import { screenshotsAtSizes } from './lib.mjs';
-import { openCounter, startBuiltStand } from './counterFlow.mjs';
+import { assertInView, openCounter, startBuiltStand } from './counterFlow.mjs';
 
 const PIN = '3862';
 const SMALL = { width: 1024, height: 600 };
@@ -26,20 +26,6 @@ async function wholeLines(page) {
       return r.top >= list.top - 0.5 && r.bottom <= list.bottom + 0.5;
     }).map((l) => l.querySelector('.pos-name').textContent);
   });
-}
-
-/** Fails unless the element lies wholly inside the window and nothing covers its centre. */
-async function assertInView(page, locator, what) {
-  const box = await locator.boundingBox();
-  const view = page.viewportSize();
-  assert.ok(box && box.y >= 0 && box.y + box.height <= view.height + 0.5 && box.x + box.width <= view.width + 0.5,
-    `${what} at ${view.width}x${view.height} is outside the window: ${JSON.stringify(box)}`);
-  const hit = await locator.evaluate((el) => {
-    const r = el.getBoundingClientRect();
-    const top = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
-    return top === el || el.contains(top);
-  });
-  assert.ok(hit, `${what} is covered`);
 }
 
 test('at 1024 x 600 a five-line bill shows three whole lines with the last added, its Pay button, and each light\'s state', { timeout: 150000 }, async () => {
