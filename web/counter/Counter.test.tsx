@@ -25,7 +25,7 @@ import Counter from './Counter';
 import { writeShift } from './shift';
 import { currentStaff, setCurrentStaff, type CounterStaff } from './staff';
 
-afterEach(() => cleanup());
+afterEach(() => { cleanup(); cloud.staff = []; setCurrentStaff(null); });
 
 const kirana = { id: 'b1', tradeName: 'Shree Ganesh Kirana', industryType: 'kirana', tradeSections: [], registrationType: 'regular', stateCode: '24' };
 
