@@ -11,7 +11,7 @@ import type { GstRateOption } from '../../items/editor/gstRates';
 import { currentBusinessId, currentRole, currentUserId } from '../../cloud/session';
 import { hasBox } from '../../auth/boxes';
 import { getLang, translate, translateWith, plural } from '../../i18n/translate';
-import { dateText, formatMoney, istDay, todayLocal } from '../../shell/format';
+import { dateText, formatMoney, istDay } from '../../shell/format';
 import { useLocalRows, useOnline } from '../../shell/state/hooks';
 import { setBillOnScreenCheck, setNavigationGuard } from '../../shell/frame/guards';
 import { Modal } from '../../shell/kit/Modal';
@@ -80,7 +80,7 @@ const NO_PLAN: DocFieldGroups = { vehicle: [], mechanic: [], agent: [], quote: [
 const errText = (e: unknown, fallback: string) => (e instanceof Error && e.message ? e.message : translate(fallback));
 
 function initialForm(shop: string | null, prefill: unknown, editId: string | undefined): { form: InvoiceForm; parked: boolean } {
-  const base = blankForm(editId ? '' : todayLocal(), '', currentUserId() ?? '');
+  const base = blankForm(editId ? '' : istDay(), '', currentUserId() ?? '');
   if (editId) return { form: base, parked: false };
   if (isSpokenBill(prefill)) return { form: formOfSpoken(base, prefill), parked: false };
   const parked = readParked(shop);
@@ -240,12 +240,12 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
   const vehicles = useVehicleHooks(trade?.trade === 'automobile', form.tradeHdr);
   const switches = billFieldSwitches((k) => trade?.context.prefOn(k) ?? false, form);
   const rowErrors = hasRowErrors(form, sections);
-  const billDay = form.invoiceDate || todayLocal();
+  const billDay = form.invoiceDate || istDay();
   const estCtx = { taxInvoice, billDay, inclusiveDefault: prefs.priceIncludesTaxDefault, roundOn: roundOffOn(shop),
     shopTcs: business as { tcsRateBps?: number | null; tcsSection?: string | null } | null };
   const est = estimateBill(form, estCtx);
   const jewel = useInvoiceJewellery({ on: trade?.trade === 'jewellery', shop, form, online, role, capBps: prefs.jewelStaffMakingDiscMaxBps,
-    today: todayLocal(), issued: Boolean(correctionNo), loading, totalPaise: lastTotal.current, prefOn: trade?.context.prefOn,
+    today: istDay(), issued: Boolean(correctionNo), loading, totalPaise: lastTotal.current, prefOn: trade?.context.prefOn,
     setRows: (fn) => setForm((f) => ({ ...f, rows: fn(f.rows) })) });
   const garments = useGarmentLines(trade?.trade === 'garments', prefs.priceIncludesTaxDefault, (fn) => setForm((f) => ({ ...f, rows: fn(f.rows) })));
   const kits = useSchoolKits(Boolean(trade?.context.profile.settings.includes('schoolKits')), shop, online,
@@ -264,7 +264,7 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
   const creditLifted = creditBlocked && role === 'owner' && form.creditOverride && form.creditReason.trim().length >= 3 && form.creditReason.trim().length <= 240;
   const draft = withOrnamentParts(withPoints(draftFromForm(rules.draftForm, { ...ctx, creditBlocked })), form.rows.filter(isFilled), jewel.parts);
 
-  const dateNote = billDateNote(form.invoiceDate, form.dueDate, todayLocal());
+  const dateNote = billDateNote(form.invoiceDate, form.dueDate, istDay());
   const filled = form.rows.filter(isFilled);
   const shopRule = shopRules(business, filled.map((r) => ({ name: r.product?.name ?? r.service?.name ?? '', hsn: r.product ? r.product.hsnCode : (r.service?.sacCode as string | undefined),
     isLiquor: r.product?.isLiquor === true })), online, Boolean(trade?.sellsFood));
@@ -453,7 +453,7 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
         <div className="notice" role="alert">
           {translateWith('A bill was left unfinished on this computer ({0}). Bring it back? Quantities and prices return; each item has to be picked again.', dateText(unsent.savedAt))}
           <div className="row" style={{ marginTop: 8 }}>
-            <button type="button" className="btn primary" onClick={() => { setForm((f) => restoreUnsent(f, unsent, todayLocal())); setUnsent(null); }}>{translate('Bring it back')}</button>
+            <button type="button" className="btn primary" onClick={() => { setForm((f) => restoreUnsent(f, unsent, istDay())); setUnsent(null); }}>{translate('Bring it back')}</button>
             <button type="button" className="btn" onClick={() => { removeUnsent(shop); setUnsent(null); }}>{translate('Discard it')}</button>
           </div>
         </div>
@@ -479,7 +479,7 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
             : <InvoiceNumberCell value={nextNo} numbering={numbering} onSaved={reloadNumbering} />}
         </DocCell>
         <DocCell label={translate(taxInvoice ? 'Invoice Date' : 'Bill date')} htmlFor="inv-date">
-          <input id="inv-date" type="date" value={form.invoiceDate} max={todayLocal()} className={dateNote.block && form.invoiceDate > todayLocal() ? 'bad' : undefined}
+          <input id="inv-date" type="date" value={form.invoiceDate} max={istDay()} className={dateNote.block && form.invoiceDate > istDay() ? 'bad' : undefined}
             onChange={(e) => set('invoiceDate', e.target.value)} />
         </DocCell>
         <DocCell label={translate('Due Date')} htmlFor="inv-due">
@@ -543,7 +543,7 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
         <DocLinesCard title={translate('Items')} caption={linesCaption(filled.length)}>
           <InvoiceLines rows={form.rows} onRows={(rows) => set('rows', rows)} preview={pv.preview} inclusiveDefault={prefs.priceIncludesTaxDefault}
             taxInvoice={taxInvoice} pharmacy={pharmacy} lineFields={plan.line} canEditItems={hasBox(business as { myBoxes?: unknown } | null, 'catalog.write')} onSaveHsn={saveHsn}
-            billDay={form.invoiceDate || todayLocal()} byAmountOn={Boolean(trade?.byAmountOn)}
+            billDay={form.invoiceDate || istDay()} byAmountOn={Boolean(trade?.byAmountOn)}
             priceMemory={prefs.partyPriceMemoryEnabled} customer={form.customer} bills={(localBills ?? []) as unknown as Record<string, unknown>[]}
             rowExtra={rules.rowExtra} ornaments={jewel.notes} lockedFields={jewel.locked} onPicked={garments.onPicked}
             gstQuestions={gstQuestions} onAnswerGst={answerGst} vehicle={vehicles.vehicle} lineSuggestions={vehicles.line} />
