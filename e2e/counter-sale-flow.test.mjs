@@ -58,8 +58,12 @@ test('a scan while "Sale saved" shows starts the next sale with that item, once'
 
   const saved = await sellTeaForCash(page);
   assert.equal(await saved.getByRole('button', { name: 'New sale' }).evaluate((b) => b === document.activeElement), true);
-  await page.keyboard.type(OIL_BARCODE, { delay: 0 });
-  await page.keyboard.press('Enter');
+  // The scanner's burst goes in from the page in one go: keys sent one by one from here land
+  // further apart than a burst's gap when files run side by side, and read as a person typing.
+  await page.evaluate((code) => {
+    const at = document.activeElement ?? document.body;
+    for (const key of [...code, 'Enter']) at.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true, cancelable: true }));
+  }, OIL_BARCODE);
   await saved.waitFor({ state: 'detached' });
   await page.locator('.pos-line').first().waitFor();
   // Anything taken twice would show as a second line, a quantity of 2 or a dialog still up.
