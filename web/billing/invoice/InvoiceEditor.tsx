@@ -4,7 +4,7 @@
 // left unfinished is parked, held, or kept as unsent on this computer.
 import { lazy, Suspense, useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { ApiError } from '../../cloud/errors';
-import { getInvoice, invoiceDateCheck } from '../../cloud/endpoints/invoices';
+import { getInvoice } from '../../cloud/endpoints/invoices';
 import { getContact } from '../../cloud/endpoints/contacts';
 import { updateProduct } from '../../cloud/endpoints/products';
 import type { GstRateOption } from '../../items/editor/gstRates';
@@ -22,7 +22,8 @@ import { billOfSupplyReason, sellerDocKind } from '../gst';
 import { billingPrefs, GST_STATES, keptGstQuestions, keptServiceItems, roundOffOn, stateOptionText, tradeFieldsOnCached } from '../settings';
 import { tradeHasScreen } from '../../shell/trade/menus';
 import { GodownSelect, useGodownChoice } from '../../stock/godowns';
-import { billDateNote, FILED_MONTH_TEXT, needsFiledMonthCheck, ruleRefusalOf, type RuleRefusal } from '../warnings';
+import { billDateNote, ruleRefusalOf, type RuleRefusal } from '../warnings';
+import { useFiledMonthWarning } from '../editor/useFiledMonthWarning';
 import { RuleOverrideAsk } from '../RuleOverrideAsk';
 import { usePricePreview } from '../editor/usePricePreview';
 import { DocCell, DocEditorHeader, DocFoot, DocLinesCard, DocMain, DocNumberCell, DocStrip, ListTabs } from '../editor/layout';
@@ -117,7 +118,6 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
   const [unsent, setUnsent] = useState<UnsentInvoice | null>(() => (!editId && !prefill && !start.parked ? readUnsent(shop) : null));
   const [held, setHeld] = useState<HeldBill[]>(() => (editId ? [] : loadHeldBills(shop)));
   const [holdNote, setHoldNote] = useState<string | null>(null);
-  const [filedWarn, setFiledWarn] = useState<{ day: string; warn: boolean } | null>(null);
   const done = useRef(false); // saved, held or discarded: nothing more is parked
   const formRef = useRef(form);
   formRef.current = form;
@@ -202,13 +202,7 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
   const nextNo = numbering?.series.next ?? null;
 
   // A bill dated in an earlier month: is that month's return filed?
-  useEffect(() => {
-    const day = form.invoiceDate;
-    if (!online || !needsFiledMonthCheck(day)) return;
-    let live = true;
-    invoiceDateCheck(day).then((r) => { if (live) setFiledWarn({ day, warn: Boolean((r as { warning?: unknown } | null)?.warning) }); }, () => undefined);
-    return () => { live = false; };
-  }, [form.invoiceDate, online]);
+  const filedWarning = useFiledMonthWarning(form.invoiceDate, online);
 
   // Parking: the editor closing or the page hiding parks a new bill with content.
   useEffect(() => {
@@ -423,7 +417,7 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
   const noPlace = !form.placeOfSupply && !form.exportInfo;
   const custState = typeof form.customer?.stateCode === 'string' && form.customer.stateCode ? form.customer.stateCode
     : typeof form.customer?.gstin === 'string' && /^\d\d/.test(form.customer.gstin) ? form.customer.gstin.slice(0, 2) : null;
-  const filedNote = filedWarn && filedWarn.day === form.invoiceDate && filedWarn.warn && !dateNote.block ? translate(FILED_MONTH_TEXT) : null;
+  const filedNote = dateNote.block ? null : filedWarning;
 
   return (
     <div className="doc-editor" onKeyDown={onKey}>
