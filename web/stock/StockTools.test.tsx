@@ -209,7 +209,7 @@ describe('where count figures wait', () => {
 
 describe('starting a count and the size grid', () => {
   it('"One category" asks for the category before it starts, and sends it', async () => {
-    await putRows('itemCategories', [{ id: 'cat_tea', serverId: 'cat_tea', name: 'Tea' }]);
+    await putRows('itemCategories', [{ id: 'cat_tea', serverId: 'cat_tea', name: 'Tea', _sync: 'synced' }] as never);
     const { seen } = fakeFetch((r) => (r.method === 'POST' ? envelope({ id: 'c1' }, 201) : r.path.startsWith('/inventory/counts/c1') ? envelope(COUNT) : envelope({ items: [] })));
     render(<StockCountList />);
     fireEvent.change(screen.getByLabelText('Start a count'), { target: { value: 'CATEGORY' } });
