@@ -24,6 +24,7 @@ import { tradeHasScreen } from '../../shell/trade/menus';
 import { GodownSelect, useGodownChoice } from '../../stock/godowns';
 import { billDateNote, ruleRefusalOf, type RuleRefusal } from '../warnings';
 import { useFiledMonthWarning } from '../editor/useFiledMonthWarning';
+import { MarginCard } from './lineNotes';
 import { RuleOverrideAsk } from '../RuleOverrideAsk';
 import { usePricePreview } from '../editor/usePricePreview';
 import { DocCell, DocEditorHeader, DocFoot, DocLinesCard, DocMain, DocNumberCell, DocStrip, ListTabs } from '../editor/layout';
@@ -326,29 +327,25 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
     }
   };
 
-  const saveHsn = async (row: InvoiceFormRow, hsn: string): Promise<string | null> => {
+  // A change typed on a line (its HSN, its GST answer, a question to the CA) is kept on the item, for every row of it.
+  const changeItem = async (row: InvoiceFormRow, change: Record<string, unknown>, onRows: Record<string, unknown> = change): Promise<string | null> => {
     if (!row.product) return null;
     try {
-      // The sync machinery is read only when an HSN is typed here.
-      const { updateOrQueue } = await import('../../cloud/sync/run');
-      await updateOrQueue('products', row.product.id, { hsnCode: hsn }, online, (id, ch) => updateProduct(id, ch));
-      setForm((f) => ({ ...f, rows: f.rows.map((r) => (r.product?.id === row.product!.id ? { ...r, product: { ...r.product!, hsnCode: hsn } } : r)) }));
-      return null;
-    } catch (e) { return errText(e, 'Could not save the item'); }
-  };
-
-  // The answer to an item's GST question, given on its line, is kept on the item for every row of it.
-  const answerGst = async (row: InvoiceFormRow, a: GstRateOption): Promise<string | null> => {
-    if (!row.product) return null;
-    const change: Record<string, unknown> = { gstVariant: a.variant };
-    if (a.exempt) { change.isGstExempt = true; change.defaultGstRateBps = 0; } else if (typeof a.rateBps === 'number') change.defaultGstRateBps = a.rateBps;
-    try {
+      // The sync machinery is read only when an item is changed here.
       const { updateOrQueue } = await import('../../cloud/sync/run');
       await updateOrQueue('products', row.product.id, change, online, (id, ch) => updateProduct(id, ch));
-      setForm((f) => ({ ...f, rows: f.rows.map((r) => (r.product?.id === row.product!.id ? { ...r, product: { ...r.product!, ...change } } : r)) }));
+      setForm((f) => ({ ...f, rows: f.rows.map((r) => (r.product?.id === row.product!.id ? { ...r, product: { ...r.product!, ...onRows } } : r)) }));
       return null;
     } catch (e) { return errText(e, 'Could not save the item'); }
   };
+  const saveHsn = (row: InvoiceFormRow, hsn: string) => changeItem(row, { hsnCode: hsn });
+  const answerGst = (row: InvoiceFormRow, a: GstRateOption) => {
+    const change: Record<string, unknown> = { gstVariant: a.variant };
+    if (a.exempt) { change.isGstExempt = true; change.defaultGstRateBps = 0; } else if (typeof a.rateBps === 'number') change.defaultGstRateBps = a.rateBps;
+    return changeItem(row, change);
+  };
+  // The question goes to the CA; the rows keep the item as it is until the CA answers.
+  const askCa = (row: InvoiceFormRow, change: Record<string, unknown>) => changeItem(row, change, {});
 
   // ---- holding ----
   const summaryOf = (f: InvoiceForm): Omit<HeldBill, 'id'> => ({
@@ -522,6 +519,7 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
             {rules.offersCard}
             <SummaryRail form={form} online={online} taxInvoice={taxInvoice} preview={pv.preview} pricing={pv.pricing} previewError={pv.failed}
               estimate={est} role={role ?? null} onSlabAck={(k) => set('slabAck', k)} />
+            <MarginCard rows={form.rows} estimate={est} role={role} />
             {jewel.oldGoldNote && <div className="notice" role="status" data-testid="old-gold-note">{jewel.oldGoldNote}</div>}
             {jewel.panAlert && <div className="error" role="alert">{jewel.panAlert}</div>}
             {jewel.kyc && <div className={jewel.kyc.ok ? 'notice' : 'error'} role="status" data-testid="kyc-note">{jewel.kyc.text}</div>}
@@ -540,7 +538,8 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
             billDay={form.invoiceDate || todayLocal()} byAmountOn={Boolean(trade?.byAmountOn)}
             priceMemory={prefs.partyPriceMemoryEnabled} customer={form.customer} bills={(localBills ?? []) as unknown as Record<string, unknown>[]}
             rowExtra={rules.rowExtra} ornaments={jewel.notes} lockedFields={jewel.locked} onPicked={garments.onPicked}
-            gstQuestions={gstQuestions} onAnswerGst={answerGst} vehicle={vehicles.vehicle} lineSuggestions={vehicles.line} />
+            gstQuestions={gstQuestions} onAnswerGst={answerGst} vehicle={vehicles.vehicle} lineSuggestions={vehicles.line}
+            role={role ?? null} estimate={est} onItemChange={askCa} />
           {garments.sheet}
           {kits}
           {trade?.trade === 'garments' && <AlterationButton shop={shop} online={online} rows={form.rows} setRows={(rows) => setForm((f) => ({ ...f, rows }))} />}
