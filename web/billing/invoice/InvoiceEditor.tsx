@@ -539,7 +539,8 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
             priceMemory={prefs.partyPriceMemoryEnabled} customer={form.customer} bills={(localBills ?? []) as unknown as Record<string, unknown>[]}
             rowExtra={rules.rowExtra} ornaments={jewel.notes} lockedFields={jewel.locked} onPicked={garments.onPicked}
             gstQuestions={gstQuestions} onAnswerGst={answerGst} vehicle={vehicles.vehicle} lineSuggestions={vehicles.line}
-            role={role ?? null} estimate={est} onItemChange={askCa} />
+            role={role ?? null} estimate={est} onItemChange={askCa}
+            scan={Boolean((trade?.context.profile.itemBlocks as readonly string[] | undefined)?.includes('barcode'))} />
           {garments.sheet}
           {kits}
           {trade?.trade === 'garments' && <AlterationButton shop={shop} online={online} rows={form.rows} setRows={(rows) => setForm((f) => ({ ...f, rows }))} />}

@@ -25,6 +25,7 @@ import { amountPaise, offersByAmount, quantityForAmount, qtyText, rowLineBase } 
 import { applyLastPrice, lastPricePatch, lastPrices, type LastPrice } from './lastPrices';
 import { isWalkIn } from '../../parties/walkIn';
 import { dateText } from '../../shell/format';
+import { ScanBox, scanRows } from './lineScan';
 import { AskCaBox, MarginNote, mrpNote, rowMoney, useShowMargin, type AskCa } from './lineNotes';
 import type { LineMoney, PricedBill } from '../arithmetic';
 import { lacksGstRate } from '../gstRate';
@@ -77,6 +78,8 @@ export interface LinesProps {
   estimate?: PricedBill | null;
   /** Saves a change on the row's item (the question to the CA); a failure's text, else null. */
   onItemChange?: AskCa;
+  /** The trade scans barcodes onto the bill. */
+  scan?: boolean;
 }
 
 function useBatches(productId: string | null, wanted: boolean): StockBatch[] | undefined {
@@ -252,7 +255,7 @@ function stockNoteOf(preview: PreviewReply | null, productId: string | undefined
 
 export function InvoiceLines({ rows, onRows, preview, inclusiveDefault, taxInvoice, pharmacy, lineFields, canEditItems, onSaveHsn, billDay, byAmountOn,
   priceMemory = false, customer = null, bills = [], rowExtra, ornaments, lockedFields, onPicked, gstQuestions, onAnswerGst, vehicle = null, lineSuggestions,
-  services, discount = 'both', role = null, estimate = null, onItemChange }: LinesProps) {
+  services, discount = 'both', role = null, estimate = null, onItemChange, scan = false }: LinesProps) {
   const showMargin = useShowMargin(role);
   // Items whose rate the clerk already sent to the CA while this bill is open.
   const [askedCa, setAskedCa] = useState<Record<string, { rateBps: number | null }>>({});
@@ -334,6 +337,12 @@ export function InvoiceLines({ rows, onRows, preview, inclusiveDefault, taxInvoi
   const bad = rows.some((r) => rowProblem(r) !== null && rowProblem(r) !== 'serials');
   return (
     <div className="doc-grid-wrap">
+      {scan && <ScanBox onHit={(hit) => {
+        const out = scanRows(rowsRef.current, hit, inclusiveDefault);
+        onRows(out.rows);
+        const now = out.rows.find((r) => r.key === out.key);
+        return `${hit.item.name} · ${now?.quantity ?? ''}`;
+      }} />}
       <table className="doc-grid" ref={grid}>
         <thead>
           <tr>

@@ -243,6 +243,8 @@ export default {
     "metre": "मीटर",
     "sq ft": "वर्ग फ़ुट",
     "sq m": "वर्ग मीटर",
+    "Scan a barcode here, or type the code and press Enter": "यहाँ बारकोड स्कैन करें, या कोड लिखकर Enter दबाएँ",
+    "No item with code {0} — search by name or + New item": "कोड {0} का कोई आइटम नहीं — नाम से खोजें या + नया आइटम",
   },
   gu: {
     " (you)": " (તમે)",
@@ -487,5 +489,7 @@ export default {
     "metre": "મીટર",
     "sq ft": "ચો. ફૂટ",
     "sq m": "ચો. મીટર",
+    "Scan a barcode here, or type the code and press Enter": "અહીં બારકોડ સ્કેન કરો, અથવા કોડ લખીને Enter દબાવો",
+    "No item with code {0} — search by name or + New item": "કોડ {0} ની કોઈ આઇટમ નથી — નામથી શોધો અથવા + નવી આઇટમ",
   },
 };
