@@ -245,6 +245,7 @@ export default {
     "sq m": "वर्ग मीटर",
     "Scan a barcode here, or type the code and press Enter": "यहाँ बारकोड स्कैन करें, या कोड लिखकर Enter दबाएँ",
     "No item with code {0} — search by name or + New item": "कोड {0} का कोई आइटम नहीं — नाम से खोजें या + नया आइटम",
+    "Saved list (no longer active)": "सेव की हुई सूची (अब चालू नहीं)",
   },
   gu: {
     " (you)": " (તમે)",
@@ -491,5 +492,6 @@ export default {
     "sq m": "ચો. મીટર",
     "Scan a barcode here, or type the code and press Enter": "અહીં બારકોડ સ્કેન કરો, અથવા કોડ લખીને Enter દબાવો",
     "No item with code {0} — search by name or + New item": "કોડ {0} ની કોઈ આઇટમ નથી — નામથી શોધો અથવા + નવી આઇટમ",
+    "Saved list (no longer active)": "સેવ કરેલી યાદી (હવે ચાલુ નથી)",
   },
 };

@@ -10,7 +10,7 @@ import {
 import { PartySearch } from '../../billing/editor/pickers';
 import { DocLineGrid, isSentLine } from '../../billing/editor/DocLineGrid';
 import { blankLine, isFilledLine, type DocLineRow } from '../../billing/editor/lineRows';
-import { useActivePriceLists } from '../../billing/editor/priceLists';
+import { PriceListSelect } from '../../billing/editor/PriceListSelect';
 import { usePricePreview } from '../../billing/editor/usePricePreview';
 import { formatMoney, istDay, percentText, toBps, toPaise } from '../../shell/format';
 import type { Route } from '../../shell/routes/route';
@@ -305,7 +305,6 @@ function PlanForm({ saved, go }: { saved: RecurringPlan | null; go: (r: Route) =
   const [nextRun, setNextRun] = useState((saved?.nextRunAt ?? '').slice(0, 10) || istDay());
   const [notes, setNotes] = useState(typeof template?.notes === 'string' ? template.notes : '');
   const [priceListId, setPriceListId] = useState(typeof template?.priceListId === 'string' ? template.priceListId : '');
-  const lists = useActivePriceLists(true, online);
   const [rows, setRows] = useState<Row[]>(() => [
     ...templateLines(template).filter((l) => l.productId).map((l): Row => ({
       ...blankLine(), productId: l.productId!, name: nameIn(products, l.productId, 'name') ?? translate('Item'), quantity: l.quantity,
@@ -349,11 +348,7 @@ function PlanForm({ saved, go }: { saved: RecurringPlan | null; go: (r: Route) =
       <DocEditorHeader title={saved ? translate('Edit recurring plan') : translate('New Recurring Plan')} onCancel={cancel} draft={false}>
         <label className="row" style={{ gap: 6, fontSize: 13 }}>
           <span>{translate('Price list')}</span>
-          <select aria-label={translate('Price list')} value={priceListId} disabled={!online || lists === null} onChange={(e) => setPriceListId(e.target.value)}>
-            <option value="">{translate('Catalogue prices')}</option>
-            {(lists ?? []).map((l) => <option key={l.id} value={l.id}>{l.name}</option>)}
-            {priceListId && !lists?.some((l) => l.id === priceListId) && <option value={priceListId}>{translate('Price list')}</option>}
-          </select>
+          <PriceListSelect label={translate('Price list')} value={priceListId} onChange={setPriceListId} />
         </label>
       </DocEditorHeader>
       <OnlineDocsNotice noun={translate('Recurring plans')} />
