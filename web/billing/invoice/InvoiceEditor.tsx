@@ -25,6 +25,7 @@ import { GodownSelect, useGodownChoice } from '../../stock/godowns';
 import { billDateNote, ruleRefusalOf, type RuleRefusal } from '../warnings';
 import { useFiledMonthWarning } from '../editor/useFiledMonthWarning';
 import { MarginCard } from './lineNotes';
+import { PartyFixAlert } from '../editor/PartyFixAlert';
 import { RuleOverrideAsk } from '../RuleOverrideAsk';
 import { usePricePreview } from '../editor/usePricePreview';
 import { DocCell, DocEditorHeader, DocFoot, DocLinesCard, DocMain, DocNumberCell, DocStrip, ListTabs } from '../editor/layout';
@@ -552,7 +553,8 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
           <NotesTerms form={form} onForm={patch} switches={switches} termsExample={byLang(trade?.context.profile.terms.invoice, getLang())} />
         </DocFoot>
       </DocMain>
-      {error && <div className="error" role="alert">{error}</div>}
+      <PartyFixAlert error={error} partyId={form.customer ? String(form.customer.serverId ?? form.customer.id) : null}
+        onFixed={(p) => { setError(null); pickCustomer(p as unknown as Party); }} />
       <SaveActions isNew={isNew} online={online} ready={canSave} busy={busy}
         ewayOn={Boolean(trade?.context.ready) && tradeHasScreen(trade?.trade, 'eInvoice', trade?.context.sections)} dontSend={dontSend} onDontSend={setDontSend}
         payNow={payNow} onPayNow={setPayNow} totalPaise={online ? pv.preview?.totals.totalPaise ?? null

@@ -15,6 +15,7 @@ import {
 } from '../../billing/editor/layout';
 import { PartySearch } from '../../billing/editor/pickers';
 import { DocLineGrid } from '../../billing/editor/DocLineGrid';
+import { PartyFixAlert } from '../../billing/editor/PartyFixAlert';
 import { blankLine } from '../../billing/editor/lineRows';
 import { TradeFieldsSlot } from '../../billing/editor/TradeFieldsSlot';
 import { BatchSelect, SerialEntry } from '../../counter/lineParts';
@@ -249,7 +250,7 @@ function ChallanForm({ saved, from, go, hasVehicles }: { saved: Challan | null; 
           </button>
           <button type="button" className="btn" onClick={leave}>{translate('Cancel')}</button>
         </DocActions>
-        {error && <div className="error-text" role="alert">{error}</div>}
+        <PartyFixAlert error={error} partyId={form.contactId} onFixed={() => setError(null)} />
       </DocMain>
     </div>
   );

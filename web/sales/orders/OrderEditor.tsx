@@ -10,6 +10,7 @@ import {
 } from '../../billing/editor/layout';
 import { PartySearch } from '../../billing/editor/pickers';
 import { DocLineGrid, isSentLine } from '../../billing/editor/DocLineGrid';
+import { PartyFixAlert } from '../../billing/editor/PartyFixAlert';
 import { blankLine, isFilledLine, type DocLineRow } from '../../billing/editor/lineRows';
 import { TradeFieldsSlot } from '../../billing/editor/TradeFieldsSlot';
 import { usePricePreview } from '../../billing/editor/usePricePreview';
@@ -164,7 +165,7 @@ function EditorForm({ saved, go }: { saved: SalesOrder | null; go: (r: Route) =>
           onChange={(v) => { setTerms(v); setTermsTouched(true); }} />
       </DocFoot>
       {dueBad && <div className="error" role="alert">{translate('The delivery date cannot be before the order date.')}</div>}
-      {error && <div className="error" role="alert">{error}</div>}
+      <PartyFixAlert error={error} partyId={contact?.id} onFixed={() => setError(null)} />
       <DocActions note={translate('Prices and GST are worked out when you save the order.')}>
         <button type="button" className="btn primary" disabled={!canSave} onClick={() => void save()}>{saving ? translate('Saving…') : translate('Save order')}</button>
         <button type="button" className="btn" onClick={cancel}>{translate('Cancel')}</button>

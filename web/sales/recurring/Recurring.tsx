@@ -9,6 +9,7 @@ import {
 } from '../../billing/editor/layout';
 import { PartySearch } from '../../billing/editor/pickers';
 import { DocLineGrid, isSentLine } from '../../billing/editor/DocLineGrid';
+import { PartyFixAlert } from '../../billing/editor/PartyFixAlert';
 import { blankLine, isFilledLine, type DocLineRow } from '../../billing/editor/lineRows';
 import { PriceListSelect } from '../../billing/editor/PriceListSelect';
 import { usePricePreview } from '../../billing/editor/usePricePreview';
@@ -385,7 +386,7 @@ function PlanForm({ saved, go }: { saved: RecurringPlan | null; go: (r: Route) =
           empty={priced.failed ?? translate('Choose a customer and add items to see the total.')} />}>
           <DocNoteField id="rp-notes" label={translate('Invoice notes')} value={notes} onChange={setNotes} placeholder={translate('Prints on each invoice')} />
         </DocFoot>
-        {error && <div className="error" role="alert">{error}</div>}
+        <PartyFixAlert error={error} partyId={party?.id} onFixed={() => setError(null)} />
         <DocActions>
           <button type="button" className="btn primary" disabled={!canSave} onClick={() => void save()}>{saving ? translate('Saving…') : translate('Save plan')}</button>
           <button type="button" className="btn" onClick={cancel}>{translate('Cancel')}</button>
