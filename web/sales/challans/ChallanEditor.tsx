@@ -13,7 +13,7 @@ import { defaultTerms } from '../../billing/invoice/details/billDetails';
 import {
   DocActions, DocCell, DocEditorHeader, DocFoot, DocLinesCard, DocMain, DocNoteField, DocNumberCell, DocStrip, SumCard, SumRow,
 } from '../../billing/editor/layout';
-import { PartySearch } from '../../billing/editor/pickers';
+import { DocPartyPicker } from '../../billing/editor/DocPartyPicker';
 import { DocLineGrid } from '../../billing/editor/DocLineGrid';
 import { PartyFixAlert } from '../../billing/editor/PartyFixAlert';
 import { blankLine } from '../../billing/editor/lineRows';
@@ -179,14 +179,8 @@ function ChallanForm({ saved, from, go, hasVehicles }: { saved: Challan | null; 
       <DocEditorHeader title={saved ? translate('Edit draft challan') : challanWords(trade.trade).newTitle} onCancel={leave} />
       <OnlineDocsNotice noun={translate(CHALLANS_NOUN)} />
       <DocStrip
-        party={(
-          <DocCell label={translate('Customer')} kind="party" required>
-            {form.contactId && customer
-              ? <div className="row" style={{ gap: 8 }}><b>{customer}</b>
-                <button type="button" className="btn link" onClick={() => { set({ contactId: null }); setCustomer(''); }}>{translate('Change')}</button></div>
-              : <PartySearch id="ch-customer" onPick={(p) => { set({ contactId: p.id }); setCustomer(p.name); }} />}
-          </DocCell>
-        )}
+        party={<DocPartyPicker value={form.contactId && customer ? { id: form.contactId, name: customer } : null} inputId="ch-customer"
+          onChange={(p) => { set({ contactId: p?.id ?? null }); setCustomer(p?.name ?? ''); }} />}
         below={(
           <>
             <TradeFieldsSlot idPrefix="ch-tf" fields={header.fields} values={fields} onChange={setFields} layout="chips" />

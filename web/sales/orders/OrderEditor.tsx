@@ -8,7 +8,7 @@ import { getLang, translate, translateWith } from '../../i18n/translate';
 import {
   DocActions, DocCell, DocEditorHeader, DocFoot, DocLinesCard, DocMain, DocNoteField, DocNumberCell, DocStrip, PreviewTotalsCard,
 } from '../../billing/editor/layout';
-import { PartySearch } from '../../billing/editor/pickers';
+import { DocPartyPicker } from '../../billing/editor/DocPartyPicker';
 import { DocLineGrid, isSentLine } from '../../billing/editor/DocLineGrid';
 import { PartyFixAlert } from '../../billing/editor/PartyFixAlert';
 import { blankLine, isFilledLine, type DocLineRow } from '../../billing/editor/lineRows';
@@ -128,16 +128,7 @@ function EditorForm({ saved, go }: { saved: SalesOrder | null; go: (r: Route) =>
       <DocEditorHeader title={title} onCancel={cancel} draft={false} />
       <OnlineDocsNotice noun={translate('Sale orders')} />
       <DocStrip
-        party={(
-          <DocCell label={translate('Customer')} htmlFor="so-customer" required kind="party">
-            {contact ? (
-              <div className="row" style={{ gap: 8 }}>
-                <b data-testid="so-customer-name">{contact.name}</b>
-                <button type="button" className="btn link" onClick={() => setContact(null)}>{translate('Change')}</button>
-              </div>
-            ) : <PartySearch id="so-customer" onPick={(p) => setContact({ id: p.id, name: p.name })} />}
-          </DocCell>
-        )}
+        party={<DocPartyPicker value={contact} onChange={setContact} inputId="so-customer" nameTestId="so-customer-name" />}
         below={words.headerFields.length > 0
           ? <TradeFieldsSlot idPrefix="so-tf" layout="chips" fields={words.headerFields} values={fields} onChange={(v) => setFields(v ?? null)} />
           : undefined}>

@@ -7,7 +7,7 @@ import { translate, translateWith } from '../../i18n/translate';
 import {
   ConfirmNotice, DocActions, DocCell, DocEditorHeader, DocFoot, DocLinesCard, DocMain, DocNoteField, DocStrip, PreviewTotalsCard, StatusPill,
 } from '../../billing/editor/layout';
-import { PartySearch } from '../../billing/editor/pickers';
+import { DocPartyPicker } from '../../billing/editor/DocPartyPicker';
 import { DocLineGrid, isSentLine } from '../../billing/editor/DocLineGrid';
 import { PartyFixAlert } from '../../billing/editor/PartyFixAlert';
 import { blankLine, isFilledLine, type DocLineRow } from '../../billing/editor/lineRows';
@@ -353,12 +353,7 @@ function PlanForm({ saved, go }: { saved: RecurringPlan | null; go: (r: Route) =
         </label>
       </DocEditorHeader>
       <OnlineDocsNotice noun={translate('Recurring plans')} />
-      <DocStrip party={
-        <DocCell label={translate('Customer')} kind="party" required htmlFor="rp-party">
-          {party ? <div className="row" style={{ gap: 8 }}><b data-testid="rp-customer">{party.name}</b>
-            {!saved && <button type="button" className="btn link" onClick={() => setParty(null)}>{translate('Change')}</button>}</div>
-            : <PartySearch id="rp-party" onPick={(p) => setParty({ id: p.id, name: p.name })} />}
-        </DocCell>}>
+      <DocStrip party={<DocPartyPicker value={party} onChange={setParty} locked={!!saved} inputId="rp-party" nameTestId="rp-customer" />}>
         <DocCell label={translate('Plan name')} htmlFor="rp-name" required kind="wide">
           <input id="rp-name" value={name} maxLength={120} placeholder={translate('Monthly milk supply')} onChange={(e) => setName(e.target.value)} />
         </DocCell>
