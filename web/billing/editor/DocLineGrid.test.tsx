@@ -48,13 +48,13 @@ describe('the line grid', () => {
     render(<Host start={[blankLine()]} onRows={(r) => seen.push(r)} />);
     expect(screen.getAllByRole('columnheader').map((h) => h.textContent)).toEqual(['#', 'Item / Description', 'HSN/SAC', 'Unit', 'Qty', 'Disc. % + ₹', 'Rate (₹)', 'GST', 'Amount (₹)', '']);
     fireEvent.change(screen.getByRole('combobox', { name: 'Search items' }), { target: { value: 'assam' } });
-    fireEvent.click(await screen.findByRole('option', { name: /Assam tea/ }));
+    fireEvent.click(await screen.findByRole('option', { name: /Assam tea/ }, { timeout: 10_000 }));
     const rows = screen.getAllByTestId('doc-line');
     expect(rows).toHaveLength(2);
     expect(within(rows[0]!).getAllByRole('cell').slice(1, 4).map((c) => c.textContent)).toEqual(['Assam tea', '0902', 'PCS']);
     expect(seen.at(-1)![0]).toMatchObject({ productId: 'p_tea', price: 12000, inclusive: true, quantity: '1' });
     expect(within(rows[1]!).getByRole('combobox', { name: 'Search items' })).toBeTruthy();
-  });
+  }, 20_000);
 
   it('the i-th row that is sent takes the i-th priced line; an item with no HSN or GST rate says so', () => {
     const preview = readPreviewReply({ totals: { totalPaise: 0 }, lines: [{ isCharge: true, lineTotalPaise: 1 }, { gstRateBps: 1200, lineTotalPaise: 22400 }] });

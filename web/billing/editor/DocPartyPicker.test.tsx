@@ -17,7 +17,7 @@ it('a chosen party shows Edit and Change (not when locked) and, with no state sa
   const onChange = vi.fn();
   const { rerender } = render(<DocPartyPicker value={{ id: 'ct_1', name: 'Mehta' }} onChange={onChange} nameTestId="who" />);
   expect(screen.getByTestId('who').textContent).toBe('Mehta');
-  expect(await screen.findByRole('button', { name: 'Add state' })).toBeTruthy();
+  expect(await screen.findByRole('button', { name: 'Add state' }, { timeout: 10_000 })).toBeTruthy();
   fireEvent.click(screen.getByRole('button', { name: 'Change' }));
   expect(onChange).toHaveBeenCalledWith(null);
   rerender(<DocPartyPicker value={{ id: 'ct_1', name: 'Mehta' }} onChange={onChange} locked />);

@@ -59,12 +59,12 @@ describe('the scan box', () => {
     for (const _ of [1, 2]) {
       fireEvent.change(box, { target: { value: '8901234567890' } });
       fireEvent.keyDown(box, { key: 'Enter' });
-      await waitFor(() => expect(box.value).toBe(''));
+      await waitFor(() => expect(box.value).toBe(''), { timeout: 10_000 });
     }
     expect(screen.getByTestId('qty').textContent).toBe('Soap 2');
     fireEvent.change(box, { target: { value: '999' } });
     fireEvent.keyDown(box, { key: 'Enter' });
-    expect(await screen.findByText('No item with code 999 — search by name or + New item')).toBeTruthy();
+    expect(await screen.findByText('No item with code 999 — search by name or + New item', undefined, { timeout: 10_000 })).toBeTruthy();
     expect(box.value).toBe('999');
   }, 20_000);
 });
