@@ -1,5 +1,7 @@
 // Tests of the stand-in cloud over real HTTP on a free loopback port, one server per suite.
 #include "server_testkit.h"
+#include <chrono>
+#include <ctime>
 
 using namespace dc;
 using namespace dc_test;
@@ -1289,6 +1291,31 @@ TEST_F(Devcloud, PriceHistoryGivesTheCustomersLastPricesOfAnItem) {
   EXPECT_TRUE(cloud->call("GET", "/invoices/price-history?contactId=ct_pune&productId=pr_nothing", "", owner).data()["items"].empty());
   EXPECT_EQ(cloud->call("GET", "/invoices/price-history?contactId=ct_pune", "", owner).status, 400);
   EXPECT_EQ(cloud->call("GET", "/invoices/price-history?contactId=ct_pune&productId=pr_tea&limit=x", "", owner).status, 400);
+}
+
+// A bill day in a month whose return is taken as filed (the 11th of the next month has passed)
+// carries a warning; today, a day ahead and an unreadable day do not.
+TEST_F(Devcloud, DateCheckWarnsOfABillDayInAFiledMonth) {
+  auto dayAt = [](int daysFromToday) {
+    auto t = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now() + std::chrono::minutes(330) + std::chrono::hours(24 * daysFromToday));
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char b[11];
+    std::strftime(b, sizeof b, "%Y-%m-%d", &tm);
+    return std::string(b);
+  };
+  auto ask = [&](const std::string& d) { return cloud->call("GET", "/invoices/date-check?date=" + d, "", owner); };
+  auto old = ask(dayAt(-100));
+  ASSERT_EQ(old.status, 200) << old.raw;
+  EXPECT_TRUE(old.data()["warning"].is_string()) << old.raw;
+  EXPECT_EQ(old.data()["date"], dayAt(-100));
+  for (int d : {0, 1}) {
+    auto r = ask(dayAt(d));
+    ASSERT_EQ(r.status, 200) << r.raw;
+    EXPECT_TRUE(r.data()["warning"].is_null()) << r.raw;
+  }
+  EXPECT_EQ(ask("2026-13-01").status, 400);
+  EXPECT_EQ(cloud->call("GET", "/invoices/date-check", "", owner).status, 400);
 }
 
 // A TDS quote works on the base the form asks for, rounds to the rupee, and warns of what a clerk
