@@ -15,7 +15,7 @@ import { matchCodeOrName, matchName, matchScaleCode, readScaleLayout, type Scale
 import { prepareBeep, scanBeep } from '../items/beep';
 import { istDay } from '../shell/format';
 import type { Product } from '../items/product';
-import type { Go } from '../shell/routes/route';
+import type { Go } from '../shell/frame/route';
 import type { BusinessTaxFields } from '../billing/gst';
 import type { PricedBill } from '../billing/arithmetic';
 import type { CounterConfig } from './config';
@@ -41,7 +41,7 @@ import { holdCart, readHeldBills, takeHeld, cartFromPhoneBill, type PhoneBillSta
 import { HeldBillsDialog, heldCount, type HeldEntry } from './HeldBills';
 import { randomUuid } from '../cloud/ids';
 import { recallHeldBill } from '../cloud/endpoints/counter';
-import { modalDialogs } from '../shell/root/dialogs';
+import { modalDialogs } from '../shell/kit/dialogs';
 
 type Guard = (action: string, run: () => void, check?: boolean) => void;
 

@@ -4,7 +4,7 @@ import { markText } from '../i18n/translate';
 import { stockBadge } from '../items/product';
 import type { Product } from '../items/product';
 import type { CounterLayout } from './config';
-import { nameCollator, nameKey, saleOk } from '../items/saleKeys';
+import { nameCollator, nameKey, saleOk } from '../cloud/keys/saleKeys';
 import { runSteps, sortInSlices, stepsInSlices, type Slicer, type Steps } from '../shell/slices';
 
 export { nameKey, saleOk };

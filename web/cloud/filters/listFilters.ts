@@ -6,7 +6,7 @@
 // row list are worked out once per list (kept against the list itself) so that a keystroke over
 // 100,000 rows is one pass of plain text tests.
 import { translate } from '../../i18n/translate';
-import { partNoKey } from '../../items/partNo';
+import { partNoKey } from '../keys/codeKeys';
 import { IST_OFFSET_MS, rupeesText } from '../../shell/format';
 import { runSteps, sortSteps, stepsInSlices, type Slicer, type Steps } from '../../shell/slices';
 

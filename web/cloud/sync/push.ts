@@ -11,9 +11,9 @@ import {
   allRaw, checkpointServerId, clearImageQueue, get, getMany, idsOf, markError, markSynced, pending, putRows, rebaseLocal,
   type LocalRow, type StoreName,
 } from '../localdb';
-import { cashSettlePlan, paymentAllocated, queuedCashPlan, type SettleDecision } from '../../billing/offlineBill';
-import { tradeFieldsOn } from '../../billing/settings';
-import { queuedPictureIds, unqueuePictures } from '../../items/imageQueue';
+import { cashSettlePlan, paymentAllocated, queuedCashPlan, type SettleDecision } from './settle';
+import { tradeFieldsOn } from '../cache/shopLookups';
+import { queuedPictureIds, unqueuePictures } from '../imageQueue';
 import { GAP_NOT_HERE_TEXT, readOfflineRefusal, type OfflineNumber } from './device';
 
 export interface PushResult {

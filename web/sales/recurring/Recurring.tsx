@@ -11,7 +11,7 @@ import { ItemPicker, PartySearch } from '../../billing/editor/pickers';
 import { useActivePriceLists } from '../../billing/editor/priceLists';
 import { usePricePreview } from '../../billing/editor/usePricePreview';
 import { formatMoney, isQuantity, istDay, percentText, toBps, toPaise } from '../../shell/format';
-import type { Route } from '../../shell/routes/route';
+import type { Route } from '../../shell/frame/route';
 import { ErrorCard } from '../../shell/state/ErrorCard';
 import { useLocalRows, useOnline } from '../../shell/state/hooks';
 import { SkeletonRows } from '../../shell/state/Skeleton';
