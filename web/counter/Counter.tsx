@@ -37,7 +37,7 @@ import { LogoTile } from '../shell/look/brand';
 import { KeepStrip } from '../shell/kit/KeepPanel';
 import { registerPushStep } from '../cloud/sync/run';
 import { syncNow } from '../cloud/sync/now';
-import { setPaymentShiftResolver } from '../cloud/sync/push';
+import { setPaymentShiftResolver } from '../cloud/sync/pushPayments';
 import { recordCounterApproval } from '../cloud/endpoints/counter';
 import { sendApprovals } from './staff';
 import { isShiftOpen, onShiftRegistered, paymentShiftTag, pushShift, readShift, shiftIdOf } from './shift';

@@ -4,7 +4,10 @@ import { type IDBPDatabase, unwrap } from 'idb';
 import { cachedAt, cachedLists, staleRows, type StoreChange, versionOf } from './changes';
 import { meta } from './meta';
 import { done, inSlices } from './requests';
-import { localDb, type LocalRow, META, type MetaEntry, PARTY_KEYS_OWED, PARTY_NAME_INDEX, type StoreName, STORES, SYNC_INDEX, type UnsyncedCounts } from './schema';
+import {
+  localDb, type LocalRow, META, type MetaEntry, PARTY_KEYS_OWED, PARTY_NAME_INDEX, type StoreName, STORES,
+  SYNC_INDEX, type UnsyncedCounts,
+} from './schema';
 
 export function keepLocal(row: LocalRow | null | undefined): boolean {
   return Boolean(row) && row!._sync !== 'synced';

@@ -5,7 +5,7 @@ import { all, get, putRows, setMeta, type LocalRow } from '../localdb';
 import { OwnerMismatch } from '../owner';
 import { envelope, fakeFetch, failure } from '../fakeCloud.testkit';
 import { CreateUnanswered, IssueFailed, createAndIssue } from './online';
-import { pushInvoices } from './push';
+import { pushInvoices } from './pushBills';
 import { run, type SyncRun } from './run';
 import { deleteOrQueue, updateOrQueue } from './change';
 import { onPulled, setSyncRunner, syncNow } from './now';

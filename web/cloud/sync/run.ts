@@ -6,7 +6,9 @@ import type { StoreName } from '../localdb';
 import { ensureTenant as ownerCheck } from '../owner';
 import { refreshOfflineLine } from './device';
 import { pullChanges, type PullResult } from './pull';
-import { billGate, pushInvoices, pushLanes, pushPayments, pushProductImages, pushStore, type PushResult } from './push';
+import { pushProductImages, pushStore, type PushResult } from './push';
+import { pushPayments } from './pushPayments';
+import { billGate, pushInvoices, pushLanes } from './pushBills';
 
 export interface SyncRun {
   /** Contacts, products, invoices and payments, in that order. */
