@@ -1,7 +1,7 @@
 // A plain frame for desks no counter screen of the demo shop links: a rail with a button per desk
 // and sign out, and the open desk under a "Back to counter" bar.
 import type { ReactNode } from 'react';
-import type { Go } from '../web/shell/routes/route';
+import type { Go } from '../web/shell/frame/route';
 
 export function deskFrame(desks: ReadonlyArray<readonly [label: string, route: string]>) {
   return function DeskFrame({ go, desk, onSignOut }: { go: Go; desk: ReactNode | null; onSignOut: () => void }) {

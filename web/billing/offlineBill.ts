@@ -4,6 +4,7 @@
 import { markText, translate, translateWith } from '../i18n/translate';
 import { createLocal, get, markSynced, putRows, type LocalRow } from '../cloud/localdb';
 import { OfflineNumberTooLong, withOfflineNumber, type OfflineNumber } from '../cloud/sync/device';
+import type { CreateAttempt } from '../cloud/sync/online';
 import { formatMoney, todayLocal } from '../shell/format';
 import { priceBill, type BillCharge, type GstRateSlab, type LineCalcInput } from './arithmetic';
 import { parseQtyMillis } from './helpers';
@@ -116,15 +117,6 @@ export type LocalBillExtras = Partial<Record<(typeof LOCAL_BILL_EXTRAS)[number],
   reverseCharge?: boolean;
 };
 
-/**
- * A create that was sent to the cloud and whose answer never came: the local bill that follows
- * is created later under the same key and body, so the cloud never holds two.
- */
-export interface CreateAttempt {
-  key: string;
-  body: Record<string, unknown>;
-}
-
 // ---- texts -------------------------------------------------------------------------------------
 
 export const NO_LINES_TEXT = markText('A bill needs at least one item');
@@ -134,11 +126,6 @@ export const NO_HSN_TEXT = markText('These items have no HSN code: {0}. Add it o
 export const NO_SAC_TEXT = markText('These charges have no SAC code: {0}. Pick the charge again from the list, then save the bill.');
 export const BAD_NUMBER_TEXT = markText(
   "This computer's next offline bill number would be {0}, which GST does not allow (16 characters at most: letters, numbers, - and /). Connect to the internet to bill, or shorten the bill number format in Tax & Preferences.");
-export const BILL_GONE_TEXT = markText('The bill this cash settles is no longer on this device.');
-export const BILL_NOT_SENT_TEXT = markText('The bill has not reached the server yet.');
-export const BILL_REFUSED_TEXT = markText('The bill was refused — sort that out first.');
-export const NOT_ISSUED_TEXT = markText('The bill is not issued yet.');
-export const ALREADY_SETTLED_TEXT = markText('This bill was already settled, so the cash was not recorded a second time.');
 
 /** Large bills to a customer the cloud could not name stay unnumbered until they sync. */
 export const UNNAMED_CUSTOMER_LIMIT_PAISE = 5_000_000;
@@ -399,46 +386,6 @@ export function erroredPaymentsFor(payments: readonly LocalRow[], invoices: read
 /** Gone from every list and never sent. */
 export async function dropLocalPayment(row: LocalRow): Promise<void> {
   await putRows('payments', [{ ...row, serverId: null, deletedAt: new Date().toISOString(), _delete: null, _sync: 'synced', _error: null }]);
-}
-
-// ---- settling ----------------------------------------------------------------------------------
-
-export interface SettleDecision {
-  do: 'ask' | 'wait' | 'refuse' | 'settle';
-  why?: string;
-  invoiceServerId?: string;
-  amountPaise?: number;
-  receivedPaise?: number;
-}
-
-export function cashSettlePlan(invoiceServerId: string, balanceDuePaise: number, status = 'ISSUED',
-  receivedPaise: number | null = null): SettleDecision {
-  if (status !== 'ISSUED') return { do: 'wait', why: NOT_ISSUED_TEXT, invoiceServerId };
-  if (balanceDuePaise <= 0) return { do: 'refuse', why: ALREADY_SETTLED_TEXT, invoiceServerId };
-  if (receivedPaise === null) {
-    return { do: 'settle', invoiceServerId, amountPaise: balanceDuePaise, receivedPaise: balanceDuePaise };
-  }
-  return { do: 'settle', invoiceServerId, amountPaise: Math.min(receivedPaise, balanceDuePaise), receivedPaise };
-}
-
-export function queuedCashPlan(bill: LocalRow | null | undefined, invoiceServerId: string | null,
-  receivedPaise: number | null): SettleDecision {
-  if (!bill) {
-    return invoiceServerId ? { do: 'ask', invoiceServerId } : { do: 'refuse', why: BILL_GONE_TEXT };
-  }
-  if (!bill.serverId) {
-    return invoiceServerId ? { do: 'ask', invoiceServerId } : { do: 'wait', why: BILL_NOT_SENT_TEXT };
-  }
-  if (bill._sync === 'error') return { do: 'wait', why: BILL_REFUSED_TEXT };
-  if (bill.status !== 'ISSUED' || typeof bill.balanceDuePaise !== 'number') return { do: 'ask', invoiceServerId: bill.serverId };
-  return cashSettlePlan(bill.serverId, bill.balanceDuePaise, 'ISSUED', receivedPaise);
-}
-
-export function paymentAllocated(payment: Record<string, unknown> | null | undefined, invoiceId: string): boolean {
-  if (!payment) return false;
-  if (payment.unappliedAmountPaise === 0) return true;
-  const list = payment.allocations;
-  return Array.isArray(list) && list.some((a) => a && String((a as { invoiceId?: unknown }).invoiceId) === invoiceId);
 }
 
 /** Writes the cloud's balance back onto the local bill after a payment reached it. */

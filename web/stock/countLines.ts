@@ -1,7 +1,7 @@
 // A stock count's lines as the sheet shows them, and the figures typed on the shelf that wait in
 // the local database until the count takes them.
 import { COUNT_FIGURES, localDb } from '../cloud/localdb';
-import { sizeRank } from '../items/editor/sizes';
+import { sizeRank } from '../items/sizes';
 
 export interface CountLine {
   productId: string;

@@ -15,11 +15,11 @@ import { dateText, formatMoney, istDay } from '../../shell/format';
 import { useLocalRows, useOnline } from '../../shell/state/hooks';
 import { setBillOnScreenCheck, setNavigationGuard } from '../../shell/frame/guards';
 import { Modal } from '../../shell/kit/Modal';
-import type { Route } from '../../shell/routes/route';
-import type { DeskBusiness } from '../../shell/routes/deskTable';
+import type { Route, DeskBusiness } from '../../shell/frame/route';
 import type { Product } from '../../items/product';
 import { billOfSupplyReason, sellerDocKind } from '../gst';
-import { billingPrefs, GST_STATES, keptGstQuestions, keptServiceItems, roundOffOn, stateOptionText, tradeFieldsOnCached } from '../settings';
+import { billingPrefs, GST_STATES, roundOffOn, stateOptionText } from '../settings';
+import { keptGstQuestions, keptServiceItems, tradeFieldsOnCached } from '../../cloud/cache/shopLookups';
 import { tradeHasScreen } from '../../shell/trade/menus';
 import { GodownSelect, useGodownChoice } from '../../stock/godowns';
 import { billDateNote, ruleRefusalOf, type RuleRefusal } from '../warnings';
@@ -333,7 +333,7 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
     if (!row.product) return null;
     try {
       // The sync machinery is read only when an item is changed here.
-      const { updateOrQueue } = await import('../../cloud/sync/run');
+      const { updateOrQueue } = await import('../../cloud/sync/change');
       await updateOrQueue('products', row.product.id, change, online, (id, ch) => updateProduct(id, ch));
       setForm((f) => ({ ...f, rows: f.rows.map((r) => (r.product?.id === row.product!.id ? { ...r, product: { ...r.product!, ...onRows } } : r)) }));
       return null;

@@ -18,7 +18,7 @@ import type { Product } from '../../items/product';
 import { RateQuestionCard } from '../../items/editor/RateQuestionCard';
 import { openRateQuestion } from '../../items/editor/formPlan';
 import type { GstRateOption } from '../../items/editor/gstRates';
-import type { GstQuestion } from '../settings';
+import type { GstQuestion } from '../../cloud/cache/shopLookups';
 import { TradeFieldsSlot } from '../editor/TradeFieldsSlot';
 import type { BillVehicle } from '../editor/vehicleCatalogue';
 import { amountPaise, offersByAmount, quantityForAmount, qtyText, rowLineBase } from './byAmount';

@@ -2,8 +2,7 @@
 // tab and filters (the kept bills at once and offline), with counts per tab, a CSV of the shown
 // rows and one PDF of picked bills.
 import { lazy, Suspense, useCallback, useMemo, useRef, useState } from 'react';
-import type { Route } from '../../shell/routes/route';
-import type { DeskBusiness } from '../../shell/routes/deskTable';
+import type { Route, DeskBusiness } from '../../shell/frame/route';
 import { listInvoices, invoiceStatusCounts } from '../../cloud/endpoints/invoices';
 import { listTeamMembers } from '../../cloud/endpoints/businesses';
 import { filterInvoices } from '../../cloud/filters/listFilters';
@@ -133,7 +132,7 @@ export function InvoiceList({ go, business, onSignedOut }: { go: (r: Route) => v
       else if (out.kind === 'still') setBulkMessage(translate('Still working — try again in a minute.'));
       else {
         const blob = await downloadBulkPdf(out.jobId);
-        const { saveFile } = await import('../../cloud/bridge');
+        const { saveFile } = await import('../../cloud/desktop');
         await saveFile(blob, out.fileName);
         setPicking(false); setPicked(new Set()); setBulkMessage(null);
       }

@@ -1,6 +1,6 @@
 // The extra actions of one bill, shared by the list rows and the invoice view (detail form).
 import { useEffect, useState } from 'react';
-import type { Route } from '../../shell/routes/route';
+import type { Route } from '../../shell/frame/route';
 import { cancelInvoice, getInvoice } from '../../cloud/endpoints/invoices';
 import { invoicePaymentHistory } from '../../cloud/endpoints/payments';
 import { Modal } from '../../shell/kit/Modal';

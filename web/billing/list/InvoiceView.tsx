@@ -4,8 +4,7 @@
 // old item as payment, switch its print layout, the credit note when it can no longer be cancelled,
 // and the cards other desks add to a bill (TradeCards.tsx).
 import { useEffect, useMemo, useState } from 'react';
-import type { Route } from '../../shell/routes/route';
-import type { DeskBusiness } from '../../shell/routes/deskTable';
+import type { Route, DeskBusiness } from '../../shell/frame/route';
 import { cancelInvoice, getInvoice, issueInvoice } from '../../cloud/endpoints/invoices';
 import { invoicePaymentHistory, recordInvoicePayment } from '../../cloud/endpoints/payments';
 import { ApiError, errorCode } from '../../cloud/errors';

@@ -1,8 +1,7 @@
 // The shop's goods with their stock, and its services on a second tab. The locally kept items
 // show at once; online the cloud's page of the current filter replaces them.
 import { lazy, memo, Suspense, useCallback, useEffect, useMemo, useState } from 'react';
-import type { Route } from '../../shell/routes/route';
-import type { DeskBusiness } from '../../shell/routes/deskTable';
+import type { Route, DeskBusiness } from '../../shell/frame/route';
 import { listProducts, stockByProduct, type StockLevel } from '../../cloud/endpoints/products';
 import { batchSummary, stockValue } from '../../cloud/endpoints/stock';
 import { categoryWithChildren, filterItemsPage, prepareItemsInSlices } from '../../cloud/filters/listFilters';

@@ -2,7 +2,7 @@
 // quantities only), an optional delivery address, and the save of a draft.
 import { useEffect, useMemo, useState } from 'react';
 import { getLang, plural, translate, translateWith } from '../../i18n/translate';
-import type { Route } from '../../shell/routes/route';
+import type { Route } from '../../shell/frame/route';
 import { ErrorCard } from '../../shell/state/ErrorCard';
 import { SkeletonRows } from '../../shell/state/Skeleton';
 import { useLoad } from '../../shell/state/useLoad';

@@ -10,7 +10,7 @@ import { translate, translateWith } from '../../i18n/translate';
 import { DocCell, DocEditorHeader, DocLinesCard, DocMain, DocNumberCell, DocStrip, FIELD_LABEL_STYLE, StatusPill, SumCard, SumRow } from '../../billing/editor/layout';
 import { DocActionBar } from '../../print/share/DocActionBar';
 import { formatMoney, istDay, percentText } from '../../shell/format';
-import type { Route } from '../../shell/routes/route';
+import type { Route } from '../../shell/frame/route';
 import { SkeletonRows } from '../../shell/state/Skeleton';
 import { useLoad } from '../../shell/state/useLoad';
 import { failureText, submissionFor, useDocActions, type Submission } from '../kit';

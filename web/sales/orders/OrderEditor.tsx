@@ -16,7 +16,7 @@ import { TradeFieldsSlot } from '../../billing/editor/TradeFieldsSlot';
 import { usePricePreview } from '../../billing/editor/usePricePreview';
 import { defaultTerms } from '../../billing/invoice/details/billDetails';
 import { istDay, toBps } from '../../shell/format';
-import type { Route } from '../../shell/routes/route';
+import type { Route } from '../../shell/frame/route';
 import { ErrorCard } from '../../shell/state/ErrorCard';
 import { useOnline } from '../../shell/state/hooks';
 import { SkeletonRows } from '../../shell/state/Skeleton';

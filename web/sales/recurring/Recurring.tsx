@@ -14,7 +14,7 @@ import { blankLine, isFilledLine, type DocLineRow } from '../../billing/editor/l
 import { PriceListSelect } from '../../billing/editor/PriceListSelect';
 import { usePricePreview } from '../../billing/editor/usePricePreview';
 import { formatMoney, istDay, percentText, toBps, toPaise } from '../../shell/format';
-import type { Route } from '../../shell/routes/route';
+import type { Route } from '../../shell/frame/route';
 import { ErrorCard } from '../../shell/state/ErrorCard';
 import { useLocalRows, useOnline } from '../../shell/state/hooks';
 import { SkeletonRows } from '../../shell/state/Skeleton';

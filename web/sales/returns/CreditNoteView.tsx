@@ -7,7 +7,7 @@ import { markText, translate, translateWith } from '../../i18n/translate';
 import { ConfirmNotice, StatusPill } from '../../billing/editor/layout';
 import { formatMoney, istDay, percentText } from '../../shell/format';
 import { signedMoney } from '../../billing/helpers';
-import type { Route } from '../../shell/routes/route';
+import type { Route } from '../../shell/frame/route';
 import { useLoad } from '../../shell/state/useLoad';
 import { ErrorCard } from '../../shell/state/ErrorCard';
 import { SkeletonRows } from '../../shell/state/Skeleton';

@@ -2,7 +2,8 @@
 // the shell's updater with its progress, the install when no bill is on screen, and the install
 // at start when this computer is two or more releases behind or a downloaded update waits.
 import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
-import { downloadUpdate, isPackagedBuild, type DownloadedUpdate, type UpdateStage } from '../../cloud/bridge';
+import { isPackagedBuild } from '../../cloud/bridge';
+import { downloadUpdate, type DownloadedUpdate, type UpdateStage } from '../../cloud/desktop';
 import { latestRelease } from '../../cloud/endpoints/releases';
 import { translate } from '../../i18n/translate';
 import { isBillOnScreen } from '../frame/guards';

@@ -1,6 +1,6 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { DownloadedUpdate, UpdateStage } from '../../cloud/bridge';
+import type { DownloadedUpdate, UpdateStage } from '../../cloud/desktop';
 import { ReleaseHistory, UpdateBars } from './UpdateBars';
 import { UpdatePrompt } from './UpdatePrompt';
 import { UpdateProvider, type UpdateServices } from './UpdateProvider';

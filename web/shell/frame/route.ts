@@ -40,3 +40,20 @@ export type Route = {
 export type Go = (route: Route) => void;
 
 export const BARE_COUNTER: Route = Object.freeze({ name: 'counter' }) as Route;
+
+/** What the frame hands a desk besides the route. */
+export type DeskContext = {
+  go: (r: Route) => void;
+  onSignedOut: () => void;
+  business: DeskBusiness | null;
+};
+
+export type DeskBusiness = {
+  id: string;
+  industryType?: string | null;
+  ruleOverrides?: unknown;
+  barMode?: boolean | null;
+  gtaForwardCharge?: boolean | null;
+  role?: string | null;
+  [field: string]: unknown;
+};

@@ -1,15 +1,15 @@
 // Joins the offline keep and the response cache to the API client, the sync run and the local
 // database's wipe, once per page.
-import { installLookStamp, installOfflineKeep, sendQueuedWrite } from '../api';
-import { onWipe, setResponseCacheEmptier } from '../localdb';
-import { currentBusinessId } from '../session';
-import { registerPushStep } from '../sync/run';
-import { clearResponseCache, responseCache } from '../cache/responseCache';
-import { bumpLookStamp, isLookChanging } from '../cache/lookStamp';
-import { installPageCache } from '../../print/delivery';
-import { configureKeep, dropKeep, flushKeep, queueWrite, readKept } from './keep';
-import { isKeptReadPath, isQueueableWrite } from './rules';
-import { localKeepStorage } from './store';
+import { installLookStamp, installOfflineKeep, sendQueuedWrite } from '../cloud/api';
+import { onWipe, setResponseCacheEmptier } from '../cloud/localdb';
+import { currentBusinessId } from '../cloud/session';
+import { registerPushStep } from '../cloud/sync/run';
+import { clearResponseCache, responseCache } from '../cloud/cache/responseCache';
+import { bumpLookStamp, isLookChanging } from '../cloud/cache/lookStamp';
+import { installPageCache } from '../print/delivery';
+import { configureKeep, dropKeep, flushKeep, queueWrite, readKept } from '../cloud/keep/keep';
+import { isKeptReadPath, isQueueableWrite } from '../cloud/keep/rules';
+import { localKeepStorage } from '../cloud/keep/store';
 
 export function installOfflineStores(): void {
   configureKeep({ storage: localKeepStorage });
@@ -17,7 +17,7 @@ export function installOfflineStores(): void {
   installLookStamp({ isLookChanging, raise: (shop) => bumpLookStamp(shop) });
   registerPushStep('offlineKeep', () => flushKeep(currentBusinessId(), sendQueuedWrite));
   // The queued prescription photos go once their bills are in the cloud; read only when a run needs them.
-  registerPushStep('rxPhotos', () => import('../../trades/pharmacy/rxPhotos').then((m) => m.sendRxPhotos()));
+  registerPushStep('rxPhotos', () => import('../trades/pharmacy/rxPhotos').then((m) => m.sendRxPhotos()));
   onWipe(dropKeep);
   setResponseCacheEmptier(clearResponseCache);
   const cache = responseCache();

@@ -1,10 +1,10 @@
 // The dialog the cloud asks for before a guarded change: a reason, the app-lock PIN, or both.
 // Rendered once by the application root; it holds the prompt slot while mounted.
 import { useEffect, useRef, useState } from 'react';
-import { translate } from '../i18n/translate';
-import { Modal } from '../shell/kit/Modal';
-import { registerConfirmPrompt, type ConfirmAnswer, type ConfirmRequest } from './confirm';
-import { stepUpWithPin } from './endpoints/businesses';
+import { translate } from '../../i18n/translate';
+import { Modal } from './Modal';
+import { registerConfirmPrompt, type ConfirmAnswer, type ConfirmRequest } from '../../cloud/confirm';
+import { stepUpWithPin } from '../../cloud/endpoints/businesses';
 
 interface Open {
   request: ConfirmRequest;

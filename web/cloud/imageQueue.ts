@@ -2,8 +2,8 @@
 // so a sync run reads only those rows rather than every item of a big shop. A list not known to be
 // whole (a database from before the list, or a save cut off between its two writes) is made whole
 // by one pass over the items in small blocks, each its own short read.
-import { createLocal, localDb, META, type LocalRow, type MetaEntry } from '../cloud/localdb';
-import { randomUuid } from '../cloud/ids';
+import { createLocal, localDb, META, type LocalRow, type MetaEntry } from './localdb';
+import { randomUuid } from './ids';
 
 export const IMAGE_QUEUE_KEY = 'imageQueue_v1';
 export const SCAN_BLOCK = 250;

@@ -1,7 +1,9 @@
 // The order and codes the sale screen finds items by, kept on each item row as it is written so
 // the local database can answer the first screenful in name order and a scanned code by one
 // indexed read, before every item is in memory.
-import type { Product } from './product';
+
+/** The fields of an item row its place in the sale screen's name order comes from. */
+export interface SaleKeyed { name?: unknown; deletedAt?: unknown; isActive?: unknown; notForSale?: unknown }
 
 /** The order the sale screen lists names in. */
 export const nameCollator = new Intl.Collator(undefined, { sensitivity: 'base', numeric: true });
@@ -47,14 +49,14 @@ export function nameKey(name: string): string | null {
 }
 
 /** Whether an item may be sold at all. */
-export function saleOk(p: Product): boolean {
+export function saleOk(p: SaleKeyed): boolean {
   return !p.deletedAt && p.isActive !== false && p.notForSale !== true;
 }
 
 /** The key a sellable item is kept under in the name order: its plain-order key, or for a name the
  *  collator must compare, the name after every plain key (those few are put in place when read). */
 export const ODD_NAME = '\uffff';
-export function saleKeyOf(p: Product): string | undefined {
+export function saleKeyOf(p: SaleKeyed): string | undefined {
   if (!saleOk(p)) return undefined;
   const name = String(p.name ?? '');
   return nameKey(name) ?? ODD_NAME + name;

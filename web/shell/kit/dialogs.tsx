@@ -2,8 +2,9 @@
 // a message stays until it is dismissed.
 import { useSyncExternalStore } from 'react';
 import { translate } from '../../i18n/translate';
-import { Modal } from '../kit/Modal';
-import type { Dialogs } from './signout';
+import { Modal } from './Modal';
+
+export type Dialogs = { ask: (text: string) => Promise<boolean>; tell: (text: string) => Promise<void> };
 
 type Open = { kind: 'ask' | 'tell'; text: string; answer: (yes: boolean) => void };
 let queue: Open[] = [];

@@ -2,9 +2,9 @@
 // many the cloud refused, and a panel that lists them and clears the refused list.
 import { useEffect, useState, useSyncExternalStore } from 'react';
 import { plural, translate } from '../../i18n/translate';
-import { Modal } from '../../shell/kit/Modal';
-import { dateTimeText } from '../../shell/format';
-import { clearRefused, keepStatus, keepVersion, loadKeep, onKeepChange, type KeepStatus } from './keep';
+import { Modal } from './Modal';
+import { dateTimeText } from '../format';
+import { clearRefused, keepStatus, keepVersion, loadKeep, onKeepChange, type KeepStatus } from '../../cloud/keep/keep';
 import '../../styles/keep.css';
 
 /** The shop's queue and refused list, read again whenever the keep changes. */

@@ -1,8 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { get, markSynced, meta, putRows, setMeta, type LocalRow } from '../cloud/localdb';
-import { envelope, fakeFetch } from '../cloud/fakeCloud.testkit';
-import { freshShop } from '../cloud/sync/sync.testkit';
-import { pushProductImages } from '../cloud/sync/push';
+import { get, markSynced, meta, putRows, setMeta, type LocalRow } from './localdb';
+import { envelope, fakeFetch } from './fakeCloud.testkit';
+import { freshShop } from './sync/sync.testkit';
+import { pushProductImages } from './sync/push';
 import { IMAGE_QUEUE_KEY, SCAN_BLOCK, keepItemWithPicture, queuedPictureIds } from './imageQueue';
 
 const PICTURE = 'data:image/jpeg;base64,AAAA';

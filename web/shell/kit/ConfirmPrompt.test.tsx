@@ -1,8 +1,8 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { ConfirmPrompt } from './ConfirmPrompt';
-import { askForPin, confirmPrompt } from './confirm';
-import type { ConfirmAnswer, ConfirmRequest } from './confirm';
+import { askForPin, confirmPrompt } from '../../cloud/confirm';
+import type { ConfirmAnswer, ConfirmRequest } from '../../cloud/confirm';
 
 afterEach(cleanup);
 

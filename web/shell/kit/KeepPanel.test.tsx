@@ -1,10 +1,10 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
-import { ApiError } from '../api';
+import { ApiError } from '../../cloud/api';
 import { KeepStrip } from './KeepPanel';
-import { configureKeep, flushKeep, keepSaved, keepStatus, queueWrite, resetKeepForTests } from './keep';
-import { localKeepStorage } from './store';
-import { resetLocalDbForTests } from '../localdb';
+import { configureKeep, flushKeep, keepSaved, keepStatus, queueWrite, resetKeepForTests } from '../../cloud/keep/keep';
+import { localKeepStorage } from '../../cloud/keep/store';
+import { resetLocalDbForTests } from '../../cloud/localdb';
 
 beforeEach(async () => {
   await resetLocalDbForTests();

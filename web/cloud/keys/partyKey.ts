@@ -1,8 +1,8 @@
 // The key a customer is kept under in the local database's name order, worked out from the row
 // itself as it is written, so the customer list can read its first page before every party is in
 // memory.
-import { plainOrderKey, typeFits } from '../../cloud/filters/listFilters';
-import { ODD_NAME } from '../../items/saleKeys';
+import { plainOrderKey, typeFits } from '../filters/listFilters';
+import { ODD_NAME } from './saleKeys';
 
 /** Names the plain order cannot place sort after every plain key (those are put in place when read). */
 export const ODD_PARTY = ODD_NAME;

@@ -1,6 +1,6 @@
 // Sizes and colours of an item: their names, their order on screen, the lists typed for the grid
 // maker and what stops a press; and the rules of an item's photo.
-import { markText, translate, translateWith } from '../../i18n/translate';
+import { markText, translate, translateWith } from '../i18n/translate';
 
 export const SIZE_PRESETS: readonly (readonly string[])[] = [
   ['S', 'M', 'L', 'XL', 'XXL'],
