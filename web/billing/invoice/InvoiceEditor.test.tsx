@@ -83,7 +83,7 @@ describe('the save gate', () => {
 describe('"Paid now" in the save gate', () => {
   const soap = { id: 'p2', serverId: 'p2', name: 'Soap', unit: 'PCS', sellingPricePaise: 4000, defaultGstRateBps: 1800, hsnCode: '3401', isActive: true };
   const mehta = { id: 'ct_1', serverId: 'ct_1', displayName: 'Mehta', type: 'CUSTOMER', stateCode: '24' };
-  const row = (r: Record<string, unknown>) => ({ _sync: 'synced' as const, _error: null, updatedAt: '2026-12-01T00:00:00.000Z', ...r });
+  const row = (r: { id: string; serverId: string }) => ({ _sync: 'synced' as const, _error: null, updatedAt: '2026-12-01T00:00:00.000Z', ...r });
   const pressCtrlS = () => fireEvent.keyDown(screen.getByLabelText('Notes'), { key: 's', ctrlKey: true });
 
   /** Offline, a bill of one soap (₹40 to ₹47.20, as prices include tax or not) with the "Paid now" tenders typed in its dialog. */
