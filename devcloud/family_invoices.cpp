@@ -870,9 +870,9 @@ void registerInvoices(App& app) {
   }, {true, "billing.write"});
 
   app.route("POST", "/invoices/{id}/cancel", [](Ctx& c) {
-    auto inv = invoiceOr404(c, c.params[0]);
     // From a cashier at the counter, also a manager's approval of this bill.
     needApproval(c, "void", "billing.cancel", c.params[0]);
+    auto inv = invoiceOr404(c, c.params[0]);
     auto status = inv.value("status", "");
     if (status == "CANCELLED") throw ApiFail{409, "This bill is already cancelled.", "INVOICE_CANCELLED"};
     auto reason = trimmed(optString(c.body, "reason", 300).value_or(""));
