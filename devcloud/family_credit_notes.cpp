@@ -486,8 +486,11 @@ void registerCreditNotes(App& app) {
     if (std::find(PAY_BACK_WAYS.begin(), PAY_BACK_WAYS.end(), way) == PAY_BACK_WAYS.end())
       throw ApiFail{400, "source must be one of CASH, UPI, BANK", "FIELD_VALUE", {{"field", "source"}}};
     int64_t owed = owedNow(c, n);
+    // Money handed back: the refund box, or a manager's approval of this note and amount.
+    auto approval = needApproval(c, "refund", "billing.refund", c.params[0], owed);
     n["paidBackPaise"] = owed;
     n["payBack"] = {{"way", way}, {"amountPaise", owed}, {"bankAccountId", c.body.value("bankAccountId", json())}, {"at", c.app.nowIso()}, {"by", c.userId}};
+    if (approval) n["payBack"]["approvalId"] = *approval;
     c.app.putDoc("creditNotes", c.shopId, n);
     return payBackState(n);
   }, {true, "payments.write"});

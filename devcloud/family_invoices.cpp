@@ -870,7 +870,8 @@ void registerInvoices(App& app) {
   }, {true, "billing.write"});
 
   app.route("POST", "/invoices/{id}/cancel", [](Ctx& c) {
-    needApproval(c, "void");  // from the counter: a cashier's cancel carries a manager's approval
+    // From a cashier at the counter, also a manager's approval of this bill.
+    needApproval(c, "void", "billing.cancel", c.params[0]);
     auto inv = invoiceOr404(c, c.params[0]);
     auto status = inv.value("status", "");
     if (status == "CANCELLED") throw ApiFail{409, "This bill is already cancelled.", "INVOICE_CANCELLED"};

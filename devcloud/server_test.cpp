@@ -620,7 +620,7 @@ TEST_F(Devcloud, CounterStaffPinCheck) {
     EXPECT_EQ(s["pinSet"], true);  // so a counter without the hash still locks
   }
   EXPECT_TRUE(cloud->call("GET", "/pos/staff", "", staff, {{"X-Device-Id", "never-registered"}}).data()[0]["pin"].is_null());
-  ASSERT_EQ(cloud->post("/devices/register", {{"deviceId", "till-1"}, {"platform", "POS"}}, staff).status, 200);
+  ASSERT_EQ(cloud->post("/devices/register", {{"deviceId", "till-1"}, {"platform", "POS"}}, owner).status, 200);
   auto onCounter = cloud->call("GET", "/pos/staff", "", staff, {{"X-Device-Id", "till-1"}}).data();
   ASSERT_TRUE(onCounter[0]["pin"]["salt"].is_string());
   EXPECT_GE(onCounter[0]["pin"]["iterations"].get<int>(), 600000);
@@ -645,6 +645,13 @@ TEST_F(Devcloud, CounterStaffPinCheck) {
 
 TEST_F(Devcloud, OfflineApprovalsAreRecordedOnceAndOnlyFromApprovers) {
   json a = {{"id", "loc-1"}, {"at", "2026-12-15T10:00:00.000Z"}, {"action", "void"}, {"staffId", "st_hetal"}, {"askedStaffId", "st_kiran"}};
+  // Signed as the counter signs it, with the key the manager's PIN derives.
+  ASSERT_EQ(cloud->post("/devices/register", {{"deviceId", "till-offline"}, {"platform", "POS"}}, owner).status, 200);
+  for (auto& s : cloud->call("GET", "/pos/staff", "", owner, {{"X-Device-Id", "till-offline"}}).data()) {
+    if (s["id"] != "st_hetal") continue;
+    auto bits = pbkdf2Sha256("2468", *unhex(s["pin"]["salt"].get<std::string>()), s["pin"]["iterations"].get<int>(), 64);
+    a["proof"] = hex(hmacSha256(bits.substr(32), "loc-1\n2026-12-15T10:00:00.000Z\nvoid\nst_hetal\n\n"));
+  }
   auto first = cloud->post("/pos/approvals", a, staff);
   ASSERT_EQ(first.status, 201) << first.raw;
   EXPECT_EQ(cloud->post("/pos/approvals", a, staff).data()["id"], first.data()["id"]);
@@ -672,11 +679,11 @@ TEST_F(Devcloud, GuardedCounterWritesNeedAnApprovalFromAnApprover) {
   EXPECT_EQ(cancel(b1, {{"counterStaffId", "st_kiran"}}).code(), "APPROVAL_NEEDED");
   EXPECT_EQ(cancel(b1, {{"counterStaffId", "st_bhavesh"}}).code(), "COUNTER_ROLE");
   EXPECT_EQ(cancel(b1, {{"counterStaffId", "st_kiran"}, {"approvalId", "ap_made_up"}}).code(), "APPROVAL_NEEDED");
-  auto ok = cloud->post("/pos/staff/st_hetal/verify", {{"pin", "2468"}, {"action", "void"}}, staff).data();
+  auto ok = cloud->post("/pos/staff/st_hetal/verify", {{"pin", "2468"}, {"action", "void"}, {"targetId", b1}}, staff).data();
   EXPECT_EQ(cancel(b1, {{"counterStaffId", "st_kiran"}, {"approvalId", ok["approvalId"]}}).status, 200);
   std::string b2 = bill();
   EXPECT_EQ(cancel(b2, {{"counterStaffId", "st_kiran"}, {"approvalId", ok["approvalId"]}}).code(), "APPROVAL_NEEDED");  // used once
-  auto refundOk = cloud->post("/pos/staff/st_hetal/verify", {{"pin", "2468"}, {"action", "refund"}}, staff).data();
+  auto refundOk = cloud->post("/pos/staff/st_hetal/verify", {{"pin", "2468"}, {"action", "refund"}, {"targetId", b2}}, staff).data();
   EXPECT_EQ(cancel(b2, {{"counterStaffId", "st_kiran"}, {"approvalId", refundOk["approvalId"]}}).code(), "APPROVAL_NEEDED");  // another action
   EXPECT_EQ(cancel(b2, {{"counterStaffId", "st_hetal"}}).status, 200);  // a manager needs nobody
   EXPECT_EQ(cancel(bill(), json::object()).status, 200);               // not from the counter: the shop role decides
@@ -696,10 +703,14 @@ TEST_F(Devcloud, ShiftCashIsOpeningPlusCashSalesLessCashRefunds) {
     cloud->post("/payments/" + pid + "/allocate", {{"allocations", {{{"invoiceId", i}, {"amountPaise", bill["totalPaise"]}}}}}, staff);
     pays.push_back(pid);
   }
+  // Handed back by the shop's sign-in, which holds the refund box, for the cashier at the counter.
   json refund = {{"amountPaise", 4000}, {"counterSessionId", sid}, {"counterStaffId", "st_kiran"}};
-  EXPECT_EQ(cloud->post("/payments/" + pays[0] + "/refund", refund, staff).code(), "APPROVAL_NEEDED");
-  refund["approvalId"] = cloud->post("/pos/staff/st_hetal/verify", {{"pin", "2468"}, {"action", "refund"}}, staff).data()["approvalId"];
-  ASSERT_EQ(cloud->post("/payments/" + pays[0] + "/refund", refund, staff).status, 200);
+  EXPECT_EQ(cloud->post("/payments/" + pays[0] + "/refund", refund, owner).code(), "APPROVAL_NEEDED");
+  auto approval = [&](const std::string& pid) {
+    return cloud->post("/pos/staff/st_hetal/verify", {{"pin", "2468"}, {"action", "refund"}, {"targetId", pid}, {"amountPaise", 4000}}, staff).data()["approvalId"];
+  };
+  refund["approvalId"] = approval(pays[0]);
+  ASSERT_EQ(cloud->post("/payments/" + pays[0] + "/refund", refund, owner).status, 200);
   EXPECT_EQ(cloud->post("/pos-counter-sessions/" + sid + "/close", {{"closingCashPaise", 1}, {"counterStaffId", "st_bhavesh"}}, staff).code(), "COUNTER_ROLE");
   ASSERT_EQ(cloud->post("/pos-counter-sessions/" + sid + "/close", {{"closingCashPaise", 240000}, {"counterStaffId", "st_kiran"}}, staff).status, 200);
   // The same close again (its answer lost) is the same close; another count is refused.
@@ -712,8 +723,8 @@ TEST_F(Devcloud, ShiftCashIsOpeningPlusCashSalesLessCashRefunds) {
   EXPECT_EQ(rep["cash"]["differencePaise"], 240000 - (200000 + 3 * 14000 - 4000));
   EXPECT_EQ(rep["sales"]["issuedCount"], 4);
   EXPECT_EQ(rep["tenders"].size(), 2u);
-  refund["approvalId"] = cloud->post("/pos/staff/st_hetal/verify", {{"pin", "2468"}, {"action", "refund"}}, staff).data()["approvalId"];
-  EXPECT_EQ(cloud->post("/payments/" + pays[1] + "/refund", refund, staff).code(), "SHIFT_CLOSED");
+  refund["approvalId"] = approval(pays[1]);
+  EXPECT_EQ(cloud->post("/payments/" + pays[1] + "/refund", refund, owner).code(), "SHIFT_CLOSED");
 }
 
 TEST_F(Devcloud, ShiftReportCountsTheShiftsPayments) {

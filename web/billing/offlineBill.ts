@@ -357,6 +357,11 @@ function billIdsOf(p: LocalRow, invoices: readonly LocalRow[]): string[] {
 
 const waiting = (p: LocalRow) => p._sync === 'pending' && typeof p.invoiceLocalId === 'string';
 
+/** The payments kept here that wait to be sent: the ids of the bill each pays, and its amount (null: the whole bill). */
+export function waitingPayments(payments: readonly LocalRow[], invoices: readonly LocalRow[]): { billIds: string[]; receivedPaise: number | null }[] {
+  return payments.filter(waiting).map((p) => ({ billIds: billIdsOf(p, invoices), receivedPaise: typeof p.receivedPaise === 'number' ? p.receivedPaise : null }));
+}
+
 function idsOfWaiting(payments: readonly LocalRow[] | undefined, invoices: readonly LocalRow[] | undefined,
   part: boolean): Set<string> | undefined {
   if (!payments || !invoices) return undefined;

@@ -3,11 +3,12 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { failure, fakeFetch } from '../../cloud/fakeCloud.testkit';
 import { forgetKeptForTests, loadKept } from '../../cloud/kept';
 import { newInstallId } from '../../cloud/ids';
-import { meta, resetLocalDbForTests } from '../../cloud/localdb';
+import { all, meta, putRows, resetLocalDbForTests, setMeta } from '../../cloud/localdb';
 import { blankForm, blankRow } from './form';
 import { heldKey, parkedKey, writeParked, type HeldBill } from './keep';
 import { InvoiceEditor } from './InvoiceEditor';
 import { godownKey } from '../../stock/godowns';
+import { LINE } from '../../cloud/sync/sync.testkit';
 
 const business = { id: 'b1', registrationType: 'regular', stateCode: '24', role: 'owner' };
 const heldBill = (id: string, notes: string): HeldBill => ({
@@ -76,6 +77,52 @@ describe('the save gate', () => {
     render(<InvoiceEditor go={vi.fn()} business={shop} />);
     expect(await screen.findByText(text, {}, WAIT)).toBeTruthy();
     for (const name of ['Review & Save', 'Save as Draft']) expect((screen.getByRole('button', { name }) as HTMLButtonElement).disabled).toBe(true);
+  });
+});
+
+describe('"Paid now" in the save gate', () => {
+  const soap = { id: 'p2', serverId: 'p2', name: 'Soap', unit: 'PCS', sellingPricePaise: 4000, defaultGstRateBps: 1800, hsnCode: '3401', isActive: true };
+  const mehta = { id: 'ct_1', serverId: 'ct_1', displayName: 'Mehta', type: 'CUSTOMER', stateCode: '24' };
+  const row = (r: { id: string; serverId: string }) => ({ _sync: 'synced' as const, _error: null, updatedAt: '2026-12-01T00:00:00.000Z', ...r });
+  const pressCtrlS = () => fireEvent.keyDown(screen.getByLabelText('Notes'), { key: 's', ctrlKey: true });
+
+  /** Offline, a bill of one soap (₹40 to ₹47.20, as prices include tax or not) with the "Paid now" tenders typed in its dialog. */
+  async function billWithTenders(first: string, more: string[]): Promise<void> {
+    vi.spyOn(navigator, 'onLine', 'get').mockReturnValue(false);
+    await putRows('contacts', [row(mehta)]);
+    await putRows('products', [row(soap)]);
+    await setMeta('offlineLine', LINE);
+    await writeParked('b1', { ...blankForm('2026-12-01'), customer: mehta, rows: [{ ...blankRow(), product: soap, quantity: '1' }] });
+    render(<InvoiceEditor go={vi.fn()} business={business} />);
+    fireEvent.click(await screen.findByRole('checkbox', { name: 'Paid now' }, WAIT));
+    fireEvent.click(screen.getByTitle('Payment type'));
+    fireEvent.change(screen.getByLabelText('Amount paid now, blank for the whole bill'), { target: { value: first } });
+    for (const [i, amount] of more.entries()) {
+      fireEvent.click(screen.getByRole('button', { name: '+ Add payment type' }));
+      fireEvent.change(screen.getAllByLabelText('Amount paid')[i], { target: { value: amount } });
+    }
+    fireEvent.click(screen.getByRole('button', { name: 'Done' }));
+  }
+
+  it.each([
+    ['a blank first tender with UPI 40 beside it', '', ['40']],
+    ['cash 40 and UPI 20, more than the bill together', '40', ['20']],
+    ['cash 500 on a bill of one soap', '500', []],
+  ])('%s: neither the buttons nor Ctrl+S save the bill or its money', ROOM, async (_what, first, more) => {
+    await billWithTenders(first, more);
+    expect((screen.getByRole('button', { name: 'Save as Draft' }) as HTMLButtonElement).disabled).toBe(true);
+    pressCtrlS();
+    await new Promise((r) => setTimeout(r, 2000))
+    expect(await all('invoices')).toEqual([]);
+    expect(await all('payments')).toEqual([]);
+  });
+
+  it('tenders that fit are saved with the bill by Ctrl+S', ROOM, async () => {
+    await billWithTenders('30', ['10']);
+    await waitFor(() => expect((screen.getByRole('button', { name: 'Save as Draft' }) as HTMLButtonElement).disabled).toBe(false), WAIT);
+    pressCtrlS();
+    await waitFor(async () => expect((await all('payments')).map((p) => p.receivedPaise).sort()).toEqual([1000, 3000]), WAIT);
+    expect(await all('invoices')).toHaveLength(1);
   });
 });
 

@@ -56,7 +56,7 @@ import { PartyCell } from './PartyCell';
 import { SalespersonCell } from './Salesperson';
 import { SaveActions } from './save/SaveActions';
 import { offlineTotalPaise, saveBill, type SaveAction } from './save/saveBill';
-import { blankPayNow, type PayNow } from './save/payNow';
+import { blankPayNow, payNowValid, type PayNow } from './save/payNow';
 import { InvoiceNumberCell, useInvoiceNumbering } from '../numberFormat/NumberCell';
 import { useTradeRules } from './offersAndMedicines';
 import { useInvoiceJewellery, withOrnamentParts } from './jewelLines';
@@ -131,6 +131,7 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
 
   const localProducts = useLocalRows('products') as Array<Product & { serverId?: string | null }> | undefined;
   const localBills = useLocalRows('invoices');
+  const localPayments = useLocalRows('payments');
   const services = (keptServiceItems(shop) ?? []) as unknown as ServiceRow[];
   const taxInvoice = sellerDocKind(business as never, form.invoiceDate || istDay()) !== 'BILL_OF_SUPPLY';
   const pharmacy = trade?.trade === 'pharmacy';
@@ -254,7 +255,7 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
   const estimate = est?.bill.totalPaise ?? rowsTotalEstimate(form.rows);
   const credit = online ? pv.preview?.credit ?? null
     : form.customer ? localCreditCheck((localBills ?? []) as never, [form.customer.id, String(form.customer.serverId ?? '')].filter(Boolean),
-      form.customer.creditLimitPaise as number | null, estimate, Date.now()) : null;
+      form.customer.creditLimitPaise as number | null, estimate, Date.now(), localPayments ?? []) : null;
   const creditNotice = Boolean(credit && (credit.exceedsLimit || credit.overdueCount > 0)) || cloudCreditBlock;
   const creditBlocked = cloudCreditBlock || (prefs.creditLimitAction === 'BLOCK' && creditNotice);
   const creditLifted = creditBlocked && role === 'owner' && form.creditOverride && form.creditReason.trim().length >= 3 && form.creditReason.trim().length <= 240;
@@ -287,9 +288,13 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
     placeOfSupply: form.exportInfo ? '96' : form.placeOfSupply || partyState, goodsLines: filled.filter((r) => r.product).length,
     businessName: biz ? businessName(biz as never) : null, lapsedOn: biz?.compositionLapsedOn as string | undefined, billDay, date: dateText });
   if (creditBlocked && !creditLifted) blockers.push(translate('This bill takes the party past its credit limit'));
-  // "Paid now" amounts are held by the save buttons themselves.
+  // The "Paid now" tenders are weighed against the total the clerk sees: the preview's, else this computer's.
+  const payTotal = online ? pv.preview?.totals.totalPaise ?? null
+    : offlineTotalPaise(form, draft, taxInvoice, prefs.priceIncludesTaxDefault, roundOffOn(shop), (business?.stateCode as string | undefined) ?? null);
+  // The one gate of every save: the buttons, Ctrl+S and a save asked again with a reason.
   const canSave = !openFail && !refused && draft !== null && saveGateOpen(form, est, {
-    dateBlocks: dateNote.block, paidValid: true, blocking, composition, slabAckKey: form.slabAck ?? '', saving, loaded: !loading, sections,
+    dateBlocks: dateNote.block, paidValid: payNowValid(payNow, payTotal), blocking, composition, slabAckKey: form.slabAck ?? '', saving,
+    loaded: !loading, sections,
   });
 
   const set = useCallback(<K extends keyof InvoiceForm>(k: K, v: InvoiceForm[K]) => setForm((f) => ({ ...f, [k]: v })), []);
@@ -301,7 +306,7 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
 
   const lastAction = useRef<SaveAction>('list');
   const save = async (action: SaveAction, ruleOverride?: { code: string; reason: string }) => {
-    if (!draft || saving) return;
+    if (!draft || !canSave) return;
     lastAction.current = action;
     setBusy(action); setError(null);
     const body = (ruleOverride ? { ...draft, ruleOverride } : draft) as typeof draft & Record<string, unknown>;
@@ -557,8 +562,7 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
         onFixed={(p) => { setError(null); pickCustomer(p as unknown as Party); }} />
       <SaveActions isNew={isNew} online={online} ready={canSave} busy={busy}
         ewayOn={Boolean(trade?.context.ready) && tradeHasScreen(trade?.trade, 'eInvoice', trade?.context.sections)} dontSend={dontSend} onDontSend={setDontSend}
-        payNow={payNow} onPayNow={setPayNow} totalPaise={online ? pv.preview?.totals.totalPaise ?? null
-          : offlineTotalPaise(form, draft, taxInvoice, prefs.priceIncludesTaxDefault, roundOffOn(shop), (business?.stateCode as string | undefined) ?? null)}
+        payNow={payNow} onPayNow={setPayNow} totalPaise={payTotal}
         note={blockers.length ? blockers.join(' ') : undefined} onSave={(a) => void save(a)} />
       {ask && <RuleOverrideAsk message={ask.message} refusal={ask.refusal} role={role} busy={saving} onSave={(o) => void save(lastAction.current, o)} onClose={() => setAsk(null)} />}
       {leaving && (
