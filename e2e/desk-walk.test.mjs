@@ -53,7 +53,7 @@ for (const shop of ['biz_ganesh', 'biz_libas', 'biz_sanjivani']) {
     });
     page.on('pageerror', (e) => errors.push(`${desk}: ${e.message}`));
     await page.getByRole('navigation', { name: 'Counter' }).waitFor({ timeout: 20000 });
-    const desks = (await page.getByRole('navigation', { name: 'Counter' }).getAttribute('data-desks')).split(' ');
+    const desks = await page.locator('[data-desk]').evaluateAll((buttons) => buttons.map((b) => b.dataset.desk));
     assert.ok(desks.length >= 20, `the walk finds the desks (${desks.length})`);
     for (const name of desks) {
       desk = name;
