@@ -19,7 +19,7 @@ before(async () => {
 });
 after(async () => { await browser?.close(); web?.stop(); await cloud?.stop(); });
 
-const rupees = (paise) => `₹${(paise / 100).toLocaleString('en-IN', { minimumFractionDigits: 2, maximumFractionDigits: 2 })}`;
+const rupees = (paise) => `₹${((paise || 0) / 100).toLocaleString('en-IN', { minimumFractionDigits: 2, maximumFractionDigits: 2 })}`;
 
 test('a receipt with TDS keeps cash and TDS apart in a balanced trial balance, and a debit note is in the day book', { timeout: 180000 }, async () => {
   const { call, signIn } = await ownerSession(cloud, browser, web.url, 'biz_ganesh');

@@ -18,6 +18,10 @@ before(async () => {
 });
 after(async () => { await browser?.close(); web?.stop(); await cloud?.stop(); });
 
+// The one 404 the contract itself answers: a computer's first ask for its offline number line,
+// which tells the page to register the computer.
+const CONTRACT_404 = /^GET \/devices\/[^/]+\/offline-line$/;
+
 // Until no call to the cloud has been open for a while (or 20 s have gone).
 async function settled(page, open) {
   const end = Date.now() + 20000;
@@ -49,7 +53,8 @@ for (const shop of ['biz_ganesh', 'biz_libas', 'biz_sanjivani']) {
     page.on('requestfinished', (r) => open.delete(r));
     page.on('requestfailed', (r) => open.delete(r));
     page.on('response', (r) => {
-      if (cloudCall(r) && r.status() === 404) missing.push(`${desk}: ${r.request().method()} ${r.url().slice(cloud.apiBase.length)}`);
+      const call = `${r.request().method()} ${r.url().slice(cloud.apiBase.length)}`;
+      if (cloudCall(r) && r.status() === 404 && !CONTRACT_404.test(call)) missing.push(`${desk}: ${call}`);
     });
     page.on('pageerror', (e) => errors.push(`${desk}: ${e.message}`));
     await page.getByRole('navigation', { name: 'Counter' }).waitFor({ timeout: 20000 });
