@@ -313,10 +313,11 @@ void registerCatalog(App& app) {
   }, {true, "catalog.write"});
 
   app.route("GET", "/products/{id}/image", [](Ctx& c) {
+    // An item without a picture answers a null one; only an unknown item is not found.
+    if (!c.app.shopDocRef("products", c.shopId, c.params[0])) throw ApiFail{404, "Item not found", "NOT_FOUND", {{"id", c.params[0]}}};
     auto img = c.app.getShopDoc("images", c.shopId, "img_" + c.params[0]);
     auto url = img ? imageUrlOf(c.app, c.shopId, *img) : std::nullopt;
-    if (!url) throw ApiFail{404, "This item has no picture", "NOT_FOUND", {{"id", c.params[0]}}};
-    return json{{"imageUrl", *url}};
+    return json{{"imageUrl", url ? json(*url) : json(nullptr)}};
   }, {true, "catalog.read"});
 
   app.route("POST", "/products/thumbs", [](Ctx& c) {

@@ -558,7 +558,7 @@ void registerCreditNotes(App& app) {
       if (left == 0) break;
       int64_t take = std::min(left, num(p, "unappliedAmountPaise"));
       left -= take;
-      p["allocations"].push_back({{"id", newId("al_")}, {"invoiceId", iid}, {"amountPaise", take},
+      p["allocations"].push_back({{"id", newId("al_")}, {"invoiceId", iid}, {"amountPaise", take}, {"at", c.app.nowIso()},
                                   {"invoice", {{"invoiceNumber", (*inv)["invoiceNumber"]}, {"balanceDuePaise", (*inv)["balanceDuePaise"]}}}});
       p["unappliedAmountPaise"] = num(p, "unappliedAmountPaise") - take;
       p["status"] = num(p, "unappliedAmountPaise") == 0 ? "MATCHED" : "PARTIALLY_ALLOCATED";

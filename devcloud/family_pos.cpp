@@ -82,7 +82,8 @@ void registerPos(App& app) {
     if (!device.empty() && (d = c.app.getShopDoc("posConfig", c.shopId, configId("device", c.shopId, device)))) scope = "device";
     else if (!store.empty() && (d = c.app.getShopDoc("posConfig", c.shopId, configId("store", c.shopId, store)))) scope = "store";
     else if ((d = c.app.getShopDoc("posConfig", c.shopId, configId("shop", c.shopId, "")))) scope = "default";
-    if (!d) throw ApiFail{404, "This shop has no counter settings yet.", "NOT_FOUND"};
+    // A shop without counter settings has none to give: the counter keeps its trade's defaults.
+    if (!d) return json{{"config", nullptr}, {"version", 0}, {"scope", "default"}};
     return json{{"config", (*d)["config"]}, {"version", (*d)["version"]}, {"scope", scope}};
   }, {true, "pos.read"});
 

@@ -864,7 +864,9 @@ TEST_F(Devcloud, CounterConfigAndStores) {
   EXPECT_EQ(mine.data()["scope"], "device");
   EXPECT_EQ(mine.data()["config"]["layout"]["family"], "tiles");
   auto sai = cloud->post("/businesses/switch", {{"businessId", "biz_sai"}}, owner).data()["accessToken"].get<std::string>();
-  EXPECT_EQ(cloud->call("GET", "/pos/config", "", sai).status, 404);  // no counter settings there yet
+  auto none = cloud->call("GET", "/pos/config", "", sai);  // no counter settings there yet: none to give
+  EXPECT_EQ(none.status, 200);
+  EXPECT_TRUE(none.data()["config"].is_null());
   auto stores = cloud->call("GET", "/stores", "", staff).data()["items"];
   ASSERT_EQ(stores.size(), 1u);
   EXPECT_EQ(stores[0]["name"], "Station Road");

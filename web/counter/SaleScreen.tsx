@@ -8,7 +8,7 @@ import { billingPrefs, roundOffOn } from '../billing/settings';
 import { currentRole } from '../cloud/session';
 import { useCounterJewellery } from './jewelCart';
 import { useCounterMrpDiscount } from './mrpCart';
-import { useCounterPriceLists } from './priceLists';
+import { NO_LISTS as NO_PRICE_LISTS, useShopPriceLists } from '../billing/priceLists';
 import { MRP_DISCOUNT_TEXT } from '../trades/pharmacy/medicineRules';
 import { matchCodeOrName, matchName, matchScaleCode, readScaleLayout, type ScaleHit } from '../items/codes';
 import { prepareBeep, scanBeep } from '../items/beep';
@@ -186,7 +186,7 @@ export function SaleScreen(props: SaleScreenProps) {
 
   const customerRow = cart.customerId ? contacts?.find((c) => c.id === cart.customerId) ?? null : null;
   const day = istDay();
-  const priceLists = useCounterPriceLists(shop, online);
+  const priceLists = useShopPriceLists(shop, online) ?? NO_PRICE_LISTS;
   const ctx: CounterPriceContext = useMemo(() => ({
     business, gstBusiness: business, customer: customerRow ? { ...customerOf(customerRow), priceListId: listIdOf(customerRow) } : null,
     roundOff: roundOffOn(shop), online, day, priceLists,

@@ -2,6 +2,8 @@
 // parked bill, from a spoken bill, or with the unsent bill offered back) or reopens a saved bill
 // from the cloud, previews every change through the cloud, and saves a draft. A new bill that is
 // left unfinished is parked, held, or kept as unsent on this computer.
+import { useShopPriceLists } from '../priceLists';
+import { listPriceOfRow } from './listPrice';
 import { lazy, Suspense, useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { ApiError } from '../../cloud/errors';
 import { getInvoice } from '../../cloud/endpoints/invoices';
@@ -238,6 +240,11 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
   const switches = billFieldSwitches((k) => trade?.context.prefOn(k) ?? false, form);
   const rowErrors = hasRowErrors(form, sections);
   const billDay = form.invoiceDate || istDay();
+  // Where the bill's price list gives an item a rate, that rate prices the line, not a last price.
+  const shopLists = useShopPriceLists(shop, online);
+  const listWho = { chosenListId: form.priceListId || null, day: billDay,
+    customerListId: typeof form.customer?.priceListId === 'string' ? form.customer.priceListId : null };
+  const listPriceOf = (r: InvoiceFormRow) => listPriceOfRow(shopLists, online, listWho, r);
   const estCtx = { taxInvoice, billDay, inclusiveDefault: prefs.priceIncludesTaxDefault, roundOn: roundOffOn(shop),
     shopTcs: business as { tcsRateBps?: number | null; tcsSection?: string | null } | null };
   const est = estimateBill(form, estCtx);
@@ -542,7 +549,7 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
           <InvoiceLines rows={form.rows} onRows={(rows) => set('rows', rows)} preview={pv.preview} inclusiveDefault={prefs.priceIncludesTaxDefault}
             taxInvoice={taxInvoice} pharmacy={pharmacy} lineFields={plan.line} canEditItems={hasBox(business as { myBoxes?: unknown } | null, 'catalog.write')} onSaveHsn={saveHsn}
             billDay={form.invoiceDate || istDay()} byAmountOn={Boolean(trade?.byAmountOn)}
-            priceMemory={prefs.partyPriceMemoryEnabled} customer={form.customer} bills={(localBills ?? []) as unknown as Record<string, unknown>[]}
+            priceMemory={prefs.partyPriceMemoryEnabled} listPriceOf={listPriceOf} customer={form.customer} bills={(localBills ?? []) as unknown as Record<string, unknown>[]}
             rowExtra={rules.rowExtra} ornaments={jewel.notes} lockedFields={jewel.locked} onPicked={garments.onPicked}
             gstQuestions={gstQuestions} onAnswerGst={answerGst} vehicle={vehicles.vehicle} lineSuggestions={vehicles.line}
             role={role ?? null} estimate={est} onItemChange={askCa}

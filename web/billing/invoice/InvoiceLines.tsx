@@ -22,7 +22,7 @@ import type { GstQuestion } from '../../cloud/cache/shopLookups';
 import { TradeFieldsSlot } from '../editor/TradeFieldsSlot';
 import type { BillVehicle } from '../editor/vehicleCatalogue';
 import { amountPaise, offersByAmount, quantityForAmount, qtyText, rowLineBase } from './byAmount';
-import { applyLastPrice, lastPricePatch, lastPrices, type LastPrice } from './lastPrices';
+import { aimPatch, lastPricePatch, lastPrices, rowPriceAim, type LastPrice } from './lastPrices';
 import { isWalkIn } from '../../parties/walkIn';
 import { dateText } from '../../shell/format';
 import { ScanBox, scanRows } from './lineScan';
@@ -33,6 +33,7 @@ import { needsRateFix } from '../../items/editor/formPlan';
 import { applyItem, applyService, blankRow, isFilled, neededSerials, rowProblem, setRow, unitFactorMillis, rowQty, type InvoiceFormRow, type Party, type ServiceRow } from './form';
 
 // The counter's serial and batch entries, read the first time a line needs one.
+const NO_LIST_PRICE = () => null;
 const SerialEntry = lazy(() => import('../../counter/lineParts').then((m) => ({ default: m.SerialEntry })));
 const BatchChoice = lazy(() => import('../../counter/lineParts').then((m) => ({ default: m.BatchChoice })));
 
@@ -54,6 +55,8 @@ export interface LinesProps {
   byAmountOn: boolean;
   /** The customer's last prices are offered (and the newest typed in) when this is on. */
   priceMemory?: boolean;
+  /** The rate the bill's price list gives a row's item (null: none; undefined: the lists are still being read). */
+  listPriceOf?: (row: InvoiceFormRow) => number | null | undefined;
   customer?: Party | null;
   bills?: readonly Record<string, unknown>[];
   /** The trade's notes and choices under a filled row (schedule, refill, same salt, scheme). */
@@ -254,7 +257,7 @@ function stockNoteOf(preview: PreviewReply | null, productId: string | undefined
 }
 
 export function InvoiceLines({ rows, onRows, preview, inclusiveDefault, taxInvoice, pharmacy, lineFields, canEditItems, onSaveHsn, billDay, byAmountOn,
-  priceMemory = false, customer = null, bills = [], rowExtra, ornaments, lockedFields, onPicked, gstQuestions, onAnswerGst, vehicle = null, lineSuggestions,
+  priceMemory = false, listPriceOf = NO_LIST_PRICE, customer = null, bills = [], rowExtra, ornaments, lockedFields, onPicked, gstQuestions, onAnswerGst, vehicle = null, lineSuggestions,
   services, discount = 'both', role = null, estimate = null, onItemChange, scan = false }: LinesProps) {
   const showMargin = useShowMargin(role);
   // Items whose rate the clerk already sent to the CA while this bill is open.
@@ -272,8 +275,26 @@ export function InvoiceLines({ rows, onRows, preview, inclusiveDefault, taxInvoi
   const billsRef = useRef(bills);
   billsRef.current = bills;
   const lastKey = (r: InvoiceFormRow) => (customer && r.product ? `${r.key}|${customer.id}|${r.product.id}` : '');
+  const memory = priceMemory && !!customer && !isWalkIn(customer);
+  // Each row's price aim is applied once: a price the clerk clears or changes stays as the clerk left it.
+  const aimed = useRef(new Set<string>());
   useEffect(() => {
-    if (!priceMemory || !customer || isWalkIn(customer)) return;
+    const patches = new Map<number, Partial<InvoiceFormRow>>();
+    for (const r of rows) {
+      if (!r.product || r.service) continue;
+      const aim = rowPriceAim(listPriceOf(r), online, last[lastKey(r)], memory);
+      if (aim === 'wait') continue;
+      const k = `${r.key}|${customer?.id ?? ''}|${r.product.id}|${aim === null ? 'none' : aim.kind === 'last' ? `last:${aim.entry.ratePaise}`
+        : aim.kind === 'typed-list' ? `list:${aim.pricePaise}` : 'cloud-list'}`;
+      if (aimed.current.has(k)) continue;
+      aimed.current.add(k);
+      const patch = aimPatch(r, aim);
+      if (patch) patches.set(r.key, patch);
+    }
+    if (patches.size) onRows(withBlank(rowsRef.current.map((r) => (patches.has(r.key) ? setRow(r, patches.get(r.key)!) : r))));
+  });
+  useEffect(() => {
+    if (!memory || !customer) return;
     const party = { ids: [customer.id, customer.serverId].filter((x): x is string => typeof x === 'string' && x !== ''), cloudId: String(customer.serverId ?? customer.id) };
     for (const r of rows) {
       const k = lastKey(r);
@@ -281,11 +302,7 @@ export function InvoiceLines({ rows, onRows, preview, inclusiveDefault, taxInvoi
       asked.current.add(k);
       const p = r.product as typeof r.product & { serverId?: string | null };
       const item = { ids: [p.id, p.serverId].filter((x): x is string => typeof x === 'string' && x !== ''), cloudId: String(p.serverId ?? p.id) };
-      void lastPrices(billsRef.current, party, item, online).then((list) => {
-        setLast((m) => ({ ...m, [k]: list }));
-        const now = rowsRef.current.find((x) => x.key === r.key);
-        if (list[0] && now?.product?.id === p.id && !now.priceOverride.trim()) put(r.key, (x) => applyLastPrice(x, list[0]));
-      });
+      void lastPrices(billsRef.current, party, item, online).then((list) => setLast((m) => ({ ...m, [k]: list })));
     }
   }); // every render: a new row, item or customer is looked up once
   const grid = useRef<HTMLTableElement>(null);

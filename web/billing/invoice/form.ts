@@ -31,6 +31,9 @@ export interface InvoiceFormRow {
   refill?: number;
   schemeId?: string;
   hydrate?: 'fields' | 'defaults';
+  /** A price the editor typed in itself (a last price, or a list's rate offline), with what the row
+   * held before it, so that it can be taken back; a price the clerk types is never touched. */
+  autoPrice?: { text: string; inclusive: boolean | null; unit: string };
 }
 
 export interface ChargeRow { key: number; name: string; amount: string; rateBps: number; sacCode: string; pureAgent?: boolean; receiptNo?: string; receiptAmount?: string }

@@ -15,7 +15,7 @@ import { useTrade } from '../../trades/useTrade';
 import { todayIndia } from '../rules';
 import {
   allocationsFromInputs, autoAllocate, defaultAccountFor, partyDues, paymentAppliedText,
-  type AllocateReply, type BankAccount, type DueBill, type OpeningBalanceStatus, type TypedAllocations,
+  bankAccountsOf, type AllocateReply, type BankAccount, type DueBill, type OpeningBalanceStatus, type TypedAllocations,
 } from '../dues';
 import { TdsPanel, type TdsResult } from '../TdsPanel';
 import { PartyQuickEdit } from '../PartyQuickEdit';
@@ -77,7 +77,7 @@ function useAccounts(): BankAccount[] {
   const [rows, setRows] = useState<BankAccount[]>([]);
   useEffect(() => {
     let live = true;
-    Promise.resolve().then(() => documentCalls.listBankAccounts()).then((r) => { if (live) setRows(itemsOf<BankAccount>(r)); }, () => undefined);
+    Promise.resolve().then(() => documentCalls.listBankAccounts()).then((r) => { if (live) setRows(bankAccountsOf(r)); }, () => undefined);
     return () => { live = false; };
   }, []);
   return rows;

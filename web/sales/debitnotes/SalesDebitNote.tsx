@@ -15,7 +15,7 @@ import { SkeletonRows } from '../../shell/state/Skeleton';
 import { useLoad } from '../../shell/state/useLoad';
 import { failureText, submissionFor, useDocActions, type Submission } from '../kit';
 import {
-  DEBIT_LINE_PROBLEM, DEBIT_REASONS, debitLinesFromInputs, debitNoteBody, formOfNote, type DebitForm, type DebitLineInput, type SalesDebitNoteDoc,
+  DEBIT_LINE_PROBLEM, DEBIT_REASONS, EXTRA_BEFORE_GST, debitLinesFromInputs, debitNoteBody, formOfNote, type DebitForm, type DebitLineInput, type SalesDebitNoteDoc,
 } from './debitLines';
 
 interface BillLine {
@@ -90,7 +90,8 @@ export function SalesDebitNote({ invoiceId = '', customer, go, onSignedOut }: Sa
 
   return (
     <div className="page doc-editor sales-debit-note">
-      <DocEditorHeader title={editTitle} onCancel={toInvoice} draft={!editing || editing.status === 'DRAFT'} />
+      {/* The status is the cloud's, of the note being changed; a new note has none until it is made. */}
+      <DocEditorHeader title={editTitle} onCancel={toInvoice} draft={false} badge={editing ? <StatusPill status={editing.status} /> : null} />
       {issued !== null && (
         <div className="notice" role="status">
           <div><b>{translateWith('Debit note {0} issued.', issued)}</b></div>
@@ -212,6 +213,7 @@ export function SalesDebitNote({ invoiceId = '', customer, go, onSignedOut }: Sa
               </table>
             </div>
           )}
+          {billLines.length > 0 && <p className="hint" style={{ padding: '8px 12px 0', margin: 0 }}>{translate(EXTRA_BEFORE_GST)}</p>}
           {invalid.length > 0 && <div className="error" role="alert" style={{ padding: '8px 12px' }}>{translate(DEBIT_LINE_PROBLEM)}</div>}
         </DocLinesCard>
         <div className="inv-foot">

@@ -1,9 +1,10 @@
-// The shop's active price lists at the counter: read with their item prices while online and kept
-// for the session, so a festival price or a customer's rate card prices the cart through the one rule.
+// The shop's active price lists: read with their item prices while online and kept for the session,
+// so a festival price or a customer's rate card prices the counter's cart and the invoice editor's
+// lines through the one rule, also after the connection drops.
 import { useEffect, useState } from 'react';
 import { documentCalls } from '../cloud/endpoints/catalogue';
 import { itemsOf, readAllPages } from '../cloud/endpoints/request';
-import { readRulePriceList, type RulePriceList } from '../billing/priceRule';
+import { readRulePriceList, type RulePriceList } from './priceRule';
 
 let known: { shop: string; lists: RulePriceList[] } | null = null;
 
@@ -20,20 +21,23 @@ export async function readPriceLists(): Promise<RulePriceList[] | null> {
   }
 }
 
-/** The lists the counter prices from: read again whenever the counter comes online for this shop. */
-export function useCounterPriceLists(shop: string | null, online: boolean, read = readPriceLists): readonly RulePriceList[] {
-  const [lists, setLists] = useState<readonly RulePriceList[]>(() => (known && known.shop === shop ? known.lists : []));
+/** The lists bills are priced from, read again whenever the page comes online for this shop; null
+ * until a read of this session ended (a failed one answers what was known, or none). */
+export function useShopPriceLists(shop: string | null, online: boolean, read = readPriceLists): readonly RulePriceList[] | null {
+  const [lists, setLists] = useState<readonly RulePriceList[] | null>(() => (known && known.shop === shop ? known.lists : null));
   useEffect(() => {
-    if (!shop) { setLists([]); return undefined; }
-    if (known?.shop !== shop) setLists([]);
+    if (!shop) { setLists(null); return undefined; }
+    if (known?.shop !== shop) setLists(null);
     if (!online) return undefined;
     let live = true;
     void read().then((got) => {
-      if (!live || got === null) return;
-      known = { shop, lists: got };
-      setLists(got);
+      if (!live) return;
+      if (got !== null) known = { shop, lists: got };
+      setLists(got ?? (known?.shop === shop ? known.lists : NO_LISTS));
     });
     return () => { live = false; };
   }, [shop, online, read]);
   return lists;
 }
+
+export const NO_LISTS: readonly RulePriceList[] = Object.freeze([]);
