@@ -3,6 +3,7 @@
 // for it waits as local payment rows; the settle rules decide how the sync applies them.
 import { markText, translate, translateWith } from '../i18n/translate';
 import { createLocal, get, markSynced, putRows, type LocalRow } from '../cloud/localdb';
+import { ensureTenant } from '../cloud/owner';
 import { OfflineNumberTooLong, withOfflineNumber, type OfflineNumber } from '../cloud/sync/device';
 import { formatMoney, todayLocal } from '../shell/format';
 import { priceBill, type BillCharge, type GstRateSlab, type LineCalcInput } from './arithmetic';
@@ -344,7 +345,7 @@ export interface QueuedPaymentInput {
   tags?: PaymentTags;
 }
 
-export async function queuePayment(p: QueuedPaymentInput): Promise<LocalPayment> {
+function queuedPaymentFields(p: QueuedPaymentInput): Record<string, unknown> {
   if (!Number.isSafeInteger(p.receivedPaise) || p.receivedPaise <= 0) throw new Error('Enter the amount received.');
   const fields: Record<string, unknown> = {
     invoiceLocalId: p.invoiceLocalId,
@@ -357,7 +358,27 @@ export async function queuePayment(p: QueuedPaymentInput): Promise<LocalPayment>
   };
   if (p.counterSessionId) fields.counterSessionId = p.counterSessionId;
   tagFields(fields, p.tags);
-  return (await createLocal('payments', fields)) as LocalPayment;
+  return fields;
+}
+
+export async function queuePayment(p: QueuedPaymentInput): Promise<LocalPayment> {
+  return (await createLocal('payments', queuedPaymentFields(p))) as LocalPayment;
+}
+
+/** What a payment was first sent as: the sync sends a kept payment with this plan again. */
+export interface SentPaymentPlan { invoiceId: string; amountPaise: number; body: Record<string, unknown> }
+
+/**
+ * A payment sent to the cloud that got no answer (the connection dropped): it may or may not have
+ * gone through. It is kept under the local id its send keys were made from, with the body it was
+ * sent with, so the sync repeats exactly that request and the cloud records it once.
+ */
+export async function keepUnsentPayment(p: QueuedPaymentInput, localId: string, sent: SentPaymentPlan): Promise<LocalPayment> {
+  const fields = queuedPaymentFields(p);
+  await ensureTenant();
+  const row = { ...fields, id: localId, serverId: null, _sync: 'pending', _error: null, updatedAt: new Date().toISOString(), _attempt: sent } as LocalRow;
+  await putRows('payments', [row]);
+  return row as unknown as LocalPayment;
 }
 
 function billIdsOf(p: LocalRow, invoices: readonly LocalRow[]): string[] {

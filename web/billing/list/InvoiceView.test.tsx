@@ -197,6 +197,37 @@ describe('the invoice view', () => {
     await waitFor(async () => expect((await all('payments')).map((p) => [p.invoiceServerId, p.receivedPaise, p.source])).toEqual([['s1', 5_000, 'CASH']]));
   }, 20_000);
 
+  it('a payment whose answer is lost is kept and sent again as the very same request, so the cloud records it once', async () => {
+    let lost = true;
+    const { seen } = cloud(base, (r) => {
+      if (r.method === 'POST' && r.path === '/payments') {
+        if (lost) throw new TypeError('Failed to fetch');
+        return envelope({ id: 'p9' }, 201);
+      }
+      if (r.path === '/payments/p9/allocate') return envelope({ allocations: [] });
+      if (r.path === '/payments/p9') return envelope({ id: 'p9', unappliedAmountPaise: 0 });
+      return null;
+    });
+    show();
+    fireEvent.click(await screen.findByRole('button', { name: 'Record payment' }));
+    fireEvent.change(screen.getByLabelText(/Amount received/), { target: { value: '60' } });
+    fireEvent.click(button('Record ₹60.00'));
+    await waitFor(async () => expect((await all('payments')).length).toBe(1), { timeout: 10_000 });
+    const [kept] = await all('payments');
+    const first = seen.find((r) => r.method === 'POST' && r.path === '/payments')!;
+    expect(kept).toMatchObject({ _sync: 'pending', invoiceServerId: 's1', receivedPaise: 6_000, source: 'CASH' });
+    expect(first.headers['idempotency-key']).toBe(`pay:${kept.id}`);
+    lost = false;
+    setReachable(true);
+    const { pushPayments } = await import('../../cloud/sync/push');
+    expect((await pushPayments()).sent).toBe(1);
+    const sends = seen.filter((r) => r.method === 'POST' && r.path === '/payments');
+    expect(new Set(sends.map((r) => r.headers['idempotency-key']))).toEqual(new Set([`pay:${kept.id}`]));
+    expect(sends.every((r) => JSON.stringify(r.body) === JSON.stringify(first.body))).toBe(true);
+    expect(seen.filter((r) => r.path === '/payments/p9/allocate').map((r) => r.headers['idempotency-key'])).toEqual([`pay-alloc:${kept.id}`]);
+    expect((await all('payments'))[0]).toMatchObject({ _sync: 'synced', serverId: 'p9' });
+  }, 20_000);
+
   // The history's rows are shares set against the bill, each with its own id; the payment they
   // belong to is named inside them, and that is where a receipt or a correction goes.
   const history = [

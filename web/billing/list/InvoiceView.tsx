@@ -7,8 +7,9 @@ import { useEffect, useMemo, useState } from 'react';
 import type { Route } from '../../shell/routes/route';
 import type { DeskBusiness } from '../../shell/routes/deskTable';
 import { cancelInvoice, getInvoice, issueInvoice } from '../../cloud/endpoints/invoices';
-import { invoicePaymentHistory, recordInvoicePayment } from '../../cloud/endpoints/payments';
-import { ApiError, errorCode } from '../../cloud/errors';
+import { invoicePaymentBody, invoicePaymentHistory, recordInvoicePayment } from '../../cloud/endpoints/payments';
+import { ApiError, errorCode, isOfflineError } from '../../cloud/errors';
+import { paymentSendKeys, randomUuid } from '../../cloud/ids';
 import { localIdOf } from '../../cloud/localdb';
 import { syncNow } from '../../cloud/sync/now';
 import { useLocalRows, useOnline, useSnapshot, useStoreVersion } from '../../shell/state/hooks';
@@ -25,7 +26,7 @@ import { ruleRefusalOf } from '../warnings';
 import { exchangeOf, layoutChoices, paymentRowsOf, rupeesToPaise, type PaymentRow } from './invoiceViewRules';
 import { PAY_MODES, PaymentCorrection, PrintLayoutCard, SentCancelOffer } from './InvoiceViewCards';
 import { HistoryButton } from '../../sales/kit/HistoryButton';
-import { billsPartPaidOffline, billsSettledOffline, invoicePill, queueFullPayment, queuePayment } from '../offlineBill';
+import { billsPartPaidOffline, billsSettledOffline, invoicePill, keepUnsentPayment, queueFullPayment, queuePayment } from '../offlineBill';
 import { IMPORTED, MANDI, mayCancel, partyNameOf, type ListedBill } from './invoiceListRules';
 import { docFeatureOn } from '../../shell/trade/docFeature';
 import { InvoiceMenu, PAY_MODE_WORDS } from './InvoiceMenu';
@@ -72,8 +73,19 @@ function RecordPaymentForm({ bill, online, onDone, onClose }: { bill: Bill; onli
         onClose();
         return;
       }
-      await recordInvoicePayment({ source: mode, amountPaise: paise, contactId: bill.contactId ?? null, reference, receivedAt: receivedAt ?? null,
-        invoices: [{ invoiceId: id, amountPaise: paise }] });
+      const pay = { source: mode, amountPaise: paise, contactId: bill.contactId ?? null, reference, receivedAt: receivedAt ?? null,
+        invoices: [{ invoiceId: id, amountPaise: paise }] };
+      // Sent under keys of a local id, so a send whose answer never came is kept and repeated as the same request.
+      const localId = randomUuid();
+      try {
+        await recordInvoicePayment(pay, paymentSendKeys(localId));
+      } catch (e) {
+        if (!isOfflineError(e)) throw e;
+        await keepUnsentPayment({ invoiceLocalId: (await localIdOf('invoices', id)) ?? id, invoiceServerId: id, source: mode, receivedPaise: paise, reference, receivedAt },
+          localId, { invoiceId: id, amountPaise: paise, body: invoicePaymentBody(pay) });
+        onClose();
+        return;
+      }
       onDone();
     } catch (e) {
       setError(message(e, 'Could not record the payment'));

@@ -5,6 +5,7 @@
 import { ApiError, derivedIdempotencyKey, errorCode, isPushRefusal } from '../api';
 import { postJson } from '../endpoints/request';
 import { getInvoice, issueInvoice, updateInvoice } from '../endpoints/invoices';
+import { paymentSendKeys } from '../ids';
 import { allocatePayment, cancelPayment, createPayment, getPayment } from '../endpoints/payments';
 import { setProductImage } from '../endpoints/products';
 import {
@@ -634,12 +635,12 @@ async function sendPayment(p: LocalRow, result: PushResult): Promise<PaymentStep
     const invoiceId = attempt.invoiceId;
     let serverId = p.serverId ?? null;
     if (!serverId) {
-      const created = await createPayment(attempt.body, `pay:${p.id}`);
+      const created = await createPayment(attempt.body, paymentSendKeys(p.id).create);
       serverId = String(created.id);
       await checkpointServerId('payments', p.id, serverId);
     }
     try {
-      await allocatePayment(serverId, [{ invoiceId, amountPaise: attempt.amountPaise }], `pay-alloc:${p.id}`);
+      await allocatePayment(serverId, [{ invoiceId, amountPaise: attempt.amountPaise }], paymentSendKeys(p.id).allocate);
     } catch (error) {
       if (!isPushRefusal(error)) throw error;
       let read: Record<string, unknown> | null = null;
