@@ -2,7 +2,7 @@
 // with a reason, the credit-note offer for a bill already sent, and payments online and offline.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
-import { all } from '../../cloud/localdb';
+import { all, applyServerRows, normalise } from '../../cloud/localdb';
 import { setReachable } from '../../cloud/transport';
 import { envelope, failure, fakeFetch, type SeenRequest } from '../../cloud/fakeCloud.testkit';
 import { freshShop } from '../../cloud/sync/sync.testkit';
@@ -195,6 +195,24 @@ describe('the invoice view', () => {
     fireEvent.change(screen.getByLabelText(/Amount received/), { target: { value: '50' } });
     fireEvent.click(button('Record ₹50.00'));
     await waitFor(async () => expect((await all('payments')).map((p) => [p.invoiceServerId, p.receivedPaise, p.source])).toEqual([['s1', 5_000, 'CASH']]));
+  }, 20_000);
+
+  it('offline, an issued bill kept on this computer opens from that copy, marked as such', async () => {
+    await applyServerRows('invoices', [normalise({ ...base, balanceDuePaise: 10_000, amountPaidPaise: 20_000 })]);
+    fakeFetch(() => { throw new TypeError('Failed to fetch'); });
+    setReachable(false);
+    show();
+    expect((await screen.findByRole('note', undefined, { timeout: 10_000 })).textContent).toMatch(/copy of the bill kept on this computer/);
+    expect(screen.getByRole('heading', { name: 'INV-7' })).toBeTruthy();
+    expect(screen.getAllByText('Rice 5 kg').length).toBeGreaterThan(0);
+    expect(screen.queryByText('Could not reach Quorvel')).toBeNull();
+  }, 20_000);
+
+  it('offline, a bill not kept here still says it could not be reached', async () => {
+    fakeFetch(() => { throw new TypeError('Failed to fetch'); });
+    setReachable(false);
+    show();
+    await screen.findByText('Could not reach Quorvel', undefined, { timeout: 10_000 });
   }, 20_000);
 
   it('a payment whose answer is lost is kept and sent again as the very same request, so the cloud records it once', async () => {

@@ -10,7 +10,7 @@ import { cancelInvoice, getInvoice, issueInvoice } from '../../cloud/endpoints/i
 import { invoicePaymentBody, invoicePaymentHistory, recordInvoicePayment } from '../../cloud/endpoints/payments';
 import { ApiError, errorCode, isOfflineError } from '../../cloud/errors';
 import { paymentSendKeys, randomUuid } from '../../cloud/ids';
-import { localIdOf } from '../../cloud/localdb';
+import { get, localIdOf } from '../../cloud/localdb';
 import { syncNow } from '../../cloud/sync/now';
 import { useLocalRows, useOnline, useSnapshot, useStoreVersion } from '../../shell/state/hooks';
 import { useLoad } from '../../shell/state/useLoad';
@@ -38,7 +38,7 @@ import { advanceCardApplies, eyeTestApplies, instalmentPlanApplies, onlineCollec
 
 type Line = { id?: string; lineNumber?: number; sourceName?: string | null; description?: string | null; hsnCode?: string | null; sacCode?: string | null;
   quantity?: string | number | null; unit?: string | null; unitPricePaise?: number | null; lineTotalPaise?: number | null; isCharge?: boolean };
-type Bill = ListedBill & { lines?: Line[]; cancelReason?: string | null; subtotalPaise?: number | null; totalTaxPaise?: number | null; roundOffPaise?: number | null; advanceAppliedPaise?: number | null };
+type Bill = ListedBill & { keptCopy?: boolean; lines?: Line[]; cancelReason?: string | null; subtotalPaise?: number | null; totalTaxPaise?: number | null; roundOffPaise?: number | null; advanceAppliedPaise?: number | null };
 
 export const CANCEL_REASONS = [markText('Wrong item'), markText('Wrong customer'), markText('Wrong price'), markText('Duplicate bill'), markText('Order cancelled')];
 
@@ -48,6 +48,19 @@ const textOf = (o: unknown, field: string): string | null => {
 };
 const dayText = (at: string) => { try { return istDay(at); } catch { return at.slice(0, 10); } };
 const message = (e: unknown, fallback: string) => (e instanceof Error && e.message ? e.message : translate(fallback));
+
+/** The bill from the cloud; without a connection, this computer's copy of it, marked as such, when one is kept. */
+export async function billOrKeptCopy(id: string): Promise<Bill> {
+  try {
+    return (await getInvoice(id)) as Bill;
+  } catch (e) {
+    if (!isOfflineError(e)) throw e;
+    const row = await get('invoices', (await localIdOf('invoices', id)) ?? id);
+    // A cancelled bill is kept hidden from the lists, but it is still the bill asked for.
+    if (!row || (row.deletedAt && row.status !== 'CANCELLED')) throw e;
+    return { ...(row as unknown as Bill), id, keptCopy: true };
+  }
+}
 
 function RecordPaymentForm({ bill, online, onDone, onClose }: { bill: Bill; online: boolean; onDone: () => void; onClose: () => void }) {
   const balance = bill.balanceDuePaise ?? 0;
@@ -123,7 +136,7 @@ function RecordPaymentForm({ bill, online, onDone, onClose }: { bill: Bill; onli
 export function InvoiceView({ id, then, go, business, onSignedOut }: { id: string; then?: string; go: (r: Route) => void; business?: DeskBusiness | null; onSignedOut: () => void }) {
   const online = useOnline();
   const version = useStoreVersion('invoices', 'payments');
-  const bill = useLoad<Bill>(() => getInvoice(id) as Promise<Bill>, [id, version], onSignedOut);
+  const bill = useLoad<Bill>(() => billOrKeptCopy(id), [id, version], onSignedOut);
   const b = bill.data;
   // Saved with "Generate e-way bill": the issued bill hands over to its e-way bill on the e-invoice desk.
   const ewayNext = then === 'eway' && b?.status === 'ISSUED';
@@ -216,6 +229,8 @@ export function InvoiceView({ id, then, go, business, onSignedOut }: { id: strin
         </div>
       </div>
 
+      {b.keptCopy && <div className="notice" role="note" style={{ marginBottom: 10 }}>
+        {translate('You are offline, so this is the copy of the bill kept on this computer, as it was last read from Quorvel.')}</div>}
       {exchange && exchange.excess > 0 && <div className="muted" role="note" style={{ marginBottom: 10 }}>
         {translateWith('The old item is worth {0} more than this bill: you owe the customer that much.', formatMoney(exchange.excess))}</div>}
       {error && <div className="error" role="alert" style={{ marginBottom: 10 }}>{error}</div>}
