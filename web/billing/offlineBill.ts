@@ -510,7 +510,10 @@ export function invoicePill(bill: LocalRow | null | undefined,
   else if (balance !== null) state = balance <= 0 ? 'full' : balance >= total ? 'none' : 'part';
   else if (paid !== null) state = paid >= total ? 'full' : paid <= 0 ? 'none' : 'part';
   else state = 'unknown';
-  const credited = !queued && (num(bill.creditedPaise) ?? 0) > 0 && (paid ?? 0) === 0;
+  // Money received only: a credit note takes its share off the balance, but nobody paid it.
+  const creditedPaise = num(bill.creditedPaise) ?? 0;
+  const received = paid ?? (balance !== null ? Math.max(0, total - balance - creditedPaise) : null);
+  const credited = !queued && creditedPaise > 0 && (received ?? 0) === 0;
 
   const amount = (pill: DocPill): DocPill => {
     if (!opts.amount) return pill;
@@ -527,7 +530,7 @@ export function invoicePill(bill: LocalRow | null | undefined,
   if (credited && state === 'part') return amount({ label: translate('Credited'), tone: 'neutral' });
   if (state === 'part') {
     const pill: DocPill = { label: translate('Part paid'), tone: 'warning' };
-    if (opts.amount) pill.amount = translateWith('{0} of {1}', formatMoney(total - (balance ?? total - (paid ?? 0))), formatMoney(total));
+    if (opts.amount) pill.amount = translateWith('{0} of {1}', formatMoney(received ?? 0), formatMoney(total));
     return pill;
   }
   return amount({ label: translate('Unpaid'), tone: 'neutral' });
