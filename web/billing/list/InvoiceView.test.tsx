@@ -263,7 +263,7 @@ describe('the invoice view', () => {
     show();
     await waitFor(() => expect(screen.getAllByTestId('payment-row')).toHaveLength(2), { timeout: 5000 });
     const [standing, reversed] = screen.getAllByTestId('payment-row');
-    expect(standing.textContent).toContain('2026-12-02 · UPI · UTR 881');
+    expect(standing.textContent).toContain('02 Dec 2026 · UPI · UTR 881');
     expect(reversed.querySelector('button')).toBeNull();
     expect(reversed.style.textDecoration).toBe('line-through');
     fireEvent.click(within(standing).getByRole('button', { name: 'Receipt' }));

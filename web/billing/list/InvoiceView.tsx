@@ -16,7 +16,7 @@ import { useLocalRows, useOnline, useSnapshot, useStoreVersion } from '../../she
 import { useLoad } from '../../shell/state/useLoad';
 import { ErrorCard } from '../../shell/state/ErrorCard';
 import { SkeletonRows } from '../../shell/state/Skeleton';
-import { formatMoney, istDay, rupeesText, todayLocal } from '../../shell/format';
+import { dateText, formatMoney, rupeesText, todayLocal } from '../../shell/format';
 import { markText, translate, translateWith } from '../../i18n/translate';
 import { tradeKeepsStock } from '../../trades/trades';
 import { tradeProfile } from '../../trades/tradeProfile';
@@ -46,7 +46,6 @@ const textOf = (o: unknown, field: string): string | null => {
   const v = o && typeof o === 'object' ? (o as Record<string, unknown>)[field] : null;
   return typeof v === 'string' && v ? v : null;
 };
-const dayText = (at: string) => { try { return istDay(at); } catch { return at.slice(0, 10); } };
 const message = (e: unknown, fallback: string) => (e instanceof Error && e.message ? e.message : translate(fallback));
 
 /** The bill from the cloud; without a connection, this computer's copy of it, marked as such, when one is kept. */
@@ -204,7 +203,7 @@ export function InvoiceView({ id, then, go, business, onSignedOut }: { id: strin
         <div>
           <h1 style={{ margin: 0, fontSize: 22 }}>{b.invoiceNumber || translate('Draft invoice')}</h1>
           <div className="muted" style={{ fontSize: 13 }}>
-            {party} · {String(b.invoiceDate ?? '').slice(0, 10)} · {pill && <span className={`pill ${pill.tone}`}>{pill.label}{pill.amount ? ` ${pill.amount}` : ''}</span>}
+            {party} · {dateText(b.invoiceDate as string | null)} · {pill && <span className={`pill ${pill.tone}`}>{pill.label}{pill.amount ? ` ${pill.amount}` : ''}</span>}
             {cashWaiting && translate(' · cash recorded here, not sent yet')}
             {partWaiting && translate(' · part payment recorded here, not sent yet')}
           </div>
@@ -293,8 +292,8 @@ export function InvoiceView({ id, then, go, business, onSignedOut }: { id: strin
             <div style={{ color: '#5A5A5A', fontSize: 12 }}>{business?.gstin ? `GSTIN ${String(business.gstin)}` : translate('Unregistered')}</div></div>
           <div style={{ textAlign: 'right', fontSize: 12.5 }}>
             <div>{translate('Invoice No')}: <b>{b.invoiceNumber || translate('— at issue —')}</b></div>
-            <div>{translate('Date')}: {String(b.invoiceDate ?? '').slice(0, 10)}</div>
-            {b.dueDate && <div>{translate('Due')}: {String(b.dueDate).slice(0, 10)}</div>}
+            <div>{translate('Date')}: {dateText(b.invoiceDate as string | null)}</div>
+            {b.dueDate && <div>{translate('Due')}: {dateText(b.dueDate)}</div>}
           </div>
         </div>
         <div style={{ margin: '12px 0 6px', fontSize: 12.5 }}><span style={{ color: '#5A5A5A' }}>{translate('Bill To')}: </span><b>{party}</b></div>
@@ -353,7 +352,7 @@ export function InvoiceView({ id, then, go, business, onSignedOut }: { id: strin
             const pid = p.reversed ? null : p.paymentId;
             return (
               <div key={p.rowId} className="between" data-testid="payment-row" style={{ padding: '4px 0', color: p.reversed ? 'var(--text-secondary)' : undefined, textDecoration: p.reversed ? 'line-through' : undefined }}>
-                <span>{p.receivedAt ? dayText(p.receivedAt) : '—'} · {translate(PAY_MODE_WORDS[p.source ?? ''] ?? p.source ?? '')}{p.reference ? ` · ${p.reference}` : ''}</span>
+                <span>{dateText(p.receivedAt)} · {translate(PAY_MODE_WORDS[p.source ?? ''] ?? p.source ?? '')}{p.reference ? ` · ${p.reference}` : ''}</span>
                 <span className="row" style={{ gap: 8 }}><b>{formatMoney(p.amountPaise)}</b>
                   {pid && <button type="button" className="btn link" onClick={() => setCorrectFor(correctFor === pid ? null : pid)}>{translate('Correct')}</button>}
                   {pid && <button type="button" className="btn link" onClick={() => setReceiptFor(receiptFor === pid ? null : pid)}>{translate('Receipt')}</button>}</span>

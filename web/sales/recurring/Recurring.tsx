@@ -10,7 +10,7 @@ import {
 import { ItemPicker, PartySearch } from '../../billing/editor/pickers';
 import { useActivePriceLists } from '../../billing/editor/priceLists';
 import { usePricePreview } from '../../billing/editor/usePricePreview';
-import { formatMoney, isQuantity, istDay, percentText, toBps, toPaise } from '../../shell/format';
+import { dateText, formatMoney, isQuantity, istDay, percentText, toBps, toPaise } from '../../shell/format';
 import type { Route } from '../../shell/routes/route';
 import { ErrorCard } from '../../shell/state/ErrorCard';
 import { useLocalRows, useOnline } from '../../shell/state/hooks';
@@ -34,10 +34,7 @@ function nameIn(rows: Rows, id: string | null | undefined, field: 'displayName' 
   return typeof v === 'string' && v.trim() ? v : null;
 }
 
-const dayText = (d: string | null | undefined) => {
-  const m = /^(\d{4})-(\d{2})-(\d{2})/.exec(d ?? '');
-  return m ? `${m[3]}/${m[2]}/${m[1]}` : '—';
-};
+const dayText = (d: string | null | undefined) => dateText(d ?? null);
 
 const cycleText = (c: string | null | undefined) => {
   const l = cycleLabel(c);
