@@ -12,6 +12,9 @@
 
 namespace dc {
 
+// The godown that holds stock recorded without one (family_stock.cpp).
+std::string defaultGodownId(App& app, const std::string& shop);
+
 namespace {
 
 std::string lower(std::string s) {

@@ -15,6 +15,9 @@
 
 namespace dc {
 
+// The godown that holds stock recorded without one: the one marked default, else the first made.
+std::string defaultGodownId(App& app, const std::string& shop);
+
 namespace {
 
 std::string signedQty(int64_t m) {

@@ -368,8 +368,6 @@ void registerRecurring(App& app);
 void registerInvoiceCards(App& app);  // the cards beside one bill
 
 // Stock ledger: one append-only movement for every change of an item's stock.
-// The godown that holds stock recorded without one: the one marked default, else the first made.
-std::string defaultGodownId(App& app, const std::string& shop);
 void logStockMove(App& app, const std::string& shop, const std::string& productId, const std::string& type,
                   int64_t deltaMillis, int64_t balanceMillis, const std::string& notes = "", const std::string& godownId = "",
                   const std::string& reason = "");
