@@ -105,7 +105,7 @@ json voucherFor(Ctx& c, const json& o, int64_t amount) {
   std::string fy = bill::fiscalYearOf(c.app.todayIst());
   int64_t seq = lastSequence(c.app, c.shopId, "RV", fy) + 1;
   setLastSequence(c.app, c.shopId, "RV", fy, seq);
-  json v = {{"id", newId("rv_")}, {"number", "RV/" + fy + "/" + std::to_string(seq)}, {"kind", "GOODS"}, {"gstRateBps", 0},
+  json v = {{"id", newId("rv_")}, {"number", bill::renderNumber(DEFAULT_INVOICE_FORMAT, fy, seq, "RV")}, {"kind", "GOODS"}, {"gstRateBps", 0},
             {"cgstPaise", 0}, {"sgstPaise", 0}, {"igstPaise", 0}};
   int rate = -1;
   for (auto& l : o.value("pricedLines", json::array()))
@@ -178,7 +178,7 @@ void registerSalesOrders(App& app) {
     std::string fy = bill::fiscalYearOf(o["orderDate"].get<std::string>());
     int64_t seq = lastSequence(c.app, c.shopId, "SO", fy) + 1;
     setLastSequence(c.app, c.shopId, "SO", fy, seq);
-    o["orderNumber"] = "SO/" + fy + "/" + std::to_string(seq);
+    o["orderNumber"] = bill::renderNumber(DEFAULT_INVOICE_FORMAT, fy, seq, "SO");
     c.app.putDoc("salesOrders", c.shopId, o);
     c.status = 201;
     return o;

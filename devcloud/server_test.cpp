@@ -1203,6 +1203,23 @@ TEST_F(Devcloud, EachTradeHasADemoShop) {
   EXPECT_EQ(sizes["items"][0]["variantSize"].is_string(), true);
 }
 
+// The batch list reads soonest to expire first: an expired batch above one of next year, and a
+// batch without an expiry last, whatever order they were taken in.
+TEST_F(Devcloud, BatchesListSoonestToExpireFirst) {
+  auto in = [&](const char* no, const char* exp) {
+    json line = {{"productId", "pr_tea"}, {"quantity", "1"}, {"batchNo", no}};
+    if (exp) line["expDate"] = exp;
+    ASSERT_EQ(cloud->post("/inventory/stock-entries", {{"direction", "IN"}, {"lines", {line}}}, owner).status, 201);
+  };
+  in("B-LATE", "2027-06-30T23:59:59.999Z");
+  in("B-NONE", nullptr);
+  in("B-GONE", "2024-01-31T23:59:59.999Z");
+  in("B-SOON", "2026-12-31T23:59:59.999Z");
+  std::vector<std::string> order;
+  for (auto& b : cloud->call("GET", "/inventory/batches?productId=pr_tea", "", owner).data()["items"]) order.push_back(b["batchNo"]);
+  EXPECT_EQ(order, (std::vector<std::string>{"B-GONE", "B-SOON", "B-LATE", "B-NONE"}));
+}
+
 TEST_F(Devcloud, StockEntriesRecordEveryLineOrNone) {
   auto stock = [&](const std::string& id) {
     return cloud->call("GET", "/inventory-items/by-product/" + id, "", owner).data()["quantityOnHand"].get<std::string>();
@@ -2489,6 +2506,59 @@ TEST(DevcloudGodowns, GodownsAreAddedRenamedAndMadeDefaultAndOneHoldingStockStay
   for (auto& g : after["items"])
     if (g["id"] == floorId) { EXPECT_EQ(g.value("isActive", true), false); }
   EXPECT_EQ(cloud.call("PATCH", "/godowns/" + floorId, R"({"name":"Again"})", owner).status, 404);
+}
+
+// A month of stock taken in before the shop had a second godown holds no godown: it counts in the
+// first godown, which stays the default once a second is added, and is moved, counted and sold from it.
+TEST(DevcloudGodowns, AShopThatAddsItsSecondGodownAfterAMonthOfStockMovesCountsAndSellsIt) {
+  Cloud cloud;
+  auto owner = cloud.login(OWNER);
+  {
+    // As an older record keeps it: the one godown not marked default, and a month-old stock in without a godown.
+    std::lock_guard<std::recursive_mutex> g(cloud.app().mu());
+    json back = {{"id", "gd_back"}, {"name", "Back room"}, {"isActive", true}};
+    cloud.app().putDoc("godowns", "biz_ganesh", back);
+  }
+  ASSERT_EQ(cloud.post("/inventory/stock-entries", {{"direction", "IN"}, {"lines", {{{"productId", "pr_tea"}, {"quantity", "10"}}}}}, owner).status, 201);
+  auto onHand = [&]() {
+    auto r = cloud.call("GET", "/inventory-items/by-product/pr_tea", "", owner);
+    return bill::parseQtyMillis(r.data()["quantityOnHand"].get<std::string>()).value_or(-1);
+  };
+  int64_t before = onHand();
+  ASSERT_GE(before, 10000);
+
+  auto front = cloud.post("/godowns", {{"name", "Front shop"}}, owner);
+  ASSERT_EQ(front.status, 201) << front.raw;
+  std::string frontId = front.data()["id"];
+  std::map<std::string, bool> isDefault;
+  for (auto& g : cloud.call("GET", "/godowns", "", owner).data()["items"]) isDefault[g["id"]] = g.value("isDefault", false);
+  EXPECT_EQ(isDefault, (std::map<std::string, bool>{{"gd_back", true}, {frontId, false}}));
+
+  auto moved = cloud.post("/inventory/transfers", {{"fromGodownId", "gd_back"}, {"toGodownId", frontId},
+                                                   {"lines", {{{"productId", "pr_tea"}, {"quantity", "3"}}}}}, owner);
+  ASSERT_EQ(moved.status, 201) << moved.raw;
+  auto tooMuch = cloud.post("/inventory/transfers", {{"fromGodownId", frontId}, {"toGodownId", "gd_back"},
+                                                     {"lines", {{{"productId", "pr_tea"}, {"quantity", "4"}}}}}, owner);
+  EXPECT_EQ(tooMuch.code(), "STOCK_SHORT");
+
+  // A count of one godown compares against what that godown holds.
+  auto systemIn = [&](const std::string& godown) {
+    auto opened = cloud.post("/inventory/counts", {{"scope", "GODOWN"}, {"godownId", godown}}, owner);
+    EXPECT_EQ(opened.status, 201) << opened.raw;
+    for (auto& l : cloud.call("GET", "/inventory/counts/" + opened.data()["id"].get<std::string>(), "", owner).data()["lines"])
+      if (l["productId"] == "pr_tea") return bill::parseQtyMillis(l["systemQty"].get<std::string>()).value_or(-1);
+    return int64_t(-1);
+  };
+  EXPECT_EQ(systemIn("gd_back"), before - 3000);
+  EXPECT_EQ(systemIn(frontId), 3000);
+
+  // Sold from the default godown, the sale comes out of the stock it held without a godown.
+  auto bill = cloud.post("/invoices", {{"contactId", "ct_walkin"}, {"lines", {{{"productId", "pr_tea"}, {"quantity", "2"}}}}}, owner);
+  ASSERT_EQ(bill.status, 201) << bill.raw;
+  auto issued = cloud.post("/invoices/" + bill.data()["id"].get<std::string>() + "/issue", {{"godownId", "gd_back"}}, owner);
+  ASSERT_EQ(issued.status, 200) << issued.raw;
+  EXPECT_EQ(systemIn("gd_back"), before - 5000);
+  EXPECT_EQ(onHand(), before - 2000);
 }
 
 // A paper becomes a DRAFT bill priced like any other; the party and lines are the paper's, whatever

@@ -155,6 +155,11 @@ describe('labels', () => {
     [{ _sync: 'synced', status: 'ISSUED', totalPaise: 1000, balanceDuePaise: 1000, dueDate: '2026-01-01T00:00:00Z' }, 'Overdue', 'danger', '₹10.00'],
     [{ _sync: 'synced', status: 'ISSUED', totalPaise: 1000, balanceDuePaise: 1000 }, 'Unpaid', 'neutral', '₹10.00'],
     [{ _sync: 'pending', status: 'ISSUED', totalPaise: 1000 }, 'Draft', 'neutral', undefined],
+    // A credit note takes its share off what is due; it is not money received.
+    [{ _sync: 'synced', status: 'ISSUED', totalPaise: 123_600, creditedPaise: 10_529, amountPaidPaise: 0, balanceDuePaise: 113_071 }, 'Credited', 'neutral', '₹1,130.71'],
+    [{ _sync: 'synced', status: 'ISSUED', totalPaise: 123_600, creditedPaise: 10_529, amountPaidPaise: 50_000, balanceDuePaise: 63_071 }, 'Part paid', 'warning', '₹500.00 of ₹1,236.00'],
+    [{ _sync: 'synced', status: 'ISSUED', totalPaise: 123_600, creditedPaise: 10_529, balanceDuePaise: 63_071 }, 'Part paid', 'warning', '₹500.00 of ₹1,236.00'],
+    [{ _sync: 'synced', status: 'ISSUED', totalPaise: 123_600, creditedPaise: 123_600, amountPaidPaise: 0, balanceDuePaise: 0 }, 'Credited', 'success', '₹0.00'],
   ])('invoice pill %#', (fields, label, tone, amount) => {
     const pill = invoicePill(b(fields), { queued: new Set(), today: '2026-06-01', amount: true });
     expect(pill).toMatchObject({ label, tone });

@@ -3,6 +3,7 @@
 // for it waits as local payment rows; the settle rules decide how the sync applies them.
 import { markText, translate, translateWith } from '../i18n/translate';
 import { createLocal, get, markSynced, putRows, type LocalRow } from '../cloud/localdb';
+import { ensureTenant } from '../cloud/owner';
 import { OfflineNumberTooLong, withOfflineNumber, type OfflineNumber } from '../cloud/sync/device';
 import type { CreateAttempt } from '../cloud/sync/online';
 import { formatMoney, todayLocal } from '../shell/format';
@@ -331,7 +332,7 @@ export interface QueuedPaymentInput {
   tags?: PaymentTags;
 }
 
-export async function queuePayment(p: QueuedPaymentInput): Promise<LocalPayment> {
+function queuedPaymentFields(p: QueuedPaymentInput): Record<string, unknown> {
   if (!Number.isSafeInteger(p.receivedPaise) || p.receivedPaise <= 0) throw new Error('Enter the amount received.');
   const fields: Record<string, unknown> = {
     invoiceLocalId: p.invoiceLocalId,
@@ -344,7 +345,27 @@ export async function queuePayment(p: QueuedPaymentInput): Promise<LocalPayment>
   };
   if (p.counterSessionId) fields.counterSessionId = p.counterSessionId;
   tagFields(fields, p.tags);
-  return (await createLocal('payments', fields)) as LocalPayment;
+  return fields;
+}
+
+export async function queuePayment(p: QueuedPaymentInput): Promise<LocalPayment> {
+  return (await createLocal('payments', queuedPaymentFields(p))) as LocalPayment;
+}
+
+/** What a payment was first sent as: the sync sends a kept payment with this plan again. */
+export interface SentPaymentPlan { invoiceId: string; amountPaise: number; body: Record<string, unknown> }
+
+/**
+ * A payment sent to the cloud that got no answer (the connection dropped): it may or may not have
+ * gone through. It is kept under the local id its send keys were made from, with the body it was
+ * sent with, so the sync repeats exactly that request and the cloud records it once.
+ */
+export async function keepUnsentPayment(p: QueuedPaymentInput, localId: string, sent: SentPaymentPlan): Promise<LocalPayment> {
+  const fields = queuedPaymentFields(p);
+  await ensureTenant();
+  const row = { ...fields, id: localId, serverId: null, _sync: 'pending', _error: null, updatedAt: new Date().toISOString(), _attempt: sent } as LocalRow;
+  await putRows('payments', [row]);
+  return row as unknown as LocalPayment;
 }
 
 function billIdsOf(p: LocalRow, invoices: readonly LocalRow[]): string[] {
@@ -441,7 +462,10 @@ export function invoicePill(bill: LocalRow | null | undefined,
   else if (balance !== null) state = balance <= 0 ? 'full' : balance >= total ? 'none' : 'part';
   else if (paid !== null) state = paid >= total ? 'full' : paid <= 0 ? 'none' : 'part';
   else state = 'unknown';
-  const credited = !queued && (num(bill.creditedPaise) ?? 0) > 0 && (paid ?? 0) === 0;
+  // Money received only: a credit note takes its share off the balance, but nobody paid it.
+  const creditedPaise = num(bill.creditedPaise) ?? 0;
+  const received = paid ?? (balance !== null ? Math.max(0, total - balance - creditedPaise) : null);
+  const credited = !queued && creditedPaise > 0 && (received ?? 0) === 0;
 
   const amount = (pill: DocPill): DocPill => {
     if (!opts.amount) return pill;
@@ -458,7 +482,7 @@ export function invoicePill(bill: LocalRow | null | undefined,
   if (credited && state === 'part') return amount({ label: translate('Credited'), tone: 'neutral' });
   if (state === 'part') {
     const pill: DocPill = { label: translate('Part paid'), tone: 'warning' };
-    if (opts.amount) pill.amount = translateWith('{0} of {1}', formatMoney(total - (balance ?? total - (paid ?? 0))), formatMoney(total));
+    if (opts.amount) pill.amount = translateWith('{0} of {1}', formatMoney(received ?? 0), formatMoney(total));
     return pill;
   }
   return amount({ label: translate('Unpaid'), tone: 'neutral' });

@@ -17,6 +17,11 @@ export function newInstallId(): string {
   return `desk-${randomUuid()}`;
 }
 
+/** The keys a kept payment is sent under, made from its local id: every send of it is the same request. */
+export function paymentSendKeys(localId: string): { create: string; allocate: string } {
+  return { create: `pay:${localId}`, allocate: `pay-alloc:${localId}` };
+}
+
 export function newIdempotencyKey(): string {
   return randomUuid();
 }

@@ -5,7 +5,7 @@ import { useEffect, useRef, useState } from 'react';
 import { getStockCount, listStockCounts, postStockCount, cancelStockCount, saveStockCountLines, startStockCount } from '../cloud/endpoints/stock';
 import { ApiError } from '../cloud/errors';
 import { useOnline } from '../shell/state/hooks';
-import { formatMoney } from '../shell/format';
+import { formatMoney, dateText } from '../shell/format';
 import { productByCode } from '../items/lookup';
 import { addOneToQty } from '../items/codes';
 import { ScanButton } from '../items/ScanButton';
@@ -341,7 +341,7 @@ export function CountSheet({ id, onClose, counterBlind = false }: { id: string; 
                   <tr key={k}>
                     <td>
                       <b>{l.name}</b>
-                      {l.batchNo ? ` · ${l.expDate ? translateWith('Batch {0} · exp {1}', l.batchNo, String(l.expDate).slice(0, 10)) : l.batchNo}` : ''}
+                      {l.batchNo ? ` · ${l.expDate ? translateWith('Batch {0} · exp {1}', l.batchNo, dateText(String(l.expDate).slice(0, 10))) : l.batchNo}` : ''}
                       <span className="muted"> {l.unit ?? ''}</span>
                     </td>
                     {!blind && <td style={{ textAlign: 'right' }}>{trimQtyText(l.systemQty ?? '')}</td>}

@@ -3,6 +3,7 @@
 import { errorCode, isPushRefusal } from '../api';
 import { getInvoice } from '../endpoints/invoices';
 import { allocatePayment, cancelPayment, createPayment, getPayment } from '../endpoints/payments';
+import { paymentSendKeys } from '../ids';
 import { checkpointServerId, get, type LocalRow, markError, markSynced, pending, putRows } from '../localdb';
 import { numberOf, serverIdOf } from './billBody';
 import { isText as text, type PushResult } from './push';
@@ -83,12 +84,12 @@ async function sendPayment(p: LocalRow, result: PushResult): Promise<PaymentStep
     const invoiceId = attempt.invoiceId;
     let serverId = p.serverId ?? null;
     if (!serverId) {
-      const created = await createPayment(attempt.body, `pay:${p.id}`);
+      const created = await createPayment(attempt.body, paymentSendKeys(p.id).create);
       serverId = String(created.id);
       await checkpointServerId('payments', p.id, serverId);
     }
     try {
-      await allocatePayment(serverId, [{ invoiceId, amountPaise: attempt.amountPaise }], `pay-alloc:${p.id}`);
+      await allocatePayment(serverId, [{ invoiceId, amountPaise: attempt.amountPaise }], paymentSendKeys(p.id).allocate);
     } catch (error) {
       if (!isPushRefusal(error)) throw error;
       let read: Record<string, unknown> | null = null;

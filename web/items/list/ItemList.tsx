@@ -12,7 +12,7 @@ import { useLocalRows, useOnline } from '../../shell/state/hooks';
 import { useLocalFirstList } from '../../shell/state/useLocalFirstList';
 import { ErrorCard } from '../../shell/state/ErrorCard';
 import { SkeletonRows } from '../../shell/state/Skeleton';
-import { formatMoney, istDay } from '../../shell/format';
+import { formatMoney, istDay, dateText } from '../../shell/format';
 import { hasBox } from '../../auth/boxes';
 import { batchesAllowed, normaliseTrade, tradeKeepsStock } from '../../trades/trades';
 import { tradeContextOf, useTrade } from '../../trades/useTrade';
@@ -398,7 +398,7 @@ function BatchCell({ batchNo, expiry, today }: { batchNo: string | null; expiry:
   return (
     <span role="cell">{batchNo}
       <div className="muted" style={{ fontSize: 11.5, color: past ? 'var(--danger)' : undefined }}>
-        {day ? `${translate(past ? 'expired ' : 'exp ')}${day}` : translate('no expiry')}
+        {day ? `${translate(past ? 'expired ' : 'exp ')}${dateText(day)}` : translate('no expiry')}
       </div>
     </span>
   );

@@ -9,7 +9,7 @@ import { ApiError } from '../../cloud/errors';
 import { translate, translateWith } from '../../i18n/translate';
 import { DocCell, DocEditorHeader, DocLinesCard, DocMain, DocNumberCell, DocStrip, FIELD_LABEL_STYLE, StatusPill, SumCard, SumRow } from '../../billing/editor/layout';
 import { DocActionBar } from '../../print/share/DocActionBar';
-import { formatMoney, istDay, percentText } from '../../shell/format';
+import { formatMoney, istDay, percentText, dateText } from '../../shell/format';
 import type { Route } from '../../shell/frame/route';
 import { SkeletonRows } from '../../shell/state/Skeleton';
 import { useLoad } from '../../shell/state/useLoad';
@@ -110,7 +110,7 @@ export function SalesDebitNote({ invoiceId = '', customer, go, onSignedOut }: Sa
               <tbody>
                 {rows.map((n) => (
                   <tr key={n.id} data-testid="debit-note-row">
-                    <td><b>{n.debitNoteNumber ?? translate('— draft —')}</b><div className="muted" style={{ fontSize: 12 }}>{(n.debitNoteDate ?? '').slice(0, 10)}</div></td>
+                    <td><b>{n.debitNoteNumber ?? translate('— draft —')}</b><div className="muted" style={{ fontSize: 12 }}>{dateText(n.debitNoteDate ?? null)}</div></td>
                     <td>{n.reason ? translate(n.reason) : ''}</td>
                     <td className="num" title={translateWith('Taxable {0} · GST {1}', formatMoney(n.taxableAmountPaise ?? 0), formatMoney(n.totalTaxPaise ?? 0))}>
                       {formatMoney(n.totalPaise ?? 0)}</td>

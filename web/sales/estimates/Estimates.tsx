@@ -14,7 +14,7 @@ import { useTrade } from '../../trades/useTrade';
 import { PriceListSelect } from '../../billing/editor/PriceListSelect';
 import { TradeFieldsSlot } from '../../billing/editor/TradeFieldsSlot';
 import { usePricePreview } from '../../billing/editor/usePricePreview';
-import { formatMoney } from '../../shell/format';
+import { dateText, formatMoney } from '../../shell/format';
 import { currentBusinessId } from '../../cloud/session';
 import { billingPrefs } from '../../billing/settings';
 import { keptServiceItems, tradeFieldsOn as cloudTakesTradeFields, tradeFieldsOnCached } from '../../cloud/cache/shopLookups';
@@ -70,10 +70,7 @@ export interface EstimatesProps { route: Route; go: (r: Route) => void; onSigned
 const STATUS_TABS = [['ALL', 'All'], ['DRAFT', 'Draft'], ['SENT', 'Sent'], ['ACCEPTED', 'Accepted'], ['DECLINED', 'Declined'],
   ['CONVERTED', 'Converted'], ['CANCELLED', 'Cancelled']] as const;
 
-const dayText = (d: string | null | undefined) => {
-  const m = /^(\d{4})-(\d{2})-(\d{2})/.exec(d ?? '');
-  return m ? `${m[3]}/${m[2]}/${m[1]}` : '—';
-};
+const dayText = (d: string | null | undefined) => dateText(d ?? null);
 
 const ACTION_LABEL: Record<Exclude<ViewAction, 'cancel'>, string> = {
   edit: 'Edit', send: 'Send', declined: 'Customer declined', accepted: 'Customer accepted', convert: 'Convert to invoice',

@@ -13,7 +13,7 @@ import { PartyFixAlert } from '../../billing/editor/PartyFixAlert';
 import { blankLine, isFilledLine, type DocLineRow } from '../../billing/editor/lineRows';
 import { PriceListSelect } from '../../billing/editor/PriceListSelect';
 import { usePricePreview } from '../../billing/editor/usePricePreview';
-import { formatMoney, istDay, percentText, toBps, toPaise } from '../../shell/format';
+import { dateText, formatMoney, istDay, percentText, toBps, toPaise } from '../../shell/format';
 import type { Route } from '../../shell/frame/route';
 import { ErrorCard } from '../../shell/state/ErrorCard';
 import { useLocalRows, useOnline } from '../../shell/state/hooks';
@@ -37,10 +37,7 @@ function nameIn(rows: Rows, id: string | null | undefined, field: 'displayName' 
   return typeof v === 'string' && v.trim() ? v : null;
 }
 
-const dayText = (d: string | null | undefined) => {
-  const m = /^(\d{4})-(\d{2})-(\d{2})/.exec(d ?? '');
-  return m ? `${m[3]}/${m[2]}/${m[1]}` : '—';
-};
+const dayText = (d: string | null | undefined) => dateText(d ?? null);
 
 const cycleText = (c: string | null | undefined) => {
   const l = cycleLabel(c);
