@@ -291,7 +291,9 @@ TEST_F(Devcloud, PreviewCreateIssueArithmeticAndHeads) {
   EXPECT_EQ(t["cgstPaise"].get<int64_t>() + t["sgstPaise"].get<int64_t>(), 314 + 2056);
   EXPECT_EQ(t["cgstPaise"], t["sgstPaise"]);
   EXPECT_EQ(t["igstPaise"], 0);
-  EXPECT_EQ(t["subtotalPaise"], 6286 + 5144);
+  // The subtotal is before the cola's discount: 8000 incl. 40 % is 5714, and the evened paisa makes it 5715.
+  EXPECT_EQ(t["subtotalPaise"], 6286 + 5715);
+  EXPECT_EQ(t["discountPaise"], 5715 - 5144);
   EXPECT_EQ(t["roundOffPaise"], 0);
   EXPECT_EQ(t["totalPaise"], 13800);
 

@@ -43,7 +43,7 @@ import { addHeldBill, loadHeldBills, keepUnsent, newHeldId, readParked, readUnse
 import { formOfSpoken, isSpokenBill } from './spoken';
 import { InvoiceLines, rowsTotalEstimate } from './InvoiceLines';
 import { canSave as saveGateOpen, compositionRefusal, hasRowErrors, invoiceChecks } from './checks';
-import { billFieldSwitches, defaultTerms } from './details/billDetails';
+import { billFieldSwitches, defaultTerms, hasMoreDetails } from './details/billDetails';
 import { estimateBill } from './details/estimate';
 import { ChargesCard } from './details/ChargesCard';
 import { MoreDetails } from './details/MoreDetails';
@@ -242,7 +242,7 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
   const rowErrors = hasRowErrors(form, sections);
   const billDay = form.invoiceDate || todayLocal();
   const estCtx = { taxInvoice, billDay, inclusiveDefault: prefs.priceIncludesTaxDefault, roundOn: roundOffOn(shop),
-    shopTcs: business as { tcsRateBps?: number | null; tcsSection?: string | null } | null };
+    shopTcs: business as { tcsRateBps?: number | null; tcsSection?: string | null } | null, shopState: (business?.stateCode as string | undefined) ?? null };
   const est = estimateBill(form, estCtx);
   const jewel = useInvoiceJewellery({ on: trade?.trade === 'jewellery', shop, form, online, role, capBps: prefs.jewelStaffMakingDiscMaxBps,
     today: todayLocal(), issued: Boolean(correctionNo), loading, totalPaise: lastTotal.current, prefOn: trade?.context.prefOn,
@@ -500,9 +500,11 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
         <SalespersonCell value={form.salesperson} onChange={(v) => set('salesperson', v)} online={online} me={currentUserId()} />
       </DocStrip>
       {rules.patientCard}
-      <div className="inv-opts">
-        <MoreDetails form={form} onForm={patch} switches={switches} online={online} placeCode={form.placeOfSupply || custState} />
-      </div>
+      {hasMoreDetails(switches) && (
+        <div className="inv-opts">
+          <MoreDetails form={form} onForm={patch} switches={switches} online={online} placeCode={form.placeOfSupply || custState} />
+        </div>
+      )}
       {(dateNote.note || filedNote) && <div className={dateNote.block ? 'error' : 'notice'} role="status">{dateNote.note ?? filedNote}</div>}
       {creditNotice && credit && (
         <div className="notice" role="alert" style={{ borderColor: creditBlocked ? 'var(--vq-danger)' : 'var(--vq-warning)' }}>
