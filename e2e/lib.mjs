@@ -1,7 +1,7 @@
 // Shared helpers of the end-to-end tests: the built interface served on loopback, Debian's
 // Chromium driven by playwright-core, and artefacts (screenshots) kept under e2e/artifacts/.
 import { spawn, execFileSync } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -89,6 +89,18 @@ export async function screenshot(page, name) {
   const path = join(ARTIFACTS, `${name}.png`);
   await page.screenshot({ path });
   return path;
+}
+
+/** The text poppler's pdftotext reads from PDF bytes (the stand-in draws its documents' text as glyphs). */
+export function pdfText(bytes) {
+  const dir = mkdtempSync(join(tmpdir(), 'pdf-text-'));
+  try {
+    const file = join(dir, 'doc.pdf');
+    writeFileSync(file, bytes);
+    return execFileSync('pdftotext', ['-layout', file, '-'], { encoding: 'utf8', timeout: 20000 });
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
 }
 
 /** The two window sizes screens are looked at in. */
