@@ -426,7 +426,7 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
   const filedNote = filedWarn && filedWarn.day === form.invoiceDate && filedWarn.warn && !dateNote.block ? translate(FILED_MONTH_TEXT) : null;
 
   return (
-    <div className="doc-editor" onKeyDown={onKey}>
+    <div className="doc-editor inv-editor" onKeyDown={onKey}>
       <Suspense fallback={null}><TradeProbe values={form.tradeHdr} onTrade={setTrade} /></Suspense>
       <DocEditorHeader title={title} badge={badge} onCancel={() => go({ name: 'invoices' })}>
         {holdOn && <button type="button" className="btn" disabled={!formHasContent(form)} onClick={() => void hold()}
@@ -499,7 +499,6 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
         </DocCell>
         <SalespersonCell value={form.salesperson} onChange={(v) => set('salesperson', v)} online={online} me={currentUserId()} />
       </DocStrip>
-      {rules.patientCard}
       {hasMoreDetails(switches) && (
         <div className="inv-opts">
           <MoreDetails form={form} onForm={patch} switches={switches} online={online} placeCode={form.placeOfSupply || custState} />
@@ -553,6 +552,8 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
           {kits}
           {trade?.trade === 'garments' && <AlterationButton shop={shop} online={online} rows={form.rows} setRows={(rows) => setForm((f) => ({ ...f, rows }))} />}
         </DocLinesCard>
+        {/* Under the lines it describes, so a short window still opens on the bill's first line. */}
+        {rules.patientCard}
         <ChargesCard form={form} onForm={patch} taxInvoice={taxInvoice} online={online} estimate={est} chargeLines={pv.preview?.chargeLines ?? null}
           lineRates={filled.map((_, i) => (online ? pv.preview?.rowLines[i]?.gstRateBps ?? null : est?.rates[i] ?? null))}
           presets={trade?.context.profile.chargePresets ?? []} tradeDefaultBps={trade?.context.profile.defaultGstBps ?? 1800} sections={sections} />
