@@ -121,8 +121,11 @@ TEST_F(PaperCloud, PagesComeAsPicturesOfEachCopyAtTheAskedWidth) {
       EXPECT_EQ(p["width"], k.width) << k.query;
       EXPECT_EQ(p["image"].get<std::string>().rfind("data:image/png;base64,iVBORw0KGgo", 0), 0u) << k.query;
     }
-    if (k.tall > 0) EXPECT_NEAR(pages[0]["height"].get<double>(), k.width * k.tall, 2) << k.query;
-    else EXPECT_GT(pages[0]["height"].get<int>(), k.width) << k.query;
+    if (k.tall > 0) {
+      EXPECT_NEAR(pages[0]["height"].get<double>(), k.width * k.tall, 2) << k.query;
+    } else {
+      EXPECT_GT(pages[0]["height"].get<int>(), k.width) << k.query;
+    }
   }
   auto copies = pdfToText(rawGet("/billing-deliveries/documents/INVOICE/" + id + "/pdf?printFormat=A4&copies=ORIGINAL,DUPLICATE", owner, port()));
   EXPECT_NE(copies.find("Original for recipient"), std::string::npos);
