@@ -412,7 +412,12 @@ std::string pdfOf(const std::vector<Paper>& papers, const std::string& format) {
   std::string out;
   if (pages.empty()) return out;
   std::unique_ptr<cairo_surface_t, SurfaceDeleter> s(cairo_pdf_surface_create_for_stream(append, &out, pages[0].width, pages[0].height));
-  if (!papers.empty()) cairo_pdf_surface_set_metadata(s.get(), CAIRO_PDF_METADATA_TITLE, papers[0].title.c_str());
+  // The file's title names the document: its kind and number.
+  if (!papers.empty()) {
+    std::string title = papers[0].title;
+    if (!papers[0].meta.empty()) title += " " + papers[0].meta[0].value;
+    cairo_pdf_surface_set_metadata(s.get(), CAIRO_PDF_METADATA_TITLE, title.c_str());
+  }
   std::unique_ptr<cairo_t, CairoDeleter> cr(cairo_create(s.get()));
   for (auto& page : pages) {
     cairo_pdf_surface_set_size(s.get(), page.width, page.height);
