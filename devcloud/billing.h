@@ -23,7 +23,7 @@ struct LineIn {
   int64_t billSharePaise = 0;
   // Part of the value is outside the taxable value: one third, or the fixed amount when set.
   bool landDeduction = false;
-  std::optional<int64_t> landFixedPaise;
+  std::optional<int64_t> landFixedPaise{};
 };
 
 struct LineOut {

@@ -62,7 +62,7 @@ std::string addMonths(const std::string& day, int months) {
   m = total % 12 + 1;
   static const int DAYS[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   int last = DAYS[m - 1] + (m == 2 && leapYear(y) ? 1 : 0);
-  char out[11];
+  char out[32];  // room for any int the compiler cannot rule out
   std::snprintf(out, sizeof out, "%04d-%02d-%02d", y, m, std::min(d, last));
   return out;
 }

@@ -69,7 +69,7 @@ TEST_F(InvoiceViewCloud, ABillTheCustomerWasSentCancelsOnlyWithAWrittenOverride)
     auto r = cloud->post("/invoices/" + bill + "/cancel", k.body, std::string(k.who).rfind("staff", 0) == 0 ? staff : owner);
     EXPECT_EQ(r.status, k.status) << k.who << ": " << r.raw;
     EXPECT_EQ(r.code(), k.code) << k.who;
-    if (k.status == 409) EXPECT_EQ(r.body["details"].value("canOverride", !k.canOverride), k.canOverride) << k.who;
+    if (k.status == 409) { EXPECT_EQ(r.body["details"].value("canOverride", !k.canOverride), k.canOverride) << k.who; }
   }
   auto done = cloud->post("/invoices/" + bill + "/cancel", {{"reason", "Wrong price"}, {"sentOverrideReason", " ten letter "}}, owner);
   ASSERT_EQ(done.status, 200) << done.raw;

@@ -19,6 +19,18 @@ bool isDay(const std::string& d) {
   return m >= 1 && m <= 12 && dd >= 1 && dd <= 31;
 }
 
+// The filed-month warning of a bill day, or null: the month's return is taken as filed on the
+// 11th of the next month, so a day in such a month (not after today) is reported late.
+json filedMonthWarning(const std::string& day, const std::string& today) {
+  if (day > today) return nullptr;
+  int y = std::stoi(day.substr(0, 4)), m = std::stoi(day.substr(5, 2)) + 1;
+  if (m == 13) { m = 1; ++y; }
+  char due[11];
+  std::snprintf(due, sizeof due, "%04d-%02d-11", y, m);
+  if (today <= due) return nullptr;
+  return "The GST return for this month is already filed.";
+}
+
 struct Priced {
   json inv;          // the invoice fields worked out from the draft
   json checks;       // stock, credit and price checks (preview only)
@@ -540,7 +552,7 @@ void recheckMedicines(Ctx& c, const json& inv) {
     auto item = c.app.shopDocRef("products", c.shopId, l["productId"].get<std::string>());
     auto sch = item ? item->value("drugSchedule", json()) : json();
     meds.push_back({sch.is_string() ? sch.get<std::string>() : "",
-                    l.value("flatDiscountPaise", json()).is_number_integer() && l["flatDiscountPaise"].get<int64_t>() > 0
+                    (l.value("flatDiscountPaise", json()).is_number_integer() && l["flatDiscountPaise"].get<int64_t>() > 0)
                         || (l.value("discountBps", json()).is_number_integer() && l["discountBps"].get<int64_t>() > 0)});
   }
   bool billDisc = inv.value("billDiscountBps", json()).is_number_integer() || inv.value("billDiscountPaise", json()).is_number_integer();
@@ -890,6 +902,14 @@ void registerInvoices(App& app) {
     return publicInvoice(std::move(inv));
   }, {true, "billing.cancel"});
 
+  // Whether a bill dated on a day falls in a month whose GST return is already filed. The stand-in
+  // holds no filing record, so it takes the shop as filing on time: a month's return counts as
+  // filed once the 11th of the next month has passed.
+  app.route("GET", "/invoices/date-check", [](Ctx& c) {
+    auto d = c.query("date");
+    if (!isDay(d)) throw ApiFail{400, "date must be a day (YYYY-MM-DD)", "FIELD_VALUE", {{"field", "date"}}};
+    return json{{"date", d}, {"warning", filedMonthWarning(d, c.app.todayIst())}};
+  }, {true, "billing.read"});
   // Before /invoices/{id}, which would take "price-history" for an id.
   app.route("GET", "/invoices/price-history", [](Ctx& c) {
     auto contactId = c.query("contactId");

@@ -57,7 +57,7 @@ TEST_F(PartiesCloud, StoreCreditIsSpentOnABillWithinWhatIsHeldAndOwed) {
        }) {
     auto r = cloud->post("/store-credit/apply", b.body, owner);
     EXPECT_EQ(r.status, b.status) << b.body.dump();
-    if (*b.code) EXPECT_EQ(r.code(), b.code) << b.body.dump();
+    if (*b.code) { EXPECT_EQ(r.code(), b.code) << b.body.dump(); }
   }
   EXPECT_EQ(cloud->call("GET", "/invoices/" + bid, "", owner).data()["balanceDuePaise"], due) << "a refusal changes nothing";
 

@@ -163,7 +163,7 @@ TEST_F(Recurring, AFailedRunIsRetriedOnceItsPlanIsMended) {
   ASSERT_GE(made.size(), 1u);
   EXPECT_EQ(made[0]["runId"], runId);
   // The retried run first; then the plan, months behind, catches up run by run to today.
-  if (made.size() > 1) EXPECT_EQ(cloud->call("GET", "/invoices/" + made[1]["invoiceId"].get<std::string>(), "", owner).data()["invoiceDate"], "2026-06-05");
+  if (made.size() > 1) { EXPECT_EQ(cloud->call("GET", "/invoices/" + made[1]["invoiceId"].get<std::string>(), "", owner).data()["invoiceDate"], "2026-06-05"); }
   EXPECT_GT(getPlan(pid)["nextRunAt"].get<std::string>(), today);
 }
 

@@ -320,7 +320,7 @@ void registerReminders(App& app) {
     // The prior period is the month before the period's first month.
     int y = std::stoi(from.substr(0, 4)), m = std::stoi(from.substr(5, 2)) - 1;
     if (m == 0) { m = 12; --y; }
-    char prior[8];
+    char prior[32];  // room for any int the compiler cannot rule out
     std::snprintf(prior, sizeof prior, "%04d-%02d", y, m);
     int64_t invoiced = 0, receivable = 0, collected = 0, collectedPrior = 0;
     int count = 0, unpaid = 0;

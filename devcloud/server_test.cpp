@@ -1,5 +1,7 @@
 // Tests of the stand-in cloud over real HTTP on a free loopback port, one server per suite.
 #include "server_testkit.h"
+#include <chrono>
+#include <ctime>
 
 using namespace dc;
 using namespace dc_test;
@@ -944,7 +946,7 @@ TEST_F(Devcloud, DeepBodiesAndUnsafeAmountsAreRefused) {
   for (auto& k : cases) {
     auto r = cloud->call("POST", "/payments", R"({"source":"UPI","amountPaise":)" + k.amount + "}", owner);
     EXPECT_EQ(r.status, k.status) << k.amount << " " << r.raw;
-    if (k.status == 201) EXPECT_EQ(r.data()["amountPaise"].dump(), k.amount);
+    if (k.status == 201) { EXPECT_EQ(r.data()["amountPaise"].dump(), k.amount); }
     else EXPECT_EQ(r.body["details"].value("field", ""), "amountPaise") << k.amount;
   }
   auto price = cloud->call("POST", "/invoices/preview",
@@ -1293,6 +1295,31 @@ TEST_F(Devcloud, PriceHistoryGivesTheCustomersLastPricesOfAnItem) {
   EXPECT_EQ(cloud->call("GET", "/invoices/price-history?contactId=ct_pune&productId=pr_tea&limit=x", "", owner).status, 400);
 }
 
+// A bill day in a month whose return is taken as filed (the 11th of the next month has passed)
+// carries a warning; today, a day ahead and an unreadable day do not.
+TEST_F(Devcloud, DateCheckWarnsOfABillDayInAFiledMonth) {
+  auto dayAt = [](int daysFromToday) {
+    auto t = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now() + std::chrono::minutes(330) + std::chrono::hours(24 * daysFromToday));
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char b[11];
+    std::strftime(b, sizeof b, "%Y-%m-%d", &tm);
+    return std::string(b);
+  };
+  auto ask = [&](const std::string& d) { return cloud->call("GET", "/invoices/date-check?date=" + d, "", owner); };
+  auto old = ask(dayAt(-100));
+  ASSERT_EQ(old.status, 200) << old.raw;
+  EXPECT_TRUE(old.data()["warning"].is_string()) << old.raw;
+  EXPECT_EQ(old.data()["date"], dayAt(-100));
+  for (int d : {0, 1}) {
+    auto r = ask(dayAt(d));
+    ASSERT_EQ(r.status, 200) << r.raw;
+    EXPECT_TRUE(r.data()["warning"].is_null()) << r.raw;
+  }
+  EXPECT_EQ(ask("2026-13-01").status, 400);
+  EXPECT_EQ(cloud->call("GET", "/invoices/date-check", "", owner).status, 400);
+}
+
 // A TDS quote works on the base the form asks for, rounds to the rupee, and warns of what a clerk
 // should check; bad figures are refused.
 TEST_F(Devcloud, TdsQuote) {
@@ -1361,7 +1388,7 @@ TEST_F(Devcloud, CouponAndPointsReduceTheBillAndLeaveTheBalance) {
     if (k.points) b["loyaltyPointsRedeem"] = k.points;
     auto r = cloud->post("/invoices", b, owner);
     EXPECT_EQ(r.status, 422) << r.raw;
-    if (k.code) EXPECT_EQ(r.code(), k.code);
+    if (k.code) { EXPECT_EQ(r.code(), k.code); }
     // The preview counts a refused offer as none instead of failing.
     EXPECT_EQ(cloud->post("/invoices/preview", b, owner).status, 200);
   }
@@ -2881,7 +2908,7 @@ TEST_F(Devcloud, SaleOrderIsPricedNumberedAndStepsForwardOneAtATime) {
   for (auto& [step, status] : steps) {
     auto r = cloud->post("/sales-orders/" + id + "/step", {{"step", step}}, owner);
     EXPECT_EQ(r.status, status) << step << r.raw;
-    if (status == 409) EXPECT_EQ(r.code(), "STEP_NOT_NEXT") << step;
+    if (status == 409) { EXPECT_EQ(r.code(), "STEP_NOT_NEXT") << step; }
   }
   EXPECT_EQ(cloud->call("GET", "/sales-orders/" + id, "", owner).data()["workStep"], "DELIVERED");
 

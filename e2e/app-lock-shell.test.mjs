@@ -1,7 +1,7 @@
 // The app lock in the real desktop shell under a private Xvfb display, against the stand-in cloud:
-// the account holds an app-lock PIN; after a sign-in the app stays open for two minutes, then the
-// lock rises when the page comes back into view and the account checks the PIN; Ctrl+L locks
-// again, a wrong PIN counts down the tries left and the right one unlocks. A screenshot of the
+// the account holds an app-lock PIN; after a sign-in the app stays open for the fresh sign-in
+// window (two minutes; the test build's own is seconds), then the lock rises when the page comes
+// back into view and the account checks the PIN; Ctrl+L locks again, a wrong PIN counts down the tries left and the right one unlocks. A screenshot of the
 // lock screen is kept.
 //
 // The shell embeds the interface when it is built, so it needs one built against the stand-in's
@@ -15,7 +15,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { ARTIFACTS, googleShell, startXvfb, startShellCloud } from './lib.mjs';
 
-const { shell: SHELL, port: PORT, missing, skip } = googleShell();
+const { shell: SHELL, port: PORT, freshMs, missing, skip } = googleShell();
 const EMAIL = 'ramesh@ganesh-kirana.example';
 const LOCK_PIN = '7391';
 
@@ -32,7 +32,7 @@ test('in the real shell the account PIN locks after the fresh sign-in window, Ct
 
     child = spawn(SHELL, [], {
       env: { PATH: process.env.PATH, LANG: 'C.UTF-8', HOME: home, DISPLAY: x.display, PALVENTO_SMOKE_PROBE: 'applock',
-        PALVENTO_PROBE_ARGS: JSON.stringify({ email: EMAIL, password: cloud.password, pin: LOCK_PIN }) },
+        PALVENTO_PROBE_ARGS: JSON.stringify({ email: EMAIL, password: cloud.password, pin: LOCK_PIN, freshMs }) },
       stdio: ['ignore', 'pipe', 'pipe'], detached: true,
     });
     let out = '';
@@ -61,7 +61,7 @@ test('in the real shell the account PIN locks after the fresh sign-in window, Ct
       child.once('exit', (code) => resolve({ error: `shell ended (${code})` }));
     });
     let timer;
-    const r = await Promise.race([report, new Promise((resolve) => { timer = setTimeout(() => resolve({ error: 'no report within 240 s' }), 240000); })]);
+    const r = await Promise.race([report, new Promise((resolve) => { timer = setTimeout(() => resolve({ error: `no report within ${(freshMs + 120000) / 1000} s` }), freshMs + 120000); })]);
     clearTimeout(timer);
     assert.equal(r.error, undefined, `${r.error}\n${r.text ?? ''}\n${out.slice(-2000)}`);
     assert.equal(r.lockedAtOnce, false, 'a fresh sign-in with no PIN on this computer is not locked by Ctrl+L');

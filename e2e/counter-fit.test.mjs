@@ -10,7 +10,7 @@ import { join } from 'node:path';
 import { build } from 'vite';
 import { ROOT, freePort, launchBrowser, screenshot, startPreview } from './lib.mjs';
 import { startDevcloud } from './devcloud.mjs';
-import { openCounter, scanTeaAndPay } from './counterFlow.mjs';
+import { assertInView, openCounter, scanTeaAndPay } from './counterFlow.mjs';
 
 const PIN = '4826';
 const EMAIL = 'ramesh@ganesh-kirana.example';
@@ -45,23 +45,6 @@ after(async () => {
   await cloud?.stop();
   if (work) rmSync(work, { recursive: true, force: true });
 });
-
-/** Fails unless the element lies wholly inside the window, as drawn (after the counter's zoom). */
-async function assertInView(page, locator, what) {
-  await locator.waitFor();
-  const box = await locator.boundingBox();
-  const view = page.viewportSize();
-  assert.ok(box, `${what}: not drawn`);
-  const inside = box.x >= 0 && box.y >= 0 && box.x + box.width <= view.width + 0.5 && box.y + box.height <= view.height + 0.5;
-  assert.ok(inside, `${what} at ${view.width}x${view.height} is outside the window: ${JSON.stringify(box)}`);
-  // Nothing covers it: the point at its centre belongs to it.
-  const hit = await locator.evaluate((el) => {
-    const r = el.getBoundingClientRect();
-    const top = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
-    return top === el || el.contains(top);
-  });
-  assert.ok(hit, `${what} at ${view.width}x${view.height} is covered`);
-}
 
 /** Rail buttons that spill out of the rail or out of themselves, or have no title. */
 async function railProblems(page) {

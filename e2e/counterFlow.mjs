@@ -144,3 +144,20 @@ export async function keptCartLines(page) {
     return rows.filter((r) => String(r.key).startsWith('vq.pos.cart.')).flatMap((r) => r.value?.lines ?? []);
   });
 }
+
+/** Fails unless the element lies wholly inside the window, as drawn (after the counter's zoom). */
+export async function assertInView(page, locator, what) {
+  await locator.waitFor();
+  const box = await locator.boundingBox();
+  const view = page.viewportSize();
+  assert.ok(box, `${what}: not drawn`);
+  const inside = box.x >= 0 && box.y >= 0 && box.x + box.width <= view.width + 0.5 && box.y + box.height <= view.height + 0.5;
+  assert.ok(inside, `${what} at ${view.width}x${view.height} is outside the window: ${JSON.stringify(box)}`);
+  // Nothing covers it: the point at its centre belongs to it.
+  const hit = await locator.evaluate((el) => {
+    const r = el.getBoundingClientRect();
+    const top = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+    return top === el || el.contains(top);
+  });
+  assert.ok(hit, `${what} at ${view.width}x${view.height} is covered`);
+}

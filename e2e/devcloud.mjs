@@ -44,8 +44,9 @@ export async function startDevcloud(opts = {}) {
   let out = '';
   let errText = '';
   child.stderr.on('data', (d) => { errText += d; });
+  // Generous: files run side by side, and the seed's password hashing takes a loaded machine a while.
   const url = await new Promise((resolve, reject) => {
-    const timer = setTimeout(() => { child.kill('SIGKILL'); reject(new Error(`devcloud did not start: ${errText}`)); }, opts.timeoutMs ?? 10000);
+    const timer = setTimeout(() => { child.kill('SIGKILL'); reject(new Error(`devcloud did not start: ${errText}`)); }, opts.timeoutMs ?? 60000);
     child.once('exit', (code) => { clearTimeout(timer); reject(new Error(`devcloud exited (${code}): ${errText.trim()}`)); });
     child.stdout.on('data', (d) => {
       out += d;

@@ -19,7 +19,7 @@ import { spawn, execFileSync } from 'node:child_process';
 import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { shellBuildPort, startXvfb } from './lib.mjs';
+import { shellBuildPort, startShellCloud, startXvfb } from './lib.mjs';
 
 const BUILD = process.env.PALVENTO_GOOGLE_BUILD || '/tmp/build-google';
 const SHELL = join(BUILD, 'palvento');
@@ -66,8 +66,7 @@ function fakeBrowser(home) {
 
 /** Runs the shell with the Google probe; `consent` plays the browser with the address the shell opened. */
 async function signInWithGoogle(consent, { expectWaiting = false } = {}) {
-  const { startDevcloud } = await import('./devcloud.mjs');
-  const cloud = await startDevcloud({ port: PORT });
+  const cloud = await startShellCloud(PORT);
   const x = await startXvfb();
   const home = mkdtempSync(join(tmpdir(), 'palvento-google-'));
   const browser = fakeBrowser(home);

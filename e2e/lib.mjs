@@ -19,8 +19,9 @@ export function freePort() {
   });
 }
 
-/** Waits until the address answers with anything below 500. */
-export async function waitForHttp(url, ms = 15000) {
+/** Waits until the address answers with anything below 500; the bound is generous, as files run
+ *  side by side and a loaded machine starts its servers slowly. */
+export async function waitForHttp(url, ms = 60000) {
   const end = Date.now() + ms;
   for (;;) {
     try { const r = await fetch(url); if (r.status < 500) return; } catch { /* not up yet */ }
@@ -138,13 +139,15 @@ export function haveXvfb() {
 }
 
 /** The shell built against the stand-in's address by `make build-google` (PALVENTO_GOOGLE_BUILD
- *  names its folder), its cloud port, and what is missing to run it (null when nothing); `skip` is
+ *  names its folder), its cloud port, its fresh sign-in window (kept in the folder beside the port), and what is missing to run it (null when nothing); `skip` is
  *  that reason outside CI, where a missing shell or display fails instead. */
 export function googleShell() {
   const build = process.env.PALVENTO_GOOGLE_BUILD || join(ROOT, 'build', 'google-native');
   const shell = join(build, 'palvento');
   const missing = !existsSync(shell) ? `${shell} is not built (make build-google)` : !haveXvfb() ? 'Xvfb is not installed' : null;
-  return { build, shell, port: shellBuildPort(build), missing, skip: missing && process.env.CI !== 'true' ? missing : false };
+  const freshFile = join(build, 'fresh-ms');
+  const freshMs = existsSync(freshFile) ? Number(readFileSync(freshFile, 'utf8').trim()) || 120000 : 120000;
+  return { build, shell, port: shellBuildPort(build), freshMs, missing, skip: missing && process.env.CI !== 'true' ? missing : false };
 }
 
 /** The update test's shell (`make build-update`, PALVENTO_UPDATE_BUILD names its folder): the Google
@@ -188,14 +191,45 @@ export function followLines(child, onLine) {
   return seen;
 }
 
-/** Starts the stand-in cloud on the port a real-shell build has in it, refusing when another
- *  stand-in already holds that port (the two would share the shell's connections). */
+/** Holds the cloud port a real-shell build has in it for this test file, waiting while another
+ *  file runs side by side on it: the shells of one build share that port, so their tests take turns.
+ *  The hold is a folder made atomically, with the holder's pid; a holder that died leaves it free. */
+export async function holdShellPort(port, ms = 600000) {
+  const dir = join(tmpdir(), `palvento-e2e-shell-port-${port}.lock`);
+  const pidFile = join(dir, 'pid');
+  const alive = (pid) => { try { process.kill(pid, 0); return true; } catch (e) { return e.code === 'EPERM'; } };
+  for (const end = Date.now() + ms; ;) {
+    try {
+      mkdirSync(dir);
+      writeFileSync(pidFile, String(process.pid));
+      let released = false;
+      const release = () => { if (!released) { released = true; rmSync(dir, { recursive: true, force: true }); } };
+      process.once('exit', release);
+      return release;
+    } catch (e) {
+      if (e.code !== 'EEXIST') throw e;
+      let pid = 0;
+      try { pid = Number(readFileSync(pidFile, 'utf8')); } catch { /* being written or removed */ }
+      if (pid && !alive(pid)) { rmSync(dir, { recursive: true, force: true }); continue; }
+    }
+    if (Date.now() > end) throw new Error(`port ${port} stayed held by another test for ${ms} ms`);
+    await new Promise((r) => setTimeout(r, 200));
+  }
+}
+
+/** Starts the stand-in cloud on the port a real-shell build has in it, once no other test file
+ *  holds it, refusing when a stand-in outside the tests already holds that port (the two would
+ *  share the shell's connections); stop() lets the next test have it. */
 export async function startShellCloud(port) {
-  const busy = await fetch(`http://127.0.0.1:${port}/api/v1/health`).then(() => true, () => false);
-  if (busy) throw new Error(`port ${port} is already in use; stop the other stand-in cloud first`);
-  // Loaded here, after the caller has set what the stand-in reads from the environment.
-  const { startDevcloud } = await import('./devcloud.mjs');
-  return startDevcloud({ port });
+  const release = await holdShellPort(port);
+  try {
+    const busy = await fetch(`http://127.0.0.1:${port}/api/v1/health`).then(() => true, () => false);
+    if (busy) throw new Error(`port ${port} is already in use; stop the other stand-in cloud first`);
+    // Loaded here, after the caller has set what the stand-in reads from the environment.
+    const { startDevcloud } = await import('./devcloud.mjs');
+    const cloud = await startDevcloud({ port });
+    return { ...cloud, stop: async () => { try { await cloud.stop(); } finally { release(); } } };
+  } catch (e) { release(); throw e; }
 }
 
 /** A private display; Xvfb picks the number itself and writes it to fd 3. */
@@ -204,7 +238,7 @@ export function startXvfb() {
     const x = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1600x1000x24', '-nolisten', 'tcp', '-noreset'],
       { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
     let text = '';
-    const timer = setTimeout(() => { x.kill('SIGKILL'); reject(new Error('Xvfb did not start')); }, 10000);
+    const timer = setTimeout(() => { x.kill('SIGKILL'); reject(new Error('Xvfb did not start')); }, 30000);
     x.stdio[3].on('data', (d) => {
       text += d.toString();
       if (text.includes('\n')) { clearTimeout(timer); resolve({ display: `:${text.trim()}`, stop: () => x.kill('SIGTERM') }); }

@@ -14,12 +14,19 @@ cmake -S fuzz -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWit
   { cat "$build.configure.log"; exit 1; }
 cmake --build "$build" -j "$jobs" >"$build.build.log" 2>&1 || { grep -E 'error|Error' "$build.build.log" | head -40; exit 1; }
 
-failed=()
+# The targets run side by side, each for its own few seconds.
+pids=()
 for t in "${targets[@]}"; do
   work="$build/work/$t"
   mkdir -p "$work" "$build/crashes"
-  if "$build/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 \
-      -artifact_prefix="$build/crashes/$t-" "$work" "fuzz/corpus/$t" >"$build/$t.log" 2>&1; then
+  "$build/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 \
+    -artifact_prefix="$build/crashes/$t-" "$work" "fuzz/corpus/$t" >"$build/$t.log" 2>&1 &
+  pids+=($!)
+done
+failed=()
+for i in "${!targets[@]}"; do
+  t=${targets[$i]}
+  if wait "${pids[$i]}"; then
     echo "fuzz $t: ok ($(grep -Eo 'Done [0-9]+ runs' "$build/$t.log" | head -1 | cut -d' ' -f2) runs)"
   else
     echo "fuzz $t: FAILED"; tail -n 40 "$build/$t.log"; failed+=("$t")

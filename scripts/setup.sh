@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 DEB_PACKAGES=(
-  build-essential cmake pkg-config git ca-certificates
+  build-essential cmake pkg-config git ca-certificates ccache
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev
   libwebkit2gtk-4.1-dev libgtk-3-dev

@@ -164,8 +164,8 @@ return out;
 )JS";
 
 // The app-lock test (PALVENTO_SMOKE_PROBE=applock, its values as JSON in PALVENTO_PROBE_ARGS:
-// email, password, pin): signs in as a person would while the account holds an app-lock PIN,
-// waits out the two minutes in which a fresh sign-in is not locked, brings the page back into
+// email, password, pin, freshMs: the build's fresh sign-in window): signs in as a person would while
+// the account holds an app-lock PIN, waits out the window in which a fresh sign-in is not locked, brings the page back into
 // view (the lock rises and the account checks the PIN), then Ctrl+L, a wrong PIN and the right
 // one on this computer; the keys go to the page as key events. What it saw is reported.
 constexpr const char kAppLockProbe[] = R"JS(
@@ -186,7 +186,8 @@ try {
   await sleep(300);
   out.lockedAtOnce = text().includes('is locked');
   console.log('palvento-probe: signed in');
-  await until('two minutes after the sign-in', () => Date.now() - signedIn > 121000, 150000);
+  const fresh = args.freshMs || 120000;
+  await until('the fresh sign-in window to pass', () => Date.now() - signedIn > fresh + 1000, fresh + 30000);
   document.dispatchEvent(new Event('visibilitychange'));
   await until('the lock', () => text().includes('Enter the PIN you set for this account.'));
   await typeKeys('0000');

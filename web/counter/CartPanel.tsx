@@ -53,6 +53,8 @@ function problemText(p: ReturnType<typeof itemProblem>): string | null {
   return null;
 }
 
+const NO_PRESETS: readonly string[] = [];
+
 function LineExtras({ line, setLine, trade, online, items, onPickItem }: {
   line: CartLine; setLine: (fn: (l: CartLine) => CartLine) => void; trade: string | null; online: boolean;
   items: readonly Product[]; onPickItem: (p: Product) => void;
@@ -84,16 +86,19 @@ function LineExtras({ line, setLine, trade, online, items, onPickItem }: {
     parts.push(<SerialEntry key="s" productId={cloudId} need={wholePieces(line.quantity)} value={line.serials ?? []} mode="sell"
       onChange={(serials) => setLine((l) => ({ ...l, serials }))} />);
   }
-  if (trade === 'restaurant') {
+  const dish = { id: item.id, serverId: item.serverId, tradeFields: item.tradeFields };
+  // A dish offers its own kitchen notes only: the common ones (less spicy, no onion) would sit on a coffee too.
+  const presets = trade === 'restaurant' ? notePresetsOf(dish, NO_PRESETS) : [];
+  const addOns = trade === 'restaurant' ? addOnsOf(dish, items) : [];
+  if (presets.length || addOns.length) {
     const pressed = notePieces(line.note);
-    const dish = { id: item.id, serverId: item.serverId, tradeFields: item.tradeFields };
     parts.push(
       <div key="r" className="row" style={{ flexWrap: 'wrap', gap: 6 }}>
-        {notePresetsOf(dish).map((p) => (
+        {presets.map((p) => (
           <button key={p} type="button" className="pos-opt" aria-pressed={pressed.includes(p)}
             onClick={() => setLine((l) => ({ ...l, note: toggleNote(l.note, p) }))}>{translate(p)}</button>
         ))}
-        {addOnsOf(dish, items).map((a) => (
+        {addOns.map((a) => (
           <button key={a.id} type="button" className="pos-opt" onClick={() => onPickItem(a)}>{translateWith('+ {0}', a.name)}</button>
         ))}
       </div>,

@@ -23,9 +23,9 @@ vi.mock('../cloud/localdb', async (orig) => ({ ...(await orig<object>()), countU
 
 import Counter from './Counter';
 import { writeShift } from './shift';
-import { setCurrentStaff, type CounterStaff } from './staff';
+import { currentStaff, setCurrentStaff, type CounterStaff } from './staff';
 
-afterEach(() => cleanup());
+afterEach(() => { cleanup(); cloud.staff = []; setCurrentStaff(null); });
 
 const kirana = { id: 'b1', tradeName: 'Shree Ganesh Kirana', industryType: 'kirana', tradeSections: [], registrationType: 'regular', stateCode: '24' };
 
@@ -141,5 +141,55 @@ describe('the counter frame', () => {
     expect(screen.getByText('Change this in Quorvel')).toBeTruthy();
     screen.getByRole('button', { name: 'Back to counter' }).click();
     expect(go).toHaveBeenCalledWith({ name: 'counter' });
+  });
+
+  it('another shop in the same window starts with nobody at the counter and asks who is there', async () => {
+    cloud.staff = [{ id: 'k', name: 'Kiran', posRole: 'admin', pin: { salt: '00', hash: '00', iterations: 1 } }];
+    const view = render(<Counter business={kirana} go={vi.fn()} desk={null} onSignOut={vi.fn()} frameNote={null} />);
+    await screen.findByRole('dialog', { name: 'Counter locked' });
+    act(() => setCurrentStaff(cloud.staff[0] as CounterStaff));
+    const strip = screen.getByRole('status', { name: 'Counter status' });
+    await waitFor(() => expect(strip.textContent).toContain('Kiran'));
+    // The same counter handed another shop: the person of the first is not at this one.
+    view.rerender(<Counter business={{ ...kirana, id: 'b2', tradeName: 'Sai Medical' }} go={vi.fn()} desk={null} onSignOut={vi.fn()} frameNote={null} />);
+    const lock = await screen.findByRole('dialog', { name: 'Counter locked' });
+    expect(within(lock).getByText('Who is at the counter?')).toBeTruthy();
+    expect(screen.getByRole('status', { name: 'Counter status' }).textContent).not.toContain('Kiran');
+    // Signed in again after the counter went away: asked again, even at the first shop.
+    act(() => setCurrentStaff(cloud.staff[0] as CounterStaff));
+    view.unmount();
+    expect(currentStaff()).toBeNull();
+    render(<Counter business={kirana} go={vi.fn()} desk={null} onSignOut={vi.fn()} frameNote={null} />);
+    expect(await screen.findByRole('dialog', { name: 'Counter locked' })).toBeTruthy();
+    cloud.staff = [];
+  }, 20_000);
+
+  it('the top bar names the open desk, and "Add a customer" asks an open customers desk for its form', async () => {
+    const go = vi.fn();
+    const asks: unknown[] = [];
+    const { useAddPartyAsk } = await import('../parties/addAsk');
+    function Customers() { asks.push(useAddPartyAsk().n); return <p>Customer list</p>; }
+    render(<Counter business={kirana} go={go} desk={<Customers />} deskRoute={{ name: 'customers' }} onSignOut={vi.fn()} frameNote={null} />);
+    await screen.findByText('Customer list');
+    expect(document.querySelector('.pos-title')!.textContent).toBe('Customers & khata');
+    const before = asks.at(-1);
+    const tools = within(screen.getByRole('navigation', { name: 'Counter' })).getByRole('group', { name: 'Floor tools' });
+    fireEvent.click(within(tools).getByRole('button', { name: 'Add a customer' }));
+    expect(go).toHaveBeenLastCalledWith({ name: 'customers', addParty: 'CUSTOMER' });
+    await waitFor(() => expect(asks.at(-1)).toBe((before as number) + 1));
+  });
+
+  it('the status clock reads India time whatever the computer\'s zone', async () => {
+    vi.useFakeTimers({ toFake: ['Date'] });
+    // 20:05 in London is 01:35 the next morning in India.
+    vi.setSystemTime(new Date('2026-12-16T20:05:00Z'));
+    try {
+      render(<Counter business={kirana} go={vi.fn()} desk={null} onSignOut={vi.fn()} frameNote={null} />);
+      const strip = await screen.findByRole('status', { name: 'Counter status' });
+      expect(strip.textContent).toMatch(/1:35/);
+      expect(strip.textContent).toMatch(/Thu, 17 Dec,? 2026/);
+    } finally {
+      vi.useRealTimers();
+    }
   });
 });

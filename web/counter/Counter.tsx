@@ -1,12 +1,15 @@
 // The counter: the frame of this edition. Status strip, rail, top bar and the stage, which holds
 // the sale screen, the jobs desk, floor tools or an open desk.
 import { Fragment, lazy, Suspense, useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
-import { plural, translate, translateWith } from '../i18n/translate';
+import { markText, plural, translate, translateWith } from '../i18n/translate';
 import { Modal } from '../shell/kit/Modal';
 import { modalDialogs } from '../shell/root/dialogs';
 import { useOnline } from '../shell/state/hooks';
 import { setCountApprovalWithheld } from '../shell/routes/rule';
-import type { Go } from '../shell/routes/route';
+import type { Go, Route } from '../shell/routes/route';
+import { screenTitle } from '../shell/trade/menus';
+import { currentUserId } from '../cloud/session';
+import { askToAddParty } from '../parties/addAsk';
 import { countUnsentIn, countUnsynced, subscribe } from '../cloud/localdb';
 import { listDevices } from '../cloud/endpoints/devices';
 import { getJson, query } from '../cloud/endpoints/request';
@@ -22,7 +25,8 @@ import { counterChip, readPlace, thisDevice } from './configStore';
 import { useCounterConfig, useStaff, shopOf, type CounterBusiness } from './hooks';
 import { useCounterGuard } from './guard';
 import { floorToolsFor, isFloorRole, POS_ACTIONS } from './roles';
-import { currentStaff, hasPinStaff, setCurrentStaff } from './staff';
+import { currentStaff, hasPinStaff, holdCounterFor, releaseCounter, setCurrentStaff } from './staff';
+import { forgetBatches } from './batchMemory';
 import { StaffPinLock } from './StaffLock';
 import { SaleScreen } from './SaleScreen';
 import { followSaleItems, prepareSaleHead, prepareSaleLists } from './saleCatalogue';
@@ -50,6 +54,8 @@ export type CounterProps = {
   business: CounterBusiness | null;
   go: Go;
   desk: ReactNode | null;
+  /** The route of the open desk, which names it in the top bar. */
+  deskRoute?: Route | null;
   onSignOut: () => void;
   frameNote: string | null;
 };
@@ -111,9 +117,14 @@ function formatOf(locale: string, options: Intl.DateTimeFormatOptions): Intl.Dat
 }
 
 function localeOf(): string {
-  const base = (currentCountry() as { locale?: string }).locale ?? 'en-IN';
+  const base = currentCountry().money?.locale ?? 'en-IN';
   const lang = getLang();
   return base.replace(/^[a-z]{2,3}/i, lang);
+}
+
+// The clock reads the shop's time (India), whatever the computer's own zone.
+function shopZone(): string {
+  return currentCountry().timeZone || 'Asia/Kolkata';
 }
 
 function ReturnDialog({ go, onClose }: { go: Go; onClose: () => void }) {
@@ -155,10 +166,20 @@ function ReturnDialog({ go, onClose }: { go: Go; onClose: () => void }) {
 const PriceCheck = lazy(() => import('./priceCheck/PriceCheck').then((m) => ({ default: m.PriceCheck })));
 const LabelListDialog = lazy(() => import('../labels/LabelListDialog').then((m) => ({ default: m.LabelListDialog })));
 
+// Desks the rail opens whose names the trade's menus do not give.
+const DESK_NAMES: Readonly<Record<string, string>> = {
+  invoices: markText('Bill history'), newInvoice: markText('Create Invoice'), customers: markText('Customers'),
+  newItem: markText('Add an item'), stockPro: markText('Stock'),
+};
+
 const TOOL_ICONS: Record<FloorTool, CounterIconName> = { priceCheck: 'tag', labelList: 'barcode', stockCount: 'clipboard', addItem: 'plus', addCustomer: 'user' };
 
-export default function Counter({ business, go, desk, onSignOut, frameNote }: CounterProps) {
+export default function Counter({ business, go, desk, deskRoute, onSignOut, frameNote }: CounterProps) {
   const shop = shopOf(business);
+  // Another user or shop in this window: nobody is at the counter, and nothing the counter kept
+  // for the shop before serves this one.
+  if (holdCounterFor(currentUserId(), shop)) forgetBatches();
+  useEffect(() => () => releaseCounter(), []);
   const online = useOnline();
   const registered = useDeviceRegistration(shop, online);
   const cfg = useCounterConfig(business);
@@ -299,10 +320,12 @@ export default function Counter({ business, go, desk, onSignOut, frameNote }: Co
     onSignOut();
   }, [onSignOut, shop]);
 
+  // The route opens the customers desk with its add form; a desk already open hears the ask.
+  const addCustomer = () => { go({ name: 'customers', addParty: 'CUSTOMER' }); askToAddParty('CUSTOMER'); };
   const runTool = (tool: FloorTool, code?: string) => {
     if (tool === 'stockCount') go({ name: 'stockPro', tab: 'count' });
     else if (tool === 'addItem') go({ name: 'newItem', prefill: code ? { name: '', sellingPricePaise: null, unit: null, barcode: code } : {} });
-    else if (tool === 'addCustomer') go({ name: 'customers', addParty: 'CUSTOMER' });
+    else if (tool === 'addCustomer') addCustomer();
     else setDialog(tool);
   };
   const priceCheckKey = tools.includes('priceCheck') && !locked && registered;
@@ -320,7 +343,10 @@ export default function Counter({ business, go, desk, onSignOut, frameNote }: Co
 
   const place = readPlace(shop);
   const chip = counterChip(place, translate('Counter 1'));
-  const title = saleMode || lockedSale ? translate('New sale') : businessTitle(business);
+  const deskName = desk && deskRoute
+    ? screenTitle(trade, deskRoute, sections) ?? jobs.find((j) => j.route.name === deskRoute.name)?.label ?? DESK_NAMES[deskRoute.name]
+    : undefined;
+  const title = deskName ? translate(deskName) : saleMode || lockedSale ? translate('New sale') : businessTitle(business);
 
   const topBar = (search: ReactNode) => (
     <div className="pos-top">
@@ -398,7 +424,7 @@ export default function Counter({ business, go, desk, onSignOut, frameNote }: Co
     stage = (
       <SaleScreen key={lockRound.current.round} shown={!locked} shop={shop} config={config} business={business as never} trade={trade} sections={sections} go={go} guard={guard}
         renderHeader={(search) => <>{topBar(search)}{notices}</>}
-        onAddCustomer={() => go({ name: 'customers', addParty: 'CUSTOMER' })} pickAsk={pickAsk}
+        onAddCustomer={addCustomer} pickAsk={pickAsk}
         onSaleSaved={() => { if (config.rules.lockAfterBill && pinStaff) setCurrentStaff(null); }}
         held={{ phone, removePhone, openAsk: heldAsk, changed: () => setHeldTick((n) => n + 1), counterStaffId: currentStaff()?.id ?? null }}
         payTags={() => {
@@ -423,8 +449,8 @@ export default function Counter({ business, go, desk, onSignOut, frameNote }: Co
   const ico = (name: CounterIconName) => <CounterIcon name={name} className="pos-nav-ico" />;
   const leaf = (route: Parameters<typeof go>[0]) => <span className="pos-nav-ico"><LeafIcon leaf={route} size={22} /></span>;
   const style = zoom < 1 ? ({ zoom, ['--pos-z' as string]: String(zoom) } as React.CSSProperties) : undefined;
-  const dateText = formatOf(localeOf(), { weekday: 'short', day: 'numeric', month: 'short', year: 'numeric' }).format(now);
-  const timeText = formatOf(localeOf(), { hour: 'numeric', minute: '2-digit' }).format(now);
+  const dateText = formatOf(localeOf(), { weekday: 'short', day: 'numeric', month: 'short', year: 'numeric', timeZone: shopZone() }).format(now);
+  const timeText = formatOf(localeOf(), { hour: 'numeric', minute: '2-digit', timeZone: shopZone() }).format(now);
 
   return (
     <div className="pos" role="application" style={style} data-tight={tight ? 'true' : undefined} data-nocost={noCost ? 'true' : undefined}>

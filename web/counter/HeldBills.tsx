@@ -2,7 +2,7 @@
 import { useEffect, useState } from 'react';
 import { markText, translate, translateWith } from '../i18n/translate';
 import { Modal } from '../shell/kit/Modal';
-import { formatMoney } from '../shell/format';
+import { formatMoney, formatTime } from '../shell/format';
 import type { Product } from '../items/product';
 import { priceCart, type CounterCart, type CounterPriceContext } from './cart';
 import { cartFromPhoneBill, readPhoneBills, type HeldBill, type PhoneBill, type PhoneBillState } from './held';
@@ -46,9 +46,9 @@ const PHONE_NOTES: Record<string, string> = {
   unread: markText('Reading…'),
 };
 
+// India time, as every time the counter shows.
 function timeOf(iso: string): string {
-  const d = new Date(iso);
-  return Number.isNaN(d.getTime()) ? '' : new Intl.DateTimeFormat('en-IN', { hour: 'numeric', minute: '2-digit' }).format(d);
+  return Number.isNaN(Date.parse(iso)) ? '' : formatTime(iso);
 }
 
 export function HeldBillsDialog({ here, phone, error, items, customers, ctxFor, onRecall, onClose }: {

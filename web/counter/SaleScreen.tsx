@@ -24,10 +24,11 @@ import { CartPanel } from './CartPanel';
 import { isCounterBusy, setCounterBusy } from './busy';
 import { setBillOnScreenCheck } from '../shell/frame/guards';
 import { counterKey } from './keys';
-import { categoryWithChildren, notHidden, saleOk, gridColumns, initialsOf, isLoose, isLooseQty, itemColour, looseUnitWord, stockText, topCategories, type SaleCategory, type SaleLists } from './saleItems';
+import { categoryWithChildren, notHidden, saleOk, gridColumns, initialsOf, isLoose, isLooseQty, itemColour, keepsStock, looseUnitWord, stockText, topCategories, type SaleCategory, type SaleLists } from './saleItems';
 import { prepareSaleCodes, rowWithKey, useFilteredItems, useSaleHead, useSaleItems, useSaleLists, useSaleScan } from './saleCatalogue';
 import { refreshStock, thumbOf, useShownStock, useStockRefresh, useThumbs, type StockSnapshot } from './saleData';
 import { customerMessage, lastCustomerKind, postCustomerScreen } from './customerFeed';
+import { useCustomerDues, type DuesCustomer } from './customerDues';
 import { chosenName, CustomerPicker, customerOf, type PartyRow } from '../parties/CustomerPicker';
 import { autoBatch } from './batches';
 import { knownBatches, loadBatches } from './batchMemory';
@@ -152,8 +153,8 @@ function useSettled(value: string, ms: number): string {
 let keptGridWidth = 0;
 
 /** The tile grid, drawn a few hundred tiles at a time as it scrolls, and left alone while the cart changes. */
-const TileGrid = memo(function TileGrid({ items, layout, stock, searching, thumbTick, onPick, priceOf }: {
-  items: Product[]; layout: CounterConfig['layout']; stock: StockSnapshot; searching: boolean; thumbTick: number; onPick: (p: Product) => void;
+const TileGrid = memo(function TileGrid({ items, layout, stock, searching, thumbTick, onPick, priceOf, trade }: {
+  items: Product[]; layout: CounterConfig['layout']; stock: StockSnapshot; searching: boolean; thumbTick: number; onPick: (p: Product) => void; trade: string | null;
   priceOf: (p: Product) => number | null;
 }) {
   const grid = useRef<HTMLDivElement>(null);
@@ -196,7 +197,7 @@ const TileGrid = memo(function TileGrid({ items, layout, stock, searching, thumb
                 <span className="pos-price">{priceOf(p) !== null ? formatMoney(priceOf(p)) : translate('No price')}</span>
               )}
               {(p.sku || p.barcode) && <span className="pos-sku">{translateWith('Code: {0}', String(p.sku || p.barcode))}</span>}
-              <span className="pos-tile-foot"><StockChip entry={stock[p.serverId ?? ''] ?? stock[String(p.id)]} /><span className="pos-plus" aria-hidden="true">+</span></span>
+              <span className="pos-tile-foot">{keepsStock(p, trade) && <StockChip entry={stock[p.serverId ?? ''] ?? stock[String(p.id)]} />}<span className="pos-plus" aria-hidden="true">+</span></span>
             </button>
           );
         })}
@@ -292,17 +293,18 @@ export function SaleScreen(props: SaleScreenProps) {
   }, []);
 
   // The customer display follows every change; a pay state keeps the code the payment read.
+  const dues = useCustomerDues(rules.customerScreen.on && rules.customerScreen.showDues, customerRow as DuesCustomer | null);
   useEffect(() => {
     if (!rules.customerScreen.on) return;
     const b = business as { tradeName?: unknown; legalName?: unknown } | null;
     const msg = customerMessage({
       shop: String(b?.tradeName || b?.legalName || ''), idleLine: rules.customerScreen.idleLine,
       savedTotal: saleDone ? formatMoney(saleDone.totalPaise) : null, paying: dialog?.kind === 'pay',
-      total: priced ? formatMoney(priced.bill.totalPaise) : null, dues: null, hideLines: trade === 'pharmacy',
+      total: priced ? formatMoney(priced.bill.totalPaise) : null, dues: dues === null ? null : formatMoney(dues), hideLines: trade === 'pharmacy',
       lines: priced ? cart.lines.map((l, i) => ({ name: l.item.name, qty: l.quantity, amount: priced.items[i] ? formatMoney(priced.items[i].totalPaise) : null })) : [],
     });
     if (msg.kind !== 'pay' || lastCustomerKind() !== 'pay') postCustomerScreen(msg);
-  }, [cart, priced, dialog, saleDone, business, trade, rules.customerScreen.on, rules.customerScreen.idleLine]);
+  }, [cart, priced, dialog, saleDone, business, trade, rules.customerScreen.on, rules.customerScreen.idleLine, dues]);
 
   const onScreen = props.shown !== false;
   // Under the lock the screen is only made ready: no key reaches its cart.
@@ -513,7 +515,7 @@ export function SaleScreen(props: SaleScreenProps) {
       ))}
     </div>
   );
-  const tiles = <TileGrid items={shown} layout={layout} stock={stock} searching={Boolean(searchShown.trim())} thumbTick={thumbTick} onPick={stablePick} priceOf={tilePrice} />;
+  const tiles = <TileGrid items={shown} layout={layout} stock={stock} searching={Boolean(searchShown.trim())} thumbTick={thumbTick} onPick={stablePick} priceOf={tilePrice} trade={trade} />;
   const list = layout.family !== 'search' ? null : (
     <div className="pos-rows" role="listbox" aria-label={translate('Items')}>
       {rowsShown.map((p, i) => {

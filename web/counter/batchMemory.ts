@@ -40,7 +40,8 @@ export function onBatches(listener: () => void): () => void {
   return () => { listeners.delete(listener); };
 }
 
-export function forgetBatchesForTests(): void {
+/** Forgets every kept batch: they are one shop's. */
+export function forgetBatches(): void {
   kept.clear();
   asked.clear();
 }

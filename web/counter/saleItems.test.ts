@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { filterItems, gridColumns, initialsOf, isLoose, isLooseQty, itemColour, looseUnitWord, nameKey, nameOrdered, nameOrderedAfter, nameOrderedInSlices, safeThumb, sellableItems, stockText } from './saleItems';
+import { filterItems, gridColumns, initialsOf, isLoose, isLooseQty, itemColour, keepsStock, looseUnitWord, nameKey, nameOrdered, nameOrderedAfter, nameOrderedInSlices, safeThumb, sellableItems, stockText } from './saleItems';
 import type { Product } from '../items/product';
 
 const p = (id: string, name: string, extra: Partial<Product> = {}): Product => ({ id, name, ...extra } as Product);
@@ -40,6 +40,17 @@ describe('what the sale screen offers', () => {
   ])('stock %o reads as %o', (entry, want) => {
     const s = stockText(entry as never);
     expect(s === null ? null : { kind: s.kind, ...(s.kind === 'out' ? {} : { qty: s.qty }) }).toEqual(want);
+  });
+
+  it.each([
+    ['a made-to-order dish', 'restaurant', { hsnCode: '996331', tradeFields: { foodMark: 'veg' } }, false],
+    ['a restaurant\'s packed water marked as stocked', 'restaurant', { hsnCode: '2201', tradeFields: { tracksStock: true } }, true],
+    ['a restaurant item with a goods code but not marked', 'restaurant', { hsnCode: '2201' }, false],
+    ['a garage\'s labour (a SAC code)', 'automobile', { hsnCode: '998714' }, false],
+    ['a garage\'s part', 'automobile', { hsnCode: '8708' }, true],
+    ['a kirana item without a code yet', 'kirana', { hsnCode: '' }, true],
+  ])('stock is kept of %s: %s', (_what, trade, item, want) => {
+    expect(keepsStock(item as never, trade)).toBe(want);
   });
 
   it.each([

@@ -2,6 +2,7 @@
 // item colours and initials, grid columns, stock text, and the only picture sources it draws.
 import { markText } from '../i18n/translate';
 import { stockBadge } from '../items/product';
+import { hsnOrSac } from '../items/editor/formPlan';
 import type { Product } from '../items/product';
 import type { CounterLayout } from './config';
 import { nameCollator, nameKey, saleOk } from '../items/saleKeys';
@@ -218,6 +219,17 @@ export function gridColumns(width: number, size: 's' | 'm' | 'l'): number {
 function qtyWithoutZeros(v: unknown): string {
   const t = String(v);
   return t.includes('.') ? t.replace(/0+$/, '').replace(/\.$/, '') : t;
+}
+
+/**
+ * Whether the shop keeps stock of an item, so that stock words belong on it: a restaurant keeps
+ * stock only of the dishes marked so (packed water, cold drinks); other shops of their goods, not
+ * of services (a SAC code) unless marked so.
+ */
+export function keepsStock(p: Pick<Product, 'hsnCode' | 'tradeFields'>, trade: string | null | undefined): boolean {
+  if (p.tradeFields?.tracksStock === true) return true;
+  if (trade === 'restaurant') return false;
+  return !(typeof p.hsnCode === 'string' && p.hsnCode.trim() !== '' && hsnOrSac(p.hsnCode) === 'SAC');
 }
 
 export function stockText(entry: { onHand?: unknown; reorderLevel?: unknown } | null | undefined): { kind: 'ok' | 'low' | 'out'; text: string; qty: string } | null {

@@ -161,9 +161,29 @@ export async function sendApprovals(shop: string | null,
   }
 }
 
-// Who is at the counter: memory only, so a restart starts locked.
+// Who is at the counter: memory only, so a restart starts locked. It belongs to one signed-in
+// user at one shop: another user or another shop in the same window starts with nobody.
 let current: CounterStaff | null = null;
+let heldFor: string | null = null;
 const listeners = new Set<() => void>();
+
+/**
+ * Binds the counter's memory to a user and a shop; true when that changed, and then nobody is
+ * at the counter. Quiet, so the counter may call it while drawing before it reads who is there.
+ */
+export function holdCounterFor(userId: string | null, shop: string | null): boolean {
+  const owner = JSON.stringify([userId, shop]);
+  if (owner === heldFor) return false;
+  heldFor = owner;
+  current = null;
+  return true;
+}
+
+/** The counter went away (a sign-out, the app lock): whoever comes back is asked again. */
+export function releaseCounter(): void {
+  heldFor = null;
+  setCurrentStaff(null);
+}
 
 export function setCurrentStaff(row: CounterStaff | null): void {
   current = row;

@@ -1,5 +1,6 @@
-import { describe, expect, it } from 'vitest';
-import { isWalkIn } from './walkIn';
+import { afterEach, describe, expect, it } from 'vitest';
+import { loadDictionary, setLang } from '../i18n/translate';
+import { isWalkIn, partyNameShown } from './walkIn';
 
 describe('isWalkIn', () => {
   it.each([
@@ -32,4 +33,16 @@ describe('isWalkIn', () => {
     expect(isWalkIn(null)).toBe(false);
     expect(isWalkIn(undefined)).toBe(false);
   });
+});
+
+describe('a party name on a list', () => {
+  afterEach(() => setLang('en'));
+  it('names the walk-in party in the reader\'s language and leaves a real name as it is', async () => {
+    await loadDictionary('hi');
+    setLang('hi');
+    expect([partyNameShown('Walk-in customer'), partyNameShown('walkin'), partyNameShown('Mehta Caterers')]).toEqual(['सीधा ग्राहक', 'सीधा ग्राहक', 'Mehta Caterers']);
+    await loadDictionary('gu');
+    setLang('gu');
+    expect(partyNameShown('Walk-in customer')).toBe('સીધો ગ્રાહક');
+  }, 30_000);
 });

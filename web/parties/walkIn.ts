@@ -1,5 +1,6 @@
 // The one rule for "is this party the walk-in?", shared by the counter's customer picker and the
 // printed slip. It reads a party record or a bill's copy of one.
+import { translate } from '../i18n/translate';
 
 export interface WalkInParty {
   displayName?: unknown;
@@ -23,4 +24,9 @@ export function walkInNameOf(p: WalkInParty): string {
 export function isWalkIn(p: WalkInParty | null | undefined): boolean {
   if (!p || text(p.gstin) !== '') return false;
   return WALK_IN_NAME.test(walkInNameOf(p));
+}
+
+/** A party's name as a list shows it: the counter's walk-in party is named in the reader's language. */
+export function partyNameShown(name: string): string {
+  return WALK_IN_NAME.test(name.trim()) ? translate('Walk-in customer') : name;
 }

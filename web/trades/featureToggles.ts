@@ -75,8 +75,10 @@ const ROWS: readonly ToggleRow[] = [
     sections: [['retail', 'electronics', true], ['retail', 'furniture', true], ['retail', 'electricals', true]] },
   { key: 'bill.emi', label: markText('EMI details'), about: markText('Financer and loan number on a bill'),
     fields: at('header', 'emiFinancer', 'emiLoanNo', 'emiMonths'), sections: [['retail', 'electronics', true]] },
+  // A vehicle shop may take an old item in, but its bills start without the exchange fields: their
+  // words are a phone shop's, and a garage's counter showed "Old phone exchange" under the customer.
   { key: 'bill.exchange', label: markText('Old item exchange'), about: markText('Old phone model and IMEI on a bill'),
-    fields: at('header', 'oldModel', 'oldImei', 'oldItemRs', 'oldItemPaise'), on: ['automobile'], sections: [['retail', 'electronics', true]] },
+    fields: at('header', 'oldModel', 'oldImei', 'oldItemRs', 'oldItemPaise'), off: ['automobile'], sections: [['retail', 'electronics', true]] },
   { key: 'line.area', label: markText('Tiles by area'), about: markText('Tiles by area: the square feet are typed and the boxes worked out'),
     fields: at('line', 'areaSqft', 'wastagePct', 'coverSqft'), sections: [['retail', 'building', true]] },
   { key: 'line.shade', label: markText('Shade code'), about: markText('A shade or colour code under each item'),

@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it } from 'vitest';
 import {
-  APP_LOCK_DEFAULTS, APP_LOCK_PREFIX, clearPendingLockKeys, isLocked, isLockSet, isValidPin, isWeakPin, markSignedIn,
+  APP_LOCK_DEFAULTS, freshWindowMs, APP_LOCK_PREFIX, clearPendingLockKeys, isLocked, isLockSet, isValidPin, isWeakPin, markSignedIn,
   readAppLock, recordPinFailure, resetLockStateForTests, setLocked, signedInRecently, writeAppLock, type AppLockRecord,
 } from './record';
 
@@ -78,4 +78,12 @@ describe('PIN rules', () => {
     ['582582', true], ['2580', true], ['2001', true], ['1004', true],
     ['1122', false], ['13579', false], ['7391', false], ['58258', false], ['12', false], ['1111111', false],
   ])('isWeakPin(%j) is %s', (pin, weak) => expect(isWeakPin(pin)).toBe(weak));
+});
+
+describe('the fresh sign-in window', () => {
+  it('is two minutes unless a build sets a positive whole number of milliseconds', () => {
+    for (const [setting, ms] of [[undefined, 120_000], ['', 120_000], ['abc', 120_000], ['0', 120_000], ['-5', 120_000], ['2.5', 120_000], ['4000', 4000]] as const) {
+      expect(freshWindowMs(setting), String(setting)).toBe(ms);
+    }
+  });
 });

@@ -29,7 +29,14 @@ export const PIN_SCHEME = 'sha256-iter-v1';
 export const PIN_ROUNDS = 10_000;
 export const PIN_BLOCK = 1024;
 export const LEGACY_ITERATIONS = 210_000;
-export const RECENT_SIGN_IN_MS = 120_000;
+// The real-shell test's own build shortens the fresh sign-in window, so that test need not wait out two
+// minutes; every other build leaves the setting unset.
+export const RECENT_SIGN_IN_MS = freshWindowMs(import.meta.env.VITE_TEST_RECENT_SIGN_IN_MS);
+
+export function freshWindowMs(setting: unknown): number {
+  const ms = Number(setting);
+  return Number.isInteger(ms) && ms > 0 ? ms : 120_000;
+}
 
 export const APP_LOCK_DEFAULTS: Readonly<AppLockRecord> = Object.freeze({
   hash: null, salt: null, iterations: LEGACY_ITERATIONS, failures: 0, lockedUntil: 0, needsSignIn: false, lockAfterMin: 5,

@@ -89,3 +89,20 @@ describe('where the goods leave from', () => {
     expect(select ? [...select.options].map((o) => o.text) : null).toEqual(want);
   });
 });
+
+describe('the bill date', () => {
+  it('starts on the India day, whatever the computer\'s zone, and that day is not a date in the future', ROOM, async () => {
+    vi.useFakeTimers({ toFake: ['Date'] });
+    // 20:30 in London on the 16th is 02:00 on the 17th in India.
+    vi.setSystemTime(new Date('2026-12-16T20:30:00Z'));
+    try {
+      render(<InvoiceEditor go={vi.fn()} business={business} />);
+      await screen.findByRole('button', { name: 'Save as Draft' }, WAIT);
+      const date = document.getElementById('inv-date') as HTMLInputElement;
+      expect([date.value, date.max]).toEqual(['2026-12-17', '2026-12-17']);
+      expect(date.classList.contains('bad')).toBe(false);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+});

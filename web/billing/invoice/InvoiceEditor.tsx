@@ -4,14 +4,14 @@
 // left unfinished is parked, held, or kept as unsent on this computer.
 import { lazy, Suspense, useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { ApiError } from '../../cloud/errors';
-import { getInvoice, invoiceDateCheck } from '../../cloud/endpoints/invoices';
+import { getInvoice } from '../../cloud/endpoints/invoices';
 import { getContact } from '../../cloud/endpoints/contacts';
 import { updateProduct } from '../../cloud/endpoints/products';
 import type { GstRateOption } from '../../items/editor/gstRates';
 import { currentBusinessId, currentRole, currentUserId } from '../../cloud/session';
 import { hasBox } from '../../auth/boxes';
 import { getLang, translate, translateWith, plural } from '../../i18n/translate';
-import { dateText, formatMoney, istDay, todayLocal } from '../../shell/format';
+import { dateText, formatMoney, istDay } from '../../shell/format';
 import { useLocalRows, useOnline } from '../../shell/state/hooks';
 import { setBillOnScreenCheck, setNavigationGuard } from '../../shell/frame/guards';
 import { Modal } from '../../shell/kit/Modal';
@@ -22,7 +22,10 @@ import { billOfSupplyReason, sellerDocKind } from '../gst';
 import { billingPrefs, GST_STATES, keptGstQuestions, keptServiceItems, roundOffOn, stateOptionText, tradeFieldsOnCached } from '../settings';
 import { tradeHasScreen } from '../../shell/trade/menus';
 import { GodownSelect, useGodownChoice } from '../../stock/godowns';
-import { billDateNote, FILED_MONTH_TEXT, needsFiledMonthCheck, ruleRefusalOf, type RuleRefusal } from '../warnings';
+import { billDateNote, ruleRefusalOf, type RuleRefusal } from '../warnings';
+import { useFiledMonthWarning } from '../editor/useFiledMonthWarning';
+import { MarginCard } from './lineNotes';
+import { PartyFixAlert } from '../editor/PartyFixAlert';
 import { RuleOverrideAsk } from '../RuleOverrideAsk';
 import { usePricePreview } from '../editor/usePricePreview';
 import { DocCell, DocEditorHeader, DocFoot, DocLinesCard, DocMain, DocNumberCell, DocStrip, ListTabs } from '../editor/layout';
@@ -80,7 +83,7 @@ const NO_PLAN: DocFieldGroups = { vehicle: [], mechanic: [], agent: [], quote: [
 const errText = (e: unknown, fallback: string) => (e instanceof Error && e.message ? e.message : translate(fallback));
 
 function initialForm(shop: string | null, prefill: unknown, editId: string | undefined): { form: InvoiceForm; parked: boolean } {
-  const base = blankForm(editId ? '' : todayLocal(), '', currentUserId() ?? '');
+  const base = blankForm(editId ? '' : istDay(), '', currentUserId() ?? '');
   if (editId) return { form: base, parked: false };
   if (isSpokenBill(prefill)) return { form: formOfSpoken(base, prefill), parked: false };
   const parked = readParked(shop);
@@ -117,7 +120,6 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
   const [unsent, setUnsent] = useState<UnsentInvoice | null>(() => (!editId && !prefill && !start.parked ? readUnsent(shop) : null));
   const [held, setHeld] = useState<HeldBill[]>(() => (editId ? [] : loadHeldBills(shop)));
   const [holdNote, setHoldNote] = useState<string | null>(null);
-  const [filedWarn, setFiledWarn] = useState<{ day: string; warn: boolean } | null>(null);
   const done = useRef(false); // saved, held or discarded: nothing more is parked
   const formRef = useRef(form);
   formRef.current = form;
@@ -202,13 +204,7 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
   const nextNo = numbering?.series.next ?? null;
 
   // A bill dated in an earlier month: is that month's return filed?
-  useEffect(() => {
-    const day = form.invoiceDate;
-    if (!online || !needsFiledMonthCheck(day)) return;
-    let live = true;
-    invoiceDateCheck(day).then((r) => { if (live) setFiledWarn({ day, warn: Boolean((r as { warning?: unknown } | null)?.warning) }); }, () => undefined);
-    return () => { live = false; };
-  }, [form.invoiceDate, online]);
+  const filedWarning = useFiledMonthWarning(form.invoiceDate, online);
 
   // Parking: the editor closing or the page hiding parks a new bill with content.
   useEffect(() => {
@@ -240,12 +236,12 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
   const vehicles = useVehicleHooks(trade?.trade === 'automobile', form.tradeHdr);
   const switches = billFieldSwitches((k) => trade?.context.prefOn(k) ?? false, form);
   const rowErrors = hasRowErrors(form, sections);
-  const billDay = form.invoiceDate || todayLocal();
+  const billDay = form.invoiceDate || istDay();
   const estCtx = { taxInvoice, billDay, inclusiveDefault: prefs.priceIncludesTaxDefault, roundOn: roundOffOn(shop),
     shopTcs: business as { tcsRateBps?: number | null; tcsSection?: string | null } | null, shopState: (business?.stateCode as string | undefined) ?? null };
   const est = estimateBill(form, estCtx);
   const jewel = useInvoiceJewellery({ on: trade?.trade === 'jewellery', shop, form, online, role, capBps: prefs.jewelStaffMakingDiscMaxBps,
-    today: todayLocal(), issued: Boolean(correctionNo), loading, totalPaise: lastTotal.current, prefOn: trade?.context.prefOn,
+    today: istDay(), issued: Boolean(correctionNo), loading, totalPaise: lastTotal.current, prefOn: trade?.context.prefOn,
     setRows: (fn) => setForm((f) => ({ ...f, rows: fn(f.rows) })) });
   const garments = useGarmentLines(trade?.trade === 'garments', prefs.priceIncludesTaxDefault, (fn) => setForm((f) => ({ ...f, rows: fn(f.rows) })));
   const kits = useSchoolKits(Boolean(trade?.context.profile.settings.includes('schoolKits')), shop, online,
@@ -264,7 +260,7 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
   const creditLifted = creditBlocked && role === 'owner' && form.creditOverride && form.creditReason.trim().length >= 3 && form.creditReason.trim().length <= 240;
   const draft = withOrnamentParts(withPoints(draftFromForm(rules.draftForm, { ...ctx, creditBlocked })), form.rows.filter(isFilled), jewel.parts);
 
-  const dateNote = billDateNote(form.invoiceDate, form.dueDate, todayLocal());
+  const dateNote = billDateNote(form.invoiceDate, form.dueDate, istDay());
   const filled = form.rows.filter(isFilled);
   const shopRule = shopRules(business, filled.map((r) => ({ name: r.product?.name ?? r.service?.name ?? '', hsn: r.product ? r.product.hsnCode : (r.service?.sacCode as string | undefined),
     isLiquor: r.product?.isLiquor === true })), online, Boolean(trade?.sellsFood));
@@ -332,29 +328,25 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
     }
   };
 
-  const saveHsn = async (row: InvoiceFormRow, hsn: string): Promise<string | null> => {
+  // A change typed on a line (its HSN, its GST answer, a question to the CA) is kept on the item, for every row of it.
+  const changeItem = async (row: InvoiceFormRow, change: Record<string, unknown>, onRows: Record<string, unknown> = change): Promise<string | null> => {
     if (!row.product) return null;
     try {
-      // The sync machinery is read only when an HSN is typed here.
-      const { updateOrQueue } = await import('../../cloud/sync/run');
-      await updateOrQueue('products', row.product.id, { hsnCode: hsn }, online, (id, ch) => updateProduct(id, ch));
-      setForm((f) => ({ ...f, rows: f.rows.map((r) => (r.product?.id === row.product!.id ? { ...r, product: { ...r.product!, hsnCode: hsn } } : r)) }));
-      return null;
-    } catch (e) { return errText(e, 'Could not save the item'); }
-  };
-
-  // The answer to an item's GST question, given on its line, is kept on the item for every row of it.
-  const answerGst = async (row: InvoiceFormRow, a: GstRateOption): Promise<string | null> => {
-    if (!row.product) return null;
-    const change: Record<string, unknown> = { gstVariant: a.variant };
-    if (a.exempt) { change.isGstExempt = true; change.defaultGstRateBps = 0; } else if (typeof a.rateBps === 'number') change.defaultGstRateBps = a.rateBps;
-    try {
+      // The sync machinery is read only when an item is changed here.
       const { updateOrQueue } = await import('../../cloud/sync/run');
       await updateOrQueue('products', row.product.id, change, online, (id, ch) => updateProduct(id, ch));
-      setForm((f) => ({ ...f, rows: f.rows.map((r) => (r.product?.id === row.product!.id ? { ...r, product: { ...r.product!, ...change } } : r)) }));
+      setForm((f) => ({ ...f, rows: f.rows.map((r) => (r.product?.id === row.product!.id ? { ...r, product: { ...r.product!, ...onRows } } : r)) }));
       return null;
     } catch (e) { return errText(e, 'Could not save the item'); }
   };
+  const saveHsn = (row: InvoiceFormRow, hsn: string) => changeItem(row, { hsnCode: hsn });
+  const answerGst = (row: InvoiceFormRow, a: GstRateOption) => {
+    const change: Record<string, unknown> = { gstVariant: a.variant };
+    if (a.exempt) { change.isGstExempt = true; change.defaultGstRateBps = 0; } else if (typeof a.rateBps === 'number') change.defaultGstRateBps = a.rateBps;
+    return changeItem(row, change);
+  };
+  // The question goes to the CA; the rows keep the item as it is until the CA answers.
+  const askCa = (row: InvoiceFormRow, change: Record<string, unknown>) => changeItem(row, change, {});
 
   // ---- holding ----
   const summaryOf = (f: InvoiceForm): Omit<HeldBill, 'id'> => ({
@@ -423,7 +415,7 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
   const noPlace = !form.placeOfSupply && !form.exportInfo;
   const custState = typeof form.customer?.stateCode === 'string' && form.customer.stateCode ? form.customer.stateCode
     : typeof form.customer?.gstin === 'string' && /^\d\d/.test(form.customer.gstin) ? form.customer.gstin.slice(0, 2) : null;
-  const filedNote = filedWarn && filedWarn.day === form.invoiceDate && filedWarn.warn && !dateNote.block ? translate(FILED_MONTH_TEXT) : null;
+  const filedNote = dateNote.block ? null : filedWarning;
 
   return (
     <div className="doc-editor inv-editor" onKeyDown={onKey}>
@@ -453,7 +445,7 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
         <div className="notice" role="alert">
           {translateWith('A bill was left unfinished on this computer ({0}). Bring it back? Quantities and prices return; each item has to be picked again.', dateText(unsent.savedAt))}
           <div className="row" style={{ marginTop: 8 }}>
-            <button type="button" className="btn primary" onClick={() => { setForm((f) => restoreUnsent(f, unsent, todayLocal())); setUnsent(null); }}>{translate('Bring it back')}</button>
+            <button type="button" className="btn primary" onClick={() => { setForm((f) => restoreUnsent(f, unsent, istDay())); setUnsent(null); }}>{translate('Bring it back')}</button>
             <button type="button" className="btn" onClick={() => { removeUnsent(shop); setUnsent(null); }}>{translate('Discard it')}</button>
           </div>
         </div>
@@ -479,7 +471,7 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
             : <InvoiceNumberCell value={nextNo} numbering={numbering} onSaved={reloadNumbering} />}
         </DocCell>
         <DocCell label={translate(taxInvoice ? 'Invoice Date' : 'Bill date')} htmlFor="inv-date">
-          <input id="inv-date" type="date" value={form.invoiceDate} max={todayLocal()} className={dateNote.block && form.invoiceDate > todayLocal() ? 'bad' : undefined}
+          <input id="inv-date" type="date" value={form.invoiceDate} max={istDay()} className={dateNote.block && form.invoiceDate > istDay() ? 'bad' : undefined}
             onChange={(e) => set('invoiceDate', e.target.value)} />
         </DocCell>
         <DocCell label={translate('Due Date')} htmlFor="inv-due">
@@ -529,6 +521,7 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
             {rules.offersCard}
             <SummaryRail form={form} online={online} taxInvoice={taxInvoice} preview={pv.preview} pricing={pv.pricing} previewError={pv.failed}
               estimate={est} role={role ?? null} onSlabAck={(k) => set('slabAck', k)} />
+            <MarginCard rows={form.rows} estimate={est} role={role} />
             {jewel.oldGoldNote && <div className="notice" role="status" data-testid="old-gold-note">{jewel.oldGoldNote}</div>}
             {jewel.panAlert && <div className="error" role="alert">{jewel.panAlert}</div>}
             {jewel.kyc && <div className={jewel.kyc.ok ? 'notice' : 'error'} role="status" data-testid="kyc-note">{jewel.kyc.text}</div>}
@@ -544,10 +537,12 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
         <DocLinesCard title={translate('Items')} caption={linesCaption(filled.length)}>
           <InvoiceLines rows={form.rows} onRows={(rows) => set('rows', rows)} preview={pv.preview} inclusiveDefault={prefs.priceIncludesTaxDefault}
             taxInvoice={taxInvoice} pharmacy={pharmacy} lineFields={plan.line} canEditItems={hasBox(business as { myBoxes?: unknown } | null, 'catalog.write')} onSaveHsn={saveHsn}
-            billDay={form.invoiceDate || todayLocal()} byAmountOn={Boolean(trade?.byAmountOn)}
+            billDay={form.invoiceDate || istDay()} byAmountOn={Boolean(trade?.byAmountOn)}
             priceMemory={prefs.partyPriceMemoryEnabled} customer={form.customer} bills={(localBills ?? []) as unknown as Record<string, unknown>[]}
             rowExtra={rules.rowExtra} ornaments={jewel.notes} lockedFields={jewel.locked} onPicked={garments.onPicked}
-            gstQuestions={gstQuestions} onAnswerGst={answerGst} vehicle={vehicles.vehicle} lineSuggestions={vehicles.line} />
+            gstQuestions={gstQuestions} onAnswerGst={answerGst} vehicle={vehicles.vehicle} lineSuggestions={vehicles.line}
+            role={role ?? null} estimate={est} onItemChange={askCa}
+            scan={Boolean((trade?.context.profile.itemBlocks as readonly string[] | undefined)?.includes('barcode'))} />
           {garments.sheet}
           {kits}
           {trade?.trade === 'garments' && <AlterationButton shop={shop} online={online} rows={form.rows} setRows={(rows) => setForm((f) => ({ ...f, rows }))} />}
@@ -561,7 +556,8 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
           <NotesTerms form={form} onForm={patch} switches={switches} termsExample={byLang(trade?.context.profile.terms.invoice, getLang())} />
         </DocFoot>
       </DocMain>
-      {error && <div className="error" role="alert">{error}</div>}
+      <PartyFixAlert error={error} partyId={form.customer ? String(form.customer.serverId ?? form.customer.id) : null}
+        onFixed={(p) => { setError(null); pickCustomer(p as unknown as Party); }} />
       <SaveActions isNew={isNew} online={online} ready={canSave} busy={busy}
         ewayOn={Boolean(trade?.context.ready) && tradeHasScreen(trade?.trade, 'eInvoice', trade?.context.sections)} dontSend={dontSend} onDontSend={setDontSend}
         payNow={payNow} onPayNow={setPayNow} totalPaise={online ? pv.preview?.totals.totalPaise ?? null

@@ -16,6 +16,7 @@ import { ErrorCard } from '../../shell/state/ErrorCard';
 import { SkeletonRows, SlowBanner } from '../../shell/state/Skeleton';
 import { formatMoney } from '../../shell/format';
 import { saveTextFile } from '../../shell/kit/csv';
+import { partyNameShown } from '../../parties/walkIn';
 import { translate, translateWith } from '../../i18n/translate';
 import { billsSettledOffline, invoicePill, offlineNumberText, offlinePill, type DocPill } from '../offlineBill';
 import { downloadBulkPdf, getBulkPdf, startBulkPdf } from '../../print/delivery';
@@ -228,7 +229,7 @@ export function InvoiceList({ go, business, onSignedOut }: { go: (r: Route) => v
 
           {waiting.map((b) => {
             const contact = contacts?.get(String(b.contactLocalId ?? ''));
-            const name = contacts ? String(contact?.displayName ?? translate('Customer')) : '—';
+            const name = contacts ? partyNameShown(String(contact?.displayName ?? translate('Customer'))) : '—';
             const refused = b._sync === 'error';
             const pill = offlinePill(b) ?? invoicePill(b, { queued }) ?? { label: translate('Draft'), tone: 'neutral' as const };
             const open = openReceipt === b.id;
@@ -253,7 +254,7 @@ export function InvoiceList({ go, business, onSignedOut }: { go: (r: Route) => v
           })}
 
           {rows.map((b) => {
-            const name = partyNameOf(b, contacts);
+            const name = partyNameShown(partyNameOf(b, contacts));
             const contact = b.contactId ? contacts?.get(b.contactId) : undefined;
             const gstin = gstinOf(b, contacts) || (contact ? translate('Unregistered') : '—');
             const isPicked = picked.has(b.id);

@@ -19,7 +19,7 @@ import type { FloorTool } from '../config';
 import type { Cell } from '../roles';
 import { useSaleItems } from '../saleCatalogue';
 import { useShownStock, useStockRefresh, type StockSnapshot } from '../saleData';
-import { stockText } from '../saleItems';
+import { keepsStock, stockText } from '../saleItems';
 import { autoBatch } from '../batches';
 import { knownBatches, loadBatches } from '../batchMemory';
 import { autoPartFacts, batchFact } from '../rowFacts';
@@ -45,8 +45,8 @@ export interface PriceCheckProps {
   close: () => void;
 }
 
-function stockLine(stock: StockSnapshot, p: Product): string | null {
-  const s = stockText(stock[p.serverId ?? ''] ?? stock[String(p.id)]);
+function stockLine(stock: StockSnapshot, p: Product, trade: string | null): string | null {
+  const s = keepsStock(p, trade) ? stockText(stock[p.serverId ?? ''] ?? stock[String(p.id)]) : null;
   return s ? translateWith(s.text, s.qty) : null;
 }
 
@@ -142,7 +142,7 @@ export function PriceCheck(props: PriceCheckProps) {
   const card = (p: Product) => {
     const jewel = isJewelLine(p.tradeFields);
     const price = jewel ? jewelUnitPrice(p.tradeFields, p.unit, board) : typeof p.sellingPricePaise === 'number' ? p.sellingPricePaise : null;
-    const stockNow = stockLine(stock, p);
+    const stockNow = stockLine(stock, p, trade);
     const facts: string[] = [];
     if (trade === 'pharmacy' && p.saltComposition) facts.push(p.saltComposition);
     facts.push(...itemFactsOf(p, trade, sections, getLang()));
@@ -172,7 +172,7 @@ export function PriceCheck(props: PriceCheckProps) {
               const vPrice = typeof v.sellingPricePaise === 'number' ? formatMoney(v.sellingPricePaise) : translate('No price');
               return (
                 <button key={v.id} type="button" className="btn pc-variant" onClick={() => choose(v)}>
-                  <strong>{variantName(v)}</strong> <span>{[stockLine(stock, v), vPrice].filter(Boolean).join(' · ')}</span>
+                  <strong>{variantName(v)}</strong> <span>{[stockLine(stock, v, trade), vPrice].filter(Boolean).join(' · ')}</span>
                 </button>
               );
             })}

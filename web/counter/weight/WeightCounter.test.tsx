@@ -84,7 +84,8 @@ describe('the weight counter', () => {
   it('offline with a saved board: shows its time and still prices an ornament onto the bill', async () => {
     vi.spyOn(navigator, 'onLine', 'get').mockReturnValue(false);
     vi.useFakeTimers({ toFake: ['Date'] });
-    vi.setSystemTime(new Date(2026, 11, 15, 10, 5));
+    // 04:35 UTC is 10:05 in India, the time the clerk reads whatever the computer's zone.
+    vi.setSystemTime(new Date(Date.UTC(2026, 11, 15, 4, 35)));
     keepRateBoard('b1', BOARD);
     vi.useRealTimers();
     fakeFetch(() => { throw new Error('offline'); });

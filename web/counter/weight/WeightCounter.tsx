@@ -2,7 +2,7 @@
 // checks the weights and charges of one ornament before it goes on the bill at its own price.
 import { useEffect, useMemo, useState } from 'react';
 import { translate, translateWith } from '../../i18n/translate';
-import { formatMoney } from '../../shell/format';
+import { formatMoney, istParts } from '../../shell/format';
 import { tradeCalls } from '../../cloud/endpoints/catalogue';
 import { readTagReply } from '../../trades/jewellery/tagReading';
 import { billingPrefs } from '../../billing/settings';
@@ -32,8 +32,10 @@ interface Card { item: Product; values: CardValues; grams: string; tag: string |
 
 const str = (v: unknown): string => (typeof v === 'string' ? v : typeof v === 'number' && Number.isFinite(v) ? String(v) : '');
 
+/** The board's time in India, "15:05", whatever the computer's zone. */
 function clock(at: number): string {
-  return new Intl.DateTimeFormat('en-IN', { hour: '2-digit', minute: '2-digit', hour12: false }).format(new Date(at));
+  const p = istParts(at);
+  return p ? `${String(p.hour).padStart(2, '0')}:${String(p.minute).padStart(2, '0')}` : '';
 }
 
 export function WeightCounter(props: WeightCounterProps) {

@@ -19,7 +19,8 @@ import { batchesAllowed, normaliseTrade, tradeKeepsStock } from '../../trades/tr
 import { tradeContextOf, useTrade } from '../../trades/useTrade';
 import { itemFormPlan } from '../editor/formPlan';
 import { tradeProfile } from '../../trades/tradeProfile';
-import { treeOf, useItemCategories } from '../categories/categories';
+import { useItemCategories } from '../categories/categories';
+import { CategorySelect } from '../categories/CategorySelect';
 import { stockBadge } from '../product';
 import { markText, translate, translateWith } from '../../i18n/translate';
 import { currentRole } from '../../cloud/session';
@@ -246,13 +247,7 @@ export function ItemList({ go, onSignedOut, title, business, serviceStart }: {
                 placeholder={translate('Search by name, SKU or HSN…')} aria-label={translate('Search items')} />
             </div>
             <div className="row" style={{ gap: 8, flexWrap: 'wrap', marginBottom: 10 }}>
-              <label className="field">
-                <span>{translate('Category')}</span>
-                <select value={category} onChange={(e) => setAnd(() => setCategory(e.target.value))}>
-                  <option value="">{translate('All categories')}</option>
-                  {(treeOf(categories) ?? []).map((n) => <option key={n.category.id} value={n.category.id}>{`${n.depth ? '— ' : ''}${n.category.name}`}</option>)}
-                </select>
-              </label>
+              <CategorySelect value={category} first={translate('All categories')} onChange={(v) => setAnd(() => setCategory(v))} />
               {choices.map((k) => (
                 <label key={k} className="field">
                   <span>{translate(TRADE_CHOICE_LABELS[k])}</span>

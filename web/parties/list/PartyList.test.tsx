@@ -1,10 +1,11 @@
-import { cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { envelope, failure, fakeFetch, tokenWith, type SeenRequest } from '../../cloud/fakeCloud.testkit';
 import { resetSessionForTests, setSession } from '../../cloud/session';
 import { applyServerRows, createLocal, normalise, resetLocalDbForTests } from '../../cloud/localdb';
 import { PartyList } from './PartyList';
 import { forgetPartyOrderForTests } from './partyOrder';
+import { askToAddParty } from '../addAsk';
 
 beforeEach(async () => {
   await resetLocalDbForTests();
@@ -96,5 +97,24 @@ describe('the customer list', () => {
     fireEvent.change(name, { target: { value: 'Caterers' } });
     fireEvent.click(screen.getByRole('button', { name: /Create|Add group|New group/ }));
     await waitFor(() => expect(seen.some((r) => r.method === 'POST' && r.path === '/contact-groups')).toBe(true), { timeout: 5_000 });
+  }, SLOW);
+
+  it('an ask to add a customer opens the add form on a list already open, from the groups tab too, each time it is asked', async () => {
+    vi.stubGlobal('navigator', { ...navigator, onLine: false });
+    fakeFetch(() => failure(503, 'away'));
+    // An ask made before the list opened is the route's business, not the list's.
+    askToAddParty('CUSTOMER');
+    render(<PartyList business={business} />);
+    await screen.findByRole('table', undefined, { timeout: 10_000 });
+    const form = () => document.querySelector('form.add-party');
+    expect(form()).toBeNull();
+    fireEvent.click(screen.getByRole('tab', { name: 'Groups' }));
+    act(() => askToAddParty('CUSTOMER'));
+    await waitFor(() => expect(form()).toBeTruthy());
+    expect(screen.getByRole('tab', { name: 'Customers' }).getAttribute('aria-selected')).toBe('true');
+    fireEvent.click(screen.getByRole('button', { name: 'Close' }));
+    expect(form()).toBeNull();
+    act(() => askToAddParty('CUSTOMER'));
+    await waitFor(() => expect(form()).toBeTruthy());
   }, SLOW);
 });

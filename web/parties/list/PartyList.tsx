@@ -1,7 +1,7 @@
 // The customers screen: the shop's customers with what each owes and how they stand, the money
 // figures, a search, standing and tag filters and the cloud's pages. The parties kept on this
 // computer show while the cloud's page is on its way, and alone when offline.
-import { useCallback, useEffect, useState } from 'react';
+import { useCallback, useEffect, useRef, useState } from 'react';
 import { translate, translateWith } from '../../i18n/translate';
 import { formatMoney } from '../../shell/format';
 import { listContacts } from '../../cloud/endpoints/contacts';
@@ -16,6 +16,7 @@ import { hasBox } from '../../auth/boxes';
 import { tradeWord } from '../../trades/vocabulary';
 import { Kpi, RefusedCard } from '../../items/list/ItemList';
 import { AddPartyForm } from '../PartyForms';
+import { useAddPartyAsk } from '../addAsk';
 import { PartyStatementCard } from '../PartyCards';
 import { PartyPage } from '../page/PartyPage';
 import { ContactConsent } from '../reminders/Reminders';
@@ -64,6 +65,17 @@ export function PartyList({ business, addParty, go, onSignedOut }: { business?: 
   const [tag, setTag] = useState<string | null>(null);
   const [adding, setAdding] = useState<ContactType | null>(addParty === 'CUSTOMER' || addParty === 'VENDOR' || addParty === 'BOTH' ? addParty : null);
   const [openId, setOpenId] = useState<string | null>(null);
+  // Asks made while the list is open open the form; those made before it opened came with the route.
+  const addAsk = useAddPartyAsk();
+  const asksSeen = useRef(addAsk.n);
+  useEffect(() => {
+    if (addAsk.n === asksSeen.current) return;
+    asksSeen.current = addAsk.n;
+    if (!addAsk.type) return;
+    setOpenId(null);
+    setTab('parties');
+    setAdding(addAsk.type);
+  }, [addAsk]);
   const [statement, setStatement] = useState<{ id: string; name: string } | null>(null);
   const [consent, setConsent] = useState<{ id: string; name: string } | null>(null);
   const [tick, setTick] = useState(0);

@@ -11,7 +11,7 @@ import { byLang } from '../../trades/langTriple';
 import { checkDocTradeFields, lineTradeFieldsProblem } from '../../trades/fieldValues';
 import { tradeFieldsOn, useTradeFieldsOn } from '../../trades/forms/useTradeFieldsOn';
 import { useTrade } from '../../trades/useTrade';
-import { useActivePriceLists } from '../../billing/editor/priceLists';
+import { PriceListSelect } from '../../billing/editor/PriceListSelect';
 import { TradeFieldsSlot } from '../../billing/editor/TradeFieldsSlot';
 import { usePricePreview } from '../../billing/editor/usePricePreview';
 import { formatMoney } from '../../shell/format';
@@ -322,7 +322,6 @@ function EditorForm({ kind, saved, job, onDone, onCancel }: {
   useEffect(() => {
     if (!accepted && online) void cloudTakesTradeFields().then((on) => { if (on) setAccepted(true); });
   }, [accepted, online]);
-  const lists = useActivePriceLists(true, online);
   const localProducts = useLocalRows('products') as Array<Product & { serverId?: string | null }> | undefined;
   const services = useMemo(() => (keptServiceItems(shop) ?? []) as unknown as ServiceRow[], [shop]);
   const [party, setParty] = useState<Customer | null>(
@@ -405,11 +404,7 @@ function EditorForm({ kind, saved, job, onDone, onCancel }: {
           <input id="est-valid" type="date" min={date} value={validUntil} onChange={(e) => setValidUntil(e.target.value)} />
         </DocCell>
         <DocCell label={translate('Price list')} htmlFor="est-pl">
-          <select id="est-pl" value={priceListId} disabled={!online || lists === null} onChange={(e) => setPriceListId(e.target.value)}>
-            <option value="">{translate('Catalogue prices')}</option>
-            {(lists ?? []).map((l) => <option key={l.id} value={l.id}>{l.name}</option>)}
-            {priceListId && !lists?.some((l) => l.id === priceListId) && <option value={priceListId}>{translate('Price list')}</option>}
-          </select>
+          <PriceListSelect id="est-pl" value={priceListId} onChange={setPriceListId} />
         </DocCell>
       </DocStrip>
       <DocMain>

@@ -29,7 +29,7 @@ const LockScreen = lazy(() => import('../../auth/lock/LockScreen').then((m) => (
 // The desk table (with every trade's words and menus) loads with the first desk, not before the sign-in screen.
 const DeskView = lazy(() => import('../routes/DeskView').then((m) => ({ default: m.DeskView })));
 
-export type FrameProps = { business: Business | null; go: (r: Route) => void; desk: ReactNode | null; onSignOut: () => void; frameNote: string | null };
+export type FrameProps = { business: Business | null; go: (r: Route) => void; desk: ReactNode | null; deskRoute?: Route | null; onSignOut: () => void; frameNote: string | null };
 
 export const LIST_RETRY_MS = 30_000;
 
@@ -167,7 +167,8 @@ export function AppRoot({ services = liveServices, dialogs = modalDialogs, count
       : null;
     body = (
       <Suspense fallback={<ScreenLoading />}>
-        <Counter business={business} go={go} desk={desk} frameNote={note}
+        <Counter key={JSON.stringify([userId, business ? String(business.id) : sessionShop])} business={business} go={go} desk={desk}
+          deskRoute={desk ? route.desk ?? null : null} frameNote={note}
           onSignOut={() => { void signOutChecked(services, dialogs, () => { setBusinesses([]); setChosenId(null); setState('signin'); }); }} />
       </Suspense>
     );

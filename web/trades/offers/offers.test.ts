@@ -137,4 +137,16 @@ describe('the kept offers of a shop', () => {
     expect(await refreshOffers('biz_a', cloud({ schemes: fail }), localStorage, at)).toEqual(readOffers('biz_a'));
     expect(readOffers('biz_a')?.schemes).toEqual([]);
   });
+
+  it('keeps the last good coupons and settings when only they fail after a good read', async () => {
+    const fail = async () => { throw new Error('down'); };
+    await refreshOffers('biz_a', cloud(), localStorage, at);
+    const later = () => new Date('2026-05-11T06:00:00Z');
+    const got = await refreshOffers('biz_a', cloud({ schemes: async () => ({ items: [] }), coupons: fail, loyaltySettings: fail }), localStorage, later);
+    expect(got).toEqual({ schemes: [], coupons: [{ code: 'SAVE10' }], loyalty: { enabled: true, redeemValuePaise: 25, minRedeemPoints: 100 }, savedAt: '2026-05-11T06:00:00.000Z' });
+    expect(readOffers('biz_a')).toEqual(got);
+    // A good read of an empty list is an empty list: only a failure keeps the old one.
+    await refreshOffers('biz_a', cloud({ coupons: async () => ({ items: [] }), loyaltySettings: async () => null }), localStorage, later);
+    expect(readOffers('biz_a')).toMatchObject({ coupons: [], loyalty: null });
+  });
 });

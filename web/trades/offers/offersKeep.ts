@@ -42,16 +42,20 @@ export const offersCloud: OffersCloud = {
 };
 
 /**
- * Reads the three lists together and keeps them. Coupons and settings that fail count as none;
- * when the schemes fail the kept copy stands.
+ * Reads the three lists together and keeps them. When the schemes fail the kept copy stands; a
+ * coupon list or settings that fail keep what was kept before (none when nothing was), so an
+ * offline counter still knows a coupon it once read.
  */
 export async function refreshOffers(shop: string, cloud: OffersCloud = offersCloud, storage: Storage = localStorage,
   now = () => new Date()): Promise<OffersCache | null> {
   const [s, c, l] = await Promise.allSettled([cloud.schemes(), cloud.coupons(), cloud.loyaltySettings()]);
-  if (s.status === 'rejected') return readOffers(shop, storage);
-  const loyalty = l.status === 'fulfilled' && l.value && typeof l.value === 'object' ? l.value as LoyaltySettings : null;
+  const before = readOffers(shop, storage);
+  if (s.status === 'rejected') return before;
+  const loyalty = l.status === 'fulfilled'
+    ? (l.value && typeof l.value === 'object' ? l.value as LoyaltySettings : null)
+    : before?.loyalty ?? null;
   const fresh: OffersCache = {
-    schemes: listOf<Scheme>(s.value), coupons: c.status === 'fulfilled' ? listOf<Coupon>(c.value) : [], loyalty, savedAt: now().toISOString(),
+    schemes: listOf<Scheme>(s.value), coupons: c.status === 'fulfilled' ? listOf<Coupon>(c.value) : before?.coupons ?? [], loyalty, savedAt: now().toISOString(),
   };
   keep(shop, fresh, storage);
   return fresh;
