@@ -561,7 +561,10 @@ void recheckMedicines(Ctx& c, const json& inv) {
 
 json previewReply(const Priced& p) {
   const json& i = p.inv;
-  return json{{"totals", {{"subtotalPaise", i["subtotalPaise"]}, {"discountPaise", i["discountPaise"]}, {"roundOffPaise", i["roundOffPaise"]},
+  // The summary's subtotal is the value before the discounts (the untaxed part of the lines in it), so
+  // that subtotal − discount − untaxed + heads + untaxed + paid-on-behalf + round off + TCS is the total.
+  int64_t before = i.value("subtotalPaise", int64_t(0)) + i.value("discountPaise", int64_t(0)) + i.value("landDeductionPaise", int64_t(0));
+  return json{{"totals", {{"subtotalPaise", before}, {"discountPaise", i["discountPaise"]}, {"roundOffPaise", i["roundOffPaise"]},
                           {"tcsPaise", i["tcsPaise"]}, {"totalPaise", i["totalPaise"]}, {"taxPaise", i["totalTaxPaise"]},
                           {"cgstPaise", i["cgstPaise"]}, {"sgstPaise", i["sgstPaise"]}, {"utgstPaise", i["utgstPaise"]},
                           {"igstPaise", i["igstPaise"]}, {"cessPaise", i["cessPaise"]}, {"interState", i["interState"]},

@@ -116,8 +116,10 @@ json voucherFor(Ctx& c, const json& o, int64_t amount) {
   int64_t tax = bill::divRound(amount * rate, 10000 + rate);
   if (o.value("interState", false)) v["igstPaise"] = tax;
   else {
-    v["cgstPaise"] = tax / 2;
-    v["sgstPaise"] = tax - tax / 2;
+    // The odd paisa goes to CGST, as on every bill.
+    auto h = bill::splitTax(tax, true, false);
+    v["cgstPaise"] = h.cgst;
+    v["sgstPaise"] = h.sgst;
   }
   return v;
 }

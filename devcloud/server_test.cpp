@@ -293,7 +293,9 @@ TEST_F(Devcloud, PreviewCreateIssueArithmeticAndHeads) {
   EXPECT_EQ(t["cgstPaise"].get<int64_t>() + t["sgstPaise"].get<int64_t>(), 314 + 2056);
   EXPECT_EQ(t["cgstPaise"], t["sgstPaise"]);
   EXPECT_EQ(t["igstPaise"], 0);
-  EXPECT_EQ(t["subtotalPaise"], 6286 + 5144);
+  // The subtotal is before the cola's discount: 8000 incl. 40 % is 5714, and the evened paisa makes it 5715.
+  EXPECT_EQ(t["subtotalPaise"], 6286 + 5715);
+  EXPECT_EQ(t["discountPaise"], 5715 - 5144);
   EXPECT_EQ(t["roundOffPaise"], 0);
   EXPECT_EQ(t["totalPaise"], 13800);
 
@@ -2369,8 +2371,8 @@ TEST_F(Devcloud, PaymentReceiptIsMadeOnceAndServedAsPagesPdfAndMail) {
   auto pdf = cloud->call("GET", "/payments/receipts/" + rid + "/pdf?printFormat=A5", "", staff);
   ASSERT_EQ(pdf.status, 200);
   EXPECT_EQ(pdf.raw.rfind("%PDF-", 0), 0u);
-  EXPECT_NE(pdf.raw.find("/MediaBox [0 0 420 595]"), std::string::npos);
-  EXPECT_NE(pdf.raw.find("(" + number + ")"), std::string::npos);
+  EXPECT_NE(pdf.raw.find("/MediaBox [ 0 0 419.53 595.28 ]"), std::string::npos);
+  EXPECT_NE(pdf.raw.find(number), std::string::npos);  // in the file's title
   EXPECT_NE(pdf.header("Content-Disposition").find(pv["fileName"].get<std::string>()), std::string::npos);
 
   EXPECT_EQ(cloud->post("/payments/receipts/" + rid + "/send", {{"recipientEmail", "not an address"}}, staff).status, 400);

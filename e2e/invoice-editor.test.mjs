@@ -135,6 +135,11 @@ test('a desk bill with a unit line, a batch line and a serial line is previewed 
   const wide = await page.evaluate(() => document.documentElement.scrollWidth);
   assert.ok(wide <= 1024, `nothing spills sideways (${wide})`);
   await toTop();
+  // The editor opens with its first line in view, above the save bar, without any scrolling.
+  const firstLine = await page.locator('tr[data-line]').first().boundingBox();
+  const bar = await page.locator('.inv-actions').boundingBox();
+  assert.ok(firstLine && bar && firstLine.y >= 0 && firstLine.y + firstLine.height <= bar.y,
+    `the first line shows above the save bar at 1024 x 600 (${JSON.stringify({ firstLine, bar })})`);
   await screenshot(page, 'invoice-editor-1024');
   await total.scrollIntoViewIfNeeded();
   await screenshot(page, 'invoice-editor-1024-totals');

@@ -92,6 +92,18 @@ export async function screenshot(page, name) {
   return path;
 }
 
+/** The text poppler's pdftotext reads from PDF bytes (the stand-in draws its documents' text as glyphs). */
+export function pdfText(bytes) {
+  const dir = mkdtempSync(join(tmpdir(), 'pdf-text-'));
+  try {
+    const file = join(dir, 'doc.pdf');
+    writeFileSync(file, bytes);
+    return execFileSync('pdftotext', ['-layout', file, '-'], { encoding: 'utf8', timeout: 20000 });
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
+
 /** The two window sizes screens are looked at in. */
 export const LOOK_SIZES = [{ width: 1440, height: 900 }, { width: 1024, height: 600 }];
 

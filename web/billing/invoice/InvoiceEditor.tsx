@@ -48,7 +48,7 @@ import { addHeldBill, loadHeldBills, keepUnsent, newHeldId, readParked, readUnse
 import { formOfSpoken, isSpokenBill } from './spoken';
 import { InvoiceLines, rowsTotalEstimate } from './InvoiceLines';
 import { canSave as saveGateOpen, compositionRefusal, hasRowErrors, invoiceChecks } from './checks';
-import { billFieldSwitches, defaultTerms } from './details/billDetails';
+import { billFieldSwitches, defaultTerms, hasMoreDetails } from './details/billDetails';
 import { estimateBill } from './details/estimate';
 import { ChargesCard } from './details/ChargesCard';
 import { MoreDetails } from './details/MoreDetails';
@@ -246,7 +246,7 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
     customerListId: typeof form.customer?.priceListId === 'string' ? form.customer.priceListId : null };
   const listPriceOf = (r: InvoiceFormRow) => listPriceOfRow(shopLists, online, listWho, r);
   const estCtx = { taxInvoice, billDay, inclusiveDefault: prefs.priceIncludesTaxDefault, roundOn: roundOffOn(shop),
-    shopTcs: business as { tcsRateBps?: number | null; tcsSection?: string | null } | null };
+    shopTcs: business as { tcsRateBps?: number | null; tcsSection?: string | null } | null, shopState: (business?.stateCode as string | undefined) ?? null };
   const est = estimateBill(form, estCtx);
   const jewel = useInvoiceJewellery({ on: trade?.trade === 'jewellery', shop, form, online, role, capBps: prefs.jewelStaffMakingDiscMaxBps,
     today: istDay(), issued: Boolean(correctionNo), loading, totalPaise: lastTotal.current, prefOn: trade?.context.prefOn,
@@ -430,7 +430,7 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
   const filedNote = dateNote.block ? null : filedWarning;
 
   return (
-    <div className="doc-editor" onKeyDown={onKey}>
+    <div className="doc-editor inv-editor" onKeyDown={onKey}>
       <Suspense fallback={null}><TradeProbe values={form.tradeHdr} onTrade={setTrade} /></Suspense>
       <DocEditorHeader title={title} badge={badge} onCancel={() => go({ name: 'invoices' })}>
         {holdOn && <button type="button" className="btn" disabled={!formHasContent(form)} onClick={() => void hold()}
@@ -503,10 +503,11 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
         </DocCell>
         <SalespersonCell value={form.salesperson} onChange={(v) => set('salesperson', v)} online={online} me={currentUserId()} />
       </DocStrip>
-      {rules.patientCard}
-      <div className="inv-opts">
-        <MoreDetails form={form} onForm={patch} switches={switches} online={online} placeCode={form.placeOfSupply || custState} />
-      </div>
+      {hasMoreDetails(switches) && (
+        <div className="inv-opts">
+          <MoreDetails form={form} onForm={patch} switches={switches} online={online} placeCode={form.placeOfSupply || custState} />
+        </div>
+      )}
       {(dateNote.note || filedNote) && <div className={dateNote.block ? 'error' : 'notice'} role="status">{dateNote.note ?? filedNote}</div>}
       {creditNotice && credit && (
         <div className="notice" role="alert" style={{ borderColor: creditBlocked ? 'var(--vq-danger)' : 'var(--vq-warning)' }}>
@@ -558,6 +559,8 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
           {kits}
           {trade?.trade === 'garments' && <AlterationButton shop={shop} online={online} rows={form.rows} setRows={(rows) => setForm((f) => ({ ...f, rows }))} />}
         </DocLinesCard>
+        {/* Under the lines it describes, so a short window still opens on the bill's first line. */}
+        {rules.patientCard}
         <ChargesCard form={form} onForm={patch} taxInvoice={taxInvoice} online={online} estimate={est} chargeLines={pv.preview?.chargeLines ?? null}
           lineRates={filled.map((_, i) => (online ? pv.preview?.rowLines[i]?.gstRateBps ?? null : est?.rates[i] ?? null))}
           presets={trade?.context.profile.chargePresets ?? []} tradeDefaultBps={trade?.context.profile.defaultGstBps ?? 1800} sections={sections} />
