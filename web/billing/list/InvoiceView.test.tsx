@@ -237,7 +237,7 @@ describe('the invoice view', () => {
     expect(first.headers['idempotency-key']).toBe(`pay:${kept.id}`);
     lost = false;
     setReachable(true);
-    const { pushPayments } = await import('../../cloud/sync/push');
+    const { pushPayments } = await import('../../cloud/sync/pushPayments');
     expect((await pushPayments()).sent).toBe(1);
     const sends = seen.filter((r) => r.method === 'POST' && r.path === '/payments');
     expect(new Set(sends.map((r) => r.headers['idempotency-key']))).toEqual(new Set([`pay:${kept.id}`]));
