@@ -25,7 +25,7 @@ json filedMonthWarning(const std::string& day, const std::string& today) {
   if (day > today) return nullptr;
   int y = std::stoi(day.substr(0, 4)), m = std::stoi(day.substr(5, 2)) + 1;
   if (m == 13) { m = 1; ++y; }
-  char due[11];
+  char due[32];  // room for any int the compiler cannot rule out
   std::snprintf(due, sizeof due, "%04d-%02d-11", y, m);
   if (today <= due) return nullptr;
   return "The GST return for this month is already filed.";
