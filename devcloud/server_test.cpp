@@ -1633,7 +1633,10 @@ TEST_F(Devcloud, PicturesAreSizeCheckedAndRemovable) {
   EXPECT_EQ(put("data:image/svg+xml;base64,PHN2Zz4=").code(), "IMAGE_FORMAT");
   EXPECT_EQ(put("data:image/png;base64,abc\"").code(), "IMAGE_FORMAT");
   EXPECT_EQ(put(nullptr).status, 200);
-  EXPECT_EQ(cloud->call("GET", "/products/" + id + "/image", "", owner).status, 404);
+  // A removed picture reads as none, not as a missing address.
+  auto gone = cloud->call("GET", "/products/" + id + "/image", "", owner);
+  EXPECT_EQ(gone.status, 200);
+  EXPECT_TRUE(gone.data()["imageUrl"].is_null()) << gone.raw;
 }
 
 TEST_F(Devcloud, RateBookQuestionsAndStockCorrections) {
