@@ -780,15 +780,27 @@ void registerStockReports(App& app) {
 
 // ---- transfers between godowns ----------------------------------------------------------------
 
-// What each item holds in one godown, from its movements; a movement without a godown counts in
-// the default godown.
+// What each item holds in one godown, from its movements. The default godown holds the rest of
+// the item's stock: stock kept before any movement (opening rows) has no movement to name a godown.
 std::map<std::string, int64_t> heldIn(App& app, const std::string& shop, const std::string& godown) {
   auto fallback = defaultGodownId(app, shop);
   std::map<std::string, int64_t> held;
-  for (auto& mv : app.listDocs("stockMoves", shop)) {
-    auto g = mv.value("godownId", json()).is_string() ? mv["godownId"].get<std::string>() : fallback;
-    if (g == godown) held[mv.value("productId", "")] += qtyOr(mv, "quantityDelta", 0);
+  if (godown.empty() || godown != fallback) {
+    for (auto& mv : app.listDocs("stockMoves", shop))
+      if (mv.value("godownId", json()).is_string() && mv["godownId"] == godown)
+        held[mv.value("productId", "")] += qtyOr(mv, "quantityDelta", 0);
+    return held;
   }
+  std::map<std::string, int64_t> elsewhere;
+  for (auto& mv : app.listDocs("stockMoves", shop)) {
+    auto g = mv.value("godownId", json());
+    if (g.is_string() && g != fallback) elsewhere[mv.value("productId", "")] += qtyOr(mv, "quantityDelta", 0);
+  }
+  for (auto& inv : app.listDocs("inventory", shop)) {
+    auto pid = inv.value("productId", "");
+    held[pid] = inv.value("onHandMillis", int64_t(0)) - elsewhere[pid];
+  }
+  for (auto& [pid, m] : elsewhere) if (!held.count(pid)) held[pid] = -m;
   return held;
 }
 

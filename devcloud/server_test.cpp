@@ -1218,7 +1218,8 @@ TEST_F(Devcloud, BatchesListSoonestToExpireFirst) {
   in("B-GONE", "2024-01-31T23:59:59.999Z");
   in("B-SOON", "2026-12-31T23:59:59.999Z");
   std::vector<std::string> order;
-  for (auto& b : cloud->call("GET", "/inventory/batches?productId=pr_tea", "", owner).data()["items"]) order.push_back(b["batchNo"]);
+  auto listed = cloud->call("GET", "/inventory/batches?productId=pr_tea", "", owner).data();  // kept: the loop reads into it
+  for (auto& b : listed["items"]) order.push_back(b["batchNo"]);
   EXPECT_EQ(order, (std::vector<std::string>{"B-GONE", "B-SOON", "B-LATE", "B-NONE"}));
 }
 
@@ -2536,7 +2537,8 @@ TEST(DevcloudGodowns, AShopThatAddsItsSecondGodownAfterAMonthOfStockMovesCountsA
   ASSERT_EQ(front.status, 201) << front.raw;
   std::string frontId = front.data()["id"];
   std::map<std::string, bool> isDefault;
-  for (auto& g : cloud.call("GET", "/godowns", "", owner).data()["items"]) isDefault[g["id"]] = g.value("isDefault", false);
+  auto listed = cloud.call("GET", "/godowns", "", owner).data();  // kept: the loop reads into it
+  for (auto& g : listed["items"]) isDefault[g["id"]] = g.value("isDefault", false);
   EXPECT_EQ(isDefault, (std::map<std::string, bool>{{"gd_back", true}, {frontId, false}}));
 
   auto moved = cloud.post("/inventory/transfers", {{"fromGodownId", "gd_back"}, {"toGodownId", frontId},
@@ -2550,7 +2552,8 @@ TEST(DevcloudGodowns, AShopThatAddsItsSecondGodownAfterAMonthOfStockMovesCountsA
   auto systemIn = [&](const std::string& godown) {
     auto opened = cloud.post("/inventory/counts", {{"scope", "GODOWN"}, {"godownId", godown}}, owner);
     EXPECT_EQ(opened.status, 201) << opened.raw;
-    for (auto& l : cloud.call("GET", "/inventory/counts/" + opened.data()["id"].get<std::string>(), "", owner).data()["lines"])
+    auto count = cloud.call("GET", "/inventory/counts/" + opened.data()["id"].get<std::string>(), "", owner).data();
+    for (auto& l : count["lines"])
       if (l["productId"] == "pr_tea") return bill::parseQtyMillis(l["systemQty"].get<std::string>()).value_or(-1);
     return int64_t(-1);
   };
