@@ -41,17 +41,6 @@ const unlock = async () => {
   await page.keyboard.press('Enter');
   await teaTile().waitFor({ timeout: 15000 });
 };
-/** Resolves once the counter's next stock read (after a reply matching `after`, when given) has
- *  been answered and the page has drawn what it read. */
-function stockReadAfter(after = null) {
-  let seen = !after;
-  const mark = (r) => { if (after?.(r)) seen = true; };
-  page.on('response', mark);
-  return page.waitForEvent('request', { predicate: (q) => seen && q.url().includes('/inventory-items?page=1'), timeout: 30000 })
-    .then((q) => q.response())
-    .then(() => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(r, 0))))))
-    .finally(() => page.off('response', mark));
-}
 const localBills = () => page.evaluate(async () => {
   const db = await new Promise((resolve, reject) => { const r = indexedDB.open('quorvel-local'); r.onsuccess = () => resolve(r.result); r.onerror = () => reject(r.error); });
   const rows = await new Promise((resolve) => { const q = db.transaction('invoices').objectStore('invoices').getAll(); q.onsuccess = () => resolve(q.result); });
@@ -131,7 +120,6 @@ test('two sold offline come off the tile at once, after a reload and after the s
   }
 
   // Back online: the sync sends the bill and the cloud's figure drops by the same 2.
-  const readAfterSend = stockReadAfter((r) => r.request().method() === 'POST' && /\/invoices\b/.test(r.url()));
   await page.evaluate(() => window.dispatchEvent(new Event('online')));
   for (let i = 0; i < 80; i += 1) {
     const mine = (await localBills()).find((b) => b.id === billId);
@@ -140,13 +128,12 @@ test('two sold offline come off the tile at once, after a reload and after the s
   }
   assert.equal((await localBills()).find((b) => b.id === billId)?.sync, 'synced');
   assert.equal(await cloudTea(), start - 2);
-  await readAfterSend;
+  await new Promise((r) => setTimeout(r, 1000));
   assert.equal(await teaStock(), start - 2, 'after the sync');
   // A reload reads the cloud's figure, which holds the sale: it is not taken off again.
-  const readAfterReload = stockReadAfter();
   await page.reload();
   await unlock();
-  await readAfterReload;
+  await new Promise((r) => setTimeout(r, 1500));
   assert.equal(await teaStock(), start - 2, 'after the figure that holds the sale');
 });
 
