@@ -125,12 +125,14 @@ step-update:
 e2e: build build-google build-update
 	@$(MAKE) step-e2e
 
-# The files run side by side; each test's time goes to build/e2e-times.jsonl for the summary.
+# The files run side by side, the longest first; each test's time goes to build/e2e-times.jsonl for
+# the summary, and each file's to the order of the next run.
 step-e2e:
 	@mkdir -p build
 	@PALVENTO_UPDATE_BUILD=$(UPDATE_BUILD) PALVENTO_GOOGLE_BUILD=$(GOOGLE_BUILD) DEVCLOUD_BIN=$(CURDIR)/$(BUILD)/devcloud \
 	  node --test --test-concurrency=$(E2E_JOBS) --test-reporter=tap --test-reporter-destination=stdout \
-	  --test-reporter=./scripts/e2e-times.mjs --test-reporter-destination=build/e2e-times.jsonl $(or $(E2E_FILES),e2e/)
+	  --test-reporter=./scripts/e2e-times.mjs --test-reporter-destination=build/e2e-times.jsonl \
+	  $(or $(E2E_FILES),$$(node scripts/e2e-order.mjs)); status=$$?; node scripts/e2e-order.mjs --record; exit $$status
 
 # The native parsers of outside input under libFuzzer (clang, its own build folder), a few
 # seconds each from the committed seeds in fuzz/corpus/.

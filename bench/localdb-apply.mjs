@@ -16,7 +16,7 @@ const CHUNKS = [500, 2000];
 
 const dir = mkdtempSync(join(tmpdir(), 'palvento-bench-localdb-'));
 writeFileSync(join(dir, 'entry.js'), `
-import { applyServerRows, normalise, resetLocalDbForTests, allRaw, countUnsentIn, subscribe } from ${JSON.stringify(join(ROOT, 'web/cloud/localdb.ts'))};
+import { applyServerRows, normalise, resetLocalDbForTests, allRaw, countUnsentIn, subscribe } from ${JSON.stringify(join(ROOT, 'web/cloud/localdb/index.ts'))};
 import { followSaleItems, prepareSaleLists } from ${JSON.stringify(join(ROOT, 'web/counter/saleCatalogue.ts'))};
 
 // What the open counter listens with, as the counter attaches it: its sale items (kept in name

@@ -12,6 +12,9 @@
 
 namespace dc {
 
+// The godown that holds stock recorded without one (family_stock.cpp).
+std::string defaultGodownId(App& app, const std::string& shop);
+
 namespace {
 
 std::string lower(std::string s) {
@@ -313,10 +316,11 @@ void registerCatalog(App& app) {
   }, {true, "catalog.write"});
 
   app.route("GET", "/products/{id}/image", [](Ctx& c) {
+    // An item without a picture answers a null one; only an unknown item is not found.
+    if (!c.app.shopDocRef("products", c.shopId, c.params[0])) throw ApiFail{404, "Item not found", "NOT_FOUND", {{"id", c.params[0]}}};
     auto img = c.app.getShopDoc("images", c.shopId, "img_" + c.params[0]);
     auto url = img ? imageUrlOf(c.app, c.shopId, *img) : std::nullopt;
-    if (!url) throw ApiFail{404, "This item has no picture", "NOT_FOUND", {{"id", c.params[0]}}};
-    return json{{"imageUrl", *url}};
+    return json{{"imageUrl", url ? json(*url) : json(nullptr)}};
   }, {true, "catalog.read"});
 
   app.route("POST", "/products/thumbs", [](Ctx& c) {
@@ -346,12 +350,21 @@ void registerCatalog(App& app) {
     return *r;
   }, {true, "inventory.read"});
 
-  // Batches of an item with their expiry, as seeded for the demo pharmacy.
+  // Batches of an item, soonest to expire first (expired ones first of all); batches without an
+  // expiry come last.
   app.route("GET", "/inventory/batches", [](Ctx& c) {
     auto pid = c.query("productId");
-    json items = json::array();
+    std::vector<json> mine;
     for (auto& b : c.app.listDocs("batches", c.shopId))
-      if (pid.empty() || b.value("productId", "") == pid) items.push_back(b);
+      if (pid.empty() || b.value("productId", "") == pid) mine.push_back(b);
+    auto expiry = [](const json& b) { return b.value("expDate", json()).is_string() ? b["expDate"].get<std::string>() : std::string(); };
+    std::stable_sort(mine.begin(), mine.end(), [&](const json& a, const json& b) {
+      auto ea = expiry(a), eb = expiry(b);
+      if (ea.empty() != eb.empty()) return eb.empty();
+      return ea < eb;
+    });
+    json items = json::array();
+    for (auto& b : mine) items.push_back(b);
     return json{{"items", items}};
   }, {true, "inventory.read"});
 
@@ -409,7 +422,11 @@ void registerCatalog(App& app) {
 
   app.route("GET", "/godowns", [](Ctx& c) {
     json items = json::array();
-    for (auto& g : c.app.listDocs("godowns", c.shopId)) items.push_back(g);
+    auto def = defaultGodownId(c.app, c.shopId);
+    for (auto& g : c.app.listDocs("godowns", c.shopId)) {
+      if (g.value("isActive", true)) g["isDefault"] = g["id"] == def;
+      items.push_back(g);
+    }
     return json{{"items", items}};
   }, {true, "inventory.read"});
 }

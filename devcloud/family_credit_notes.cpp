@@ -486,8 +486,11 @@ void registerCreditNotes(App& app) {
     if (std::find(PAY_BACK_WAYS.begin(), PAY_BACK_WAYS.end(), way) == PAY_BACK_WAYS.end())
       throw ApiFail{400, "source must be one of CASH, UPI, BANK", "FIELD_VALUE", {{"field", "source"}}};
     int64_t owed = owedNow(c, n);
+    // Money handed back: the refund box, or a manager's approval of this note and amount.
+    auto approval = needApproval(c, "refund", "billing.refund", c.params[0], owed);
     n["paidBackPaise"] = owed;
     n["payBack"] = {{"way", way}, {"amountPaise", owed}, {"bankAccountId", c.body.value("bankAccountId", json())}, {"at", c.app.nowIso()}, {"by", c.userId}};
+    if (approval) n["payBack"]["approvalId"] = *approval;
     c.app.putDoc("creditNotes", c.shopId, n);
     return payBackState(n);
   }, {true, "payments.write"});
@@ -555,7 +558,7 @@ void registerCreditNotes(App& app) {
       if (left == 0) break;
       int64_t take = std::min(left, num(p, "unappliedAmountPaise"));
       left -= take;
-      p["allocations"].push_back({{"id", newId("al_")}, {"invoiceId", iid}, {"amountPaise", take},
+      p["allocations"].push_back({{"id", newId("al_")}, {"invoiceId", iid}, {"amountPaise", take}, {"at", c.app.nowIso()},
                                   {"invoice", {{"invoiceNumber", (*inv)["invoiceNumber"]}, {"balanceDuePaise", (*inv)["balanceDuePaise"]}}}});
       p["unappliedAmountPaise"] = num(p, "unappliedAmountPaise") - take;
       p["status"] = num(p, "unappliedAmountPaise") == 0 ? "MATCHED" : "PARTIALLY_ALLOCATED";

@@ -1,6 +1,5 @@
-// Document delivery: fixed rendered pages, a small PDF and picture of a bill, share links and
-// their withdrawal, e-mail sending records, and one PDF of many bills. The pages are plain
-// drawings of the bill's title, number and total: enough for every road of the interface.
+// Document delivery: a bill's pages, PDF and picture drawn from its own record (paper_draw), share
+// links and their withdrawal, e-mail sending records, and one PDF of many bills.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -8,6 +7,7 @@
 #include <sstream>
 
 #include "billing.h"
+#include "paper_draw.h"
 #include "server.h"
 
 namespace dc {
@@ -62,14 +62,6 @@ json invoiceOf(Ctx& c, const std::string& type, const std::string& id) {
   return invoiceOr404(c, id);
 }
 
-// Page size in pixels: sheets at 300 dpi, rolls at the asked width with a fixed length.
-std::pair<int, int> pageSize(const std::string& fmt, int width) {
-  if (fmt == "A4") return {width > 0 ? width : 2480, (width > 0 ? width : 2480) * 297 / 210};
-  if (fmt == "A5") return {width > 0 ? width : 1748, (width > 0 ? width : 1748) * 210 / 148};
-  int w = width > 0 ? width : (fmt == "THERMAL_80" ? 1152 : 768);
-  return {w, w * 3 / 2};
-}
-
 std::string base64(const std::string& in) {
   auto s = base64url(in);
   for (auto& ch : s) { if (ch == '-') ch = '+'; else if (ch == '_') ch = '/'; }
@@ -77,122 +69,34 @@ std::string base64(const std::string& in) {
   return s;
 }
 
-std::string titleOf(const json& inv) {
-  return inv.value("documentType", "") == "TAX_INVOICE" ? "TAX INVOICE" : "BILL OF SUPPLY";
-}
-
 std::string numberOf(const json& inv) {
   return inv["invoiceNumber"].is_string() ? inv["invoiceNumber"].get<std::string>() : std::string("DRAFT");
 }
 
-// What a drawn page or PDF page shows: the shop, the title, the number and the total.
-struct Sheet {
-  std::string shop, title, number;
-  int64_t totalPaise = 0;
-};
-
-Sheet sheetOf(const json& inv) {
-  return {inv.value("sellerSnapshot", json::object()).value("tradeName", std::string("Shop")), titleOf(inv), numberOf(inv),
-          inv.value("totalPaise", int64_t(0))};
-}
-
-std::string pageSvg(const Sheet& d, int w, int h, const std::string& copy, int page, int pages) {
-  std::ostringstream s;
-  int fs = w / 24;
-  s << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << w << "\" height=\"" << h << "\" viewBox=\"0 0 " << w << " " << h
-    << "\"><rect width=\"100%\" height=\"100%\" fill=\"#fff\"/><g font-family=\"monospace\" fill=\"#000\" font-size=\"" << fs << "\">"
-    << "<text x=\"" << w / 2 << "\" y=\"" << fs * 2 << "\" text-anchor=\"middle\">" << markupEscape(d.shop) << "</text>"
-    << "<text x=\"" << w / 2 << "\" y=\"" << fs * 4 << "\" text-anchor=\"middle\">" << markupEscape(d.title) << "</text>"
-    << "<text x=\"" << fs << "\" y=\"" << fs * 6 << "\">" << markupEscape(d.number) << "</text>"
-    << "<text x=\"" << fs << "\" y=\"" << fs * 8 << "\">TOTAL Rs. " << bill::rupeesText(d.totalPaise) << "</text>";
-  if (!copy.empty()) s << "<text x=\"" << w / 2 << "\" y=\"" << fs * 10 << "\" text-anchor=\"middle\">" << copy << "</text>";
-  s << "<text x=\"" << w / 2 << "\" y=\"" << h - fs << "\" text-anchor=\"middle\">" << page << " / " << pages << "</text></g></svg>";
-  return "data:image/svg+xml;base64," + base64(s.str());
-}
-
-// PDF text is ASCII between brackets: other characters become "?", brackets and backslashes are escaped.
-std::string pdfText(const std::string& t) {
-  std::string out;
-  for (unsigned char ch : t) {
-    if (ch == '(' || ch == ')' || ch == '\\') out.push_back('\\');
-    out.push_back(ch >= 0x20 && ch < 0x7F ? static_cast<char>(ch) : '?');
+// One paper a copy asked for, each with its copy's words; a plain single copy when none is asked.
+std::vector<paper::Paper> copiesOfPaper(const paper::Paper& p, const std::vector<std::string>& copies) {
+  if (copies.empty()) return {p};
+  std::vector<paper::Paper> out;
+  for (auto& k : copies) {
+    out.push_back(p);
+    out.back().copy = paper::copyText(k);
   }
   return out;
 }
 
-// A one-page PDF per sheet with its title, number and total, in the base font.
-std::string pdfOf(const std::vector<Sheet>& sheets, int pageW = 595, int pageH = 842) {
-  std::vector<std::string> objects;
-  std::string kids;
-  int n = static_cast<int>(sheets.size());
-  // 1 catalog, 2 pages, 3 font, then page and content pairs.
-  for (int i = 0; i < n; ++i) kids += std::to_string(4 + i * 2) + " 0 R ";
-  objects.push_back("<< /Type /Catalog /Pages 2 0 R >>");
-  objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(n) + " >>");
-  objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
-  for (int i = 0; i < n; ++i) {
-    const auto& d = sheets[i];
-    std::string text = "BT /F1 18 Tf 72 " + std::to_string(pageH - 72) + " Td (" + pdfText(d.title) + ") Tj 0 -28 Td (" + pdfText(d.number)
-                       + ") Tj 0 -28 Td (TOTAL Rs. " + bill::rupeesText(d.totalPaise) + ") Tj ET";
-    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + std::to_string(pageW) + " " + std::to_string(pageH)
-                      + "] /Resources << /Font << /F1 3 0 R >> >> /Contents " + std::to_string(5 + i * 2) + " 0 R >>");
-    objects.push_back("<< /Length " + std::to_string(text.size()) + " >>\nstream\n" + text + "\nendstream");
-  }
-  return pdfFromObjects(objects);
+int widthOf(Ctx& c) {
+  if (!c.hasQuery("width")) return 0;
+  int width = 0;
+  try { width = std::stoi(c.query("width")); } catch (...) { width = -1; }
+  if (width < 100 || width > 4000) throw ApiFail{400, "width must be 100 to 4000", "QUERY_VALUE", {{"field", "width"}}};
+  return width;
 }
 
-uint32_t crc32(const std::string& data) {
-  uint32_t c = 0xFFFFFFFFu;
-  for (unsigned char b : data) {
-    c ^= b;
-    for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
-  }
-  return c ^ 0xFFFFFFFFu;
-}
-
-void be32(std::string& out, uint32_t v) {
-  for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<char>((v >> s) & 0xFF));
-}
-
-void chunk(std::string& png, const char* type, const std::string& data) {
-  be32(png, static_cast<uint32_t>(data.size()));
-  std::string body = std::string(type, 4) + data;
-  png += body;
-  be32(png, crc32(body));
-}
-
-// A small grey-scale picture with a black frame, stored without compression.
-std::string pngPicture(int w, int h) {
-  std::string raw;
-  for (int y = 0; y < h; ++y) {
-    raw.push_back(0);
-    for (int x = 0; x < w; ++x) raw.push_back((x < 2 || y < 2 || x >= w - 2 || y >= h - 2) ? 0 : static_cast<char>(0xFF));
-  }
-  std::string z = "\x78\x01";
-  size_t pos = 0;
-  do {
-    size_t len = std::min<size_t>(65535, raw.size() - pos);
-    bool last = pos + len == raw.size();
-    z.push_back(last ? 1 : 0);
-    z.push_back(static_cast<char>(len & 0xFF));
-    z.push_back(static_cast<char>(len >> 8));
-    z.push_back(static_cast<char>(~len & 0xFF));
-    z.push_back(static_cast<char>((~len >> 8) & 0xFF));
-    z += raw.substr(pos, len);
-    pos += len;
-  } while (pos < raw.size());
-  uint32_t a = 1, b = 0;
-  for (unsigned char ch : raw) { a = (a + ch) % 65521; b = (b + a) % 65521; }
-  be32(z, (b << 16) | a);
-  std::string ihdr;
-  be32(ihdr, static_cast<uint32_t>(w));
-  be32(ihdr, static_cast<uint32_t>(h));
-  ihdr += std::string("\x08\x00\x00\x00\x00", 5);
-  std::string png = "\x89PNG\r\n\x1a\n";
-  chunk(png, "IHDR", ihdr);
-  chunk(png, "IDAT", z);
-  chunk(png, "IEND", "");
-  return png;
+json pagesReply(const std::vector<paper::Paper>& papers, const std::string& fmt, int width) {
+  json pages = json::array();
+  for (auto& pic : paper::picturesOf(papers, fmt, width))
+    pages.push_back({{"image", "data:image/png;base64," + base64(pic.png)}, {"width", pic.width}, {"height", pic.height}});
+  return json{{"printFormat", fmt}, {"pageCount", pages.size()}, {"pages", pages}};
 }
 
 void fileReply(Ctx& c, const std::string& type, std::string body, const std::string& name) {
@@ -289,11 +193,6 @@ std::string receiptHtml(const json& r) {
   return h.str();
 }
 
-Sheet receiptSheet(const json& r) {
-  return {r.value("shopName", json()).is_string() ? r["shopName"].get<std::string>() : "Shop", "PAYMENT RECEIPT",
-          r.value("receiptNumber", std::string()), r.value("amountPaise", int64_t(0))};
-}
-
 }  // namespace
 
 void registerDocumentsRender(App& app) {
@@ -310,29 +209,21 @@ void registerDocumentsRender(App& app) {
     auto fmt = formatOf(c);
     auto inv = invoiceOf(c, c.params[0], c.params[1]);
     auto copies = copiesOf(c.query("copies"));
-    int width = 0;
-    if (c.hasQuery("width")) {
-      try { width = std::stoi(c.query("width")); } catch (...) { width = -1; }
-      if (width < 100 || width > 4000) throw ApiFail{400, "width must be 100 to 4000", "QUERY_VALUE", {{"field", "width"}}};
-    }
-    auto [w, h] = pageSize(fmt, width);
-    std::vector<std::string> labels = copies.empty() ? std::vector<std::string>{""} : copies;
-    json pages = json::array();
-    int i = 0;
-    for (auto& copy : labels) pages.push_back({{"image", pageSvg(sheetOf(inv), w, h, copy, ++i, static_cast<int>(labels.size()))}, {"width", w}, {"height", h}});
-    return json{{"printFormat", fmt}, {"pageCount", pages.size()}, {"pages", pages}};
+    int width = widthOf(c);
+    return pagesReply(copiesOfPaper(paper::invoicePaper(inv), copies), fmt, width);
   }, read);
 
   app.route("GET", "/billing-deliveries/documents/{id}/{id}/pdf", [](Ctx& c) {
     auto fmt = formatOf(c);
     auto inv = invoiceOf(c, c.params[0], c.params[1]);
-    copiesOf(c.query("copies"));
+    auto copies = copiesOf(c.query("copies"));
     auto file = "invoice-" + numberOf(inv);
     if (c.query("as") == "png") {
-      auto [w, h] = pageSize(fmt, 0);
-      fileReply(c, "image/png", pngPicture(w / 8, h / 8), file + ".png");
+      // The first page as a picture for a chat: half the print width is sharp enough on a phone.
+      auto pics = paper::picturesOf({paper::invoicePaper(inv)}, fmt, paper::defaultWidthPx(fmt) / 2);
+      fileReply(c, "image/png", std::move(pics.front().png), file + ".png");
     } else {
-      fileReply(c, "application/pdf", pdfOf({sheetOf(inv)}), file + ".pdf");
+      fileReply(c, "application/pdf", paper::pdfOf(copiesOfPaper(paper::invoicePaper(inv), copies), fmt), file + ".pdf");
     }
     return json(nullptr);
   }, read);
@@ -396,7 +287,19 @@ void registerDocumentsRender(App& app) {
       invoiceOr404(c, id.get<std::string>());
       kept.push_back(id);
     }
+    auto fmt = c.body.value("printFormat", json("A4"));
+    if (!fmt.is_string() || (fmt != "A4" && fmt != "A5" && fmt != "THERMAL_80" && fmt != "THERMAL_58"))
+      throw ApiFail{400, "printFormat must be A4, A5, THERMAL_80 or THERMAL_58", "BAD_INPUT", {{"field", "printFormat"}}};
+    auto copies = c.body.value("copies", json::array());
+    if (!copies.is_array()) throw ApiFail{400, "copies must be a list", "BAD_INPUT", {{"field", "copies"}}};
+    std::string copyList;
+    for (auto& k : copies) {
+      if (!k.is_string()) throw ApiFail{400, "copies must be ORIGINAL, DUPLICATE or TRIPLICATE", "BAD_INPUT", {{"field", "copies"}}};
+      copyList += (copyList.empty() ? "" : ",") + k.get<std::string>();
+    }
+    copiesOf(copyList);
     json job = {{"id", newId("bp_")}, {"ids", kept}, {"status", "READY"}, {"done", kept.size()}, {"total", kept.size()},
+                {"printFormat", fmt}, {"copies", copies},
                 {"fileName", "invoices.pdf"}, {"error", nullptr}};
     c.app.putDoc("bulkPdfJobs", c.shopId, job);
     return json{{"jobId", job["id"]}};
@@ -412,9 +315,12 @@ void registerDocumentsRender(App& app) {
   app.route("GET", "/billing-deliveries/bulk-pdf/{id}/file", [](Ctx& c) {
     auto job = c.app.getShopDoc("bulkPdfJobs", c.shopId, c.params[0]);
     if (!job) throw ApiFail{404, "No such PDF job", "NOT_FOUND", {{"id", c.params[0]}}};
-    std::vector<Sheet> bills;
-    for (auto& id : (*job)["ids"]) bills.push_back(sheetOf(invoiceOr404(c, id.get<std::string>())));
-    fileReply(c, "application/pdf", pdfOf(bills), (*job).value("fileName", std::string("invoices.pdf")));
+    std::vector<std::string> copies;
+    for (auto& k : job->value("copies", json::array())) copies.push_back(k.get<std::string>());
+    std::vector<paper::Paper> bills;
+    for (auto& id : (*job)["ids"])
+      for (auto& p : copiesOfPaper(paper::invoicePaper(invoiceOr404(c, id.get<std::string>())), copies)) bills.push_back(std::move(p));
+    fileReply(c, "application/pdf", paper::pdfOf(bills, job->value("printFormat", std::string("A4"))), (*job).value("fileName", std::string("invoices.pdf")));
     return json(nullptr);
   }, read);
 
@@ -436,21 +342,13 @@ void registerDocumentsRender(App& app) {
   app.route("GET", "/payments/receipts/{id}/pages", [](Ctx& c) {
     auto fmt = formatOf(c);
     auto r = receiptOf(c, c.params[0]);
-    int width = 0;
-    if (c.hasQuery("width")) {
-      try { width = std::stoi(c.query("width")); } catch (...) { width = -1; }
-      if (width < 100 || width > 4000) throw ApiFail{400, "width must be 100 to 4000", "QUERY_VALUE", {{"field", "width"}}};
-    }
-    auto [w, h] = pageSize(fmt, width);
-    json pages = json::array({{{"image", pageSvg(receiptSheet(r), w, h, "", 1, 1)}, {"width", w}, {"height", h}}});
-    return json{{"printFormat", fmt}, {"pageCount", 1}, {"pages", pages}};
+    return pagesReply({paper::receiptPaper(r)}, fmt, widthOf(c));
   }, payRead);
 
   app.route("GET", "/payments/receipts/{id}/pdf", [](Ctx& c) {
     auto fmt = formatOf(c);
     auto r = receiptOf(c, c.params[0]);
-    bool a5 = fmt == "A5";
-    fileReply(c, "application/pdf", pdfOf({receiptSheet(r)}, a5 ? 420 : 595, a5 ? 595 : 842), receiptFileName(r));
+    fileReply(c, "application/pdf", paper::pdfOf({paper::receiptPaper(r)}, fmt), receiptFileName(r));
     return json(nullptr);
   }, payRead);
 

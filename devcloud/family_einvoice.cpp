@@ -420,7 +420,10 @@ void registerEInvoice(App& app) {
     return json{{"generated", ok}, {"failed", static_cast<int>(ids.size()) - ok}, {"results", results}};
   }, write);
 
+  // Voiding a reported bill at the IRP is a cancel, kept to the roles that keep the shop's tax.
   app.route("POST", "/e-invoice/{id}/cancel", [](Ctx& c) {
+    c.needRole({"owner", "admin", "accountant"});
+    c.needBox("billing.cancel");
     auto inv = invoiceOr404(c, c.params[0]);
     auto r = irnOf(c, c.params[0]);
     if (!r || r->value("status", "") != "generated") throw ApiFail{422, "This invoice has no IRN to cancel.", "IRN_NOT_GENERATED"};

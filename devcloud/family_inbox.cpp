@@ -42,7 +42,26 @@ int64_t confidenceOf(bool exact, bool named, bool sameParty) {
 
 }  // namespace
 
-// Money handed back out of what is still unapplied; once all of the payment has gone back it is REFUNDED.
+int64_t refundedPaise(const json& p) {
+  int64_t back = 0;
+  for (auto& r : p.value("refunds", json::array()))
+    if (r.value("status", "") != "VOIDED") back += intAt(r, "amountPaise");
+  return back;
+}
+
+void noteRefund(json& p, json refund) {
+  int64_t amount = intAt(refund, "amountPaise");
+  if (!p.contains("refunds") || !p["refunds"].is_array()) p["refunds"] = json::array();
+  p["refunds"].push_back(std::move(refund));
+  // Money handed back comes first out of what is not set against a bill, so it cannot be set again.
+  int64_t unapplied = intAt(p, "unappliedAmountPaise");
+  p["unappliedAmountPaise"] = unapplied - std::min(unapplied, amount);
+  if (refundedPaise(p) >= intAt(p, "amountPaise")) p["status"] = "REFUNDED";
+  else if (unapplied > 0 && intAt(p, "unappliedAmountPaise") == 0) p["status"] = "MATCHED";
+}
+
+// Money handed back out of what is still unapplied, and never past what every earlier refund of the
+// payment (the counter's too) has left; once all of it has gone back it is REFUNDED.
 json refundFromInbox(Ctx& c) {
   auto p = paymentOr404(c, c.params[0]);
   refuseClosed(p);
@@ -51,17 +70,14 @@ json refundFromInbox(Ctx& c) {
   auto reason = trimmed(needString(c.body, "reason", 500));
   if (reason.empty()) throw ApiFail{400, "A refund needs a reason", "FIELD_VALUE", {{"field", "reason"}}};
   auto reference = optString(c.body, "reference", 120);
-  int64_t unapplied = intAt(p, "unappliedAmountPaise");
-  if (amount > unapplied)
-    throw ApiFail{422, "That is more than this payment can still refund.", "OVER_REFUNDABLE", {{"refundablePaise", unapplied}}};
-  if (!p.contains("refunds") || !p["refunds"].is_array()) p["refunds"] = json::array();
-  p["refunds"].push_back({{"id", newId("rf_")}, {"recordedAt", c.app.nowIso()}, {"reason", reason}, {"status", "RECORDED"},
-                          {"amountPaise", amount}, {"reference", reference ? json(trimmed(*reference)) : json(nullptr)}});
-  p["unappliedAmountPaise"] = unapplied - amount;
-  int64_t back = 0;
-  for (auto& r : p["refunds"]) if (r.value("status", "") != "VOIDED") back += intAt(r, "amountPaise");
-  if (back >= intAt(p, "amountPaise")) p["status"] = "REFUNDED";
-  else if (unapplied - amount == 0) p["status"] = "MATCHED";
+  int64_t refundable = std::min(intAt(p, "unappliedAmountPaise"), intAt(p, "amountPaise") - refundedPaise(p));
+  if (amount > refundable)
+    throw ApiFail{422, "That is more than this payment can still refund.", "OVER_REFUNDABLE", {{"refundablePaise", std::max<int64_t>(0, refundable)}}};
+  auto approval = needApproval(c, "refund", "billing.refund", c.params[0], amount);
+  json r = {{"id", newId("rf_")}, {"recordedAt", c.app.nowIso()}, {"reason", reason}, {"status", "RECORDED"},
+            {"amountPaise", amount}, {"reference", reference ? json(trimmed(*reference)) : json(nullptr)}, {"by", c.userId}};
+  if (approval) r["approvalId"] = *approval;
+  noteRefund(p, std::move(r));
   p["suggestions"] = json::array();
   c.app.putDoc("payments", c.shopId, p);
   return p;

@@ -19,6 +19,18 @@ bool isDay(const std::string& d) {
   return m >= 1 && m <= 12 && dd >= 1 && dd <= 31;
 }
 
+// The filed-month warning of a bill day, or null: the month's return is taken as filed on the
+// 11th of the next month, so a day in such a month (not after today) is reported late.
+json filedMonthWarning(const std::string& day, const std::string& today) {
+  if (day > today) return nullptr;
+  int y = std::stoi(day.substr(0, 4)), m = std::stoi(day.substr(5, 2)) + 1;
+  if (m == 13) { m = 1; ++y; }
+  char due[32];  // room for any int the compiler cannot rule out
+  std::snprintf(due, sizeof due, "%04d-%02d-11", y, m);
+  if (today <= due) return nullptr;
+  return "The GST return for this month is already filed.";
+}
+
 struct Priced {
   json inv;          // the invoice fields worked out from the draft
   json checks;       // stock, credit and price checks (preview only)
@@ -549,7 +561,10 @@ void recheckMedicines(Ctx& c, const json& inv) {
 
 json previewReply(const Priced& p) {
   const json& i = p.inv;
-  return json{{"totals", {{"subtotalPaise", i["subtotalPaise"]}, {"discountPaise", i["discountPaise"]}, {"roundOffPaise", i["roundOffPaise"]},
+  // The summary's subtotal is the value before the discounts (the untaxed part of the lines in it), so
+  // that subtotal − discount − untaxed + heads + untaxed + paid-on-behalf + round off + TCS is the total.
+  int64_t before = i.value("subtotalPaise", int64_t(0)) + i.value("discountPaise", int64_t(0)) + i.value("landDeductionPaise", int64_t(0));
+  return json{{"totals", {{"subtotalPaise", before}, {"discountPaise", i["discountPaise"]}, {"roundOffPaise", i["roundOffPaise"]},
                           {"tcsPaise", i["tcsPaise"]}, {"totalPaise", i["totalPaise"]}, {"taxPaise", i["totalTaxPaise"]},
                           {"cgstPaise", i["cgstPaise"]}, {"sgstPaise", i["sgstPaise"]}, {"utgstPaise", i["utgstPaise"]},
                           {"igstPaise", i["igstPaise"]}, {"cessPaise", i["cessPaise"]}, {"interState", i["interState"]},
@@ -858,7 +873,8 @@ void registerInvoices(App& app) {
   }, {true, "billing.write"});
 
   app.route("POST", "/invoices/{id}/cancel", [](Ctx& c) {
-    needApproval(c, "void");  // from the counter: a cashier's cancel carries a manager's approval
+    // From a cashier at the counter, also a manager's approval of this bill.
+    needApproval(c, "void", "billing.cancel", c.params[0]);
     auto inv = invoiceOr404(c, c.params[0]);
     auto status = inv.value("status", "");
     if (status == "CANCELLED") throw ApiFail{409, "This bill is already cancelled.", "INVOICE_CANCELLED"};
@@ -887,6 +903,14 @@ void registerInvoices(App& app) {
     return publicInvoice(std::move(inv));
   }, {true, "billing.cancel"});
 
+  // Whether a bill dated on a day falls in a month whose GST return is already filed. The stand-in
+  // holds no filing record, so it takes the shop as filing on time: a month's return counts as
+  // filed once the 11th of the next month has passed.
+  app.route("GET", "/invoices/date-check", [](Ctx& c) {
+    auto d = c.query("date");
+    if (!isDay(d)) throw ApiFail{400, "date must be a day (YYYY-MM-DD)", "FIELD_VALUE", {{"field", "date"}}};
+    return json{{"date", d}, {"warning", filedMonthWarning(d, c.app.todayIst())}};
+  }, {true, "billing.read"});
   // Before /invoices/{id}, which would take "price-history" for an id.
   app.route("GET", "/invoices/price-history", [](Ctx& c) {
     auto contactId = c.query("contactId");

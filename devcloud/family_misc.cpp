@@ -105,6 +105,7 @@ void registerMisc(App& app) {
 
   // The stand-in knows no multi-rate HSN rules and has no messaging or filing channels set up; its
   // e-invoice desk works in sample mode.
+  app.route("GET", "/integrations", [](Ctx&) { return json{{"items", json::array()}}; });
   app.route("GET", "/integrations/channels", [](Ctx&) {
     json off = json::object();
     for (auto k : {"gstfiling", "gstin", "sms", "whatsapp", "collect", "planpay", "girvi"}) off[k] = false;

@@ -194,7 +194,9 @@ void registerPayments(App& app) {
     return reply;
   }, {true, "payments.write"});
 
+  // Taking back money recorded as received is a cancel: the cancel box, not only the payments one.
   app.route("POST", "/payments/{id}/cancel", [](Ctx& c) {
+    c.needBox("billing.cancel");
     auto p = paymentOr404(c, c.params[0]);
     if (p.value("status", "") == "CANCELLED") throw ApiFail{409, "This payment is already cancelled.", "PAYMENT_CLOSED"};
     // Money already handed back cannot be made never received.

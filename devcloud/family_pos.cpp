@@ -21,22 +21,45 @@ json publicStaff(const json& s, bool withPin) {
   // Without the hash, the counter still knows the person has a PIN: it stays locked and asks the cloud.
   o["pinSet"] = s.contains("pin") && s["pin"].is_object();
   if (!withPin) o["pin"] = nullptr;
+  else if (o["pin"].is_object()) o["pin"].erase("proofKey");  // the cloud's own half: it checks offline approvals
   return o;
 }
 
-// The PIN hashes serve the offline unlock of a counter, so they go only to a counter computer
-// registered and active in this shop, never to a sign-in elsewhere.
+// The PIN hashes serve the offline unlock of a counter, and a short PIN falls to its hash on any
+// computer: they go only to a counter computer registered and active in this shop by a member who
+// runs the shop (owner, admin or manager), never to one any member registered for themselves.
 bool registeredCounter(Ctx& c) {
   if (c.deviceId.empty()) return false;
   auto d = c.app.getShopDoc("devices", c.shopId, deviceDocId(c.shopId, c.deviceId));
-  return d && d->value("status", "") == "active";
+  if (!d || d->value("status", "") != "active" || !(*d)["userId"].is_string()) return false;
+  auto role = c.app.roleOf((*d)["userId"].get<std::string>(), c.shopId);
+  return role == "owner" || role == "admin" || role == "manager";
+}
+
+// What an approval given offline signs with the manager's PIN: only the PIN derives the key.
+std::string approvalProofText(const std::string& id, const std::string& at, const std::string& action, const std::string& staffId,
+                              const json& target, const json& amount) {
+  return id + "\n" + at + "\n" + action + "\n" + staffId + "\n" + (target.is_string() ? target.get<std::string>() : "") + "\n" +
+         (amount.is_number_integer() ? std::to_string(amount.get<int64_t>()) : "");
+}
+
+// The record and amount an approval is for, as a write will name them.
+void bindApproval(Ctx& c, json& ap) {
+  auto target = optString(c.body, "targetId", 100);
+  ap["targetId"] = target ? json(*target) : json(nullptr);
+  auto amount = optInt(c.body, "amountPaise");
+  if (amount && *amount <= 0) throw ApiFail{400, "amountPaise must be above 0", "FIELD_VALUE", {{"field", "amountPaise"}}};
+  ap["amountPaise"] = amount ? json(*amount) : json(nullptr);
 }
 
 }  // namespace
 
 json pinHashOf(const std::string& pin, const std::string& salt) {
+  // One derivation of 64 bytes: the first half is the verifier counters get, the second the key an
+  // approval given offline is signed with, which never leaves the cloud.
+  auto bits = pbkdf2Sha256(pin, salt, PIN_ITERATIONS, 64);
   return {{"algo", "pbkdf2-sha256"}, {"salt", hex(salt)}, {"iterations", PIN_ITERATIONS},
-          {"hash", hex(pbkdf2Sha256(pin, salt, PIN_ITERATIONS, 32))}};
+          {"hash", hex(bits.substr(0, 32))}, {"proofKey", hex(bits.substr(32))}};
 }
 
 void registerPos(App& app) {
@@ -59,7 +82,8 @@ void registerPos(App& app) {
     if (!device.empty() && (d = c.app.getShopDoc("posConfig", c.shopId, configId("device", c.shopId, device)))) scope = "device";
     else if (!store.empty() && (d = c.app.getShopDoc("posConfig", c.shopId, configId("store", c.shopId, store)))) scope = "store";
     else if ((d = c.app.getShopDoc("posConfig", c.shopId, configId("shop", c.shopId, "")))) scope = "default";
-    if (!d) throw ApiFail{404, "This shop has no counter settings yet.", "NOT_FOUND"};
+    // A shop without counter settings has none to give: the counter keeps its trade's defaults.
+    if (!d) return json{{"config", nullptr}, {"version", 0}, {"scope", "default"}};
     return json{{"config", (*d)["config"]}, {"version", (*d)["version"]}, {"scope", scope}};
   }, {true, "pos.read"});
 
@@ -168,6 +192,7 @@ void registerPos(App& app) {
                {"askedStaffId", c.body.value("askedStaffId", json())}, {"at", c.app.nowIso()}, {"via", "online"},
                {"deviceId", c.deviceId}};
     if (!ap["askedStaffId"].is_string()) ap["askedStaffId"] = nullptr;
+    bindApproval(c, ap);
     c.app.putDoc("posApprovals", c.shopId, ap);
     out["approvalId"] = ap["id"];
     return out;
@@ -190,6 +215,13 @@ void registerPos(App& app) {
     json ap = {{"id", id}, {"localId", localId}, {"action", action}, {"staffId", (*s)["id"]}, {"by", (*s)["name"]},
                {"askedStaffId", nullptr}, {"at", at}, {"via", "offline"}, {"deviceId", c.deviceId}, {"recordedAt", c.app.nowIso()}};
     if (auto asked = optString(c.body, "askedStaffId", 100)) ap["askedStaffId"] = *asked;
+    bindApproval(c, ap);
+    // Only someone who typed the manager's PIN can sign the record; a name in a body proves nothing.
+    auto proof = unhex(optString(c.body, "proof", 64).value_or(""));
+    auto key = unhex((*s)["pin"].is_object() ? (*s)["pin"].value("proofKey", "") : "");
+    if (!proof || !key || key->empty() ||
+        !sameBytes(hmacSha256(*key, approvalProofText(localId, at, action, (*s)["id"].get<std::string>(), ap["targetId"], ap["amountPaise"])), *proof))
+      throw ApiFail{403, "This approval does not carry the manager's PIN.", "APPROVAL_PROOF"};
     c.app.putDoc("posApprovals", c.shopId, ap);
     c.status = 201;
     return ap;

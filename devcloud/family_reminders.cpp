@@ -8,6 +8,7 @@
 #include <regex>
 #include <set>
 
+#include "ledger.h"
 #include "server.h"
 
 namespace dc {
@@ -322,11 +323,11 @@ void registerReminders(App& app) {
     if (m == 0) { m = 12; --y; }
     char prior[32];  // room for any int the compiler cannot rule out
     std::snprintf(prior, sizeof prior, "%04d-%02d", y, m);
-    int64_t invoiced = 0, receivable = 0, collected = 0, collectedPrior = 0;
+    int64_t invoiced = 0, collected = 0, collectedPrior = 0;
     int count = 0, unpaid = 0;
     for (auto& b : issuedBills(c)) {
       if (b.invoiceDay >= from && b.invoiceDay <= to) { invoiced += b.totalPaise; ++count; }
-      if (b.duePaise > 0) { receivable += b.duePaise; ++unpaid; }
+      if (b.duePaise > 0) ++unpaid;
     }
     auto st = c.app.db().prepare("SELECT json_extract(body,'$.status','$.receivedAt','$.amountPaise') FROM docs WHERE shop=? AND kind='payments'");
     st.bindAll({c.shopId});
@@ -339,7 +340,9 @@ void registerReminders(App& app) {
       else if (day.substr(0, 7) == prior) collectedPrior += amt;
     }
     return json{{"period", {{"from", from}, {"to", to}}}, {"invoiced", {{"currentPaise", invoiced}}},
-                {"collected", {{"currentPaise", collected}, {"priorPaise", collectedPrior}}}, {"receivablePaise", receivable},
+                {"collected", {{"currentPaise", collected}, {"priorPaise", collectedPrior}}},
+                // What customers owe is the ledger's sundry debtors, so the books' card and the ledger agree.
+                {"receivablePaise", ledgerBalance(c.app, c.shopId, acct::DEBTORS)},
                 {"unpaidInvoiceCount", unpaid}, {"paymentStatus", {{"totalCount", count}}}};
   }, {true, "dashboard.read"});
 

@@ -105,7 +105,7 @@ json voucherFor(Ctx& c, const json& o, int64_t amount) {
   std::string fy = bill::fiscalYearOf(c.app.todayIst());
   int64_t seq = lastSequence(c.app, c.shopId, "RV", fy) + 1;
   setLastSequence(c.app, c.shopId, "RV", fy, seq);
-  json v = {{"id", newId("rv_")}, {"number", "RV/" + fy + "/" + std::to_string(seq)}, {"kind", "GOODS"}, {"gstRateBps", 0},
+  json v = {{"id", newId("rv_")}, {"number", bill::renderNumber(DEFAULT_INVOICE_FORMAT, fy, seq, "RV")}, {"kind", "GOODS"}, {"gstRateBps", 0},
             {"cgstPaise", 0}, {"sgstPaise", 0}, {"igstPaise", 0}};
   int rate = -1;
   for (auto& l : o.value("pricedLines", json::array()))
@@ -116,8 +116,10 @@ json voucherFor(Ctx& c, const json& o, int64_t amount) {
   int64_t tax = bill::divRound(amount * rate, 10000 + rate);
   if (o.value("interState", false)) v["igstPaise"] = tax;
   else {
-    v["cgstPaise"] = tax / 2;
-    v["sgstPaise"] = tax - tax / 2;
+    // The odd paisa goes to CGST, as on every bill.
+    auto h = bill::splitTax(tax, true, false);
+    v["cgstPaise"] = h.cgst;
+    v["sgstPaise"] = h.sgst;
   }
   return v;
 }
@@ -178,7 +180,7 @@ void registerSalesOrders(App& app) {
     std::string fy = bill::fiscalYearOf(o["orderDate"].get<std::string>());
     int64_t seq = lastSequence(c.app, c.shopId, "SO", fy) + 1;
     setLastSequence(c.app, c.shopId, "SO", fy, seq);
-    o["orderNumber"] = "SO/" + fy + "/" + std::to_string(seq);
+    o["orderNumber"] = bill::renderNumber(DEFAULT_INVOICE_FORMAT, fy, seq, "SO");
     c.app.putDoc("salesOrders", c.shopId, o);
     c.status = 201;
     return o;

@@ -52,7 +52,7 @@ bool hasApprover(Ctx& c, const std::string& action) {
 int64_t refundedIn(const json& p, const std::string& shift) {
   int64_t sum = 0;
   for (auto& r : p.value("refunds", json::array()))
-    if (r.value("counterSessionId", "") == shift) sum += r.value("amountPaise", int64_t(0));
+    if (r.value("counterSessionId", "") == shift && r.value("status", "") != "VOIDED") sum += r.value("amountPaise", int64_t(0));
   return sum;
 }
 
@@ -125,29 +125,51 @@ void needCounterRole(Ctx& c, const std::string& action) {
     throw ApiFail{403, "Your counter role does not allow this.", "COUNTER_ROLE", {{"action", action}}};
 }
 
-void needApproval(Ctx& c, const std::string& action) {
-  auto who = counterStaffOf(c);
-  if (!who) return;  // not a counter write: the shop role and boxes of the route apply
-  std::string role = who->value("posRole", "");
-  char cell = cellOf(role, action);
-  if (cell == 'n') throw ApiFail{403, "Your counter role does not allow this.", "COUNTER_ROLE", {{"action", action}}};
-  if (cell == 'y') return;
-  // The counter's own rule: a cashier's guardable action asks only when the rules list it and a
-  // manager who could approve exists; any other "pin" cell needs an approver to exist at all.
-  bool ask = hasApprover(c, action) && (role != "cashier" || !GUARDABLE.count(action) || rulesAskPin(c, action));
-  if (!ask) {
-    if (role == "cashier" && GUARDABLE.count(action)) return;
-    throw ApiFail{403, "Your counter role does not allow this.", "COUNTER_ROLE", {{"action", action}}};
-  }
+namespace {
+
+[[noreturn]] void approvalNeeded(const std::string& action, const std::string& target, std::optional<int64_t> amount) {
+  throw ApiFail{403, "A manager must approve this first.", "APPROVAL_NEEDED",
+                {{"action", action}, {"targetId", target}, {"amountPaise", amount ? json(*amount) : json(nullptr)}}};
+}
+
+// An approval counts once, for the action, the record and the amount its manager's PIN was given for.
+std::string takeApproval(Ctx& c, const std::string& action, const std::string& target, std::optional<int64_t> amount) {
   auto aid = optString(c.body, "approvalId", 100);
   auto ap = aid ? c.app.getShopDoc("posApprovals", c.shopId, *aid) : std::nullopt;
-  if (!ap || ap->value("action", "") != action || ap->value("usedAt", json()).is_string())
-    throw ApiFail{403, "A manager must approve this first.", "APPROVAL_NEEDED", {{"action", action}}};
+  if (!ap || ap->value("action", "") != action || ap->value("targetId", json()) != json(target) ||
+      (amount && ap->value("amountPaise", json()) != json(*amount)) || ap->value("usedAt", json()).is_string())
+    approvalNeeded(action, target, amount);
   auto by = c.app.getShopDoc("posStaff", c.shopId, ap->value("staffId", ""));
-  if (!by || !by->value("isActive", true) || !counterApprover(by->value("posRole", ""), action))
-    throw ApiFail{403, "A manager must approve this first.", "APPROVAL_NEEDED", {{"action", action}}};
+  if (!by || !by->value("isActive", true) || !(*by)["pin"].is_object() || !counterApprover(by->value("posRole", ""), action))
+    approvalNeeded(action, target, amount);
   (*ap)["usedAt"] = c.app.nowIso();
+  (*ap)["usedBy"] = c.userId;
   c.app.putDoc("posApprovals", c.shopId, *ap);
+  return *aid;
+}
+
+}  // namespace
+
+std::optional<std::string> needApproval(Ctx& c, const std::string& action, const std::string& box, const std::string& target,
+                                        std::optional<int64_t> amount) {
+  // The member's own box first: no one at the counter and no approval lends a right the sign-in lacks.
+  c.needBox(box);
+  bool ask = false;
+  if (auto who = counterStaffOf(c)) {
+    std::string role = who->value("posRole", "");
+    char cell = cellOf(role, action);
+    if (cell == 'n') throw ApiFail{403, "Your counter role does not allow this.", "COUNTER_ROLE", {{"action", action}}};
+    if (cell == 'p') {
+      // The counter's own rule: a cashier's guardable action asks only when the rules list it and a
+      // manager who could approve exists; any other "pin" cell needs an approver to exist at all.
+      bool rule = hasApprover(c, action) && (role != "cashier" || !GUARDABLE.count(action) || rulesAskPin(c, action));
+      if (rule) ask = true;
+      else if (role != "cashier" || !GUARDABLE.count(action))
+        throw ApiFail{403, "Your counter role does not allow this.", "COUNTER_ROLE", {{"action", action}}};
+    }
+  }
+  if (!ask) return std::nullopt;
+  return takeApproval(c, action, target, amount);
 }
 
 void registerShifts(App& app) {
@@ -189,7 +211,7 @@ void registerShifts(App& app) {
 
   // Cash handed back at the counter against a payment, in an open shift: a guarded write.
   app.route("POST", "/payments/{id}/refund", [](Ctx& c) {
-    needApproval(c, "refund");
+    c.needBox("billing.refund");  // money handed back, by either path
     // Without a shift it is the inbox's refund of money not set against bills.
     if (!c.body.contains("counterSessionId")) return refundFromInbox(c);
     auto p = c.app.getShopDoc("payments", c.shopId, c.params[0]);
@@ -198,14 +220,14 @@ void registerShifts(App& app) {
     auto amount = needInt(c.body, "amountPaise");
     auto shift = openShiftOr(c, needString(c.body, "counterSessionId", 100));
     if (shift.value("status", "") != "OPEN") throw ApiFail{409, "This shift is closed.", "SHIFT_CLOSED"};
-    int64_t back = 0;
-    for (auto& r : p->value("refunds", json::array())) back += r.value("amountPaise", int64_t(0));
-    if (amount <= 0 || amount > p->value("amountPaise", int64_t(0)) - back)
+    // Every earlier refund counts, whichever screen made it.
+    if (amount <= 0 || amount > p->value("amountPaise", int64_t(0)) - refundedPaise(*p))
       throw ApiFail{400, "amountPaise must be above 0 and at most what is left of the payment", "FIELD_VALUE", {{"field", "amountPaise"}}};
+    auto approval = needApproval(c, "refund", "billing.refund", c.params[0], amount);
     json r = {{"id", newId("rf_")}, {"amountPaise", amount}, {"counterSessionId", shift["id"]}, {"at", c.app.nowIso()},
-              {"by", c.userId}};
-    if (auto aid = optString(c.body, "approvalId", 100)) r["approvalId"] = *aid;
-    (*p)["refunds"].push_back(r);
+              {"by", c.userId}, {"status", "RECORDED"}};
+    if (approval) r["approvalId"] = *approval;
+    noteRefund(*p, std::move(r));
     c.app.putDoc("payments", c.shopId, *p);
     return *p;
   }, {true, "payments.write"});

@@ -7,12 +7,16 @@
 #include <cmath>
 #include <ctime>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "billing.h"
 #include "server.h"
 
 namespace dc {
+
+// The godown that holds stock recorded without one: the one marked default, else the first made.
+std::string defaultGodownId(App& app, const std::string& shop);
 
 namespace {
 
@@ -59,7 +63,26 @@ std::string stockStateOf(const json* inv) {
 
 namespace {
 
+std::map<std::string, int64_t> heldIn(App& app, const std::string& shop, const std::string& godown);
+
 // ---- stock counts ---------------------------------------------------------------------------
+
+// The stock a count compares against: the item's whole stock, or what its godown holds for a
+// count of one godown.
+struct CountStock {
+  App& app;
+  const std::string& shop;
+  std::optional<std::map<std::string, int64_t>> held;
+  CountStock(App& a, const std::string& s, const json& cnt) : app(a), shop(s) {
+    if (cnt.value("scope", "") == "GODOWN" && cnt.value("godownId", json()).is_string())
+      held = heldIn(app, shop, cnt["godownId"].get<std::string>());
+  }
+  int64_t of(const std::string& pid) {
+    if (!held) return onHandOf(app, shop, pid);
+    auto it = held->find(pid);
+    return it == held->end() ? 0 : it->second;
+  }
+};
 
 std::string countKey(const json& l) {
   auto b = l.value("batchId", json());
@@ -83,6 +106,7 @@ json countReply(Ctx& c, const json& cnt) {
   json lines = json::array();
   int64_t counted = 0, differing = 0, shortV = 0, extraV = 0;
   std::map<std::string, std::shared_ptr<const json>> products;
+  CountStock stock(c.app, c.shopId, cnt);
   for (auto l : cnt["lines"]) {
     auto pid = l.value("productId", "");
     auto& p = products[pid];
@@ -92,7 +116,7 @@ json countReply(Ctx& c, const json& cnt) {
       auto b = c.app.shopDocRef("batches", c.shopId, l["batchId"].get<std::string>());
       sys = b ? qtyOr(*b, "quantityInStock", 0) : 0;
     } else {
-      sys = onHandOf(c.app, c.shopId, pid);
+      sys = stock.of(pid);
     }
     l["systemQty"] = post ? json(signedQty(sys)) : json(nullptr);
     l["difference"] = nullptr;
@@ -204,6 +228,7 @@ void registerCounts(App& app) {
       throw ApiFail{400, "lines must be a list of at most 10000", "FIELD_TYPE", {{"field", "lines"}}};
     std::map<std::string, size_t> at;
     for (size_t i = 0; i < cnt["lines"].size(); i++) at[countKey(cnt["lines"][i])] = i;
+    CountStock stock(c.app, c.shopId, cnt);
     for (auto& l : c.body["lines"]) {
       if (!l.is_object() || !l.contains("productId") || !l["productId"].is_string())
         throw ApiFail{400, "Every line needs its item", "FIELD_TYPE", {{"field", "productId"}}};
@@ -237,7 +262,7 @@ void registerCounts(App& app) {
         auto b = c.app.shopDocRef("batches", c.shopId, line["batchId"].get<std::string>());
         sys = b ? qtyOr(*b, "quantityInStock", 0) : 0;
       } else {
-        sys = onHandOf(c.app, c.shopId, line["productId"].get<std::string>());
+        sys = stock.of(line["productId"].get<std::string>());
       }
       line["systemQtyAtCount"] = q.is_null() ? json(nullptr) : json(signedQty(sys));
     }
@@ -755,25 +780,34 @@ void registerStockReports(App& app) {
 
 // ---- transfers between godowns ----------------------------------------------------------------
 
-// What an item holds in each godown, from its movements; a movement without a godown is the
-// default godown's (the first when none is marked).
-int64_t heldIn(App& app, const std::string& shop, const std::string& pid, const std::string& godown, const std::string& fallback) {
-  int64_t m = 0;
-  for (auto& mv : app.listDocs("stockMoves", shop)) {
-    if (mv.value("productId", "") != pid) continue;
-    auto g = mv.value("godownId", json()).is_string() ? mv["godownId"].get<std::string>() : fallback;
-    if (g == godown) m += qtyOr(mv, "quantityDelta", 0);
+// What each item holds in one godown, from its movements. The default godown holds the rest of
+// the item's stock: stock kept before any movement (opening rows) has no movement to name a godown.
+std::map<std::string, int64_t> heldIn(App& app, const std::string& shop, const std::string& godown) {
+  auto fallback = defaultGodownId(app, shop);
+  std::map<std::string, int64_t> held;
+  if (godown.empty() || godown != fallback) {
+    for (auto& mv : app.listDocs("stockMoves", shop))
+      if (mv.value("godownId", json()).is_string() && mv["godownId"] == godown)
+        held[mv.value("productId", "")] += qtyOr(mv, "quantityDelta", 0);
+    return held;
   }
-  return m;
+  std::map<std::string, int64_t> elsewhere;
+  for (auto& mv : app.listDocs("stockMoves", shop)) {
+    auto g = mv.value("godownId", json());
+    if (g.is_string() && g != fallback) elsewhere[mv.value("productId", "")] += qtyOr(mv, "quantityDelta", 0);
+  }
+  for (auto& inv : app.listDocs("inventory", shop)) {
+    auto pid = inv.value("productId", "");
+    held[pid] = inv.value("onHandMillis", int64_t(0)) - elsewhere[pid];
+  }
+  for (auto& [pid, m] : elsewhere) if (!held.count(pid)) held[pid] = -m;
+  return held;
 }
 
 void registerTransfers(App& app) {
   app.route("POST", "/inventory/transfers", [](Ctx& c) {
     std::vector<json> godowns;
     for (auto& g : c.app.listDocs("godowns", c.shopId)) if (g.value("isActive", true)) godowns.push_back(g);
-    std::string fallback;
-    for (auto& g : godowns) if (g.value("isDefault", false)) fallback = g["id"].get<std::string>();
-    if (fallback.empty() && !godowns.empty()) fallback = godowns[0]["id"].get<std::string>();
     auto godownName = [&](const char* f) {
       auto id = c.body.value(f, json());
       if (id.is_string())
@@ -795,8 +829,9 @@ void registerTransfers(App& app) {
       if (!want.count(pid)) order.push_back(pid);
       want[pid] += *q;
     }
+    auto held = heldIn(c.app, c.shopId, from);
     for (auto& pid : order)
-      if (heldIn(c.app, c.shopId, pid, from, fallback) < want[pid]) {
+      if (held[pid] < want[pid]) {
         auto p = c.app.shopDocRef("products", c.shopId, pid);
         throw ApiFail{422, "Not enough stock of " + p->value("name", pid) + " in " + fromName, "STOCK_SHORT", {{"productId", pid}}};
       }
@@ -848,6 +883,14 @@ void registerGodowns(App& app) {
     auto name = godownName(c.body);
     auto live = liveGodowns(c.app, c.shopId);
     refuseTwinGodown(live, name, "");
+    // A shop without a marked default gets its first godown marked before another is added, so the
+    // stock it holds without a godown stays where it was.
+    auto first = defaultGodownId(c.app, c.shopId);
+    for (auto& o : live)
+      if (o["id"] == first && !o.value("isDefault", false)) {
+        o["isDefault"] = true;
+        c.app.putDoc("godowns", c.shopId, o);
+      }
     json g = {{"id", newId("gd_")}, {"name", name}, {"isDefault", live.empty()}, {"isActive", true}};
     c.app.putDoc("godowns", c.shopId, g);
     c.status = 201;
@@ -880,14 +923,8 @@ void registerGodowns(App& app) {
     auto g = godownOr404(c, c.params[0]);
     if (g.value("isDefault", false))
       throw ApiFail{409, "This is the default godown. Make another godown the default first.", "GODOWN_DEFAULT", {{"id", c.params[0]}}};
-    auto live = liveGodowns(c.app, c.shopId);
-    std::string fallback;
-    for (auto& o : live) if (o.value("isDefault", false)) fallback = o["id"].get<std::string>();
-    if (fallback.empty() && !live.empty()) fallback = live[0]["id"].get<std::string>();
-    std::set<std::string> pids;
-    for (auto& mv : c.app.listDocs("stockMoves", c.shopId)) pids.insert(mv.value("productId", ""));
     int64_t holding = 0;
-    for (auto& pid : pids) if (heldIn(c.app, c.shopId, pid, c.params[0], fallback) != 0) holding += 1;
+    for (auto& [pid, m] : heldIn(c.app, c.shopId, c.params[0])) if (m != 0) holding += 1;
     if (holding > 0)
       throw ApiFail{409, "This godown still holds stock of " + std::to_string(holding) + (holding == 1 ? " item" : " items") + ". Move it to another godown first.",
                     "GODOWN_HOLDS_STOCK", {{"items", holding}}};
@@ -899,6 +936,17 @@ void registerGodowns(App& app) {
 }
 
 }  // namespace
+
+std::string defaultGodownId(App& app, const std::string& shop) {
+  const json* first = nullptr;
+  auto live = liveGodowns(app, shop);
+  for (auto& g : live) {
+    if (g.value("isDefault", false)) return g["id"].get<std::string>();
+    auto at = g.value("createdAt", ""), firstAt = first ? first->value("createdAt", "") : "";
+    if (!first || at < firstAt || (at == firstAt && g["id"].get<std::string>() < (*first)["id"].get<std::string>())) first = &g;
+  }
+  return first ? (*first)["id"].get<std::string>() : "";
+}
 
 void logStockMove(App& app, const std::string& shop, const std::string& productId, const std::string& type,
                   int64_t deltaMillis, int64_t balanceMillis, const std::string& notes, const std::string& godownId,

@@ -80,7 +80,13 @@ std::vector<std::string> loadSeed(App& app, const std::string& path, std::ostrea
     if (prefs.is_object()) { prefs["id"] = shop; app.putDoc("preferences", shop, prefs); }
     if (numbering.is_object()) { numbering["id"] = shop; app.putDoc("numbering", shop, numbering); }
     for (auto& s : stores.is_array() ? stores : json::array()) app.putDoc("stores", shop, s);
-    for (auto& s : godowns.is_array() ? godowns : json::array()) app.putDoc("godowns", shop, s);
+    // A shop's first godown is its default until another is made default.
+    bool marked = false;
+    for (auto& s : godowns.is_array() ? godowns : json::array()) marked = marked || s.value("isDefault", false);
+    for (auto& s : godowns.is_array() ? godowns : json::array()) {
+      if (!marked) { s["isDefault"] = true; marked = true; }
+      app.putDoc("godowns", shop, s);
+    }
     for (auto& c : cats.is_array() ? cats : json::array()) app.putDoc("itemCategories", shop, c);
     for (auto& bt : batches.is_array() ? batches : json::array()) app.putDoc("batches", shop, bt);
     if (metalRates.is_object()) {

@@ -1,4 +1,5 @@
 #include "server.h"
+#include "ledger.h"
 #include "offers.h"
 
 #include "jsonout.h"
@@ -215,6 +216,8 @@ App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomByte
   registerSalesDebitNotes(*this);
   registerRecurring(*this);
   registerInvoiceCards(*this);
+  registerMoneyAccounts(*this);
+  registerPurchases(*this);
 }
 
 App::~App() {
@@ -294,6 +297,7 @@ CREATE TRIGGER IF NOT EXISTS listing_changed AFTER UPDATE ON listing BEGIN
 END;
 )SQL");
   fillListing();
+  fillLedger(*this);
 }
 
 namespace {
@@ -684,6 +688,7 @@ std::string App::storeDoc(const std::string& kind, const std::string& shop, json
           "ON CONFLICT(kind,id) DO UPDATE SET shop=excluded.shop, updated_at=excluded.updated_at, body=excluded.body",
           {kind, id, shop, doc["updatedAt"].get<std::string>(), text});
   keepListKeys(kind, shop, doc);
+  postRecord(*this, kind, shop, doc);
   return text;
 }
 
@@ -711,6 +716,7 @@ void App::deleteDoc(const std::string& kind, const std::string& shop, const std:
     ++listingWrites_;
     db_.run("DELETE FROM listing WHERE kind=? AND id=? AND shop=?", {kind, id, shop});
   }
+  if (postsToLedger(kind)) unpostRecord(*this, kind, shop, id);
 }
 
 std::vector<json> App::listDocs(const std::string& kind, const std::string& shop) {
@@ -1085,19 +1091,27 @@ void App::handle(const httplib::Request& req, httplib::Response& res) {
   const Route* found = nullptr;
   std::vector<std::string> params;
   bool pathKnown = false;
+  // A path's named segment beats an {id} in the same place (/businesses/team-members before
+  // /businesses/{id}), whatever order the families registered them in.
+  size_t foundParams = 0;
   for (auto& r : routes_) {
     if (r.segs.size() != segs.size()) continue;
     bool ok = true;
-    for (size_t i = 0; i < segs.size() && ok; ++i)
-      if (!r.isParam[i] && r.segs[i] != segs[i]) ok = false;
+    size_t named = 0;
+    for (size_t i = 0; i < segs.size() && ok; ++i) {
+      if (r.isParam[i]) ++named;
+      else if (r.segs[i] != segs[i]) ok = false;
+    }
     if (!ok) continue;
     pathKnown = true;
-    if (r.method == req.method) {
+    if (r.method == req.method && (!found || named < foundParams)) {
       found = &r;
-      for (size_t i = 0; i < segs.size(); ++i) if (r.isParam[i]) params.push_back(segs[i]);
-      break;
+      foundParams = named;
+      if (named == 0) break;
     }
   }
+  if (found)
+    for (size_t i = 0; i < segs.size(); ++i) if (found->isParam[i]) params.push_back(segs[i]);
   if (!found) {
     if (pathKnown) send(405, dumpJson(envelopeFail("Method not allowed here", "METHOD_NOT_ALLOWED", {{"method", req.method}})));
     else send(404, dumpJson(envelopeFail("No such endpoint", "NOT_FOUND", {{"path", path}})));

@@ -362,6 +362,8 @@ void registerProjects(App& app);  // contract projects
 void registerBalanceLinks(App& app);  // a customer's private balance link
 void registerInbox(App& app);  // payment suggestions
 json refundFromInbox(Ctx& c);  // POST /payments/{id}/refund without a shift
+int64_t refundedPaise(const json& payment);  // every refund of it not voided, whichever path made it
+void noteRefund(json& payment, json refund);  // adds it, lowering what is unapplied and closing the payment once all is back
 void registerAllDocuments(App& app);  // the debit-note lists
 void registerSalesDebitNotes(App& app);
 void registerRecurring(App& app);
@@ -386,8 +388,12 @@ bool counterApprover(const std::string& posRole, const std::string& action);  //
 std::optional<json> counterStaffOf(Ctx& c);
 // Refuses a counter write the named person's counter role does not allow.
 void needCounterRole(Ctx& c, const std::string& action);
-// Also refuses one that needs a manager and carries no unused approval (body approvalId) of it.
-void needApproval(Ctx& c, const std::string& action);
+// A guarded write of `action` on the record `target` (for money, of `amount`): refused unless the
+// member holds `box`, and, when the person the write names at the counter needs a manager for it,
+// unless it carries an unused approval (body approvalId) of exactly that, which it uses up. Gives
+// the approval's id when one was used.
+std::optional<std::string> needApproval(Ctx& c, const std::string& action, const std::string& box, const std::string& target,
+                                        std::optional<int64_t> amount = std::nullopt);
 
 // Text placed inside HTML or SVG markup, attribute values included.
 std::string markupEscape(const std::string& s);

@@ -23,6 +23,12 @@ using namespace dc;
 
 namespace dc_test {
 
+// The claims of a signed-in session's access token.
+inline json claimsOf(const std::string& token) {
+  auto a = token.find('.'), b = token.find('.', a + 1);
+  return json::parse(*unbase64url(token.substr(a + 1, b - a - 1)));
+}
+
 inline const char* const PASSWORD = "test-password-1";  // the demo password setting, as a test gives it
 inline const char* const OWNER = "ramesh@ganesh-kirana.example";
 inline const char* const STAFF = "kiran@ganesh-kirana.example";

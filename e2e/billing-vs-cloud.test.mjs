@@ -65,7 +65,7 @@ function rng(seed) {
 }
 
 testNeeding(!existsSync(BIN) && `no stand-in cloud at ${BIN} (make build makes it)`, 'priceBill agrees with the stand-in cloud preview on random carts', {}, async (t) => {
-  const { priceBill } = await importTs('web/billing/arithmetic.ts');
+  const { priceBill, subtotalBeforeDiscounts } = await importTs('web/billing/arithmetic.ts');
   const { tcsTermsFor } = await importTs('web/billing/tcs.ts');
   const { taxSplit, isIntraState } = await importTs('web/billing/gst.ts');
   const cloud = await startCloud();
@@ -174,7 +174,7 @@ testNeeding(!existsSync(BIN) && `no stand-in cloud at ${BIN} (make build makes i
         lines: preview.lines.map((l) => [l.taxableAmountPaise, l.taxPaise, l.cessPaise, l.lineTotalPaise]),
       };
       const want = {
-        subtotalPaise: mine.bill.subtotalPaise, discountPaise: mine.bill.discountPaise, taxPaise: mine.bill.taxPaise,
+        subtotalPaise: subtotalBeforeDiscounts(mine), discountPaise: mine.bill.discountPaise, taxPaise: mine.bill.taxPaise,
         cessPaise: mine.bill.cessPaise, roundOffPaise: mine.bill.roundOffPaise, tcsPaise: mine.bill.tcsPaise, totalPaise: mine.bill.totalPaise,
         cgstPaise: split.totals.cgstPaise, sgstPaise: split.totals.sgstPaise, igstPaise: split.totals.igstPaise,
         lines: rows.map((m) => [m.taxablePaise, m.taxPaise, m.cessPaise, m.totalPaise]),

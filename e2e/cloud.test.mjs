@@ -27,7 +27,7 @@ const ENTRY = `
 import * as api from ${JSON.stringify(join(ROOT, 'web/cloud/api.ts'))};
 import * as session from ${JSON.stringify(join(ROOT, 'web/cloud/session.ts'))};
 import * as catalogue from ${JSON.stringify(join(ROOT, 'web/cloud/endpoints/index.ts'))};
-import * as localdb from ${JSON.stringify(join(ROOT, 'web/cloud/localdb.ts'))};
+import * as localdb from ${JSON.stringify(join(ROOT, 'web/cloud/localdb/index.ts'))};
 import * as owner from ${JSON.stringify(join(ROOT, 'web/cloud/owner.ts'))};
 window.cloud = { api, session, catalogue, localdb, owner };
 `;

@@ -38,6 +38,8 @@ test('a debit note on an issued bill adds its extra and GST to what the bill owe
   await extra.waitFor({ timeout: 20000 });
   await page.getByLabel(/^Reason/).fill('Rate billed short');
   await extra.fill('12.30');
+  await page.getByText('The extra per unit is before GST', { exact: false }).waitFor();
+  assert.equal(await page.locator('.doc-head .pill').count(), 0, 'a new note has no status until it is made');
   await screenshotsAtSizes(page, 'debit-note-form');
   await page.getByRole('button', { name: 'Create draft note' }).click();
 
@@ -47,6 +49,12 @@ test('a debit note on an issued bill adds its extra and GST to what the bill owe
   assert.match(await page.getByRole('alert').first().textContent(), /₹29\.03 to what Patel Builders owes\./);
   await page.getByRole('button', { name: 'Yes, issue it' }).click();
   await page.getByText(/^Debit note DN\/.+ issued\.$/).waitFor({ timeout: 20000 });
+  // The note shows the status the cloud answers: issued, with no draft's actions left.
+  await row.getByText('Issued', { exact: true }).waitFor({ timeout: 20000 });
+  assert.equal(await row.getByRole('button', { name: 'Issue debit note' }).count(), 0);
+  assert.equal(await page.getByText('DRAFT', { exact: true }).count(), 0);
+  await row.getByRole('button', { name: 'Edit' }).click();
+  await page.locator('.doc-head .pill').filter({ hasText: 'Issued' }).waitFor({ timeout: 20000 });
   await screenshotsAtSizes(page, 'debit-note-issued');
 
   const { items } = await call('GET', `/sales-debit-notes?originalInvoiceId=${encodeURIComponent(bill.id)}`);

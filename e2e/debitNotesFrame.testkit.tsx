@@ -1,7 +1,7 @@
 // A plain frame for the debit-note end-to-end test: a rail that opens the bill the test names (its
 // id left in the page's storage by the test) and the open desk below it.
 import type { ReactNode } from 'react';
-import type { Go } from '../web/shell/routes/route';
+import type { Go } from '../web/shell/frame/route';
 
 export default function DebitNotesFrame({ go, desk, onSignOut }: { go: Go; desk: ReactNode | null; onSignOut: () => void }) {
   return (

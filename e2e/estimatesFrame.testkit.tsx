@@ -1,7 +1,7 @@
 // A plain frame for the estimates end-to-end test: a rail that opens the estimates desk, and the
 // open desk below it.
 import type { ReactNode } from 'react';
-import type { Go } from '../web/shell/routes/route';
+import type { Go } from '../web/shell/frame/route';
 
 export default function EstimatesFrame({ go, desk, onSignOut }: { go: Go; desk: ReactNode | null; onSignOut: () => void }) {
   return (

@@ -135,6 +135,11 @@ test('a desk bill with a unit line, a batch line and a serial line is previewed 
   const wide = await page.evaluate(() => document.documentElement.scrollWidth);
   assert.ok(wide <= 1024, `nothing spills sideways (${wide})`);
   await toTop();
+  // The editor opens with its first line in view, above the save bar, without any scrolling.
+  const firstLine = await page.locator('tr[data-line]').first().boundingBox();
+  const bar = await page.locator('.inv-actions').boundingBox();
+  assert.ok(firstLine && bar && firstLine.y >= 0 && firstLine.y + firstLine.height <= bar.y,
+    `the first line shows above the save bar at 1024 x 600 (${JSON.stringify({ firstLine, bar })})`);
   await screenshot(page, 'invoice-editor-1024');
   await total.scrollIntoViewIfNeeded();
   await screenshot(page, 'invoice-editor-1024-totals');
@@ -211,5 +216,38 @@ test('a new customer and a new item are added from side panels without leaving t
   const item = (await list('/products?page=1&limit=100')).find((p) => p.name === 'Cough syrup herbal');
   assert.equal(item?.sellingPricePaise, 8500);
   assert.equal(item?.defaultGstRateBps, 500);
+  await page.close();
+});
+
+test('a bill dated in a month whose return is filed warns against the cloud; the owner sees the margin of a line', { timeout: 180000 }, async () => {
+  const { cloud, browser } = stand;
+  const { accessToken: token } = await cloud.login(EMAIL);
+  const list = async (path) => { const r = await cloud.request('GET', path, undefined, token); return r.body.data.items ?? r.body.data; };
+  const glucose = await cloud.request('POST', '/products', {
+    name: 'Glucose powder 500 g', hsnCode: '17023020', unit: 'PKT', sellingPricePaise: 12000, purchasePricePaise: 9000, mrpPaise: 13000,
+    defaultGstRateBps: 500, priceIncludesTax: true,
+  }, token);
+  assert.equal(glucose.status, 201, JSON.stringify(glucose.body));
+  const page = await browser.context.newPage();
+  await page.setViewportSize({ width: 1440, height: 900 });
+  await openEditor(page, { products: await list('/products?page=1&limit=100'), contacts: await list('/contacts?page=1&limit=100') });
+
+  const day = (back) => new Date(Date.now() + 330 * 60000 - back * 86400000).toISOString().slice(0, 10);
+  const asked = page.waitForResponse((r) => r.url().includes('/invoices/date-check?date=') && r.status() === 200);
+  await page.getByLabel('Invoice Date').fill(day(100));
+  await asked;
+  const warning = 'A GST return for this month is already filed. A bill dated in it is not in that return — it has to be reported late. Pick a later date, or check with your CA.';
+  await page.getByText(warning).waitFor({ timeout: 15000 });
+  await page.getByLabel('Invoice Date').fill(day(0));
+  await page.getByText(warning).waitFor({ state: 'detached', timeout: 15000 });
+
+  await page.getByRole('combobox', { name: 'Search items' }).last().fill('Glucose');
+  await page.getByRole('option', { name: /Glucose powder 500 g/ }).first().click();
+  await page.getByRole('button', { name: 'Show margin' }).click();
+  // ₹120 with 5 % GST in it is ₹114.29 taxable and ₹5.71 GST; within the state CGST and SGST are kept
+  // equal, as the cloud saves the bill, so the odd paisa moves into the value: ₹114.30 against a cost of ₹90.
+  await page.getByTestId('line-margin').first().filter({ hasText: 'Cost ₹90.00 · Margin ₹24.30' }).waitFor({ timeout: 15000 });
+  assert.equal(await page.getByTestId('line-mrp').first().textContent(), 'MRP ₹130.00 · ₹10.00 off MRP');
+  await screenshot(page, 'invoice-editor-margin-1440');
   await page.close();
 });

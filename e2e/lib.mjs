@@ -55,7 +55,13 @@ export async function routeBuildCloud(context, apiBase = null) {
   const from = BUILD_API_BASE;
   const to = apiBase ? apiBase.replace(/\/+$/, '') : null;
   if (from === to) return;
+  // The route fetches from node, where Chromium's offline emulation does not reach: while the
+  // context is set offline its cloud calls fail as they would in a real outage.
+  let offline = false;
+  const setOffline = context.setOffline.bind(context);
+  context.setOffline = async (value) => { offline = Boolean(value); await setOffline(value); };
   await context.route((u) => u.href === from || u.href.startsWith(`${from}/`) || u.href.startsWith(`${from}?`), async (route) => {
+    if (offline) { await route.abort('internetdisconnected').catch(() => {}); return; }
     if (!to) { await route.abort('connectionrefused').catch(() => {}); return; }
     const url = to + route.request().url().slice(from.length);
     let response;
@@ -90,6 +96,18 @@ export async function screenshot(page, name) {
   const path = join(ARTIFACTS, `${name}.png`);
   await page.screenshot({ path });
   return path;
+}
+
+/** The text poppler's pdftotext reads from PDF bytes (the stand-in draws its documents' text as glyphs). */
+export function pdfText(bytes) {
+  const dir = mkdtempSync(join(tmpdir(), 'pdf-text-'));
+  try {
+    const file = join(dir, 'doc.pdf');
+    writeFileSync(file, bytes);
+    return execFileSync('pdftotext', ['-layout', file, '-'], { encoding: 'utf8', timeout: 20000 });
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
 }
 
 /** The two window sizes screens are looked at in. */

@@ -23,16 +23,22 @@ const ENTRY = `
 import * as api from ${JSON.stringify(join(ROOT, 'web/cloud/api.ts'))};
 import * as session from ${JSON.stringify(join(ROOT, 'web/cloud/session.ts'))};
 import * as catalogue from ${JSON.stringify(join(ROOT, 'web/cloud/endpoints/index.ts'))};
-import * as localdb from ${JSON.stringify(join(ROOT, 'web/cloud/localdb.ts'))};
+import * as localdb from ${JSON.stringify(join(ROOT, 'web/cloud/localdb/index.ts'))};
 import * as device from ${JSON.stringify(join(ROOT, 'web/cloud/sync/device.ts'))};
-import * as run from ${JSON.stringify(join(ROOT, 'web/cloud/sync/run.ts'))};
-import * as push from ${JSON.stringify(join(ROOT, 'web/cloud/sync/push.ts'))};
+import * as runSteps from ${JSON.stringify(join(ROOT, 'web/cloud/sync/run.ts'))};
+import * as runNow from ${JSON.stringify(join(ROOT, 'web/cloud/sync/now.ts'))};
+import * as pushItems from ${JSON.stringify(join(ROOT, 'web/cloud/sync/push.ts'))};
+import * as pushBills from ${JSON.stringify(join(ROOT, 'web/cloud/sync/pushBills.ts'))};
+import * as pushPayments from ${JSON.stringify(join(ROOT, 'web/cloud/sync/pushPayments.ts'))};
+// The push and the run are several modules each; the tests and benchmarks reach each as one.
+const push = { ...pushItems, ...pushBills, ...pushPayments };
+const run = { ...runSteps, ...runNow };
 import * as online from ${JSON.stringify(join(ROOT, 'web/cloud/sync/online.ts'))};
 import * as bill from ${JSON.stringify(join(ROOT, 'web/billing/offlineBill.ts'))};
 import { loadKept } from ${JSON.stringify(join(ROOT, 'web/cloud/kept.ts'))};
 import { newInstallId } from ${JSON.stringify(join(ROOT, 'web/cloud/ids.ts'))};
 import * as keep from ${JSON.stringify(join(ROOT, 'web/cloud/keep/keep.ts'))};
-import { installOfflineStores } from ${JSON.stringify(join(ROOT, 'web/cloud/keep/install.ts'))};
+import { installOfflineStores } from ${JSON.stringify(join(ROOT, 'web/shell/offlineStores.ts'))};
 // The offline keep joined to the client and the start's read of the kept records (the install id
 // among them), as the app's boot does.
 installOfflineStores();

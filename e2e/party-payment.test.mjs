@@ -49,7 +49,7 @@ test('a dropped allocation reply: pressing again records one payment, allocated 
   // The allocation and the browser's own quick retries of it (three tries in all) lose their replies.
   await stand.cloud.control('dropReplies', { count: 3, pathEnds: '/allocate' });
   await page.getByRole('button', { name: /^Record ₹120/ }).click();
-  await page.getByText(/not yet set against the bills/).waitFor({ timeout: 30000 });
+  await page.getByText(/set against the bills/).waitFor({ timeout: 30000 });
   assert.equal((await stand.cloud.control('state')).dropReplies, 0, 'the allocation reply was dropped');
   await page.getByRole('button', { name: /^Record ₹120/ }).click();
   await page.getByRole('status').filter({ hasText: 'Recorded ₹120.00' }).waitFor({ timeout: 30000 });

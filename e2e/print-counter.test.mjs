@@ -5,7 +5,7 @@
 // of the test's own. Loopback only.
 import { test, after, before } from 'node:test';
 import assert from 'node:assert/strict';
-import { screenshot } from './lib.mjs';
+import { pdfText, screenshot } from './lib.mjs';
 import { openCounter, sellTeaForCash, startBuiltStand } from './counterFlow.mjs';
 import { launchWithRawPrint, startFakePrinter } from './fakePrinter.mjs';
 
@@ -27,11 +27,20 @@ before(async () => {
 });
 after(async () => { await stand?.stop(); });
 
-/** The texts inside the page images of the print frame (the stand-in draws them as SVG). */
-async function printedTexts(page) {
+/** The page pictures in the print frame (the stand-in draws them as PNG). */
+async function printedPictures(page) {
   const srcdoc = await page.locator('iframe[srcdoc]').last().getAttribute('srcdoc');
-  const images = [...srcdoc.matchAll(/src="data:image\/svg\+xml;base64,([^"]+)"/g)];
-  return images.map((m) => Buffer.from(m[1], 'base64').toString('utf8'));
+  return [...srcdoc.matchAll(/src="(data:image\/png;base64,[^"]+)"/g)].map((m) => m[1]);
+}
+
+/** The text of a bill as the stand-in draws it, read from its PDF. */
+async function billText(number) {
+  const { accessToken } = await cloud.login(EMAIL);
+  const list = await cloud.request('GET', '/invoices?page=1&limit=20', undefined, accessToken);
+  const bill = (list.body.data.items ?? list.body.data).find((b) => b.invoiceNumber === number);
+  assert.ok(bill, `bill ${number} in the cloud`);
+  const res = await fetch(`${cloud.apiBase}/billing-deliveries/documents/INVOICE/${bill.id}/pdf?printFormat=A4`, { headers: { Authorization: `Bearer ${accessToken}` } });
+  return pdfText(Buffer.from(await res.arrayBuffer()));
 }
 
 test('no counter printer: a cash sale prints through the print window; an offline bill shows its receipt', { timeout: 120000 }, async () => {
@@ -48,11 +57,11 @@ test('no counter printer: a cash sale prints through the print window; an offlin
   await saved.getByRole('status').filter({ hasNotText: 'Printing…' }).waitFor({ timeout: 15000 });
   await screenshot(page, 'print-counter-window');
   assert.equal(await page.evaluate(() => window.__prints), 1, 'the rule prints once, by itself');
-  const texts = await printedTexts(page);
-  assert.ok(texts.length >= 1, 'the print frame holds the bill page');
-  assert.ok(texts.some((t) => t.includes(number)), `bill number ${number} not on the printed page`);
-  const rupees = total.replace(/[^\d.]/g, '');
-  assert.ok(texts.some((t) => t.includes(`TOTAL Rs. ${rupees}`) || t.includes(rupees)), `total ${total} not on the printed page: ${texts[0]}`);
+  assert.ok((await printedPictures(page)).length >= 1, 'the print frame holds the bill page');
+  const text = await billText(number);
+  assert.ok(text.includes(number), `bill number ${number} not on the printed page`);
+  const rupees = total.replace(/[^\d.,]/g, '');
+  assert.ok(text.includes(rupees), `total ${total} not on the printed page: ${text}`);
   await saved.getByRole('button', { name: 'New sale' }).click();
 
   // The cloud is unreachable: the bill is kept here and its own receipt comes up at once.

@@ -8,7 +8,7 @@
 import { test, after, before } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import { loopbackOnlyRecordingOpens, screenshotsAtSizes, until } from './lib.mjs';
+import { loopbackOnlyRecordingOpens, pdfText, screenshotsAtSizes, until } from './lib.mjs';
 import { openCounter, startBuiltStand } from './counterFlow.mjs';
 
 const PIN = '6150';
@@ -65,7 +65,7 @@ test('a part payment\'s receipt opens from the invoice view, downloads under its
   assert.equal(download.suggestedFilename(), fileName);
   const pdf = readFileSync(await download.path());
   assert.equal(pdf.subarray(0, 5).toString(), '%PDF-');
-  assert.ok(pdf.toString('latin1').includes(`(${number})`), 'the PDF names the receipt');
+  assert.ok(pdfText(pdf).includes(number), 'the PDF names the receipt');
 
   const [again] = await Promise.all([page.waitForEvent('download'), card.getByRole('button', { name: 'WhatsApp' }).click()]);
   assert.equal(again.suggestedFilename(), fileName, 'not connected: the PDF is saved to attach');

@@ -37,7 +37,7 @@ test('a monthly plan run on its due date makes one DRAFT bill, and running again
   const due = await page.getByLabel('Next run').inputValue();
   await page.getByRole('combobox', { name: 'Search items' }).first().fill('Assam');
   await page.getByRole('option', { name: /Assam tea/ }).click({ timeout: 20000 });
-  await page.getByRole('textbox', { name: 'Qty' }).first().fill('4');
+  await page.getByRole('textbox', { name: /^Quantity of / }).first().fill('4');
   await page.getByLabel('Invoice notes').fill('Tea for the canteen');
   await page.getByTestId('doc-total').getByText(/₹/).waitFor({ timeout: 20000 });
   await screenshotsAtSizes(page, 'recurring-editor');

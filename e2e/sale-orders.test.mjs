@@ -39,7 +39,7 @@ test('a sale order with a ₹500 advance whose reply was lost is paid once and b
   const items = page.getByRole('combobox', { name: 'Search items' }).last();
   await items.fill('M / White');
   await page.getByRole('option', { name: new RegExp(`^${ITEM.replace(/[/()]/g, '\\$&')}`) }).first().click();
-  await page.getByRole('textbox', { name: 'Qty' }).first().fill('4');
+  await page.getByRole('textbox', { name: /^Quantity of / }).first().fill('4');
   // 4 pieces at ₹499.00, GST included.
   await page.waitForFunction(() => document.querySelector('[data-testid="doc-total"]')?.textContent?.endsWith('₹1,996.00'), null, { timeout: 20000 });
   await screenshotsAtSizes(page, 'sale-order-editor');

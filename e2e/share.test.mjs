@@ -7,7 +7,7 @@
 import { test, after, before } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import { loopbackOnlyRecordingOpens, screenshotsAtSizes, until } from './lib.mjs';
+import { loopbackOnlyRecordingOpens, pdfText, screenshotsAtSizes, until } from './lib.mjs';
 import { openCounter, sellTeaForCash, startBuiltStand } from './counterFlow.mjs';
 
 const PIN = '4826';
@@ -70,7 +70,7 @@ test('a bill\'s share card opens WhatsApp for the customer\'s number with the bi
   assert.equal(download.suggestedFilename(), `invoice-${number.toLowerCase().replace(/[^a-z0-9-]+/g, '-')}.pdf`);
   const pdf = readFileSync(await download.path());
   assert.equal(pdf.subarray(0, 5).toString(), '%PDF-');
-  assert.ok(pdf.toString('latin1').includes(number));
+  assert.ok(pdfText(pdf).includes(number));
   await saved.getByRole('button', { name: 'New sale' }).click();
   await saved.waitFor({ state: 'detached' });
 });

@@ -1,51 +1,17 @@
 // The built interface must never pull in a test library or a test helper: every module outside the
 // tests (*.test.*) and their helpers (*.testkit.*) is read, and each thing it imports is checked.
-import { readdirSync, readFileSync, statSync } from 'node:fs';
+import { readFileSync } from 'node:fs';
 import { join, relative } from 'node:path';
 import { describe, expect, it } from 'vitest';
-
-const WEB = join(__dirname);
+import { WEB, importsOf, isTestOnly, shipped } from './imports.testkit';
 
 const TEST_LIBRARIES = /^(vitest|@vitest\/.*|@testing-library\/.*|fake-indexeddb|jsdom|playwright-core|happy-dom)(\/.*)?$/;
-const TEST_MODULE = /\.(test|testkit)(\.[cm]?[jt]sx?)?$/;
-const SOURCE = /\.[cm]?[jt]sx?$/;
-
-function isTestOnly(name: string): boolean {
-  return TEST_MODULE.test(name);
-}
-
-/** What a module names in its static imports, re-exports and dynamic imports. */
-function importsOf(src: string): string[] {
-  const code = src.replace(/\/\*[\s\S]*?\*\//g, '').replace(/(^|[^:'"`\\])\/\/.*$/gm, '$1');
-  const out: string[] = [];
-  const forms = [
-    /\bimport\s+(?:type\s+)?[\w*{}\s,$]*?\s*from\s*(['"])([^'"]+)\1/g,
-    /\bexport\s+(?:type\s+)?[\w*{}\s,$]*?\s*from\s*(['"])([^'"]+)\1/g,
-    /\bimport\s*(['"])([^'"]+)\1/g,
-    /\bimport\s*\(\s*(['"`])([^'"`]+)\1\s*\)/g,
-    /\brequire\s*\(\s*(['"`])([^'"`]+)\1\s*\)/g,
-  ];
-  for (const re of forms) for (const m of code.matchAll(re)) out.push(m[2]);
-  return out;
-}
 
 /** Why an import is not allowed in a shipped module, or null when it is. */
 function forbidden(spec: string): string | null {
   if (TEST_LIBRARIES.test(spec)) return 'a test library';
   if (/^\.\.?\//.test(spec) && (isTestOnly(spec) || /(^|\/)testing(\/|$)/.test(spec))) return 'a test helper';
   return null;
-}
-
-function shipped(dir: string, out: string[] = []): string[] {
-  for (const name of readdirSync(dir)) {
-    const p = join(dir, name);
-    if (statSync(p).isDirectory()) {
-      if (name !== 'node_modules') shipped(p, out);
-    } else if (SOURCE.test(name) && !name.endsWith('.d.ts') && !isTestOnly(name.replace(SOURCE, ''))) {
-      out.push(p);
-    }
-  }
-  return out;
 }
 
 describe('reading what a module imports', () => {

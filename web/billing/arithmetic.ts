@@ -289,6 +289,16 @@ export function billTotals(
   };
 }
 
+/**
+ * The subtotal a bill's summary shows above its discount row: the value before every discount,
+ * untaxed parts of the lines included and pure-agent charges left to their own row, so that
+ * subtotal − discount − untaxed + tax + cess + untaxed + pure-agent + round off + TCS is the total.
+ */
+export function subtotalBeforeDiscounts(p: Pick<PricedBill, 'items' | 'charges'>): number {
+  return sumSafe([...p.items.map((m) => m.taxablePaise + m.discountPaise + m.landPaise),
+    ...p.charges.map((m) => m.taxablePaise + m.discountPaise)]);
+}
+
 function priceCharge(c: BillCharge, evenTax: boolean): LineMoney {
   const amount = int(c.amountPaise);
   if (c.pureAgent === true) {

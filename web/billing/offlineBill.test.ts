@@ -2,11 +2,7 @@ import { beforeEach, describe, expect, it } from 'vitest';
 import { all, createLocal, get, putRows, type LocalRow } from '../cloud/localdb';
 import { setMeta } from '../cloud/localdb';
 import { LINE, freshShop } from '../cloud/sync/sync.testkit';
-import {
-  billProblem, billsPartPaidOffline, billsSettledOffline, cashSettlePlan, createLocalInvoice, dropLocalPayment,
-  erroredPaymentsFor, invoicePill, offlineNumberText, offlinePill, paymentAllocated, priceLocalBill, queueFullPayment,
-  queuePayment, queuedCashPlan, type LocalBillInputLine,
-} from './offlineBill';
+import { billProblem, billsPartPaidOffline, billsSettledOffline, createLocalInvoice, dropLocalPayment, erroredPaymentsFor, invoicePill, offlineNumberText, offlinePill, priceLocalBill, queueFullPayment, queuePayment, type LocalBillInputLine } from './offlineBill';
 
 const line = (fields: Partial<LocalBillInputLine> = {}): LocalBillInputLine => ({
   productLocalId: 'p1', name: 'Rice 5 kg', quantity: '2', unitPricePaise: 30_000, gstRateBps: 500, priceIncludesTax: false,
@@ -141,32 +137,6 @@ describe('queued payments', () => {
   });
 });
 
-describe('settle decisions', () => {
-  const issued = (fields: Record<string, unknown> = {}) =>
-    ({ id: 'b', serverId: 'in_1', _sync: 'synced', status: 'ISSUED', balanceDuePaise: 30_000, ...fields }) as unknown as LocalRow;
-  it.each([
-    ['bill gone, no server id', undefined, null, null, { do: 'refuse', why: 'The bill this cash settles is no longer on this device.' }],
-    ['bill gone, server id known', undefined, 'in_9', null, { do: 'ask', invoiceServerId: 'in_9' }],
-    ['bill not sent', issued({ serverId: null }), null, null, { do: 'wait', why: 'The bill has not reached the server yet.' }],
-    ['bill refused', issued({ _sync: 'error' }), null, null, { do: 'wait', why: 'The bill was refused — sort that out first.' }],
-    ['bill a draft', issued({ status: 'DRAFT' }), null, null, { do: 'ask', invoiceServerId: 'in_1' }],
-    ['Rs 500 on Rs 300 due', issued(), null, 50_000, { do: 'settle', invoiceServerId: 'in_1', amountPaise: 30_000, receivedPaise: 50_000 }],
-    ['full on Rs 300 due', issued(), null, null, { do: 'settle', invoiceServerId: 'in_1', amountPaise: 30_000, receivedPaise: 30_000 }],
-    ['already settled', issued({ balanceDuePaise: 0 }), null, null, { do: 'refuse', invoiceServerId: 'in_1',
-      why: 'This bill was already settled, so the cash was not recorded a second time.' }],
-  ])('%s', (_w, bill, sid, received, decision) => {
-    expect(queuedCashPlan(bill, sid, received)).toEqual(decision);
-  });
-
-  it('asks the cloud: a part payment dropped the balance to Rs 40; a draft waits', () => {
-    expect(cashSettlePlan('in_1', 4_000)).toMatchObject({ do: 'settle', amountPaise: 4_000, receivedPaise: 4_000 });
-    expect(cashSettlePlan('in_1', 4_000, 'DRAFT')).toMatchObject({ do: 'wait', why: 'The bill is not issued yet.' });
-    expect(paymentAllocated({ unappliedAmountPaise: 0 }, 'x')).toBe(true);
-    expect(paymentAllocated({ unappliedAmountPaise: 5, allocations: [{ invoiceId: 'in_1' }] }, 'in_1')).toBe(true);
-    expect(paymentAllocated({ unappliedAmountPaise: 5, allocations: [] }, 'in_1')).toBe(false);
-  });
-});
-
 describe('labels', () => {
   const b = (fields: Record<string, unknown>) => ({ id: 'b', serverId: null, _sync: 'pending', _error: null, updatedAt: '', ...fields }) as LocalRow;
   it('offline number text and pill', () => {
@@ -185,6 +155,11 @@ describe('labels', () => {
     [{ _sync: 'synced', status: 'ISSUED', totalPaise: 1000, balanceDuePaise: 1000, dueDate: '2026-01-01T00:00:00Z' }, 'Overdue', 'danger', '₹10.00'],
     [{ _sync: 'synced', status: 'ISSUED', totalPaise: 1000, balanceDuePaise: 1000 }, 'Unpaid', 'neutral', '₹10.00'],
     [{ _sync: 'pending', status: 'ISSUED', totalPaise: 1000 }, 'Draft', 'neutral', undefined],
+    // A credit note takes its share off what is due; it is not money received.
+    [{ _sync: 'synced', status: 'ISSUED', totalPaise: 123_600, creditedPaise: 10_529, amountPaidPaise: 0, balanceDuePaise: 113_071 }, 'Credited', 'neutral', '₹1,130.71'],
+    [{ _sync: 'synced', status: 'ISSUED', totalPaise: 123_600, creditedPaise: 10_529, amountPaidPaise: 50_000, balanceDuePaise: 63_071 }, 'Part paid', 'warning', '₹500.00 of ₹1,236.00'],
+    [{ _sync: 'synced', status: 'ISSUED', totalPaise: 123_600, creditedPaise: 10_529, balanceDuePaise: 63_071 }, 'Part paid', 'warning', '₹500.00 of ₹1,236.00'],
+    [{ _sync: 'synced', status: 'ISSUED', totalPaise: 123_600, creditedPaise: 123_600, amountPaidPaise: 0, balanceDuePaise: 0 }, 'Credited', 'success', '₹0.00'],
   ])('invoice pill %#', (fields, label, tone, amount) => {
     const pill = invoicePill(b(fields), { queued: new Set(), today: '2026-06-01', amount: true });
     expect(pill).toMatchObject({ label, tone });

@@ -3,7 +3,9 @@
 // for it waits as local payment rows; the settle rules decide how the sync applies them.
 import { markText, translate, translateWith } from '../i18n/translate';
 import { createLocal, get, markSynced, putRows, type LocalRow } from '../cloud/localdb';
+import { ensureTenant } from '../cloud/owner';
 import { OfflineNumberTooLong, withOfflineNumber, type OfflineNumber } from '../cloud/sync/device';
+import type { CreateAttempt } from '../cloud/sync/online';
 import { formatMoney, todayLocal } from '../shell/format';
 import { priceBill, type BillCharge, type GstRateSlab, type LineCalcInput } from './arithmetic';
 import { parseQtyMillis } from './helpers';
@@ -116,15 +118,6 @@ export type LocalBillExtras = Partial<Record<(typeof LOCAL_BILL_EXTRAS)[number],
   reverseCharge?: boolean;
 };
 
-/**
- * A create that was sent to the cloud and whose answer never came: the local bill that follows
- * is created later under the same key and body, so the cloud never holds two.
- */
-export interface CreateAttempt {
-  key: string;
-  body: Record<string, unknown>;
-}
-
 // ---- texts -------------------------------------------------------------------------------------
 
 export const NO_LINES_TEXT = markText('A bill needs at least one item');
@@ -134,11 +127,6 @@ export const NO_HSN_TEXT = markText('These items have no HSN code: {0}. Add it o
 export const NO_SAC_TEXT = markText('These charges have no SAC code: {0}. Pick the charge again from the list, then save the bill.');
 export const BAD_NUMBER_TEXT = markText(
   "This computer's next offline bill number would be {0}, which GST does not allow (16 characters at most: letters, numbers, - and /). Connect to the internet to bill, or shorten the bill number format in Tax & Preferences.");
-export const BILL_GONE_TEXT = markText('The bill this cash settles is no longer on this device.');
-export const BILL_NOT_SENT_TEXT = markText('The bill has not reached the server yet.');
-export const BILL_REFUSED_TEXT = markText('The bill was refused — sort that out first.');
-export const NOT_ISSUED_TEXT = markText('The bill is not issued yet.');
-export const ALREADY_SETTLED_TEXT = markText('This bill was already settled, so the cash was not recorded a second time.');
 
 /** Large bills to a customer the cloud could not name stay unnumbered until they sync. */
 export const UNNAMED_CUSTOMER_LIMIT_PAISE = 5_000_000;
@@ -344,7 +332,7 @@ export interface QueuedPaymentInput {
   tags?: PaymentTags;
 }
 
-export async function queuePayment(p: QueuedPaymentInput): Promise<LocalPayment> {
+function queuedPaymentFields(p: QueuedPaymentInput): Record<string, unknown> {
   if (!Number.isSafeInteger(p.receivedPaise) || p.receivedPaise <= 0) throw new Error('Enter the amount received.');
   const fields: Record<string, unknown> = {
     invoiceLocalId: p.invoiceLocalId,
@@ -357,7 +345,27 @@ export async function queuePayment(p: QueuedPaymentInput): Promise<LocalPayment>
   };
   if (p.counterSessionId) fields.counterSessionId = p.counterSessionId;
   tagFields(fields, p.tags);
-  return (await createLocal('payments', fields)) as LocalPayment;
+  return fields;
+}
+
+export async function queuePayment(p: QueuedPaymentInput): Promise<LocalPayment> {
+  return (await createLocal('payments', queuedPaymentFields(p))) as LocalPayment;
+}
+
+/** What a payment was first sent as: the sync sends a kept payment with this plan again. */
+export interface SentPaymentPlan { invoiceId: string; amountPaise: number; body: Record<string, unknown> }
+
+/**
+ * A payment sent to the cloud that got no answer (the connection dropped): it may or may not have
+ * gone through. It is kept under the local id its send keys were made from, with the body it was
+ * sent with, so the sync repeats exactly that request and the cloud records it once.
+ */
+export async function keepUnsentPayment(p: QueuedPaymentInput, localId: string, sent: SentPaymentPlan): Promise<LocalPayment> {
+  const fields = queuedPaymentFields(p);
+  await ensureTenant();
+  const row = { ...fields, id: localId, serverId: null, _sync: 'pending', _error: null, updatedAt: new Date().toISOString(), _attempt: sent } as LocalRow;
+  await putRows('payments', [row]);
+  return row as unknown as LocalPayment;
 }
 
 function billIdsOf(p: LocalRow, invoices: readonly LocalRow[]): string[] {
@@ -369,6 +377,11 @@ function billIdsOf(p: LocalRow, invoices: readonly LocalRow[]): string[] {
 }
 
 const waiting = (p: LocalRow) => p._sync === 'pending' && typeof p.invoiceLocalId === 'string';
+
+/** The payments kept here that wait to be sent: the ids of the bill each pays, and its amount (null: the whole bill). */
+export function waitingPayments(payments: readonly LocalRow[], invoices: readonly LocalRow[]): { billIds: string[]; receivedPaise: number | null }[] {
+  return payments.filter(waiting).map((p) => ({ billIds: billIdsOf(p, invoices), receivedPaise: typeof p.receivedPaise === 'number' ? p.receivedPaise : null }));
+}
 
 function idsOfWaiting(payments: readonly LocalRow[] | undefined, invoices: readonly LocalRow[] | undefined,
   part: boolean): Set<string> | undefined {
@@ -399,46 +412,6 @@ export function erroredPaymentsFor(payments: readonly LocalRow[], invoices: read
 /** Gone from every list and never sent. */
 export async function dropLocalPayment(row: LocalRow): Promise<void> {
   await putRows('payments', [{ ...row, serverId: null, deletedAt: new Date().toISOString(), _delete: null, _sync: 'synced', _error: null }]);
-}
-
-// ---- settling ----------------------------------------------------------------------------------
-
-export interface SettleDecision {
-  do: 'ask' | 'wait' | 'refuse' | 'settle';
-  why?: string;
-  invoiceServerId?: string;
-  amountPaise?: number;
-  receivedPaise?: number;
-}
-
-export function cashSettlePlan(invoiceServerId: string, balanceDuePaise: number, status = 'ISSUED',
-  receivedPaise: number | null = null): SettleDecision {
-  if (status !== 'ISSUED') return { do: 'wait', why: NOT_ISSUED_TEXT, invoiceServerId };
-  if (balanceDuePaise <= 0) return { do: 'refuse', why: ALREADY_SETTLED_TEXT, invoiceServerId };
-  if (receivedPaise === null) {
-    return { do: 'settle', invoiceServerId, amountPaise: balanceDuePaise, receivedPaise: balanceDuePaise };
-  }
-  return { do: 'settle', invoiceServerId, amountPaise: Math.min(receivedPaise, balanceDuePaise), receivedPaise };
-}
-
-export function queuedCashPlan(bill: LocalRow | null | undefined, invoiceServerId: string | null,
-  receivedPaise: number | null): SettleDecision {
-  if (!bill) {
-    return invoiceServerId ? { do: 'ask', invoiceServerId } : { do: 'refuse', why: BILL_GONE_TEXT };
-  }
-  if (!bill.serverId) {
-    return invoiceServerId ? { do: 'ask', invoiceServerId } : { do: 'wait', why: BILL_NOT_SENT_TEXT };
-  }
-  if (bill._sync === 'error') return { do: 'wait', why: BILL_REFUSED_TEXT };
-  if (bill.status !== 'ISSUED' || typeof bill.balanceDuePaise !== 'number') return { do: 'ask', invoiceServerId: bill.serverId };
-  return cashSettlePlan(bill.serverId, bill.balanceDuePaise, 'ISSUED', receivedPaise);
-}
-
-export function paymentAllocated(payment: Record<string, unknown> | null | undefined, invoiceId: string): boolean {
-  if (!payment) return false;
-  if (payment.unappliedAmountPaise === 0) return true;
-  const list = payment.allocations;
-  return Array.isArray(list) && list.some((a) => a && String((a as { invoiceId?: unknown }).invoiceId) === invoiceId);
 }
 
 /** Writes the cloud's balance back onto the local bill after a payment reached it. */
@@ -489,7 +462,10 @@ export function invoicePill(bill: LocalRow | null | undefined,
   else if (balance !== null) state = balance <= 0 ? 'full' : balance >= total ? 'none' : 'part';
   else if (paid !== null) state = paid >= total ? 'full' : paid <= 0 ? 'none' : 'part';
   else state = 'unknown';
-  const credited = !queued && (num(bill.creditedPaise) ?? 0) > 0 && (paid ?? 0) === 0;
+  // Money received only: a credit note takes its share off the balance, but nobody paid it.
+  const creditedPaise = num(bill.creditedPaise) ?? 0;
+  const received = paid ?? (balance !== null ? Math.max(0, total - balance - creditedPaise) : null);
+  const credited = !queued && creditedPaise > 0 && (received ?? 0) === 0;
 
   const amount = (pill: DocPill): DocPill => {
     if (!opts.amount) return pill;
@@ -506,7 +482,7 @@ export function invoicePill(bill: LocalRow | null | undefined,
   if (credited && state === 'part') return amount({ label: translate('Credited'), tone: 'neutral' });
   if (state === 'part') {
     const pill: DocPill = { label: translate('Part paid'), tone: 'warning' };
-    if (opts.amount) pill.amount = translateWith('{0} of {1}', formatMoney(total - (balance ?? total - (paid ?? 0))), formatMoney(total));
+    if (opts.amount) pill.amount = translateWith('{0} of {1}', formatMoney(received ?? 0), formatMoney(total));
     return pill;
   }
   return amount({ label: translate('Unpaid'), tone: 'neutral' });

@@ -4,11 +4,8 @@ const api = vi.hoisted(() => ({ apiRequest: vi.fn() }));
 vi.mock('../cloud/api', () => api);
 vi.mock('../cloud/session', () => ({ currentBusinessId: () => 'b1' }));
 
-import {
-  billingPrefs, forgetServiceItems, hsnDigits, isOwnerAdminOrAccountant, keptServiceItems, loadGstQuestions, refreshBillingPrefs,
-  refreshRoundOff, refreshServiceItems, rememberHsnDigits, roundOffOn, searchServiceItems, stateName, stateOptionText,
-  tradeFieldsOn, tradeFieldsToSend, GST_STATES, keptGstQuestions,
-} from './settings';
+import { billingPrefs, hsnDigits, isOwnerAdminOrAccountant, refreshBillingPrefs, refreshRoundOff, rememberHsnDigits, roundOffOn, searchServiceItems, stateName, stateOptionText, tradeFieldsToSend, GST_STATES } from './settings';
+import { forgetServiceItems, keptServiceItems, loadGstQuestions, refreshServiceItems, tradeFieldsOn, keptGstQuestions } from '../cloud/cache/shopLookups';
 
 beforeEach(() => {
   localStorage.clear();

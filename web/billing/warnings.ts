@@ -2,10 +2,26 @@
 // limits of the income-tax law, registration and composition limits, bill-date checks and charges
 // collected on the customer's behalf. Warnings are texts only; they never change an amount.
 import { markText, translate, translateWith } from '../i18n/translate';
-import { CASH_LIMIT_PAISE } from '../counter/payment/tender';
 import { istDay } from '../shell/format';
 
-export { jewelleryCashRefusal, cashDayNote } from '../counter/payment/tender';
+/** Cash on one bill at or above this is refused in the jewellery trade. */
+export const CASH_LIMIT_PAISE = 20_000_000;
+
+export function reachesCashLimit(cashPaise: number): boolean {
+  return cashPaise > 0 && cashPaise >= CASH_LIMIT_PAISE;
+}
+
+/** The refusal text key for cash reaching the limit on one jewellery bill; null for other trades or smaller cash. */
+export function jewelleryCashRefusal(trade: string | null | undefined, cashPaise: number): string | null {
+  if (trade !== 'jewellery' || !reachesCashLimit(cashPaise)) return null;
+  return 'Cash of ₹2,00,000 or more on one bill is not allowed (Income-tax section 269ST). Take the rest by UPI, card, cheque or bank transfer.';
+}
+
+/** The warning key for other trades when the cash on the bill reaches the day limit. */
+export function cashDayNote(trade: string | null | undefined, cashPaise: number): string | null {
+  if (trade === 'jewellery' || !reachesCashLimit(cashPaise)) return null;
+  return 'Cash of ₹2,00,000 or more from one customer in a day is not allowed (Income-tax section 269ST). This is a warning; take it by bank, UPI or cheque. Ask your CA.';
+}
 
 export interface RuleOverride { code: RuleCode; breaks: string; citation: string; link: string }
 

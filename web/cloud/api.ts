@@ -4,7 +4,8 @@
 import { translate, translateWith } from '../i18n/translate';
 import { confirmPrompt } from './confirm';
 import { ApiError, NOT_KEPT_TEXT, OfflineError, errorCode } from './errors';
-import { installId, newIdempotencyKey } from './ids';
+import { newIdempotencyKey } from './ids';
+import { installId } from './kept';
 import { isPreviewPath } from './scheduler';
 import { currentBusinessId, getAccessToken } from './session';
 import {
@@ -13,7 +14,8 @@ import {
 
 export { ApiError, OfflineError, errorCode, isConflict, isRateLimited, isRefusal, isPushRefusal, isKeepRefusal }
   from './errors';
-export { installId, newIdempotencyKey, derivedIdempotencyKey } from './ids';
+export { newIdempotencyKey, derivedIdempotencyKey } from './ids';
+export { installId } from './kept';
 export { apiBase, checkHealth, isReachable, onReachabilityChange, withAssistantStepUp } from './transport';
 export { registerConfirmPrompt, askForPin } from './confirm';
 export type { ConfirmAnswer, ConfirmRequest } from './confirm';

@@ -1,5 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { cleanFileName, downloadUpdate, invokeCommand, isPackagedBuild, onFileSaved, saveBlobAs, type UpdateStage } from './bridge';
+import { invokeCommand, isPackagedBuild } from './bridge';
+import { cleanFileName, downloadUpdate, onFileSaved, saveBlobAs, type UpdateStage } from './desktop';
 
 type Invoke = (command: string, args: Record<string, unknown>) => Promise<unknown>;
 const w = window as unknown as { __palvento?: { invoke: Invoke } };

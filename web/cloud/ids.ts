@@ -1,7 +1,6 @@
-// This computer's install id and the idempotency keys of writes.
-import { INSTALL_ID_KEY, keptValue, rememberKept } from './kept';
-
-export { INSTALL_ID_KEY };
+// The install id's form and the idempotency keys of writes.
+/** The meta key (and old browser storage key) of this computer's install id. */
+export const INSTALL_ID_KEY = 'vq-install-id';
 
 export function randomUuid(): string {
   const c = globalThis.crypto;
@@ -18,18 +17,9 @@ export function newInstallId(): string {
   return `desk-${randomUuid()}`;
 }
 
-/**
- * "desk-" and a UUID, made once and kept in the local database (read at start). Asked before that
- * read, the page takes the old browser copy or a new id, which the read then keeps.
- */
-export function installId(): string {
-  const kept = keptValue(INSTALL_ID_KEY);
-  if (typeof kept === 'string' && kept) return kept;
-  let id: string | null = null;
-  try { id = localStorage.getItem(INSTALL_ID_KEY); } catch { /* storage unavailable */ }
-  if (!id) id = newInstallId();
-  rememberKept(INSTALL_ID_KEY, id);
-  return id;
+/** The keys a kept payment is sent under, made from its local id: every send of it is the same request. */
+export function paymentSendKeys(localId: string): { create: string; allocate: string } {
+  return { create: `pay:${localId}`, allocate: `pay-alloc:${localId}` };
 }
 
 export function newIdempotencyKey(): string {

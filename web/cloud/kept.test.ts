@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { installId, newInstallId } from './ids';
-import { forgetKeptForTests, keepValue, keptValue, loadKept } from './kept';
+import { newInstallId } from './ids';
+import { installId, forgetKeptForTests, keepValue, keptValue, loadKept } from './kept';
 import { meta, resetLocalDbForTests, setMeta, wipe } from './localdb';
 import { readCart, saveCart, type CounterCart } from '../counter/cart';
 

@@ -2,9 +2,9 @@
 // rung up and the bill already made for it. Browser local storage is written lazily and loses its
 // last seconds in a crash, so these live in the local database's meta store, where a committed
 // write survives; the start reads them in one batch and the screens read them synchronously after.
-import { localDb, META, onWipe, type MetaEntry } from './localdb';
-
-export const INSTALL_ID_KEY = 'vq-install-id';
+import { INSTALL_ID_KEY, newInstallId } from './ids';
+import { localDb, META, type MetaEntry } from './localdb/schema';
+import { onWipe } from './localdb/wipe';
 
 /**
  * The records kept here, under the names they had in browser storage: a key, or every key
@@ -130,4 +130,18 @@ export async function loadKept(makeId: () => string, storage: Storage | null = l
 export function forgetKeptForTests(): void {
   memory.clear();
   loaded = false;
+}
+
+/**
+ * "desk-" and a UUID, made once and kept in the local database (read at start). Asked before that
+ * read, the page takes the old browser copy or a new id, which the read then keeps.
+ */
+export function installId(): string {
+  const kept = keptValue(INSTALL_ID_KEY);
+  if (typeof kept === 'string' && kept) return kept;
+  let id: string | null = null;
+  try { id = localStorage.getItem(INSTALL_ID_KEY); } catch { /* storage unavailable */ }
+  if (!id) id = newInstallId();
+  rememberKept(INSTALL_ID_KEY, id);
+  return id;
 }

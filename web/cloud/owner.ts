@@ -1,10 +1,13 @@
 // Whose data is on this computer. The local store holds one shop and one user at a time, with
 // work that may never have been sent: it is wiped for a new owner only when nothing would be lost.
 import { plural, translate, translateWith } from '../i18n/translate';
-import { installId } from './ids';
-import {
-  countUnsynced, currentOwner, localDb, meta, setMeta, wipe, type CurrentOwner, type LocalRow, type UnsyncedCounts,
-} from './localdb';
+import { installId } from './kept';
+// The local database's modules one by one: its local writes call ensureTenant.
+import { meta, setMeta } from './localdb/meta';
+import { currentOwner } from './localdb/names';
+import { countUnsynced } from './localdb/reads';
+import { localDb, type CurrentOwner, type LocalRow, type UnsyncedCounts } from './localdb/schema';
+import { wipe } from './localdb/wipe';
 
 export interface OwnerStamp {
   businessId: string | null;

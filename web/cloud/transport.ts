@@ -4,7 +4,7 @@ import * as i18n from '../i18n/translate';
 import { translate, translateWith } from '../i18n/translate';
 import { currentCountry } from './country';
 import { ApiError, OfflineError, OFFLINE_TEXT, isAbortError, type ApiErrorDetails } from './errors';
-import { installId } from './ids';
+import { installId } from './kept';
 import { createScheduler, isIdempotentRequest, type Scheduler } from './scheduler';
 
 function readApiBase(): string {

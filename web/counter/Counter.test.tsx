@@ -18,7 +18,7 @@ vi.mock('../cloud/endpoints/counter', () => ({
 }));
 
 const unsent = vi.hoisted(() => ({ bills: 0, other: 0 }));
-vi.mock('../shell/root/dialogs', () => ({ modalDialogs: { ask: async () => true, tell: async () => {} } }));
+vi.mock('../shell/kit/dialogs', () => ({ modalDialogs: { ask: async () => true, tell: async () => {} } }));
 vi.mock('../cloud/localdb', async (orig) => ({ ...(await orig<object>()), countUnsynced: async () => ({ ...unsent }) }));
 
 import Counter from './Counter';

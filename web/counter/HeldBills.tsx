@@ -7,7 +7,7 @@ import type { Product } from '../items/product';
 import { priceCart, type CounterCart, type CounterPriceContext } from './cart';
 import { cartFromPhoneBill, readPhoneBills, type HeldBill, type PhoneBill, type PhoneBillState } from './held';
 import { readShift, isShiftClosed } from './shift';
-import { onPulled } from '../cloud/sync/run';
+import { onPulled } from '../cloud/sync/now';
 
 export type HeldEntry = { from: 'here'; id: string; at: string; bill: HeldBill } | { from: 'phone'; id: string; at: string; bill: PhoneBill };
 

@@ -1,7 +1,6 @@
 // The till: the scan-or-search box, the shop's items in the configured layout, and the cart.
-import { lazy, memo, Suspense, useCallback, useDeferredValue, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import { lazy, Suspense, useCallback, useDeferredValue, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { translate, translateWith } from '../i18n/translate';
-import { Modal } from '../shell/kit/Modal';
 import { formatMoney } from '../shell/format';
 import { afterPaint } from '../shell/slices';
 import { useLocalRows, useOnline } from '../shell/state/hooks';
@@ -9,24 +8,26 @@ import { billingPrefs, roundOffOn } from '../billing/settings';
 import { currentRole } from '../cloud/session';
 import { useCounterJewellery } from './jewelCart';
 import { useCounterMrpDiscount } from './mrpCart';
-import { useCounterPriceLists } from './priceLists';
+import { NO_LISTS as NO_PRICE_LISTS, useShopPriceLists } from '../billing/priceLists';
 import { MRP_DISCOUNT_TEXT } from '../trades/pharmacy/medicineRules';
 import { matchCodeOrName, matchName, matchScaleCode, readScaleLayout, type ScaleHit } from '../items/codes';
 import { prepareBeep, scanBeep } from '../items/beep';
 import { istDay } from '../shell/format';
 import type { Product } from '../items/product';
-import type { Go } from '../shell/routes/route';
+import type { Go } from '../shell/frame/route';
 import type { BusinessTaxFields } from '../billing/gst';
 import type { PricedBill } from '../billing/arithmetic';
 import type { CounterConfig } from './config';
 import { addToCart, appendLine, cartItemOf, itemProblem, priceCart, readCart, saveCart, type CounterCart, type CounterPriceContext } from './cart';
 import { CartPanel } from './CartPanel';
+import { LooseDialog } from './LooseDialog';
+import { TileGrid } from './saleTiles';
 import { isCounterBusy, setCounterBusy } from './busy';
 import { setBillOnScreenCheck } from '../shell/frame/guards';
 import { counterKey } from './keys';
-import { categoryWithChildren, notHidden, saleOk, gridColumns, initialsOf, isLoose, isLooseQty, itemColour, keepsStock, looseUnitWord, stockText, topCategories, type SaleCategory, type SaleLists } from './saleItems';
+import { categoryWithChildren, notHidden, saleOk, isLoose, topCategories, type SaleCategory, type SaleLists } from './saleItems';
 import { prepareSaleCodes, rowWithKey, useFilteredItems, useSaleHead, useSaleItems, useSaleLists, useSaleScan } from './saleCatalogue';
-import { refreshStock, thumbOf, useShownStock, useStockRefresh, useThumbs, type StockSnapshot } from './saleData';
+import { refreshStock, thumbOf, useShownStock, useStockRefresh, useThumbs } from './saleData';
 import { customerMessage, lastCustomerKind, postCustomerScreen } from './customerFeed';
 import { useCustomerDues, type DuesCustomer } from './customerDues';
 import { chosenName, CustomerPicker, customerOf, type PartyRow } from '../parties/CustomerPicker';
@@ -42,7 +43,7 @@ import { holdCart, readHeldBills, takeHeld, cartFromPhoneBill, type PhoneBillSta
 import { HeldBillsDialog, heldCount, type HeldEntry } from './HeldBills';
 import { randomUuid } from '../cloud/ids';
 import { recallHeldBill } from '../cloud/endpoints/counter';
-import { modalDialogs } from '../shell/root/dialogs';
+import { modalDialogs } from '../shell/kit/dialogs';
 
 type Guard = (action: string, run: () => void, check?: boolean) => void;
 
@@ -99,25 +100,6 @@ export interface HeldSeam {
 
 type Dialog = { kind: 'loose'; item: Product } | { kind: 'customer' } | { kind: 'pay' } | { kind: 'held' } | null;
 
-function LooseDialog({ item, onAdd, onClose }: { item: Product; onAdd: (qty: string) => void; onClose: () => void }) {
-  const [qty, setQty] = useState('');
-  const ok = isLooseQty(qty);
-  const ask = translateWith('How much ({0})?', translate(looseUnitWord(item.unit)));
-  return (
-    <Modal title={item.name} onClose={onClose}>
-      <label className="field">
-        <span>{ask}</span>
-        <input autoFocus inputMode="decimal" value={qty} onChange={(e) => setQty(e.target.value)}
-          aria-label={ask}
-          onKeyDown={(e) => { if (e.key === 'Enter' && ok) { e.preventDefault(); onAdd(qty.trim()); } }} />
-      </label>
-      <div className="pos-save">
-        <button type="button" className="btn primary" disabled={!ok} onClick={() => onAdd(qty.trim())}>{translate('Add')}</button>
-      </div>
-    </Modal>
-  );
-}
-
 function pickProblemText(p: ReturnType<typeof itemProblem>, name: string): string | null {
   if (p === 'PRICE') return translateWith('"{0}" has no price. Set it in Items first.', name);
   if (p === 'GST') return translateWith('"{0}" has no GST rate. Set it on the item first.', name);
@@ -125,17 +107,6 @@ function pickProblemText(p: ReturnType<typeof itemProblem>, name: string): strin
   return null;
 }
 
-function StockChip({ entry }: { entry: { onHand: number; reorderLevel: number | null } | undefined }) {
-  const s = stockText(entry);
-  if (!s) return null;
-  const text = s.kind === 'ok' ? translateWith('In stock: {0}', s.qty) : s.kind === 'low' ? translateWith('Low stock: {0}', s.qty) : translate('Out of stock');
-  return <span className="pos-stock" data-kind={s.kind}>{text}</span>;
-}
-
-// A few screenfuls are drawn at first (a 1440 x 900 counter shows about 16 tiles), more as it
-// scrolls: drawing hundreds of tiles up front held the first paint of a big shop's screen.
-const FIRST_REVEAL = 64;
-const REVEAL = 120;
 const NO_LISTS: SaleLists = { all: [], shown: [] };
 export const SEARCH_SETTLE_MS = 120;
 
@@ -149,64 +120,6 @@ function useSettled(value: string, ms: number): string {
   }, [value, ms]);
   return value === '' ? '' : settled;
 }
-
-let keptGridWidth = 0;
-
-/** The tile grid, drawn a few hundred tiles at a time as it scrolls, and left alone while the cart changes. */
-const TileGrid = memo(function TileGrid({ items, layout, stock, searching, thumbTick, onPick, priceOf, trade }: {
-  items: Product[]; layout: CounterConfig['layout']; stock: StockSnapshot; searching: boolean; thumbTick: number; onPick: (p: Product) => void; trade: string | null;
-  priceOf: (p: Product) => number | null;
-}) {
-  const grid = useRef<HTMLDivElement>(null);
-  const end = useRef<HTMLDivElement>(null);
-  // Starts from the width last seen, and learns it from the resize watcher, which reports after
-  // layout: reading the width when the grid is first drawn forced a whole layout of the screen.
-  const [cols, setCols] = useState(() => gridColumns(keptGridWidth, layout.tileSize));
-  const [limit, setLimit] = useState(FIRST_REVEAL);
-  useEffect(() => { setLimit(FIRST_REVEAL); }, [items]);
-  useEffect(() => {
-    const el = grid.current;
-    if (!el) return;
-    const measure = () => { keptGridWidth = el.clientWidth; setCols(gridColumns(keptGridWidth, layout.tileSize)); };
-    if (typeof ResizeObserver === 'undefined') { measure(); return; }
-    const ro = new ResizeObserver(measure);
-    ro.observe(el);
-    return () => ro.disconnect();
-  }, [layout.tileSize]);
-  useEffect(() => {
-    const el = end.current;
-    if (!el || typeof IntersectionObserver === 'undefined' || limit >= items.length) return;
-    const io = new IntersectionObserver((seen) => { if (seen.some((x) => x.isIntersecting)) setLimit((n) => n + REVEAL); }, { rootMargin: '600px' });
-    io.observe(el);
-    return () => io.disconnect();
-  }, [limit, items.length]);
-  void thumbTick;
-  return (
-    <div className="pos-tiles-wrap">
-      <div className="pos-grid" ref={grid} style={{ gridTemplateColumns: `repeat(${cols}, minmax(0, 1fr))` }}>
-        {items.slice(0, limit).map((p) => {
-          const pic = layout.tileLook === 'namePrice' ? null : thumbOf(p);
-          const colour = layout.categoryColours[p.categoryId ?? ''] ?? itemColour(String(p.id || p.name));
-          return (
-            <button key={p.id} type="button" className="pos-tile" data-size={layout.tileSize} onClick={() => onPick(p)}>
-              <span className="pos-face" style={pic ? undefined : { background: `var(--pos-${colour})` }}>
-                {pic ? <img src={pic} alt="" /> : initialsOf(p.name)}
-              </span>
-              <span className="pos-name">{p.name}</span>
-              {layout.tileLook !== 'photoName' && (
-                <span className="pos-price">{priceOf(p) !== null ? formatMoney(priceOf(p)) : translate('No price')}</span>
-              )}
-              {(p.sku || p.barcode) && <span className="pos-sku">{translateWith('Code: {0}', String(p.sku || p.barcode))}</span>}
-              <span className="pos-tile-foot">{keepsStock(p, trade) && <StockChip entry={stock[p.serverId ?? ''] ?? stock[String(p.id)]} />}<span className="pos-plus" aria-hidden="true">+</span></span>
-            </button>
-          );
-        })}
-      </div>
-      {limit < items.length && <div ref={end} style={{ height: 1 }} />}
-      {items.length === 0 && <div className="pos-empty">{searching ? translate('Nothing matches. Check the spelling or scan the code.') : translate('No items here.')}</div>}
-    </div>
-  );
-});
 
 export function SaleScreen(props: SaleScreenProps) {
   const { shop, config, business, trade, guard } = props;
@@ -273,7 +186,7 @@ export function SaleScreen(props: SaleScreenProps) {
 
   const customerRow = cart.customerId ? contacts?.find((c) => c.id === cart.customerId) ?? null : null;
   const day = istDay();
-  const priceLists = useCounterPriceLists(shop, online);
+  const priceLists = useShopPriceLists(shop, online) ?? NO_PRICE_LISTS;
   const ctx: CounterPriceContext = useMemo(() => ({
     business, gstBusiness: business, customer: customerRow ? { ...customerOf(customerRow), priceListId: listIdOf(customerRow) } : null,
     roundOff: roundOffOn(shop), online, day, priceLists,

@@ -7,7 +7,7 @@ import { ApiError } from '../cloud/errors';
 import { checkStaffPin } from '../cloud/endpoints/counter';
 import { PinPad, useLockSeconds } from './PinPad';
 import { actionWord, approversFor, hasPin, ROLE_WORDS } from './roles';
-import { currentStaff, lockedForMs, logApproval, queueApproval, saveTry, setCurrentStaff, verifyStaffPin, type CounterStaff } from './staff';
+import { currentStaff, lockedForMs, logApproval, queueApproval, saveTry, setCurrentStaff, signApproval, verifyStaffPin, type CounterStaff } from './staff';
 import { randomUuid } from '../cloud/ids';
 import { afterPaint, holdSlices } from '../shell/slices';
 
@@ -102,51 +102,57 @@ export function cloudPinRefusal(e: unknown): string | null {
   return e.message;
 }
 
-type CloudAnswer = { done: false } | { done: true; ok: true } | { done: true; ok: false; text: string };
+type CloudAnswer = { done: false } | { done: true; ok: true; approvalId: string | null } | { done: true; ok: false; text: string };
+type Target = { targetId: string; amountPaise: number | null };
 
 /** The cloud's check when it can be reached; not done means check the kept hash instead. */
-async function cloudCheck(id: string, pin: string, action: string, asked: string | null): Promise<CloudAnswer> {
+async function cloudCheck(id: string, pin: string, action: string, asked: string | null, target?: Target | null): Promise<CloudAnswer> {
   if (!isReachable()) return { done: false };
   try {
-    await checkStaffPin(id, pin, action, asked);
-    return { done: true, ok: true };
+    const reply = await checkStaffPin(id, pin, action, asked, target) as { approvalId?: unknown } | null;
+    return { done: true, ok: true, approvalId: typeof reply?.approvalId === 'string' ? reply.approvalId : null };
   } catch (e) {
     const text = cloudPinRefusal(e);
     return text === null ? { done: false } : { done: true, ok: false, text };
   }
 }
 
-export function ManagerPinPrompt({ shop, staff, action, onOk, onClose }: {
-  shop: string | null; staff: CounterStaff[]; action: string; onOk: () => void; onClose: () => void;
+/**
+ * A manager's approval of `action`; with a `target`, of that one record and amount only. `onOk`
+ * gets the cloud's approval id when the cloud checked the PIN (null when checked here, offline).
+ */
+export function ManagerPinPrompt({ shop, staff, action, target, onOk, onClose }: {
+  shop: string | null; staff: CounterStaff[]; action: string; target?: Target | null; onOk: (approvalId: string | null) => void; onClose: () => void;
 }) {
   const approvers = approversFor(staff, action);
   const [who, setWho] = useState<CounterStaff | null>(approvers.length === 1 ? approvers[0] : null);
   const [error, setError] = useState<string | null>(null);
   const [busy, setBusy] = useState(false);
   const locked = useLockSeconds(() => (who ? lockedForMs(shop, who.id) : 0));
-  const approve = (by: CounterStaff, at: string) => {
+  const approve = (by: CounterStaff, at: string, approvalId: string | null) => {
     logApproval(shop, { at, action, by: by.name, asked: currentStaff()?.name ?? '' });
-    onOk();
+    onOk(approvalId);
   };
   const check = async (pin: string) => {
     if (!who) return;
     setBusy(true);
     try {
       const asked = currentStaff()?.id ?? null;
-      const cloud = await cloudCheck(who.id, pin, action, asked);
+      const cloud = await cloudCheck(who.id, pin, action, asked, target);
       if (cloud.done) {
         // The cloud recorded this approval itself.
-        if (cloud.ok) approve(who, new Date().toISOString());
+        if (cloud.ok) approve(who, new Date().toISOString(), cloud.approvalId);
         else setError(cloud.text);
         return;
       }
-      const ok = await verifyStaffPin(pin, who.pin);
-      saveTry(shop, who.id, ok);
-      if (ok) {
-        const at = new Date().toISOString();
-        // Checked here only: the approval goes to the cloud with the next sync.
-        await queueApproval(shop, { id: randomUuid(), at, action, staffId: who.id, askedStaffId: asked }).catch(() => undefined);
-        approve(who, at);
+      // Checked here only: the approval, signed with the PIN just typed, goes to the cloud with the next sync.
+      const record = { id: randomUuid(), at: new Date().toISOString(), action, staffId: who.id, askedStaffId: asked,
+        targetId: target?.targetId ?? null, amountPaise: target?.amountPaise ?? null };
+      const proof = await signApproval(pin, who.pin, record);
+      saveTry(shop, who.id, proof !== null);
+      if (proof !== null) {
+        await queueApproval(shop, { ...record, proof }).catch(() => undefined);
+        approve(who, record.at, null);
       } else setError(translate('That is not a manager’s PIN.'));
     } finally {
       setBusy(false);

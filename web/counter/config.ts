@@ -3,7 +3,7 @@
 import { markText } from '../i18n/translate';
 import { normaliseTrade } from '../trades/trades';
 import { screenTitle, tradeHasScreen, tradeWords } from '../shell/trade/menus';
-import type { Route } from '../shell/routes/route';
+import type { Route } from '../shell/frame/route';
 
 export type CounterFamily = 'tiles' | 'scan' | 'search' | 'weight' | 'desk';
 export type TileLook = 'photoNamePrice' | 'namePrice' | 'photoName';

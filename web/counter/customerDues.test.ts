@@ -12,7 +12,7 @@ beforeEach(async () => {
     normalise({ id: 'in_4', contactId: 'ct_paid', status: 'ISSUED', totalPaise: 10000, balanceDuePaise: 0 }),
   ]);
   // A payment taken on this computer and not yet sent brings the second bill down.
-  await createLocal('payments', { invoiceId: 'in_2', amountPaise: 5000 });
+  await createLocal('payments', { invoiceLocalId: 'in_2', invoiceServerId: 'in_2', source: 'CASH', receivedPaise: 5000 });
 });
 
 describe('what a customer owes, from this computer', () => {

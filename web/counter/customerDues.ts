@@ -2,7 +2,7 @@
 // "Earlier balance" line. Worked out when the customer changes, not on every cart change.
 import { useEffect, useState } from 'react';
 import { currentRows } from '../cloud/localdb';
-import { localCreditCheck, type LocalBill, type LocalPayment } from '../billing/invoice/form';
+import { localCreditCheck, type LocalBill } from '../billing/invoice/form';
 
 export interface DuesCustomer { id: string; serverId?: string | null }
 
@@ -10,7 +10,7 @@ export interface DuesCustomer { id: string; serverId?: string | null }
 export async function localDuesOf(customer: DuesCustomer, now = Date.now()): Promise<number | null> {
   const [bills, payments] = await Promise.all([currentRows('invoices'), currentRows('payments')]);
   const ids = [customer.id, customer.serverId ?? ''].filter(Boolean);
-  const owed = localCreditCheck(bills as unknown as LocalBill[], ids, null, 0, now, payments as unknown as LocalPayment[]).outstandingPaise;
+  const owed = localCreditCheck(bills as unknown as LocalBill[], ids, null, 0, now, payments).outstandingPaise;
   return owed > 0 ? owed : null;
 }
 

@@ -72,7 +72,7 @@ describe('the guard on screen', () => {
     fireEvent.change(field, { target: { value: '2468' } });
     fireEvent.keyDown(field, { key: 'Enter' });
     await vi.waitFor(() => expect(run).toHaveBeenCalledTimes(1));
-    expect(cloud.check).toHaveBeenCalledWith('m', '2468', 'void', 'c');
+    expect(cloud.check).toHaveBeenCalledWith('m', '2468', 'void', 'c', null);
     expect(approvalsToSend('shop')).toEqual([]);
   });
 
@@ -88,7 +88,7 @@ describe('the guard on screen', () => {
     fireEvent.keyDown(field, { key: 'Enter' });
     expect(await screen.findByText('That PIN is not right. 2 tries left.')).toBeTruthy();
     expect(screen.getByText('nobody')).toBeTruthy();
-    expect(cloud.check).toHaveBeenLastCalledWith('c', '1357', 'unlock', null);
+    expect(cloud.check).toHaveBeenLastCalledWith('c', '1357', 'unlock', null, undefined);
     fireEvent.change(field, { target: { value: '1357' } });
     fireEvent.keyDown(field, { key: 'Enter' });
     expect(await screen.findByText('Kiran')).toBeTruthy();

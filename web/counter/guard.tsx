@@ -1,11 +1,12 @@
 // The counter's single guard: every guarded button runs, asks a manager's PIN, or is refused.
-import { useCallback, useRef, useState, useSyncExternalStore, type ReactNode } from 'react';
+import { useCallback, useEffect, useRef, useState, useSyncExternalStore, type ReactNode } from 'react';
 import { translate, translateWith } from '../i18n/translate';
 import { Modal } from '../shell/kit/Modal';
 import type { CounterRules } from './config';
 import { actionWord, approversFor, decideAction, type Cell, type CounterWho } from './roles';
 import { currentStaff, hasPinStaff, onCurrentStaff, type CounterStaff } from './staff';
 import { ManagerPinPrompt } from './StaffLock';
+import { setCounterApprovals, type ApprovalNeed } from '../cloud/counterApproval';
 
 export interface CounterGuard {
   guard: (action: string, run: () => void, check?: boolean) => void;
@@ -20,7 +21,11 @@ export function useCurrentStaff(): CounterStaff | null {
   return useSyncExternalStore(onCurrentStaff, currentStaff, currentStaff);
 }
 
-type Open = { kind: 'pin' | 'no'; action: string; run: () => void } | null;
+type Open = {
+  kind: 'pin' | 'no'; action: string; run: (approvalId: string | null) => void;
+  /** A write the cloud asked a manager for: the approval is of that record and amount, and closing drops the write. */
+  target?: ApprovalNeed; dropped?: () => void;
+} | null;
 
 export function RefusalDialog({ action, onClose }: { action: string; onClose: () => void }) {
   return (
@@ -52,13 +57,25 @@ export function useCounterGuard(shop: string | null, staff: CounterStaff[] | und
   const askManager = useCallback((action: string, run: () => void) => {
     setOpen({ kind: approversFor(listRef.current, action).length ? 'pin' : 'no', action, run });
   }, []);
-  const close = () => setOpen(null);
+  // While the counter is open, a money write the cloud holds for a manager asks here.
+  useEffect(() => {
+    setCounterApprovals({
+      staffId: () => currentStaff()?.id ?? null,
+      ask: (need) => new Promise<string | null>((resolve) => {
+        setOpen({ kind: approversFor(listRef.current, need.action).length ? 'pin' : 'no', action: need.action, target: need,
+          run: (id) => resolve(id), dropped: () => resolve(null) });
+      }),
+    });
+    return () => setCounterApprovals(null);
+  }, []);
+  const close = () => { open?.dropped?.(); setOpen(null); };
   let element: ReactNode = null;
   if (open?.kind === 'no') element = <RefusalDialog action={open.action} onClose={close} />;
   if (open?.kind === 'pin') {
     const run = open.run;
-    element = <ManagerPinPrompt shop={shop} staff={list} action={open.action} onClose={close}
-      onOk={() => { setOpen(null); run(); }} />;
+    const target = open.target ? { targetId: open.target.targetId, amountPaise: open.target.amountPaise } : null;
+    element = <ManagerPinPrompt shop={shop} staff={list} action={open.action} target={target} onClose={close}
+      onOk={(id) => { setOpen(null); run(id); }} />;
   }
   return { guard, can, askManager, who, element };
 }

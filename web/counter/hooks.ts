@@ -1,10 +1,10 @@
 // The counter's live records: configuration with its refresh, and the staff list.
 import { useEffect, useRef, useState } from 'react';
-import { installId } from '../cloud/ids';
+import { installId } from '../cloud/kept';
 import { getPosConfig, listPosStaff, listStores } from '../cloud/endpoints/counter';
 import { listDevices } from '../cloud/endpoints/devices';
 import { useOnline } from '../shell/state/hooks';
-import { onPulled } from '../cloud/sync/run';
+import { onPulled } from '../cloud/sync/now';
 import { normaliseTrade } from '../trades/trades';
 import { hasCounterScreen, type CounterConfig } from './config';
 import { configKey, effectiveConfig, readPlace, readStored, refreshCounterConfig, type ServerState } from './configStore';

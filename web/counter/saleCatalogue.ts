@@ -7,7 +7,7 @@ import { countByIndexUpTo, idsOf, keysHeld, PARENT_INDEX, rowsByIndex, rowsUnder
 import { followLocalRows, type RowsChange } from '../shell/state/hooks';
 import { carryCodeIndex, hasCodeIndex, matchScaleCode, prepareCodeIndex, readScaleLayout, scanLookupKeys, type ScaleHit, type ScaleStickerLayout } from '../items/codes';
 import type { Product } from '../items/product';
-import { ODD_NAME } from '../items/saleKeys';
+import { ODD_NAME } from '../cloud/keys/saleKeys';
 import type { CounterLayout } from './config';
 import { filterItems, filterItemsInSlices, nameOrdered, nameOrderedAfter, nameOrderedInSlices, notHidden, prepareSearchText, saleListsInSlices, saleListsOf, saleOk, type SaleLists } from './saleItems';
 import { afterPaint, holdSlices, pageSlicer, type Slicer } from '../shell/slices';

@@ -3,7 +3,7 @@ import { useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'reac
 import { stockByProduct, productThumbs } from '../cloud/endpoints/products';
 import { ApiError } from '../cloud/errors';
 import { allRaw, getMany, subscribe, type LocalRow } from '../cloud/localdb';
-import { onPulled } from '../cloud/sync/run';
+import { onPulled } from '../cloud/sync/now';
 import type { Product } from '../items/product';
 import { pageSlicer } from '../shell/slices';
 import { safeThumb } from './saleItems';

@@ -5,7 +5,7 @@ import { stockBadge } from '../items/product';
 import { hsnOrSac } from '../items/editor/formPlan';
 import type { Product } from '../items/product';
 import type { CounterLayout } from './config';
-import { nameCollator, nameKey, saleOk } from '../items/saleKeys';
+import { nameCollator, nameKey, saleOk } from '../cloud/keys/saleKeys';
 import { runSteps, sortInSlices, stepsInSlices, type Slicer, type Steps } from '../shell/slices';
 
 export { nameKey, saleOk };

@@ -1,6 +1,6 @@
-import { pbkdf2Sync } from 'node:crypto';
+import { createHmac, pbkdf2Sync } from 'node:crypto';
 import { describe, expect, it, vi } from 'vitest';
-import { approvalsToSend, cleanStaff, hasPinStaff, noteTry, pinIterationsOk, queueApproval, sendApprovals, verifyStaffPin } from './staff';
+import { approvalsToSend, cleanStaff, hasPinStaff, noteTry, pinIterationsOk, queueApproval, sendApprovals, signApproval, verifyStaffPin } from './staff';
 import { cloudPinRefusal } from './StaffLock';
 import { ApiError } from '../cloud/errors';
 
@@ -86,5 +86,21 @@ describe('staff PINs', () => {
     await sendApprovals('shop', async (x) => { sent.push(x.id); });
     expect(sent).toEqual(['a1', 'a3']);
     expect(approvalsToSend('shop')).toEqual([]);
+  });
+});
+
+describe('an approval given offline', () => {
+  // The record as the cloud makes it: one 64-byte derivation, the first half handed out, the second kept.
+  const salt = Buffer.from('0123456789abcdef0123456789abcdef', 'hex');
+  const bits = pbkdf2Sync('5931', salt, 1000, 64, 'sha256');
+  const record = { algo: 'pbkdf2-sha256', salt: salt.toString('hex'), iterations: 1000, hash: bits.subarray(0, 32).toString('hex') };
+  const approval = { id: 'a1', at: '2026-12-15T10:00:00.000Z', action: 'refund', staffId: 'st_hetal', askedStaffId: 'st_kiran', targetId: 'pm_1', amountPaise: 4000 };
+
+  it('is signed over its record and amount with the half only the PIN gives; a wrong PIN signs nothing', async () => {
+    const want = createHmac('sha256', bits.subarray(32)).update('a1\n2026-12-15T10:00:00.000Z\nrefund\nst_hetal\npm_1\n4000').digest('hex');
+    expect(await signApproval('5931', record, approval)).toBe(want);
+    expect(await signApproval('5932', record, approval)).toBeNull();
+    expect(await signApproval('5931', record, { ...approval, amountPaise: 9000 })).not.toBe(want);
+    expect(await signApproval('5931', { ...record, hash: record.hash.slice(0, 32) }, approval)).toBeNull();
   });
 });

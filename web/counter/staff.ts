@@ -54,20 +54,52 @@ function hexBytes(hex: string): Uint8Array<ArrayBuffer> {
   return out;
 }
 
+const hexOf = (bits: ArrayBuffer) => [...new Uint8Array(bits)].map((b) => b.toString(16).padStart(2, '0')).join('');
+
+/** PBKDF2 of the PIN under the record's salt and count, `bytes` long; null for a PIN or record that cannot be checked. */
+async function pinBits(pin: string, record: StaffPinHash | null | undefined, bytes: number): Promise<ArrayBuffer | null> {
+  if (!record || !/^\d{4,6}$/.test(pin) || !HEX_RE.test(record.salt) || !HEX_RE.test(record.hash)) return null;
+  if (!pinIterationsOk(record.iterations)) return null;
+  const key = await crypto.subtle.importKey('raw', new TextEncoder().encode(pin), 'PBKDF2', false, ['deriveBits']);
+  return crypto.subtle.deriveBits({ name: 'PBKDF2', hash: 'SHA-256', salt: hexBytes(record.salt), iterations: record.iterations }, key, bytes * 8);
+}
+
+// Compared without an early exit, over the stored hash's length.
+function sameHex(got: string, stored: string): boolean {
+  const want = stored.toLowerCase();
+  let diff = got.length ^ want.length;
+  for (let i = 0; i < want.length; i += 1) diff |= (got.charCodeAt(i) || 0) ^ want.charCodeAt(i);
+  return diff === 0;
+}
+
 export async function verifyStaffPin(pin: string, record: StaffPinHash | null | undefined): Promise<boolean> {
-  if (!record || !/^\d{4,6}$/.test(pin) || !HEX_RE.test(record.salt) || !HEX_RE.test(record.hash)) return false;
-  if (!pinIterationsOk(record.iterations)) return false;
   try {
-    const key = await crypto.subtle.importKey('raw', new TextEncoder().encode(pin), 'PBKDF2', false, ['deriveBits']);
-    const bits = await crypto.subtle.deriveBits(
-      { name: 'PBKDF2', hash: 'SHA-256', salt: hexBytes(record.salt), iterations: record.iterations }, key, (record.hash.length / 2) * 8);
-    const got = [...new Uint8Array(bits)].map((b) => b.toString(16).padStart(2, '0')).join('');
-    const want = record.hash.toLowerCase();
-    let diff = got.length ^ want.length;
-    for (let i = 0; i < want.length; i += 1) diff |= (got.charCodeAt(i) || 0) ^ want.charCodeAt(i);
-    return diff === 0;
+    const bits = await pinBits(pin, record, (record?.hash.length ?? 0) / 2);
+    return bits !== null && sameHex(hexOf(bits), record!.hash);
   } catch {
     return false;
+  }
+}
+
+/** The text an approval given offline signs: the same fields in the same order as the cloud reads them. */
+export function approvalProofText(a: OfflineApproval): string {
+  return [a.id, a.at, a.action, a.staffId, a.targetId ?? '', a.amountPaise ?? ''].join('\n');
+}
+
+/**
+ * Checks a manager's PIN against the kept hash and, when right, signs the approval with the key the
+ * same derivation gives past the hash's bytes: the cloud holds that key, a counter never does, so
+ * only someone who typed the PIN can make an approval it accepts. Null for a wrong PIN.
+ */
+export async function signApproval(pin: string, record: StaffPinHash | null | undefined, a: OfflineApproval): Promise<string | null> {
+  try {
+    const half = (record?.hash.length ?? 0) / 2;
+    const bits = await pinBits(pin, record, half * 2);
+    if (!bits || half !== 32 || !sameHex(hexOf(bits.slice(0, half)), record!.hash)) return null;
+    const key = await crypto.subtle.importKey('raw', bits.slice(half), { name: 'HMAC', hash: 'SHA-256' }, false, ['sign']);
+    return hexOf(await crypto.subtle.sign('HMAC', key, new TextEncoder().encode(approvalProofText(a))));
+  } catch {
+    return null;
   }
 }
 
@@ -132,7 +164,13 @@ export function logApproval(shop: string | null, entry: CounterApproval): void {
 }
 
 /** An approval checked on this computer, waiting to be recorded by the cloud. */
-export interface OfflineApproval { id: string; at: string; action: string; staffId: string; askedStaffId: string | null }
+export interface OfflineApproval {
+  id: string; at: string; action: string; staffId: string; askedStaffId: string | null;
+  /** The record (payment, bill, note) and the money it was given for, when the guarded action names them. */
+  targetId?: string | null; amountPaise?: number | null;
+  /** The manager's PIN's signature over the fields above (signApproval). */
+  proof?: string;
+}
 
 export const APPROVALS_OUT_PREFIX = 'vq.pos.approvalsOut.';
 const outKey = (shop: string | null) => `${APPROVALS_OUT_PREFIX}${shop || '-'}`;

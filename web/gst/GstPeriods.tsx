@@ -4,7 +4,7 @@ import { useState } from 'react';
 import { translate } from '../i18n/translate';
 import { dateText } from '../shell/format';
 import { GST_RETURN_LABELS, gstDueDate, gstPeriodLabel, gstPeriodOf, gstPeriodRange, gstPeriodsOfYear, type GstFilingFrequency } from '../shell/kit/period';
-import type { DeskBusiness } from '../shell/routes/deskTable';
+import type { DeskBusiness } from '../shell/frame/route';
 
 /** A due date written as its calendar day (due dates are days, kept at 00:00 UTC). */
 const dueText = (d: Date | null) => (d ? dateText(d.getTime() + 6 * 3_600_000) : '—');

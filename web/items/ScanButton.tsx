@@ -4,7 +4,8 @@ import { translate, translateWith } from '../i18n/translate';
 import { Modal } from '../shell/kit/Modal';
 import { scanBeep } from './beep';
 import { repeatGuard } from './codes';
-import { canScan, createDetector, type CodeDetector } from './detector';
+import { canScan, createDetector } from './detector';
+import { type CodeDetector } from './detectorTypes';
 
 export type OnCode = (text: string) => string | null | Promise<string | null>;
 

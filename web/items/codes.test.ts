@@ -1,9 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import {
-  addOneToQty, chassisProblem, cleanChassisNo, cleanScaleLayout, cleanScannedText, ean13CheckDigit, findImei, freeBarcode, gramsToQty,
-  gs1Date, isEan13, matchCodeOrName, matchProductCode, matchScaleCode, normaliseBarcode, parseGs1Code, parseScaleCode, readScaleLayout,
-  repeatGuard, splitCodes, wholeQty, DEFAULT_SCALE_LAYOUT, carryCodeIndex, prepareCodeIndex,
-} from './codes';
+import { addOneToQty, chassisProblem, cleanChassisNo, cleanScaleLayout, cleanScannedText, ean13CheckDigit, findImei, freeBarcode, gramsToQty, gs1Date, isEan13, matchCodeOrName, matchProductCode, matchScaleCode, parseGs1Code, parseScaleCode, readScaleLayout, repeatGuard, splitCodes, wholeQty, DEFAULT_SCALE_LAYOUT, carryCodeIndex, prepareCodeIndex } from './codes';
+import { normaliseBarcode } from '../cloud/keys/codeKeys';
 import type { Product } from './product';
 
 const p = (id: string, over: Partial<Product> = {}): Product => ({ id, name: `Item ${id}`, ...over });

@@ -3,7 +3,8 @@
 // All pure; the first matching row in the order given wins.
 import { markText, translate } from '../i18n/translate';
 import type { Product } from './product';
-import { partNoEquals, partNoKey } from './partNo';
+import { partNoEquals } from './partNo';
+import { KEY_MAPS, keysOf, normaliseBarcode, partNoKey, upperCode as up, type KeyMap } from '../cloud/keys/codeKeys';
 
 export interface Gs1Code {
   gtin: string;
@@ -39,15 +40,6 @@ const GS1_VARIABLE: Readonly<Record<string, number>> = {
 };
 
 // ---- cleaning ----
-
-const up = (v: unknown): string => (typeof v === 'string' ? v.trim().toUpperCase() : '');
-
-/** 8-14 digits without leading zeros; anything else is not a barcode number. */
-export function normaliseBarcode(text: string | null | undefined): string | null {
-  const t = String(text ?? '').trim();
-  if (!/^\d{8,14}$/.test(t)) return null;
-  return t.replace(/^0+/, '');
-}
 
 export function ean13CheckDigit(twelveDigits: string): number {
   let sum = 0;
@@ -139,41 +131,6 @@ export function parseGs1Code(text: string | null | undefined): Gs1Code | null {
 }
 
 // ---- matching an item ----
-
-type KeyMap = 'barcode' | 'barcodeRaw' | 'sku' | 'partNo' | 'normBarcode';
-const KEY_MAPS: readonly KeyMap[] = ['barcode', 'barcodeRaw', 'sku', 'partNo', 'normBarcode'];
-
-/** The keys one row is found under, per map (barcode and SKU upper-cased, the raw barcode as typed). */
-function keysOf(row: Product): Record<KeyMap, string[]> {
-  const one = (k: string | null | undefined) => (k ? [k] : []);
-  const part: string[] = [];
-  const a = row.autoPart;
-  if (a) {
-    for (const n of [a.partNo, a.oemNo, ...(a.otherNos ?? [])]) {
-      if (typeof n !== 'string' || n.trim() === '') continue;
-      const k = partNoKey(n);
-      if (k.length >= 3) part.push(k);
-    }
-  }
-  return {
-    barcode: one(up(row.barcode)),
-    barcodeRaw: one(typeof row.barcode === 'string' ? row.barcode.trim() : null),
-    sku: one(up(row.sku)),
-    partNo: part,
-    normBarcode: one(normaliseBarcode(typeof row.barcode === 'string' ? row.barcode : null)),
-  };
-}
-
-// Each map's letter in the codes kept on a stored row, so one index of the store holds them all.
-const MAP_LETTER: Readonly<Record<KeyMap, string>> = { barcode: 'b', barcodeRaw: 'r', sku: 's', partNo: 'p', normBarcode: 'n' };
-
-/** Every key a row is found under by a scan, as kept on the stored row. */
-export function storedCodeKeys(row: Product): string[] {
-  const keys = keysOf(row);
-  const out: string[] = [];
-  for (const m of KEY_MAPS) for (const k of keys[m]) { const key = MAP_LETTER[m] + k; if (!out.includes(key)) out.push(key); }
-  return out;
-}
 
 /**
  * The stored keys a scan of this text may match (what matchScaleCode looks up), so the rows under

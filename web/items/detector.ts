@@ -2,14 +2,7 @@
 // bundled WebAssembly reader, whose files are served with the interface (never fetched from the
 // network). Where neither can work, there is no scan button.
 import { SCAN_FORMATS } from './codes';
-
-export interface DetectedCode {
-  rawValue: string;
-}
-
-export interface CodeDetector {
-  detect(frame: HTMLVideoElement): Promise<DetectedCode[]>;
-}
+import type { CodeDetector, DetectedCode } from './detectorTypes';
 
 interface NativeDetectorClass {
   new (options?: { formats?: string[] }): { detect(src: unknown): Promise<{ rawValue: string }[]> };

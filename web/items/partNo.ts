@@ -1,9 +1,6 @@
-// Auto-part numbers are matched loosely: case, punctuation and leading zeros do not count.
+// A part's numbers, and whether a scanned or typed code is one of them (matched as partNoKey says).
 import type { AutoPart } from './product';
-
-export function partNoKey(text: string | null | undefined): string {
-  return String(text ?? '').toUpperCase().replace(/[^A-Z0-9]/g, '').replace(/^0+/, '');
-}
+import { partNoKey } from '../cloud/keys/codeKeys';
 
 export function partNumbersOf(part: AutoPart | null | undefined): string[] {
   if (!part) return [];

@@ -54,6 +54,22 @@ describe('adding a party', () => {
     await waitFor(() => expect(screen.getByRole('alert').textContent).not.toBe('This shop asks for a GSTIN on every party'), { timeout: 10_000 });
     expect(cloud.seen.filter((r) => r.method === 'POST').map((r) => r.path)).toEqual([]);
   }, SLOW);
+
+  it('refuses a phone no reminder could reach, in words, and saves once it is a number', async () => {
+    const cloud = fakeFetch(() => failure(503, 'away'));
+    const onAdded = vi.fn();
+    vi.stubGlobal('navigator', { ...navigator, onLine: false });
+    render(<AddPartyForm business={{ stateCode: '24' }} onAdded={onAdded} />);
+    type(/Customer name/, 'Mehta');
+    type('Phone', '12345');
+    fireEvent.click(screen.getByRole('button', { name: 'Save party' }));
+    expect((await screen.findByRole('alert', {}, { timeout: 10_000 })).textContent).toMatch(/^Check the phone number: it needs 10 digits/);
+    expect(await all('contacts')).toHaveLength(0);
+    type('Phone', '+91 98250 12345');
+    fireEvent.click(screen.getByRole('button', { name: 'Save party' }));
+    await waitFor(() => expect(onAdded).toHaveBeenCalledTimes(1), { timeout: 10_000 });
+    expect(cloud.seen.filter((r) => r.method === 'POST')).toHaveLength(0);
+  }, SLOW);
 });
 
 describe('changing a party', () => {
@@ -77,6 +93,9 @@ describe('changing a party', () => {
     await applyServerRows('contacts', [normalise(stored)]);
     const cloud = fakeFetch((req) => (req.method === 'PATCH' ? envelope({ ...stored, ...(req.body as object) }) : failure(404, 'no')));
     const { unmount } = render(<PartyEditor id="ct_1" serverId="ct_1" row={stored} online />);
+    type('Phone', '98250 9999a');
+    expect(screen.getByRole('alert').textContent).toMatch(/^Check the phone number/);
+    expect((screen.getByRole('button', { name: 'Save changes' }) as HTMLButtonElement).disabled).toBe(true);
     type('Phone', '9825099999');
     fireEvent.click(screen.getByRole('button', { name: 'Save changes' }));
     await screen.findByText('Saved.', {}, { timeout: 10_000 });

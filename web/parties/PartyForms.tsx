@@ -5,18 +5,18 @@ import { useEffect, useMemo, useRef, useState } from 'react';
 import { translate, translateWith } from '../i18n/translate';
 import { createContact, deleteContact, getContact, setPayoutAccount, updateContact } from '../cloud/endpoints/contacts';
 import { idsOf, type LocalRow } from '../cloud/localdb';
-import { deleteOrQueue, updateOrQueue } from '../cloud/sync/run';
+import { deleteOrQueue, updateOrQueue } from '../cloud/sync/change';
 import { useOnline } from '../shell/state/hooks';
 import { hasBox } from '../auth/boxes';
 import { taxIdProblem } from '../billing/gst';
-import { tradeFieldsOn } from '../billing/settings';
+import { tradeFieldsOn } from '../cloud/cache/shopLookups';
 import { toPaise } from '../shell/format';
 import { useTrade } from '../trades/useTrade';
 import { tradeWord } from '../trades/vocabulary';
 import { PartyTradeFields, usePartyTradePlan } from '../trades/forms/PartyTradeFields';
 import { saveNew } from '../billing/editor/QuickAdd';
 import {
-  PAN_PATTERN, defaultPartyState, isCustomerSide, isSupplierSide, partyRuleProblem, partyStateCode, payoutFieldProblem, stateName,
+  PAN_PATTERN, PHONE_MESSAGE, defaultPartyState, isCustomerSide, isSupplierSide, partyRuleProblem, partyStateCode, payoutFieldProblem, phoneProblem, stateName,
   usePartyRules, type ContactType,
 } from './rules';
 import { PartyStandingCards } from './cards/StandingCards';
@@ -148,9 +148,10 @@ export function PartyEditor({ id, serverId, row, online, onSaved, onDeleted, foc
         {input('gstin', 'p-gstin', translate(rules.gstinRequired ? 'GSTIN — required' : 'GSTIN'), { maxLength: 15 }, true)}
         <StateSelect id="p-state" value={f.stateCode} lockedBy={lockedState} onChange={(stateCode) => set({ stateCode })} />
         {input('pan', 'p-pan', translate('PAN'), { maxLength: 10, 'aria-invalid': !!f.pan.trim() && !PAN_PATTERN.test(f.pan.trim()) }, true)}
-        {input('phone', 'p-phone', translate('Phone'), { inputMode: 'tel' })}
+        {input('phone', 'p-phone', translate('Phone'), { inputMode: 'tel', 'aria-invalid': blocker === 'phone' || undefined })}
         {input('email', 'p-email', translate('Email'), { type: 'email' })}
       </div>
+      {blocker === 'phone' && <div className="error" role="alert">{translate(PHONE_MESSAGE)}</div>}
       {gstinProblem && (gstinChanged
         ? <div className="error" role="alert">{translate(gstinProblem)}</div>
         : <p className="notice">{translateWith('The GSTIN saved on this party has a problem: {0}', translate(gstinProblem))}</p>)}
@@ -235,7 +236,8 @@ export function AddPartyForm({ business, onAdded, initialType = 'CUSTOMER', init
     setErr('');
     const rule = partyRuleProblem(rules, { name: f.name, gstin: f.gstin, type: f.type, creditLimit: f.creditLimit });
     const gstinProblem = f.gstin.trim() ? taxIdProblem(f.gstin) : null;
-    if (rule || gstinProblem) { setErr(translate((rule ?? gstinProblem)!)); return; }
+    const problem = rule ?? gstinProblem ?? phoneProblem(f.phone);
+    if (problem) { setErr(translate(problem)); return; }
     setBusy(true);
     try {
       const accepts = Object.keys(f.trade).length || f.priceListId ? await tradeFieldsOn() : false;
@@ -263,7 +265,7 @@ export function AddPartyForm({ business, onAdded, initialType = 'CUSTOMER', init
       <div className="grid-2">
         <label className="field" htmlFor="cname">{translate(f.type === 'VENDOR' ? 'Supplier name' : tradeWord(trade.trade, 'partyNameLabel'))}
           <input id="cname" ref={nameRef} required value={f.name} onChange={(e) => set({ name: e.target.value })} /></label>
-        {field('phone', 'cphone', translate('Phone'), { inputMode: 'tel' })}
+        {field('phone', 'cphone', translate('Phone'), { inputMode: 'tel', 'aria-invalid': !!phoneProblem(f.phone) || undefined })}
         {field('email', 'cemail', translate('Email (for sending invoices)'), { type: 'email' })}
         {field('pan', 'cpan', translate('PAN'), { maxLength: 10 }, (v) => v.toUpperCase())}
         {address('line1', 'cline1', 'Address line 1', { placeholder: translate('Shop 4, Station Road') })}

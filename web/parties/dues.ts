@@ -52,6 +52,14 @@ export interface BankAccount {
   createdAt?: string | null;
 }
 
+/** The accounts of a `listBankAccounts` reply ({accounts, totals}); a plain list or {items} is read too. */
+export function bankAccountsOf(reply: unknown): BankAccount[] {
+  const r = reply as { accounts?: unknown; items?: unknown } | null;
+  if (Array.isArray(reply)) return reply as BankAccount[];
+  if (r && Array.isArray(r.accounts)) return r.accounts as BankAccount[];
+  return r && Array.isArray(r.items) ? (r.items as BankAccount[]) : [];
+}
+
 export function partyDues(opening: OpeningBalanceStatus | null | undefined, bills: readonly DueBill[]): PartyDue[] {
   const out: PartyDue[] = [];
   if (opening && opening.outstandingPaise > 0) {

@@ -7,7 +7,7 @@ import { cleanTradeFields, type TradeFieldValues } from '../trades/fieldValues';
 import { changedFields, EMPTY_EXTRAS, partyExtrasForm, partyExtrasPatch, partyExtrasPayload, partyExtrasProblem, type PartyExtrasForm } from './extras';
 import { partyTradeFieldsToSave, type PartyTradePlan } from './partyTradePlan';
 import {
-  PAN_PATTERN, addressStateText, isSupplierSide, openingBalanceFromInput, openingBalanceText, partyStateCode, payoutFieldProblem,
+  PAN_PATTERN, addressStateText, phoneProblem, isSupplierSide, openingBalanceFromInput, openingBalanceText, partyStateCode, payoutFieldProblem,
   type ContactType,
 } from './rules';
 
@@ -109,6 +109,8 @@ export function editorBlocker(f: PartyFormState, ctx: EditorContext): string | n
   if (!f.name.trim()) return 'name';
   if (f.gstin.trim().toUpperCase() !== text(ctx.stored.gstin).trim().toUpperCase() && f.gstin.trim() && taxIdProblem(f.gstin)) return 'gstin';
   if (f.pan.trim() && !PAN_PATTERN.test(f.pan.trim().toUpperCase())) return 'pan';
+  // A phone saved before this check stays savable until it is changed.
+  if (f.phone.trim() !== text(ctx.stored.phone).trim() && phoneProblem(f.phone)) return 'phone';
   if (f.creditLimit.trim() && toPaise(f.creditLimit) === null) return 'creditLimit';
   if (f.opening.trim() && toPaise(f.opening) === null) return 'opening';
   if (isSupplierSide(f.type)) {

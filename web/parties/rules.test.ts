@@ -3,6 +3,7 @@ import {
   CREDIT_RULE_MESSAGE, GSTIN_RULE_MESSAGE, TCS_RATE_MESSAGE, addressStateText, balanceSide, defaultPartyState, hasTagWord,
   openingBalanceFromInput, openingBalanceText, panFromGstin, panMatchesGstin, panOfGstin, partyRuleProblem, partyRules,
   partyStateCode, payoutFieldProblem, refreshPartyRules, setTagWord, stateName, tcsRateFromInput, todayIndia, type ContactType,
+  PHONE_MESSAGE, phoneProblem,
 } from './rules';
 import { resetSessionForTests } from '../cloud/session';
 
@@ -103,5 +104,18 @@ describe('tag words and days', () => {
   it('gives the India day past the UTC midnight', () => {
     expect(todayIndia(new Date('2026-03-31T19:00:00Z'))).toBe('2026-04-01');
     expect(todayIndia(new Date('2026-03-31T18:00:00Z'))).toBe('2026-03-31');
+  });
+});
+
+describe('a party phone', () => {
+  it.each([
+    ['', null], ['   ', null],
+    ['9825012345', null], ['98250 12345', null], ['+91 98250-12345', null], ['09825012345', null], ['079 2658 1234', null],
+    ['+14155550123', null],
+    ['12345', PHONE_MESSAGE], ['+91 12345', PHONE_MESSAGE], ['0982501234', PHONE_MESSAGE], ['+91982501234', PHONE_MESSAGE],
+    ['98250 1234O', PHONE_MESSAGE], ['call 9825012345', PHONE_MESSAGE], ['9825+012345', PHONE_MESSAGE],
+    ['1234567890123456', PHONE_MESSAGE],
+  ])('%j is %s', (phone, problem) => {
+    expect(phoneProblem(phone)).toBe(problem);
   });
 });

@@ -34,6 +34,20 @@ export function payoutFieldProblem(field: 'upiId' | 'ifsc' | 'accountNumber', te
   return ACCOUNT_NUMBER_PATTERN.test(v) ? null : ACCOUNT_NUMBER_MESSAGE;
 }
 
+export const PHONE_MESSAGE = markText('Check the phone number: it needs 10 digits (+91 or 0 in front is fine) and no letters. Leave it empty when there is none.');
+
+/**
+ * The message of a party phone that no reminder or WhatsApp link could reach, or null: an empty
+ * phone is fine; blanks, hyphens, dots and brackets are allowed between digits.
+ */
+export function phoneProblem(text: string): string | null {
+  const v = text.trim().replace(/[\s\-().]/g, '');
+  if (!v) return null;
+  if (!/^\+?\d{1,15}$/.test(v)) return PHONE_MESSAGE;
+  const national = v.startsWith('+91') ? v.slice(3) : v.startsWith('+') ? v.slice(1) : v.startsWith('0') ? v.slice(1) : v;
+  return national.length >= 10 ? null : PHONE_MESSAGE;
+}
+
 /** Characters 3 to 12 of a 15-character GSTIN when they are in PAN form. */
 export function panOfGstin(gstin: string | null | undefined): string | null {
   const g = (gstin ?? '').trim().toUpperCase();

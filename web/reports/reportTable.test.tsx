@@ -6,7 +6,7 @@ import { createScheduler } from '../cloud/scheduler';
 import { resetTransportForTests, useScheduler } from '../cloud/transport';
 
 const saveBlobAs = vi.fn(async (_b: Blob, name: string) => ({ name, path: null }));
-vi.mock('../cloud/bridge', async (orig) => ({ ...(await orig<object>()), saveBlobAs: (b: Blob, n: string) => saveBlobAs(b, n) }));
+vi.mock('../cloud/desktop', async (orig) => ({ ...(await orig<object>()), saveBlobAs: (b: Blob, n: string) => saveBlobAs(b, n) }));
 const {
   MANAGEMENT_NOTE, RETURN_NOTE, csvSafeCell, isNumericColumn, isSectionRow, renderReportFile, reportFileName, reportRenderBody,
   toCsv, tradeReportTable, withReportNote,

@@ -1,7 +1,7 @@
 // The one shape every report ends in: drawn on screen, sent to the cloud to be made into a CSV,
 // Excel or PDF file, and named from its title and the day.
 import { ApiError } from '../cloud/errors';
-import { saveBlobAs } from '../cloud/bridge';
+import { saveBlobAs } from '../cloud/desktop';
 import { getAccessToken } from '../cloud/session';
 import { apiBase, serverText, transport } from '../cloud/transport';
 import { markText, translate, translateWith } from '../i18n/translate';

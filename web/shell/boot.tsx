@@ -15,7 +15,7 @@ import { UpdateBars } from './update/UpdateBars';
 import { UpdatePrompt } from './update/UpdatePrompt';
 import { UpdateProvider } from './update/UpdateProvider';
 import { APPLOCK_PENDING_PREFIX } from './root/signout';
-import { removeKeysStarting } from './root/snapshots';
+import { removeKeysStarting } from './state/snapshots';
 
 export const WINDOW_TITLE = 'Palvento';
 
@@ -57,7 +57,7 @@ export async function boot(deps: Partial<BootDeps> = {}): Promise<void> {
     views: VIEWS,
     startLabels: autoLabelFields,
     // Its own chunk, read beside the dictionary: the main chunk stays small.
-    installStores: () => import('../cloud/keep/install').then((m) => m.installOfflineStores()),
+    installStores: () => import('./offlineStores').then((m) => m.installOfflineStores()),
     loadFaces: () => loadRupeeFaces(),
     firstFaces: () => loadFirstFaces(),
     ...deps,

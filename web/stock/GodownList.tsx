@@ -4,7 +4,7 @@ import { useCallback, useEffect, useState } from 'react';
 import { createGodown, deleteGodown, listGodowns, updateGodown } from '../cloud/endpoints/products';
 import { markText, translate, translateWith } from '../i18n/translate';
 import { EmptyState } from '../shell/kit/EmptyState';
-import type { Route } from '../shell/routes/route';
+import type { Route } from '../shell/frame/route';
 import { useOnline } from '../shell/state/hooks';
 import { SkeletonRows } from '../shell/state/Skeleton';
 import { useAsk } from './Ask';

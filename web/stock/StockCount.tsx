@@ -5,7 +5,7 @@ import { useEffect, useRef, useState } from 'react';
 import { getStockCount, listStockCounts, postStockCount, cancelStockCount, saveStockCountLines, startStockCount } from '../cloud/endpoints/stock';
 import { ApiError } from '../cloud/errors';
 import { useOnline } from '../shell/state/hooks';
-import { formatMoney } from '../shell/format';
+import { formatMoney, dateText } from '../shell/format';
 import { productByCode } from '../items/lookup';
 import { addOneToQty } from '../items/codes';
 import { ScanButton } from '../items/ScanButton';
@@ -13,7 +13,8 @@ import { translate, translateWith, plural } from '../i18n/translate';
 import { useAsk, useNotice } from './Ask';
 import { useGodownChoice } from './godowns';
 import { signedDiffText, stockErrorText, trimQtyText } from './stockRules';
-import { countKey, expandBatchLines, filterLines, isCountInput, lineByCode, overlay, readWaiting, writeWaiting, type CountLine, type Waiting } from './countLines';
+import { CategorySelect } from '../items/categories/CategorySelect';
+import { countKey, expandBatchLines, filterLines, sizeGrids, isCountInput, lineByCode, overlay, readWaiting, writeWaiting, type CountLine, type Waiting } from './countLines';
 
 interface CountRow { id: string; name: string; status: string; lineCount: number; countedCount: number }
 interface Totals { counted: number; lines: number; differing?: number; shortageValuePaise?: number; excessValuePaise?: number }
@@ -35,6 +36,7 @@ export function StockCountList({ counterBlind = false }: { onSignedOut?: () => v
   const [open, setOpen] = useState<string | null>(null);
   const [scope, setScope] = useState<'ALL' | 'CATEGORY' | 'GODOWN'>('ALL');
   const [godown, setGodown] = useState('');
+  const [category, setCategory] = useState('');
   const [counts, setCounts] = useState<CountRow[] | null>(null);
   const [readError, setReadError] = useState<string | null>(null);
   const [error, setError] = useState<string | null>(null);
@@ -55,6 +57,7 @@ export function StockCountList({ counterBlind = false }: { onSignedOut?: () => v
     try {
       const body: Record<string, unknown> = { scope };
       if (scope === 'GODOWN') body.godownId = godown;
+      if (scope === 'CATEGORY') body.categoryId = category;
       const r = (await startStockCount(body)) as { id: string };
       setOpen(r.id);
     } catch (e) {
@@ -68,15 +71,17 @@ export function StockCountList({ counterBlind = false }: { onSignedOut?: () => v
       <div className="row" style={{ gap: 8, flexWrap: 'wrap' }}>
         <select aria-label={translate('Start a count')} value={scope} onChange={(e) => setScope(e.target.value as typeof scope)}>
           <option value="ALL">{translate('All items')}</option>
+          <option value="CATEGORY">{translate('One category')}</option>
           {g.godowns.length >= 2 && <option value="GODOWN">{translate('One godown')}</option>}
         </select>
+        {scope === 'CATEGORY' && <CategorySelect id="count-category" value={category} first={translate('Choose a category')} onChange={setCategory} />}
         {scope === 'GODOWN' && (
           <select aria-label={translate('Choose a godown')} value={godown} onChange={(e) => setGodown(e.target.value)}>
             <option value="">{translate('Choose a godown')}</option>
             {g.godowns.map((d) => <option key={d.id} value={d.id}>{d.name}</option>)}
           </select>
         )}
-        <button type="button" className="btn primary" disabled={!online || (scope === 'GODOWN' && !godown)} onClick={() => void start()}>
+        <button type="button" className="btn primary" disabled={!online || (scope === 'GODOWN' && !godown) || (scope === 'CATEGORY' && !category)} onClick={() => void start()}>
           {translate('Start count')}
         </button>
       </div>
@@ -224,6 +229,18 @@ export function CountSheet({ id, onClose, counterBlind = false }: { id: string; 
 
   const all = reply ? overlay(expandBatchLines(overlay(reply.lines, waiting)), waiting) : [];
   const lines = filterLines(all, filter);
+  const grids = sizeGrids(lines);
+  // A difference shows only once the figure on screen is the one the count holds.
+  const figureOf = (l: CountLine) => {
+    const k = countKey(l);
+    const savedLine = reply?.lines.find((x) => countKey(x) === k);
+    const settled = (l.countedQty ?? null) === (savedLine?.countedQty ?? null);
+    return { k, savedLine, settled, diff: settled ? signedDiffText(savedLine?.difference) : null };
+  };
+  const figureBox = (l: CountLine) => (isOpen
+    ? <input aria-label={translateWith('Counted {0}', l.name)} inputMode="decimal" style={{ width: 80, textAlign: 'right' }}
+      value={l.countedQty ?? ''} onChange={(e) => setFigure(l, e.target.value)} />
+    : trimQtyText(l.countedQty ?? '—'));
 
   const countCode = async (raw: string): Promise<string | null> => {
     const code = raw.trim().toUpperCase();
@@ -275,7 +292,39 @@ export function CountSheet({ id, onClose, counterBlind = false }: { id: string; 
             {isOpen && <ScanButton continuous label={translate('📷 Scan to count')} onCode={countCode} />}
           </div>
           {shown && <div role="status" className="muted" style={{ marginTop: 4 }}>{shown}</div>}
-          <table className="table" style={{ width: '100%', marginTop: 10, fontSize: 13 }}>
+          {grids.blocks.map((b) => (
+            <div key={b.articleId} className="count-grid" data-testid="count-grid" style={{ marginTop: 12 }}>
+              <div style={{ fontWeight: 600 }}>{b.title}</div>
+              <div className="muted" style={{ fontSize: 12 }}>
+                {isOpen ? translate('Type what you counted in each box. An empty box is not counted yet.') : translate('Counted against the system, by size and colour.')}
+              </div>
+              <table className="table" style={{ marginTop: 6, fontSize: 13 }}>
+                <thead><tr><th style={{ textAlign: 'left' }}>{translate('Colour')}</th>{b.sizes.map((z) => <th key={z}>{z || '—'}</th>)}</tr></thead>
+                <tbody>
+                  {b.rows.map((r) => (
+                    <tr key={r.colour}>
+                      <td>{r.colour || '—'}</td>
+                      {r.cells.map((l, i) => {
+                        if (!l) return <td key={i} />;
+                        const { diff } = figureOf(l);
+                        return (
+                          <td key={i} style={{ textAlign: 'right' }}>
+                            {figureBox(l)}
+                            {!blind && <div className="muted" style={{ fontSize: 11 }}>{translateWith('system {0}', trimQtyText(l.systemQty ?? '—'))}</div>}
+                            {!blind && l.systemQtyAtCount != null && l.systemQtyAtCount !== l.systemQty && (
+                              <div className="muted" style={{ fontSize: 11 }}>{translateWith('when counted {0}', trimQtyText(l.systemQtyAtCount))}</div>
+                            )}
+                            {!blind && diff && <div style={{ fontSize: 11, color: diff.startsWith('-') ? 'var(--danger)' : undefined }}>{diff}</div>}
+                          </td>
+                        );
+                      })}
+                    </tr>
+                  ))}
+                </tbody>
+              </table>
+            </div>
+          ))}
+          {(grids.plain.length > 0 || grids.blocks.length === 0) && <table className="table" style={{ width: '100%', marginTop: 10, fontSize: 13 }}>
             <thead>
               <tr>
                 <th style={{ textAlign: 'left' }}>{translate('Item')}</th>
@@ -286,30 +335,24 @@ export function CountSheet({ id, onClose, counterBlind = false }: { id: string; 
               </tr>
             </thead>
             <tbody>
-              {lines.map((l) => {
-                const k = countKey(l);
-                const saved = reply.lines.find((x) => countKey(x) === k)?.countedQty ?? null;
-                const settled = (l.countedQty ?? null) === saved;
-                const diff = settled ? signedDiffText(reply.lines.find((x) => countKey(x) === k)?.difference) : null;
+              {grids.plain.map((l) => {
+                const { k, diff, settled, savedLine } = figureOf(l);
                 return (
                   <tr key={k}>
                     <td>
                       <b>{l.name}</b>
-                      {l.batchNo ? ` · ${l.expDate ? translateWith('Batch {0} · exp {1}', l.batchNo, String(l.expDate).slice(0, 10)) : l.batchNo}` : ''}
+                      {l.batchNo ? ` · ${l.expDate ? translateWith('Batch {0} · exp {1}', l.batchNo, dateText(String(l.expDate).slice(0, 10))) : l.batchNo}` : ''}
                       <span className="muted"> {l.unit ?? ''}</span>
                     </td>
                     {!blind && <td style={{ textAlign: 'right' }}>{trimQtyText(l.systemQty ?? '')}</td>}
-                    <td style={{ textAlign: 'right' }}>
-                      {isOpen ? <input aria-label={translateWith('Counted {0}', l.name)} inputMode="decimal" style={{ width: 80, textAlign: 'right' }}
-                        value={l.countedQty ?? ''} onChange={(e) => setFigure(l, e.target.value)} /> : trimQtyText(l.countedQty ?? '—')}
-                    </td>
+                    <td style={{ textAlign: 'right' }}>{figureBox(l)}</td>
                     {!blind && <td style={{ textAlign: 'right', color: diff?.startsWith('-') ? 'var(--danger)' : undefined }}>{diff ?? ''}</td>}
-                    {!blind && <td style={{ textAlign: 'right' }}>{diff && settled ? formatMoney(reply.lines.find((x) => countKey(x) === k)?.differenceValuePaise ?? 0) : ''}</td>}
+                    {!blind && <td style={{ textAlign: 'right' }}>{diff && settled ? formatMoney(savedLine?.differenceValuePaise ?? 0) : ''}</td>}
                   </tr>
                 );
               })}
             </tbody>
-          </table>
+          </table>}
           {isOpen && (
             <div className="row" style={{ gap: 8, marginTop: 12, flexWrap: 'wrap', alignItems: 'center' }}>
               {waitingCount > 0 && <span className="muted">{translateWith('{0} counts waiting to send', waitingCount)}</span>}

@@ -1,12 +1,11 @@
 // The stock tools in one screen: stock in / out (which also works offline), the stock count and
 // reorder planning, each a tab that the trade's menus offer.
 import { useState } from 'react';
-import type { Route } from '../shell/routes/route';
-import type { DeskBusiness } from '../shell/routes/deskTable';
+import type { Route, DeskBusiness } from '../shell/frame/route';
 import { menuTabsOf, tradeHasScreen } from '../shell/trade/menus';
 import { docFeatureOn } from '../shell/trade/docFeature';
 import { useOnline } from '../shell/state/hooks';
-import { countApprovalWithheld } from '../shell/routes/rule';
+import { countApprovalWithheld } from './countApproval';
 import { translate, markText } from '../i18n/translate';
 import { StockInOut } from './StockInOut';
 import { StockLedger } from './StockLedger';

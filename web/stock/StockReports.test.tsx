@@ -20,7 +20,7 @@ import { ledgerSums } from './StockLedger';
 
 const down = () => { throw new TypeError('Failed to fetch'); };
 const saveBlobAs = vi.fn(async (_b: Blob, name: string) => ({ name, path: null }));
-vi.mock('../cloud/bridge', async (orig) => ({ ...(await orig<object>()), saveBlobAs: (b: Blob, n: string) => saveBlobAs(b, n) }));
+vi.mock('../cloud/desktop', async (orig) => ({ ...(await orig<object>()), saveBlobAs: (b: Blob, n: string) => saveBlobAs(b, n) }));
 
 beforeEach(async () => {
   await freshShop('b1');

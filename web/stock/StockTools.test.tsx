@@ -13,7 +13,7 @@ import { localKeepStorage } from '../cloud/keep/store';
 import { envelope, failure, fakeFetch } from '../cloud/fakeCloud.testkit';
 import { freshShop } from '../cloud/sync/sync.testkit';
 import { StockInOut } from './StockInOut';
-import { CountSheet } from './StockCount';
+import { CountSheet, StockCountList } from './StockCount';
 import { readWaiting, writeWaiting } from './countLines';
 import { setTrade } from '../trades/tradeStore';
 
@@ -205,4 +205,40 @@ describe('where count figures wait', () => {
     expect(await readWaiting('c2')).toEqual({ pr_oil: '6', pr_dal: null });
     expect([await readWaiting('c1'), await readWaiting('c3')]).toEqual([{}, {}]);
   }, 20_000);
+});
+
+describe('starting a count and the size grid', () => {
+  it('"One category" asks for the category before it starts, and sends it', async () => {
+    await putRows('itemCategories', [{ id: 'cat_tea', serverId: 'cat_tea', name: 'Tea', _sync: 'synced' }] as never);
+    const { seen } = fakeFetch((r) => (r.method === 'POST' ? envelope({ id: 'c1' }, 201) : r.path.startsWith('/inventory/counts/c1') ? envelope(COUNT) : envelope({ items: [] })));
+    render(<StockCountList />);
+    fireEvent.change(screen.getByLabelText('Start a count'), { target: { value: 'CATEGORY' } });
+    const start = screen.getByRole('button', { name: 'Start count' }) as HTMLButtonElement;
+    expect(start.disabled).toBe(true);
+    const pick = await screen.findByLabelText('Category') as HTMLSelectElement;
+    await waitFor(() => expect([...pick.options].map((o) => o.textContent)).toEqual(['Choose a category', 'Tea']));
+    fireEvent.change(pick, { target: { value: 'cat_tea' } });
+    fireEvent.click(start);
+    await screen.findByTestId('count-head');
+    expect(seen.find((r) => r.method === 'POST')?.body).toEqual({ scope: 'CATEGORY', categoryId: 'cat_tea' });
+  });
+
+  it('sizes and colours of one article are counted in a grid that shows the system figure and the settled difference', async () => {
+    const v = (productId: string, variantSize: string, variantColour: string, countedQty: string | null, difference: string | null) => ({
+      productId, name: `Kurta ${variantSize} ${variantColour}`, parentProductId: 'kurta', parentName: 'Kurta', variantSize, variantColour,
+      countedQty, systemQty: '4', difference,
+    });
+    fakeFetch(() => envelope({ ...COUNT, lines: [v('k1', 'M', 'Red', '3', '-1'), v('k2', 'L', 'Red', null, null), v('k3', 'M', 'Blue', null, null), COUNT.lines[0]] }));
+    render(<CountSheet id="c1" onClose={() => {}} />);
+    const grid = await screen.findByTestId('count-grid');
+    expect([...grid.querySelectorAll('th')].map((t) => t.textContent)).toEqual(['Colour', 'M', 'L']);
+    const rows = [...grid.querySelectorAll('tbody tr')];
+    expect(rows.map((r) => r.firstElementChild?.textContent)).toEqual(['Red', 'Blue']);
+    expect(rows[0]!.textContent).toContain('system 4');
+    expect(rows[0]!.textContent).toContain('-1');
+    expect(rows[1]!.querySelectorAll('input')).toHaveLength(1);
+    fireEvent.change(screen.getByLabelText('Counted Kurta M Red'), { target: { value: '5' } });
+    expect(grid.textContent).not.toContain('-1');
+    expect(screen.getByLabelText('Counted Rice 1 kg')).toBeTruthy();
+  });
 });

@@ -1,6 +1,7 @@
 // A stock count's lines as the sheet shows them, and the figures typed on the shelf that wait in
 // the local database until the count takes them.
 import { COUNT_FIGURES, localDb } from '../cloud/localdb';
+import { sizeRank } from '../items/sizes';
 
 export interface CountLine {
   productId: string;
@@ -138,4 +139,34 @@ export function filterLines(lines: readonly CountLine[], text: string): CountLin
 export function lineByCode(lines: readonly CountLine[], code: string): CountLine | undefined {
   const c = code.trim().toUpperCase();
   return lines.find((l) => (l.barcode ?? '').toUpperCase() === c) ?? lines.find((l) => (l.sku ?? '').toUpperCase() === c);
+}
+
+export interface SizeGridRow { colour: string; cells: Array<CountLine | null> }
+export interface SizeGrid { articleId: string; title: string; sizes: string[]; rows: SizeGridRow[] }
+
+const sizeOf = (l: CountLine) => (l.variantSize ?? '').trim();
+const colourOf = (l: CountLine) => (l.variantColour ?? '').trim();
+
+/** Lines of sized or coloured items gathered per main item into a size × colour grid; the rest stay plain. */
+export function sizeGrids(lines: readonly CountLine[]): { blocks: SizeGrid[]; plain: CountLine[] } {
+  const groups = new Map<string, CountLine[]>();
+  const plain: CountLine[] = [];
+  for (const l of lines) {
+    if (l.parentProductId && (sizeOf(l) || colourOf(l))) groups.set(l.parentProductId, [...(groups.get(l.parentProductId) ?? []), l]);
+    else plain.push(l);
+  }
+  const blocks = [...groups].map(([articleId, own]): SizeGrid => {
+    const sizes = [...new Set(own.map(sizeOf))].sort((a, b) => {
+      const x = sizeRank(a);
+      const y = sizeRank(b);
+      return x.group - y.group || x.rank - y.rank || (x.text < y.text ? -1 : x.text > y.text ? 1 : 0);
+    });
+    const colours = [...new Set(own.map(colourOf))];
+    return {
+      articleId, title: own[0]!.parentName || own[0]!.name, sizes,
+      rows: colours.map((colour) => ({ colour, cells: sizes.map((s) => own.find((l) => sizeOf(l) === s && colourOf(l) === colour) ?? null) })),
+    };
+  });
+  blocks.sort((a, b) => a.title.localeCompare(b.title));
+  return { blocks, plain };
 }

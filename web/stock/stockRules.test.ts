@@ -3,7 +3,7 @@ import {
   draftLines, entryBody, entryProblem, expiryMonthEnd, newLine, signedDiffText, sizeCurveProblem, splitReorder, supplierDays, transferBody, transferProblem, trimQtyText,
   type EntryProduct,
 } from './stockRules';
-import { expandBatchLines, type CountLine } from './countLines';
+import { expandBatchLines, sizeGrids, type CountLine } from './countLines';
 import { ledgerSums } from './StockLedger';
 
 const plain: EntryProduct = { id: 'p1', serverId: 'pr_1', name: 'Rice' };
@@ -77,6 +77,21 @@ describe('count lines', () => {
   it('a batch line whose item line is missing comes last', () => {
     const out = expandBatchLines([item({ productId: 'q', batchId: 'x' }), item({ productId: 'r', name: 'Tea' })]);
     expect(out.map((l) => l.productId)).toEqual(['r', 'q']);
+  });
+  it('sized and coloured lines make one grid per main item: sizes in size order with no size last, colours as first seen', () => {
+    const v = (productId: string, parentProductId: string, variantSize: string | null, variantColour: string | null, parentName?: string) =>
+      item({ productId, parentProductId, variantSize, variantColour, parentName: parentName ?? null, name: `${parentProductId} ${variantSize ?? ''}` });
+    const { blocks, plain } = sizeGrids([
+      v('k1', 'kurta', 'XL', 'Red', 'Kurta'), v('k2', 'kurta', 'M', 'Blue', 'Kurta'), v('k3', 'kurta', null, 'Red', 'Kurta'), v('k4', 'kurta', 'M', 'Red', 'Kurta'),
+      v('a1', 'apron', 'S', null), item({ productId: 'rice', name: 'Rice' }), item({ productId: 'x', parentProductId: 'kurta', name: 'Kurta plain' }),
+    ]);
+    expect(blocks.map((b) => b.title)).toEqual(['apron S', 'Kurta']);
+    const kurta = blocks[1]!;
+    expect(kurta.sizes).toEqual(['M', 'XL', '']);
+    expect(kurta.rows.map((r) => [r.colour, r.cells.map((c) => c?.productId ?? null)])).toEqual([
+      ['Red', ['k4', 'k1', 'k3']], ['Blue', ['k2', null, null]],
+    ]);
+    expect(plain.map((l) => l.productId)).toEqual(['rice', 'x']);
   });
 });
 

@@ -1,6 +1,6 @@
 // The sections each trade offers, in the order they are listed. D = byDefault, A = always.
 import { markText } from '../i18n/translate';
-import type { TradeCode } from './trades';
+import type { TradeCode } from './tradeCodes';
 
 export interface TradeSection {
   readonly code: string;

@@ -1,8 +1,8 @@
 // The toggle values' cloud calls, through the endpoint catalogue.
 import { getBusinessPreferences, updateTradePrefs } from '../cloud/endpoints/businesses';
-import type { TradePrefsCloud } from './tradeCloud';
 
-export const defaultCloud: TradePrefsCloud = {
+// Typed where it is used (tradeCloud.ts), which loads this module only on first use.
+export const defaultCloud = {
   getBusinessPreferences: () => getBusinessPreferences(),
-  updateTradePrefs: (changed) => updateTradePrefs(changed),
+  updateTradePrefs: (changed: Record<string, boolean>) => updateTradePrefs(changed),
 };

@@ -1,13 +1,9 @@
 // The fifteen trades and the rules that follow from a trade and its sections.
 import { markText } from '../i18n/translate';
 import { TRADE_SECTIONS } from './sections';
+import { TRADES, type TradeCode } from './tradeCodes';
 
-export const TRADES = [
-  'kirana', 'retail', 'pharmacy', 'restaurant', 'garments', 'automobile', 'services', 'transport',
-  'jewellery', 'contractor', 'mandi', 'clinic', 'manufacturing', 'realty', 'other',
-] as const;
-
-export type TradeCode = (typeof TRADES)[number];
+export { TRADES, type TradeCode } from './tradeCodes';
 
 export const TRADE_NAMES: Readonly<Record<TradeCode, string>> = {
   kirana: markText('Kirana store'),

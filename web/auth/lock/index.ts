@@ -1,5 +1,5 @@
 // The app lock as the root sees it: filling the root's lock slot, the hook and the screen.
-import { installAppLock } from '../../shell/root/appLock';
+import { installAppLock } from './appLock';
 import { isLocked, markSignedIn, onLockChange, setLocked } from './record';
 import { resetAppLockOnSignOut } from './serverCopy';
 

@@ -10,6 +10,7 @@ import { useEscape } from '../../shell/kit/escape';
 import { toPaise } from '../../shell/format';
 import { productPayload } from '../../items/payload';
 import { GST_STATES } from '../settings';
+import { phoneProblem } from '../../parties/rules';
 
 export function SidePanel({ title, onClose, children }: { title: string; onClose: () => void; children?: ReactNode }) {
   const titleId = useId();
@@ -69,6 +70,8 @@ export function PartyQuickAdd({ name = '', type = 'CUSTOMER', online, shopState,
     const g = gstin.trim();
     if (!n) { setErr(translate('Type the name first.')); return; }
     if (g && !GSTIN_RE.test(g)) { setErr(translate('A GSTIN has 15 letters and digits, starting with the state code.')); return; }
+    const phoneBad = phoneProblem(phone);
+    if (phoneBad) { setErr(translate(phoneBad)); return; }
     const fields: Record<string, unknown> = { displayName: n, type, stateCode: state || (g ? g.slice(0, 2) : shopState) };
     if (phone.trim()) fields.phone = phone.trim();
     if (g) fields.gstin = g;
@@ -81,7 +84,7 @@ export function PartyQuickAdd({ name = '', type = 'CUSTOMER', online, shopState,
         <label className="field">{translate('Name')}
           <input autoFocus maxLength={120} value={displayName} onChange={(e) => setName(e.target.value)} /></label>
         <label className="field">{translate('Phone')}
-          <input inputMode="tel" maxLength={15} value={phone} onChange={(e) => setPhone(e.target.value.replace(/[^\d+ ]/g, ''))} /></label>
+          <input inputMode="tel" maxLength={20} value={phone} onChange={(e) => setPhone(e.target.value)} /></label>
         <label className="field">{translate('GSTIN')}
           <input placeholder={translate('GSTIN (leave blank if unregistered)')} maxLength={15} value={gstin}
             onChange={(e) => setGstin(e.target.value.toUpperCase().replace(/\s/g, ''))} /></label>

@@ -2,9 +2,11 @@
 // parked bill, from a spoken bill, or with the unsent bill offered back) or reopens a saved bill
 // from the cloud, previews every change through the cloud, and saves a draft. A new bill that is
 // left unfinished is parked, held, or kept as unsent on this computer.
+import { useShopPriceLists } from '../priceLists';
+import { listPriceOfRow } from './listPrice';
 import { lazy, Suspense, useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { ApiError } from '../../cloud/errors';
-import { getInvoice, invoiceDateCheck } from '../../cloud/endpoints/invoices';
+import { getInvoice } from '../../cloud/endpoints/invoices';
 import { getContact } from '../../cloud/endpoints/contacts';
 import { updateProduct } from '../../cloud/endpoints/products';
 import type { GstRateOption } from '../../items/editor/gstRates';
@@ -15,14 +17,18 @@ import { dateText, formatMoney, istDay } from '../../shell/format';
 import { useLocalRows, useOnline } from '../../shell/state/hooks';
 import { setBillOnScreenCheck, setNavigationGuard } from '../../shell/frame/guards';
 import { Modal } from '../../shell/kit/Modal';
-import type { Route } from '../../shell/routes/route';
-import type { DeskBusiness } from '../../shell/routes/deskTable';
+import type { Route, DeskBusiness } from '../../shell/frame/route';
 import type { Product } from '../../items/product';
 import { billOfSupplyReason, sellerDocKind } from '../gst';
-import { billingPrefs, GST_STATES, keptGstQuestions, keptServiceItems, roundOffOn, stateOptionText, tradeFieldsOnCached } from '../settings';
+import { billingPrefs, GST_STATES, roundOffOn, stateOptionText } from '../settings';
+import { keptGstQuestions, keptServiceItems, tradeFieldsOnCached } from '../../cloud/cache/shopLookups';
 import { tradeHasScreen } from '../../shell/trade/menus';
 import { GodownSelect, useGodownChoice } from '../../stock/godowns';
-import { billDateNote, FILED_MONTH_TEXT, needsFiledMonthCheck, ruleRefusalOf, type RuleRefusal } from '../warnings';
+import { billDateNote, ruleRefusalOf, type RuleRefusal } from '../warnings';
+import { useFiledMonthWarning } from '../editor/useFiledMonthWarning';
+import { LinesScanBox } from './lineScan';
+import { MarginCard } from './lineNotes';
+import { PartyFixAlert } from '../editor/PartyFixAlert';
 import { RuleOverrideAsk } from '../RuleOverrideAsk';
 import { usePricePreview } from '../editor/usePricePreview';
 import { DocCell, DocEditorHeader, DocFoot, DocLinesCard, DocMain, DocNumberCell, DocStrip, ListTabs } from '../editor/layout';
@@ -43,7 +49,7 @@ import { addHeldBill, loadHeldBills, keepUnsent, newHeldId, readParked, readUnse
 import { formOfSpoken, isSpokenBill } from './spoken';
 import { InvoiceLines, rowsTotalEstimate } from './InvoiceLines';
 import { canSave as saveGateOpen, compositionRefusal, hasRowErrors, invoiceChecks } from './checks';
-import { billFieldSwitches, defaultTerms } from './details/billDetails';
+import { billFieldSwitches, defaultTerms, hasMoreDetails } from './details/billDetails';
 import { estimateBill } from './details/estimate';
 import { ChargesCard } from './details/ChargesCard';
 import { MoreDetails } from './details/MoreDetails';
@@ -53,7 +59,7 @@ import { PartyCell } from './PartyCell';
 import { SalespersonCell } from './Salesperson';
 import { SaveActions } from './save/SaveActions';
 import { offlineTotalPaise, saveBill, type SaveAction } from './save/saveBill';
-import { blankPayNow, type PayNow } from './save/payNow';
+import { blankPayNow, payNowValid, type PayNow } from './save/payNow';
 import { InvoiceNumberCell, useInvoiceNumbering } from '../numberFormat/NumberCell';
 import { useTradeRules } from './offersAndMedicines';
 import { useInvoiceJewellery, withOrnamentParts } from './jewelLines';
@@ -117,7 +123,6 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
   const [unsent, setUnsent] = useState<UnsentInvoice | null>(() => (!editId && !prefill && !start.parked ? readUnsent(shop) : null));
   const [held, setHeld] = useState<HeldBill[]>(() => (editId ? [] : loadHeldBills(shop)));
   const [holdNote, setHoldNote] = useState<string | null>(null);
-  const [filedWarn, setFiledWarn] = useState<{ day: string; warn: boolean } | null>(null);
   const done = useRef(false); // saved, held or discarded: nothing more is parked
   const formRef = useRef(form);
   formRef.current = form;
@@ -129,6 +134,7 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
 
   const localProducts = useLocalRows('products') as Array<Product & { serverId?: string | null }> | undefined;
   const localBills = useLocalRows('invoices');
+  const localPayments = useLocalRows('payments');
   const services = (keptServiceItems(shop) ?? []) as unknown as ServiceRow[];
   const taxInvoice = sellerDocKind(business as never, form.invoiceDate || istDay()) !== 'BILL_OF_SUPPLY';
   const pharmacy = trade?.trade === 'pharmacy';
@@ -202,13 +208,7 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
   const nextNo = numbering?.series.next ?? null;
 
   // A bill dated in an earlier month: is that month's return filed?
-  useEffect(() => {
-    const day = form.invoiceDate;
-    if (!online || !needsFiledMonthCheck(day)) return;
-    let live = true;
-    invoiceDateCheck(day).then((r) => { if (live) setFiledWarn({ day, warn: Boolean((r as { warning?: unknown } | null)?.warning) }); }, () => undefined);
-    return () => { live = false; };
-  }, [form.invoiceDate, online]);
+  const filedWarning = useFiledMonthWarning(form.invoiceDate, online);
 
   // Parking: the editor closing or the page hiding parks a new bill with content.
   useEffect(() => {
@@ -241,8 +241,13 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
   const switches = billFieldSwitches((k) => trade?.context.prefOn(k) ?? false, form);
   const rowErrors = hasRowErrors(form, sections);
   const billDay = form.invoiceDate || istDay();
+  // Where the bill's price list gives an item a rate, that rate prices the line, not a last price.
+  const shopLists = useShopPriceLists(shop, online);
+  const listWho = { chosenListId: form.priceListId || null, day: billDay,
+    customerListId: typeof form.customer?.priceListId === 'string' ? form.customer.priceListId : null };
+  const listPriceOf = (r: InvoiceFormRow) => listPriceOfRow(shopLists, online, listWho, r);
   const estCtx = { taxInvoice, billDay, inclusiveDefault: prefs.priceIncludesTaxDefault, roundOn: roundOffOn(shop),
-    shopTcs: business as { tcsRateBps?: number | null; tcsSection?: string | null } | null };
+    shopTcs: business as { tcsRateBps?: number | null; tcsSection?: string | null } | null, shopState: (business?.stateCode as string | undefined) ?? null };
   const est = estimateBill(form, estCtx);
   const jewel = useInvoiceJewellery({ on: trade?.trade === 'jewellery', shop, form, online, role, capBps: prefs.jewelStaffMakingDiscMaxBps,
     today: istDay(), issued: Boolean(correctionNo), loading, totalPaise: lastTotal.current, prefOn: trade?.context.prefOn,
@@ -258,7 +263,7 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
   const estimate = est?.bill.totalPaise ?? rowsTotalEstimate(form.rows);
   const credit = online ? pv.preview?.credit ?? null
     : form.customer ? localCreditCheck((localBills ?? []) as never, [form.customer.id, String(form.customer.serverId ?? '')].filter(Boolean),
-      form.customer.creditLimitPaise as number | null, estimate, Date.now()) : null;
+      form.customer.creditLimitPaise as number | null, estimate, Date.now(), localPayments ?? []) : null;
   const creditNotice = Boolean(credit && (credit.exceedsLimit || credit.overdueCount > 0)) || cloudCreditBlock;
   const creditBlocked = cloudCreditBlock || (prefs.creditLimitAction === 'BLOCK' && creditNotice);
   const creditLifted = creditBlocked && role === 'owner' && form.creditOverride && form.creditReason.trim().length >= 3 && form.creditReason.trim().length <= 240;
@@ -291,9 +296,13 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
     placeOfSupply: form.exportInfo ? '96' : form.placeOfSupply || partyState, goodsLines: filled.filter((r) => r.product).length,
     businessName: biz ? businessName(biz as never) : null, lapsedOn: biz?.compositionLapsedOn as string | undefined, billDay, date: dateText });
   if (creditBlocked && !creditLifted) blockers.push(translate('This bill takes the party past its credit limit'));
-  // "Paid now" amounts are held by the save buttons themselves.
+  // The "Paid now" tenders are weighed against the total the clerk sees: the preview's, else this computer's.
+  const payTotal = online ? pv.preview?.totals.totalPaise ?? null
+    : offlineTotalPaise(form, draft, taxInvoice, prefs.priceIncludesTaxDefault, roundOffOn(shop), (business?.stateCode as string | undefined) ?? null);
+  // The one gate of every save: the buttons, Ctrl+S and a save asked again with a reason.
   const canSave = !openFail && !refused && draft !== null && saveGateOpen(form, est, {
-    dateBlocks: dateNote.block, paidValid: true, blocking, composition, slabAckKey: form.slabAck ?? '', saving, loaded: !loading, sections,
+    dateBlocks: dateNote.block, paidValid: payNowValid(payNow, payTotal), blocking, composition, slabAckKey: form.slabAck ?? '', saving,
+    loaded: !loading, sections,
   });
 
   const set = useCallback(<K extends keyof InvoiceForm>(k: K, v: InvoiceForm[K]) => setForm((f) => ({ ...f, [k]: v })), []);
@@ -305,7 +314,7 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
 
   const lastAction = useRef<SaveAction>('list');
   const save = async (action: SaveAction, ruleOverride?: { code: string; reason: string }) => {
-    if (!draft || saving) return;
+    if (!draft || !canSave) return;
     lastAction.current = action;
     setBusy(action); setError(null);
     const body = (ruleOverride ? { ...draft, ruleOverride } : draft) as typeof draft & Record<string, unknown>;
@@ -332,29 +341,25 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
     }
   };
 
-  const saveHsn = async (row: InvoiceFormRow, hsn: string): Promise<string | null> => {
+  // A change typed on a line (its HSN, its GST answer, a question to the CA) is kept on the item, for every row of it.
+  const changeItem = async (row: InvoiceFormRow, change: Record<string, unknown>, onRows: Record<string, unknown> = change): Promise<string | null> => {
     if (!row.product) return null;
     try {
-      // The sync machinery is read only when an HSN is typed here.
-      const { updateOrQueue } = await import('../../cloud/sync/run');
-      await updateOrQueue('products', row.product.id, { hsnCode: hsn }, online, (id, ch) => updateProduct(id, ch));
-      setForm((f) => ({ ...f, rows: f.rows.map((r) => (r.product?.id === row.product!.id ? { ...r, product: { ...r.product!, hsnCode: hsn } } : r)) }));
+      // The sync machinery is read only when an item is changed here.
+      const { updateOrQueue } = await import('../../cloud/sync/change');
+      await updateOrQueue('products', row.product.id, change, online, (id, ch) => updateProduct(id, ch));
+      setForm((f) => ({ ...f, rows: f.rows.map((r) => (r.product?.id === row.product!.id ? { ...r, product: { ...r.product!, ...onRows } } : r)) }));
       return null;
     } catch (e) { return errText(e, 'Could not save the item'); }
   };
-
-  // The answer to an item's GST question, given on its line, is kept on the item for every row of it.
-  const answerGst = async (row: InvoiceFormRow, a: GstRateOption): Promise<string | null> => {
-    if (!row.product) return null;
+  const saveHsn = (row: InvoiceFormRow, hsn: string) => changeItem(row, { hsnCode: hsn });
+  const answerGst = (row: InvoiceFormRow, a: GstRateOption) => {
     const change: Record<string, unknown> = { gstVariant: a.variant };
     if (a.exempt) { change.isGstExempt = true; change.defaultGstRateBps = 0; } else if (typeof a.rateBps === 'number') change.defaultGstRateBps = a.rateBps;
-    try {
-      const { updateOrQueue } = await import('../../cloud/sync/run');
-      await updateOrQueue('products', row.product.id, change, online, (id, ch) => updateProduct(id, ch));
-      setForm((f) => ({ ...f, rows: f.rows.map((r) => (r.product?.id === row.product!.id ? { ...r, product: { ...r.product!, ...change } } : r)) }));
-      return null;
-    } catch (e) { return errText(e, 'Could not save the item'); }
+    return changeItem(row, change);
   };
+  // The question goes to the CA; the rows keep the item as it is until the CA answers.
+  const askCa = (row: InvoiceFormRow, change: Record<string, unknown>) => changeItem(row, change, {});
 
   // ---- holding ----
   const summaryOf = (f: InvoiceForm): Omit<HeldBill, 'id'> => ({
@@ -423,10 +428,11 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
   const noPlace = !form.placeOfSupply && !form.exportInfo;
   const custState = typeof form.customer?.stateCode === 'string' && form.customer.stateCode ? form.customer.stateCode
     : typeof form.customer?.gstin === 'string' && /^\d\d/.test(form.customer.gstin) ? form.customer.gstin.slice(0, 2) : null;
-  const filedNote = filedWarn && filedWarn.day === form.invoiceDate && filedWarn.warn && !dateNote.block ? translate(FILED_MONTH_TEXT) : null;
+  const filedNote = dateNote.block ? null : filedWarning;
+  const scansCodes = Boolean((trade?.context.profile.itemBlocks as readonly string[] | undefined)?.includes('barcode'));
 
   return (
-    <div className="doc-editor" onKeyDown={onKey}>
+    <div className="doc-editor inv-editor" onKeyDown={onKey}>
       <Suspense fallback={null}><TradeProbe values={form.tradeHdr} onTrade={setTrade} /></Suspense>
       <DocEditorHeader title={title} badge={badge} onCancel={() => go({ name: 'invoices' })}>
         {holdOn && <button type="button" className="btn" disabled={!formHasContent(form)} onClick={() => void hold()}
@@ -499,11 +505,14 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
         </DocCell>
         <SalespersonCell value={form.salesperson} onChange={(v) => set('salesperson', v)} online={online} me={currentUserId()} />
       </DocStrip>
-      {rules.patientCard}
-      <div className="inv-opts">
-        <MoreDetails form={form} onForm={patch} switches={switches} online={online} placeCode={form.placeOfSupply || custState} />
-      </div>
-      {(dateNote.note || filedNote) && <div className={dateNote.block ? 'error' : 'notice'} role="status">{dateNote.note ?? filedNote}</div>}
+      {hasMoreDetails(switches) && (
+        <div className="inv-opts">
+          <MoreDetails form={form} onForm={patch} switches={switches} online={online} placeCode={form.placeOfSupply || custState} />
+        </div>
+      )}
+      {dateNote.note && <div className={dateNote.block ? 'error' : 'notice'} role="status">{dateNote.note}</div>}
+      {/* An old day has its age note too; the filed month is a fact of its own and shows beside it. */}
+      {filedNote && <div className="notice" role="status">{filedNote}</div>}
       {creditNotice && credit && (
         <div className="notice" role="alert" style={{ borderColor: creditBlocked ? 'var(--vq-danger)' : 'var(--vq-warning)' }}>
           <b>{credit.exceedsLimit || cloudCreditBlock ? translate('This bill takes the party past its credit limit') : translate('This party has overdue bills')}</b>
@@ -528,6 +537,7 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
             {rules.offersCard}
             <SummaryRail form={form} online={online} taxInvoice={taxInvoice} preview={pv.preview} pricing={pv.pricing} previewError={pv.failed}
               estimate={est} role={role ?? null} onSlabAck={(k) => set('slabAck', k)} />
+            <MarginCard rows={form.rows} estimate={est} role={role} />
             {jewel.oldGoldNote && <div className="notice" role="status" data-testid="old-gold-note">{jewel.oldGoldNote}</div>}
             {jewel.panAlert && <div className="error" role="alert">{jewel.panAlert}</div>}
             {jewel.kyc && <div className={jewel.kyc.ok ? 'notice' : 'error'} role="status" data-testid="kyc-note">{jewel.kyc.text}</div>}
@@ -540,17 +550,21 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
             )}
           </>
       )}>
-        <DocLinesCard title={translate('Items')} caption={linesCaption(filled.length)}>
+        <DocLinesCard title={translate('Items')} caption={linesCaption(filled.length)}
+          actions={scansCodes ? <LinesScanBox rows={form.rows} onRows={(rows) => set('rows', rows)} inclusiveDefault={prefs.priceIncludesTaxDefault} /> : undefined}>
           <InvoiceLines rows={form.rows} onRows={(rows) => set('rows', rows)} preview={pv.preview} inclusiveDefault={prefs.priceIncludesTaxDefault}
             taxInvoice={taxInvoice} pharmacy={pharmacy} lineFields={plan.line} canEditItems={hasBox(business as { myBoxes?: unknown } | null, 'catalog.write')} onSaveHsn={saveHsn}
             billDay={form.invoiceDate || istDay()} byAmountOn={Boolean(trade?.byAmountOn)}
-            priceMemory={prefs.partyPriceMemoryEnabled} customer={form.customer} bills={(localBills ?? []) as unknown as Record<string, unknown>[]}
+            priceMemory={prefs.partyPriceMemoryEnabled} listPriceOf={listPriceOf} customer={form.customer} bills={(localBills ?? []) as unknown as Record<string, unknown>[]}
             rowExtra={rules.rowExtra} ornaments={jewel.notes} lockedFields={jewel.locked} onPicked={garments.onPicked}
-            gstQuestions={gstQuestions} onAnswerGst={answerGst} vehicle={vehicles.vehicle} lineSuggestions={vehicles.line} />
+            gstQuestions={gstQuestions} onAnswerGst={answerGst} vehicle={vehicles.vehicle} lineSuggestions={vehicles.line}
+            role={role ?? null} estimate={est} onItemChange={askCa} />
           {garments.sheet}
           {kits}
           {trade?.trade === 'garments' && <AlterationButton shop={shop} online={online} rows={form.rows} setRows={(rows) => setForm((f) => ({ ...f, rows }))} />}
         </DocLinesCard>
+        {/* Under the lines it describes, so a short window still opens on the bill's first line. */}
+        {rules.patientCard}
         <ChargesCard form={form} onForm={patch} taxInvoice={taxInvoice} online={online} estimate={est} chargeLines={pv.preview?.chargeLines ?? null}
           lineRates={filled.map((_, i) => (online ? pv.preview?.rowLines[i]?.gstRateBps ?? null : est?.rates[i] ?? null))}
           presets={trade?.context.profile.chargePresets ?? []} tradeDefaultBps={trade?.context.profile.defaultGstBps ?? 1800} sections={sections} />
@@ -558,11 +572,11 @@ function EditorBody({ go, business, prefill, editId, then, restart }: InvoiceEdi
           <NotesTerms form={form} onForm={patch} switches={switches} termsExample={byLang(trade?.context.profile.terms.invoice, getLang())} />
         </DocFoot>
       </DocMain>
-      {error && <div className="error" role="alert">{error}</div>}
+      <PartyFixAlert error={error} partyId={form.customer ? String(form.customer.serverId ?? form.customer.id) : null}
+        onFixed={(p) => { setError(null); pickCustomer(p as unknown as Party); }} />
       <SaveActions isNew={isNew} online={online} ready={canSave} busy={busy}
         ewayOn={Boolean(trade?.context.ready) && tradeHasScreen(trade?.trade, 'eInvoice', trade?.context.sections)} dontSend={dontSend} onDontSend={setDontSend}
-        payNow={payNow} onPayNow={setPayNow} totalPaise={online ? pv.preview?.totals.totalPaise ?? null
-          : offlineTotalPaise(form, draft, taxInvoice, prefs.priceIncludesTaxDefault, roundOffOn(shop), (business?.stateCode as string | undefined) ?? null)}
+        payNow={payNow} onPayNow={setPayNow} totalPaise={payTotal}
         note={blockers.length ? blockers.join(' ') : undefined} onSave={(a) => void save(a)} />
       {ask && <RuleOverrideAsk message={ask.message} refusal={ask.refusal} role={role} busy={saving} onSave={(o) => void save(lastAction.current, o)} onClose={() => setAsk(null)} />}
       {leaving && (

@@ -1,6 +1,6 @@
 import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { useState } from 'react';
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { envelope, failure, fakeFetch, tokenWith } from '../../cloud/fakeCloud.testkit';
 import { resetSessionForTests, setSession } from '../../cloud/session';
 import { resetLocalDbForTests } from '../../cloud/localdb';
@@ -108,6 +108,53 @@ describe('the customer\'s last prices on a line', () => {
     render(<Grid start={[{ ...blankRow(), product: rice }]} priceMemory={false} customer={customer} bills={bills} />);
     await act(async () => {});
     expect(screen.queryByRole('button', { name: /Last \d prices/ })).toBeNull();
+  });
+});
+
+describe('a price list against the last prices', () => {
+  const customer = { id: 'ct_1', displayName: 'Mehta' };
+  const bills = [{ id: 'b1', contactId: 'ct_1', invoiceNumber: 'INV-1', invoiceDate: '2026-11-01', status: 'ISSUED',
+    lines: [{ productId: 'p1', quantity: '1', unitPricePaise: 14000 }] }];
+  const rate = () => (screen.getByLabelText('Rate of Rice') as HTMLInputElement).value;
+  afterEach(() => vi.restoreAllMocks());
+
+  it.each([
+    ['online, the cloud prices it from the list: no price is typed', true, ''],
+    ['offline, the list\'s rate this computer read is typed', false, '130.00'],
+  ])('a list rate beats the last price %s; the last price stays offered', async (_name, online, typed) => {
+    vi.spyOn(navigator, 'onLine', 'get').mockReturnValue(online);
+    render(<Grid start={[{ ...blankRow(), product: rice }]} priceMemory customer={customer} bills={bills} listPriceOf={() => 13000} />);
+    expect(await screen.findByRole('button', { name: 'Last 1 prices' })).toBeTruthy();
+    await waitFor(() => expect(rate()).toBe(typed));
+  });
+
+  it('takes back a last price it typed once the list is known to price the item, never one the clerk typed', async () => {
+    vi.spyOn(navigator, 'onLine', 'get').mockReturnValue(true);
+    let listed: number | null | undefined = null;
+    const { rerender } = render(<Grid start={[{ ...blankRow(), product: rice }]} priceMemory customer={customer} bills={bills} listPriceOf={() => listed} />);
+    await waitFor(() => expect(rate()).toBe('140.00'));
+    listed = 13000;
+    rerender(<Grid start={[]} priceMemory customer={customer} bills={bills} listPriceOf={() => listed} />);
+    await waitFor(() => expect(rate()).toBe(''));
+    cleanup();
+    listed = null;
+    const second = render(<Grid start={[{ ...blankRow(), product: rice, priceOverride: '150' }]} priceMemory customer={customer} bills={bills} listPriceOf={() => listed} />);
+    await screen.findByRole('button', { name: 'Last 1 prices' });
+    listed = 13000;
+    second.rerender(<Grid start={[]} priceMemory customer={customer} bills={bills} listPriceOf={() => listed} />);
+    await act(async () => {});
+    expect(rate()).toBe('150');
+  });
+
+  it('waits while the lists are still read, and types the last price when the list has no rate for the item', async () => {
+    vi.spyOn(navigator, 'onLine', 'get').mockReturnValue(true);
+    let listed: number | null | undefined;
+    const { rerender } = render(<Grid start={[{ ...blankRow(), product: rice }]} priceMemory customer={customer} bills={bills} listPriceOf={() => listed} />);
+    await screen.findByRole('button', { name: 'Last 1 prices' });
+    expect(rate()).toBe('');
+    listed = null;
+    rerender(<Grid start={[]} priceMemory customer={customer} bills={bills} listPriceOf={() => listed} />);
+    await waitFor(() => expect(rate()).toBe('140.00'));
   });
 });
 

@@ -18,16 +18,21 @@ import type { Product } from '../../items/product';
 import { RateQuestionCard } from '../../items/editor/RateQuestionCard';
 import { openRateQuestion } from '../../items/editor/formPlan';
 import type { GstRateOption } from '../../items/editor/gstRates';
-import type { GstQuestion } from '../settings';
+import type { GstQuestion } from '../../cloud/cache/shopLookups';
 import { TradeFieldsSlot } from '../editor/TradeFieldsSlot';
 import type { BillVehicle } from '../editor/vehicleCatalogue';
 import { amountPaise, offersByAmount, quantityForAmount, qtyText, rowLineBase } from './byAmount';
-import { applyLastPrice, lastPricePatch, lastPrices, type LastPrice } from './lastPrices';
+import { aimPatch, lastPricePatch, lastPrices, rowPriceAim, type LastPrice } from './lastPrices';
 import { isWalkIn } from '../../parties/walkIn';
 import { dateText } from '../../shell/format';
+import { AskCaBox, MarginNote, mrpNote, rowMoney, useShowMargin, type AskCa } from './lineNotes';
+import type { LineMoney, PricedBill } from '../arithmetic';
+import { lacksGstRate } from '../gstRate';
+import { needsRateFix } from '../../items/editor/formPlan';
 import { applyItem, applyService, blankRow, isFilled, neededSerials, rowProblem, setRow, unitFactorMillis, rowQty, type InvoiceFormRow, type Party, type ServiceRow } from './form';
 
 // The counter's serial and batch entries, read the first time a line needs one.
+const NO_LIST_PRICE = () => null;
 const SerialEntry = lazy(() => import('../../counter/lineParts').then((m) => ({ default: m.SerialEntry })));
 const BatchChoice = lazy(() => import('../../counter/lineParts').then((m) => ({ default: m.BatchChoice })));
 
@@ -49,6 +54,8 @@ export interface LinesProps {
   byAmountOn: boolean;
   /** The customer's last prices are offered (and the newest typed in) when this is on. */
   priceMemory?: boolean;
+  /** The rate the bill's price list gives a row's item (null: none; undefined: the lists are still being read). */
+  listPriceOf?: (row: InvoiceFormRow) => number | null | undefined;
   customer?: Party | null;
   bills?: readonly Record<string, unknown>[];
   /** The trade's notes and choices under a filled row (schedule, refill, same salt, scheme). */
@@ -67,6 +74,12 @@ export interface LinesProps {
   services?: readonly ServiceRow[];
   /** A line's discount: percent and rupees, or rupees only. */
   discount?: 'both' | 'rupees';
+  /** The signed-in role: margins show to the owner, an admin or the accountant. */
+  role?: string | null;
+  /** The bill worked out on this computer, one entry per filled row. */
+  estimate?: PricedBill | null;
+  /** Saves a change on the row's item (the question to the CA); a failure's text, else null. */
+  onItemChange?: AskCa;
 }
 
 function useBatches(productId: string | null, wanted: boolean): StockBatch[] | undefined {
@@ -139,8 +152,9 @@ function ByAmountBox({ row, text, onText, change, billDay, taxInvoice, inclusive
   );
 }
 
-function RowDetail({ row, change, previewLine, stockNote, pharmacy, lineFields, inclusiveDefault, byAmount, last, extra, ornament, locked, suggestions }: {
+function RowDetail({ row, change, previewLine, stockNote, pharmacy, lineFields, inclusiveDefault, byAmount, last, extra, ornament, locked, suggestions, money, margin, askCa }: {
   row: InvoiceFormRow; change: (patch: Partial<InvoiceFormRow>) => void; previewLine: PreviewReply['rowLines'][number] | undefined;
+  money: LineMoney | null; margin: boolean; askCa: ReactNode;
   stockNote: { text: string; tone: string } | null; pharmacy: boolean; lineFields: readonly TradeFieldDef[]; inclusiveDefault: boolean;
   byAmount: ReactNode; last: LastPrice[] | undefined; extra?: ReactNode; ornament?: OrnamentNote; locked?: readonly string[];
   suggestions?: Readonly<Record<string, readonly string[]>>;
@@ -153,12 +167,8 @@ function RowDetail({ row, change, previewLine, stockNote, pharmacy, lineFields, 
   const inclusive = row.inclusive ?? p?.priceIncludesTax ?? inclusiveDefault;
   const rates = p?.unitRates ?? [];
   const factor = unitFactorMillis(row);
-  const mrp = (() => {
-    if (!p) return null;
-    const own = rates.find((r) => r.unit === row.unit)?.mrpPaise;
-    if (own) return own;
-    return typeof p.mrpPaise === 'number' && p.mrpPaise > 0 ? Math.round((p.mrpPaise * factor) / 1000) : null;
-  })();
+  const batchMrp = pharmacy && row.batchId ? batches?.find((b) => b.batchId === row.batchId)?.mrpPaise ?? null : null;
+  const mrp = mrpNote(row, money, inclusive, batchMrp);
   const need = neededSerials(row);
   const belowMin = p && previewLine && typeof p.minSellingPricePaise === 'number'
     && previewLine.unitPricePaise < Math.round((p.minSellingPricePaise * factor) / 1000);
@@ -187,7 +197,7 @@ function RowDetail({ row, change, previewLine, stockNote, pharmacy, lineFields, 
             <input aria-label={translate('Free')} style={{ width: 70 }} className={row.free.trim() && rowProblem(row) === 'free' ? 'bad' : undefined}
               value={row.free} onChange={(e) => change({ free: e.target.value })} /></label>
         : <button type="button" className="btn link" onClick={() => change({ showFree: true })}>{translate('+ Free')}</button>)}
-      {mrp !== null && <span>{translateWith('MRP {0}', formatMoney(mrp))}</span>}
+      {mrp !== null && <span data-testid="line-mrp">{mrp}</span>}
       {last && last.length > 0 && (
         <span>
           <button type="button" className="btn link" aria-expanded={lastOpen} onClick={() => setLastOpen((o) => !o)}>{translateWith('Last {0} prices', last.length)}</button>
@@ -202,9 +212,11 @@ function RowDetail({ row, change, previewLine, stockNote, pharmacy, lineFields, 
           )}
         </span>
       )}
+      {margin && <MarginNote row={row} money={money} />}
       {belowMin && <span className="g-danger">{translate('Below the lowest selling price')}</span>}
       {stockNote && <span className={stockNote.tone}>{stockNote.text}</span>}
       {extra}
+      {askCa}
       {p?.tracksBatches && pharmacy && batches && batches.length > 0 && (
         <Suspense fallback={null}>
           <BatchChoice batches={batches} picked={row.batchId ?? null} auto={autoBatch(batches, Date.now())} onPick={(id) => change({ batchId: id ?? undefined })} />
@@ -242,8 +254,11 @@ function stockNoteOf(preview: PreviewReply | null, productId: string | undefined
 }
 
 export function InvoiceLines({ rows, onRows, preview, inclusiveDefault, taxInvoice, pharmacy, lineFields, canEditItems, onSaveHsn, billDay, byAmountOn,
-  priceMemory = false, customer = null, bills = [], rowExtra, ornaments, lockedFields, onPicked, gstQuestions, onAnswerGst, vehicle = null, lineSuggestions,
-  services, discount = 'both' }: LinesProps) {
+  priceMemory = false, listPriceOf = NO_LIST_PRICE, customer = null, bills = [], rowExtra, ornaments, lockedFields, onPicked, gstQuestions, onAnswerGst, vehicle = null, lineSuggestions,
+  services, discount = 'both', role = null, estimate = null, onItemChange }: LinesProps) {
+  const showMargin = useShowMargin(role);
+  // Items whose rate the clerk already sent to the CA while this bill is open.
+  const [askedCa, setAskedCa] = useState<Record<string, { rateBps: number | null }>>({});
   // The rupee text of each row's "Sell by amount" box; typing a quantity clears it.
   const [amounts, setAmounts] = useState<Record<number, string>>({});
   // The new-item side panel: the name it opens with and the row that asked (none from "+ New item").
@@ -257,8 +272,26 @@ export function InvoiceLines({ rows, onRows, preview, inclusiveDefault, taxInvoi
   const billsRef = useRef(bills);
   billsRef.current = bills;
   const lastKey = (r: InvoiceFormRow) => (customer && r.product ? `${r.key}|${customer.id}|${r.product.id}` : '');
+  const memory = priceMemory && !!customer && !isWalkIn(customer);
+  // Each row's price aim is applied once: a price the clerk clears or changes stays as the clerk left it.
+  const aimed = useRef(new Set<string>());
   useEffect(() => {
-    if (!priceMemory || !customer || isWalkIn(customer)) return;
+    const patches = new Map<number, Partial<InvoiceFormRow>>();
+    for (const r of rows) {
+      if (!r.product || r.service) continue;
+      const aim = rowPriceAim(listPriceOf(r), online, last[lastKey(r)], memory);
+      if (aim === 'wait') continue;
+      const k = `${r.key}|${customer?.id ?? ''}|${r.product.id}|${aim === null ? 'none' : aim.kind === 'last' ? `last:${aim.entry.ratePaise}`
+        : aim.kind === 'typed-list' ? `list:${aim.pricePaise}` : 'cloud-list'}`;
+      if (aimed.current.has(k)) continue;
+      aimed.current.add(k);
+      const patch = aimPatch(r, aim);
+      if (patch) patches.set(r.key, patch);
+    }
+    if (patches.size) onRows(withBlank(rowsRef.current.map((r) => (patches.has(r.key) ? setRow(r, patches.get(r.key)!) : r))));
+  });
+  useEffect(() => {
+    if (!memory || !customer) return;
     const party = { ids: [customer.id, customer.serverId].filter((x): x is string => typeof x === 'string' && x !== ''), cloudId: String(customer.serverId ?? customer.id) };
     for (const r of rows) {
       const k = lastKey(r);
@@ -266,11 +299,7 @@ export function InvoiceLines({ rows, onRows, preview, inclusiveDefault, taxInvoi
       asked.current.add(k);
       const p = r.product as typeof r.product & { serverId?: string | null };
       const item = { ids: [p.id, p.serverId].filter((x): x is string => typeof x === 'string' && x !== ''), cloudId: String(p.serverId ?? p.id) };
-      void lastPrices(billsRef.current, party, item, online).then((list) => {
-        setLast((m) => ({ ...m, [k]: list }));
-        const now = rowsRef.current.find((x) => x.key === r.key);
-        if (list[0] && now?.product?.id === p.id && !now.priceOverride.trim()) put(r.key, (x) => applyLastPrice(x, list[0]));
-      });
+      void lastPrices(billsRef.current, party, item, online).then((list) => setLast((m) => ({ ...m, [k]: list })));
     }
   }); // every render: a new row, item or customer is looked up once
   const grid = useRef<HTMLTableElement>(null);
@@ -383,7 +412,13 @@ export function InvoiceLines({ rows, onRows, preview, inclusiveDefault, taxInvoi
               </tr>,
               <tr key={`${r.key}-d`} className="detail">
                 <td colSpan={taxInvoice ? 9 : 8}>
-                  <RowDetail row={r} change={change} previewLine={pl} stockNote={stockNoteOf(preview, r.product?.id)} pharmacy={pharmacy}
+                  <RowDetail row={r} change={change} previewLine={pl} margin={showMargin}
+                    money={rowMoney(r, estimate?.items[filledAt], billDay, taxInvoice, inclusiveDefault)}
+                    askCa={r.product && onItemChange && (askedCa[r.product.id] || needsRateFix({
+                      hasCode: Boolean(r.product.hsnCode), rateMissing: taxInvoice && lacksGstRate(r.product, billDay),
+                      questionOpen: Boolean(gstQuestions && openRateQuestion(gstQuestions, r.product)), asked: false,
+                    })) ? <AskCaBox row={r} onAsk={onItemChange} asked={askedCa[r.product.id] ?? null}
+                        onAsked={(rateBps) => setAskedCa((m) => ({ ...m, [r.product!.id]: { rateBps } }))} /> : null} stockNote={stockNoteOf(preview, r.product?.id)} pharmacy={pharmacy}
                     lineFields={r.service ? [] : lineFields} inclusiveDefault={inclusiveDefault} last={last[lastKey(r)]} ornament={ornament} locked={lockedFields} suggestions={lineSuggestions}
                     extra={rowExtra?.(r, change, stockNoteOf(preview, r.product?.id) !== null)}
                     byAmount={byAmountOn && offersByAmount(r, Boolean(ornament)) ? <ByAmountBox row={r} text={amounts[r.key] ?? ''} onText={(t) => setAmounts((m) => ({ ...m, [r.key]: t }))}
@@ -395,7 +430,14 @@ export function InvoiceLines({ rows, onRows, preview, inclusiveDefault, taxInvoi
           })}
         </tbody>
       </table>
-      {canEditItems && <button type="button" className="btn link" onClick={() => setAdding({ name: '', key: null })}>{translate('+ New item')}</button>}
+      <div className="row" style={{ gap: 8 }}>
+        <button type="button" className="btn" onClick={() => {
+          const b = blankRow();
+          focusNext.current = { key: b.key, field: 'item' };
+          onRows([...rowsRef.current, b]);
+        }}>{translate('Add Line Item')}</button>
+        {canEditItems && <button type="button" className="btn link" onClick={() => setAdding({ name: '', key: null })}>{translate('+ New item')}</button>}
+      </div>
       {adding && canEditItems && <ItemQuickAdd name={adding.name} online={online} onClose={() => setAdding(null)}
         onDone={(row) => { const asked = adding.key; setAdding(null); added(row, asked); }} />}
       {editingItem && canEditItems && (

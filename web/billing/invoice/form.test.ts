@@ -5,6 +5,10 @@ import {
   applyItem, blankForm, blankRow, draftFromForm, dueDateFor, formFromInvoice, localCreditCheck, neededSerials, rowProblem, setRow,
   type DraftContext, type InvoiceForm, type Party,
 } from './form';
+import type { LocalRow } from '../../cloud/localdb';
+
+/** A row of the local store as it is kept. */
+const stored = (r: Record<string, unknown> & { id: string }) => ({ serverId: null, _sync: 'synced' as const, _error: null, updatedAt: '2026-05-01T00:00:00.000Z', ...r }) as LocalRow;
 
 const CTX: DraftContext = { inclusiveDefault: false, tradeFieldsAccepted: true, editing: false, isPharmacy: false, loyaltyOn: false, creditBlocked: false, isOwner: false };
 const soap = { id: 'p1', name: 'Soap', unit: 'PCS', sellingPricePaise: 4500, defaultGstRateBps: 500 } as Product & { id: string };
@@ -118,8 +122,30 @@ describe('dates and credit', () => {
       { id: 'b2', contactId: 'c1', status: 'ISSUED', balanceDuePaise: 50_000 },
       { id: 'b3', contactId: 'other', status: 'ISSUED', balanceDuePaise: 999_999 },
       { id: 'b4', contactId: 'c1', status: 'DRAFT', _sync: 'synced', serverId: 's4', totalPaise: 70_000 },
-    ];
-    const c = localCreditCheck(bills, ['c1'], 1_000_000, 300_000, Date.parse('2026-06-01'), [{ invoiceId: 'b2', amountPaise: null }]);
+    ].map(stored);
+    const c = localCreditCheck(bills, ['c1'], 1_000_000, 300_000, Date.parse('2026-06-01'), [stored({ id: 'pay1', _sync: 'pending', invoiceLocalId: 'b2' })]);
     expect(c).toEqual({ creditLimitPaise: 1_000_000, outstandingPaise: 800_000, afterBillPaise: 1_100_000, exceedsLimit: true, overdueCount: 1 });
+  });
+
+  it('offline credit from the rows as kept: the payments still waiting here come off the bills they pay', () => {
+    // A cloud bill of Rs 8,000 due and a bill made here (naming the party by its local id) of Rs 1,500.
+    const bills = [
+      stored({ id: 'l1', serverId: 's1', contactId: 'ct_1', status: 'ISSUED', balanceDuePaise: 800_000 }),
+      stored({ id: 'l2', contactLocalId: 'local-1', status: 'DRAFT', _sync: 'pending', totalPaise: 150_000 }),
+    ];
+    const ids = ['local-1', 'ct_1'];
+    const at = Date.parse('2026-06-01');
+    expect(localCreditCheck(bills, ids, 1_000_000, 100_000, at).outstandingPaise).toBe(950_000);
+    const payments = [
+      // Rs 5,000 taken against the cloud bill, known here by its server id only.
+      stored({ id: 'p1', _sync: 'pending', invoiceLocalId: 's1', invoiceServerId: 's1', source: 'UPI', receivedPaise: 500_000 }),
+      // The bill made here settled in full.
+      stored({ id: 'p2', _sync: 'pending', invoiceLocalId: 'l2', invoiceServerId: null, source: 'CASH' }),
+      // Already sent, or refused: the bill rows carry those.
+      stored({ id: 'p3', _sync: 'synced', invoiceLocalId: 'l1', receivedPaise: 300_000 }),
+      stored({ id: 'p4', _sync: 'error', invoiceLocalId: 'l1', receivedPaise: 300_000 }),
+    ];
+    expect(localCreditCheck(bills, ids, 1_000_000, 100_000, at, payments))
+      .toEqual({ creditLimitPaise: 1_000_000, outstandingPaise: 300_000, afterBillPaise: 400_000, exceedsLimit: false, overdueCount: 0 });
   });
 });

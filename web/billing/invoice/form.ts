@@ -5,6 +5,8 @@ import { toBps, toPaise, toQtyMillis } from '../../shell/format';
 import type { Product } from '../../items/product';
 import type { InvoiceDraft, InvoiceDraftLine, ShipTo } from '../invoiceDraft';
 import { tradeFieldsToSend, hasValues } from '../settings';
+import { waitingPayments } from '../offlineBill';
+import type { LocalRow } from '../../cloud/localdb';
 
 export type Party = Record<string, unknown> & { id: string; displayName?: string; stateCode?: string | null; gstin?: string | null };
 export type ServiceRow = Record<string, unknown> & { id: string; name: string; sacCode?: string | null };
@@ -29,6 +31,9 @@ export interface InvoiceFormRow {
   refill?: number;
   schemeId?: string;
   hydrate?: 'fields' | 'defaults';
+  /** A price the editor typed in itself (a last price, or a list's rate offline), with what the row
+   * held before it, so that it can be taken back; a price the clerk types is never touched. */
+  autoPrice?: { text: string; inclusive: boolean | null; unit: string };
 }
 
 export interface ChargeRow { key: number; name: string; amount: string; rateBps: number; sacCode: string; pureAgent?: boolean; receiptNo?: string; receiptAmount?: string }
@@ -406,24 +411,28 @@ export function dueDateFor(billDate: string, customer: Party | null): string {
   return addDays(billDate, Number.isFinite(days) && days > 0 ? Math.floor(days) : 0);
 }
 
-export interface LocalBill {
-  contactId?: string; status?: string; _sync?: string; serverId?: string | null; deletedAt?: string | null; id: string;
-  balanceDuePaise?: number; totalPaise?: number; dueDate?: string | null;
+export interface LocalBill extends LocalRow {
+  contactId?: string; contactLocalId?: string; status?: string; balanceDuePaise?: number; totalPaise?: number; dueDate?: string | null;
 }
-export interface LocalPayment { invoiceId?: string; amountPaise?: number | null }
 
-/** The credit position from this computer's bills, for when the cloud cannot be asked. */
+/**
+ * The credit position from this computer's bills, for when the cloud cannot be asked: the rows of
+ * the local stores as they are kept, a bill made here naming its party by local id.
+ */
 export function localCreditCheck(bills: readonly LocalBill[], partyIds: readonly string[], limitPaise: number | null | undefined,
-  estimatePaise: number, now: number, payments: readonly LocalPayment[] = []) {
+  estimatePaise: number, now: number, payments: readonly LocalRow[] = []) {
   let outstanding = 0;
   let overdue = 0;
+  const waiting = waitingPayments(payments, bills);
   for (const b of bills) {
-    if (b.deletedAt || !b.contactId || !partyIds.includes(b.contactId)) continue;
+    const party = b.contactId ?? b.contactLocalId;
+    if (b.deletedAt || !party || !partyIds.includes(party)) continue;
     let rest: number;
     if (b.status === 'ISSUED') rest = b.balanceDuePaise ?? 0;
     else if (b.status === 'DRAFT' && b._sync === 'pending' && !b.serverId) rest = b.totalPaise ?? 0;
     else continue;
-    for (const p of payments) if (p.invoiceId === b.id || (b.serverId && p.invoiceId === b.serverId)) rest = p.amountPaise == null ? 0 : rest - p.amountPaise;
+    // A payment waiting here without an amount settles the bill in full.
+    for (const p of waiting) if (p.billIds.includes(b.id) || (b.serverId && p.billIds.includes(b.serverId))) rest = p.receivedPaise === null ? 0 : rest - p.receivedPaise;
     if (rest <= 0) continue;
     outstanding += rest;
     if (b.status === 'ISSUED' && b.dueDate && Date.parse(b.dueDate) < now) overdue += 1;

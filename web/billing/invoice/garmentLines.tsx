@@ -6,7 +6,7 @@ import { variantsOf } from '../../counter/priceCheck/priceCheck';
 import { VariantMatrix } from '../../trades/garments/VariantMatrix';
 import type { Product } from '../../items/product';
 import { translate } from '../../i18n/translate';
-import { keptServiceItems, refreshServiceItems, type ServiceItemLite } from '../settings';
+import { keptServiceItems, refreshServiceItems, type ServiceItemLite } from '../../cloud/cache/shopLookups';
 import { alterationChoice, type AlterationSuggestion } from '../../trades/garments/alteration';
 import { AlterationDialog } from '../../trades/garments/AlterationDialog';
 import { applyItem, applyService, blankRow, isFilled, type InvoiceFormRow, type ServiceRow } from './form';

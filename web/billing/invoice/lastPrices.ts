@@ -1,5 +1,6 @@
 // The prices a customer last paid for an item: from this computer's bills first, else asked of the
-// cloud. The newest one is typed into a freshly picked row, so a regular pays what he paid before.
+// cloud. The newest one is typed into a freshly picked row, so a regular pays what he paid before,
+// unless the bill's price list gives the item a rate: the list's rate then prices the line.
 import { invoicePriceHistory } from '../../cloud/endpoints/invoices';
 import { itemsOf } from '../../cloud/endpoints/request';
 import type { InvoiceFormRow } from './form';
@@ -77,4 +78,37 @@ export function lastPricePatch(row: InvoiceFormRow, e: LastPrice): Partial<Invoi
     else if (p.unitRates?.some((u) => u.unit === e.unit)) patch.unit = e.unit;
   }
   return patch;
+}
+
+/** How a row's price is set when the clerk has typed none: by the cloud from the bill's list, by the
+ * list's rate typed in (offline, from the lists this computer read), by the newest last price, or not. */
+export type RowPriceAim = { kind: 'cloud-list' } | { kind: 'typed-list'; pricePaise: number } | { kind: 'last'; entry: LastPrice } | null;
+
+/**
+ * The aim of a row: the list's rate wherever the bill's list gives the item one (undefined while the
+ * lists are still being read: wait), else the newest last price (undefined while they are looked up).
+ */
+export function rowPriceAim(listPricePaise: number | null | undefined, online: boolean, last: readonly LastPrice[] | undefined,
+  memory: boolean): RowPriceAim | 'wait' {
+  if (listPricePaise === undefined) return 'wait';
+  if (listPricePaise !== null) return online ? { kind: 'cloud-list' } : { kind: 'typed-list', pricePaise: listPricePaise };
+  if (!memory) return null;
+  if (last === undefined) return 'wait';
+  return last[0] ? { kind: 'last', entry: last[0] } : null;
+}
+
+const priceText = (paise: number) => (paise / 100).toFixed(2);
+
+/** The change an aim makes to a row, or null: a price the clerk typed stays, and a price the editor
+ * typed itself is taken back when the list prices the line in the cloud. */
+export function aimPatch(row: InvoiceFormRow, aim: RowPriceAim): Partial<InvoiceFormRow> | null {
+  const typed = row.priceOverride.trim() !== '' && row.priceOverride !== row.autoPrice?.text;
+  if (typed) return null;
+  const before = row.autoPrice ?? { text: '', inclusive: row.inclusive, unit: row.unit };
+  const back: Partial<InvoiceFormRow> = { priceOverride: '', inclusive: before.inclusive, unit: before.unit, autoPrice: undefined };
+  if (aim === null || aim.kind === 'cloud-list') return row.autoPrice ? back : null;
+  const patch: Partial<InvoiceFormRow> = aim.kind === 'last' ? lastPricePatch({ ...row, ...back } as InvoiceFormRow, aim.entry)
+    : { priceOverride: priceText(aim.pricePaise), inclusive: before.inclusive, unit: before.unit };
+  if (patch.priceOverride === row.priceOverride && (patch.inclusive ?? row.inclusive) === row.inclusive && (patch.unit ?? row.unit) === row.unit) return null;
+  return { ...back, ...patch, autoPrice: { text: patch.priceOverride!, inclusive: before.inclusive, unit: before.unit } };
 }

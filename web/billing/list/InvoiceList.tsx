@@ -2,8 +2,7 @@
 // tab and filters (the kept bills at once and offline), with counts per tab, a CSV of the shown
 // rows and one PDF of picked bills.
 import { lazy, Suspense, useCallback, useMemo, useRef, useState } from 'react';
-import type { Route } from '../../shell/routes/route';
-import type { DeskBusiness } from '../../shell/routes/deskTable';
+import type { Route, DeskBusiness } from '../../shell/frame/route';
 import { listInvoices, invoiceStatusCounts } from '../../cloud/endpoints/invoices';
 import { listTeamMembers } from '../../cloud/endpoints/businesses';
 import { filterInvoices } from '../../cloud/filters/listFilters';
@@ -14,7 +13,7 @@ import { useLoad } from '../../shell/state/useLoad';
 import { useLocalFirstList } from '../../shell/state/useLocalFirstList';
 import { ErrorCard } from '../../shell/state/ErrorCard';
 import { SkeletonRows, SlowBanner } from '../../shell/state/Skeleton';
-import { formatMoney } from '../../shell/format';
+import { dateText, formatMoney } from '../../shell/format';
 import { saveTextFile } from '../../shell/kit/csv';
 import { partyNameShown } from '../../parties/walkIn';
 import { translate, translateWith } from '../../i18n/translate';
@@ -25,7 +24,7 @@ import { docFeatureOn } from '../../shell/trade/docFeature';
 import { InvoiceMenu } from './InvoiceMenu';
 import { InvoiceHeadlines } from './headlines';
 import {
-  INVOICE_TABS, PICK_MAX, cursorKey, exportInvoicesCsv, gstinOf, pageButtons, partyNameOf, pickAll, togglePick, waitForBulkPdf,
+  INVOICE_TABS, PICK_MAX, cursorKey, exportInvoicesCsv, invoicesCsvName, gstinOf, pageButtons, partyNameOf, pickAll, togglePick, waitForBulkPdf,
   MANDI, IMPORTED, type Filters, type ListedBill,
 } from './invoiceListRules';
 
@@ -119,7 +118,7 @@ export function InvoiceList({ go, business, onSignedOut }: { go: (r: Route) => v
   const exportCsv = async () => {
     const text = exportInvoicesCsv(rows, contacts, (b) => pillOf(b)?.label ?? null);
     if (!text) return;
-    try { await saveTextFile(`invoices-${new Date().toISOString().slice(0, 10)}.csv`, text, 'text/csv;charset=utf-8'); }
+    try { await saveTextFile(invoicesCsvName(), text, 'text/csv;charset=utf-8'); }
     catch (e) { setBulkMessage(e instanceof Error ? e.message : translate('That did not work')); }
   };
   const onePdf = async () => {
@@ -133,7 +132,7 @@ export function InvoiceList({ go, business, onSignedOut }: { go: (r: Route) => v
       else if (out.kind === 'still') setBulkMessage(translate('Still working — try again in a minute.'));
       else {
         const blob = await downloadBulkPdf(out.jobId);
-        const { saveFile } = await import('../../cloud/bridge');
+        const { saveFile } = await import('../../cloud/desktop');
         await saveFile(blob, out.fileName);
         setPicking(false); setPicked(new Set()); setBulkMessage(null);
       }
@@ -236,7 +235,7 @@ export function InvoiceList({ go, business, onSignedOut }: { go: (r: Route) => v
             return (
               <div key={`local-${b.id}`} className="invoice-row local-bill" data-testid="local-bill">
                 <div role="row" style={{ display: 'grid', gridTemplateColumns: GRID, gap: 10, padding: '11px 16px', borderTop: '1px solid var(--divider)', alignItems: 'center' }}>
-                  <span role="cell"><b>{offlineNumberText(b)}</b><div className="muted" style={{ fontSize: 11.5 }}>{String(b.invoiceDate ?? '').slice(0, 10)}</div></span>
+                  <span role="cell"><b>{offlineNumberText(b)}</b><div className="muted" style={{ fontSize: 11.5 }}>{dateText(b.invoiceDate as string | null)}</div></span>
                   <span role="cell">{name}<div className="muted" style={{ fontSize: 11.5 }}>{refused ? translate(String(b._error ?? ''))
                     : (b.offline as { number?: string } | null)?.number ? translate('Numbered on this computer — sends when the connection returns')
                       : translate('Saved on this computer — not sent yet')}</div></span>
@@ -265,7 +264,7 @@ export function InvoiceList({ go, business, onSignedOut }: { go: (r: Route) => v
                   background: isPicked ? 'color-mix(in srgb, var(--vq-accent) 10%, transparent)' : undefined }}>
                 <span role="cell"><b>{b.invoiceNumber || translate('— draft —')}</b>
                   {b.origin === IMPORTED && <span className="pill neutral" style={{ marginLeft: 6 }}>{translate('Old app')}</span>}
-                  <div className="muted" style={{ fontSize: 11.5 }}>{String(b.invoiceDate ?? '').slice(0, 10)}</div></span>
+                  <div className="muted" style={{ fontSize: 11.5 }}>{dateText(b.invoiceDate as string | null)}</div></span>
                 <span role="cell" className="row" style={{ gap: 8, minWidth: 0 }}>
                   <span aria-hidden="true" style={{ width: 28, height: 28, borderRadius: '50%', flex: 'none', display: 'grid', placeItems: 'center', fontSize: 11, fontWeight: 700,
                     background: 'color-mix(in srgb, var(--vq-accent) 14%, transparent)', color: 'var(--vq-accent)' }}>{name ? initials(name) : '·'}</span>
@@ -273,7 +272,7 @@ export function InvoiceList({ go, business, onSignedOut }: { go: (r: Route) => v
                     <div className="muted" style={{ fontSize: 11, fontFamily: 'ui-monospace, monospace' }}>{gstin}</div></span>
                 </span>
                 <span role="cell" style={{ textAlign: 'right', fontWeight: 600 }}>{formatMoney(b.totalPaise ?? 0)}</span>
-                <span role="cell">{b.dueDate ? String(b.dueDate).slice(0, 10) : '—'}</span>
+                <span role="cell">{dateText(b.dueDate)}</span>
                 <span role="cell" style={{ textAlign: 'center' }}><Pill pill={pillOf(b)} /></span>
                 <span role="cell" className="row" style={{ gap: 4, justifyContent: 'flex-end' }} onClick={(e) => e.stopPropagation()}>
                   <InvoiceMenu invoice={b} go={go} reload={list.server.reload} restaurant={business?.industryType === 'restaurant'} challans={challans} debitNotes={debitNotes} customerName={name}

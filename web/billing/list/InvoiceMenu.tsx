@@ -1,10 +1,10 @@
 // The extra actions of one bill, shared by the list rows and the invoice view (detail form).
 import { useEffect, useState } from 'react';
-import type { Route } from '../../shell/routes/route';
+import type { Route } from '../../shell/frame/route';
 import { cancelInvoice, getInvoice } from '../../cloud/endpoints/invoices';
 import { invoicePaymentHistory } from '../../cloud/endpoints/payments';
 import { Modal } from '../../shell/kit/Modal';
-import { formatMoney } from '../../shell/format';
+import { formatMoney, dateText } from '../../shell/format';
 import { markText, translate, translateWith } from '../../i18n/translate';
 import { IMPORTED, mayCancel, type ListedBill } from './invoiceListRules';
 import { DocActionBar, type DocMenuItem } from '../../print/share';
@@ -45,7 +45,7 @@ export function PaymentHistory({ invoiceId, onClose }: { invoiceId: string; onCl
           : rows.length === 0 ? <div className="muted">{translate('Nothing has been paid against this bill yet.')}</div>
             : rows.map((p) => {
               const { reversed } = p;
-              const parts = [p.receivedAt ? String(p.receivedAt).slice(0, 10) : '—', translate(PAY_MODE_WORDS[String(p.source ?? '')] ?? String(p.source ?? '')),
+              const parts = [dateText(p.receivedAt ? String(p.receivedAt) : null), translate(PAY_MODE_WORDS[String(p.source ?? '')] ?? String(p.source ?? '')),
                 p.reference ?? '', reversed ? translate('reversed') : ''].filter(Boolean);
               return (
                 <div key={p.rowId} className="between" style={{ padding: '6px 0', borderBottom: '1px solid var(--divider)' }}>

@@ -2,7 +2,7 @@
 // with a reason, the credit-note offer for a bill already sent, and payments online and offline.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
-import { all } from '../../cloud/localdb';
+import { all, applyServerRows, normalise } from '../../cloud/localdb';
 import { setReachable } from '../../cloud/transport';
 import { envelope, failure, fakeFetch, type SeenRequest } from '../../cloud/fakeCloud.testkit';
 import { freshShop } from '../../cloud/sync/sync.testkit';
@@ -197,6 +197,55 @@ describe('the invoice view', () => {
     await waitFor(async () => expect((await all('payments')).map((p) => [p.invoiceServerId, p.receivedPaise, p.source])).toEqual([['s1', 5_000, 'CASH']]));
   }, 20_000);
 
+  it('offline, an issued bill kept on this computer opens from that copy, marked as such', async () => {
+    await applyServerRows('invoices', [normalise({ ...base, balanceDuePaise: 10_000, amountPaidPaise: 20_000 })]);
+    fakeFetch(() => { throw new TypeError('Failed to fetch'); });
+    setReachable(false);
+    show();
+    expect((await screen.findByRole('note', undefined, { timeout: 10_000 })).textContent).toMatch(/copy of the bill kept on this computer/);
+    expect(screen.getByRole('heading', { name: 'INV-7' })).toBeTruthy();
+    expect(screen.getAllByText('Rice 5 kg').length).toBeGreaterThan(0);
+    expect(screen.queryByText('Could not reach Quorvel')).toBeNull();
+  }, 20_000);
+
+  it('offline, a bill not kept here still says it could not be reached', async () => {
+    fakeFetch(() => { throw new TypeError('Failed to fetch'); });
+    setReachable(false);
+    show();
+    await screen.findByText('Could not reach Quorvel', undefined, { timeout: 10_000 });
+  }, 20_000);
+
+  it('a payment whose answer is lost is kept and sent again as the very same request, so the cloud records it once', async () => {
+    let lost = true;
+    const { seen } = cloud(base, (r) => {
+      if (r.method === 'POST' && r.path === '/payments') {
+        if (lost) throw new TypeError('Failed to fetch');
+        return envelope({ id: 'p9' }, 201);
+      }
+      if (r.path === '/payments/p9/allocate') return envelope({ allocations: [] });
+      if (r.path === '/payments/p9') return envelope({ id: 'p9', unappliedAmountPaise: 0 });
+      return null;
+    });
+    show();
+    fireEvent.click(await screen.findByRole('button', { name: 'Record payment' }));
+    fireEvent.change(screen.getByLabelText(/Amount received/), { target: { value: '60' } });
+    fireEvent.click(button('Record ₹60.00'));
+    await waitFor(async () => expect((await all('payments')).length).toBe(1), { timeout: 10_000 });
+    const [kept] = await all('payments');
+    const first = seen.find((r) => r.method === 'POST' && r.path === '/payments')!;
+    expect(kept).toMatchObject({ _sync: 'pending', invoiceServerId: 's1', receivedPaise: 6_000, source: 'CASH' });
+    expect(first.headers['idempotency-key']).toBe(`pay:${kept.id}`);
+    lost = false;
+    setReachable(true);
+    const { pushPayments } = await import('../../cloud/sync/pushPayments');
+    expect((await pushPayments()).sent).toBe(1);
+    const sends = seen.filter((r) => r.method === 'POST' && r.path === '/payments');
+    expect(new Set(sends.map((r) => r.headers['idempotency-key']))).toEqual(new Set([`pay:${kept.id}`]));
+    expect(sends.every((r) => JSON.stringify(r.body) === JSON.stringify(first.body))).toBe(true);
+    expect(seen.filter((r) => r.path === '/payments/p9/allocate').map((r) => r.headers['idempotency-key'])).toEqual([`pay-alloc:${kept.id}`]);
+    expect((await all('payments'))[0]).toMatchObject({ _sync: 'synced', serverId: 'p9' });
+  }, 20_000);
+
   // The history's rows are shares set against the bill, each with its own id; the payment they
   // belong to is named inside them, and that is where a receipt or a correction goes.
   const history = [
@@ -214,7 +263,7 @@ describe('the invoice view', () => {
     show();
     await waitFor(() => expect(screen.getAllByTestId('payment-row')).toHaveLength(2), { timeout: 5000 });
     const [standing, reversed] = screen.getAllByTestId('payment-row');
-    expect(standing.textContent).toContain('2026-12-02 · UPI · UTR 881');
+    expect(standing.textContent).toContain('02 Dec 2026 · UPI · UTR 881');
     expect(reversed.querySelector('button')).toBeNull();
     expect(reversed.style.textDecoration).toBe('line-through');
     fireEvent.click(within(standing).getByRole('button', { name: 'Receipt' }));

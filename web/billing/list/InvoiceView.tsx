@@ -4,18 +4,18 @@
 // old item as payment, switch its print layout, the credit note when it can no longer be cancelled,
 // and the cards other desks add to a bill (TradeCards.tsx).
 import { useEffect, useMemo, useState } from 'react';
-import type { Route } from '../../shell/routes/route';
-import type { DeskBusiness } from '../../shell/routes/deskTable';
+import type { Route, DeskBusiness } from '../../shell/frame/route';
 import { cancelInvoice, getInvoice, issueInvoice } from '../../cloud/endpoints/invoices';
-import { invoicePaymentHistory, recordInvoicePayment } from '../../cloud/endpoints/payments';
-import { ApiError, errorCode } from '../../cloud/errors';
-import { localIdOf } from '../../cloud/localdb';
+import { invoicePaymentBody, invoicePaymentHistory, recordInvoicePayment } from '../../cloud/endpoints/payments';
+import { ApiError, errorCode, isOfflineError } from '../../cloud/errors';
+import { paymentSendKeys, randomUuid } from '../../cloud/ids';
+import { get, localIdOf } from '../../cloud/localdb';
 import { syncNow } from '../../cloud/sync/now';
 import { useLocalRows, useOnline, useSnapshot, useStoreVersion } from '../../shell/state/hooks';
 import { useLoad } from '../../shell/state/useLoad';
 import { ErrorCard } from '../../shell/state/ErrorCard';
 import { SkeletonRows } from '../../shell/state/Skeleton';
-import { formatMoney, istDay, rupeesText, todayLocal } from '../../shell/format';
+import { dateText, formatMoney, rupeesText, todayLocal } from '../../shell/format';
 import { markText, translate, translateWith } from '../../i18n/translate';
 import { tradeKeepsStock } from '../../trades/trades';
 import { tradeProfile } from '../../trades/tradeProfile';
@@ -25,7 +25,7 @@ import { ruleRefusalOf } from '../warnings';
 import { exchangeOf, layoutChoices, paymentRowsOf, rupeesToPaise, type PaymentRow } from './invoiceViewRules';
 import { PAY_MODES, PaymentCorrection, PrintLayoutCard, SentCancelOffer } from './InvoiceViewCards';
 import { HistoryButton } from '../../sales/kit/HistoryButton';
-import { billsPartPaidOffline, billsSettledOffline, invoicePill, queueFullPayment, queuePayment } from '../offlineBill';
+import { billsPartPaidOffline, billsSettledOffline, invoicePill, keepUnsentPayment, queueFullPayment, queuePayment } from '../offlineBill';
 import { IMPORTED, MANDI, mayCancel, partyNameOf, type ListedBill } from './invoiceListRules';
 import { docFeatureOn } from '../../shell/trade/docFeature';
 import { InvoiceMenu, PAY_MODE_WORDS } from './InvoiceMenu';
@@ -37,7 +37,7 @@ import { advanceCardApplies, eyeTestApplies, instalmentPlanApplies, onlineCollec
 
 type Line = { id?: string; lineNumber?: number; sourceName?: string | null; description?: string | null; hsnCode?: string | null; sacCode?: string | null;
   quantity?: string | number | null; unit?: string | null; unitPricePaise?: number | null; lineTotalPaise?: number | null; isCharge?: boolean };
-type Bill = ListedBill & { lines?: Line[]; cancelReason?: string | null; subtotalPaise?: number | null; totalTaxPaise?: number | null; roundOffPaise?: number | null; advanceAppliedPaise?: number | null };
+type Bill = ListedBill & { keptCopy?: boolean; lines?: Line[]; cancelReason?: string | null; subtotalPaise?: number | null; totalTaxPaise?: number | null; roundOffPaise?: number | null; advanceAppliedPaise?: number | null };
 
 export const CANCEL_REASONS = [markText('Wrong item'), markText('Wrong customer'), markText('Wrong price'), markText('Duplicate bill'), markText('Order cancelled')];
 
@@ -45,8 +45,20 @@ const textOf = (o: unknown, field: string): string | null => {
   const v = o && typeof o === 'object' ? (o as Record<string, unknown>)[field] : null;
   return typeof v === 'string' && v ? v : null;
 };
-const dayText = (at: string) => { try { return istDay(at); } catch { return at.slice(0, 10); } };
 const message = (e: unknown, fallback: string) => (e instanceof Error && e.message ? e.message : translate(fallback));
+
+/** The bill from the cloud; without a connection, this computer's copy of it, marked as such, when one is kept. */
+export async function billOrKeptCopy(id: string): Promise<Bill> {
+  try {
+    return (await getInvoice(id)) as Bill;
+  } catch (e) {
+    if (!isOfflineError(e)) throw e;
+    const row = await get('invoices', (await localIdOf('invoices', id)) ?? id);
+    // A cancelled bill is kept hidden from the lists, but it is still the bill asked for.
+    if (!row || (row.deletedAt && row.status !== 'CANCELLED')) throw e;
+    return { ...(row as unknown as Bill), id, keptCopy: true };
+  }
+}
 
 function RecordPaymentForm({ bill, online, onDone, onClose }: { bill: Bill; online: boolean; onDone: () => void; onClose: () => void }) {
   const balance = bill.balanceDuePaise ?? 0;
@@ -72,8 +84,19 @@ function RecordPaymentForm({ bill, online, onDone, onClose }: { bill: Bill; onli
         onClose();
         return;
       }
-      await recordInvoicePayment({ source: mode, amountPaise: paise, contactId: bill.contactId ?? null, reference, receivedAt: receivedAt ?? null,
-        invoices: [{ invoiceId: id, amountPaise: paise }] });
+      const pay = { source: mode, amountPaise: paise, contactId: bill.contactId ?? null, reference, receivedAt: receivedAt ?? null,
+        invoices: [{ invoiceId: id, amountPaise: paise }] };
+      // Sent under keys of a local id, so a send whose answer never came is kept and repeated as the same request.
+      const localId = randomUuid();
+      try {
+        await recordInvoicePayment(pay, paymentSendKeys(localId));
+      } catch (e) {
+        if (!isOfflineError(e)) throw e;
+        await keepUnsentPayment({ invoiceLocalId: (await localIdOf('invoices', id)) ?? id, invoiceServerId: id, source: mode, receivedPaise: paise, reference, receivedAt },
+          localId, { invoiceId: id, amountPaise: paise, body: invoicePaymentBody(pay) });
+        onClose();
+        return;
+      }
       onDone();
     } catch (e) {
       setError(message(e, 'Could not record the payment'));
@@ -111,7 +134,7 @@ function RecordPaymentForm({ bill, online, onDone, onClose }: { bill: Bill; onli
 export function InvoiceView({ id, then, go, business, onSignedOut }: { id: string; then?: string; go: (r: Route) => void; business?: DeskBusiness | null; onSignedOut: () => void }) {
   const online = useOnline();
   const version = useStoreVersion('invoices', 'payments');
-  const bill = useLoad<Bill>(() => getInvoice(id) as Promise<Bill>, [id, version], onSignedOut);
+  const bill = useLoad<Bill>(() => billOrKeptCopy(id), [id, version], onSignedOut);
   const b = bill.data;
   // Saved with "Generate e-way bill": the issued bill hands over to its e-way bill on the e-invoice desk.
   const ewayNext = then === 'eway' && b?.status === 'ISSUED';
@@ -179,7 +202,7 @@ export function InvoiceView({ id, then, go, business, onSignedOut }: { id: strin
         <div>
           <h1 style={{ margin: 0, fontSize: 22 }}>{b.invoiceNumber || translate('Draft invoice')}</h1>
           <div className="muted" style={{ fontSize: 13 }}>
-            {party} · {String(b.invoiceDate ?? '').slice(0, 10)} · {pill && <span className={`pill ${pill.tone}`}>{pill.label}{pill.amount ? ` ${pill.amount}` : ''}</span>}
+            {party} · {dateText(b.invoiceDate as string | null)} · {pill && <span className={`pill ${pill.tone}`}>{pill.label}{pill.amount ? ` ${pill.amount}` : ''}</span>}
             {cashWaiting && translate(' · cash recorded here, not sent yet')}
             {partWaiting && translate(' · part payment recorded here, not sent yet')}
           </div>
@@ -204,6 +227,8 @@ export function InvoiceView({ id, then, go, business, onSignedOut }: { id: strin
         </div>
       </div>
 
+      {b.keptCopy && <div className="notice" role="note" style={{ marginBottom: 10 }}>
+        {translate('You are offline, so this is the copy of the bill kept on this computer, as it was last read from Quorvel.')}</div>}
       {exchange && exchange.excess > 0 && <div className="muted" role="note" style={{ marginBottom: 10 }}>
         {translateWith('The old item is worth {0} more than this bill: you owe the customer that much.', formatMoney(exchange.excess))}</div>}
       {error && <div className="error" role="alert" style={{ marginBottom: 10 }}>{error}</div>}
@@ -266,8 +291,8 @@ export function InvoiceView({ id, then, go, business, onSignedOut }: { id: strin
             <div style={{ color: '#5A5A5A', fontSize: 12 }}>{business?.gstin ? `GSTIN ${String(business.gstin)}` : translate('Unregistered')}</div></div>
           <div style={{ textAlign: 'right', fontSize: 12.5 }}>
             <div>{translate('Invoice No')}: <b>{b.invoiceNumber || translate('— at issue —')}</b></div>
-            <div>{translate('Date')}: {String(b.invoiceDate ?? '').slice(0, 10)}</div>
-            {b.dueDate && <div>{translate('Due')}: {String(b.dueDate).slice(0, 10)}</div>}
+            <div>{translate('Date')}: {dateText(b.invoiceDate as string | null)}</div>
+            {b.dueDate && <div>{translate('Due')}: {dateText(b.dueDate)}</div>}
           </div>
         </div>
         <div style={{ margin: '12px 0 6px', fontSize: 12.5 }}><span style={{ color: '#5A5A5A' }}>{translate('Bill To')}: </span><b>{party}</b></div>
@@ -326,7 +351,7 @@ export function InvoiceView({ id, then, go, business, onSignedOut }: { id: strin
             const pid = p.reversed ? null : p.paymentId;
             return (
               <div key={p.rowId} className="between" data-testid="payment-row" style={{ padding: '4px 0', color: p.reversed ? 'var(--text-secondary)' : undefined, textDecoration: p.reversed ? 'line-through' : undefined }}>
-                <span>{p.receivedAt ? dayText(p.receivedAt) : '—'} · {translate(PAY_MODE_WORDS[p.source ?? ''] ?? p.source ?? '')}{p.reference ? ` · ${p.reference}` : ''}</span>
+                <span>{dateText(p.receivedAt)} · {translate(PAY_MODE_WORDS[p.source ?? ''] ?? p.source ?? '')}{p.reference ? ` · ${p.reference}` : ''}</span>
                 <span className="row" style={{ gap: 8 }}><b>{formatMoney(p.amountPaise)}</b>
                   {pid && <button type="button" className="btn link" onClick={() => setCorrectFor(correctFor === pid ? null : pid)}>{translate('Correct')}</button>}
                   {pid && <button type="button" className="btn link" onClick={() => setReceiptFor(receiptFor === pid ? null : pid)}>{translate('Receipt')}</button>}</span>

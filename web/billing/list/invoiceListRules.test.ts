@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import { BULK_ASKS, PICK_MAX, exportInvoicesCsv, mayCancel, pageButtons, pickAll, togglePick, waitForBulkPdf, type ListedBill } from './invoiceListRules';
+import { BULK_ASKS, PICK_MAX, exportInvoicesCsv, invoicesCsvName, mayCancel, pageButtons, pickAll, togglePick, waitForBulkPdf, type ListedBill } from './invoiceListRules';
 
 const bill = (id: string, fields: Partial<ListedBill> = {}): ListedBill => ({ id, invoiceNumber: `INV-${id}`, status: 'ISSUED', totalPaise: 10_000, balanceDuePaise: 10_000, ...fields });
 
@@ -70,4 +70,13 @@ describe('whether a bill may be cancelled', () => {
     ['a draft', bill('1', { status: 'DRAFT' }), false],
     ['already cancelled', bill('1', { status: 'CANCELLED' }), false],
   ])('%s: %s', (_n, b, may) => expect(mayCancel(b)).toBe(may));
+});
+
+describe('the CSV file name', () => {
+  it.each([
+    ['just after midnight in India, still the day before in UTC', '2026-12-16T18:40:00Z', 'invoices-2026-12-17.csv'],
+    ['just before midnight in India', '2026-12-16T18:20:00Z', 'invoices-2026-12-16.csv'],
+  ])('%s', (_when, at, name) => {
+    expect(invoicesCsvName(Date.parse(at))).toBe(name);
+  });
 });

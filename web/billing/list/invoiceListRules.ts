@@ -1,7 +1,7 @@
 // The invoice list's rules without the screen: tabs, page cursors, picking for one PDF, the pager,
 // the CSV of the shown rows and the wait on a PDF job.
 import { toCsv } from '../../shell/kit/csv';
-import { rupeesText } from '../../shell/format';
+import { istDay, rupeesText } from '../../shell/format';
 import { markText, translate } from '../../i18n/translate';
 import { BULK_PDF_MAX, type BulkPdfStatus } from '../../print/delivery';
 
@@ -63,6 +63,11 @@ export function gstinOf(bill: ListedBill, contacts?: Map<string, Record<string, 
 }
 
 const BOM = '\uFEFF';
+
+/** The CSV's file name, dated by the India day it is saved on. */
+export function invoicesCsvName(now: number = Date.now()): string {
+  return `invoices-${istDay(now)}.csv`;
+}
 
 /** The CSV of the shown bills, or null with none shown. Only two heads follow the interface language. */
 export function exportInvoicesCsv(items: readonly ListedBill[], contacts: Map<string, Record<string, unknown>> | null | undefined,

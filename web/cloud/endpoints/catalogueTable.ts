@@ -1,7 +1,7 @@
 // Catalogue operations as data: one row per cloud operation, turned into a named call by one
 // builder, so no screen writes a method or a path and every value reaches the path encoded.
 import { editReasonOption, rawDownload } from '../api';
-import type { SavedFile } from '../bridge';
+import type { SavedFile } from '../desktop';
 import { saveCsvExport } from './files';
 import { allowed, del, getJson, itemsOf, patchJson, postJson, putJson, query, readAllPages, seg, type QueryValue }
   from './request';

@@ -31,15 +31,18 @@ export function updatePosStaff(id: string, changes: Record<string, unknown>): Pr
  * and the cloud records the approval) or for "unlock", the person's own unlock of the counter.
  * The body holds the PIN: it is never logged.
  */
-export function checkStaffPin(id: string, pin: string, action: string, askedStaffId?: string | null): Promise<unknown> {
-  return postJson(p`/pos/staff/${id}/verify`, askedStaffId ? { pin, action, askedStaffId } : { pin, action });
+export function checkStaffPin(id: string, pin: string, action: string, askedStaffId?: string | null,
+  target?: { targetId: string; amountPaise: number | null } | null): Promise<unknown> {
+  return postJson(p`/pos/staff/${id}/verify`, dropEmpty({ pin, action, askedStaffId, targetId: target?.targetId, amountPaise: target?.amountPaise }));
 }
 
-/** An approval given on a counter while offline, recorded by the cloud (the same id once). */
-export function recordCounterApproval(body: { id: string; at: string; action: string; staffId: string; askedStaffId: string | null }): Promise<unknown> {
-  const { askedStaffId, ...rest } = body;
-  return postJson('/pos/approvals', askedStaffId ? { ...rest, askedStaffId } : rest);
+/** An approval given on a counter while offline, signed with the manager's PIN, recorded by the cloud (the same id once). */
+export function recordCounterApproval(body: { id: string; at: string; action: string; staffId: string; askedStaffId: string | null;
+  targetId?: string | null; amountPaise?: number | null; proof?: string }): Promise<unknown> {
+  return postJson('/pos/approvals', dropEmpty(body));
 }
+
+const dropEmpty = (o: Record<string, unknown>) => Object.fromEntries(Object.entries(o).filter(([, v]) => v !== null && v !== undefined && v !== ''));
 
 export function listPosLabels(): Promise<unknown> {
   return getJson('/pos/labels');

@@ -1,7 +1,7 @@
 // Documents and exports saved straight to a file.
 import { translateWith } from '../../i18n/translate';
 import { rawDownload } from '../api';
-import { saveBlobAs, type SavedFile } from '../bridge';
+import { saveBlobAs, type SavedFile } from '../desktop';
 
 /** Downloads a binary reply and saves it; null when the clerk cancelled the save dialog. */
 export async function downloadToFile(path: string, fileName: string): Promise<SavedFile | null> {

@@ -1,14 +1,7 @@
 // Starting sync runs: single-flight in a window, a request during a run asks for one more run after
 // it. The run itself (pushes, pull and the endpoints they call) loads on the first start, so the
 // sign-in screen's bundle does not carry it.
-import type { PullResult } from './pull';
-import type { PushResult } from './push';
-
-export interface SyncRun {
-  /** Contacts, products, invoices and payments, in that order. */
-  pushed: PushResult[];
-  last: PullResult;
-}
+import type { SyncRun } from './run';
 
 const loadedRun = (): Promise<SyncRun> => import('./run').then((m) => m.run());
 

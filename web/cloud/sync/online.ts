@@ -4,7 +4,15 @@
 import { OfflineError, errorCode, newIdempotencyKey } from '../api';
 import { getInvoice, issueInvoice } from '../endpoints/invoices';
 import { postJson } from '../endpoints/request';
-import type { CreateAttempt } from '../../billing/offlineBill';
+
+/**
+ * A create that was sent to the cloud and whose answer never came: the local bill that follows
+ * is created later under the same key and body, so the cloud never holds two.
+ */
+export interface CreateAttempt {
+  key: string;
+  body: Record<string, unknown>;
+}
 
 export interface OnlineBill {
   id: string;

@@ -2,7 +2,9 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createLocalInvoice, queueFullPayment, queuePayment, type LocalBillInputLine } from '../../billing/offlineBill';
 import { all, createLocal, get, putRows, setMeta, updateLocal, type LocalRow } from '../localdb';
 import { envelope, failure, fakeFetch } from '../fakeCloud.testkit';
-import { invoicePushOrder, pushInvoices, pushPayments, pushProductImages, pushStore, type StoreApi } from './push';
+import { pushProductImages, pushStore, type StoreApi } from './push';
+import { pushPayments } from './pushPayments';
+import { invoicePushOrder, pushInvoices } from './pushBills';
 import { LINE, freshShop, is, miniCloud, type MiniCloud } from './sync.testkit';
 import { createContact, deleteContact, updateContact } from '../endpoints/contacts';
 

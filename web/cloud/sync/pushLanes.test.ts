@@ -5,7 +5,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createLocalInvoice, queueFullPayment } from '../../billing/offlineBill';
 import { all, putRows, setMeta } from '../localdb';
 import { fakeFetch, type SeenRequest } from '../fakeCloud.testkit';
-import { billGate, pushInvoices, pushPayments, setPushLanes } from './push';
+import { pushPayments } from './pushPayments';
+import { billGate, pushInvoices, setPushLanes } from './pushBills';
 import { LINE, freshShop, is, miniCloud, type MiniCloud } from './sync.testkit';
 
 let cloud: MiniCloud;

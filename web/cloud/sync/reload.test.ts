@@ -6,7 +6,7 @@ import { LINE, freshShop, is, knownShopCloud, type MiniCloud } from './sync.test
 
 type Modules = {
   bill: typeof import('../../billing/offlineBill');
-  push: typeof import('./push');
+  push: typeof import('./pushBills');
   local: typeof import('../localdb');
 };
 
@@ -15,7 +15,7 @@ async function loadPage(): Promise<Modules> {
   kit.pageSetup();
   return {
     bill: await import('../../billing/offlineBill'),
-    push: await import('./push'),
+    push: await import('./pushBills'),
     local: await import('../localdb'),
   };
 }

@@ -5,8 +5,10 @@ import { all, get, putRows, setMeta, type LocalRow } from '../localdb';
 import { OwnerMismatch } from '../owner';
 import { envelope, fakeFetch, failure } from '../fakeCloud.testkit';
 import { CreateUnanswered, IssueFailed, createAndIssue } from './online';
-import { pushInvoices } from './push';
-import { deleteOrQueue, onPulled, run, setSyncRunner, syncNow, updateOrQueue, type SyncRun } from './run';
+import { pushInvoices } from './pushBills';
+import { run, type SyncRun } from './run';
+import { deleteOrQueue, updateOrQueue } from './change';
+import { onPulled, setSyncRunner, syncNow } from './now';
 import { FOCUS_THROTTLE_MS, PULL_EVERY_MS, WRITE_SETTLE_MS, startSyncTriggers, type TriggerHost } from './useSync';
 import { LINE, freshShop, is, knownShopCloud } from './sync.testkit';
 

@@ -1,21 +1,20 @@
 // One sync run: the owner check, every push in its order, then the pull (started through now.ts).
-import { markText, translate } from '../../i18n/translate';
-import { loadGstQuestions, refreshServiceItems } from '../../billing/settings';
+import { loadGstQuestions, refreshServiceItems } from '../cache/shopLookups';
 import { createContact, deleteContact, updateContact } from '../endpoints/contacts';
 import { createProduct, deleteProduct, updateProduct } from '../endpoints/products';
-import { applyServerRows, deleteLocal, idsOf, markSynced, normalise, updateLocal, type StoreName } from '../localdb';
+import type { StoreName } from '../localdb';
 import { ensureTenant as ownerCheck } from '../owner';
 import { refreshOfflineLine } from './device';
 import { pullChanges, type PullResult } from './pull';
-import { syncNow, type SyncRun } from './now';
-import { billGate, pushInvoices, pushLanes, pushPayments, pushProductImages, pushStore, type PushResult } from './push';
+import { pushProductImages, pushStore, type PushResult } from './push';
+import { pushPayments } from './pushPayments';
+import { billGate, pushInvoices, pushLanes } from './pushBills';
 
-export { isSyncRunning, onPulled, setSyncRunner, syncBriefly, syncNow, type SyncRun } from './now';
-
-export type ChangeOutcome = 'sent' | 'queued';
-
-export const NOT_HERE_TEXT = markText(
-  'This record is not on this computer yet, so it cannot be changed offline. Connect and try again.');
+export interface SyncRun {
+  /** Contacts, products, invoices and payments, in that order. */
+  pushed: PushResult[];
+  last: PullResult;
+}
 
 // Queues of other desks (delivery marks, prescription photos, the offline keep, restaurant
 // orders) plug in here; their failures never fail a run.
@@ -94,49 +93,3 @@ export async function run(steps: RunSteps = {}): Promise<SyncRun> {
   return { pushed, last };
 }
 
-// ---- changing a party or an item straight on the cloud or through the local store -------------
-
-function replyFields(reply: unknown): Record<string, unknown> | null {
-  return reply && typeof reply === 'object' && (reply as { id?: unknown }).id !== undefined
-    && (reply as { id?: unknown }).id !== null ? (reply as Record<string, unknown>) : null;
-}
-
-function withoutKey(row: Record<string, unknown>): Record<string, unknown> {
-  const { id: _id, _sync: _s, ...rest } = row;
-  return rest;
-}
-
-export async function updateOrQueue(store: StoreName, id: string, changes: Record<string, unknown>, online: boolean,
-  serverUpdate: (serverId: string, changes: Record<string, unknown>) => Promise<unknown>): Promise<ChangeOutcome> {
-  const { localId, serverId, row } = await idsOf(store, id);
-  if (online && serverId && row?._sync !== 'pending') {
-    const reply = replyFields(await serverUpdate(serverId, changes));
-    if (row && localId && row._sync === 'error') {
-      // A refused row would be kept stale by the pulled-row rule: the cloud's answer replaces it.
-      await markSynced(store, localId, serverId, reply ? withoutKey(normalise(reply)) : changes);
-    } else if (reply) {
-      await applyServerRows(store, [normalise(reply)]);
-    }
-    return 'sent';
-  }
-  if (!row || !localId) throw new Error(translate(NOT_HERE_TEXT));
-  await updateLocal(store, localId, changes);
-  if (online) syncNow().catch(() => undefined);
-  return 'queued';
-}
-
-export async function deleteOrQueue(store: StoreName, id: string, online: boolean,
-  serverDelete: (serverId: string) => Promise<unknown>): Promise<ChangeOutcome> {
-  const { localId, serverId, row } = await idsOf(store, id);
-  if (online && serverId && row?._sync !== 'pending') {
-    await serverDelete(serverId);
-    const gone = { id: serverId, isActive: false, deletedAt: new Date().toISOString() };
-    if (row && localId && row._sync === 'error') await markSynced(store, localId, serverId, withoutKey(normalise(gone)));
-    else await applyServerRows(store, [normalise(gone)]);
-    return 'sent';
-  }
-  if (!row || !localId) throw new Error(translate(NOT_HERE_TEXT));
-  await deleteLocal(store, localId);
-  if (online) syncNow().catch(() => undefined);
-  return 'queued';
-}

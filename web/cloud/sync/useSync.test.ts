@@ -1,7 +1,8 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { act, renderHook, waitFor } from '@testing-library/react';
 import { OwnerMismatch } from '../owner';
-import { setSyncRunner, syncBriefly, type SyncRun } from './run';
+import { type SyncRun } from './run';
+import { setSyncRunner, syncBriefly } from './now';
 import { useSync } from './useSync';
 
 afterEach(() => {

@@ -6,7 +6,8 @@ import { OwnerMismatch } from '../owner';
 import { platformOnline } from '../transport';
 import { MAX_PULL_PAGES, type PullResult } from './pull';
 import type { PushResult } from './push';
-import { isSyncRunning, syncNow, type SyncRun } from './now';
+import { isSyncRunning, syncNow } from './now';
+import { type SyncRun } from './run';
 
 export const PULL_EVERY_MS = 180_000;
 export const WRITE_SETTLE_MS = 1_500;

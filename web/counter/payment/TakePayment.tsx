@@ -16,10 +16,8 @@ import { prefOnWith, readTradePrefs } from '../../trades/tradePrefs';
 import { tradeProfile } from '../../trades/tradeProfile';
 import { postPayCode, safeQr, upiScreenLines } from '../customerFeed';
 import type { OnlineBill } from '../../cloud/sync/online';
-import {
-  cashDayNote, cashOnBill, cashTender, creditRestPaise, isRealCustomer, jewelleryCashRefusal, partPaise, scheduleClass, scheduleProblem, drugLicenceOf,
-  splitProblem, type RxFields, type SplitParts, type SplitProblem,
-} from './tender';
+import { cashOnBill, cashTender, creditRestPaise, isRealCustomer, partPaise, scheduleClass, scheduleProblem, drugLicenceOf, splitProblem, type RxFields, type SplitParts, type SplitProblem } from './tender';
+import { cashDayNote, jewelleryCashRefusal } from '../../billing/warnings';
 import { completeSale, issuedBillFor, receiveUpi, SaleRefused, SAVE_FAILED_TEXT, type SaleResult } from './sale';
 import { AT_PRICE_TEXT, REG_NO_TEXT, atPriceProblem } from '../../trades/pharmacy/medicineRules';
 import { ADVICE_TEXT, drugWarningText, drugWarnings } from '../../trades/pharmacy/drugWarnings';

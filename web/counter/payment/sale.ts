@@ -3,13 +3,13 @@
 import { markText } from '../../i18n/translate';
 import { OfflineError } from '../../cloud/api';
 import { createAndIssue, CreateUnanswered, issueDraft, IssueFailed, type OnlineBill } from '../../cloud/sync/online';
-import { syncBriefly, syncNow } from '../../cloud/sync/run';
+import { syncBriefly, syncNow } from '../../cloud/sync/now';
 import { all, createLocal, get, type LocalRow } from '../../cloud/localdb';
 import { newInstallId } from '../../cloud/ids';
 import { dropValue, forgetKeptForTests, keepValue, keptKeys, keptValue, loadKept } from '../../cloud/kept';
 import { createLocalInvoice, queueFullPayment, queuePayment, type PaymentTags, type LocalBillInputLine, type LocalInvoice, type LocalInvoiceRequest } from '../../billing/offlineBill';
 import { placeOfSupplyOf } from '../../billing/gst';
-import { tradeFieldsOn } from '../../billing/settings';
+import { tradeFieldsOn } from '../../cloud/cache/shopLookups';
 import { headerTradeFieldsBody } from '../../trades/fieldSending';
 import { CART_PREFIX, linePrice, priceCartLine, type CartDiscount, type CartLine, type CounterCart, type CounterPriceContext } from '../cart';
 import type { PayMode } from '../config';

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { cashDayNote, cashOnBill, cashTender, creditRestPaise, isRealCustomer, jewelleryCashRefusal, saleRoute, splitProblem, tenderRows } from './tender';
+import { cashOnBill, cashTender, creditRestPaise, isRealCustomer, saleRoute, splitProblem, tenderRows } from './tender';
+import { cashDayNote, jewelleryCashRefusal } from '../../billing/warnings';
 import type { PayMode } from '../config';
 
 const MODES: PayMode[] = ['CASH', 'UPI', 'CARD', 'CREDIT'];

@@ -6,9 +6,6 @@ import { classProblem, type LicenceState, type ScheduleClass } from '../../trade
 
 export const WALK_IN_NAME = 'Walk-in customer';
 
-/** Cash on one bill at or above this is refused in the jewellery trade. */
-export const CASH_LIMIT_PAISE = 20_000_000;
-
 export type SplitParts = Partial<Record<PayMode, string>>;
 export type SplitProblem = 'CREDIT_ONLY' | 'CREDIT_NOTHING_LEFT' | 'CREDIT_CUSTOMER' | 'FEW' | 'SUM';
 
@@ -56,26 +53,10 @@ export function cashTender(givenText: string, totalPaise: number): { givenPaise:
   return given < totalPaise ? { givenPaise: given, short: true, changePaise: 0 } : { givenPaise: given, short: false, changePaise: given - totalPaise };
 }
 
-export function reachesCashLimit(cashPaise: number): boolean {
-  return cashPaise > 0 && cashPaise >= CASH_LIMIT_PAISE;
-}
-
 /** The cash that a tender puts on the bill: the whole total in single-mode cash, the cash part of a split. */
 export function cashOnBill(split: boolean, mode: PayMode, parts: SplitParts, totalPaise: number): number {
   if (!split) return mode === 'CASH' ? totalPaise : 0;
   return partPaise(parts.CASH);
-}
-
-/** The refusal text key for cash reaching the limit on one jewellery bill; null for other trades or smaller cash. */
-export function jewelleryCashRefusal(trade: string | null | undefined, cashPaise: number): string | null {
-  if (trade !== 'jewellery' || !reachesCashLimit(cashPaise)) return null;
-  return 'Cash of ₹2,00,000 or more on one bill is not allowed (Income-tax section 269ST). Take the rest by UPI, card, cheque or bank transfer.';
-}
-
-/** The warning key for other trades when the cash on the bill reaches the day limit. */
-export function cashDayNote(trade: string | null | undefined, cashPaise: number): string | null {
-  if (trade === 'jewellery' || !reachesCashLimit(cashPaise)) return null;
-  return 'Cash of ₹2,00,000 or more from one customer in a day is not allowed (Income-tax section 269ST). This is a warning; take it by bank, UPI or cheque. Ask your CA.';
 }
 
 export interface TenderRow { mode: PayMode; paise: number; full: boolean }

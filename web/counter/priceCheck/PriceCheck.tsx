@@ -10,7 +10,7 @@ import { ApiError } from '../../cloud/errors';
 import { randomUuid } from '../../cloud/ids';
 import { addPosLabels } from '../../cloud/endpoints/counter';
 import { updateProduct } from '../../cloud/endpoints/products';
-import { updateOrQueue } from '../../cloud/sync/run';
+import { updateOrQueue } from '../../cloud/sync/change';
 import { scanBeep } from '../../items/beep';
 import { splitProductReply, type Product } from '../../items/product';
 import { isJewelLine, jewelUnitPrice } from '../../trades/jewellery/ornamentPricing';

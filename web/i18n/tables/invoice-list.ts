@@ -1,6 +1,7 @@
 // Texts of the invoice list and view, their menu, and the notice before voice and scanning.
 export default {
   hi: {
+    'You are offline, so this is the copy of the bill kept on this computer, as it was last read from Quorvel.': 'आप ऑफ़लाइन हैं, इसलिए यह इस कंप्यूटर पर रखी बिल की कॉपी है, जैसी Quorvel से आख़िरी बार पढ़ी गई थी।',
     " est.": " अनुमान",
     " · cash recorded here, not sent yet": " · नकद यहाँ दर्ज है, अभी भेजा नहीं गया",
     " · part payment recorded here, not sent yet": " · थोड़ा भुगतान यहाँ दर्ज है, अभी भेजा नहीं गया",
@@ -103,6 +104,7 @@ export default {
     "← All invoices": "← सभी बिल",
   },
   gu: {
+    'You are offline, so this is the copy of the bill kept on this computer, as it was last read from Quorvel.': 'તમે ઑફલાઇન છો, એટલે આ આ કમ્પ્યુટર પર રાખેલી બિલની નકલ છે, જેવી Quorvel પરથી છેલ્લે વાંચી હતી.',
     " est.": " અંદાજ",
     " · cash recorded here, not sent yet": " · રોકડ અહીં નોંધાઈ છે, હજી મોકલાઈ નથી",
     " · part payment recorded here, not sent yet": " · થોડી ચુકવણી અહીં નોંધાઈ છે, હજી મોકલાઈ નથી",

@@ -1,6 +1,9 @@
 // Texts of the money-in screen: the receipt, the dues it settles and the summary.
 export default {
   hi: {
+    'Check the phone number: it needs 10 digits (+91 or 0 in front is fine) and no letters. Leave it empty when there is none.': 'फ़ोन नंबर देखें: इसमें 10 अंक चाहिए (आगे +91 या 0 चल जाएगा) और कोई अक्षर नहीं। नंबर न हो तो खाली छोड़ दें।',
+    'This payment was not recorded: recording a payment needs a connection. What you typed is still here — press again once you are online.': 'यह भुगतान दर्ज नहीं हुआ: भुगतान दर्ज करने के लिए इंटरनेट चाहिए। आपने जो भरा है वह यहीं है — इंटरनेट आने पर फिर से दबाएँ।',
+    'The payment is recorded, but the connection dropped before it was set against the bills. Press again once you are online, or match it in the payments inbox.': 'भुगतान दर्ज हो गया, पर बिलों में लगने से पहले इंटरनेट चला गया। इंटरनेट आने पर फिर से दबाएँ, या भुगतान इनबॉक्स में बिलों से मिलाएँ।',
     'Cheque': 'चेक',
     'Other': 'अन्य',
     '+ New customer': '+ नया ग्राहक',
@@ -37,6 +40,9 @@ export default {
     'One receipt can settle several invoices. Anything left over is held against the party as an advance.': 'एक रसीद से कई बिल चुक सकते हैं। जो बचे वह पार्टी के नाम एडवांस में रहता है।',
   },
   gu: {
+    'Check the phone number: it needs 10 digits (+91 or 0 in front is fine) and no letters. Leave it empty when there is none.': 'ફોન નંબર તપાસો: તેમાં 10 અંક જોઈએ (આગળ +91 કે 0 ચાલે) અને કોઈ અક્ષર નહીં. નંબર ન હોય તો ખાલી રાખો.',
+    'This payment was not recorded: recording a payment needs a connection. What you typed is still here — press again once you are online.': 'આ ચુકવણી નોંધાઈ નથી: ચુકવણી નોંધવા ઇન્ટરનેટ જોઈએ. તમે જે ભર્યું છે તે અહીં જ છે — ઇન્ટરનેટ આવે ત્યારે ફરી દબાવો.',
+    'The payment is recorded, but the connection dropped before it was set against the bills. Press again once you are online, or match it in the payments inbox.': 'ચુકવણી નોંધાઈ ગઈ, પણ બિલોમાં લાગે તે પહેલાં ઇન્ટરનેટ જતું રહ્યું. ઇન્ટરનેટ આવે ત્યારે ફરી દબાવો, અથવા ચુકવણી ઇનબૉક્સમાં બિલો સાથે મેળવો.',
     'Cheque': 'ચેક',
     'Other': 'અન્ય',
     '+ New customer': '+ નવો ગ્રાહક',

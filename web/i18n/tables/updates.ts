@@ -50,6 +50,8 @@ export default {
     'Your bills and unsynced work stay on this computer — updating never touches them.': 'आपके बिल और बिना भेजा काम इसी कंप्यूटर पर रहते हैं — अपडेट उन्हें कभी नहीं छूता।',
     'is ready — version {0}': 'तैयार है — संस्करण {0}',
     'the download page': 'डाउनलोड पेज',
+    "A newer version of this page is out. Reload to use it.": "इस पेज का नया वर्ज़न आ गया है। इसे चलाने के लिए पेज दोबारा लोड करें।",
+    "Reload": "दोबारा लोड करें",
   },
   gu: {
     ' · newest': ' · સૌથી નવું',
@@ -101,5 +103,7 @@ export default {
     'Your bills and unsynced work stay on this computer — updating never touches them.': 'તમારા બિલ અને ન મોકલાયેલું કામ આ જ કમ્પ્યુટર પર રહે છે — અપડેટ તેને ક્યારેય અડતું નથી.',
     'is ready — version {0}': 'તૈયાર છે — આવૃત્તિ {0}',
     'the download page': 'ડાઉનલોડ પેજ',
+    "A newer version of this page is out. Reload to use it.": "આ પેજનું નવું વર્ઝન આવી ગયું છે. તે વાપરવા પેજ ફરી લોડ કરો.",
+    "Reload": "ફરી લોડ કરો",
   },
 };

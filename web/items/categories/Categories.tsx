@@ -4,7 +4,7 @@ import { useEffect, useState } from 'react';
 import { all } from '../../cloud/localdb';
 import { markText, plural, translate, translateWith } from '../../i18n/translate';
 import { EmptyState } from '../../shell/kit/EmptyState';
-import type { Route } from '../../shell/routes/route';
+import type { Route } from '../../shell/frame/route';
 import { SkeletonRows } from '../../shell/state/Skeleton';
 import { CategorySummary } from './CategorySummary';
 import { useOnline, useStoreVersion } from '../../shell/state/hooks';

@@ -4,7 +4,7 @@ import { useEffect, useRef, useState } from 'react';
 import { lookupGstRate, resolveGstRate } from '../../cloud/endpoints/lookups';
 import { searchGstRates } from '../../cloud/endpoints/releases';
 import { markText, translate, translateWith } from '../../i18n/translate';
-import type { GstQuestion } from '../../billing/settings';
+import type { GstQuestion } from '../../cloud/cache/shopLookups';
 import { autoVariant, hsnOrSac, packedLooseTwin, hsnTooShort, notExemptText, percentText, rateChoiceRuleFor, restaurantVariant } from './formPlan';
 import { GST_RATE_SLABS, guessAnswerFromName, optionRateText, type GstRateOption } from './gstRates';
 import { RateQuestionCard } from './RateQuestionCard';

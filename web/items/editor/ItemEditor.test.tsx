@@ -6,7 +6,7 @@ import { all, resetLocalDbForTests } from '../../cloud/localdb';
 import { envelope, failure, fakeFetch } from '../../cloud/fakeCloud.testkit';
 import { pullChanges } from '../../cloud/sync/pull';
 import { freshShop } from '../../cloud/sync/sync.testkit';
-import { GST_QUESTIONS_KEY } from '../../billing/settings';
+import { GST_QUESTIONS_KEY } from '../../cloud/cache/shopLookups';
 import { handOver } from './handoff';
 import { ItemEditor } from './ItemEditor';
 import { barcodeAnswerKey } from '../list/barcodeAnswer';

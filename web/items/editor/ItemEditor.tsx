@@ -6,11 +6,11 @@ import { getProduct, getProductImage, listUnits, listVariantsOf, newBarcode, set
 import { all, cached, idsOf, type LocalRow } from '../../cloud/localdb';
 import { pullChanges } from '../../cloud/sync/pull';
 import { markText, plural, translate, translateWith } from '../../i18n/translate';
-import { hsnDigits, isOwnerAdminOrAccountant, tradeFieldsOn, tradeFieldsOnCached, useGstQuestions } from '../../billing/settings';
+import { hsnDigits, isOwnerAdminOrAccountant, useGstQuestions } from '../../billing/settings';
+import { tradeFieldsOn, tradeFieldsOnCached } from '../../cloud/cache/shopLookups';
 import { jewelFieldProblem } from '../../trades/jewellery/ornamentPricing';
 import { istDay } from '../../shell/format';
-import type { DeskBusiness } from '../../shell/routes/deskTable';
-import type { Route } from '../../shell/routes/route';
+import type { DeskBusiness, Route } from '../../shell/frame/route';
 import { SkeletonRows } from '../../shell/state/Skeleton';
 import { useOnline } from '../../shell/state/hooks';
 import { batchesAllowed, tradeKeepsStock } from '../../trades/trades';

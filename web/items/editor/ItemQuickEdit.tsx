@@ -3,7 +3,7 @@
 import { applyServerRows, idsOf, normalise } from '../../cloud/localdb';
 import { translate } from '../../i18n/translate';
 import { SidePanel } from '../../billing/editor/QuickAdd';
-import type { Route } from '../../shell/routes/route';
+import type { Route } from '../../shell/frame/route';
 import type { UnitRate } from '../product';
 import { ItemEditor } from './ItemEditor';
 

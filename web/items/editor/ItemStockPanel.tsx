@@ -5,7 +5,7 @@ import { useCallback, useEffect, useState } from 'react';
 import { batchesOf } from '../../cloud/endpoints/stock';
 import { ApiError } from '../../cloud/errors';
 import { markText, translate, translateWith } from '../../i18n/translate';
-import { formatMoney, isQuantity, istDay } from '../../shell/format';
+import { formatMoney, isQuantity, istDay, dateText } from '../../shell/format';
 import { STOCK_OUT_REASONS } from '../../trades/reasonLists';
 import { byLang } from '../../trades/langTriple';
 import { getLang } from '../../i18n/translate';
@@ -135,7 +135,7 @@ function batchLine(b: PanelBatch, trade: string | null, now: number): string {
   const parts: string[] = [];
   if (hasExpiry(b.expDate)) {
     const expired = Date.parse(b.expDate!.slice(0, 10)) < now;
-    parts.push(`${translate(expired ? 'expired' : 'expires')} ${b.expDate!.slice(0, 10)}`);
+    parts.push(`${translate(expired ? 'expired' : 'expires')} ${dateText(b.expDate!.slice(0, 10))}`);
   } else parts.push(translate('no expiry'));
   let text = parts.join('');
   if (typeof b.mrpPaise === 'number') text += translateWith(markText(' · MRP {0} on the pack'), formatMoney(b.mrpPaise));

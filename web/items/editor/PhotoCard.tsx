@@ -1,6 +1,6 @@
 // An item's photo: shown, chosen, shrunk on this computer to the catalogue's limits, or removed.
 import { markText, translate } from '../../i18n/translate';
-import { decodedSize, PHOTO_MAX_BYTES, PHOTO_QUALITIES, safeImageSrc, scaledSize } from './sizes';
+import { decodedSize, PHOTO_MAX_BYTES, PHOTO_QUALITIES, safeImageSrc, scaledSize } from '../sizes';
 
 export const PHOTO_TYPES = 'image/png,image/jpeg,image/webp';
 

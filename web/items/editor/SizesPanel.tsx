@@ -4,11 +4,11 @@ import { createProduct, listVariantsOf, makeVariantGrid } from '../../cloud/endp
 import { applyServerRows, normalise } from '../../cloud/localdb';
 import { pullChanges } from '../../cloud/sync/pull';
 import { markText, plural, translate, translateWith } from '../../i18n/translate';
-import type { Route } from '../../shell/routes/route';
+import type { Route } from '../../shell/frame/route';
 import type { Product } from '../product';
 import { gstRateFields } from '../payload';
 import { handOver } from './handoff';
-import { gridCount, gridProblem, RESTAURANT_PRESETS, SIZE_PRESETS, sortSizes, splitSizeList, variantName } from './sizes';
+import { gridCount, gridProblem, RESTAURANT_PRESETS, SIZE_PRESETS, sortSizes, splitSizeList, variantName } from '../sizes';
 
 export interface Axis { first: string; second: string | null; title: string }
 const errText = (e: unknown, fallback: string) => (e instanceof Error && e.message ? e.message : translate(fallback));

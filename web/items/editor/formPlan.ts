@@ -2,7 +2,7 @@
 // when it is saved: multi-rate questions by code prefix, the packed/loose twin, the trades that
 // answer for themselves, the six-digit HSN rule and the notes after the cloud corrected a rate.
 import { markText, translate, translateWith, type LangCode } from '../../i18n/translate';
-import type { GstQuestion, GstQuestionOption } from '../../billing/settings';
+import type { GstQuestion, GstQuestionOption } from '../../cloud/cache/shopLookups';
 import type { TradeProfile } from '../../trades/profileTypes';
 
 export type ThreeWay = 'on' | 'more' | 'off';

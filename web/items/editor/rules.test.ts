@@ -1,13 +1,13 @@
 // The item form's rules: the layout by trade, multi-rate questions, sizes and photos.
 import { describe, expect, it } from 'vitest';
-import type { GstQuestion } from '../../billing/settings';
+import type { GstQuestion } from '../../cloud/cache/shopLookups';
 import { EMPTY_PROFILE, type TradeProfile } from '../../trades/profileTypes';
 import {
   askCaPart, autoVariant, dishDefaults, garmentDefaultUnit, hsnTooShort, itemFormPlan, openRateQuestion, packedLooseTwin,
   rateChoiceRuleFor, rateCorrectionNote, stripUnitDefault, suggestStrip, unitChoices, variantAxesTitle,
 } from './formPlan';
 import { guessAnswerFromName, guessListedDrug, isCodeShape, ratesWithOwn } from './gstRates';
-import { decodedSize, gridProblem, safeImageSrc, scaledSize, sortSizes, splitSizeList } from './sizes';
+import { decodedSize, gridProblem, safeImageSrc, scaledSize, sortSizes, splitSizeList } from '../sizes';
 
 const rule = (kind: 'HSN' | 'SAC', prefix: string, variants: string[], except: string[] = []): GstQuestion =>
   ({ kind, prefix, except, options: variants.map((v) => ({ variant: v, rateBps: 500 })) });

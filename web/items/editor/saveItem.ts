@@ -3,10 +3,10 @@
 // change-or-queue rule, telling apart what the cloud saved from what it did not.
 import { createProduct, deleteProduct, setProductImage, updateProduct } from '../../cloud/endpoints/products';
 import { applyServerRows, createLocal, normalise, type LocalRow } from '../../cloud/localdb';
-import { deleteOrQueue, updateOrQueue } from '../../cloud/sync/run';
+import { deleteOrQueue, updateOrQueue } from '../../cloud/sync/change';
 import { markText, translate, translateWith } from '../../i18n/translate';
 import { splitProductReply, type GstRateCorrection } from '../product';
-import { keepItemWithPicture } from '../imageQueue';
+import { keepItemWithPicture } from '../../cloud/imageQueue';
 import { addOpeningStock, inventoryItemOf, setReorderLevel } from '../stock';
 
 export interface CloudCalls {

@@ -172,9 +172,9 @@ describe('the near-expiry figure and the batches to act on', () => {
     await waitFor(() => expect(screen.getByText('Zinc tablets').closest('.item-row')!.textContent).toContain('1 PCS'), { timeout: 5000 });
     expect(!!screen.queryByRole('columnheader', { name: 'Batch · Expiry' })).toBe(shown);
     if (!shown) return;
-    expect(cellOf('Amoxy 250').textContent).toBe('A1expired 2020-01-31');
+    expect(cellOf('Amoxy 250').textContent).toBe('A1expired 31 Jan 2020');
     expect((cellOf('Amoxy 250').querySelector('div') as HTMLElement).style.color).toBe('var(--danger)');
-    expect([cellOf('Cough syrup'), cellOf('Cotton roll'), cellOf('Zinc tablets')].map((c) => c.textContent)).toEqual(['S9exp 2099-12-31', 'C3no expiry', '—']);
+    expect([cellOf('Cough syrup'), cellOf('Cotton roll'), cellOf('Zinc tablets')].map((c) => c.textContent)).toEqual(['S9exp 31 Dec 2099', 'C3no expiry', '—']);
     expect((cellOf('Cough syrup').querySelector('div') as HTMLElement).style.color).toBe('');
   }, 20_000);
 

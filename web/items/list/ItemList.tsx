@@ -1,8 +1,7 @@
 // The shop's goods with their stock, and its services on a second tab. The locally kept items
 // show at once; online the cloud's page of the current filter replaces them.
 import { lazy, memo, Suspense, useCallback, useEffect, useMemo, useState } from 'react';
-import type { Route } from '../../shell/routes/route';
-import type { DeskBusiness } from '../../shell/routes/deskTable';
+import type { Route, DeskBusiness } from '../../shell/frame/route';
 import { listProducts, stockByProduct, type StockLevel } from '../../cloud/endpoints/products';
 import { batchSummary, stockValue } from '../../cloud/endpoints/stock';
 import { categoryWithChildren, filterItemsPage, prepareItemsInSlices } from '../../cloud/filters/listFilters';
@@ -13,13 +12,14 @@ import { useLocalRows, useOnline } from '../../shell/state/hooks';
 import { useLocalFirstList } from '../../shell/state/useLocalFirstList';
 import { ErrorCard } from '../../shell/state/ErrorCard';
 import { SkeletonRows } from '../../shell/state/Skeleton';
-import { formatMoney, istDay } from '../../shell/format';
+import { formatMoney, istDay, dateText } from '../../shell/format';
 import { hasBox } from '../../auth/boxes';
 import { batchesAllowed, normaliseTrade, tradeKeepsStock } from '../../trades/trades';
 import { tradeContextOf, useTrade } from '../../trades/useTrade';
 import { itemFormPlan } from '../editor/formPlan';
 import { tradeProfile } from '../../trades/tradeProfile';
-import { treeOf, useItemCategories } from '../categories/categories';
+import { useItemCategories } from '../categories/categories';
+import { CategorySelect } from '../categories/CategorySelect';
 import { stockBadge } from '../product';
 import { markText, translate, translateWith } from '../../i18n/translate';
 import { currentRole } from '../../cloud/session';
@@ -246,13 +246,7 @@ export function ItemList({ go, onSignedOut, title, business, serviceStart }: {
                 placeholder={translate('Search by name, SKU or HSN…')} aria-label={translate('Search items')} />
             </div>
             <div className="row" style={{ gap: 8, flexWrap: 'wrap', marginBottom: 10 }}>
-              <label className="field">
-                <span>{translate('Category')}</span>
-                <select value={category} onChange={(e) => setAnd(() => setCategory(e.target.value))}>
-                  <option value="">{translate('All categories')}</option>
-                  {(treeOf(categories) ?? []).map((n) => <option key={n.category.id} value={n.category.id}>{`${n.depth ? '— ' : ''}${n.category.name}`}</option>)}
-                </select>
-              </label>
+              <CategorySelect value={category} first={translate('All categories')} onChange={(v) => setAnd(() => setCategory(v))} />
               {choices.map((k) => (
                 <label key={k} className="field">
                   <span>{translate(TRADE_CHOICE_LABELS[k])}</span>
@@ -404,7 +398,7 @@ function BatchCell({ batchNo, expiry, today }: { batchNo: string | null; expiry:
   return (
     <span role="cell">{batchNo}
       <div className="muted" style={{ fontSize: 11.5, color: past ? 'var(--danger)' : undefined }}>
-        {day ? `${translate(past ? 'expired ' : 'exp ')}${day}` : translate('no expiry')}
+        {day ? `${translate(past ? 'expired ' : 'exp ')}${dateText(day)}` : translate('no expiry')}
       </div>
     </span>
   );

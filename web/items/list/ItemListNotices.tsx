@@ -1,7 +1,7 @@
 // The item list's notices that ask for an answer: whether the shop scans barcodes, and the GST
 // answer of items whose HSN has more than one rate.
 import { useMemo, useState } from 'react';
-import type { GstQuestion } from '../../billing/settings';
+import type { GstQuestion } from '../../cloud/cache/shopLookups';
 import { markText, translate, translateWith } from '../../i18n/translate';
 import { useAsk } from '../../stock/Ask';
 import { openRateQuestion } from '../editor/formPlan';

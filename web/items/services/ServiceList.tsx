@@ -6,7 +6,7 @@ import { useOnline } from '../../shell/state/hooks';
 import { ErrorCard } from '../../shell/state/ErrorCard';
 import { SkeletonRows } from '../../shell/state/Skeleton';
 import { formatMoney } from '../../shell/format';
-import type { DeskBusiness } from '../../shell/routes/deskTable';
+import type { DeskBusiness } from '../../shell/frame/route';
 import { markText, translate, translateWith } from '../../i18n/translate';
 import { COPY_SHOP_SERVICES, TAILORING_SERVICES, isSac, presetSac, presetSplit, type ServicePreset } from './presets';
 

@@ -7,7 +7,7 @@ import {
   changedKeys, customerCount, customerHead, firstCustomers, headOfRows, matchesInSlices, firstMatches, forgetPartyOrderForTests, partyOrderAfter, partyOrderInSlices, partyOrderOf,
   useCustomerMatches, useCustomerOrder,
 } from './partyOrder';
-import { partyKeyOf } from './partyKey';
+import { partyKeyOf } from '../../cloud/keys/partyKey';
 
 const WORDS = ['Shree', 'ganesh', 'Mahalaxmi', 'patel', 'Shah', 'Traders', 'Ärzte', 'Caterers', 'stores', 'Medical'];
 

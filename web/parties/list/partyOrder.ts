@@ -9,7 +9,7 @@ import { followLocalRows } from '../../shell/state/hooks';
 import { pageSlicer, sortInSlices, type Slicer } from '../../shell/slices';
 import { SMALL_SHOP } from '../../counter/saleCatalogue';
 import type { ListedParty } from './partyList';
-import { ODD_PARTY, partyKeyOf } from './partyKey';
+import { ODD_PARTY, partyKeyOf } from '../../cloud/keys/partyKey';
 
 const SIDE = 'CUSTOMER';
 

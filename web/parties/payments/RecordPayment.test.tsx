@@ -56,7 +56,7 @@ describe('recording a payment', () => {
     expect((screen.getByLabelText('Settle against Opening balance') as HTMLInputElement).value).toBe('50.00');
     expect((screen.getByLabelText('Settle against INV-1') as HTMLInputElement).value).toBe('70.00');
     fireEvent.click(screen.getByRole('button', { name: /^Record ₹120/ }));
-    await screen.findByText(/not yet set against the bills/, undefined, { timeout: 10_000 });
+    await screen.findByText(/recorded, but the connection dropped before it was set against the bills/, undefined, { timeout: 10_000 });
     down = false;
     // What was typed stays for the second press.
     expect((screen.getByLabelText('Settle against INV-1') as HTMLInputElement).value).toBe('70.00');
@@ -100,6 +100,37 @@ describe('recording a payment', () => {
     const sent = posts(c.seen);
     expect(sent).toHaveLength(1);
     expect(sent[0].body).toEqual({ source: 'CASH', amountPaise: 8000, receivedAt: '2026-01-02' });
+  }, SLOW);
+
+  it('without a connection says the payment was not recorded, and keeps the form as typed', async () => {
+    const c = cloud(() => envelope({}));
+    const tried: string[] = [];
+    vi.stubGlobal('fetch', async (url: string, init: RequestInit = {}) => {
+      if (init.method === 'POST') { tried.push(String(url)); throw new TypeError('Failed to fetch'); }
+      return c.fn(url, init);
+    });
+    render(<RecordPaymentForm />);
+    await pickKavya();
+    type('Amount received (₹)', '60');
+    fireEvent.click(screen.getByRole('button', { name: /^Record ₹60/ }));
+    const line = await screen.findByRole('alert', undefined, { timeout: 10_000 });
+    expect(line.textContent).toMatch(/^This payment was not recorded: recording a payment needs a connection/);
+    expect(line.textContent).not.toMatch(/kept on this computer/);
+    expect((screen.getByLabelText('Amount received (₹)') as HTMLInputElement).value).toBe('60');
+    expect((screen.getByLabelText('Received from') as HTMLSelectElement).value).toBe('c1');
+    expect(tried.length).toBeGreaterThan(0);
+    expect(posts(c.seen)).toHaveLength(0);
+  }, SLOW);
+
+  it('a result line belongs to its party: choosing another customer clears it', async () => {
+    cloud(() => envelope({}));
+    render(<RecordPaymentForm />);
+    await pickKavya();
+    type('Amount received (₹)', '40');
+    fireEvent.click(screen.getByRole('button', { name: /^Record ₹40/ }));
+    await screen.findByRole('status', undefined, { timeout: 10_000 });
+    type('Received from', '');
+    expect(screen.queryByRole('status')).toBeNull();
   }, SLOW);
 
   it('opened from a bill settles that bill at once', async () => {

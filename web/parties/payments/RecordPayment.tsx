@@ -1,5 +1,5 @@
 // The money-in screen: who paid, how much, when and how, any TDS kept, and which dues it settles.
-// Recording needs the cloud; nothing here is queued.
+// Recording needs the cloud; nothing here is queued, and a press without a connection says so.
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { translate, translateWith } from '../../i18n/translate';
 import { formatMoney, rupeesText, toPaise } from '../../shell/format';
@@ -15,12 +15,12 @@ import { useTrade } from '../../trades/useTrade';
 import { todayIndia } from '../rules';
 import {
   allocationsFromInputs, autoAllocate, defaultAccountFor, partyDues, paymentAppliedText,
-  type AllocateReply, type BankAccount, type DueBill, type OpeningBalanceStatus, type TypedAllocations,
+  bankAccountsOf, type AllocateReply, type BankAccount, type DueBill, type OpeningBalanceStatus, type TypedAllocations,
 } from '../dues';
 import { TdsPanel, type TdsResult } from '../TdsPanel';
 import { PartyQuickEdit } from '../PartyQuickEdit';
 import {
-  CHEQUE_BANK_MAX, SOURCE_LABELS, allocationBody, cashTypingWarning, isSource, paymentBody, presetAllocation, readTyped,
+  CHEQUE_BANK_MAX, SOURCE_LABELS, allocationBody, cashTypingWarning, isSource, paymentBody, presetAllocation, readTyped, recordFailureText,
   runSubmission, submissionFor, tdsBillsOf, visibleSources, type PaymentCalls, type PaymentSource, type RecordPaymentPrefill, type Submission,
 } from './recordPayment';
 
@@ -77,7 +77,7 @@ function useAccounts(): BankAccount[] {
   const [rows, setRows] = useState<BankAccount[]>([]);
   useEffect(() => {
     let live = true;
-    Promise.resolve().then(() => documentCalls.listBankAccounts()).then((r) => { if (live) setRows(itemsOf<BankAccount>(r)); }, () => undefined);
+    Promise.resolve().then(() => documentCalls.listBankAccounts()).then((r) => { if (live) setRows(bankAccountsOf(r)); }, () => undefined);
     return () => { live = false; };
   }, []);
   return rows;
@@ -138,7 +138,8 @@ export function RecordPaymentForm({ prefill, business, go, calls = cloudCalls, o
     setTyped(new Map([[pick.key, rupeesText(pick.paise)]]));
   }, [ready, dues, prefill?.invoiceId, amount]);
 
-  const chooseParty = (id: string) => { setContactId(id); setTyped(new Map()); };
+  // What the last press said belongs to the party it was about.
+  const chooseParty = (id: string) => { setContactId(id); setTyped(new Map()); setResult(''); setCashNote(''); setError(''); };
   const typeAllocation = (key: string, text: string) => setTyped((m) => new Map(m).set(key, text));
 
   async function record() {
@@ -167,10 +168,7 @@ export function RecordPaymentForm({ prefill, business, go, calls = cloudCalls, o
       setReload((n) => n + 1);
       onRecorded?.(done.payment);
     } catch (e) {
-      const msg = e instanceof Error && e.message ? e.message : translate('Could not record that payment');
-      setError(submission.current?.payment
-        ? `${msg} ${translate('The payment is recorded but not yet set against the bills. Press again to retry, or match it in the payments inbox.')}`
-        : msg);
+      setError(recordFailureText(e, !!submission.current?.payment));
     } finally {
       setBusy(false);
     }

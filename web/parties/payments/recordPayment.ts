@@ -3,6 +3,7 @@
 import { translate } from '../../i18n/translate';
 import { toPaise } from '../../shell/format';
 import { newIdempotencyKey } from '../../cloud/ids';
+import { isOfflineError } from '../../cloud/errors';
 import { OPENING_BALANCE_KEY, type PartyDue, type PaymentAllocation, type TypedAllocations } from '../dues';
 import type { TdsPart } from '../tds';
 
@@ -173,4 +174,21 @@ export async function runSubmission(sub: Submission, calls: PaymentCalls, onStep
   s = { ...s, allocated: true };
   onStep(s);
   return { payment: s.payment!, allocation };
+}
+
+/**
+ * The error line of a press that failed. Without a connection nothing on this screen is kept for
+ * later, so the line says the payment was not recorded (or, once created, not yet set against the
+ * bills) rather than the connection's own text, which speaks of bills kept on this computer.
+ */
+export function recordFailureText(error: unknown, created: boolean): string {
+  if (isOfflineError(error)) {
+    return translate(created
+      ? 'The payment is recorded, but the connection dropped before it was set against the bills. Press again once you are online, or match it in the payments inbox.'
+      : 'This payment was not recorded: recording a payment needs a connection. What you typed is still here — press again once you are online.');
+  }
+  const msg = error instanceof Error && error.message ? error.message : translate('Could not record that payment');
+  return created
+    ? `${msg} ${translate('The payment is recorded but not yet set against the bills. Press again to retry, or match it in the payments inbox.')}`
+    : msg;
 }

@@ -1,7 +1,7 @@
 // The row of actions of a document in lists and views: Share, Print, Edit and a "More actions"
 // menu (the caller's items, the picture and the PDF, then the caller's dangerous ones).
 import { useEffect, useLayoutEffect, useRef, useState, type ReactNode } from 'react';
-import { saveBlobAs } from '../../cloud/bridge';
+import { saveBlobAs } from '../../cloud/desktop';
 import { translate } from '../../i18n/translate';
 import { Modal } from '../../shell/kit/Modal';
 import { downloadDocumentPdf } from '../delivery';

@@ -2,7 +2,7 @@
 // e-mail, the share link, WhatsApp (the shop's number first, else this computer's WhatsApp) and
 // the record of what was sent and shared.
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { saveBlobAs } from '../../cloud/bridge';
+import { saveBlobAs } from '../../cloud/desktop';
 import { ApiError } from '../../cloud/errors';
 import { markText, translate, translateWith } from '../../i18n/translate';
 import { customShareMessage, shareFacts } from '../../messaging/shareFacts';

@@ -1,7 +1,7 @@
 // A payment's receipt card: the receipt made (or found) in the cloud, shown as its A5 pages, and
 // printed, saved, e-mailed or sent on WhatsApp from here.
 import { useEffect, useState } from 'react';
-import { saveBlobAs } from '../../cloud/bridge';
+import { saveBlobAs } from '../../cloud/desktop';
 import { translate, translateWith } from '../../i18n/translate';
 import { customShareMessage } from '../../messaging/shareFacts';
 import { whatsAppLink } from '../../messaging/shareTexts';

@@ -1,7 +1,7 @@
 // The share dialog of a document's action row: WhatsApp (the shop's number first), SMS, e-mail,
 // copying the link or the text, the picture and the PDF. A plain text shares by WhatsApp and SMS only.
 import { useRef, useState } from 'react';
-import { saveBlobAs } from '../../cloud/bridge';
+import { saveBlobAs } from '../../cloud/desktop';
 import { translate, translateWith } from '../../i18n/translate';
 import { customShareMessage, shareFacts } from '../../messaging/shareFacts';
 import { smsText, whatsAppLink, whatsAppNumber, whatsappText, withPoweredBy } from '../../messaging/shareTexts';

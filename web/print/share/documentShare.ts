@@ -1,7 +1,8 @@
 // The plain steps the print and share pieces run: file names, opening links outside, the cloud's
 // WhatsApp sending, the picture of page 1, and the action state every panel shows.
 import { useCallback, useRef, useState } from 'react';
-import { invokeCommand, isPackagedBuild, saveBlobAs } from '../../cloud/bridge';
+import { invokeCommand, isPackagedBuild } from '../../cloud/bridge';
+import { saveBlobAs } from '../../cloud/desktop';
 import { ApiError } from '../../cloud/errors';
 import { allowed, p, postJson } from '../../cloud/endpoints/request';
 import { markText, translate } from '../../i18n/translate';

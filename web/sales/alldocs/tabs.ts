@@ -2,7 +2,7 @@
 // where a row opens, and the words of the intro.
 import { markText, translate, translateWith } from '../../i18n/translate';
 import type { GenericCollection, GenericRow } from '../../cloud/endpoints/generic';
-import type { Route } from '../../shell/routes/route';
+import type { Route } from '../../shell/frame/route';
 import { tabOfKind } from '../estimates/words';
 
 export interface VoucherTab {

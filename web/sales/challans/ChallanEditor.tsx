@@ -2,7 +2,7 @@
 // quantities only), an optional delivery address, and the save of a draft.
 import { useEffect, useMemo, useState } from 'react';
 import { getLang, plural, translate, translateWith } from '../../i18n/translate';
-import type { Route } from '../../shell/routes/route';
+import type { Route } from '../../shell/frame/route';
 import { ErrorCard } from '../../shell/state/ErrorCard';
 import { SkeletonRows } from '../../shell/state/Skeleton';
 import { useLoad } from '../../shell/state/useLoad';
@@ -13,7 +13,10 @@ import { defaultTerms } from '../../billing/invoice/details/billDetails';
 import {
   DocActions, DocCell, DocEditorHeader, DocFoot, DocLinesCard, DocMain, DocNoteField, DocNumberCell, DocStrip, SumCard, SumRow,
 } from '../../billing/editor/layout';
-import { ItemPicker, PartySearch } from '../../billing/editor/pickers';
+import { DocPartyPicker } from '../../billing/editor/DocPartyPicker';
+import { DocLineGrid } from '../../billing/editor/DocLineGrid';
+import { PartyFixAlert } from '../../billing/editor/PartyFixAlert';
+import { blankLine } from '../../billing/editor/lineRows';
 import { TradeFieldsSlot } from '../../billing/editor/TradeFieldsSlot';
 import { BatchSelect, SerialEntry } from '../../counter/lineParts';
 import { useTradeFieldsOn } from '../../trades/forms/useTradeFieldsOn';
@@ -35,17 +38,17 @@ export interface ChallanFrom {
   lines?: ReadonlyArray<{ productId: string; sourceName: string; quantity: string }>;
 }
 
-let rowSeq = 0;
-const blankRow = (): EditorRow => ({ key: `r${++rowSeq}`, productId: null, name: '', quantity: '' });
+// A challan's empty row has no quantity: a quantity alone would read as a line to fill in.
+const blankRow = (): EditorRow => ({ ...blankLine(), quantity: '' });
 
 function startForm(saved: Challan | null, from: ChallanFrom | null, notes: string): { form: ChallanForm; customer: string } {
   const lines: EditorRow[] = saved
     ? saved.lines.map((l) => ({
-      key: `r${++rowSeq}`, productId: l.productId, name: l.sourceName, quantity: String(l.quantity),
+      ...blankLine(), productId: l.productId, name: l.sourceName, quantity: String(l.quantity),
       tracksBatches: !!l.batchId, batchId: l.batchId ?? null,
       tracksSerials: (l.serialNumbers ?? []).length > 0, serialNumbers: [...(l.serialNumbers ?? [])],
     }))
-    : (from?.lines ?? []).map((l) => ({ key: `r${++rowSeq}`, productId: l.productId, name: l.sourceName, quantity: String(l.quantity) }));
+    : (from?.lines ?? []).map((l) => ({ ...blankLine(), productId: l.productId, name: l.sourceName, quantity: String(l.quantity) }));
   const s = saved;
   return {
     customer: s?.buyerSnapshot?.displayName ?? from?.customer?.name ?? '',
@@ -135,11 +138,6 @@ function ChallanForm({ saved, from, go, hasVehicles }: { saved: Challan | null; 
     setForm((f) => ({ ...f, reason: followTradeReason(f.reason, codes, hasVehicles) }));
   }, [trade.ready, hasVehicles]); // eslint-disable-line react-hooks/exhaustive-deps
 
-  const setRow = (key: string, patch: Partial<EditorRow>) => setForm((f) => {
-    const rows = f.rows.map((r) => (r.key === key ? { ...r, ...patch } : r));
-    return { ...f, rows: rowState(rows[rows.length - 1]) === 'blank' ? rows : [...rows, blankRow()] };
-  });
-  const dropRow = (key: string) => setForm((f) => ({ ...f, rows: f.rows.filter((r) => r.key !== key) }));
   const goods = form.rows.filter((r) => rowState(r) === 'ok').length;
   const reasonCodes = codes ? (codes.includes(form.reason) ? codes : [...codes, form.reason]) : [form.reason];
   const profile = trade.ready ? trade.profile : null;
@@ -181,14 +179,8 @@ function ChallanForm({ saved, from, go, hasVehicles }: { saved: Challan | null; 
       <DocEditorHeader title={saved ? translate('Edit draft challan') : challanWords(trade.trade).newTitle} onCancel={leave} />
       <OnlineDocsNotice noun={translate(CHALLANS_NOUN)} />
       <DocStrip
-        party={(
-          <DocCell label={translate('Customer')} kind="party" required>
-            {form.contactId && customer
-              ? <div className="row" style={{ gap: 8 }}><b>{customer}</b>
-                <button type="button" className="btn link" onClick={() => { set({ contactId: null }); setCustomer(''); }}>{translate('Change')}</button></div>
-              : <PartySearch id="ch-customer" onPick={(p) => { set({ contactId: p.id }); setCustomer(p.name); }} />}
-          </DocCell>
-        )}
+        party={<DocPartyPicker value={form.contactId && customer ? { id: form.contactId, name: customer } : null} inputId="ch-customer"
+          onChange={(p) => { set({ contactId: p?.id ?? null }); setCustomer(p?.name ?? ''); }} />}
         below={(
           <>
             <TradeFieldsSlot idPrefix="ch-tf" fields={header.fields} values={fields} onChange={setFields} layout="chips" />
@@ -224,39 +216,21 @@ function ChallanForm({ saved, from, go, hasVehicles }: { saved: Challan | null; 
         </SumCard>
       )}>
         <DocLinesCard title={translate('Goods going out')} caption={plural('{0} line', '{0} lines', goods)}>
-          <table className="table challan-rows" style={{ width: '100%' }}>
-            <thead><tr><th>#</th><th>{translate('Item & Description')}</th><th className="num">{translate('Qty')}</th><th /></tr></thead>
-            <tbody>
-              {form.rows.map((r, i) => (
-                <tr key={r.key} aria-invalid={rowState(r) === 'bad' || !serialsMatch(r)}>
-                  <td>{i + 1}</td>
-                  <td>
-                    {r.productId
-                      ? <input aria-label={translate('Item & Description')} value={r.name} onChange={(e) => setRow(r.key, { name: e.target.value })} />
-                      : <ItemPicker id={`ch-item-${r.key}`} onPick={(p) => setRow(r.key, {
-                        productId: p.id, name: p.name, quantity: r.quantity || '1',
-                        tracksSerials: !!p.product.tracksSerials, tracksBatches: !!p.product.tracksBatches,
-                      })} />}
-                    {r.productId && r.tracksBatches && (
-                      <BatchSelect productId={r.productId} value={r.batchId ?? ''} onChange={(b) => setRow(r.key, { batchId: b || null })} />
-                    )}
-                    {r.productId && r.tracksSerials && (
-                      <SerialEntry productId={r.productId} mode="sell" chassis={form.reason === 'VEHICLE_DELIVERY'}
-                        need={/^\d+$/.test(r.quantity.trim()) ? Number(r.quantity.trim()) : null}
-                        value={r.serialNumbers ?? []} onChange={(list) => setRow(r.key, { serialNumbers: list })} />
-                    )}
-                  </td>
-                  <td className="num">
-                    <input aria-label={translateWith('Quantity of {0}', r.name || String(i + 1))} inputMode="decimal" style={{ width: 90 }}
-                      value={r.quantity} onChange={(e) => setRow(r.key, { quantity: e.target.value })} />
-                  </td>
-                  <td>{rowState(r) !== 'blank' && (
-                    <button type="button" className="btn link" aria-label={translate('Remove')} onClick={() => dropRow(r.key)}>×</button>
-                  )}</td>
-                </tr>
-              ))}
-            </tbody>
-          </table>
+          <DocLineGrid rows={form.rows} onChange={(rows) => set({ rows })} blank={blankRow} idPrefix="ch" renameable
+            extraInvalid={(r) => !serialsMatch(r)}
+            onPicked={(r, p) => ({ quantity: r.quantity || '1', tracksSerials: !!p.product.tracksSerials, tracksBatches: !!p.product.tracksBatches })}
+            below={(r, setRow) => (
+              <>
+                {r.productId && r.tracksBatches && (
+                  <BatchSelect productId={r.productId} value={r.batchId ?? ''} onChange={(b) => setRow({ batchId: b || null })} />
+                )}
+                {r.productId && r.tracksSerials && (
+                  <SerialEntry productId={r.productId} mode="sell" chassis={form.reason === 'VEHICLE_DELIVERY'}
+                    need={/^\d+$/.test(r.quantity.trim()) ? Number(r.quantity.trim()) : null}
+                    value={r.serialNumbers ?? []} onChange={(list) => setRow({ serialNumbers: list })} />
+                )}
+              </>
+            )} />
         </DocLinesCard>
         <DocFoot>
           <ProjectSelect id="ch-project" label={translate('Material goes to project / site')} value={form.projectId}
@@ -270,7 +244,7 @@ function ChallanForm({ saved, from, go, hasVehicles }: { saved: Challan | null; 
           </button>
           <button type="button" className="btn" onClick={leave}>{translate('Cancel')}</button>
         </DocActions>
-        {error && <div className="error-text" role="alert">{error}</div>}
+        <PartyFixAlert error={error} partyId={form.contactId} onFixed={() => setError(null)} />
       </DocMain>
     </div>
   );

@@ -1,7 +1,7 @@
 // The challan list: status tabs over the cloud's first page, each row with its bill-by badge.
 import { getLang, markText, translate, translateWith } from '../../i18n/translate';
 import { formatDate } from '../../shell/format';
-import type { Route } from '../../shell/routes/route';
+import type { Route } from '../../shell/frame/route';
 import { StatusPill } from '../../billing/editor/layout';
 import { DocActionBar } from '../../print/share/DocActionBar';
 import { useTrade } from '../../trades/useTrade';

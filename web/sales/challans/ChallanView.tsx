@@ -2,7 +2,7 @@
 // once it is numbered and out, the print and share card.
 import { useState, type ReactNode } from 'react';
 import { getLang, translate, translateWith } from '../../i18n/translate';
-import type { Route } from '../../shell/routes/route';
+import type { Route } from '../../shell/frame/route';
 import { ErrorCard } from '../../shell/state/ErrorCard';
 import { SkeletonRows, SlowBanner } from '../../shell/state/Skeleton';
 import { useLoad } from '../../shell/state/useLoad';

@@ -4,7 +4,7 @@ import { envelope, failure, fakeFetch, tokenWith, type SeenRequest } from '../..
 import { resetSessionForTests, setSession } from '../../cloud/session';
 import { createScheduler } from '../../cloud/scheduler';
 import { resetTransportForTests, useScheduler } from '../../cloud/transport';
-import type { Route } from '../../shell/routes/route';
+import type { Route } from '../../shell/frame/route';
 import type { Challan } from './challanRules';
 
 const net = vi.hoisted(() => ({ online: true }));

@@ -1,6 +1,5 @@
 // The challan desk: the list, one challan's view, or the editor, by the route.
-import type { Route } from '../../shell/routes/route';
-import type { DeskBusiness } from '../../shell/routes/deskTable';
+import type { Route, DeskBusiness } from '../../shell/frame/route';
 import { deskModeOf } from '../kit';
 import { ChallanEditor, type ChallanFrom } from './ChallanEditor';
 import { ChallanList } from './ChallanList';

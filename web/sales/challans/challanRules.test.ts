@@ -73,20 +73,20 @@ describe('reason labels and notes', () => {
 const form = (over: Partial<ChallanForm> = {}): ChallanForm => ({
   contactId: 'ct1', reason: 'JOB_WORK', challanDate: '2026-09-01', vehicleNumber: '', transporterName: '', lrNumber: '',
   ewayBillNumber: '', poNumber: '', poDate: '', deliveryDate: '', shipTo: null, notes: '', projectId: null,
-  rows: [{ key: 'a', productId: 'p1', name: 'Saree', quantity: '2' }, { key: 'b', productId: null, name: '', quantity: '' }], ...over,
+  rows: [{ key: 1, productId: 'p1', name: 'Saree', quantity: '2' }, { key: 2, productId: null, name: '', quantity: '' }], ...over,
 });
 
 describe('saving the editor', () => {
   it.each([
     ['a customer, a line and a trailing blank row', {}, true],
     ['no customer', { contactId: null }, false],
-    ['only the blank row', { rows: [{ key: 'b', productId: null, name: '', quantity: '' }] }, false],
-    ['a row with an item and no quantity', { rows: [{ key: 'a', productId: 'p1', name: 'Saree', quantity: '' }] }, false],
+    ['only the blank row', { rows: [{ key: 2, productId: null, name: '', quantity: '' }] }, false],
+    ['a row with an item and no quantity', { rows: [{ key: 1, productId: 'p1', name: 'Saree', quantity: '' }] }, false],
     ['an 11-digit e-way bill number', { ewayBillNumber: '12345678901' }, false],
     ['a 12-digit e-way bill number', { ewayBillNumber: '123456789012' }, true],
-    ['two serial numbers for two pieces', { rows: [{ key: 'a', productId: 'p1', name: 'Phone', quantity: '2', tracksSerials: true, serialNumbers: ['A1', 'A2'] }] }, true],
-    ['one serial number for two pieces', { rows: [{ key: 'a', productId: 'p1', name: 'Phone', quantity: '2', tracksSerials: true, serialNumbers: ['A1'] }] }, false],
-    ['a serial-tracked 2.5', { rows: [{ key: 'a', productId: 'p1', name: 'Phone', quantity: '2.5', tracksSerials: true, serialNumbers: ['A1', 'A2', 'A3'] }] }, false],
+    ['two serial numbers for two pieces', { rows: [{ key: 1, productId: 'p1', name: 'Phone', quantity: '2', tracksSerials: true, serialNumbers: ['A1', 'A2'] }] }, true],
+    ['one serial number for two pieces', { rows: [{ key: 1, productId: 'p1', name: 'Phone', quantity: '2', tracksSerials: true, serialNumbers: ['A1'] }] }, false],
+    ['a serial-tracked 2.5', { rows: [{ key: 1, productId: 'p1', name: 'Phone', quantity: '2.5', tracksSerials: true, serialNumbers: ['A1', 'A2', 'A3'] }] }, false],
   ])('%s: %s', (_what, over, want) => {
     expect(canSaveChallan(form(over as Partial<ChallanForm>))).toBe(want);
   });

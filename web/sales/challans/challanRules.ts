@@ -9,6 +9,7 @@ import { GST_STATES } from '../../billing/settings';
 import { istDay, isQuantity, toQtyMillis } from '../../shell/format';
 import { qtyText } from '../../billing/helpers';
 import { projectPatch } from '../kit/projectPatch';
+import type { GridLine } from '../../billing/editor/lineRows';
 
 export type ChallanStatus = 'DRAFT' | 'DISPATCHED' | 'CANCELLED';
 
@@ -126,8 +127,7 @@ export function shipToLine(s: ShipTo | null | undefined): string {
 
 // ---- the editor --------------------------------------------------------------------------------
 
-export interface EditorRow {
-  key: string; productId: string | null; name: string; quantity: string;
+export interface EditorRow extends GridLine {
   tracksSerials?: boolean; tracksBatches?: boolean; batchId?: string | null; serialNumbers?: string[];
 }
 

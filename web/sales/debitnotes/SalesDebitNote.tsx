@@ -9,13 +9,13 @@ import { ApiError } from '../../cloud/errors';
 import { translate, translateWith } from '../../i18n/translate';
 import { DocCell, DocEditorHeader, DocLinesCard, DocMain, DocNumberCell, DocStrip, FIELD_LABEL_STYLE, StatusPill, SumCard, SumRow } from '../../billing/editor/layout';
 import { DocActionBar } from '../../print/share/DocActionBar';
-import { formatMoney, istDay, percentText } from '../../shell/format';
-import type { Route } from '../../shell/routes/route';
+import { formatMoney, istDay, percentText, dateText } from '../../shell/format';
+import type { Route } from '../../shell/frame/route';
 import { SkeletonRows } from '../../shell/state/Skeleton';
 import { useLoad } from '../../shell/state/useLoad';
 import { failureText, submissionFor, useDocActions, type Submission } from '../kit';
 import {
-  DEBIT_LINE_PROBLEM, DEBIT_REASONS, debitLinesFromInputs, debitNoteBody, formOfNote, type DebitForm, type DebitLineInput, type SalesDebitNoteDoc,
+  DEBIT_LINE_PROBLEM, DEBIT_REASONS, EXTRA_BEFORE_GST, debitLinesFromInputs, debitNoteBody, formOfNote, type DebitForm, type DebitLineInput, type SalesDebitNoteDoc,
 } from './debitLines';
 
 interface BillLine {
@@ -90,7 +90,8 @@ export function SalesDebitNote({ invoiceId = '', customer, go, onSignedOut }: Sa
 
   return (
     <div className="page doc-editor sales-debit-note">
-      <DocEditorHeader title={editTitle} onCancel={toInvoice} draft={!editing || editing.status === 'DRAFT'} />
+      {/* The status is the cloud's, of the note being changed; a new note has none until it is made. */}
+      <DocEditorHeader title={editTitle} onCancel={toInvoice} draft={false} badge={editing ? <StatusPill status={editing.status} /> : null} />
       {issued !== null && (
         <div className="notice" role="status">
           <div><b>{translateWith('Debit note {0} issued.', issued)}</b></div>
@@ -109,7 +110,7 @@ export function SalesDebitNote({ invoiceId = '', customer, go, onSignedOut }: Sa
               <tbody>
                 {rows.map((n) => (
                   <tr key={n.id} data-testid="debit-note-row">
-                    <td><b>{n.debitNoteNumber ?? translate('— draft —')}</b><div className="muted" style={{ fontSize: 12 }}>{(n.debitNoteDate ?? '').slice(0, 10)}</div></td>
+                    <td><b>{n.debitNoteNumber ?? translate('— draft —')}</b><div className="muted" style={{ fontSize: 12 }}>{dateText(n.debitNoteDate ?? null)}</div></td>
                     <td>{n.reason ? translate(n.reason) : ''}</td>
                     <td className="num" title={translateWith('Taxable {0} · GST {1}', formatMoney(n.taxableAmountPaise ?? 0), formatMoney(n.totalTaxPaise ?? 0))}>
                       {formatMoney(n.totalPaise ?? 0)}</td>
@@ -212,6 +213,7 @@ export function SalesDebitNote({ invoiceId = '', customer, go, onSignedOut }: Sa
               </table>
             </div>
           )}
+          {billLines.length > 0 && <p className="hint" style={{ padding: '8px 12px 0', margin: 0 }}>{translate(EXTRA_BEFORE_GST)}</p>}
           {invalid.length > 0 && <div className="error" role="alert" style={{ padding: '8px 12px' }}>{translate(DEBIT_LINE_PROBLEM)}</div>}
         </DocLinesCard>
         <div className="inv-foot">

@@ -7,6 +7,8 @@ export const DEBIT_REASONS = [
   markText('Price revised upward'), markText('Rate billed short'), markText('Freight or packing charged later'),
 ] as const;
 
+// The cloud taxes the extra at the bill line's rate on top of it, also on a line whose price included GST.
+export const EXTRA_BEFORE_GST = markText('The extra per unit is before GST: the line\'s GST is added on top of it, even where the bill\'s rate includes GST.');
 export const DEBIT_LINE_PROBLEM = markText('The extra per unit must be more than ₹0 (up to 2 decimals), and a quantity must be a positive number.');
 
 /** What the form holds for one bill line. */

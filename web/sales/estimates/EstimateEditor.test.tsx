@@ -17,7 +17,7 @@ vi.mock('../../cloud/endpoints/catalogueDocuments', async (orig) => ({ ...(await
 } }));
 const { Estimates } = await import('./Estimates');
 const { setTrade, setTradeSections } = await import('../../trades/tradeStore');
-const { TRADE_FIELDS_VERSION_KEY } = await import('../../billing/settings');
+const { TRADE_FIELDS_VERSION_KEY } = await import('../../cloud/cache/shopLookups');
 
 const saved = (over: Record<string, unknown>) => ({
   id: 'es_1', kind: 'QUOTATION', status: 'DRAFT', estimateNumber: null, estimateDate: '2026-03-10', validUntil: null,

@@ -11,12 +11,13 @@ import { byLang } from '../../trades/langTriple';
 import { checkDocTradeFields, lineTradeFieldsProblem } from '../../trades/fieldValues';
 import { tradeFieldsOn, useTradeFieldsOn } from '../../trades/forms/useTradeFieldsOn';
 import { useTrade } from '../../trades/useTrade';
-import { useActivePriceLists } from '../../billing/editor/priceLists';
+import { PriceListSelect } from '../../billing/editor/PriceListSelect';
 import { TradeFieldsSlot } from '../../billing/editor/TradeFieldsSlot';
 import { usePricePreview } from '../../billing/editor/usePricePreview';
-import { formatMoney } from '../../shell/format';
+import { dateText, formatMoney } from '../../shell/format';
 import { currentBusinessId } from '../../cloud/session';
-import { billingPrefs, keptServiceItems, tradeFieldsOn as cloudTakesTradeFields, tradeFieldsOnCached } from '../../billing/settings';
+import { billingPrefs } from '../../billing/settings';
+import { keptServiceItems, tradeFieldsOn as cloudTakesTradeFields, tradeFieldsOnCached } from '../../cloud/cache/shopLookups';
 import { docFieldPlan } from '../../billing/editor/docFieldPlan';
 import { useRxPrefill } from '../../billing/editor/useRxPrefill';
 import { InvoiceLines } from '../../billing/invoice/InvoiceLines';
@@ -25,8 +26,7 @@ import {
 } from '../../billing/invoice/form';
 import type { Product } from '../../items/product';
 import { useLocalRows, useOnline } from '../../shell/state/hooks';
-import type { Route } from '../../shell/routes/route';
-import type { DeskBusiness } from '../../shell/routes/deskTable';
+import type { Route, DeskBusiness } from '../../shell/frame/route';
 import { ErrorCard } from '../../shell/state/ErrorCard';
 import { SkeletonRows } from '../../shell/state/Skeleton';
 import { useLoad } from '../../shell/state/useLoad';
@@ -70,10 +70,7 @@ export interface EstimatesProps { route: Route; go: (r: Route) => void; onSigned
 const STATUS_TABS = [['ALL', 'All'], ['DRAFT', 'Draft'], ['SENT', 'Sent'], ['ACCEPTED', 'Accepted'], ['DECLINED', 'Declined'],
   ['CONVERTED', 'Converted'], ['CANCELLED', 'Cancelled']] as const;
 
-const dayText = (d: string | null | undefined) => {
-  const m = /^(\d{4})-(\d{2})-(\d{2})/.exec(d ?? '');
-  return m ? `${m[3]}/${m[2]}/${m[1]}` : '—';
-};
+const dayText = (d: string | null | undefined) => dateText(d ?? null);
 
 const ACTION_LABEL: Record<Exclude<ViewAction, 'cancel'>, string> = {
   edit: 'Edit', send: 'Send', declined: 'Customer declined', accepted: 'Customer accepted', convert: 'Convert to invoice',
@@ -322,7 +319,6 @@ function EditorForm({ kind, saved, job, onDone, onCancel }: {
   useEffect(() => {
     if (!accepted && online) void cloudTakesTradeFields().then((on) => { if (on) setAccepted(true); });
   }, [accepted, online]);
-  const lists = useActivePriceLists(true, online);
   const localProducts = useLocalRows('products') as Array<Product & { serverId?: string | null }> | undefined;
   const services = useMemo(() => (keptServiceItems(shop) ?? []) as unknown as ServiceRow[], [shop]);
   const [party, setParty] = useState<Customer | null>(
@@ -405,11 +401,7 @@ function EditorForm({ kind, saved, job, onDone, onCancel }: {
           <input id="est-valid" type="date" min={date} value={validUntil} onChange={(e) => setValidUntil(e.target.value)} />
         </DocCell>
         <DocCell label={translate('Price list')} htmlFor="est-pl">
-          <select id="est-pl" value={priceListId} disabled={!online || lists === null} onChange={(e) => setPriceListId(e.target.value)}>
-            <option value="">{translate('Catalogue prices')}</option>
-            {(lists ?? []).map((l) => <option key={l.id} value={l.id}>{l.name}</option>)}
-            {priceListId && !lists?.some((l) => l.id === priceListId) && <option value={priceListId}>{translate('Price list')}</option>}
-          </select>
+          <PriceListSelect id="est-pl" value={priceListId} onChange={setPriceListId} />
         </DocCell>
       </DocStrip>
       <DocMain>

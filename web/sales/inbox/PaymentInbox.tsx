@@ -6,7 +6,7 @@ import { ApiError } from '../../cloud/errors';
 import { getPayment, listPayments } from '../../cloud/endpoints/payments';
 import { translate, translateWith } from '../../i18n/translate';
 import { dateText, formatMoney } from '../../shell/format';
-import type { Route } from '../../shell/routes/route';
+import type { Route } from '../../shell/frame/route';
 import { useContactMap } from '../../shell/state/hooks';
 import { ListTabs } from '../../billing/editor/layout';
 import { PaymentPanel } from './PaymentPanel';

@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
 import {
-  SubmissionKeys, confidencePercent, isCancellableReceipt, listPaymentsUpTo, payerSubLine, payerText, reasonsText,
+  SubmissionKeys, appliedText, confidencePercent, isCancellableReceipt, listPaymentsUpTo, payerSubLine, payerText, reasonsText,
   suggestionAmount, tdsLine, type InboxPayment, type MatchSuggestion,
 } from './words';
 
@@ -23,6 +23,16 @@ describe('what a suggestion proposes', () => {
     expect(reasonsText(['amount_matches_balance_due', 'reference_mentions_invoice_number', 'new_rule']))
       .toBe('Amount matches the balance due · Reference names this invoice · new_rule');
     expect(reasonsText([])).toBe('Open invoice for this party');
+  });
+});
+
+describe('the Applied cell', () => {
+  it.each([
+    ['nothing applied yet', 500000, '₹0.00 of ₹5,000.00'],
+    ['part applied', 200000, '₹3,000.00 of ₹5,000.00'],
+    ['all applied', 0, 'Fully applied'],
+  ])('%s says how much is applied', (_what, unapplied, want) => {
+    expect(appliedText(payment({ unappliedAmountPaise: unapplied }))).toBe(want);
   });
 });
 

@@ -83,8 +83,10 @@ export function payerSubLine(p: InboxPayment, payer: string, day: string): strin
   return parts.join(' · ');
 }
 
-export function appliedText(p: Pick<InboxPayment, 'unappliedAmountPaise'>): string {
-  return p.unappliedAmountPaise > 0 ? formatMoney(p.unappliedAmountPaise) + translate(' unapplied') : translate('Fully applied');
+/** The "Applied" cell: how much of the payment is set against bills, of all of it. */
+export function appliedText(p: Pick<InboxPayment, 'unappliedAmountPaise' | 'amountPaise'>): string {
+  if (p.unappliedAmountPaise <= 0) return translate('Fully applied');
+  return translateWith('{0} of {1}', formatMoney(Math.max(0, p.amountPaise - p.unappliedAmountPaise)), formatMoney(p.amountPaise));
 }
 
 export const pendingSuggestions = (p: InboxPayment): MatchSuggestion[] => (p.suggestions ?? []).filter((s) => s.status === 'PENDING');

@@ -1,10 +1,10 @@
 // Advances: the receipt voucher line of an advance with its refunds, and the card of advances held.
 import { useState } from 'react';
-import { saveFile } from '../../cloud/bridge';
+import { saveFile } from '../../cloud/desktop';
 import { documentCalls } from '../../cloud/endpoints/catalogueDocuments';
 import { markText, translate, translateWith } from '../../i18n/translate';
 import { dateText, formatMoney } from '../../shell/format';
-import type { Route } from '../../shell/routes/route';
+import type { Route } from '../../shell/frame/route';
 import { useOnline } from '../../shell/state/hooks';
 import { SkeletonRows } from '../../shell/state/Skeleton';
 import { useLoad } from '../../shell/state/useLoad';

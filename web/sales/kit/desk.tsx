@@ -3,7 +3,7 @@
 import { useCallback, useRef, useState, type ReactNode } from 'react';
 import { itemsOf } from '../../cloud/endpoints/request';
 import { markText, translate, translateWith } from '../../i18n/translate';
-import type { Route } from '../../shell/routes/route';
+import type { Route } from '../../shell/frame/route';
 import { ErrorCard } from '../../shell/state/ErrorCard';
 import { useOnline } from '../../shell/state/hooks';
 import { SkeletonRows, SlowBanner } from '../../shell/state/Skeleton';

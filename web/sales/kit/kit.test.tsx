@@ -10,7 +10,7 @@ import { editReasonHeader } from '../../cloud/api';
 const net = vi.hoisted(() => ({ online: true }));
 vi.mock('../../shell/state/hooks', async (orig) => ({ ...(await orig<object>()), useOnline: () => net.online }));
 const saveBlobAs = vi.fn(async (_b: Blob, name: string) => ({ name, path: null }));
-vi.mock('../../cloud/bridge', async (orig) => ({ ...(await orig<object>()), saveFile: (b: Blob, n: string) => saveBlobAs(b, n) }));
+vi.mock('../../cloud/desktop', async (orig) => ({ ...(await orig<object>()), saveFile: (b: Blob, n: string) => saveBlobAs(b, n) }));
 
 const { DocPaper } = await import('./DocPaper');
 const { documentCalls } = await import('../../cloud/endpoints/catalogueDocuments');

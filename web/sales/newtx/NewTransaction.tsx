@@ -2,8 +2,7 @@
 // a tile opens its form, and the voice card and the scan tile ask for the AI consent first.
 import { AiButton } from '../../assistant/consent';
 import { translate } from '../../i18n/translate';
-import type { Route } from '../../shell/routes/route';
-import type { DeskBusiness } from '../../shell/routes/deskTable';
+import type { Route, DeskBusiness } from '../../shell/frame/route';
 import { tradeHasScreen, tradeWords } from '../../shell/trade/menus';
 import { GROUP_TEXT, RETURN_TILE, visibleGroups, type TransactionTile } from './tiles';
 import './newtx.css';

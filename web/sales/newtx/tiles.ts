@@ -1,6 +1,6 @@
 // The new-transaction tiles: what the clerk can record, in three groups, each opening its form.
 import { markText } from '../../i18n/translate';
-import type { Route } from '../../shell/routes/route';
+import type { Route } from '../../shell/frame/route';
 
 export type TileGroup = 'Sales' | 'Purchases' | 'Other';
 export const TILE_GROUPS: readonly TileGroup[] = ['Sales', 'Purchases', 'Other'];

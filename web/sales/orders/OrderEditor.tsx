@@ -8,12 +8,15 @@ import { getLang, translate, translateWith } from '../../i18n/translate';
 import {
   DocActions, DocCell, DocEditorHeader, DocFoot, DocLinesCard, DocMain, DocNoteField, DocNumberCell, DocStrip, PreviewTotalsCard,
 } from '../../billing/editor/layout';
-import { ItemPicker, PartySearch } from '../../billing/editor/pickers';
+import { DocPartyPicker } from '../../billing/editor/DocPartyPicker';
+import { DocLineGrid, isSentLine } from '../../billing/editor/DocLineGrid';
+import { PartyFixAlert } from '../../billing/editor/PartyFixAlert';
+import { blankLine, isFilledLine, type DocLineRow } from '../../billing/editor/lineRows';
 import { TradeFieldsSlot } from '../../billing/editor/TradeFieldsSlot';
 import { usePricePreview } from '../../billing/editor/usePricePreview';
 import { defaultTerms } from '../../billing/invoice/details/billDetails';
-import { formatMoney, isQuantity, istDay, toBps } from '../../shell/format';
-import type { Route } from '../../shell/routes/route';
+import { istDay, toBps } from '../../shell/format';
+import type { Route } from '../../shell/frame/route';
 import { ErrorCard } from '../../shell/state/ErrorCard';
 import { useOnline } from '../../shell/state/hooks';
 import { SkeletonRows } from '../../shell/state/Skeleton';
@@ -24,19 +27,14 @@ import { editBlock, orderNumberRetry, saleOrderBody, type OrderLine, type SalesO
 import { createOrder, getOrder, updateOrder } from './ordersApi';
 import { useOrderWords } from './orderWords';
 
-interface Row { key: number; productId: string | null; name: string; price: number | null; quantity: string; discount: string; priceIncludesTax: boolean | null }
+type Row = DocLineRow;
 
-let rowKeys = 0;
-const blankRow = (): Row => ({ key: ++rowKeys, productId: null, name: '', price: null, quantity: '1', discount: '', priceIncludesTax: null });
-
-/** A row that names an item; it is valid when its quantity and discount read. */
-const filled = (r: Row) => r.productId !== null;
-const rowValid = (r: Row) => isQuantity(r.quantity.trim()) && Number(r.quantity) > 0 && (r.discount.trim() === '' || (toBps(r.discount) ?? -1) >= 0);
+const blankRow = (): Row => blankLine();
 
 function lineOf(r: Row): OrderLine {
   const line: OrderLine = { productId: r.productId, quantity: r.quantity.trim() };
-  if (r.priceIncludesTax !== null) line.priceIncludesTax = r.priceIncludesTax;
-  const bps = r.discount.trim() ? toBps(r.discount) : null;
+  if (r.inclusive !== null) line.priceIncludesTax = r.inclusive;
+  const bps = r.discountPct.trim() ? toBps(r.discountPct) : null;
   if (bps) line.discountBps = bps;
   return line;
 }
@@ -67,8 +65,8 @@ function EditorForm({ saved, go }: { saved: SalesOrder | null; go: (r: Route) =>
   const [termsTouched, setTermsTouched] = useState(!!saved);
   const [fields, setFields] = useState<Record<string, unknown> | null>(saved?.tradeFields ?? null);
   const [rows, setRows] = useState<Row[]>(() => [
-    ...(saved?.lines ?? []).map((l): Row => ({ key: ++rowKeys, productId: l.productId ?? null, name: String(l.productId ?? ''), price: l.unitPricePaise ?? null,
-      quantity: l.quantity, discount: l.discountBps ? String(l.discountBps / 100) : '', priceIncludesTax: l.priceIncludesTax ?? null })),
+    ...(saved?.lines ?? []).map((l): Row => ({ ...blankLine(), productId: l.productId ?? null, name: String(l.productId ?? ''), price: l.unitPricePaise ?? null,
+      quantity: l.quantity, discountPct: l.discountBps ? String(l.discountBps / 100) : '', inclusive: l.priceIncludesTax ?? null })),
     blankRow(),
   ]);
   const [saving, setSaving] = useState(false);
@@ -80,8 +78,8 @@ function EditorForm({ saved, go }: { saved: SalesOrder | null; go: (r: Route) =>
     setTerms(defaultTerms('salesOrder', { shop: currentBusinessId(), terms: trade.profile.terms, lang: getLang(), priceIncludesTaxDefault: true }));
   }, [termsTouched, trade.ready, trade.profile]);
 
-  const used = rows.filter(filled);
-  const invalid = used.some((r) => !rowValid(r));
+  const used = rows.filter(isFilledLine);
+  const invalid = used.some((r) => !isSentLine(r));
   const body = useMemo(() => saleOrderBody({
     contactId: contact?.id ?? null, customerReference: reference, orderDate, deliveryDueDate: due, notes, terms, termsTouched,
     savedHadTerms: !!saved?.terms, tradeFields: fields, lines: used.map(lineOf), advancePaise: saved?.advancePaise,
@@ -93,11 +91,6 @@ function EditorForm({ saved, go }: { saved: SalesOrder | null; go: (r: Route) =>
   const canSave = !!contact && used.length > 0 && !invalid && !!orderDate && !dueBad && !priced.refused && !saving;
   const block = saved ? editBlock(saved) : null;
   const title = saved ? translateWith('Edit sale order {0}', saved.orderNumber ?? '—') : words.newOrder.replace(/^\+\s*/, '');
-
-  const setRow = (key: number, patch: Partial<Row>) => setRows((rs) => {
-    const next = rs.map((r) => (r.key === key ? { ...r, ...patch } : r));
-    return next.some((r) => !filled(r)) ? next : [...next, blankRow()];
-  });
 
   const save = async () => {
     if (!canSave) return;
@@ -135,16 +128,7 @@ function EditorForm({ saved, go }: { saved: SalesOrder | null; go: (r: Route) =>
       <DocEditorHeader title={title} onCancel={cancel} draft={false} />
       <OnlineDocsNotice noun={translate('Sale orders')} />
       <DocStrip
-        party={(
-          <DocCell label={translate('Customer')} htmlFor="so-customer" required kind="party">
-            {contact ? (
-              <div className="row" style={{ gap: 8 }}>
-                <b data-testid="so-customer-name">{contact.name}</b>
-                <button type="button" className="btn link" onClick={() => setContact(null)}>{translate('Change')}</button>
-              </div>
-            ) : <PartySearch id="so-customer" onPick={(p) => setContact({ id: p.id, name: p.name })} />}
-          </DocCell>
-        )}
+        party={<DocPartyPicker value={contact} onChange={setContact} inputId="so-customer" nameTestId="so-customer-name" />}
         below={words.headerFields.length > 0
           ? <TradeFieldsSlot idPrefix="so-tf" layout="chips" fields={words.headerFields} values={fields} onChange={(v) => setFields(v ?? null)} />
           : undefined}>
@@ -161,25 +145,8 @@ function EditorForm({ saved, go }: { saved: SalesOrder | null; go: (r: Route) =>
       </DocStrip>
       <DocMain>
         <DocLinesCard title={translate('Items ordered')}>
-          <table className="table so-lines" style={{ width: '100%' }}>
-            <thead><tr><th>#</th><th>{translate('Item')}</th><th>{translate('Qty')}</th><th>{translate('Discount %')}</th><th>{translate('Amount')}</th><th /></tr></thead>
-            <tbody>
-              {rows.map((r, i) => {
-                const line = filled(r) ? priced.preview?.rowLines[used.indexOf(r)] : undefined;
-                const bad = filled(r) && !rowValid(r);
-                return (
-                  <tr key={r.key} className={bad ? 'so-bad' : undefined}>
-                    <td>{i + 1}</td>
-                    <td>{filled(r) ? <b>{r.name}</b> : <ItemPicker id={`so-item-${r.key}`} onPick={(p) => setRow(r.key, { productId: p.id, name: p.name, price: p.price, priceIncludesTax: p.priceIncludesTax })} />}</td>
-                    <td><input aria-label={translate('Qty')} value={r.quantity} inputMode="decimal" style={{ width: 80 }} disabled={!filled(r)} onChange={(e) => setRow(r.key, { quantity: e.target.value })} /></td>
-                    <td><input aria-label={translate('Discount %')} value={r.discount} inputMode="decimal" style={{ width: 70 }} disabled={!filled(r)} onChange={(e) => setRow(r.key, { discount: e.target.value })} /></td>
-                    <td className="num">{line ? formatMoney(line.lineTotalPaise) : r.price !== null && filled(r) ? '…' : ''}</td>
-                    <td>{filled(r) && <button type="button" className="btn link" aria-label={translate('Remove')} onClick={() => setRows((rs) => rs.filter((x) => x.key !== r.key))}>×</button>}</td>
-                  </tr>
-                );
-              })}
-            </tbody>
-          </table>
+          <DocLineGrid rows={rows} onChange={setRows} blank={blankRow} idPrefix="so" priced rateBox={false} discount="percent" preview={priced.preview}
+            billDay={orderDate} onPicked={(_r, p) => ({ inclusive: p.priceIncludesTax })} />
         </DocLinesCard>
       </DocMain>
       <DocFoot summary={<PreviewTotalsCard title={translate('Order Summary')} preview={priced.preview} pricing={priced.pricing}
@@ -189,7 +156,7 @@ function EditorForm({ saved, go }: { saved: SalesOrder | null; go: (r: Route) =>
           onChange={(v) => { setTerms(v); setTermsTouched(true); }} />
       </DocFoot>
       {dueBad && <div className="error" role="alert">{translate('The delivery date cannot be before the order date.')}</div>}
-      {error && <div className="error" role="alert">{error}</div>}
+      <PartyFixAlert error={error} partyId={contact?.id} onFixed={() => setError(null)} />
       <DocActions note={translate('Prices and GST are worked out when you save the order.')}>
         <button type="button" className="btn primary" disabled={!canSave} onClick={() => void save()}>{saving ? translate('Saving…') : translate('Save order')}</button>
         <button type="button" className="btn" onClick={cancel}>{translate('Cancel')}</button>

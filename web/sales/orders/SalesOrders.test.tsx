@@ -8,7 +8,7 @@ import { envelope, failure, fakeFetch, type SeenRequest } from '../../cloud/fake
 import { freshShop } from '../../cloud/sync/sync.testkit';
 import { istDay } from '../../shell/format';
 import { setTrade, setTradeSections } from '../../trades/tradeStore';
-import type { Route } from '../../shell/routes/route';
+import type { Route } from '../../shell/frame/route';
 import { SalesOrders } from './SalesOrders';
 import type { SalesOrder } from './orders';
 

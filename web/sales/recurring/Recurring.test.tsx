@@ -87,7 +87,7 @@ describe('the recurring desk', () => {
     render(<Recurring route={{ name: 'recurring', id: 'rp_1', mode: 'edit' }} go={go} />);
     expect((await screen.findByTestId('rp-customer')).textContent).toBe('Mehta Caterers');
     expect(screen.queryByRole('button', { name: 'Change' })).toBeNull();
-    fireEvent.change(screen.getAllByLabelText('Qty')[0], { target: { value: '31' } });
+    fireEvent.change(screen.getAllByLabelText(/^Quantity of/)[0], { target: { value: '31' } });
     fireEvent.change(screen.getByLabelText('Invoice notes'), { target: { value: '' } });
     const save = screen.getByRole('button', { name: 'Save plan' }) as HTMLButtonElement;
     await waitFor(() => expect(save.disabled).toBe(false));

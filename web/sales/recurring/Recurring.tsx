@@ -7,11 +7,14 @@ import { translate, translateWith } from '../../i18n/translate';
 import {
   ConfirmNotice, DocActions, DocCell, DocEditorHeader, DocFoot, DocLinesCard, DocMain, DocNoteField, DocStrip, PreviewTotalsCard, StatusPill,
 } from '../../billing/editor/layout';
-import { ItemPicker, PartySearch } from '../../billing/editor/pickers';
-import { useActivePriceLists } from '../../billing/editor/priceLists';
+import { DocPartyPicker } from '../../billing/editor/DocPartyPicker';
+import { DocLineGrid, isSentLine } from '../../billing/editor/DocLineGrid';
+import { PartyFixAlert } from '../../billing/editor/PartyFixAlert';
+import { blankLine, isFilledLine, type DocLineRow } from '../../billing/editor/lineRows';
+import { PriceListSelect } from '../../billing/editor/PriceListSelect';
 import { usePricePreview } from '../../billing/editor/usePricePreview';
-import { formatMoney, isQuantity, istDay, percentText, toBps, toPaise } from '../../shell/format';
-import type { Route } from '../../shell/routes/route';
+import { dateText, formatMoney, istDay, percentText, toBps, toPaise } from '../../shell/format';
+import type { Route } from '../../shell/frame/route';
 import { ErrorCard } from '../../shell/state/ErrorCard';
 import { useLocalRows, useOnline } from '../../shell/state/hooks';
 import { SkeletonRows } from '../../shell/state/Skeleton';
@@ -34,10 +37,7 @@ function nameIn(rows: Rows, id: string | null | undefined, field: 'displayName' 
   return typeof v === 'string' && v.trim() ? v : null;
 }
 
-const dayText = (d: string | null | undefined) => {
-  const m = /^(\d{4})-(\d{2})-(\d{2})/.exec(d ?? '');
-  return m ? `${m[3]}/${m[2]}/${m[1]}` : '—';
-};
+const dayText = (d: string | null | undefined) => dateText(d ?? null);
 
 const cycleText = (c: string | null | undefined) => {
   const l = cycleLabel(c);
@@ -265,15 +265,9 @@ function PlanView({ id, go, onSignedOut }: { id: string; go: (r: Route) => void;
   );
 }
 
-interface Row { key: number; productId: string | null; name: string; quantity: string; rate: string; discount: string; off: string; extra: Record<string, unknown> }
+interface Row extends DocLineRow { extra: Record<string, unknown> }
 
-let rowKeys = 0;
-const blankRow = (): Row => ({ key: ++rowKeys, productId: null, name: '', quantity: '1', rate: '', discount: '', off: '', extra: {} });
-const filled = (r: Row) => r.productId !== null;
-const rowValid = (r: Row) => isQuantity(r.quantity.trim())
-  && (r.rate.trim() === '' || toPaise(r.rate) !== null)
-  && (r.discount.trim() === '' || toBps(r.discount) !== null)
-  && (r.off.trim() === '' || toPaise(r.off) !== null);
+const blankRow = (): Row => ({ ...blankLine(), extra: {} });
 
 /** A form row as a template line; the keys of a saved line the form does not show are kept. */
 function lineOf(r: Row): TemplateLine {
@@ -282,9 +276,9 @@ function lineOf(r: Row): TemplateLine {
   delete line.discountBps;
   delete line.discountPaise;
   if (r.rate.trim()) line.unitPricePaise = toPaise(r.rate);
-  const bps = r.discount.trim() ? toBps(r.discount) : null;
+  const bps = r.discountPct.trim() ? toBps(r.discountPct) : null;
   if (bps) line.discountBps = bps;
-  const off = r.off.trim() ? toPaise(r.off) : null;
+  const off = r.discount.trim() ? toPaise(r.discount) : null;
   if (off) line.discountPaise = off;
   return line;
 }
@@ -309,13 +303,12 @@ function PlanForm({ saved, go }: { saved: RecurringPlan | null; go: (r: Route) =
   const [nextRun, setNextRun] = useState((saved?.nextRunAt ?? '').slice(0, 10) || istDay());
   const [notes, setNotes] = useState(typeof template?.notes === 'string' ? template.notes : '');
   const [priceListId, setPriceListId] = useState(typeof template?.priceListId === 'string' ? template.priceListId : '');
-  const lists = useActivePriceLists(true, online);
   const [rows, setRows] = useState<Row[]>(() => [
     ...templateLines(template).filter((l) => l.productId).map((l): Row => ({
-      key: ++rowKeys, productId: l.productId!, name: nameIn(products, l.productId, 'name') ?? translate('Item'), quantity: l.quantity,
+      ...blankLine(), productId: l.productId!, name: nameIn(products, l.productId, 'name') ?? translate('Item'), quantity: l.quantity,
       rate: typeof l.unitPricePaise === 'number' ? (l.unitPricePaise / 100).toFixed(2) : '',
-      discount: typeof l.discountBps === 'number' && l.discountBps ? String(l.discountBps / 100) : '',
-      off: typeof l.discountPaise === 'number' && l.discountPaise ? (l.discountPaise / 100).toFixed(2) : '', extra: l,
+      discountPct: typeof l.discountBps === 'number' && l.discountBps ? String(l.discountBps / 100) : '',
+      discount: typeof l.discountPaise === 'number' && l.discountPaise ? (l.discountPaise / 100).toFixed(2) : '', extra: l,
     })),
     blankRow(),
   ]);
@@ -324,17 +317,13 @@ function PlanForm({ saved, go }: { saved: RecurringPlan | null; go: (r: Route) =
   // Services on a saved plan are kept as they are: this grid lists items.
   const services = useMemo(() => templateLines(template).filter((l) => !l.productId), [template]);
 
-  const used = rows.filter(filled);
-  const invalid = used.some((r) => !rowValid(r));
-  const lines = [...used.filter(rowValid).map(lineOf), ...services];
+  const used = rows.filter(isFilledLine);
+  const invalid = used.some((r) => !isSentLine(r));
+  const lines = [...used.filter(isSentLine).map(lineOf), ...services];
   const previewBody = party && lines.length > 0 && !invalid
     ? { contactId: party.id, lines, ...(priceListId ? { priceListId } : {}) } : null;
   const priced = usePricePreview(previewBody, online);
   const canSave = !!party && name.trim() !== '' && nextRun !== '' && lines.length > 0 && !invalid && !priced.refused && !saving;
-  const setRow = (key: number, patch: Partial<Row>) => setRows((rs) => {
-    const next = rs.map((r) => (r.key === key ? { ...r, ...patch } : r));
-    return next.some((r) => !filled(r)) ? next : [...next, blankRow()];
-  });
   const cancel = () => go(saved ? { name: 'recurring', id: saved.id } : { name: 'recurring' });
 
   const save = async () => {
@@ -357,20 +346,11 @@ function PlanForm({ saved, go }: { saved: RecurringPlan | null; go: (r: Route) =
       <DocEditorHeader title={saved ? translate('Edit recurring plan') : translate('New Recurring Plan')} onCancel={cancel} draft={false}>
         <label className="row" style={{ gap: 6, fontSize: 13 }}>
           <span>{translate('Price list')}</span>
-          <select aria-label={translate('Price list')} value={priceListId} disabled={!online || lists === null} onChange={(e) => setPriceListId(e.target.value)}>
-            <option value="">{translate('Catalogue prices')}</option>
-            {(lists ?? []).map((l) => <option key={l.id} value={l.id}>{l.name}</option>)}
-            {priceListId && !lists?.some((l) => l.id === priceListId) && <option value={priceListId}>{translate('Price list')}</option>}
-          </select>
+          <PriceListSelect label={translate('Price list')} value={priceListId} onChange={setPriceListId} />
         </label>
       </DocEditorHeader>
       <OnlineDocsNotice noun={translate('Recurring plans')} />
-      <DocStrip party={
-        <DocCell label={translate('Customer')} kind="party" required htmlFor="rp-party">
-          {party ? <div className="row" style={{ gap: 8 }}><b data-testid="rp-customer">{party.name}</b>
-            {!saved && <button type="button" className="btn link" onClick={() => setParty(null)}>{translate('Change')}</button>}</div>
-            : <PartySearch id="rp-party" onPick={(p) => setParty({ id: p.id, name: p.name })} />}
-        </DocCell>}>
+      <DocStrip party={<DocPartyPicker value={party} onChange={setParty} locked={!!saved} inputId="rp-party" nameTestId="rp-customer" />}>
         <DocCell label={translate('Plan name')} htmlFor="rp-name" required kind="wide">
           <input id="rp-name" value={name} maxLength={120} placeholder={translate('Monthly milk supply')} onChange={(e) => setName(e.target.value)} />
         </DocCell>
@@ -390,44 +370,15 @@ function PlanForm({ saved, go }: { saved: RecurringPlan | null; go: (r: Route) =
         </div>
       }>
         <DocLinesCard title={translate('Items on each invoice')} caption={translate('Leave the rate blank to bill the item\'s price on the day of each run.')}>
-          <div className="doc-paper-scroll">
-            <table className="table" style={{ width: '100%' }}>
-              <thead><tr>
-                <th>#</th><th>{translate('Item')}</th><th>{translate('Qty')}</th><th>{translate('Rate')}</th><th>{translate('Discount %')}</th>
-                <th>{translate('Discount ₹')}</th><th className="num">{translate('Amount')}</th><th />
-              </tr></thead>
-              <tbody>
-                {rows.map((r, i) => {
-                  const at = used.filter(rowValid).indexOf(r);
-                  const line = at >= 0 ? priced.preview?.rowLines[at] : undefined;
-                  const bad = filled(r) && !rowValid(r);
-                  return (
-                    <tr key={r.key} data-testid="plan-line">
-                      <td>{i + 1}</td>
-                      <td>{filled(r) ? <b>{r.name}</b> : <ItemPicker id={`rp-item-${r.key}`} onPick={(p) => setRow(r.key, { productId: p.id, name: p.name })} />}</td>
-                      <td><input aria-label={translate('Qty')} value={r.quantity} inputMode="decimal" style={{ width: 70, borderColor: bad ? 'var(--vq-danger)' : undefined }}
-                        disabled={!filled(r)} onChange={(e) => setRow(r.key, { quantity: e.target.value })} /></td>
-                      <td><input aria-label={translate('Rate')} value={r.rate} inputMode="decimal" placeholder={translate('price on the day')} style={{ width: 110 }}
-                        disabled={!filled(r)} onChange={(e) => setRow(r.key, { rate: e.target.value })} /></td>
-                      <td><input aria-label={translate('Discount %')} value={r.discount} inputMode="decimal" style={{ width: 60 }} disabled={!filled(r)}
-                        onChange={(e) => setRow(r.key, { discount: e.target.value })} /></td>
-                      <td><input aria-label={translate('Discount ₹')} value={r.off} inputMode="decimal" style={{ width: 80 }} disabled={!filled(r)}
-                        onChange={(e) => setRow(r.key, { off: e.target.value })} /></td>
-                      <td className="num">{line ? formatMoney(line.lineTotalPaise) : ''}</td>
-                      <td>{filled(r) && <button type="button" className="btn link" aria-label={translate('Remove')} onClick={() => setRows((rs) => rs.filter((x) => x.key !== r.key))}>×</button>}</td>
-                    </tr>
-                  );
-                })}
-              </tbody>
-            </table>
-          </div>
+          <DocLineGrid rows={rows} onChange={setRows} blank={blankRow} idPrefix="rp" priced discount="both" preview={priced.preview}
+            ratePlaceholder={translate('price on the day')} />
           {services.length > 0 && <p className="muted" style={{ padding: '0 12px' }}>{translateWith('{0} service lines stay on each invoice as they are.', services.length)}</p>}
         </DocLinesCard>
         <DocFoot summary={<PreviewTotalsCard title={translate('Each bill, at today\'s prices')} preview={priced.preview} pricing={priced.pricing}
           empty={priced.failed ?? translate('Choose a customer and add items to see the total.')} />}>
           <DocNoteField id="rp-notes" label={translate('Invoice notes')} value={notes} onChange={setNotes} placeholder={translate('Prints on each invoice')} />
         </DocFoot>
-        {error && <div className="error" role="alert">{error}</div>}
+        <PartyFixAlert error={error} partyId={party?.id} onFixed={() => setError(null)} />
         <DocActions>
           <button type="button" className="btn primary" disabled={!canSave} onClick={() => void save()}>{saving ? translate('Saving…') : translate('Save plan')}</button>
           <button type="button" className="btn" onClick={cancel}>{translate('Cancel')}</button>

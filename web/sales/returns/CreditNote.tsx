@@ -2,8 +2,7 @@
 import { documentCalls } from '../../cloud/endpoints/catalogue';
 import { markText, translate } from '../../i18n/translate';
 import { formatMoney } from '../../shell/format';
-import type { Route } from '../../shell/routes/route';
-import type { DeskBusiness } from '../../shell/routes/deskTable';
+import type { Route, DeskBusiness } from '../../shell/frame/route';
 import { useOnline } from '../../shell/state/hooks';
 import { useLoad } from '../../shell/state/useLoad';
 import { ErrorCard } from '../../shell/state/ErrorCard';

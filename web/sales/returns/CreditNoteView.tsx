@@ -3,11 +3,12 @@
 import { useRef, useState } from 'react';
 import { documentCalls } from '../../cloud/endpoints/catalogue';
 import { keepCreditNoteAsStoreCredit } from '../../cloud/endpoints/receipts';
+import { withCounterApproval } from '../../cloud/counterApproval';
 import { markText, translate, translateWith } from '../../i18n/translate';
 import { ConfirmNotice, StatusPill } from '../../billing/editor/layout';
 import { formatMoney, istDay, percentText } from '../../shell/format';
 import { signedMoney } from '../../billing/helpers';
-import type { Route } from '../../shell/routes/route';
+import type { Route } from '../../shell/frame/route';
 import { useLoad } from '../../shell/state/useLoad';
 import { ErrorCard } from '../../shell/state/ErrorCard';
 import { SkeletonRows } from '../../shell/state/Skeleton';
@@ -43,9 +44,9 @@ export function PayBackCard({ note, onSignedOut }: { note: CreditNoteDoc; onSign
   const keyed = (body: unknown) => { const sub = submissionFor(submission.current, body); submission.current = sub; return sub.key; };
   const pay = () => acts.run(async () => {
     const body = way === 'NEXT' ? { keep: note.id } : { source: way, bankAccountId: deposit.bankAccountId };
-    const key = keyed(body);
-    if (way === 'NEXT') await keepCreditNoteAsStoreCredit(note.id, key);
-    else await documentCalls.payCreditNoteBack(note.id, body, { key });
+    if (way === 'NEXT') await keepCreditNoteAsStoreCredit(note.id, keyed(body));
+    // At the counter the cashier's hand-back carries a manager's approval of this note and amount.
+    else await withCounterApproval((extra) => { const b = { ...body, ...extra }; return documentCalls.payCreditNoteBack(note.id, b, { key: keyed(b) }); });
     submission.current = null;
   });
   return (

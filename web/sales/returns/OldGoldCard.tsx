@@ -4,7 +4,7 @@ import { useState } from 'react';
 import { getContact } from '../../cloud/endpoints/contacts';
 import { currentBusinessId } from '../../cloud/session';
 import { markText, translate, translateWith } from '../../i18n/translate';
-import type { Route } from '../../shell/routes/route';
+import type { Route } from '../../shell/frame/route';
 import type { Party } from '../../billing/invoice/form';
 import { METAL_NAMES, exchangeNote, parkOldGoldBill } from './oldGold';
 import { oldGoldFromReturn, type BillLine } from './returnMath';

@@ -3,9 +3,8 @@
 // hand-back larger than the cash box can be flagged.
 import { useEffect, useState } from 'react';
 import { documentCalls } from '../../cloud/endpoints/catalogue';
-import { itemsOf } from '../../cloud/endpoints/request';
 import { markText, translate } from '../../i18n/translate';
-import { defaultAccountFor, type BankAccount } from '../../parties/dues';
+import { bankAccountsOf, defaultAccountFor, type BankAccount } from '../../parties/dues';
 
 export function useDepositAccount(mode: string, label: string = markText('Deposit into')) {
   const [accounts, setAccounts] = useState<BankAccount[] | null>(null);
@@ -13,7 +12,7 @@ export function useDepositAccount(mode: string, label: string = markText('Deposi
   useEffect(() => {
     let live = true;
     Promise.resolve().then(() => documentCalls.listBankAccounts())
-      .then((r) => { if (live) setAccounts(itemsOf<BankAccount>(r)); }, () => { if (live) setAccounts([]); });
+      .then((r) => { if (live) setAccounts(bankAccountsOf(r)); }, () => { if (live) setAccounts([]); });
     return () => { live = false; };
   }, []);
   const list = accounts ?? [];

@@ -1,6 +1,6 @@
 // The notice after a file is saved, with Open and Show in folder when the shell knows the path.
 import { useEffect, useState } from 'react';
-import { onFileSaved, openPath, revealInFolder, type SavedFile } from '../../cloud/bridge';
+import { onFileSaved, openPath, revealInFolder, type SavedFile } from '../../cloud/desktop';
 import { translate, translateWith } from '../../i18n/translate';
 
 export function SavedFileNotice() {

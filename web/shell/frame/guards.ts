@@ -1,6 +1,6 @@
 // Two one-slot hooks an open bill fills: "is a bill on screen" (updates wait) and the
 // navigation guard (the bill decides whether leaving is fine).
-import type { Route } from '../routes/route';
+import type { Route } from './route';
 
 type BillCheck = () => boolean;
 type NavigationGuard = (route: Route) => boolean;

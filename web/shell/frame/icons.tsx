@@ -1,5 +1,5 @@
 // The icon of a screen, by route name (and tab). The icons are decorative line drawings.
-import type { Route } from '../routes/route';
+import type { Route } from './route';
 
 const PATHS = {
   wrench: 'M14.7 6.3a4 4 0 0 0-5.4 5.4L3 18l3 3 6.3-6.3a4 4 0 0 0 5.4-5.4l-2.5 2.5-2.5-.5-.5-2.5z',

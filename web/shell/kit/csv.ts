@@ -19,6 +19,6 @@ export function toCsv(rows: ReadonlyArray<ReadonlyArray<unknown>>): string {
 
 /** Saves a text as a file through the save-file bridge (dialog in the shell, download in a browser). */
 export async function saveTextFile(name: string, text: string, type: string): Promise<void> {
-  const { saveFile } = await import('../../cloud/bridge');
+  const { saveFile } = await import('../../cloud/desktop');
   await saveFile(new Blob([text], { type }), name);
 }

@@ -2,7 +2,7 @@
 // account's unsent work, the counter), the shop list, and the two ways of signing out.
 import { lazy, Suspense, type ComponentType, type ReactNode, useCallback, useEffect, useLayoutEffect, useReducer, useRef, useState } from 'react';
 import { ApiError } from '../../cloud/errors';
-import { ConfirmPrompt } from '../../cloud/ConfirmPrompt';
+import { ConfirmPrompt } from '../kit/ConfirmPrompt';
 import { translate } from '../../i18n/translate';
 import { onLangChange } from '../../i18n/translate';
 import { SignInScreen } from '../../auth/SignInScreen';
@@ -11,16 +11,16 @@ import { useAppLock } from '../../auth/lock';
 import { useThemeState } from '../look/theme';
 import { askNavigationGuard } from '../frame/guards';
 import { navigate } from '../routes/rule';
-import { BARE_COUNTER, type Route } from '../routes/route';
+import { BARE_COUNTER, type Route } from '../frame/route';
 import type { DeskSources } from '../routes/DeskView';
 import { ScreenLoading } from '../routes/ScreenLoading';
-import { appLockHooks } from './appLock';
+import { appLockHooks } from '../../auth/lock/appLock';
 import { afterPaint, beforePaint, currentBusiness } from './businessEffects';
-import { DialogHost, modalDialogs } from './dialogs';
+import { DialogHost, modalDialogs, type Dialogs } from '../kit/dialogs';
 import { HeldWorkScreen } from './HeldWorkScreen';
 import { loadBusinesses, runLoading, type HeldWork, type RootState } from './loading';
 import { liveServices, type Business, type RootServices } from './services';
-import { signOutChecked, signOutLocally, type Dialogs } from './signout';
+import { signOutChecked, signOutLocally } from './signout';
 
 // The counter is the frame; its code loads when the root first shows a shop.
 const LiveCounter = lazy(() => import('../../counter/Counter'));

@@ -6,7 +6,7 @@ import { explainError } from '../state/explain';
 import { isShopOwner } from '../../cloud/owner';
 import type { HeldWork } from './loading';
 import { discardHeld, type RootServices } from './services';
-import type { Dialogs } from './signout';
+import type { Dialogs } from '../kit/dialogs';
 
 export function heldMainLine(h: HeldWork): string {
   const user = h.held.userName || translate('another account');

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { afterPaint, annualReturnFiled, beforePaint, currentBusiness } from './businessEffects';
+import { afterPaint, beforePaint, currentBusiness } from './businessEffects';
+import { annualReturnFiled } from '../../sales/returns/annualReturn';
 
 describe('the open shop on this computer', () => {
   it('stores its trade, sections and registration type, and the teal palette', () => {

@@ -4,6 +4,7 @@ import { normaliseTrade } from '../../trades/trades';
 import { setTrade, setTradeSections, setRegistrationType } from '../../trades/tradeStore';
 import { resetPalette } from '../look/theme';
 import type { Business } from './services';
+import { setAnnualReturnFiled } from '../../sales/returns/annualReturn';
 
 export function currentBusiness(list: readonly Business[], chosenId: string | null): Business | null {
   return list.find((b) => String(b.id) === chosenId) ?? list[0] ?? null;
@@ -20,16 +21,6 @@ export function beforePaint(b: Business | null, sessionShop: string | null): voi
     setTradeSections(null);
   }
   resetPalette(b ? String(b.id) : sessionShop);
-}
-
-let annualReturnFiledNow: Record<string, unknown> = {};
-
-export function setAnnualReturnFiled(value: unknown): void {
-  annualReturnFiledNow = value && typeof value === 'object' ? (value as Record<string, unknown>) : {};
-}
-
-export function annualReturnFiled(): Record<string, unknown> {
-  return annualReturnFiledNow;
 }
 
 export function afterPaint(b: Business | null): void {

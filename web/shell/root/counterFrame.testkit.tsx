@@ -4,7 +4,7 @@ import type { ReactNode } from 'react';
 import { translate } from '../../i18n/translate';
 import { businessName } from '../../cloud/endpoints/businesses';
 import type { Business } from './services';
-import type { Go } from '../routes/route';
+import type { Go } from '../frame/route';
 import { screenTitle } from '../trade/menus';
 
 export type CounterProps = {

@@ -1,7 +1,7 @@
 // A stand-in for the cloud and the local store, for the root's tests.
 import { vi } from 'vitest';
 import type { Business, RootServices, SessionView } from './services';
-import type { Snapshot } from './snapshots';
+import type { Snapshot } from '../state/snapshots';
 
 export function fakeServices(over: Partial<RootServices> & { sessionView?: SessionView | null } = {}) {
   let session: SessionView | null = over.sessionView === undefined ? { businessId: 'shop-1', userId: 'u1', role: 'owner' } : over.sessionView;

@@ -7,7 +7,7 @@ import { currentSession, currentUserId, currentRole, vaultReadSettled } from '..
 import { listMyBusinesses, type Business } from '../../cloud/endpoints/businesses';
 import { recordUnsentDiscarded } from '../../cloud/endpoints/devices';
 import { getCurrentUser, logout } from '../../auth/service';
-import { snapshotStore, type Snapshots } from './snapshots';
+import { snapshotStore, type Snapshots } from '../state/snapshots';
 import { syncNow } from '../../cloud/sync/now';
 import { useSync } from '../../cloud/sync/useSync';
 import { clearResponseCache } from '../../cloud/cache/responseCache';

@@ -1,11 +1,12 @@
 // The two ways out: the local sign-out (no questions) and the counter's checked sign-out, which
 // never loses unsent bills without the owner's yes.
 import { translateWith } from '../../i18n/translate';
-import { removeKeysStarting } from './snapshots';
+import { removeKeysStarting } from '../state/snapshots';
 import { pushBeforeShopChange, wipeIfNothingUnsentNow, type RootServices } from './services';
 import type { LeaveCheck } from '../../cloud/owner';
-import { appLockHooks } from './appLock';
+import { appLockHooks } from '../../auth/lock/appLock';
 import { resetPalette } from '../look/theme';
+import type { Dialogs } from '../kit/dialogs';
 
 export const APPLOCK_PENDING_PREFIX = 'morvanta.applock.pending.v1.';
 export const TRADE_KEY = 'morvanta.trade';
@@ -31,8 +32,6 @@ export function unsentWorkMessage(r: Extract<LeaveCheck, { ok: false }>): string
     ? translateWith('The server has not accepted {0} bill(s) and {1} other record(s). Fix or remove them first — see the notice at the top.', bills, other)
     : translateWith('You have {0} bill(s) and {1} other record(s) not yet sent — connect to the internet first.', bills, other);
 }
-
-export type Dialogs = { ask: (text: string) => Promise<boolean>; tell: (text: string) => Promise<void> };
 
 /** The counter's sign-out: true when it signed out. */
 export async function signOutChecked(s: RootServices, dialogs: Dialogs, afterwards: () => void): Promise<boolean> {

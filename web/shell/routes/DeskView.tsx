@@ -2,8 +2,9 @@
 import { Component, lazy, Suspense, type ReactNode } from 'react';
 import { translate } from '../../i18n/translate';
 import { ScreenLoading } from './ScreenLoading';
-import { DESK_TABLE, deskKey, deskProps, type DeskContext, type DeskRow } from './deskTable';
-import type { Route } from './route';
+import { DESK_TABLE, deskKey, deskProps, type DeskRow } from './deskTable';
+import { type DeskContext } from '../frame/route';
+import type { Route } from '../frame/route';
 import { MAIN_SCREENS, SCREEN_MODULES, type AnyScreen, type ScreenModule } from './screenSources';
 
 export { ScreenLoading };

@@ -4,7 +4,7 @@ import { act, cleanup, render } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { DESK_TABLE, type DeskRow } from './deskTable';
 import { DeskView, LIVE_SOURCES, ScreenLoading, type DeskSources } from './DeskView';
-import type { Route } from './route';
+import type { Route } from '../frame/route';
 
 const ctx = { go: () => {}, onSignedOut: () => {}, business: { id: 'shop-1', tradeName: 'Asha Stores', industryType: 'kirana', role: 'owner' } };
 

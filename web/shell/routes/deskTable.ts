@@ -1,23 +1,6 @@
 // Which screen each desk route shows, what it is given, and when it is created afresh.
-import type { Route } from './route';
+import type { DeskBusiness, DeskContext, Route } from '../frame/route';
 import { screenTitle } from '../trade/menus';
-
-/** What the frame hands a desk besides the route. */
-export type DeskContext = {
-  go: (r: Route) => void;
-  onSignedOut: () => void;
-  business: DeskBusiness | null;
-};
-
-export type DeskBusiness = {
-  id: string;
-  industryType?: string | null;
-  ruleOverrides?: unknown;
-  barMode?: boolean | null;
-  gtaForwardCharge?: boolean | null;
-  role?: string | null;
-  [field: string]: unknown;
-};
 
 export type DeskRow = {
   /** The component's export name. */

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { MAIN_PRODUCT_SCREENS, counterRouteRule, navigate } from './rule';
 import { DESK_TABLE, deskKey, deskProps } from './deskTable';
-import type { Route } from './route';
+import type { Route } from '../frame/route';
 
 describe('counterRouteRule', () => {
   it('refuses each set-up screen of the main product with the note, keeping the open desk', () => {

@@ -1,7 +1,7 @@
 // The navigation rule of the counter edition: every screen opens as a desk inside the counter,
 // the dashboard leads back to it, and the shop's set-up screens live in the main product.
 import { markText } from '../../i18n/translate';
-import type { Route } from './route';
+import type { Route } from '../frame/route';
 
 export const MAIN_PRODUCT_SCREENS: ReadonlySet<string> = new Set([
   'settings', 'appearance', 'printSettings', 'notificationSettings', 'paymentGateway', 'connectPayments', 'devices',
@@ -30,16 +30,4 @@ export function navigate(route: Route, current: Route): Navigation {
   if (decision === 'notice') return { pass: null, note: MAIN_PRODUCT_NOTE };
   if (decision === 'back') return { pass: { name: 'counter' }, note: null };
   return { pass: { name: 'counter', desk: route }, note: null };
-}
-
-// Set by the counter on every render: true while its counter role may not approve stock counts
-// freely. The stock screens read it.
-let approvalWithheld = false;
-
-export function setCountApprovalWithheld(flag: boolean): void {
-  approvalWithheld = flag;
-}
-
-export function countApprovalWithheld(): boolean {
-  return approvalWithheld;
 }

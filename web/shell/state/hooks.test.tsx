@@ -1,7 +1,7 @@
 import { act, cleanup, renderHook } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { snapshotKey, useSnapshot } from './hooks';
-import type { Snapshot, Snapshots } from '../root/snapshots';
+import type { Snapshot, Snapshots } from './snapshots';
 
 afterEach(() => cleanup());
 

@@ -4,7 +4,7 @@ import { all, cached, keptRows, rowsAfter, subscribe, versionOf, type LocalRow, 
 import { checkHealth, isReachable, onReachabilityChange } from '../../cloud/transport';
 import { currentBusinessId } from '../../cloud/session';
 import { loadContactMap } from '../../cloud/endpoints/contacts';
-import { snapshotStore, type Snapshots } from '../root/snapshots';
+import { snapshotStore, type Snapshots } from './snapshots';
 import { SNAPSHOT_FRESH_MS, useLoad, type LoadState } from './useLoad';
 
 export function snapshotKey(...parts: unknown[]): string {

@@ -3,7 +3,7 @@
 import { markText } from '../../i18n/translate';
 import { normaliseTrade, sectionsRunWith, tradeKeepsStock, isVehicleDealerOnly, TRADE_NAMES } from '../../trades/trades';
 import { getTradeSections } from '../../trades/tradeStore';
-import type { Route } from '../routes/route';
+import type { Route } from '../frame/route';
 import { GROUPS, REGISTRY, REGISTRY_SECTIONS, ALL_LISTS, STANDARD, routeOfKey, type GroupName, type OwnGroup, type TradeMenu } from './registry';
 import { tradeVocabulary, type ScreenWords, type EnrolWords } from './words';
 

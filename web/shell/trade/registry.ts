@@ -1,6 +1,6 @@
 // The trade registry: per trade and section, the screens a shop has and the menu that lists
 // them. Menus are derived from the standard group lists, so one table of screens drives both.
-import type { Route } from '../routes/route';
+import type { Route } from '../frame/route';
 
 export type GroupName = 'sell' | 'buy' | 'stock' | 'parties' | 'money' | 'gst' | 'reports';
 export const GROUPS: readonly GroupName[] = ['sell', 'buy', 'stock', 'parties', 'money', 'gst', 'reports'];

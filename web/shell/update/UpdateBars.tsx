@@ -147,9 +147,19 @@ export function ReleaseHistory({ onClose, load = loadHistory }: { onClose: () =>
   );
 }
 
+function StalePageBar() {
+  return (
+    <div className="update-bar" role="status" data-testid="stale-page">
+      <span className="update-dot" aria-hidden="true" />
+      <span className="update-bar-text">{translate('A newer version of this page is out. Reload to use it.')}</span>
+      <button type="button" className="update-bar-cta" onClick={() => window.location.reload()}>{translate('Reload')}</button>
+    </div>
+  );
+}
+
 export function UpdateBars() {
   const u = useUpdate();
-  if (!u.packaged) return null;
+  if (!u.packaged) return u.stale ? <StalePageBar /> : null;
   return (
     <>
       {u.justUpdated ? <JustUpdatedBar u={u} /> : <DesktopUpdateBar u={u} />}

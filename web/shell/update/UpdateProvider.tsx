@@ -2,13 +2,15 @@
 // the shell's updater with its progress, the install when no bill is on screen, and the install
 // at start when this computer is two or more releases behind or a downloaded update waits.
 import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
-import { downloadUpdate, isPackagedBuild, type DownloadedUpdate, type UpdateStage } from '../../cloud/bridge';
+import { isPackagedBuild } from '../../cloud/bridge';
+import { downloadUpdate, type DownloadedUpdate, type UpdateStage } from '../../cloud/desktop';
 import { latestRelease } from '../../cloud/endpoints/releases';
 import { translate } from '../../i18n/translate';
 import { isBillOnScreen } from '../frame/guards';
+import { isStaleStamp, readServedStamp } from '../look/build-id';
 import { StartupUpdateScreen } from './StartupUpdateScreen';
 import {
-  APP_VERSION, AT_START_KEY, CHECK_EVERY_MS, DONE_KEY, FOCUS_GAP_MS, HELD_MS, PLATFORM, behindOf, importantOf, isAtStart,
+  APP_VERSION, AT_START_KEY, BUILD_CHECK_MS, CHECK_EVERY_MS, DONE_KEY, FOCUS_GAP_MS, HELD_MS, PLATFORM, behindOf, importantOf, isAtStart,
   readKey, readReleaseCheck, removeKey, takeJustUpdated, writeKey, type AtStart, type ReleaseCheck, type UpdateProgress,
 } from './updateState';
 
@@ -17,6 +19,8 @@ export interface UpdateServices {
   latest: () => Promise<unknown>;
   download: (onStage: (s: UpdateStage) => void) => Promise<DownloadedUpdate | null>;
   billOnScreen: () => boolean;
+  /** The build stamp the server serves now (plain browser only). */
+  servedStamp: () => Promise<string>;
 }
 
 const SHELL_SERVICES: UpdateServices = {
@@ -24,6 +28,7 @@ const SHELL_SERVICES: UpdateServices = {
   latest: () => latestRelease(PLATFORM, APP_VERSION),
   download: downloadUpdate,
   billOnScreen: isBillOnScreen,
+  servedStamp: readServedStamp,
 };
 
 export interface UpdateContextValue {
@@ -44,6 +49,8 @@ export interface UpdateContextValue {
   justUpdated: { to: string; behind: number } | null;
   dismissJustUpdated: () => void;
   packaged: boolean;
+  /** A plain-browser page whose build is older than the one served now. */
+  stale: boolean;
 }
 
 const UpdateContext = createContext<UpdateContextValue | null>(null);
@@ -64,6 +71,7 @@ export function UpdateProvider({ children, services = SHELL_SERVICES }: { childr
   const [downloaded, setDownloaded] = useState(false);
   const [dialogOpen, setDialogOpen] = useState(false);
   const [historyOpen, setHistoryOpen] = useState(false);
+  const [stale, setStale] = useState(false);
   const [startup, setStartup] = useState<AtStart | null>(() => (packaged ? readKey(AT_START_KEY, isAtStart) : null));
   const [justUpdated, setJustUpdated] = useState(() => (packaged ? takeJustUpdated() : null));
   const pkg = useRef<DownloadedUpdate | null>(null);
@@ -131,6 +139,18 @@ export function UpdateProvider({ children, services = SHELL_SERVICES }: { childr
     return () => { clearInterval(every); window.removeEventListener('online', online); window.removeEventListener('focus', focus); };
   }, [packaged, runCheck]);
 
+  // In a plain browser the page itself can be older than the build served: at start, every
+  // 5 minutes and on focus the served stamp is read again. A failed read says nothing.
+  useEffect(() => {
+    if (packaged) return;
+    let live = true;
+    const look = () => { services.servedStamp().then((t) => { if (live && isStaleStamp(t)) setStale(true); }, () => undefined); };
+    look();
+    const every = setInterval(look, BUILD_CHECK_MS);
+    window.addEventListener('focus', look);
+    return () => { live = false; clearInterval(every); window.removeEventListener('focus', look); };
+  }, [packaged, services]);
+
   useEffect(() => () => { if (heldTimer.current) clearTimeout(heldTimer.current); }, []);
 
   const download = useCallback(async () => {
@@ -172,7 +192,7 @@ export function UpdateProvider({ children, services = SHELL_SERVICES }: { childr
 
   const stage = progress?.stage;
   const value: UpdateContextValue = {
-    check, progress, held, downloaded, packaged,
+    check, progress, held, downloaded, packaged, stale,
     ready: stage === 'ready',
     busy: stage === 'checking' || stage === 'downloading' || stage === 'installing',
     behind: behindOf(check), important: importantOf(check),

@@ -1,9 +1,10 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { DownloadedUpdate, UpdateStage } from '../../cloud/bridge';
+import type { DownloadedUpdate, UpdateStage } from '../../cloud/desktop';
 import { ReleaseHistory, UpdateBars } from './UpdateBars';
 import { UpdatePrompt } from './UpdatePrompt';
 import { UpdateProvider, type UpdateServices } from './UpdateProvider';
+import { BUILD_ID } from '../look/build-id';
 import {
   AT_START_KEY, DONE_KEY, HISTORY_KEY, downloadPage, takeJustUpdated, updateAction, updateAdvice, type UpdateProgress,
 } from './updateState';
@@ -34,6 +35,7 @@ function fakeShell(over: Partial<UpdateServices> & { reply?: unknown; pkgVersion
       return pkg(over.pkgVersion ?? '0.7.3');
     },
     billOnScreen: () => false,
+    servedStamp: async () => BUILD_ID,
     ...over,
   };
   return { services, installs };
@@ -252,5 +254,44 @@ describe('the release history', () => {
     expect(screen.getByText('Important update')).toBeTruthy();
     expect(screen.getByText(/05 Dec 2026, 14:30/)).toBeTruthy();
     expect(kept(HISTORY_KEY).map((r: { version: string }) => r.version)).toEqual(['0.7.3', '0.7.2']);
+  });
+});
+
+describe('a page older than the build served (plain browser)', () => {
+  const newer = String(Number(BUILD_ID.slice(0, 4)) + 1) + BUILD_ID.slice(4);
+  it.each<[string, () => Promise<string>, boolean]>([
+    ['a newer stamp', async () => `${newer}\n`, true],
+    ['its own stamp', async () => BUILD_ID, false],
+    ['a page that is not a stamp', async () => '<!doctype html>', false],
+    ['a failed read', async () => { throw new Error('offline'); }, false],
+  ])('%s: told stale %s', async (_, servedStamp, stale) => {
+    const { services } = fakeShell({ packaged: () => false, servedStamp });
+    mount(services);
+    await flush();
+    expect(screen.queryByTestId('stale-page') !== null).toBe(stale);
+    if (stale) expect(screen.getByTestId('stale-page').textContent).toContain('A newer version of this page is out. Reload to use it.');
+  });
+
+  it('reads the stamp again every 5 minutes and on focus; the desktop build never reads it', async () => {
+    vi.useFakeTimers();
+    let reads = 0;
+    let served = BUILD_ID;
+    const { services } = fakeShell({ packaged: () => false, servedStamp: async () => { reads += 1; return served; } });
+    mount(services);
+    await flush();
+    expect(reads).toBe(1);
+    await act(async () => { vi.advanceTimersByTime(5 * 60_000); });
+    expect(reads).toBe(2);
+    served = newer;
+    await act(async () => { window.dispatchEvent(new Event('focus')); });
+    await flush();
+    expect(reads).toBe(3);
+    expect(screen.getByTestId('stale-page')).toBeTruthy();
+    cleanup();
+    let desktopReads = 0;
+    mount(fakeShell({ servedStamp: async () => { desktopReads += 1; return newer; } }).services);
+    await flush();
+    expect(desktopReads).toBe(0);
+    expect(screen.queryByTestId('stale-page')).toBeNull();
   });
 });

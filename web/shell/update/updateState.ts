@@ -7,6 +7,7 @@ export const APP_VERSION: string = String(import.meta.env.VITE_UPDATE_TEST_VERSI
 export const PLATFORM = 'desktop';
 export const CHECK_EVERY_MS = 30 * 60_000;
 export const FOCUS_GAP_MS = 5 * 60_000;
+export const BUILD_CHECK_MS = 5 * 60_000;
 export const HELD_MS = 8_000;
 
 export const AT_START_KEY = 'vq.update.atStart';

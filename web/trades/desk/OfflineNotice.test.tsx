@@ -6,7 +6,7 @@ const clearRefused = vi.fn();
 vi.mock('../../shell/state/hooks', () => ({ useOnline: () => state.online }));
 vi.mock('../../cloud/session', () => ({ currentBusinessId: () => 'b1' }));
 vi.mock('../../cloud/keep/keep', () => ({ clearRefused: (s: string) => clearRefused(s) }));
-vi.mock('../../cloud/keep/KeepPanel', () => ({ useKeepStatus: () => state.status }));
+vi.mock('../../shell/kit/KeepPanel', () => ({ useKeepStatus: () => state.status }));
 const { OfflineNotice } = await import('./OfflineNotice');
 
 afterEach(cleanup);

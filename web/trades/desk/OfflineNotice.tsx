@@ -3,7 +3,7 @@ import { translate, translateWith } from '../../i18n/translate';
 import { useOnline } from '../../shell/state/hooks';
 import { currentBusinessId } from '../../cloud/session';
 import { clearRefused } from '../../cloud/keep/keep';
-import { useKeepStatus } from '../../cloud/keep/KeepPanel';
+import { useKeepStatus } from '../../shell/kit/KeepPanel';
 
 export function OfflineNotice({ what, serverFigures = false }: { what: string; serverFigures?: boolean }) {
   const online = useOnline();

@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 
 const saveBlobAs = vi.fn();
-vi.mock('../../cloud/bridge', () => ({ saveBlobAs: (...a: unknown[]) => saveBlobAs(...a) }));
+vi.mock('../../cloud/desktop', () => ({ saveBlobAs: (...a: unknown[]) => saveBlobAs(...a) }));
 const { ShareFile } = await import('./ShareFile');
 
 const file = { blob: new Blob(['%PDF'], { type: 'application/pdf' }), name: 'slip-4.pdf' };

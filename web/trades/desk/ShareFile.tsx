@@ -2,7 +2,7 @@
 // computer and opens WhatsApp, mail or SMS with a ready message (it sends nothing itself).
 import { useRef, useState } from 'react';
 import { translate } from '../../i18n/translate';
-import { saveBlobAs } from '../../cloud/bridge';
+import { saveBlobAs } from '../../cloud/desktop';
 import { mailtoLink, messageWithLink, smsLink, whatsAppLink } from './shareLinks';
 
 export interface ShareFileProps {

@@ -12,7 +12,7 @@ vi.mock('../../shell/state/hooks', () => ({ useOnline: () => cloud.online }));
 vi.mock('../../cloud/endpoints/contacts', () => ({ updateContact: cloud.updateContact }));
 vi.mock('../../cloud/localdb', () => ({ get: async () => cloud.local, updateLocal: cloud.updateLocal }));
 
-import { TRADE_FIELDS_VERSION_KEY } from '../../billing/settings';
+import { TRADE_FIELDS_VERSION_KEY } from '../../cloud/cache/shopLookups';
 import { tradeField } from '../fieldSchema';
 import type { TradeFieldDef } from '../fieldTypes';
 import type { TradeFieldValues } from '../fieldValues';

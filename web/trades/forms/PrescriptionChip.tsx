@@ -4,7 +4,7 @@ import { useState } from 'react';
 import { updateContact } from '../../cloud/endpoints/contacts';
 import { get, updateLocal } from '../../cloud/localdb';
 import { getLang, markText, translate, translateWith } from '../../i18n/translate';
-import { tradeFieldsOnCached } from '../../billing/settings';
+import { tradeFieldsOnCached } from '../../cloud/cache/shopLookups';
 import { todayLocal } from '../../shell/format';
 import { useOnline } from '../../shell/state/hooks';
 import { RX_KEYS, rxHistoryOf, rxText, rxValues, sameRx, updateRxHistory } from '../fieldRules';

@@ -1,6 +1,6 @@
 // The size and colour sheet of a garment article: sizes across, colours down, a quantity box
 // where the variant exists, and filling from a size run (pieces of each size in one set × sets).
-import { sortSizes } from '../../items/editor/sizes';
+import { sortSizes } from '../../items/sizes';
 import { escapeHtml } from '../../print/escposPage';
 
 export interface SheetVariant { id: string; name: string; variantSize?: string | null; variantColour?: string | null }

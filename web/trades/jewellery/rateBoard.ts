@@ -1,7 +1,7 @@
 // The day's rate board as the cloud gives it, and the copy kept on this computer so that bills
 // made offline are priced from the last board read.
 import { getJson } from '../../cloud/endpoints/request';
-import { snapshotStore, type Snapshots } from '../../shell/root/snapshots';
+import { snapshotStore, type Snapshots } from '../../shell/state/snapshots';
 import type { RateBoard } from './ornamentPricing';
 
 const KEPT = 'metalBoard';

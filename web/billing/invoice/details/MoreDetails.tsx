@@ -10,7 +10,7 @@ import { GST_STATES, stateName, stateOptionText } from '../../settings';
 import type { ShipTo } from '../../invoiceDraft';
 import { HEADER_FIELDS, blankHeader, type ExportInfo, type HeaderFields, type InvoiceForm } from '../form';
 import {
-  blankExport, blankShipTo, countryName, ewayBad, exportComplete, exportCountries, pinCodeOf, portCodeOf, shipToComplete, transportFieldOf, transportParts,
+  blankExport, blankShipTo, countryName, ewayBad, exportComplete, exportCountries, hasMoreDetails, pinCodeOf, portCodeOf, shipToComplete, transportFieldOf, transportParts,
   type BillFieldSwitches,
 } from './billDetails';
 
@@ -45,6 +45,8 @@ export function MoreDetails({ form, onForm, switches, online, placeCode, extra }
     form.tradeHdr && Object.values(form.tradeHdr).some((v) => v !== '' && v !== null && v !== undefined) ? translate('Other details') : null,
   ].filter(Boolean);
   const chipTitle = translate('Price list, delivery address, transport and other details for this bill');
+  // A shop that uses none of them gets no chip, rather than an empty dialog.
+  if (!hasMoreDetails(switches) && !extra) return null;
 
   return (
     <>

@@ -82,3 +82,46 @@ describe('with the cloud\'s preview', () => {
     expect(rowValue('Liquor (no GST)')).toBe('₹999.00');
   });
 });
+
+describe('the summary rows add up to the total', () => {
+  const paiseOf = (text: string): number => {
+    const n = Math.round(Number(text.replace(/[^\d.]/g, '')) * 100);
+    return /^[−-]/.test(text.trim()) ? -n : n;
+  };
+  /** Every money row above the total, signed as it shows, added up; liquor is a part of the subtotal, not a row of its own. */
+  const rowsSum = (): number => [...document.querySelectorAll('.sum-row')]
+    .filter((r) => r.firstElementChild?.textContent !== 'Liquor (no GST)')
+    .reduce((s, r) => s + paiseOf(r.lastElementChild?.textContent ?? '0'), 0);
+  const shownTotal = (): number => paiseOf(screen.getByTestId('doc-total').lastElementChild?.textContent ?? '');
+  const item = (name: string, price: number, rate: number, inclusive: boolean, more: Partial<InvoiceFormRow>): InvoiceFormRow => ({
+    ...blankRow(), quantity: '3', inclusive, ...more,
+    product: { id: name, name, unit: 'PCS', sellingPricePaise: price, defaultGstRateBps: rate, hsnCode: '3401', isActive: true },
+  });
+  const freight = { key: 1, name: 'Freight', amount: '120', rateBps: 1800, sacCode: '996791' };
+
+  it.each<[string, Partial<InvoiceForm>, string | null]>([
+    ['a line discount, a bill discount in rupees and freight, within the state', { billDisc: '75' }, '24'],
+    ['the same bill to another state', { billDisc: '75' }, '27'],
+    ['a bill discount in percent', { billDisc: '7.5', billDiscMode: '%' }, '24'],
+    ['with a used item sold on its margin', { billDisc: '40', rows: [phone({ uMarginCostRs: '10000', uMarginItc: true })] }, '24'],
+  ])('%s', ROOM, (_what, more, state) => {
+    const rows = [item('Soap', 4500, 500, true, { discountPct: '10' }), item('Shampoo', 18_999, 1800, false, { discount: '50' })];
+    const f: InvoiceForm = { ...form(rows), charges: [freight], ...more,
+      customer: { id: 'ct_1', displayName: 'Mehta', stateCode: state } };
+    if (more.rows) f.rows = [...rows, ...more.rows];
+    const estimate = estimateBill(f, { ...CTX, roundOn: true, shopState: '24' });
+    render(<SummaryRail form={f} online={false} taxInvoice preview={null} pricing={false} previewError={null} estimate={estimate}
+      role="owner" onSlabAck={() => undefined} />);
+    expect(paiseOf(rowValue('Discount') ?? '0')).toBeLessThan(0);
+    expect(rowsSum()).toBe(shownTotal());
+    expect(shownTotal()).toBe(estimate!.bill.totalPaise);
+  });
+
+  it('a ₹180 bill at 5 % within the state keeps CGST and SGST equal, as the saved bill does', ROOM, () => {
+    const f = { ...form([{ ...item('Soap', 4500, 500, true, {}), quantity: '4' }]), customer: { id: 'ct_1', displayName: 'Mehta', stateCode: '24' } };
+    const within = estimateBill(f, { ...CTX, shopState: '24' })!;
+    expect([within.bill.taxPaise, within.bill.subtotalPaise, within.bill.totalPaise]).toEqual([856, 17144, 18000]);
+    const across = estimateBill({ ...f, customer: { id: 'ct_1', displayName: 'Mehta', stateCode: '27' } }, { ...CTX, shopState: '24' })!;
+    expect([across.bill.taxPaise, across.bill.subtotalPaise]).toEqual([857, 17143]);
+  });
+});

@@ -3,7 +3,7 @@
 // block, and the slab-move warning that does until the clerk acknowledges it.
 import { markText, plural, translate, translateWith } from '../../../i18n/translate';
 import { formatMoney } from '../../../shell/format';
-import { slabMoveNotes, type PricedBill } from '../../arithmetic';
+import { slabMoveNotes, subtotalBeforeDiscounts, type PricedBill } from '../../arithmetic';
 import { previewTaxRows, supplyNote } from '../../editor/status';
 import { SumCard, SumRow } from '../../editor/layout';
 import type { PreviewReply } from '../../invoiceDraft';
@@ -54,7 +54,8 @@ export function SummaryRail({ form, online, taxInvoice, preview, pricing, previe
   const est = !online && form.customer ? estimate?.bill ?? null : null;
   const pureSum = billCharges(form, taxInvoice).filter((c) => c.pureAgent).reduce((s, c) => s + c.amountPaise, 0);
   const pure = preview ? preview.pureAgentPaise : pureSum;
-  const subtotal = t ? t.subtotalPaise : est ? est.subtotalPaise + Math.max(0, est.landPaise - pureSum) : null;
+  // The value before the discounts, so that the rows below it add up to the total.
+  const subtotal = t ? t.subtotalPaise : est && estimate ? subtotalBeforeDiscounts(estimate) : null;
   const discount = t ? t.discountPaise : est?.discountPaise ?? 0;
   const liquorRows = filled.map((r, i) => (r.product?.isLiquor === true ? i : -1)).filter((i) => i >= 0);
   const liquor = liquorRows.reduce((s, i) => s + (preview?.rowLines[i]?.taxableAmountPaise ?? estimate?.items[i]?.taxablePaise ?? 0), 0);

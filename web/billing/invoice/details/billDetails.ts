@@ -27,6 +27,11 @@ export function billFieldSwitches(prefOn: (key: string) => boolean, f: InvoiceFo
   };
 }
 
+/** Whether the "More details" dialog has anything in it for this bill. */
+export function hasMoreDetails(s: BillFieldSwitches): boolean {
+  return s.priceList || s.shipTo || s.exportInfo || s.transport;
+}
+
 // ---- terms ----
 
 export const SUGGESTED_TERMS_PREFIX = 'morvanta.suggestedTerms.';

@@ -2,6 +2,7 @@
 // shown offline, and online it feeds the notes the cloud's preview does not carry (the bill
 // discount note, the slab-move warning, the offline credit check).
 import { priceBill, priceLine, withValueSlabs, type BillCharge, type LineCalcInput, type PricedBill } from '../../arithmetic';
+import { isIntraState, placeOfSupplyOf } from '../../gst';
 import { gstSlabsOf } from '../../gstRate';
 import { isPromoterConstruction, marginSchemeInput } from '../../margin';
 import { tcsTermsFor } from '../../tcs';
@@ -17,6 +18,14 @@ export interface EstimateContext {
   roundOn: boolean;
   /** The shop's TCS terms (rate and section), when it has any. */
   shopTcs?: { tcsRateBps?: number | null; tcsSection?: string | null } | null;
+  /** The shop's own state: a tax invoice within it keeps CGST and SGST equal, as the saved bill does. */
+  shopState?: string | null;
+}
+
+/** CGST and SGST come out equal on an intra-state tax invoice, exactly as the bill is saved and priced by the cloud. */
+export function estimateEvenTax(f: InvoiceForm, ctx: EstimateContext): boolean {
+  if (!ctx.taxInvoice || f.exportInfo) return false;
+  return isIntraState(ctx.shopState, placeOfSupplyOf(f.placeOfSupply, f.customer as never, ctx.shopState));
 }
 
 /** A filled row's line input, or null while it cannot be priced (an unreadable box, no price, no rate). */
@@ -88,7 +97,7 @@ export function estimateBill(f: InvoiceForm, given: EstimateContext): PricedBill
   if (!disc) return null;
   const party = f.customer as { tcsRateBps?: number | null; tcsSection?: string | null } | null;
   const tcs = tcsTermsFor({ tcsRateBps: billTcsBps(f) }, party, ctx.shopTcs ?? null, `${ctx.billDay}T12:00:00+05:30`);
-  return priceBill(lines, billCharges(f, ctx.taxInvoice), disc, ctx.roundOn, tcs, false, f.reverseCharge);
+  return priceBill(lines, billCharges(f, ctx.taxInvoice), disc, ctx.roundOn, tcs, estimateEvenTax(f, ctx), f.reverseCharge);
 }
 
 /** The rows' bill bases before any bill discount: what a bill discount may take at most. */

@@ -103,3 +103,15 @@ describe('more details', () => {
     expect(screen.getByText('Delivery is to another state. GST follows the bill-to state here; check with your CA.')).toBeTruthy();
   });
 });
+
+describe('the more-details chip', () => {
+  it('shows only when the shop uses one of its parts or the bill carries one', ROOM, () => {
+    const form = { ...blankForm('2026-12-01'), customer: { id: 'ct_1', displayName: 'Mehta' } };
+    const { rerender } = render(<MoreDetails form={form} onForm={() => undefined} switches={billFieldSwitches(() => false, form)} online placeCode="24" />);
+    expect(screen.queryByRole('button', { name: /More details/ })).toBeNull();
+    const shipped = { ...form, transportOn: true };
+    rerender(<MoreDetails form={shipped} onForm={() => undefined} switches={billFieldSwitches(() => false, shipped)} online placeCode="24" />);
+    fireEvent.click(screen.getByRole('button', { name: /More details/ }));
+    expect(screen.getByRole('button', { name: 'Transport details — not filled yet' })).toBeTruthy();
+  });
+});

@@ -1,6 +1,7 @@
 // The editor's actions card: the "This bill" ticks (don't send, paid now with its tenders) and the
 // save buttons, each of which saves the bill and says where the clerk goes next.
 import { useState } from 'react';
+import './save.css';
 import { translate } from '../../../i18n/translate';
 import { Modal } from '../../../shell/kit/Modal';
 import { addTender, amountBad, MORE_TENDERS_MAX, PAY_MODES, payNowChip, payNowValid, type PayNow, type PayNowTender } from './payNow';
@@ -76,31 +77,34 @@ export function SaveActions(props: SaveActionsProps) {
   );
   return (
     <div className="card inv-actions">
-      <div className="row inv-this-bill" style={{ flexWrap: 'wrap', gap: 12 }}>
-        <b>{translate('This bill')}</b>
-        {isNew && (
-          <label className="row" style={{ gap: 6 }} title={translate("Don't send this bill to the customer on its own")}>
-            <input type="checkbox" checked={props.dontSend} onChange={(e) => props.onDontSend(e.target.checked)} />{translate("Don't send")}
+      {/* One row where the desk is wide enough: the bar stays low so the lines above it show. */}
+      <div className="inv-actions-main">
+        <div className="row inv-this-bill" style={{ flexWrap: 'wrap', gap: 12 }}>
+          <b>{translate('This bill')}</b>
+          {isNew && (
+            <label className="row" style={{ gap: 6 }} title={translate("Don't send this bill to the customer on its own")}>
+              <input type="checkbox" checked={props.dontSend} onChange={(e) => props.onDontSend(e.target.checked)} />{translate("Don't send")}
+            </label>
+          )}
+          <label className="row" style={{ gap: 6 }}>
+            <input type="checkbox" checked={payNow.on} onChange={(e) => onPayNow({ ...payNow, on: e.target.checked })} />{translate('Paid now')}
           </label>
-        )}
-        <label className="row" style={{ gap: 6 }}>
-          <input type="checkbox" checked={payNow.on} onChange={(e) => onPayNow({ ...payNow, on: e.target.checked })} />{translate('Paid now')}
-        </label>
-        {payNow.on && (
-          <button type="button" className="btn chip" title={translate('Payment type')} onClick={() => setDialog(true)}
-            style={payOk ? undefined : { borderColor: 'var(--vq-danger)' }}>{payNowChip(payNow)}</button>
-        )}
+          {payNow.on && (
+            <button type="button" className="btn chip" title={translate('Payment type')} onClick={() => setDialog(true)}
+              style={payOk ? undefined : { borderColor: 'var(--vq-danger)' }}>{payNowChip(payNow)}</button>
+          )}
+        </div>
+        <div className="inv-actions-row" style={{ flexWrap: 'wrap' }}>
+          {button('review', isNew ? translate('Review & Save') : translate('Save & review'), { primary: true })}
+          {button('list', isNew ? translate('Save as Draft') : translate('Save changes'))}
+          <span className="muted">{translate('Save, issue, then')}</span>
+          {props.ewayOn && button('eway', translate('Generate e-way bill'), { needsNet: true })}
+          {button('whatsapp', translate('Send on WhatsApp'), { needsNet: true })}
+          {button('email', translate('Email'), { needsNet: true })}
+        </div>
       </div>
-      <div className="inv-actions-row" style={{ flexWrap: 'wrap' }}>
-        {button('review', isNew ? translate('Review & Save') : translate('Save & review'), { primary: true })}
-        {button('list', isNew ? translate('Save as Draft') : translate('Save changes'))}
-        <span className="muted">{translate('Save, issue, then')}</span>
-        {props.ewayOn && button('eway', translate('Generate e-way bill'), { needsNet: true })}
-        {button('whatsapp', translate('Send on WhatsApp'), { needsNet: true })}
-        {button('email', translate('Email'), { needsNet: true })}
-      </div>
-      <div className="inv-actions-note">
-        {props.note ? <div>{props.note}</div> : null}
+      {props.note && <div className="inv-actions-note">{props.note}</div>}
+      <div className="inv-actions-note inv-actions-std">
         {online ? translate('Each one saves the bill and opens it to check and issue. Nothing goes to the customer until you press Send.')
           : translate('Offline: the bill is saved here and sent when the internet is back. E-way bill and sending need the internet.')}
       </div>

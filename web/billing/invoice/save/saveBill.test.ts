@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { all, get, putRows, setMeta } from '../../../cloud/localdb';
-import { pushInvoices, pushPayments } from '../../../cloud/sync/push';
+import { pushPayments } from '../../../cloud/sync/pushPayments';
+import { pushInvoices } from '../../../cloud/sync/pushBills';
 import { LINE, freshShop, is, knownShopCloud, type MiniCloud } from '../../../cloud/sync/sync.testkit';
 import { blankForm, blankRow, draftFromForm, type InvoiceForm } from '../form';
 import { blankPayNow, newTender } from './payNow';

@@ -10,18 +10,19 @@ import { postJson } from '../../../cloud/endpoints/request';
 import { updateInvoice } from '../../../cloud/endpoints/invoices';
 import { idsOf, updateLocal, type LocalRow } from '../../../cloud/localdb';
 import { syncNow } from '../../../cloud/sync/now';
-import type { Route } from '../../../shell/routes/route';
+import type { Route } from '../../../shell/frame/route';
 import { isIntraState } from '../../gst';
 import type { InvoiceDraft } from '../../invoiceDraft';
 import { priceBill } from '../../arithmetic';
 import { parseQtyMillis } from '../../helpers';
-import { createLocalInvoice, LOCAL_BILL_EXTRAS, priceLocalBill, type CreateAttempt, type LocalBillExtras, type LocalBillInputLine } from '../../offlineBill';
+import { createLocalInvoice, LOCAL_BILL_EXTRAS, priceLocalBill, type LocalBillExtras, type LocalBillInputLine } from '../../offlineBill';
+import { type CreateAttempt } from '../../../cloud/sync/online';
 import { draftIdOf } from '../../invoiceDraft';
 import { rowLineBase } from '../byAmount';
 import { marginSchemeInput } from '../../margin';
 import { isLandService } from '../details/estimate';
 import { isFilled, type InvoiceForm, type InvoiceFormRow } from '../form';
-import { takePayments, type PayNow } from './payNow';
+import { payNowValid, takePayments, type PayNow } from './payNow';
 
 export type SaveAction = 'review' | 'list' | 'eway' | 'whatsapp' | 'email' | 'stay';
 
@@ -29,6 +30,7 @@ export const NOT_HERE_BILL_TEXT = markText('This bill has not reached this compu
 export const ONLY_DRAFT_TEXT = markText('Only a draft can be corrected. An issued bill is reversed with a credit note.');
 export const CUSTOMER_NOT_HERE_TEXT = markText('This customer has not synced to this machine yet.');
 export const ITEM_NOT_HERE_TEXT = markText('"{0}" has not synced to this machine yet.');
+export const PAY_NOW_UNFIT_TEXT = markText('The money under "Paid now" does not fit this bill. Check the amounts, then save.');
 
 export interface SaveRequest {
   action: SaveAction;
@@ -150,8 +152,11 @@ async function saveOffline(req: SaveRequest, deps: SaveDeps, attempt: CreateAtte
   const customer = req.form.customer!;
   const who = (await idsOf('contacts', customer.id)).row ?? (customer.serverId ? (await idsOf('contacts', String(customer.serverId))).row : undefined);
   if (!who) throw new Error(translate(CUSTOMER_NOT_HERE_TEXT));
+  const lines = await localRowsOf(req, false);
+  // A save that fell back from the cloud weighs the tenders again, against the bill as kept here.
+  if (req.payNow.on && !payNowValid(req.payNow, priceLocalBill(lines, req.roundOn, extras, tcs).totalPaise)) throw new Error(translate(PAY_NOW_UNFIT_TEXT));
   const bill = await deps.createLocal({
-    contactLocalId: (who as LocalRow).id, lines: await localRowsOf(req, false), placeOfSupply: place, roundOn: req.roundOn,
+    contactLocalId: (who as LocalRow).id, lines, placeOfSupply: place, roundOn: req.roundOn,
     godownId: req.godownId, extras, tcs, numbered: true, createAttempt: attempt,
   });
   await deps.pay(req.payNow, bill.id, null);

@@ -1,0 +1,128 @@
+// The line grid of the sales papers: an item picker on the empty row, the row's figures as typed,
+// and the cloud's worked amounts beside them. The screen keeps the rows; the grid edits them and
+// always leaves one empty row at the end.
+import type { ReactNode } from 'react';
+import { translate, translateWith } from '../../i18n/translate';
+import { formatMoney, percentText } from '../../shell/format';
+import { NO_GST_RATE, lacksGstRate } from '../gstRate';
+import type { PreviewReply } from '../invoiceDraft';
+import { ItemPicker, type ItemPick } from './pickers';
+import { LINE_PROBLEM_PRICED, dropLine, isFilledLine, isLineValid, pickedLine, withBlankEnd, type GridLine } from './lineRows';
+
+export type { GridLine } from './lineRows';
+
+export type DiscountMode = 'both' | 'percent' | 'rupees' | null;
+
+export interface DocLineGridProps<T extends GridLine> {
+  rows: readonly T[];
+  onChange: (rows: T[]) => void;
+  blank: () => T;
+  idPrefix: string;
+  /** A priced paper shows the GST and the amount the cloud worked out. */
+  priced?: boolean;
+  /** The rate box (priced papers that take a typed rate). */
+  rateBox?: boolean;
+  ratePlaceholder?: string;
+  discount?: DiscountMode;
+  preview?: PreviewReply | null;
+  inclusiveDefault?: boolean;
+  billDay?: string;
+  /** The line's text can be typed over (it prints as the line's description). */
+  renameable?: boolean;
+  /** A screen's own rule on top of the figures reading. */
+  extraInvalid?: (row: T) => boolean;
+  /** What a pick adds to the row beyond the item itself. */
+  onPicked?: (row: T, pick: ItemPick) => Partial<T>;
+  /** The screen's own controls under a filled row. */
+  below?: (row: T, set: (patch: Partial<T>) => void) => ReactNode;
+}
+
+/** A filled row whose figures read; these are the rows a paper sends and the preview prices. */
+export const isSentLine = (r: GridLine): boolean => isFilledLine(r) && isLineValid(r);
+
+export function DocLineGrid<T extends GridLine>(props: DocLineGridProps<T>) {
+  const { rows, onChange, blank, idPrefix, priced = false, rateBox = priced, discount = null, preview = null } = props;
+  const set = (key: number, patch: Partial<T>) => onChange(withBlankEnd(rows.map((r) => (r.key === key ? { ...r, ...patch } : r)), blank));
+  const sent = rows.filter(isSentLine);
+  const bad = (r: T) => isFilledLine(r) && (!isLineValid(r) || (props.extraInvalid?.(r) ?? false));
+  const anyBad = rows.some(bad);
+  const box = (r: T, field: 'quantity' | 'rate' | 'discount' | 'discountPct', label: string, width: number, placeholder?: string) => (
+    <input aria-label={label} value={r[field] ?? ''} inputMode="decimal" placeholder={placeholder} disabled={!isFilledLine(r)}
+      style={{ width, borderColor: bad(r) && field === 'quantity' ? 'var(--vq-danger)' : undefined }}
+      onChange={(e) => set(r.key, { [field]: e.target.value } as Partial<T>)} />
+  );
+  const addLine = () => {
+    const last = rows[rows.length - 1];
+    const next = last && !isFilledLine(last) ? rows : [...rows, blank()];
+    if (next !== rows) onChange([...next]);
+    const key = next[next.length - 1]!.key;
+    setTimeout(() => document.getElementById(`${idPrefix}-item-${key}`)?.focus(), 0);
+  };
+  return (
+    <div className="doc-lines">
+      <div className="doc-paper-scroll">
+        <table className="table doc-line-grid" style={{ width: '100%' }}>
+          <thead>
+            <tr>
+              <th>#</th><th>{translate('Item / Description')}</th><th>{translate('HSN/SAC')}</th><th>{translate('Unit')}</th><th>{translate('Qty')}</th>
+              {discount && <th>{translate(discount === 'both' ? 'Disc. % + ₹' : discount === 'percent' ? 'Disc. %' : 'Disc. ₹')}</th>}
+              {rateBox && <th>{translate('Rate (₹)')}</th>}
+              {priced && <><th>{translate('GST')}</th><th className="num">{translate('Amount (₹)')}</th></>}
+              <th />
+            </tr>
+          </thead>
+          <tbody>
+            {rows.map((r, i) => {
+              const filled = isFilledLine(r);
+              const line = filled ? preview?.rowLines[sent.indexOf(r)] : undefined;
+              const product = r.product ?? null;
+              const hsn = product ? (product.hsnCode || <span style={{ color: 'var(--vq-danger)' }}>{translate('missing')}</span>) : '';
+              const gst = line ? percentText(line.gstRateBps)
+                : product && lacksGstRate(product, props.billDay) ? <span style={{ color: 'var(--vq-danger)' }}>{translate(NO_GST_RATE)}</span> : '';
+              return (
+                <tr key={r.key} data-testid="doc-line" className={bad(r) ? 'doc-line-bad' : undefined} aria-invalid={bad(r) || undefined}>
+                  <td>{i + 1}</td>
+                  <td>
+                    {!filled ? (
+                      <ItemPicker id={`${idPrefix}-item-${r.key}`} onPick={(p) => set(r.key, {
+                        ...pickedLine(p, priced, props.inclusiveDefault ?? true), ...(props.onPicked?.(r, p) ?? {}),
+                      } as Partial<T>)} />
+                    ) : (
+                      <div className="row" style={{ gap: 8, alignItems: 'center' }}>
+                        {props.renameable
+                          ? <input aria-label={translate('Item & Description')} value={r.name} onChange={(e) => set(r.key, { name: e.target.value } as Partial<T>)} />
+                          : <b>{r.name}</b>}
+                      </div>
+                    )}
+                    {filled && props.below?.(r, (patch) => set(r.key, patch))}
+                  </td>
+                  <td>{hsn}</td>
+                  <td>{product?.unit || '—'}</td>
+                  <td>{box(r, 'quantity', translateWith('Quantity of {0}', r.name || String(i + 1)), 80)}</td>
+                  {discount && (
+                    <td>
+                      <div className="row" style={{ gap: 4 }}>
+                        {discount !== 'rupees' && box(r, 'discountPct', translate('Discount %'), 60)}
+                        {discount !== 'percent' && box(r, 'discount', translate('Discount ₹'), 80)}
+                      </div>
+                    </td>
+                  )}
+                  {rateBox && <td>{box(r, 'rate', translate('Rate'), 100, props.ratePlaceholder)}</td>}
+                  {priced && <td>{gst}</td>}
+                  {priced && <td className="num">{line ? formatMoney(line.lineTotalPaise) : filled && r.price != null ? '…' : ''}</td>}
+                  <td>{filled && <button type="button" className="btn link" aria-label={translate('Remove')} onClick={() => onChange(dropLine(rows, r.key, blank))}>×</button>}</td>
+                </tr>
+              );
+            })}
+          </tbody>
+        </table>
+      </div>
+      <button type="button" className="btn link" onClick={addLine}>{translate('+ Add line')}</button>
+      {anyBad && (
+        <div className="error-text" role="status">
+          {translateWith('Each line needs a quantity above 0 (up to 3 decimals){0}.', rateBox ? translate(LINE_PROBLEM_PRICED) : '')}
+        </div>
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,28 @@
+// Joins the offline keep and the response cache to the API client, the sync run and the local
+// database's wipe, once per page.
+import { installLookStamp, installOfflineKeep, sendQueuedWrite } from '../cloud/api';
+import { onWipe, setResponseCacheEmptier } from '../cloud/localdb';
+import { currentBusinessId } from '../cloud/session';
+import { registerPushStep } from '../cloud/sync/run';
+import { clearResponseCache, responseCache } from '../cloud/cache/responseCache';
+import { bumpLookStamp, isLookChanging } from '../cloud/cache/lookStamp';
+import { installPageCache } from '../print/delivery';
+import { configureKeep, dropKeep, flushKeep, queueWrite, readKept } from '../cloud/keep/keep';
+import { isKeptReadPath, isQueueableWrite } from '../cloud/keep/rules';
+import { localKeepStorage } from '../cloud/keep/store';
+
+export function installOfflineStores(): void {
+  configureKeep({ storage: localKeepStorage });
+  installOfflineKeep({ isKeptReadPath, readKept, isQueueableWrite, queueWrite });
+  installLookStamp({ isLookChanging, raise: (shop) => bumpLookStamp(shop) });
+  registerPushStep('offlineKeep', () => flushKeep(currentBusinessId(), sendQueuedWrite));
+  // The queued prescription photos go once their bills are in the cloud; read only when a run needs them.
+  registerPushStep('rxPhotos', () => import('../trades/pharmacy/rxPhotos').then((m) => m.sendRxPhotos()));
+  onWipe(dropKeep);
+  setResponseCacheEmptier(clearResponseCache);
+  const cache = responseCache();
+  installPageCache({
+    get: (shop, key, opts) => cache.get(shop, key, opts),
+    put: async (shop, key, value, opts) => { await cache.put(shop, key, value, opts); },
+  });
+}
