@@ -1,43 +1,52 @@
 #!/usr/bin/env bash
-# `make test`: every phase in turn, each timed. At the end (also after a failed phase) one line of
-# seconds per phase and the ten slowest end-to-end tests. The first phase that fails stops the run.
+# `make test`: every phase, each timed. At the end (also after a failed phase) one line of seconds
+# per phase and the ten slowest end-to-end tests. A phase that fails stops the run.
+# The interface's checks (type check, i18n, Vitest) need nothing native, so they run beside the
+# native build and its tests; their output is shown when they end. End to end comes last.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
-phases=(
-  "install check|step-setup"
-  "web build|step-web"
-  "native build|step-native"
-  "test shells build|step-google step-update"
-  "type check|step-typecheck"
-  "i18n check|step-i18n"
-  "CTest|step-ctest"
-  "fuzz|step-fuzz"
-  "Vitest|step-vitest"
-  "end to end|step-e2e"
-)
+before=("install check|step-setup" "web build|step-web")
+native=("native build|step-native" "test shells build|step-google step-update" "CTest|step-ctest" "fuzz|step-fuzz")
+web=("type check|step-typecheck" "i18n check|step-i18n" "Vitest|step-vitest")
+last=("end to end|step-e2e")
 
 times=build/e2e-times.jsonl
 mkdir -p build
 rm -f "$times"
-lines=()
-failed=""
-total=0
-for p in "${phases[@]}"; do
-  name=${p%%|*}
-  steps=${p#*|}
-  start=$(date +%s.%N)
-  ok=1
-  for s in $steps; do make --no-print-directory "$s" || { ok=0; break; }; done
-  secs=$(awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN { printf "%.0f", b - a }')
-  total=$((total + secs))
-  if ((ok)); then lines+=("$(printf '%-18s %5s s' "$name" "$secs")")
-  else lines+=("$(printf '%-18s %5s s  FAILED' "$name" "$secs")"); failed=$name; break; fi
-done
+marks=$(mktemp -d)
+trap 'rm -rf "$marks"' EXIT
+started=$(date +%s.%N)
 
+# Runs a chain of phases in turn, a line each into $marks/<chain>; stops at the first that fails.
+chain() {
+  local tag=$1; shift
+  local p name steps start ok secs
+  for p in "$@"; do
+    name=${p%%|*}; steps=${p#*|}; start=$(date +%s.%N); ok=1
+    for s in $steps; do make --no-print-directory "$s" || { ok=0; break; }; done
+    secs=$(awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN { printf "%.0f", b - a }')
+    if ((ok)); then printf '%-18s %5s s\n' "$name" "$secs" >>"$marks/$tag"
+    else printf '%-18s %5s s  FAILED\n' "$name" "$secs" >>"$marks/$tag"; echo "$name" >"$marks/failed-$tag"; return 1; fi
+  done
+}
+
+ok=1
+chain before "${before[@]}" || ok=0
+if ((ok)); then
+  chain web "${web[@]}" >build/test-web-checks.log 2>&1 &
+  webpid=$!
+  chain native "${native[@]}" || ok=0
+  wait "$webpid" || ok=0
+  echo "== the interface's checks (run beside the native build)"
+  cat build/test-web-checks.log
+fi
+((ok)) && { chain last "${last[@]}" || ok=0; }
+
+total=$(awk -v a="$started" -v b="$(date +%s.%N)" 'BEGIN { printf "%.0f", b - a }')
 echo
-echo "== make test: seconds per phase"
-printf '%s\n' "${lines[@]}"
+echo "== make test: seconds per phase (the interface's checks ran beside the native ones)"
+cat "$marks"/before "$marks"/native "$marks"/web "$marks"/last 2>/dev/null
 printf '%-18s %5s s\n' "total" "$total"
 if [[ -s $times ]]; then
   echo "== the ten slowest end-to-end tests"
@@ -47,4 +56,5 @@ if [[ -s $times ]]; then
       console.log(`${(r.ms / 1000).toFixed(1).padStart(6)} s  ${r.file}: ${r.name}`);
   ' "$times"
 fi
+failed=$(cat "$marks"/failed-* 2>/dev/null | paste -sd, -)
 if [[ -n $failed ]]; then echo "make test: the $failed phase failed"; exit 1; fi
