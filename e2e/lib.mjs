@@ -86,6 +86,9 @@ export async function launchBrowser({ apiBase = null } = {}) {
     args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
       '--disable-background-networking', '--disable-component-update', '--disable-sync'],
     viewport: { width: 1440, height: 900 },
+    // No looping caret or shimmer: each one repaints every frame in software, and with eight files
+    // side by side those frames were a sixth of the browsers' time.
+    reducedMotion: 'reduce',
   });
   await routeBuildCloud(context, apiBase);
   return { context, close: async () => { await context.close(); rmSync(dir, { recursive: true, force: true }); } };
