@@ -7,23 +7,19 @@
 import { test, after, before } from 'node:test';
 import assert from 'node:assert/strict';
 import { screenshotsAtSizes, until } from './lib.mjs';
-import { openCounter, sellTeaForCash, startBuiltStand } from './counterFlow.mjs';
+import { sellTeaForCash, standAtCounter } from './counterFlow.mjs';
 
 const PIN = '7315';
 const OWNER = 'ramesh@ganesh-kirana.example';
 
-let stand; let cloud; let web; let browser; let page; let owner;
+let stand; let cloud; let page; let owner; let get;
 before(async () => {
-  stand = await startBuiltStand(PIN);
-  ({ cloud, web, browser } = stand);
-  page = await browser.context.newPage();
-  await page.setViewportSize({ width: 1440, height: 900 });
   // The shop's sign-in on its counter, and Kiran, a cashier, at it.
-  owner = await openCounter(page, { cloud, url: web.url, email: OWNER, pin: PIN, staff: 'Kiran' });
+  stand = await standAtCounter(PIN, { email: OWNER, staff: 'Kiran' });
+  ({ cloud, page, owner, get } = stand);
 });
 after(async () => { await stand?.stop(); });
 
-const get = async (path) => (await cloud.request('GET', path, undefined, owner.accessToken)).body.data;
 const typePin = async (pin) => { await page.keyboard.type(pin); await page.keyboard.press('Enter'); };
 const managerAsk = () => page.getByRole('dialog', { name: 'Manager’s PIN needed' });
 async function hetalApproves() {

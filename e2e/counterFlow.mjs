@@ -83,6 +83,17 @@ export async function openCounter(page, { cloud, url, email, pin, staff = 'Kiran
   return owner;
 }
 
+/** A built stand with one 1440 x 900 page at the counter of `email`'s shop, `staff` at it; the
+ *  owner's session and a reader of the cloud's data come with it. */
+export async function standAtCounter(pin, { email, staff }) {
+  const stand = await startBuiltStand(pin);
+  const page = await stand.browser.context.newPage();
+  await page.setViewportSize({ width: 1440, height: 900 });
+  const owner = await openCounter(page, { cloud: stand.cloud, url: stand.web.url, email, pin, staff });
+  const get = async (path) => (await stand.cloud.request('GET', path, undefined, owner.accessToken)).body.data;
+  return { ...stand, page, owner, get };
+}
+
 /** Signs in with a password, seeds the local store with `rows`, unlocks the counter as the staff
  *  member named by `who` and opens Create Invoice from the counter's rail. */
 export async function openInvoiceEditor(page, { cloud, url, email, pin, who, rows }) {

@@ -8,23 +8,19 @@
 import { test, after, before } from 'node:test';
 import assert from 'node:assert/strict';
 import { screenshotsAtSizes, until } from './lib.mjs';
-import { TEA_BARCODE, openCounter, payExactCash, startBuiltStand } from './counterFlow.mjs';
+import { TEA_BARCODE, payExactCash, standAtCounter } from './counterFlow.mjs';
 
 const PIN = '5931';
 const OWNER = 'ramesh@ganesh-kirana.example';
 
-let stand; let cloud; let web; let browser; let page; let owner;
+let stand; let cloud; let page; let owner; let get;
 before(async () => {
-  stand = await startBuiltStand(PIN);
-  ({ cloud, web, browser } = stand);
-  page = await browser.context.newPage();
-  await page.setViewportSize({ width: 1440, height: 900 });
   // A manager at the counter: Returns asks no one else's PIN.
-  owner = await openCounter(page, { cloud, url: web.url, email: OWNER, pin: PIN, staff: 'Hetal' });
+  stand = await standAtCounter(PIN, { email: OWNER, staff: 'Hetal' });
+  ({ cloud, page, owner, get } = stand);
 });
 after(async () => { await stand?.stop(); });
 
-const get = async (path) => (await cloud.request('GET', path, undefined, owner.accessToken)).body.data;
 // Each account's balance in the books (debit less credit) by its code.
 const ledgerBalances = async () => Object.fromEntries((await get('/accounting/ledgers')).accounts.map((a) => [a.code, a.balancePaise]));
 const teaOnHand = async () => Number((await get('/inventory-items/by-product/pr_tea')).quantityOnHand);
