@@ -48,6 +48,17 @@ export { devcloudBinary } from './devcloud.mjs';
 // The cloud address compiled into build/web (the Makefile passes it as VITE_API_BASE).
 export const BUILD_API_BASE = (process.env.VITE_API_BASE || 'http://127.0.0.1:8787/api/v1').replace(/\/+$/, '');
 
+/** The browser's own mapping of the build's cloud address to the test's stand-in (none: to no
+ *  address at all), when the two differ only by host and port. Calls then go straight to the
+ *  stand-in: routing each through node cost the browsers and node a round trip and a copy of the
+ *  body per call. */
+function cloudMapping(apiBase) {
+  const from = new URL(BUILD_API_BASE);
+  if (!apiBase) return `MAP ${from.host} ~NOTFOUND`;
+  const to = new URL(apiBase.replace(/\/+$/, ''));
+  return to.protocol === from.protocol && to.pathname === from.pathname ? `MAP ${from.host} ${to.host}` : null;
+}
+
 /** Sends the built interface's cloud calls to the given stand-in cloud instead (none: refuses them),
  *  so a test's cloud takes a free port and a cloud of `make run` on the build's own port is never
  *  reached. */
@@ -80,17 +91,19 @@ function chromiumPath() {
  *  are refused when none is given); close() removes it. */
 export async function launchBrowser({ apiBase = null } = {}) {
   const dir = mkdtempSync(join(tmpdir(), 'palvento-e2e-'));
+  const mapping = cloudMapping(apiBase);
   const context = await chromium.launchPersistentContext(dir, {
     executablePath: chromiumPath(),
     headless: true,
     args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-      '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+      '--disable-background-networking', '--disable-component-update', '--disable-sync',
+      ...(mapping ? [`--host-resolver-rules=${mapping}`] : [])],
     viewport: { width: 1440, height: 900 },
     // No looping caret or shimmer: each one repaints every frame in software, and with eight files
     // side by side those frames were a sixth of the browsers' time.
     reducedMotion: 'reduce',
   });
-  await routeBuildCloud(context, apiBase);
+  if (!mapping) await routeBuildCloud(context, apiBase);
   return { context, close: async () => { await context.close(); rmSync(dir, { recursive: true, force: true }); } };
 }
 

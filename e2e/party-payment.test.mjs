@@ -46,11 +46,13 @@ test('a dropped allocation reply: pressing again records one payment, allocated 
   assert.equal(await page.getByLabel(`Settle against ${bill.invoiceNumber}`).inputValue(), '70.00');
   await screenshotsAtSizes(page, 'record-payment');
 
-  // The allocation and the browser's own quick retries of it (three tries in all) lose their replies.
-  await stand.cloud.control('dropReplies', { count: 3, pathEnds: '/allocate' });
+  // Every try of the allocation loses its reply after the write: the app's own tries and the browser's,
+  // which retries a request whose connection closed unanswered a varying number of times.
+  await stand.cloud.control('dropReplies', { count: 50, pathEnds: '/allocate' });
   await page.getByRole('button', { name: /^Record ₹120/ }).click();
   await page.getByText(/set against the bills/).waitFor({ timeout: 30000 });
-  assert.equal((await stand.cloud.control('state')).dropReplies, 0, 'the allocation reply was dropped');
+  assert.ok((await stand.cloud.control('state')).dropReplies < 50, 'the allocation reply was dropped');
+  await stand.cloud.control('dropReplies', { count: 0 });
   await page.getByRole('button', { name: /^Record ₹120/ }).click();
   await page.getByRole('status').filter({ hasText: 'Recorded ₹120.00' }).waitFor({ timeout: 30000 });
 

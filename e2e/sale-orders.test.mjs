@@ -54,11 +54,13 @@ test('a sale order with a ₹500 advance whose reply was lost is paid once and b
 
   await page.getByRole('button', { name: 'Take advance' }).click();
   await page.getByLabel('Advance amount (₹)').fill('500');
-  // The advance and the browser's own quick retries of it lose their replies after the write.
-  await stand.cloud.control('dropReplies', { count: 3, pathEnds: '/advance' });
+  // Every try of the advance loses its reply after the write: the app's own tries and the browser's,
+  // which retries a request whose connection closed unanswered a varying number of times.
+  await stand.cloud.control('dropReplies', { count: 50, pathEnds: '/advance' });
   await page.getByRole('button', { name: 'Save advance' }).click();
   await page.getByRole('region', { name: 'Advance' }).getByRole('alert').waitFor({ timeout: 40000 });
-  assert.equal((await stand.cloud.control('state')).dropReplies, 0, 'the advance reply was dropped');
+  assert.ok((await stand.cloud.control('state')).dropReplies < 50, 'the advance reply was dropped');
+  await stand.cloud.control('dropReplies', { count: 0 });
   await page.getByRole('button', { name: 'Save advance' }).click();
   await page.getByTestId('advance-total').filter({ hasText: '₹500.00' }).waitFor({ timeout: 30000 });
   const payments = (await api('GET', '/payments?page=1&limit=50')).body.data.items.filter((p) => p.salesOrderId === order.id);
