@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <ctime>
 #include <iostream>
+#include <thread>
 
 namespace dc {
 
@@ -82,6 +83,8 @@ int App::start() {
   port_ = cfg_.port == 0 ? svr_.bind_to_any_port("127.0.0.1") : (svr_.bind_to_port("127.0.0.1", cfg_.port) ? cfg_.port : -1);
   if (port_ <= 0) return -1;
   thread_ = std::thread([this] { svr_.listen_after_bind(); });
+  // stop() does nothing before the loop runs, and a server stopped then would never end.
+  for (int i = 0; i < 5000 && !svr_.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   return port_;
 }
 
