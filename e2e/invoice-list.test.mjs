@@ -80,7 +80,8 @@ test('the list shows kept and waiting bills offline, then the cloud page; a bill
   await until('the cloud page without waiting bills', async () => (await local.count()) === 0 && (await cloudTotal()) === before + 2
     && (await rows.count()) === Math.min(20, before + 2)
     // A sent bill is a draft in the cloud until its issue lands: the list is read again after that.
-    && !(await shownNumbers()).includes('— draft —'), 120000);
+    && !(await shownNumbers()).includes('— draft —')
+    && /^Showing /.test(await page.getByTestId('invoice-footer').textContent() ?? ''), 120000);
   const numbers = await shownNumbers();
   assert.equal(new Set(numbers).size, numbers.length, `no bill twice: ${numbers}`);
   const footer = await page.getByTestId('invoice-footer').textContent();
