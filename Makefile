@@ -47,6 +47,14 @@ step-ctest:
 step-vitest:
 	@node node_modules/vitest/vitest.mjs run
 
+# The unit tests that start the stand-in cloud (named *.cloud.test.*) apart from the rest, so the
+# rest can run before the native build has made it.
+step-vitest-local:
+	@node node_modules/vitest/vitest.mjs run --exclude '**/*.cloud.test.*'
+
+step-vitest-cloud:
+	@node node_modules/vitest/vitest.mjs run '.cloud.test.'
+
 step-fuzz:
 	@JOBS=$(JOBS) scripts/fuzz.sh
 

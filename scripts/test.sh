@@ -7,8 +7,8 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 
 before=("install check|step-setup" "web build|step-web")
-native=("native build|step-native" "test shells build|step-google step-update" "CTest|step-ctest" "fuzz|step-fuzz")
-web=("type check|step-typecheck" "i18n check|step-i18n" "Vitest|step-vitest")
+native=("native build|step-native" "Vitest, stand-in|step-vitest-cloud" "test shells build|step-google step-update" "CTest|step-ctest" "fuzz|step-fuzz")
+web=("type check|step-typecheck" "i18n check|step-i18n" "Vitest|step-vitest-local")
 last=("end to end|step-e2e")
 
 times=build/e2e-times.jsonl

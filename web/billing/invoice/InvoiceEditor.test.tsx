@@ -35,7 +35,7 @@ beforeEach(async () => {
   forgetKeptForTests();
   await resetLocalDbForTests();
   fakeFetch(() => failure(404, 'Not here'));
-});
+}, 20_000); // the last test's editor may still be closing its reads on a busy machine
 afterEach(() => { cleanup(); vi.restoreAllMocks(); vi.unstubAllGlobals(); });
 
 // The editor's first render reads the local database and the trade tables: room for a busy machine.
