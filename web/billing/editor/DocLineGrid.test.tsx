@@ -51,7 +51,8 @@ describe('the line grid', () => {
     fireEvent.click(await screen.findByRole('option', { name: /Assam tea/ }, { timeout: 10_000 }));
     const rows = screen.getAllByTestId('doc-line');
     expect(rows).toHaveLength(2);
-    expect(within(rows[0]!).getAllByRole('cell').slice(1, 4).map((c) => c.textContent)).toEqual(['Assam tea', '0902', 'PCS']);
+    const cells = within(rows[0]!).getAllByRole('cell');
+    expect([cells[1]!.querySelector('b')?.textContent, ...cells.slice(2, 4).map((c) => c.textContent)]).toEqual(['Assam tea', '0902', 'PCS']);
     expect(seen.at(-1)![0]).toMatchObject({ productId: 'p_tea', price: 12000, inclusive: true, quantity: '1' });
     expect(within(rows[1]!).getByRole('combobox', { name: 'Search items' })).toBeTruthy();
   }, 20_000);
@@ -71,8 +72,8 @@ describe('the line grid', () => {
   });
 
   it.each<[string, DiscountMode, boolean, string[]]>([
-    ['percent only, no rate box', 'percent', false, ['Discount %']],
-    ['rupees only', 'rupees', true, ['Discount ₹', 'Rate']],
+    ['percent only, no rate box', 'percent', false, ['Discount % of Tea']],
+    ['rupees only', 'rupees', true, ['Discount ₹ of Tea', 'Rate of Tea']],
   ])('discount %s', (_n, discount, priced, boxes) => {
     render(<Host start={[filled({})]} discount={discount} priced={priced} />);
     const row = screen.getAllByTestId('doc-line')[0]!;
