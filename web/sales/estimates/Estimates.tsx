@@ -393,7 +393,8 @@ function EditorForm({ kind, saved, job, onDone, onCancel }: {
       <DocMain>
         <DocLinesCard title={translate('Line Items')} caption={translateWith(filled.length === 1 ? '{0} line' : '{0} lines', filled.length)}>
           <DocLineGrid rows={rows} onChange={setRows} blank={blankLine} idPrefix="est" priced discount="rupees" preview={priced.preview}
-            inclusiveDefault={prefs.priceIncludesTaxDefault} billDay={date || today()} services={services} kind={docKind} />
+            inclusiveDefault={prefs.priceIncludesTaxDefault} billDay={date || today()} services={services} kind={docKind}
+            ratePlaceholder={translate('catalogue')} />
         </DocLinesCard>
       </DocMain>
       <DocFoot summary={<PreviewTotalsCard title={translate(w.summary)} preview={priced.preview} pricing={priced.pricing}
