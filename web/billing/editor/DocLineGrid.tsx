@@ -169,7 +169,7 @@ export function DocLineGrid<T extends GridLine>(props: DocLineGridProps<T>) {
                     </td>
                   )}
                   {rateBox && <td>{box(r, 'rate', translateWith('Rate of {0}', label), 100,
-                    r.service && r.price == null ? translate('type price') : props.ratePlaceholder)}</td>}
+                    !filled ? undefined : r.service && r.price == null ? translate('type price') : props.ratePlaceholder)}</td>}
                   {priced && <td>{gst}</td>}
                   {priced && <td className="num" data-testid={filled ? 'line-amount' : undefined}>{line ? formatMoney(line.lineTotalPaise) : filled && r.price != null ? '…' : ''}</td>}
                   <td>{filled && <button type="button" className="btn link" aria-label={translate('Remove')} onClick={() => onChange(dropLine(rows, r.key, blank))}>×</button>}</td>
