@@ -265,3 +265,42 @@ TEST_F(KeptTotals, EachKeptTableHoldsARecountOfItsRowsAfterAMixedDay) {
   EXPECT_EQ(rows("SELECT COUNT(*) FROM bill_sales WHERE shop='biz_ganesh'", 1), std::vector<std::string>{std::to_string(lines) + "|"});
   EXPECT_FALSE(rows("SELECT 1 FROM bill_totals WHERE contact<>'' AND owing>0", 1).empty());
 }
+
+// A data file written before the totals were kept gets them, from its records, when it is opened.
+TEST(KeptTotalsFile, AnOlderDataFileGetsItsTotalsWhenOpened) {
+  char dir[] = "/tmp/devcloud-totals-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  auto cfg = Cloud::config();
+  cfg.dataPath = std::string(dir) + "/data.db";
+  auto kept = [](Cloud& c) {
+    std::vector<std::string> out;
+    std::lock_guard<std::recursive_mutex> g(c.app().mu());
+    for (auto sql : {"SELECT group_concat(x, ';') FROM (SELECT shop||'|'||contact||'|'||day||'|'||overdue||'|'||bills||'|'||total||'|'||owing||'|'||due AS x FROM bill_totals ORDER BY x)",
+                     "SELECT group_concat(x, ';') FROM (SELECT shop||'|'||day||'|'||n||amount AS x FROM payment_totals ORDER BY x)",
+                     "SELECT group_concat(x, ';') FROM (SELECT shop||'|'||account||'|'||day||'|'||lines||'|'||debit||'|'||credit AS x FROM ledger_totals ORDER BY x)",
+                     "SELECT group_concat(x, ';') FROM (SELECT shop||'|'||day||'|'||product||'|'||millis||'|'||taxable AS x FROM sales_totals WHERE millis<>0 OR taxable<>0 ORDER BY x)"})
+      out.push_back(c.app().db().oneText(sql, {}).value_or(""));
+    return out;
+  };
+  std::vector<std::string> before;
+  {
+    Cloud cloud(cfg);
+    auto token = cloud.login(OWNER);
+    for (auto [day, qty] : {std::pair{"2026-11-02", "2"}, {"2026-12-01", "1.5"}}) {
+      auto made = cloud.post("/invoices", {{"contactId", "ct_mehta"}, {"invoiceDate", day}, {"lines", {{{"productId", "pr_tea"}, {"quantity", qty}}}}}, token);
+      ASSERT_EQ(cloud.post("/invoices/" + made.data()["id"].get<std::string>() + "/issue", json::object(), token).status, 200);
+    }
+    ASSERT_EQ(cloud.post("/payments", {{"source", "UPI"}, {"amountPaise", 700}, {"contactId", "ct_mehta"}}, token).status, 201);
+    before = kept(cloud);
+    for (auto& t : before) EXPECT_FALSE(t.empty());
+    std::lock_guard<std::recursive_mutex> g(cloud.app().mu());
+    cloud.app().db().exec("DELETE FROM bill_totals; DELETE FROM payment_totals; DELETE FROM ledger_totals; DELETE FROM bill_sales; "
+                          "DELETE FROM sales_totals; UPDATE listing SET day=NULL, amount=NULL WHERE kind='payments'; "
+                          "UPDATE meta SET v='3' WHERE k='listing'; DELETE FROM meta WHERE k IN ('ledger_totals', 'sales')");
+  }
+  {
+    Cloud again(cfg);
+    EXPECT_EQ(kept(again), before);
+  }
+  std::filesystem::remove_all(dir);
+}
