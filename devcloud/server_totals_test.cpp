@@ -276,7 +276,7 @@ TEST(KeptTotalsFile, AnOlderDataFileGetsItsTotalsWhenOpened) {
     std::vector<std::string> out;
     std::lock_guard<std::recursive_mutex> g(c.app().mu());
     for (auto sql : {"SELECT group_concat(x, ';') FROM (SELECT shop||'|'||contact||'|'||day||'|'||overdue||'|'||bills||'|'||total||'|'||owing||'|'||due AS x FROM bill_totals ORDER BY x)",
-                     "SELECT group_concat(x, ';') FROM (SELECT shop||'|'||day||'|'||n||amount AS x FROM payment_totals ORDER BY x)",
+                     "SELECT group_concat(x, ';') FROM (SELECT shop||'|'||day||'|'||n||'|'||amount AS x FROM payment_totals ORDER BY x)",
                      "SELECT group_concat(x, ';') FROM (SELECT shop||'|'||account||'|'||day||'|'||lines||'|'||debit||'|'||credit AS x FROM ledger_totals ORDER BY x)",
                      "SELECT group_concat(x, ';') FROM (SELECT shop||'|'||day||'|'||product||'|'||millis||'|'||taxable AS x FROM sales_totals WHERE millis<>0 OR taxable<>0 ORDER BY x)"})
       out.push_back(c.app().db().oneText(sql, {}).value_or(""));
