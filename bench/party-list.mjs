@@ -75,6 +75,7 @@ const PARTIES = Number(process.env.BENCH_PARTIES) || 50_000;
 const PROFILE_DIR = process.env.BENCH_PROFILE || '';
 const OPENS = Number(process.env.BENCH_OPENS) || 12;
 const EARLY = process.env.BENCH_EARLY === '1';
+const WARM = process.env.BENCH_WARM === '1';
 const SEARCHES = ['ganesh 4', '9810004', 'caterers 12', 'medical'];
 const load = () => `load ${loadavg().map((v) => v.toFixed(2)).join(' ')}`;
 const PIN = '4826';
@@ -198,6 +199,12 @@ try {
   await page.locator('.pos-tile').first().waitFor({ timeout: 60000 });
 
   const firsts = [];
+  // With BENCH_WARM=1 another desk is opened first, so the desks' shared code is loaded before the
+  // list is timed (the first desk opened in a session waits on it).
+  if (WARM) {
+    await page.locator('.pos-nav button').filter({ hasText: 'Bill history' }).first().click();
+    await page.waitForTimeout(1500);
+  }
   const owedAtOpen = await owed();
   for (let round = 0; round < OPENS; round += 1) {
     await page.getByRole('button', { name: 'New sale' }).first().click();
@@ -215,7 +222,7 @@ try {
   const worst = (l) => Math.max(...l).toFixed(1);
   console.log(`parties: ${PARTIES}, pulled by the app's sync in ${(pulledMs / 1000).toFixed(1)} s`);
   console.log(`opening the app on the parties kept by the version before: ${openMs} ms to the lock screen, longest task ${longest.toFixed(0)} ms; name order given to them ${EARLY ? 'later (not waited for)' : `${fillMs} ms later`}`);
-  console.log(`first rows after opening the list${owedAtOpen ? ' (name order still owed)' : ''}: ${firsts.map((v) => v.toFixed(0)).join(' ')} ms`);
+  console.log(`first rows after opening the list${owedAtOpen ? ' (name order still owed)' : ''}${WARM ? ' (another desk opened first)' : ''}: ${firsts.map((v) => v.toFixed(0)).join(' ')} ms`);
   console.log(`  median ${pct(firsts, 0.5).toFixed(1)} ms, p95 ${pct(firsts, 0.95).toFixed(1)} ms, worst ${worst(firsts)} ms of ${firsts.length} opens (aim worst under 300 ms); ${load()}`);
   console.log(`keys to rows: ${lat.map((v) => v.toFixed(0)).join(' ')} (${changed} of ${keys} keys changed the rows; later changes: ${late.join(' ') || 'none'})${PROFILE_DIR ? `; profiles in ${PROFILE_DIR}` : ''}`);
   console.log(`search keystroke to rows: median ${pct(lat, 0.5).toFixed(1)} ms, p95 ${pct(lat, 0.95).toFixed(1)} ms, worst ${worst(lat)} ms over ${lat.length} keys (aim p95 under 50 ms); ${load()}`);
