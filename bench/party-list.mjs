@@ -193,10 +193,13 @@ try {
     await new Promise((r) => setTimeout(r, 500));
   }
   const fillMs = Date.now() - filling;
-  await page.getByRole('button', { name: /Ramesh/ }).click();
-  await page.keyboard.type(PIN);
-  await page.keyboard.press('Enter');
-  await page.locator('.pos-tile').first().waitFor({ timeout: 60000 });
+  const unlock = async () => {
+    await page.getByRole('button', { name: /Ramesh/ }).click();
+    await page.keyboard.type(PIN);
+    await page.keyboard.press('Enter');
+    await page.locator('.pos-tile').first().waitFor({ timeout: 60000 });
+  };
+  await unlock();
 
   const firsts = [];
   // With BENCH_WARM=1 another desk is opened first, so the desks' shared code is loaded before the
@@ -219,11 +222,26 @@ try {
   await profileStart(page);
   const { lat, changed, late, keys } = await typeSearches(page, page.getByLabel('Search customers'), SEARCHES);
   await profileStop('typing');
+  // The next day's start: the app opened again on the same kept parties, the list opened once.
+  await page.goto(web.url);
+  await page.getByText('Who is at the counter?').waitFor({ timeout: 60000 });
+  await unlock();
+  if (WARM) {
+    await page.locator('.pos-nav button').filter({ hasText: 'Bill history' }).first().click();
+    await page.waitForTimeout(1500);
+    await page.getByRole('button', { name: 'New sale' }).first().click();
+    await page.locator('.pos-tile').first().waitFor({ timeout: 30000 });
+  }
+  await page.waitForTimeout(1000);
+  await profileStart(page);
+  const restartMs = await timeFirstRows(page, '.party-table tbody tr', '.pos-nav button', 'Customers');
+  await profileStop('restart');
   const worst = (l) => Math.max(...l).toFixed(1);
   console.log(`parties: ${PARTIES}, pulled by the app's sync in ${(pulledMs / 1000).toFixed(1)} s`);
   console.log(`opening the app on the parties kept by the version before: ${openMs} ms to the lock screen, longest task ${longest.toFixed(0)} ms; name order given to them ${EARLY ? 'later (not waited for)' : `${fillMs} ms later`}`);
   console.log(`first rows after opening the list${owedAtOpen ? ' (name order still owed)' : ''}${WARM ? ' (another desk opened first)' : ''}: ${firsts.map((v) => v.toFixed(0)).join(' ')} ms`);
   console.log(`  median ${pct(firsts, 0.5).toFixed(1)} ms, p95 ${pct(firsts, 0.95).toFixed(1)} ms, worst ${worst(firsts)} ms of ${firsts.length} opens (aim worst under 300 ms); ${load()}`);
+  console.log(`first rows after the app opened again: ${restartMs.toFixed(1)} ms; ${load()}`);
   console.log(`keys to rows: ${lat.map((v) => v.toFixed(0)).join(' ')} (${changed} of ${keys} keys changed the rows; later changes: ${late.join(' ') || 'none'})${PROFILE_DIR ? `; profiles in ${PROFILE_DIR}` : ''}`);
   console.log(`search keystroke to rows: median ${pct(lat, 0.5).toFixed(1)} ms, p95 ${pct(lat, 0.95).toFixed(1)} ms, worst ${worst(lat)} ms over ${lat.length} keys (aim p95 under 50 ms); ${load()}`);
 } finally {

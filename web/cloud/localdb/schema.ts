@@ -168,10 +168,11 @@ export function localDb(): Promise<IDBPDatabase> {
             // Making an index reads every row the store holds before the open answers (a second
             // or more at a big shop's scale), so a big store goes without it and the list reads
             // the kept rows instead; their keys still come in slices after the open.
+            // Keys read no further than the limit: a count would walk the whole store too.
             const store = unwrap(contacts);
-            const counted = store.count();
-            counted.onsuccess = () => {
-              if (counted.result <= PARTY_INDEX_AT_UPGRADE) store.createIndex(PARTY_NAME_INDEX, '_partyKey', { unique: false });
+            const keys = store.getAllKeys(null, PARTY_INDEX_AT_UPGRADE + 1);
+            keys.onsuccess = () => {
+              if (keys.result.length <= PARTY_INDEX_AT_UPGRADE) store.createIndex(PARTY_NAME_INDEX, '_partyKey', { unique: false });
             };
           }
         }
