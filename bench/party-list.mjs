@@ -9,7 +9,10 @@
 // party. With BENCH_PROFILE=<folder> the opens and the typing are also profiled there (CPU
 // profiles to open in Chromium's DevTools). BENCH_OPENS sets how many times the list is opened
 // (12); with BENCH_EARLY=1 the list is opened at once after the lock, while the kept parties still
-// lack their name order. Every figure is printed with the load average beside it.
+// lack their name order; with BENCH_WARM=1 another desk is opened first (the first desk of a
+// session also waits on the desks' shared code and on the reveal after its loading state). After
+// the typing the app is opened again and the list's first rows timed once more, as on the next
+// day's start. Every figure is printed with the load average beside it.
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
