@@ -6,7 +6,9 @@
 // beside the ratio of the medians, and the load average before and after; asserts nothing.
 // RUNS=N sets the number of pairs (at least 9). TRACE=1 also prints the median time from the spawn
 // of each step of both programs (PALVENTO_START_TRACE, set only here: the programs' own steps, the
-// page's marks and the files it was served); TRACE=2 prints every start's steps as well.
+// page's marks and the files it was served, and the CPU by program: the shell's own process shows
+// as "main", its main thread's name); TRACE=2 prints every start's steps as well, TRACE=3 with the
+// moments each file was asked for and read.
 import { spawn, execFileSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import { loadavg, tmpdir } from 'node:os';
