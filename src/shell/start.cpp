@@ -10,6 +10,7 @@
 
 #include "context/config.h"
 #include "context/resources.h"
+#include "framework/trace.h"
 #include "shell/app_builder.h"
 
 namespace palvento {
@@ -311,7 +312,8 @@ return out;
 
 // The start benchmark (PALVENTO_SMOKE_PROBE=paint): from the start of the page, waits for the
 // sign-in screen, then for the next animation frame and a task queued from it (it runs once that
-// frame has been painted), and reports at once; the benchmark keeps the clock.
+// frame has been painted), and reports at once; the benchmark keeps the clock. The page's marks and
+// its load's steps go with it, on the page's time origin.
 constexpr const char kPaintProbe[] = R"JS(
 const screen = () => document.querySelector('.auth-card');
 await new Promise((resolve) => {
@@ -319,8 +321,14 @@ await new Promise((resolve) => {
   const seen = new MutationObserver(() => { if (screen()) { seen.disconnect(); resolve(); } });
   seen.observe(document, { childList: true, subtree: true });
 });
-await new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
-return { painted: 'sign-in', pageMs: Math.round(performance.now()) };
+performance.mark('probe:sign-in');
+await new Promise((resolve) => requestAnimationFrame(() => { performance.mark('probe:frame'); setTimeout(() => { performance.mark('probe:task'); resolve(); }, 0); }));
+const nav = performance.getEntriesByType('navigation')[0];
+const marks = performance.getEntriesByType('mark').map((m) => [m.name, m.startTime]);
+if (nav) for (const k of ['responseEnd', 'domInteractive', 'domContentLoadedEventEnd', 'loadEventEnd']) marks.push([k, nav[k]]);
+for (const p of performance.getEntriesByType('paint')) marks.push([p.name, p.startTime]);
+for (const r of performance.getEntriesByType('resource')) marks.push([r.name.replace(/^.*\//, '') + '>', r.responseEnd]);
+return { painted: 'sign-in', pageMs: Math.round(performance.now()), timeOrigin: performance.timeOrigin, marks };
 )JS";
 
 }  // namespace
@@ -328,6 +336,7 @@ return { painted: 'sign-in', pageMs: Math.round(performance.now()) };
 int run_shell() {
   // Steps 2 to 5.
   fw::AppBuilder builder = make_app_builder();
+  fw::start_trace("builder");
   if (const char* probe = std::getenv("PALVENTO_SMOKE_PROBE"); probe) {
     const std::string which = probe;
     std::string script;
@@ -355,9 +364,11 @@ int run_shell() {
   // Step 6: the context on its own thread.
   auto resources = context::embedded_resources();
   fw::AppContext ctx = build_on_context_thread([resources] { return context::context_closure(resources); });
+  fw::start_trace("context");
   // Steps 7 and 8.
   try {
     std::unique_ptr<fw::App> app = std::move(builder).build(std::move(ctx));
+    fw::start_trace("app");
     return app->run();
   } catch (const std::exception& e) {
     throw StartError(std::string(kRunFailed) + ": " + e.what());
@@ -365,6 +376,7 @@ int run_shell() {
 }
 
 int process_entry(int /*argc*/, char** /*argv*/) {
+  fw::start_trace("main");
   set_thread_name("main");
   try {
     return run_shell();

@@ -16,6 +16,7 @@ import { UpdatePrompt } from './update/UpdatePrompt';
 import { UpdateProvider } from './update/UpdateProvider';
 import { APPLOCK_PENDING_PREFIX } from './root/signout';
 import { removeKeysStarting } from './state/snapshots';
+import { isCustomerWindow } from './root/earlyStart';
 
 export const WINDOW_TITLE = 'Palvento';
 
@@ -30,9 +31,7 @@ const VIEWS: BootViews = {
   wrapApp: (children) => <UpdateProvider>{children}<UpdateBars /><UpdatePrompt /></UpdateProvider>,
 };
 
-export function isCustomerWindow(search: string): boolean {
-  return new URLSearchParams(search).get('app') === 'customer';
-}
+export { isCustomerWindow };
 
 export type BootDeps = {
   document: Document;
@@ -46,6 +45,11 @@ export type BootDeps = {
   loadFaces: () => void;
   firstFaces: () => Promise<void>;
 };
+
+/** A named step of the start, read by the start benchmark from the page's marks. */
+function mark(name: string): void {
+  try { performance.mark(`boot:${name}`); } catch { /* no timeline here */ }
+}
 
 export async function boot(deps: Partial<BootDeps> = {}): Promise<void> {
   const d: BootDeps = {
@@ -62,6 +66,7 @@ export async function boot(deps: Partial<BootDeps> = {}): Promise<void> {
     firstFaces: () => loadFirstFaces(),
     ...deps,
   };
+  mark('boot');
   d.document.title = WINDOW_TITLE;
   const root = d.document.getElementById('root');
   if (!root) throw new Error('#root missing from index.html');
@@ -69,12 +74,13 @@ export async function boot(deps: Partial<BootDeps> = {}): Promise<void> {
   removeKeysStarting(APPLOCK_PENDING_PREFIX);
   d.startLabels();
   await Promise.all([
-    d.firstFaces(),
-    customer ? undefined : d.installStores().catch(() => { /* the desks then go to the cloud directly */ }),
-    d.loadDictionary().catch(() => { /* English stands in for what is missing */ }),
+    d.firstFaces().then(() => mark('faces')),
+    customer ? undefined : d.installStores().then(() => mark('stores'), () => { /* the desks then go to the cloud directly */ }),
+    d.loadDictionary().then(() => mark('dictionary'), () => { /* English stands in for what is missing */ }),
     // The customer display keeps nothing; without the database the page runs on what it makes now.
-    customer ? undefined : d.loadKept().catch(() => undefined),
+    customer ? undefined : d.loadKept().then(() => mark('kept'), () => undefined),
   ]);
+  mark('render');
   d.render(root, customer ? d.views.customer() : d.views.wrapApp(<><AppRoot /><SavedFileNotice /></>));
   d.loadFaces();
 }

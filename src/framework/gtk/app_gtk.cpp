@@ -12,6 +12,7 @@
 
 #include "framework/events.h"
 #include "framework/gtk/app_gtk.h"
+#include "framework/trace.h"
 
 namespace fw {
 namespace gtk {
@@ -39,6 +40,7 @@ GtkApp::GtkApp(AppSetup setup)
     : setup_(std::move(setup)), runtime_(*this), exe_path_(own_executable()) {
   g_main_thread = std::this_thread::get_id();
   if (!gtk_init_check(nullptr, nullptr)) throw std::runtime_error("cannot open the display");
+  start_trace("gtk-init");
   for (auto& p : default_plugins()) {
     if (!setup_.plugins.find(p.name)) setup_.plugins.add(std::move(p));
   }
@@ -51,6 +53,7 @@ GtkApp::GtkApp(AppSetup setup)
   bridge_ = std::make_unique<Bridge>(setup_.key, kOrigin, dev_origin, &setup_.context.authority,
                                      &setup_.plugins, setup_.native_handler, &runtime_);
   create_web_context();
+  start_trace("web-context");
   setup_.events->attach([this](const std::string& window, const std::string& name, const Json& payload) {
     runtime_.emit(window, name, payload);
   });
@@ -66,6 +69,7 @@ void GtkApp::deliver_event(const std::string& window, const std::string& script)
 
 int GtkApp::run() {
   for (const auto& wc : setup_.context.windows) open_window(wc);
+  start_trace("windows-shown");
   g_unix_signal_add(SIGTERM, on_signal, this);
   g_unix_signal_add(SIGINT, on_signal, this);
   running_ = true;

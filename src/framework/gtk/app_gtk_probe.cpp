@@ -1,12 +1,17 @@
 // The smoke probe: its script run once the page has loaded, its result handed back, and the
 // answers it gives to its own alert, confirm and prompt dialogs.
 #include "framework/gtk/app_gtk.h"
+#include "framework/trace.h"
 
 namespace fw {
 namespace gtk {
 
 void GtkApp::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   auto* self = static_cast<GtkApp*>(data);
+  if (start_trace_on()) {
+    static constexpr const char* kNames[] = {"load-started", "load-redirected", "load-committed", "load-finished"};
+    start_trace(kNames[event]);
+  }
   if (event != WEBKIT_LOAD_FINISHED || !self->setup_.probe || self->setup_.probe->at_document_start) return;
   for (auto& w : self->windows_) {
     if (w->view != view || w->probed) continue;

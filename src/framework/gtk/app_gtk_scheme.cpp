@@ -3,6 +3,7 @@
 
 #include "framework/key.h"
 #include "framework/gtk/app_gtk.h"
+#include "framework/trace.h"
 
 namespace fw {
 namespace gtk {
@@ -25,6 +26,7 @@ void GtkApp::create_web_context() {
 void GtkApp::on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
   auto* self = static_cast<GtkApp*>(data);
   std::string path = request_path(webkit_uri_scheme_request_get_uri(request));
+  start_trace("asked:" + path);
   if (path.empty()) {
     GError* err = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not on this origin");
     webkit_uri_scheme_request_finish_error(request, err);
@@ -37,7 +39,11 @@ void GtkApp::on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
     std::vector<std::string> nonces;
     for (int i = 0; i < self->injected_; ++i) nonces.push_back(random_base64(16));
     auto resp = std::make_shared<SchemeResponse>(serve(self->setup_.context, path, nonces));
-    post_to_main([req, resp] { finish(req->get(), std::move(*resp)); });
+    start_trace("read:" + path);
+    post_to_main([req, resp, path] {
+      finish(req->get(), std::move(*resp));
+      start_trace("served:" + path);
+    });
   });
 }
 

@@ -6,6 +6,7 @@
 #include "framework/navigation.h"
 #include "framework/page_scripts.h"
 #include "framework/gtk/app_gtk.h"
+#include "framework/trace.h"
 
 namespace fw {
 namespace gtk {
@@ -108,6 +109,11 @@ GtkWidget* GtkApp::frame_view(Window& w, const WindowConfig& wc) {
   set_icon(win);
   gtk_container_add(GTK_CONTAINER(win), GTK_WIDGET(w.view));
   g_signal_connect(win, "destroy", G_CALLBACK(on_window_destroy), this);
+  if (start_trace_on())
+    g_signal_connect(win, "map-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer) -> gboolean {
+                       start_trace("window-mapped");
+                       return FALSE;
+                     }), nullptr);
   g_signal_connect(w.view, "load-changed", G_CALLBACK(on_load_changed), this);
   g_signal_connect(w.view, "decide-policy", G_CALLBACK(on_decide_policy), &w);
   g_signal_connect(w.view, "create", G_CALLBACK(on_create), &w);
