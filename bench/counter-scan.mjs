@@ -55,7 +55,7 @@ const WATCH = `(() => {
   window.__step = (name) => window.__steps.push([name, performance.now()]);
 })();`;
 
-// BENCH_PROFILE=dir saves CPU profiles (each speed's opens, first scan and scans with sales);
+// BENCH_PROFILE=dir saves CPU profiles (the pull, each speed's opens, first scan and scans with sales);
 // BENCH_TRACE=file saves a browser trace of the second sale at the first speed and the 4 s after.
 const PROFILE_DIR = process.env.BENCH_PROFILE || null;
 const { start: profileStart, stop: profileStop } = profiler(PROFILE_DIR);
@@ -223,6 +223,7 @@ try {
   // The app's sync pulls the items (a pull takes at most 200 pages; "online" asks for the next run).
   const t0 = Date.now();
   const pullFrom = await page.evaluate(() => performance.now());
+  await profileStart(page);
   for (;;) {
     const n = await storedProducts(page);
     if (n >= ITEMS) break;
@@ -231,6 +232,7 @@ try {
     await new Promise((r) => setTimeout(r, 2000));
   }
   const pulled = Date.now() - t0;
+  await profileStop('pull');
   const pull = await page.evaluate((from) => ({ block: window.__worstIn(from).ms, long: window.__longIn(from) }), pullFrom);
   console.log(`counter-scan: ${ITEMS} items pulled from the stand-in cloud by the app's sync in ${(pulled / 1000).toFixed(1)} s at full speed (longest main-thread block meanwhile ${pull.block.toFixed(0)} ms; long tasks: ${longText(pull.long)}); ${loadText()}`);
   // The counter sits locked while the items come in: open it once so each speed starts from the sale screen.

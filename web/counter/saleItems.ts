@@ -42,29 +42,40 @@ export function nameOrdered(items: readonly Product[]): Product[] {
 /**
  * The name-ordered list after some rows changed: the old versions of the rows with these ids
  * leave, their new versions (when still sellable) go in at their place. Answers what
- * nameOrdered(new rows) answers, without sorting everything again.
+ * nameOrdered(new rows) answers, without sorting everything again. In steps of a few thousand
+ * rows; `removed` gathers the old versions that left.
  */
-export function nameOrderedAfter(before: readonly Product[], changedIds: ReadonlySet<string>, fresh: readonly Product[]): Product[] {
-  const kept = changedIds.size ? before.filter((p) => !changedIds.has(idOf(p))) : before.slice();
+export function* nameOrderedAfterSteps(before: readonly Product[], changedIds: ReadonlySet<string>, fresh: readonly Product[], removed: Product[] = []): Steps<Product[]> {
   const coming = fresh.filter(saleOk).map(keyed).sort(byName);
-  if (coming.length === 0) return kept;
-  // Many rows at once: one sort of keys is quicker than a search per row.
-  if (coming.length > 500) return nameOrdered([...kept, ...coming.map((c) => c.p)]);
-  const out: Product[] = [];
+  // Each new row's place by a binary search, then one pass copying the kept rows with the new ones
+  // put in at their places: no name key is made for rows that stay.
+  const at: number[] = new Array(coming.length);
   let from = 0;
-  for (const c of coming) {
+  for (let c = 0; c < coming.length; c += 1) {
+    if ((c & 255) === 255) yield;
     let lo = from;
-    let hi = kept.length;
+    let hi = before.length;
     while (lo < hi) {
       const mid = (lo + hi) >>> 1;
-      if (byName(keyed(kept[mid]), c) < 0) lo = mid + 1; else hi = mid;
+      if (byName(keyed(before[mid]), coming[c]) < 0) lo = mid + 1; else hi = mid;
     }
-    for (let i = from; i < lo; i += 1) out.push(kept[i]);
-    out.push(c.p);
+    at[c] = lo;
     from = lo;
   }
-  for (let i = from; i < kept.length; i += 1) out.push(kept[i]);
+  const out: Product[] = [];
+  let c = 0;
+  for (let i = 0; i < before.length; i += 1) {
+    if ((i & 4095) === 4095) yield;
+    while (c < coming.length && at[c] === i) out.push(coming[c++].p);
+    const p = before[i];
+    if (changedIds.size && changedIds.has(idOf(p))) removed.push(p); else out.push(p);
+  }
+  while (c < coming.length) out.push(coming[c++].p);
   return out;
+}
+
+export function nameOrderedAfter(before: readonly Product[], changedIds: ReadonlySet<string>, fresh: readonly Product[]): Product[] {
+  return runSteps(nameOrderedAfterSteps(before, changedIds, fresh));
 }
 
 /** What nameOrdered answers, worked out in slices (keys, sorted runs, merges) with pauses between. */

@@ -210,6 +210,31 @@ function keySlot(rows: readonly LocalRow[], key: string): { at: number; found: b
 }
 
 /**
+ * Rows kept in key order with new rows (keys they do not hold) put in their places. Each new
+ * row's place is found by a binary search and the kept rows between are copied as they are: a
+ * merge comparing every kept row cost a pulled chunk a pass of string compares over the store.
+ */
+export function mergeByKey(kept: readonly LocalRow[], added: LocalRow[]): LocalRow[] {
+  added.sort((a, b) => (a.id < b.id ? -1 : 1));
+  const out: LocalRow[] = new Array(kept.length + added.length);
+  let from = 0;
+  let k = 0;
+  for (const row of added) {
+    let lo = from;
+    let hi = kept.length;
+    while (lo < hi) {
+      const mid = (lo + hi) >>> 1;
+      if (kept[mid].id < row.id) lo = mid + 1; else hi = mid;
+    }
+    for (let i = from; i < lo; i += 1) out[k++] = kept[i];
+    out[k++] = row;
+    from = lo;
+  }
+  for (let i = from; i < kept.length; i += 1) out[k++] = kept[i];
+  return out;
+}
+
+/**
  * The shown rows of a store after a change, as all would answer them: when the change names its
  * rows only those are read and put in place of the old ones; otherwise the whole store is read.
  * The answer is also kept as the store's cached list.
@@ -236,17 +261,7 @@ export async function rowsAfter(store: StoreName, before: readonly LocalRow[] | 
     }
   });
   if (gone.size > 0) next = next.filter((r) => !gone.has(r.id));
-  if (added.length > 0) {
-    // One merge of the new rows, in key order, into the kept ones.
-    added.sort((a, b) => (a.id < b.id ? -1 : 1));
-    const merged: LocalRow[] = new Array(next.length + added.length);
-    let a = 0;
-    let b = 0;
-    for (let k = 0; k < merged.length; k += 1) {
-      merged[k] = b >= added.length || (a < next.length && next[a].id < added[b].id) ? next[a++] : added[b++];
-    }
-    next = merged;
-  }
+  if (added.length > 0) next = mergeByKey(next, added);
   if (follows && cachedLists.get(store) === before) cachedAt.set(store, Math.max(at!, change.version!));
   else cachedAt.delete(store);
   cachedLists.set(store, next);
