@@ -46,7 +46,7 @@ function* namedSteps(before: SaleItems, products: Product[], ids: ReadonlySet<st
   const fresh: Product[] = [];
   for (const id of ids) { const p = rowWithKey(products, id); if (p) fresh.push(p); }
   const removed: Product[] = [];
-  const ordered = yield* nameOrderedAfterSteps(before.ordered, ids, fresh, removed);
+  const ordered = yield* nameOrderedAfterSteps(before.ordered, ids, fresh, removed, (id) => rowWithKey(before.rows, id));
   return { rows: products, ordered, step: { from: before.ordered, removed, added: fresh.filter(saleOk) } };
 }
 

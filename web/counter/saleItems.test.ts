@@ -129,14 +129,18 @@ describe('name order without sorting by the collator', () => {
     ];
     const ids = new Set(changed.map((x) => x.id as string));
     const after = [...items.filter((x) => !ids.has(x.id as string)), ...changed].sort((a, b) => (String(a.id) < String(b.id) ? -1 : 1));
-    const removed: Product[] = [];
-    let pauses = 0;
-    const steps = nameOrderedAfterSteps(before, ids, changed, removed);
-    let r = steps.next();
-    for (; !r.done; r = steps.next()) pauses += 1;
-    expect(r.value.map((x) => x.id)).toEqual(nameOrdered(after).map((x) => x.id));
-    expect(pauses).toBeGreaterThan(0);
-    expect(removed.map((x) => x.id).sort()).toEqual(before.filter((x) => ids.has(String(x.id))).map((x) => x.id).sort());
+    // The old versions found by a look at every row, or by a search from the rows they were.
+    const byId = new Map(items.map((x) => [String(x.id), x]));
+    for (const oldOf of [undefined, (id: string) => byId.get(id)]) {
+      const removed: Product[] = [];
+      let pauses = 0;
+      const steps = nameOrderedAfterSteps(before, ids, changed, removed, oldOf);
+      let r = steps.next();
+      for (; !r.done; r = steps.next()) pauses += 1;
+      expect(r.value.map((x) => x.id)).toEqual(nameOrdered(after).map((x) => x.id));
+      expect(pauses).toBeGreaterThan(0);
+      expect(removed.map((x) => x.id).sort()).toEqual(before.filter((x) => ids.has(String(x.id))).map((x) => x.id).sort());
+    }
   });
 });
 

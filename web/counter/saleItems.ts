@@ -42,35 +42,56 @@ export function nameOrdered(items: readonly Product[]): Product[] {
 /**
  * The name-ordered list after some rows changed: the old versions of the rows with these ids
  * leave, their new versions (when still sellable) go in at their place. Answers what
- * nameOrdered(new rows) answers, without sorting everything again. In steps of a few thousand
- * rows; `removed` gathers the old versions that left.
+ * nameOrdered(new rows) answers, without sorting everything again. In steps; `removed` gathers
+ * the old versions that left. With `oldOf` (the row each id held before) the old versions are
+ * found by a search too, and the rows between the places are copied without a look at each.
  */
-export function* nameOrderedAfterSteps(before: readonly Product[], changedIds: ReadonlySet<string>, fresh: readonly Product[], removed: Product[] = []): Steps<Product[]> {
+export function* nameOrderedAfterSteps(before: readonly Product[], changedIds: ReadonlySet<string>, fresh: readonly Product[],
+  removed: Product[] = [], oldOf?: (id: string) => Product | undefined): Steps<Product[]> {
   const coming = fresh.filter(saleOk).map(keyed).sort(byName);
-  // Each new row's place by a binary search, then one pass copying the kept rows with the new ones
-  // put in at their places: no name key is made for rows that stay.
-  const at: number[] = new Array(coming.length);
-  let from = 0;
-  for (let c = 0; c < coming.length; c += 1) {
-    if ((c & 255) === 255) yield;
+  const placeOf = (k: Keyed, from: number) => {
     let lo = from;
     let hi = before.length;
     while (lo < hi) {
       const mid = (lo + hi) >>> 1;
-      if (byName(keyed(before[mid]), coming[c]) < 0) lo = mid + 1; else hi = mid;
+      if (byName(keyed(before[mid]), k) < 0) lo = mid + 1; else hi = mid;
     }
-    at[c] = lo;
-    from = lo;
+    return lo;
+  };
+  const at: number[] = new Array(coming.length);
+  for (let c = 0, from = 0; c < coming.length; c += 1) {
+    if ((c & 255) === 255) yield;
+    at[c] = from = placeOf(coming[c], from);
+  }
+  // Where each old version sits; unknown when one is not found where its name puts it.
+  let drops: number[] | null = null;
+  if (oldOf) {
+    drops = [];
+    for (const id of changedIds) {
+      const old = oldOf(id);
+      if (!old || !saleOk(old)) continue;
+      const i = placeOf(keyed(old), 0);
+      if (before[i] !== old) { drops = null; break; }
+      drops.push(i);
+    }
+    drops?.sort((a, b) => a - b);
   }
   const out: Product[] = [];
+  let i = 0;
   let c = 0;
-  for (let i = 0; i < before.length; i += 1) {
-    if ((i & 4095) === 4095) yield;
-    while (c < coming.length && at[c] === i) out.push(coming[c++].p);
-    const p = before[i];
-    if (changedIds.size && changedIds.has(idOf(p))) removed.push(p); else out.push(p);
+  let d = 0;
+  let copied = 0;
+  for (;;) {
+    const stop = Math.min(c < coming.length ? at[c] : before.length, drops && d < drops.length ? drops[d] : before.length);
+    for (; i < stop; i += 1) {
+      const p = before[i];
+      if (!drops && changedIds.size && changedIds.has(idOf(p))) removed.push(p); else out.push(p);
+      if ((++copied & 4095) === 0) yield;
+    }
+    if (c < coming.length && at[c] === i) { out.push(coming[c++].p); continue; }
+    if (drops && d < drops.length && drops[d] === i) { removed.push(before[i]); i += 1; d += 1; continue; }
+    if (i >= before.length) break;
   }
-  while (c < coming.length) out.push(coming[c++].p);
   return out;
 }
 

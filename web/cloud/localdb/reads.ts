@@ -4,6 +4,7 @@ import { type IDBPDatabase, unwrap } from 'idb';
 import { cachedAt, cachedLists, staleRows, type StoreChange, versionOf } from './changes';
 import { meta } from './meta';
 import { done, inSlices } from './requests';
+import { pageSlicer } from '../../shell/slices';
 import {
   localDb, type LocalRow, META, type MetaEntry, PARTY_KEYS_OWED, PARTY_NAME_INDEX, type StoreName, STORES,
   SYNC_INDEX, type UnsyncedCounts,
@@ -29,7 +30,8 @@ function isUnsent(row: LocalRow): boolean {
 const READ_SLICE = 250;
 
 export async function allRaw(store: StoreName): Promise<LocalRow[]> {
-  const os = unwrap((await localDb()).transaction(store, 'readonly')).objectStore(store);
+  const db = await localDb();
+  let os = unwrap(db.transaction(store, 'readonly')).objectStore(store);
   const out: LocalRow[] = [];
   let range: IDBKeyRange | undefined;
   for (;;) {
@@ -37,6 +39,14 @@ export async function allRaw(store: StoreName): Promise<LocalRow[]> {
     for (const r of part) out.push(r);
     if (part.length < READ_SLICE) return out;
     range = IDBKeyRange.lowerBound(part[part.length - 1].id, true);
+    // Every few milliseconds the read gives way, and waits while the clerk waits on the screen (the
+    // counter opening after the PIN): a big shop's read after a reload held that open. It goes on
+    // from the last key in a new transaction; a write meanwhile bumps the store's version, so its
+    // rows are read again by those who follow the store.
+    if (pageSlicer.due()) {
+      await pageSlicer.pause();
+      os = unwrap(db.transaction(store, 'readonly')).objectStore(store);
+    }
   }
 }
 
