@@ -72,7 +72,7 @@ const NAMED_LIMIT = 5000;
 // Changes that come while the last one is still being taken in (a pull brings chunk after chunk)
 // are taken in together: the rows of the newest, the keys all of them named. Each taking-in passes
 // over every item, so one per chunk of a big pull held the page for most of the pull.
-let waiting: { rows: LocalRow[]; change: RowsChange } | null = null;
+let waiting: { rows: LocalRow[]; change: RowsChange; generation: number } | null = null;
 
 /** Two changes in a row as one: from the first's rows before, naming the keys of both. */
 export function joinChanges(first: RowsChange, then: RowsChange, thenBefore: LocalRow[] | null): RowsChange {
@@ -82,18 +82,19 @@ export function joinChanges(first: RowsChange, then: RowsChange, thenBefore: Loc
 
 function take(rows: LocalRow[], change: RowsChange): void {
   const mine = generation;
-  if (waiting) {
-    waiting = { rows, change: joinChanges(waiting.change, change, waiting.rows) };
+  if (waiting && waiting.generation === mine) {
+    waiting.change = joinChanges(waiting.change, change, waiting.rows);
+    waiting.rows = rows;
     return;
   }
-  waiting = { rows, change };
+  const slot = { rows, change, generation: mine };
+  waiting = slot;
   work = work.then(async () => {
     // A moment for the chunks close behind this one to join it.
     await new Promise((r) => setTimeout(r, JOIN_MS));
-    const next = waiting!;
-    waiting = null;
+    if (waiting === slot) waiting = null;
     if (mine !== generation) return;
-    const items = await nextSaleItemsInSlices(current, next.rows, next.change);
+    const items = await nextSaleItemsInSlices(current, slot.rows, slot.change);
     if (mine !== generation) return;
     current = items;
     for (const l of [...listeners]) l(items);
