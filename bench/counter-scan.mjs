@@ -15,7 +15,7 @@
 import { writeFileSync, readFileSync } from 'node:fs';
 import { availableParallelism } from 'node:os';
 import { bigShopCounter, cashSale, codeOf, COUNTER_PIN, scanFromPage, storedProducts, throttleCpu } from './lib/pulled.mjs';
-import { profiler } from './lib/profile.mjs';
+import { profiler, topFunctions } from './lib/profile.mjs';
 
 const ITEMS = Number(process.env.BENCH_ITEMS) || 100_000;
 const SCANS = Number(process.env.BENCH_SCANS) || 200;
@@ -58,7 +58,15 @@ const WATCH = `(() => {
 // BENCH_PROFILE=dir saves CPU profiles (the pull, each speed's opens, first scan and scans with sales);
 // BENCH_TRACE=file saves a browser trace of the second sale at the first speed and the 4 s after.
 const PROFILE_DIR = process.env.BENCH_PROFILE || null;
-const { start: profileStart, stop: profileStop } = profiler(PROFILE_DIR);
+const profiling = profiler(PROFILE_DIR);
+const profileStart = profiling.start;
+// Each saved profile's busiest functions by their own time, the collector's pauses among them.
+async function profileStop(name) {
+  const profile = await profiling.stop(name);
+  if (!profile) return;
+  const top = topFunctions(profile, 12).filter((f) => !f.name.startsWith('(idle)'));
+  console.log(`counter-scan: profile ${name}: ${top.map((f) => `${f.name} ${f.ms.toFixed(0)} ms`).join('; ')}`);
+}
 const TRACE_FILE = process.env.BENCH_TRACE || null;
 let tracing = null;
 async function traceStart(page) {
