@@ -3,7 +3,8 @@
 // then again over the same rows (every row found by its serverId; none changed, as when a pull
 // starts over), then with every row changed (found, merged and written). Each pass runs bare and
 // again with the app's listeners attached as the counter has them (the sale screen's items in name
-// order with their code index, and the unsent-bill count), printed side by side.
+// order with their code index, and the unsent-bill count), printed side by side. BENCH_CHUNKS
+// picks the chunk sizes, BENCH_CPU=4 slows the page's CPU four times.
 import { existsSync, mkdtempSync, rmSync, writeFileSync, readFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
@@ -12,7 +13,10 @@ import { build } from 'vite';
 import { ROOT, launchBrowser } from '../e2e/lib.mjs';
 
 const TOTAL = Number(process.env.BENCH_ROWS) || 100_000;
-const CHUNKS = [500, 2000];
+// 200 rows is a page of the stand-in's pull.
+const CHUNKS = (process.env.BENCH_CHUNKS || '200,500,2000').split(',').map(Number).filter((n) => n > 0);
+// BENCH_CPU=4 slows the page's CPU four times, as a slow computer runs it.
+const RATE = Number(process.env.BENCH_CPU) || 1;
 
 const dir = mkdtempSync(join(tmpdir(), 'palvento-bench-localdb-'));
 writeFileSync(join(dir, 'entry.js'), `
@@ -108,13 +112,14 @@ try {
   await page.waitForFunction(() => typeof window.runBench === 'function', null, { timeout: 30000 })
     .catch((e) => { throw new Error(`the bench page did not load: ${problems.join('; ') || e.message}`); });
   await page.waitForFunction(() => typeof window.runBench === 'function');
+  if (RATE > 1) await (await page.context().newCDPSession(page)).send('Emulation.setCPUThrottlingRate', { rate: RATE });
   const figure = (p) => `${Math.round((TOTAL / p.ms) * 1000)} rows/s (${Math.round(p.ms)} ms, ${p.written} written), `
     + `longest block ${p.worstGapMs.toFixed(1)} ms (long tasks: ${p.longestTaskMs ? p.longestTaskMs.toFixed(1) + ' ms' : 'none'})`;
   for (const chunk of CHUNKS) {
     const bare = await page.evaluate((c) => window.runBench(c, false), chunk);
     const app = await page.evaluate((c) => window.runBench(c, true), chunk);
     for (const [label, key] of [['empty store', 'empty'], ['same rows again', 'again'], ['every row changed', 'changed']]) {
-      console.log(`applyServerRows ${TOTAL} products, chunks of ${chunk}, ${label}:`);
+      console.log(`applyServerRows ${TOTAL} products, chunks of ${chunk}, ${label}${RATE > 1 ? `, CPU slowed ${RATE}x` : ''}:`);
       console.log(`  with the app's listeners: ${figure(app[key])}`);
       console.log(`  bare:                     ${figure(bare[key])}`);
     }

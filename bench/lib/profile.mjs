@@ -21,3 +21,38 @@ export function profiler(dir) {
     },
   };
 }
+
+/**
+ * The functions a CPU profile spent the most time in, by their own time (the collector's pauses
+ * show as "(garbage collector)"): [{ name, ms, total }] with `total` the time under the function.
+ */
+export function topFunctions(profile, count = 15) {
+  const byId = new Map(profile.nodes.map((n) => [n.id, n]));
+  const gaps = profile.timeDeltas;
+  const self = new Map();
+  for (let i = 0; i < profile.samples.length; i += 1) {
+    const id = profile.samples[i];
+    self.set(id, (self.get(id) ?? 0) + (gaps[i + 1] ?? 0) / 1000);
+  }
+  const parent = new Map();
+  for (const n of profile.nodes) for (const c of n.children ?? []) parent.set(c, n.id);
+  const label = (n) => {
+    const f = n.callFrame;
+    return `${f.functionName || '(anonymous)'} ${String(f.url).split('/').pop()}:${f.lineNumber + 1}:${f.columnNumber + 1}`;
+  };
+  const own = new Map();
+  const under = new Map();
+  for (const [id, ms] of self) {
+    const name = label(byId.get(id));
+    own.set(name, (own.get(name) ?? 0) + ms);
+    // Each function once per stack, however often it recurses.
+    const seen = new Set();
+    for (let at = id; at !== undefined; at = parent.get(at)) {
+      const n = label(byId.get(at));
+      if (seen.has(n)) continue;
+      seen.add(n);
+      under.set(n, (under.get(n) ?? 0) + ms);
+    }
+  }
+  return [...own].sort((a, b) => b[1] - a[1]).slice(0, count).map(([name, ms]) => ({ name, ms, total: under.get(name) ?? ms }));
+}

@@ -129,3 +129,102 @@ export async function timeKeystrokes(page, listSelector, box, texts) {
   await page.waitForTimeout(500);
   return page.evaluate(() => ({ lat: window.__lat, paint: window.__paint }));
 }
+
+// ---- a big shop's counter, for the counter benches ------------------------------------------
+
+export const COUNTER_PIN = '4826';
+export const COUNTER_SHOP = 'biz_ganesh';
+
+function ean13(twelve) {
+  let sum = 0;
+  for (let i = 0; i < 12; i += 1) sum += Number(twelve[i]) * (i % 2 ? 3 : 1);
+  return twelve + ((10 - (sum % 10)) % 10);
+}
+/** The barcode of the i-th big-shop item. */
+export const codeOf = (i) => ean13(`890${String(i).padStart(9, '0')}`);
+
+/**
+ * The demo seed with `items` coded items added to the kirana, its stand-in cloud, the built
+ * interface and a browser: the counter's page signed in up to "who is here", with every item
+ * pulled by the app's own sync. `init` is a script run in the page before the app's own.
+ */
+export async function bigShopCounter({ items, init = null, user = 'ramesh@ganesh-kirana.example' }) {
+  const { mkdtempSync, readFileSync, rmSync, writeFileSync } = await import('node:fs');
+  const { tmpdir } = await import('node:os');
+  const { join } = await import('node:path');
+  const { launchBrowser, startPreview } = await import('../../e2e/lib.mjs');
+  const { DEVCLOUD_SEED, startDevcloud } = await import('../../e2e/devcloud.mjs');
+  const work = mkdtempSync(join(tmpdir(), 'palvento-bench-counter-'));
+  const seed = JSON.parse(readFileSync(DEVCLOUD_SEED, 'utf8'));
+  const shop = seed.businesses.find((b) => b.id === COUNTER_SHOP);
+  for (const item of bigShopItems(items, (i) => ({ mrpPaise: null, barcode: codeOf(i), openingStock: '50' }))) shop.products.push(item);
+  const seedFile = join(work, 'seed.json');
+  writeFileSync(seedFile, JSON.stringify(seed));
+  process.env.DEVCLOUD_DEMO_PIN = COUNTER_PIN;
+  const cloud = await startDevcloud({ seed: seedFile, timeoutMs: 600000 });
+  const web = await startPreview();
+  const browser = await launchBrowser({ apiBase: cloud.apiBase });
+  const stop = async () => {
+    await browser.close();
+    web.stop();
+    await cloud.stop();
+    rmSync(work, { recursive: true, force: true });
+  };
+  try {
+    const page = await browser.context.newPage();
+    if (init) await page.addInitScript(init);
+    await signInToCounter(page, web.url, user, cloud.password);
+    return { page, cloud, web, browser, stop };
+  } catch (e) {
+    await stop();
+    throw e;
+  }
+}
+
+/** Unlocks the counter as Ramesh with the PIN, up to the sale screen's first tile. */
+export async function unlockCounter(page) {
+  await page.getByRole('button', { name: /Ramesh/ }).click();
+  await page.keyboard.type(COUNTER_PIN);
+  await page.keyboard.press('Enter');
+  await page.locator('.pos-tile').first().waitFor({ timeout: 60000 });
+}
+
+/**
+ * A scan typed from the page in one go, as a keyboard-wedge scanner types it: every key of the
+ * code and then Enter in one task, with no round trip to the bench between keys. The keys land
+ * on the first tile (outside a field, so the counter's window keys take them into the box) and
+ * Enter on the field that has the focus then.
+ */
+export const scanFromPage = (page, code) => page.evaluate((text) => {
+  const tile = document.querySelector('.pos-tile');
+  const key = (el, k) => el.dispatchEvent(new KeyboardEvent('keydown', { key: k, bubbles: true, cancelable: true }));
+  for (const ch of text) key(tile, ch);
+  key(document.activeElement ?? document.body, 'Enter');
+}, code);
+
+/** A cash sale of the cart: Pay, Exact, Enter, "Sale saved", then New sale. `step` names each step. */
+export async function cashSale(page, step = async () => {}) {
+  await step('Pay');
+  await page.locator('button.pos-pay').click();
+  await step('Exact');
+  const dialog = page.getByRole('dialog', { name: 'Take payment' });
+  await dialog.getByRole('button', { name: 'Exact' }).click();
+  await step('Enter in Cash given');
+  await dialog.getByLabel('Cash given').press('Enter');
+  await step('waiting for Sale saved');
+  const saved = page.getByRole('dialog', { name: 'Sale saved' });
+  await saved.waitFor({ timeout: 30000 });
+  const at = Date.now();
+  await step('New sale');
+  await saved.getByRole('button', { name: 'New sale' }).click();
+  await saved.waitFor({ state: 'detached' });
+  await step('scans after the sale');
+  return at;
+}
+
+/** Slows the page's CPU `rate` times (1: full speed), as a slow computer would run it. */
+export async function throttleCpu(page, rate) {
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send('Emulation.setCPUThrottlingRate', { rate });
+  return cdp;
+}

@@ -534,4 +534,18 @@ describe('change notices', () => {
     // No rows named: read whole.
     expect(await rowsAfter('products', before, { store: 'products' })).toEqual(next);
   });
+
+  it('rowsAfter puts new keys before, among and after the kept ones in key order, several in one gap', async () => {
+    const row = (id: string) => ({ id, serverId: id, _sync: 'synced' as const, _error: null, updatedAt: 't', name: id });
+    await putRows('products', ['c', 'g', 'm'].map(row));
+    const before = await all('products');
+    let change: StoreChange | null = null;
+    const off = subscribe((c) => { if (c.store === 'products') change = c; });
+    await putRows('products', ['z', 'a', 'h', 'd', 'b', 'y', 'e'].map(row));
+    off();
+    const next = await rowsAfter('products', before, change!);
+    expect(next.map((r) => r.id)).toEqual(['a', 'b', 'c', 'd', 'e', 'g', 'h', 'm', 'y', 'z']);
+    expect(next).toEqual(await all('products'));
+    expect(next[2]).toBe(before[0]);
+  });
 });

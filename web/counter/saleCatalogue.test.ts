@@ -55,6 +55,31 @@ describe('the sale items kept in step with the store', () => {
     } finally { off(); }
   });
 
+  it('chunks written one right after another are taken in together, in place, as a whole read orders them', async () => {
+    await applyServerRows('products', Array.from({ length: 300 }, (_, i) => product(i)));
+    const seen: SaleItems[] = [];
+    const off = followSaleItems((s) => seen.push(s));
+    try {
+      await until(() => expect(seen).toHaveLength(1));
+      const first = seen[0];
+      // A pull's burst: new rows, renamed ones, one hidden, one changed twice, with no wait between.
+      await Promise.all([
+        applyServerRows('products', Array.from({ length: 40 }, (_, i) => product(1000 + i))),
+        applyServerRows('products', [product(3, { name: 'Assam tea' }), product(4, { isActive: false }), product(9, { name: 'Zz last' })]),
+        applyServerRows('products', [product(9, { name: 'Aa first' }), product(2000, { name: 'Item 5' })]),
+      ]);
+      await until(() => expect(seen.at(-1)!.rows).toHaveLength(340));
+      // Fewer takings-in than chunks, each one a step from the one before (nothing sorted whole).
+      expect(seen.length).toBeLessThan(4);
+      const last = seen.at(-1)!;
+      expect(last.step).not.toBeNull();
+      expect(seen[1].step?.from).toBe(first.ordered);
+      const whole = sellableItems(last.rows, LAYOUT, false);
+      expect(saleLists(last, LAYOUT, false).all.map((p) => p.id)).toEqual(whole.all.map((p) => p.id));
+      expect(last.ordered.find((p) => p.id === 'p0009')?.name).toBe('Aa first');
+    } finally { off(); }
+  });
+
   it('a write that names no rows reads the store whole', async () => {
     await putRows('products', [product(1)]);
     const seen: string[] = [];

@@ -9,8 +9,8 @@ import { carryCodeIndex, hasCodeIndex, matchScaleCode, prepareCodeIndex, readSca
 import type { Product } from '../items/product';
 import { ODD_NAME } from '../cloud/keys/saleKeys';
 import type { CounterLayout } from './config';
-import { filterItems, filterItemsInSlices, nameOrdered, nameOrderedAfter, nameOrderedInSlices, notHidden, prepareSearchText, saleListsInSlices, saleListsOf, saleOk, type SaleLists } from './saleItems';
-import { afterPaint, holdSlices, pageSlicer, type Slicer } from '../shell/slices';
+import { filterItems, filterItemsInSlices, nameOrdered, nameOrderedAfterSteps, nameOrderedInSlices, notHidden, prepareSearchText, saleListsInSlices, saleListsOf, saleOk, type SaleLists } from './saleItems';
+import { afterPaint, holdSlices, pageSlicer, runSteps, stepsInSlices, type Slicer, type Steps } from '../shell/slices';
 
 export interface SaleItems {
   /** The store's shown rows, in key order. */
@@ -27,6 +27,8 @@ let stopFollowing: (() => void) | null = null;
 // Changes are worked out one after another; a new following starts a new generation.
 let work: Promise<void> = Promise.resolve();
 let generation = 0;
+// How long a change waits for the next chunks of a pull before the items take it in.
+const JOIN_MS = 50;
 
 /** The row stored under this key in rows kept in key order (the sale items' rows), if any. */
 export function rowWithKey(rows: readonly Product[], id: string): Product | undefined {
@@ -39,35 +41,63 @@ export function rowWithKey(rows: readonly Product[], id: string): Product | unde
   return lo < rows.length && String(rows[lo].id) === id ? rows[lo] : undefined;
 }
 
+// The items after a change that names its rows, in steps: only the named rows move.
+function* namedSteps(before: SaleItems, products: Product[], ids: ReadonlySet<string>): Steps<SaleItems> {
+  const fresh: Product[] = [];
+  for (const id of ids) { const p = rowWithKey(products, id); if (p) fresh.push(p); }
+  const removed: Product[] = [];
+  const ordered = yield* nameOrderedAfterSteps(before.ordered, ids, fresh, removed, (id) => rowWithKey(before.rows, id));
+  return { rows: products, ordered, step: { from: before.ordered, removed, added: fresh.filter(saleOk) } };
+}
+
 /** The items after the store's rows changed: only the named rows move when the change names them. */
 export function nextSaleItems(before: SaleItems | null, rows: readonly LocalRow[], change: RowsChange): SaleItems {
   const products = rows as unknown as Product[];
-  if (before && change && (before.rows as unknown) === change.before) {
-    const ids = new Set(change.ids);
-    const fresh: Product[] = [];
-    for (const id of ids) { const p = rowWithKey(products, id); if (p) fresh.push(p); }
-    const removed = before.ordered.filter((p) => ids.has(String(p.id)));
-    const ordered = nameOrderedAfter(before.ordered, ids, fresh);
-    return { rows: products, ordered, step: { from: before.ordered, removed, added: fresh.filter(saleOk) } };
-  }
+  if (before && change && (before.rows as unknown) === change.before) return runSteps(namedSteps(before, products, new Set(change.ids)));
   return { rows: products, ordered: nameOrdered(products), step: null };
 }
 
-/** What nextSaleItems answers, with a whole sort (a first read, a large change) done in slices. */
+/** What nextSaleItems answers, worked out in slices (a whole sort for a first read or a large change). */
 export async function nextSaleItemsInSlices(before: SaleItems | null, rows: readonly LocalRow[], change: RowsChange, slicer: Slicer = pageSlicer): Promise<SaleItems> {
   const products = rows as unknown as Product[];
   const named = before && change && (before.rows as unknown) === change.before;
-  if (named && new Set(change!.ids).size <= 500) return nextSaleItems(before, rows, change);
+  const ids = named ? new Set(change!.ids) : null;
+  if (ids && ids.size <= NAMED_LIMIT) return (await stepsInSlices(namedSteps(before!, products, ids), slicer))!;
   return { rows: products, ordered: await nameOrderedInSlices(products, slicer), step: null };
+}
+
+// Up to this many changed rows are put in place; past it one sort of every row is quicker.
+const NAMED_LIMIT = 5000;
+
+// Changes that come while the last one is still being taken in (a pull brings chunk after chunk)
+// are taken in together: the rows of the newest, the keys all of them named. Each taking-in passes
+// over every item, so one per chunk of a big pull held the page for most of the pull.
+let waiting: { rows: LocalRow[]; change: RowsChange; generation: number } | null = null;
+
+/** Two changes in a row as one: from the first's rows before, naming the keys of both. */
+export function joinChanges(first: RowsChange, then: RowsChange, thenBefore: LocalRow[] | null): RowsChange {
+  if (!first || !then || then.before !== thenBefore) return null;
+  return { before: first.before, ids: [...first.ids, ...then.ids] };
 }
 
 function take(rows: LocalRow[], change: RowsChange): void {
   const mine = generation;
+  if (waiting && waiting.generation === mine) {
+    waiting.change = joinChanges(waiting.change, change, waiting.rows);
+    waiting.rows = rows;
+    return;
+  }
+  const slot = { rows, change, generation: mine };
+  waiting = slot;
   work = work.then(async () => {
-    const next = await nextSaleItemsInSlices(current, rows, change);
+    // A moment for the chunks close behind this one to join it.
+    await new Promise((r) => setTimeout(r, JOIN_MS));
+    if (waiting === slot) waiting = null;
     if (mine !== generation) return;
-    current = next;
-    for (const l of [...listeners]) l(next);
+    const items = await nextSaleItemsInSlices(current, slot.rows, slot.change);
+    if (mine !== generation) return;
+    current = items;
+    for (const l of [...listeners]) l(items);
   }).catch(() => undefined);
 }
 
@@ -82,6 +112,7 @@ export function followSaleItems(listener: (items: SaleItems) => void): () => voi
       stopFollowing();
       stopFollowing = null;
       current = null;
+      waiting = null;
       generation += 1;
     }
   };

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { filterItems, gridColumns, initialsOf, isLoose, isLooseQty, itemColour, keepsStock, looseUnitWord, nameKey, nameOrdered, nameOrderedAfter, nameOrderedInSlices, safeThumb, sellableItems, stockText } from './saleItems';
+import { filterItems, gridColumns, initialsOf, isLoose, isLooseQty, itemColour, keepsStock, looseUnitWord, nameKey, nameOrdered, nameOrderedAfter, nameOrderedAfterSteps, nameOrderedInSlices, safeThumb, sellableItems, stockText } from './saleItems';
 import type { Product } from '../items/product';
 
 const p = (id: string, name: string, extra: Partial<Product> = {}): Product => ({ id, name, ...extra } as Product);
@@ -117,6 +117,30 @@ describe('name order without sorting by the collator', () => {
     const ids = new Set(changed.map((x) => x.id as string));
     const after = [...items.filter((x) => !ids.has(x.id as string)), ...changed].sort((a, b) => (String(a.id) < String(b.id) ? -1 : 1));
     expect(nameOrderedAfter(before, ids, changed).map((x) => x.id)).toEqual(nameOrdered(after).map((x) => x.id));
+  });
+
+  it('in steps, with many rows changed at once, leaves what a full sort gives and names the old versions that left', () => {
+    const items = Array.from({ length: 3000 }, (_, i) => p(`k${String(i).padStart(5, '0')}`, i % 7 === 0 ? 'Same name' : name()));
+    const before = nameOrdered(items);
+    // Every third row renamed, hidden or made unsellable, and new rows before, among and after the old ones.
+    const changed = [
+      ...items.filter((_, i) => i % 3 === 0).map((x, i) => p(String(x.id), i % 10 === 0 ? 'gone' : i % 5 === 0 ? 'Same name' : name(), i % 10 === 0 ? { isActive: false } : {})),
+      p('a0000', '0 first'), p('k01500x', 'Same name'), p('z9999', '\u{10FFFF} last'),
+    ];
+    const ids = new Set(changed.map((x) => x.id as string));
+    const after = [...items.filter((x) => !ids.has(x.id as string)), ...changed].sort((a, b) => (String(a.id) < String(b.id) ? -1 : 1));
+    // The old versions found by a look at every row, or by a search from the rows they were.
+    const byId = new Map(items.map((x) => [String(x.id), x]));
+    for (const oldOf of [undefined, (id: string) => byId.get(id)]) {
+      const removed: Product[] = [];
+      let pauses = 0;
+      const steps = nameOrderedAfterSteps(before, ids, changed, removed, oldOf);
+      let r = steps.next();
+      for (; !r.done; r = steps.next()) pauses += 1;
+      expect(r.value.map((x) => x.id)).toEqual(nameOrdered(after).map((x) => x.id));
+      expect(pauses).toBeGreaterThan(0);
+      expect(removed.map((x) => x.id).sort()).toEqual(before.filter((x) => ids.has(String(x.id))).map((x) => x.id).sort());
+    }
   });
 });
 

@@ -42,29 +42,61 @@ export function nameOrdered(items: readonly Product[]): Product[] {
 /**
  * The name-ordered list after some rows changed: the old versions of the rows with these ids
  * leave, their new versions (when still sellable) go in at their place. Answers what
- * nameOrdered(new rows) answers, without sorting everything again.
+ * nameOrdered(new rows) answers, without sorting everything again. In steps; `removed` gathers
+ * the old versions that left. With `oldOf` (the row each id held before) the old versions are
+ * found by a search too, and the rows between the places are copied without a look at each.
  */
-export function nameOrderedAfter(before: readonly Product[], changedIds: ReadonlySet<string>, fresh: readonly Product[]): Product[] {
-  const kept = changedIds.size ? before.filter((p) => !changedIds.has(idOf(p))) : before.slice();
+export function* nameOrderedAfterSteps(before: readonly Product[], changedIds: ReadonlySet<string>, fresh: readonly Product[],
+  removed: Product[] = [], oldOf?: (id: string) => Product | undefined): Steps<Product[]> {
   const coming = fresh.filter(saleOk).map(keyed).sort(byName);
-  if (coming.length === 0) return kept;
-  // Many rows at once: one sort of keys is quicker than a search per row.
-  if (coming.length > 500) return nameOrdered([...kept, ...coming.map((c) => c.p)]);
-  const out: Product[] = [];
-  let from = 0;
-  for (const c of coming) {
+  const placeOf = (k: Keyed, from: number) => {
     let lo = from;
-    let hi = kept.length;
+    let hi = before.length;
     while (lo < hi) {
       const mid = (lo + hi) >>> 1;
-      if (byName(keyed(kept[mid]), c) < 0) lo = mid + 1; else hi = mid;
+      if (byName(keyed(before[mid]), k) < 0) lo = mid + 1; else hi = mid;
     }
-    for (let i = from; i < lo; i += 1) out.push(kept[i]);
-    out.push(c.p);
-    from = lo;
+    return lo;
+  };
+  const at: number[] = new Array(coming.length);
+  for (let c = 0, from = 0; c < coming.length; c += 1) {
+    if ((c & 255) === 255) yield;
+    at[c] = from = placeOf(coming[c], from);
   }
-  for (let i = from; i < kept.length; i += 1) out.push(kept[i]);
+  // Where each old version sits; unknown when one is not found where its name puts it.
+  let drops: number[] | null = null;
+  if (oldOf) {
+    drops = [];
+    for (const id of changedIds) {
+      const old = oldOf(id);
+      if (!old || !saleOk(old)) continue;
+      const i = placeOf(keyed(old), 0);
+      if (before[i] !== old) { drops = null; break; }
+      drops.push(i);
+    }
+    drops?.sort((a, b) => a - b);
+  }
+  const out: Product[] = [];
+  let i = 0;
+  let c = 0;
+  let d = 0;
+  let copied = 0;
+  for (;;) {
+    const stop = Math.min(c < coming.length ? at[c] : before.length, drops && d < drops.length ? drops[d] : before.length);
+    for (; i < stop; i += 1) {
+      const p = before[i];
+      if (!drops && changedIds.size && changedIds.has(idOf(p))) removed.push(p); else out.push(p);
+      if ((++copied & 4095) === 0) yield;
+    }
+    if (c < coming.length && at[c] === i) { out.push(coming[c++].p); continue; }
+    if (drops && d < drops.length && drops[d] === i) { removed.push(before[i]); i += 1; d += 1; continue; }
+    if (i >= before.length) break;
+  }
   return out;
+}
+
+export function nameOrderedAfter(before: readonly Product[], changedIds: ReadonlySet<string>, fresh: readonly Product[]): Product[] {
+  return runSteps(nameOrderedAfterSteps(before, changedIds, fresh));
 }
 
 /** What nameOrdered answers, worked out in slices (keys, sorted runs, merges) with pauses between. */

@@ -4,6 +4,7 @@ import { type IDBPDatabase, unwrap } from 'idb';
 import { cachedAt, cachedLists, staleRows, type StoreChange, versionOf } from './changes';
 import { meta } from './meta';
 import { done, inSlices } from './requests';
+import { pageSlicer } from '../../shell/slices';
 import {
   localDb, type LocalRow, META, type MetaEntry, PARTY_KEYS_OWED, PARTY_NAME_INDEX, type StoreName, STORES,
   SYNC_INDEX, type UnsyncedCounts,
@@ -29,7 +30,8 @@ function isUnsent(row: LocalRow): boolean {
 const READ_SLICE = 250;
 
 export async function allRaw(store: StoreName): Promise<LocalRow[]> {
-  const os = unwrap((await localDb()).transaction(store, 'readonly')).objectStore(store);
+  const db = await localDb();
+  let os = unwrap(db.transaction(store, 'readonly')).objectStore(store);
   const out: LocalRow[] = [];
   let range: IDBKeyRange | undefined;
   for (;;) {
@@ -37,6 +39,14 @@ export async function allRaw(store: StoreName): Promise<LocalRow[]> {
     for (const r of part) out.push(r);
     if (part.length < READ_SLICE) return out;
     range = IDBKeyRange.lowerBound(part[part.length - 1].id, true);
+    // Every few milliseconds the read gives way, and waits while the clerk waits on the screen (the
+    // counter opening after the PIN): a big shop's read after a reload held that open. It goes on
+    // from the last key in a new transaction; a write meanwhile bumps the store's version, so its
+    // rows are read again by those who follow the store.
+    if (pageSlicer.due()) {
+      await pageSlicer.pause();
+      os = unwrap(db.transaction(store, 'readonly')).objectStore(store);
+    }
   }
 }
 
@@ -210,6 +220,31 @@ function keySlot(rows: readonly LocalRow[], key: string): { at: number; found: b
 }
 
 /**
+ * Rows kept in key order with new rows (keys they do not hold) put in their places. Each new
+ * row's place is found by a binary search and the kept rows between are copied as they are: a
+ * merge comparing every kept row cost a pulled chunk a pass of string compares over the store.
+ */
+export function mergeByKey(kept: readonly LocalRow[], added: LocalRow[]): LocalRow[] {
+  added.sort((a, b) => (a.id < b.id ? -1 : 1));
+  const out: LocalRow[] = new Array(kept.length + added.length);
+  let from = 0;
+  let k = 0;
+  for (const row of added) {
+    let lo = from;
+    let hi = kept.length;
+    while (lo < hi) {
+      const mid = (lo + hi) >>> 1;
+      if (kept[mid].id < row.id) lo = mid + 1; else hi = mid;
+    }
+    for (let i = from; i < lo; i += 1) out[k++] = kept[i];
+    out[k++] = row;
+    from = lo;
+  }
+  for (let i = from; i < kept.length; i += 1) out[k++] = kept[i];
+  return out;
+}
+
+/**
  * The shown rows of a store after a change, as all would answer them: when the change names its
  * rows only those are read and put in place of the old ones; otherwise the whole store is read.
  * The answer is also kept as the store's cached list.
@@ -236,17 +271,7 @@ export async function rowsAfter(store: StoreName, before: readonly LocalRow[] | 
     }
   });
   if (gone.size > 0) next = next.filter((r) => !gone.has(r.id));
-  if (added.length > 0) {
-    // One merge of the new rows, in key order, into the kept ones.
-    added.sort((a, b) => (a.id < b.id ? -1 : 1));
-    const merged: LocalRow[] = new Array(next.length + added.length);
-    let a = 0;
-    let b = 0;
-    for (let k = 0; k < merged.length; k += 1) {
-      merged[k] = b >= added.length || (a < next.length && next[a].id < added[b].id) ? next[a++] : added[b++];
-    }
-    next = merged;
-  }
+  if (added.length > 0) next = mergeByKey(next, added);
   if (follows && cachedLists.get(store) === before) cachedAt.set(store, Math.max(at!, change.version!));
   else cachedAt.delete(store);
   cachedLists.set(store, next);
