@@ -39,14 +39,15 @@ function loadModule(name: string, sources: Sources): Promise<ScreenModule> {
 }
 
 export function screenOf(row: DeskRow, sources: Sources = LIVE): AnyScreen | null {
-  if (!row.module) return sources.main[row.screen] ?? null;
+  const given = sources.main[row.screen];
+  if (given) return given;
   if (!sources.modules[row.module]) return null;
   const id = `${row.module}/${row.screen}`;
   const lazyScreens = cacheOf(sources).screens;
   let c = lazyScreens.get(id);
   if (!c) {
     c = lazy(async () => {
-      const m = await loadModule(row.module!, sources);
+      const m = await loadModule(row.module, sources);
       const screen = m[row.screen] as AnyScreen | undefined;
       if (!screen) throw new Error(`${row.module} has no ${row.screen}`);
       return { default: screen };
