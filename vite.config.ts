@@ -55,7 +55,7 @@ function counterKit(id: string, graph: ModuleGraph): string | null {
   if (!counterOnly) {
     const main = staticReach(resolve(ROOT, 'web/main.tsx'), graph);
     mainReach = main;
-    const counter = resolve(ROOT, 'web/counter/Counter.tsx');
+    const counter = resolve(ROOT, 'web/shell/root/LiveCounter.tsx');
     counterOnly = new Set([...staticReach(counter, graph)].filter((m) => m !== counter && !main.has(m)));
   }
   return counterOnly.has(id) ? 'counter-kit' : mainReach!.has(id) ? 'index' : null;

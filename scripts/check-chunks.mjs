@@ -8,7 +8,7 @@ import { join } from 'node:path';
 const OUT = process.argv[2] || 'build/web';
 const GRAPH = `${OUT}.chunks.json`;
 
-const COUNTER = 'web/counter/Counter.tsx';
+const COUNTER = 'web/shell/root/LiveCounter.tsx';
 const DESK_FRAME = 'web/shell/routes/DeskView.tsx';
 const REPORT_CODE = ['web/reports/reportTable.ts', 'web/reports/ReportTableView.tsx'];
 const DESKS = {

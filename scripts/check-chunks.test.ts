@@ -18,7 +18,7 @@ const DESKS: Chunk[] = [
 ];
 const clean = (kit: string[] = ['web/shell/kit/Modal.tsx']): Chunk[] => [
   { file: 'index.js', entry: true, modules: ['web/main.tsx'] },
-  { file: 'counter.js', facade: 'web/counter/Counter.tsx', imports: ['kit.js'], modules: ['web/counter/Counter.tsx'] },
+  { file: 'counter.js', facade: 'web/shell/root/LiveCounter.tsx', imports: ['kit.js'], modules: ['web/shell/root/LiveCounter.tsx', 'web/counter/Counter.tsx'] },
   { file: 'kit.js', modules: kit },
   ...DESKS,
 ];

@@ -38,6 +38,13 @@ function loadModule(name: string, sources: Sources): Promise<ScreenModule> {
   return p;
 }
 
+/** Fetches a desk's code ahead of its first opening (kept like any other load). */
+export function prefetchDesk(name: string, sources: Sources = LIVE): Promise<unknown> {
+  const row = DESK_TABLE[name];
+  if (!row || sources.main[row.screen] || !sources.modules[row.module]) return Promise.resolve();
+  return loadModule(row.module, sources);
+}
+
 export function screenOf(row: DeskRow, sources: Sources = LIVE): AnyScreen | null {
   const given = sources.main[row.screen];
   if (given) return given;
