@@ -4,8 +4,9 @@ import { lazy, memo, Suspense, useCallback, useEffect, useMemo, useState } from 
 import type { Route, DeskBusiness } from '../../shell/frame/route';
 import { listProducts, stockByProduct, type StockLevel } from '../../cloud/endpoints/products';
 import { batchSummary, stockValue } from '../../cloud/endpoints/stock';
-import { categoryWithChildren, filterItemsPage, prepareItemsInSlices } from '../../cloud/filters/listFilters';
-import { pageSlicer } from '../../shell/slices';
+import { categoryWithChildren, prepareItemsInSlices } from '../../cloud/filters/listFilters';
+import { filterItemsPage } from '../../cloud/filters/itemPage';
+import { afterPaint, pageSlicer } from '../../shell/slices';
 import type { LocalRow } from '../../cloud/localdb';
 import { useLocalRows, useOnline } from '../../shell/state/hooks';
 import { useLocalFirstList } from '../../shell/state/useLocalFirstList';
@@ -120,11 +121,13 @@ export function ItemList({ go, onSignedOut, title, business, serviceStart }: {
     : filterItemsPage(local, search, { categoryIds: categoryIds ?? undefined }, (page - 1) * PAGE, page * PAGE)), [local, search, plainFirst, categoryIds, page]);
   const firstRows = useMemo(() => (plainFirst && local ? firstByName(local, PAGE) : undefined), [local, plainFirst]);
   const activeCount = useMemo(() => local?.reduce((n, r) => n + (r.isActive === false ? 0 : 1), 0), [local]);
-  // The full search is prepared in slices once the first rows are painted, so the first keystroke finds it ready.
+  // The full search is prepared in slices as soon as the first rows are painted; a key pressed
+  // before it is ready is answered from what is prepared and a scan of the rest.
   useEffect(() => {
     if (!local) return;
-    const t = setTimeout(() => { void prepareItemsInSlices(local, pageSlicer); }, 300);
-    return () => clearTimeout(t);
+    let live = true;
+    afterPaint(() => { if (live) void prepareItemsInSlices(local, pageSlicer); });
+    return () => { live = false; };
   }, [local]);
   const localFirst = filter === 'all' && page === 1;
   const keptRows = useCallback(() => firstRows ?? matches?.rows ?? [], [firstRows, matches]);
