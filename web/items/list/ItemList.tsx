@@ -6,7 +6,7 @@ import { listProducts, stockByProduct, type StockLevel } from '../../cloud/endpo
 import { batchSummary, stockValue } from '../../cloud/endpoints/stock';
 import { categoryWithChildren, prepareItemsInSlices } from '../../cloud/filters/listFilters';
 import { filterItemsPage } from '../../cloud/filters/itemPage';
-import { afterPaint, pageSlicer } from '../../shell/slices';
+import { afterPaint, holdSlices, pageSlicer } from '../../shell/slices';
 import type { LocalRow } from '../../cloud/localdb';
 import { useLocalRows, useOnline } from '../../shell/state/hooks';
 import { useLocalFirstList } from '../../shell/state/useLocalFirstList';
@@ -59,6 +59,10 @@ type CloudPage = { items?: Item[]; pagination?: { total?: number; totalPages?: n
 
 const PAGE = 20;
 const s = (n: number) => (n === 1 ? '' : 's');
+
+/** How many rows the list has to show from this computer's rows (none while they are not read). */
+const shownRowsCount = (local: readonly unknown[] | undefined, plainFirst: boolean, matches: { total: number } | undefined) =>
+  (!local ? undefined : plainFirst ? local.length : matches?.total);
 
 export function ItemList({ go, onSignedOut, title, business, serviceStart }: {
   go: (r: Route) => void; onSignedOut: () => void; title?: string; business?: DeskBusiness | null; serviceStart?: unknown;
@@ -121,14 +125,19 @@ export function ItemList({ go, onSignedOut, title, business, serviceStart }: {
     : filterItemsPage(local, search, { categoryIds: categoryIds ?? undefined }, (page - 1) * PAGE, page * PAGE)), [local, search, plainFirst, categoryIds, page]);
   const firstRows = useMemo(() => (plainFirst && local ? firstByName(local, PAGE) : undefined), [local, plainFirst]);
   const activeCount = useMemo(() => local?.reduce((n, r) => n + (r.isActive === false ? 0 : 1), 0), [local]);
-  // The full search is prepared in slices as soon as the first rows are painted; a key pressed
-  // before it is ready is answered from what is prepared and a scan of the rest.
+  // Sliced work (this list's search being prepared, say) waits while the list opens: a slice between
+  // each of the opening's own tasks would hold its first rows back. The full search is prepared in
+  // slices once those rows are painted; a key pressed before it is ready is answered from what is
+  // prepared and a scan of the rest.
+  const [opening] = useState(() => ({ release: holdSlices(3000) }));
+  useEffect(() => () => opening.release(), [opening]);
+  const rowsShown = (shownRowsCount(local, plainFirst, matches) ?? 0) > 0;
   useEffect(() => {
-    if (!local) return;
+    if (!local || !rowsShown) return;
     let live = true;
-    afterPaint(() => { if (live) void prepareItemsInSlices(local, pageSlicer); });
+    afterPaint(() => { opening.release(); if (live) void prepareItemsInSlices(local, pageSlicer); });
     return () => { live = false; };
-  }, [local]);
+  }, [local, rowsShown, opening]);
   const localFirst = filter === 'all' && page === 1;
   const keptRows = useCallback(() => firstRows ?? matches?.rows ?? [], [firstRows, matches]);
   const list = useLocalFirstList<Item, CloudPage>('products', () => (tab !== 'goods' ? Promise.resolve({ items: [] })
