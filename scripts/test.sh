@@ -33,19 +33,23 @@ chain() {
 
 ok=1
 chain before "${before[@]}" || ok=0
-if ((ok)); then
+# Beside each other only with cores to spare: on two, the CPU is the limit either way, and tests
+# that wait for a page would wait on a compiler.
+if ((ok)) && (( $(nproc) >= 4 )); then
   chain web "${web[@]}" >build/test-web-checks.log 2>&1 &
   webpid=$!
   chain native "${native[@]}" || ok=0
   wait "$webpid" || ok=0
   echo "== the interface's checks (run beside the native build)"
   cat build/test-web-checks.log
+elif ((ok)); then
+  chain native "${native[@]}" && chain web "${web[@]}" || ok=0
 fi
 ((ok)) && { chain last "${last[@]}" || ok=0; }
 
 total=$(awk -v a="$started" -v b="$(date +%s.%N)" 'BEGIN { printf "%.0f", b - a }')
 echo
-echo "== make test: seconds per phase (the interface's checks ran beside the native ones)"
+echo "== make test: seconds per phase"
 cat "$marks"/before "$marks"/native "$marks"/web "$marks"/last 2>/dev/null
 printf '%-18s %5s s\n' "total" "$total"
 if [[ -s $times ]]; then

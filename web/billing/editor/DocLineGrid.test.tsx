@@ -6,8 +6,13 @@ import { envelope, fakeFetch, tokenWith } from '../../cloud/fakeCloud.testkit';
 import { putRows, resetLocalDbForTests } from '../../cloud/localdb';
 import { resetSessionForTests, setSession } from '../../cloud/session';
 import { readPreviewReply, type PreviewReply } from '../invoiceDraft';
+import { TRADE_FIELDS_VERSION_KEY } from '../../cloud/cache/shopLookups';
+import { setTrade, setTradeSections } from '../../trades/tradeStore';
 import { DocLineGrid, type DiscountMode } from './DocLineGrid';
-import { blankLine, dropLine, isFilledLine, reserveLineKeys, withBlankEnd, type DocLineRow } from './lineRows';
+import type { ServicePick } from './pickers';
+import {
+  blankLine, docLineBody, dropLine, hydrateLines, isFilledLine, isLineValid, reserveLineKeys, rowsOfSavedLines, withBlankEnd, type DocLineRow,
+} from './lineRows';
 
 beforeEach(async () => {
   await resetLocalDbForTests();
@@ -15,7 +20,7 @@ beforeEach(async () => {
   setSession({ accessToken: tokenWith({ businessId: 'b1', sub: 'u1', role: 'owner', ctry: 'IN' }), refreshToken: 'r', expiresAt: Date.now() + 3_600_000, businessId: 'b1', vaulted: false });
   fakeFetch(() => envelope({ items: [] }));
 });
-afterEach(() => { cleanup(); vi.unstubAllGlobals(); resetSessionForTests(); });
+afterEach(() => { cleanup(); vi.unstubAllGlobals(); resetSessionForTests(); setTrade(null); setTradeSections(null); localStorage.clear(); });
 
 const filled = (over: Partial<DocLineRow>): DocLineRow => ({ ...blankLine(), productId: 'p1', name: 'Tea', ...over });
 
@@ -34,11 +39,66 @@ describe('grid rows', () => {
   });
 });
 
-function Host({ start, priced = true, discount = 'both', preview = null, onRows }: {
+const DELIVERY: ServicePick = { id: 'sv_del', name: 'Home delivery', sacCode: '996812', unit: 'NOS', sellingPricePaise: 3000, defaultGstRateBps: 1800 };
+const VISIT: ServicePick = { id: 'sv_visit', name: 'Site visit', sacCode: '998719', unit: 'NOS', sellingPricePaise: null, defaultGstRateBps: 1800 };
+
+describe('saved lines as rows, and rows as the lines a paper sends', () => {
+  const saved = [
+    { isCharge: true, name: 'Packing', unitPricePaise: 5000 },
+    // Sold at ₹118 with GST inside, 10% off; its worked discount holds that percent and is not read back.
+    { productId: 'pr_tea', sourceName: 'Assam tea', hsnCode: '0902', quantity: '3', priceIncludesTax: true, unitPricePaise: 10000,
+      inclusivePricePaise: 11800, discountBps: 1000, discountPaise: 3540 },
+    { productId: 'pr_sugar', name: 'Sugar', quantity: '2.5', priceIncludesTax: false, unitPricePaise: 4500, flatDiscountPaise: 500, discountPaise: 900,
+      description: 'Loose', tradeFields: { finish: 'Fine' } },
+    { serviceItemId: 'sv_del', quantity: '1', unitPricePaise: 3000 },
+    { serviceItemId: 'sv_gone', sourceName: 'Old service', sacCode: '9987', quantity: '1' },
+  ];
+
+  it('reads back the rate, the row\'s own discounts, its description and fields, and each service', () => {
+    const rows = rowsOfSavedLines(saved, [DELIVERY]);
+    expect(rows.map((r) => [r.productId, r.service, r.name, r.quantity, r.rate, r.discount, r.discountPct, r.inclusive, !!r.hydrate])).toEqual([
+      ['pr_tea', false, 'Assam tea', '3', '118.00', '', '10', true, true],
+      ['pr_sugar', false, 'Sugar', '2.5', '45.00', '5.00', '', false, true],
+      ['sv_del', true, 'Home delivery', '1', '30.00', '', '', null, false],
+      ['sv_gone', true, 'Old service', '1', '', '', '', null, false],
+    ]);
+    expect(rows[1]).toMatchObject({ description: 'Loose', tradeFields: { finish: 'Fine' } });
+    expect(rows[2]!.product).toMatchObject({ hsnCode: '996812', unit: 'NOS', defaultGstRateBps: 1800 });
+    // A service that is no longer kept has no price of its own: the row asks for a rate.
+    expect(rows.map((r) => isLineValid(r))).toEqual([true, true, true, false]);
+    expect(isLineValid({ ...rows[3]!, rate: '250' })).toBe(true);
+  });
+
+  it('sends what the clerk sees: the item or the service, the typed figures, and line fields only when the cloud takes them', () => {
+    const [tea, sugar, del] = rowsOfSavedLines(saved, [DELIVERY]);
+    const opts = { inclusiveDefault: false, tradeFields: true };
+    expect(docLineBody(tea!, opts)).toEqual({ productId: 'pr_tea', quantity: '3', priceIncludesTax: true, unitPricePaise: 11800, discountBps: 1000 });
+    expect(docLineBody(sugar!, opts)).toEqual({ productId: 'pr_sugar', quantity: '2.5', priceIncludesTax: false, unitPricePaise: 4500, discountPaise: 500,
+      description: 'Loose', tradeFields: { finish: 'Fine' } });
+    expect(docLineBody(sugar!, { ...opts, tradeFields: false })).not.toHaveProperty('tradeFields');
+    expect(docLineBody({ ...del!, tradeFields: { finish: 'x' } }, opts)).toEqual({ serviceItemId: 'sv_del', quantity: '1', priceIncludesTax: false, unitPricePaise: 3000 });
+    // With nothing said on the row, the item's own price mode, then the shop's.
+    const fresh = { ...blankLine(), productId: 'p', name: 'P', product: { id: 'p', name: 'P', priceIncludesTax: true } as never, description: ` ${'d'.repeat(600)} ` };
+    expect(docLineBody(fresh, opts)).toMatchObject({ priceIncludesTax: true, description: 'd'.repeat(500) });
+    expect(docLineBody({ ...fresh, product: null }, opts).priceIncludesTax).toBe(false);
+  });
+
+  it('a reopened row takes what its item lacks from the local item of that id, keeping what the paper saved', () => {
+    const [tea, sugar] = rowsOfSavedLines(saved, []);
+    const local = [{ id: 'loc_1', serverId: 'pr_tea', name: 'Assam tea 250 g', hsnCode: '0000', unit: 'PCS', priceIncludesTax: true, isActive: true }];
+    const [t, s2] = hydrateLines([tea!, sugar!], local as never);
+    expect(t!.product).toMatchObject({ id: 'pr_tea', name: 'Assam tea', hsnCode: '0902', unit: 'PCS', priceIncludesTax: true });
+    expect([t!.hydrate, s2!.hydrate, s2!.product]).toEqual([undefined, undefined, sugar!.product]);
+  });
+});
+
+function Host({ start, priced = true, discount = 'both', preview = null, onRows, services, kind, inclusiveDefault }: {
   start: DocLineRow[]; priced?: boolean; discount?: DiscountMode; preview?: PreviewReply | null; onRows?: (r: DocLineRow[]) => void;
+  services?: ServicePick[]; kind?: string; inclusiveDefault?: boolean;
 }) {
   const [rows, setRows] = useState(start);
-  return <DocLineGrid rows={rows} onChange={(r) => { setRows(r); onRows?.(r); }} blank={blankLine} idPrefix="t" priced={priced} discount={discount} preview={preview} />;
+  return <DocLineGrid rows={rows} onChange={(r) => { setRows(r); onRows?.(r); }} blank={blankLine} idPrefix="t" priced={priced} discount={discount} preview={preview}
+    services={services} kind={kind} inclusiveDefault={inclusiveDefault} />;
 }
 
 describe('the line grid', () => {
@@ -51,7 +111,8 @@ describe('the line grid', () => {
     fireEvent.click(await screen.findByRole('option', { name: /Assam tea/ }, { timeout: 10_000 }));
     const rows = screen.getAllByTestId('doc-line');
     expect(rows).toHaveLength(2);
-    expect(within(rows[0]!).getAllByRole('cell').slice(1, 4).map((c) => c.textContent)).toEqual(['Assam tea', '0902', 'PCS']);
+    const cells = within(rows[0]!).getAllByRole('cell');
+    expect([cells[1]!.querySelector('b')?.textContent, ...cells.slice(2, 4).map((c) => c.textContent)]).toEqual(['Assam tea', '0902', 'PCS']);
     expect(seen.at(-1)![0]).toMatchObject({ productId: 'p_tea', price: 12000, inclusive: true, quantity: '1' });
     expect(within(rows[1]!).getByRole('combobox', { name: 'Search items' })).toBeTruthy();
   }, 20_000);
@@ -71,8 +132,8 @@ describe('the line grid', () => {
   });
 
   it.each<[string, DiscountMode, boolean, string[]]>([
-    ['percent only, no rate box', 'percent', false, ['Discount %']],
-    ['rupees only', 'rupees', true, ['Discount ₹', 'Rate']],
+    ['percent only, no rate box', 'percent', false, ['Discount % of Tea']],
+    ['rupees only', 'rupees', true, ['Discount ₹ of Tea', 'Rate of Tea']],
   ])('discount %s', (_n, discount, priced, boxes) => {
     render(<Host start={[filled({})]} discount={discount} priced={priced} />);
     const row = screen.getAllByTestId('doc-line')[0]!;
@@ -86,5 +147,55 @@ describe('the line grid', () => {
     fireEvent.click(screen.getByRole('button', { name: '+ Add line' }));
     expect(screen.getAllByTestId('doc-line')).toHaveLength(1);
     await waitFor(() => expect(document.activeElement?.getAttribute('aria-label')).toBe('Search items'));
+  });
+});
+
+describe('what a paper of a known kind adds to the grid', () => {
+  it('offers the shop\'s services after the items; a service without a price asks for a rate', async () => {
+    const seen: DocLineRow[][] = [];
+    render(<Host start={[blankLine()]} services={[DELIVERY, VISIT]} inclusiveDefault={false} onRows={(r) => seen.push(r)} />);
+    fireEvent.change(screen.getByRole('combobox', { name: 'Search items' }), { target: { value: 'site' } });
+    fireEvent.click(await screen.findByRole('option', { name: /Site visit/ }));
+    const row = screen.getAllByTestId('doc-line')[0]!;
+    expect(within(row).getAllByRole('cell').slice(2, 4).map((c) => c.textContent)).toEqual(['998719', 'NOS']);
+    expect(seen.at(-1)![0]).toMatchObject({ productId: 'sv_visit', service: true, price: null, inclusive: false });
+    expect(row.getAttribute('aria-invalid')).toBe('true');
+    const rate = screen.getByLabelText('Rate of Site visit') as HTMLInputElement;
+    expect(rate.placeholder).toBe('type price');
+    fireEvent.change(rate, { target: { value: '500' } });
+    expect(screen.getAllByTestId('doc-line')[0]!.getAttribute('aria-invalid')).toBeNull();
+  });
+
+  it('under each row: the price mode and a description, and the kind\'s line fields once the cloud takes trade fields', async () => {
+    setTrade('retail'); setTradeSections(['optical']);
+    const seen: DocLineRow[][] = [];
+    const frame = () => ({ ...blankLine(), productId: 'pr_frame', name: 'Round frame', product: { id: 'pr_frame', name: 'Round frame', priceIncludesTax: true } as never });
+    const { unmount } = render(<Host start={[frame()]} kind="quotation" onRows={(r) => seen.push(r)} />);
+    expect(screen.queryByLabelText(/^Frame size/)).toBeNull();
+    const mode = screen.getByRole('checkbox', { name: 'Price includes GST' }) as HTMLInputElement;
+    expect(mode.checked).toBe(true);
+    fireEvent.click(mode);
+    expect(seen.at(-1)![0]!.inclusive).toBe(false);
+    fireEvent.click(screen.getByRole('button', { name: '+ Add description' }));
+    fireEvent.change(screen.getByLabelText('Description printed under the item'), { target: { value: 'Blue' } });
+    expect(seen.at(-1)![0]!.description).toBe('Blue');
+    unmount();
+    localStorage.setItem(TRADE_FIELDS_VERSION_KEY, '1');
+    render(<Host start={[frame()]} kind="quotation" onRows={(r) => seen.push(r)} />);
+    fireEvent.change(await screen.findByLabelText(/^Frame size/), { target: { value: '52-18-140' } });
+    expect(seen.at(-1)![0]!.tradeFields).toEqual({ frameSize: '52-18-140' });
+    cleanup();
+    // Without a kind the grid is the plain one the other papers use.
+    render(<Host start={[frame()]} />);
+    expect(screen.queryByRole('checkbox')).toBeNull();
+    expect(screen.queryByRole('button', { name: '+ Add description' })).toBeNull();
+  });
+
+  it('reopened rows show their item\'s unit once the local items are read', async () => {
+    await putRows('products', [{ id: 'pr_tea', serverId: 'pr_tea', name: 'Assam tea', unit: 'PCS', isActive: true, _sync: 'synced' }] as never);
+    const seen: DocLineRow[][] = [];
+    render(<Host start={[...rowsOfSavedLines([{ productId: 'pr_tea', name: 'Assam tea', hsnCode: '0902', quantity: '2' }], []), blankLine()]} onRows={(r) => seen.push(r)} />);
+    await waitFor(() => expect(within(screen.getAllByTestId('doc-line')[0]!).getAllByRole('cell')[3]!.textContent).toBe('PCS'));
+    expect(seen.at(-1)![0]).toMatchObject({ hydrate: undefined, quantity: '2', product: { hsnCode: '0902', unit: 'PCS' } });
   });
 });

@@ -1,13 +1,22 @@
 // The line grid of the sales papers: an item picker on the empty row, the row's figures as typed,
 // and the cloud's worked amounts beside them. The screen keeps the rows; the grid edits them and
 // always leaves one empty row at the end.
-import type { ReactNode } from 'react';
+import { useEffect, useMemo, useState, type ReactNode } from 'react';
 import { translate, translateWith } from '../../i18n/translate';
 import { formatMoney, percentText } from '../../shell/format';
+import { useLocalRows } from '../../shell/state/hooks';
+import { useTrade } from '../../trades/useTrade';
+import type { Product } from '../../items/product';
 import { NO_GST_RATE, lacksGstRate } from '../gstRate';
 import type { PreviewReply } from '../invoiceDraft';
-import { ItemPicker, type ItemPick } from './pickers';
-import { LINE_PROBLEM_PRICED, dropLine, isFilledLine, isLineValid, pickedLine, withBlankEnd, type GridLine } from './lineRows';
+import { docFieldPlan } from './docFieldPlan';
+import { dropItemDerived, keepLineFields, lineTradeDefaults } from './docFields';
+import { ItemPicker, type ItemPick, type ServicePick } from './pickers';
+import { TradeFieldsSlot } from './TradeFieldsSlot';
+import { useTradeFieldsTaken } from './tradeFieldsTaken';
+import {
+  LINE_PROBLEM_PRICED, clearedLine, dropLine, hydrateLines, isFilledLine, isLineValid, pickedLine, pickedService, withBlankEnd, type GridLine,
+} from './lineRows';
 
 export type { GridLine } from './lineRows';
 
@@ -26,7 +35,15 @@ export interface DocLineGridProps<T extends GridLine> {
   discount?: DiscountMode;
   preview?: PreviewReply | null;
   inclusiveDefault?: boolean;
+  /** The paper's date: an item's GST rate and its line fields' dates are read on this day. */
   billDay?: string;
+  /** The shop's services, offered in the item search after the items. */
+  services?: readonly ServicePick[];
+  /**
+   * The paper's kind ("quotation", "estimate"…): its rows carry their price mode and a description,
+   * and the kind's line fields when the cloud takes trade fields.
+   */
+  kind?: string;
   /** The line's text can be typed over (it prints as the line's description). */
   renameable?: boolean;
   /** A screen's own rule on top of the figures reading. */
@@ -40,9 +57,34 @@ export interface DocLineGridProps<T extends GridLine> {
 /** A filled row whose figures read; these are the rows a paper sends and the preview prices. */
 export const isSentLine = (r: GridLine): boolean => isFilledLine(r) && isLineValid(r);
 
+/** "+ Add description" until opened; an input left empty closes again when it loses focus. */
+export function LineDescriptionField({ value, onChange }: { value: string | undefined; onChange: (v: string | undefined) => void }) {
+  const [open, setOpen] = useState(value !== undefined);
+  if (!open) return <button type="button" className="btn link" onClick={() => setOpen(true)}>{translate('+ Add description')}</button>;
+  return (
+    <input aria-label={translate('Description printed under the item')} placeholder={translate('Description printed under the item')} maxLength={500}
+      autoFocus={!value} value={value ?? ''} style={{ flex: '1 1 260px' }} onChange={(e) => onChange(e.target.value)}
+      onBlur={() => { if (!value?.trim()) { setOpen(false); onChange(undefined); } }} />
+  );
+}
+
 export function DocLineGrid<T extends GridLine>(props: DocLineGridProps<T>) {
-  const { rows, onChange, blank, idPrefix, priced = false, rateBox = priced, discount = null, preview = null } = props;
+  const { rows, onChange, blank, idPrefix, priced = false, rateBox = priced, discount = null, preview = null, kind } = props;
+  const inclusiveDefault = props.inclusiveDefault ?? true;
+  const trade = useTrade();
+  const taken = useTradeFieldsTaken(kind !== undefined);
+  const lineFields = useMemo(() => (kind !== undefined && taken ? docFieldPlan(trade, null, kind).line : []), [kind, taken, trade]);
   const set = (key: number, patch: Partial<T>) => onChange(withBlankEnd(rows.map((r) => (r.key === key ? { ...r, ...patch } : r)), blank));
+  // Rows reopened from a saved paper take the rest of their items once the local items are read.
+  const local = useLocalRows('products') as Array<Product & { serverId?: string | null }> | undefined;
+  useEffect(() => {
+    if (local && rows.some((r) => r.hydrate)) onChange(hydrateLines(rows, local));
+  }, [local, rows, onChange]);
+  const pick = (r: T, p: ItemPick) => {
+    const tradeFields = lineFields.length
+      ? keepLineFields(lineTradeDefaults(lineFields, p.product, props.billDay ?? '', dropItemDerived(r.tradeFields)), lineFields) : undefined;
+    set(r.key, { ...pickedLine(p, priced, inclusiveDefault), tradeFields, ...(props.onPicked?.(r, p) ?? {}) } as Partial<T>);
+  };
   const sent = rows.filter(isSentLine);
   const bad = (r: T) => isFilledLine(r) && (!isLineValid(r) || (props.extraInvalid?.(r) ?? false));
   const anyBad = rows.some(bad);
@@ -76,6 +118,7 @@ export function DocLineGrid<T extends GridLine>(props: DocLineGridProps<T>) {
               const filled = isFilledLine(r);
               const line = filled ? preview?.rowLines[sent.indexOf(r)] : undefined;
               const product = r.product ?? null;
+              const label = r.name || String(i + 1);
               const hsn = product ? (product.hsnCode || <span style={{ color: 'var(--vq-danger)' }}>{translate('missing')}</span>) : '';
               const gst = line ? percentText(line.gstRateBps)
                 : product && lacksGstRate(product, props.billDay) ? <span style={{ color: 'var(--vq-danger)' }}>{translate(NO_GST_RATE)}</span> : '';
@@ -84,32 +127,51 @@ export function DocLineGrid<T extends GridLine>(props: DocLineGridProps<T>) {
                   <td>{i + 1}</td>
                   <td>
                     {!filled ? (
-                      <ItemPicker id={`${idPrefix}-item-${r.key}`} onPick={(p) => set(r.key, {
-                        ...pickedLine(p, priced, props.inclusiveDefault ?? true), ...(props.onPicked?.(r, p) ?? {}),
-                      } as Partial<T>)} />
+                      <ItemPicker id={`${idPrefix}-item-${r.key}`} onPick={(p) => pick(r, p)} services={props.services}
+                        onPickService={props.services ? (sv) => set(r.key, pickedService(sv, priced, inclusiveDefault) as Partial<T>) : undefined} />
                     ) : (
                       <div className="row" style={{ gap: 8, alignItems: 'center' }}>
                         {props.renameable
                           ? <input aria-label={translate('Item & Description')} value={r.name} onChange={(e) => set(r.key, { name: e.target.value } as Partial<T>)} />
                           : <b>{r.name}</b>}
+                        <button type="button" className="btn link" onClick={() => set(r.key, clearedLine() as Partial<T>)}>{translate('change')}</button>
+                      </div>
+                    )}
+                    {filled && kind !== undefined && (
+                      <div className="row doc-line-more" style={{ gap: 8, flexWrap: 'wrap', alignItems: 'center', marginTop: 4 }}>
+                        {priced && (
+                          <label className="row" style={{ gap: 6 }}>
+                            <input type="checkbox" checked={r.inclusive ?? product?.priceIncludesTax ?? inclusiveDefault}
+                              onChange={(e) => set(r.key, { inclusive: e.target.checked } as Partial<T>)} />
+                            {translate('Price includes GST')}
+                          </label>
+                        )}
+                        <LineDescriptionField value={r.description} onChange={(v) => set(r.key, { description: v } as Partial<T>)} />
+                        {!r.service && lineFields.length > 0 && (
+                          <div style={{ flex: '1 1 100%' }}>
+                            <TradeFieldsSlot idPrefix={`${idPrefix}-ln-${r.key}`} fields={lineFields} values={r.tradeFields}
+                              onChange={(v) => set(r.key, { tradeFields: v } as Partial<T>)} />
+                          </div>
+                        )}
                       </div>
                     )}
                     {filled && props.below?.(r, (patch) => set(r.key, patch))}
                   </td>
                   <td>{hsn}</td>
                   <td>{product?.unit || '—'}</td>
-                  <td>{box(r, 'quantity', translateWith('Quantity of {0}', r.name || String(i + 1)), 80)}</td>
+                  <td>{box(r, 'quantity', translateWith('Quantity of {0}', label), 80)}</td>
                   {discount && (
                     <td>
                       <div className="row" style={{ gap: 4 }}>
-                        {discount !== 'rupees' && box(r, 'discountPct', translate('Discount %'), 60)}
-                        {discount !== 'percent' && box(r, 'discount', translate('Discount ₹'), 80)}
+                        {discount !== 'rupees' && box(r, 'discountPct', translateWith('Discount % of {0}', label), 60)}
+                        {discount !== 'percent' && box(r, 'discount', translateWith('Discount ₹ of {0}', label), 80)}
                       </div>
                     </td>
                   )}
-                  {rateBox && <td>{box(r, 'rate', translate('Rate'), 100, props.ratePlaceholder)}</td>}
+                  {rateBox && <td>{box(r, 'rate', translateWith('Rate of {0}', label), 100,
+                    !filled ? undefined : r.service && r.price == null ? translate('type price') : props.ratePlaceholder)}</td>}
                   {priced && <td>{gst}</td>}
-                  {priced && <td className="num">{line ? formatMoney(line.lineTotalPaise) : filled && r.price != null ? '…' : ''}</td>}
+                  {priced && <td className="num" data-testid={filled ? 'line-amount' : undefined}>{line ? formatMoney(line.lineTotalPaise) : filled && r.price != null ? '…' : ''}</td>}
                   <td>{filled && <button type="button" className="btn link" aria-label={translate('Remove')} onClick={() => onChange(dropLine(rows, r.key, blank))}>×</button>}</td>
                 </tr>
               );

@@ -1,6 +1,6 @@
 // The estimates desk: quotations, estimates and proforma invoices listed, opened, acted on and
 // edited; an accepted one becomes a DRAFT invoice.
-import { useCallback, useEffect, useMemo, useState } from 'react';
+import { useCallback, useMemo, useState } from 'react';
 import { documentCalls } from '../../cloud/endpoints/catalogueDocuments';
 import { tradeCalls } from '../../cloud/endpoints/catalogueTrades';
 import { getLang, translate, translateWith } from '../../i18n/translate';
@@ -17,15 +17,13 @@ import { usePricePreview } from '../../billing/editor/usePricePreview';
 import { dateText, formatMoney } from '../../shell/format';
 import { currentBusinessId } from '../../cloud/session';
 import { billingPrefs } from '../../billing/settings';
-import { keptServiceItems, tradeFieldsOn as cloudTakesTradeFields, tradeFieldsOnCached } from '../../cloud/cache/shopLookups';
-import { docFieldPlan } from '../../billing/editor/docFieldPlan';
+import { keptServiceItems } from '../../cloud/cache/shopLookups';
 import { useRxPrefill } from '../../billing/editor/useRxPrefill';
-import { InvoiceLines } from '../../billing/invoice/InvoiceLines';
-import {
-  applyItem, blankRow, draftLine, hydrateRows, isFilled, rowProblem, rowsFromLines, type InvoiceFormRow, type ServiceRow,
-} from '../../billing/invoice/form';
-import type { Product } from '../../items/product';
-import { useLocalRows, useOnline } from '../../shell/state/hooks';
+import { DocLineGrid, isSentLine } from '../../billing/editor/DocLineGrid';
+import { blankLine, docLineBody, isFilledLine, rowsOfSavedLines, type DocLineRow } from '../../billing/editor/lineRows';
+import type { ServicePick } from '../../billing/editor/pickers';
+import { useTradeFieldsTaken } from '../../billing/editor/tradeFieldsTaken';
+import { useOnline } from '../../shell/state/hooks';
 import type { Route, DeskBusiness } from '../../shell/frame/route';
 import { ErrorCard } from '../../shell/state/ErrorCard';
 import { SkeletonRows } from '../../shell/state/Skeleton';
@@ -288,10 +286,11 @@ function useTradeDetails(kind: EstimateKind, values: Record<string, unknown> | n
 
 const today = () => new Date(Date.now() + 5.5 * 3600_000).toISOString().slice(0, 10);
 
+const keptServices = (shop: string | null = currentBusinessId()) => (keptServiceItems(shop) ?? []) as unknown as ServicePick[];
+
 /** The saved (or the job's) lines as rows of the line grid, always followed by one blank row. */
-function startRows(lines: unknown[] | undefined): InvoiceFormRow[] {
-  const services = (keptServiceItems() ?? []) as unknown as ServiceRow[];
-  return [...rowsFromLines((lines ?? []) as Record<string, unknown>[], services), blankRow()];
+function startRows(lines: unknown[] | undefined): DocLineRow[] {
+  return [...rowsOfSavedLines((lines ?? []) as Record<string, unknown>[], keptServices()), blankLine()];
 }
 
 function EstimateEditor({ kind, id, job, onDone, onCancel, onSignedOut }: {
@@ -314,13 +313,8 @@ function EditorForm({ kind, saved, job, onDone, onCancel }: {
   const trade = header.trade;
   const shop = currentBusinessId();
   const prefs = billingPrefs(shop);
-  // Whether the cloud takes trade fields for this shop: the kept answer, else asked once online.
-  const [accepted, setAccepted] = useState(tradeFieldsOnCached);
-  useEffect(() => {
-    if (!accepted && online) void cloudTakesTradeFields().then((on) => { if (on) setAccepted(true); });
-  }, [accepted, online]);
-  const localProducts = useLocalRows('products') as Array<Product & { serverId?: string | null }> | undefined;
-  const services = useMemo(() => (keptServiceItems(shop) ?? []) as unknown as ServiceRow[], [shop]);
+  const accepted = useTradeFieldsTaken();
+  const services = useMemo(() => keptServices(shop), [shop]);
   const [party, setParty] = useState<Customer | null>(
     saved?.contactId ? { id: saved.contactId, name: saved.buyerSnapshot?.displayName || translate('Customer') }
       : job?.customer?.id ? { id: job.customer.id, name: job.customer.name || translate('Customer') } : null);
@@ -331,30 +325,22 @@ function EditorForm({ kind, saved, job, onDone, onCancel }: {
   const [typedTerms, setTypedTerms] = useState<string | null>(saved ? saved.terms ?? '' : null);
   const [priceListId, setPriceListId] = useState(saved?.priceListId ?? '');
   const [fields, setFields] = useState<Record<string, unknown> | null>(saved ? saved.tradeFields ?? null : job?.tradeFields ?? null);
-  const [rows, setRows] = useState<InvoiceFormRow[]>(() => startRows(saved ? saved.lines : job?.lines));
+  const [rows, setRows] = useState<DocLineRow[]>(() => startRows(saved ? saved.lines : job?.lines));
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string | null>(null);
-  const lineFields = useMemo(() => (accepted ? docFieldPlan(trade, null, docKind).line : []), [accepted, trade, docKind]);
   const onRx = useCallback((v: Record<string, unknown>) => setFields(v), []);
   useRxPrefill({ fields: header.fields, customerId: party?.id ?? null, customerTradeFields: party?.tradeFields, value: fields, onChange: onRx, editing: saved !== null });
 
-  // Rows opened from saved lines take the rest of their items from the local store.
-  useEffect(() => {
-    if (!localProducts || !rows.some((r) => r.hydrate)) return;
-    setRows((rs) => hydrateRows(rs, localProducts, (r, item) => applyItem(r, item, prefs.priceIncludesTaxDefault)));
-  }, [localProducts, rows, prefs.priceIncludesTaxDefault]);
-
   const defaults = estimateTerms(kind, { shop, terms: trade.profile.terms, lang: getLang(), priceIncludesTaxDefault: prefs.priceIncludesTaxDefault });
   const terms = editorTerms(typedTerms, defaults, validUntil);
-  const filled = rows.filter(isFilled);
-  const invalid = filled.some((r) => { const p = rowProblem(r); return p !== null && p !== 'serials'; });
-  const ctx = { inclusiveDefault: prefs.priceIncludesTaxDefault, tradeFieldsAccepted: accepted, editing: saved !== null,
-    isPharmacy: false, loyaltyOn: false, creditBlocked: false, isOwner: false };
+  const filled = rows.filter(isFilledLine);
+  const invalid = filled.some((r) => !isSentLine(r));
+  const ctx = { inclusiveDefault: prefs.priceIncludesTaxDefault, tradeFields: accepted };
   const form: EditorForm = {
     contactId: party?.id ?? '', estimateDate: date, validUntil, notes, terms, priceListId,
     tradeFields: accepted ? fields : undefined,
     hadTradeFields: !!saved?.tradeFields && Object.keys(saved.tradeFields).length > 0, jobOrderId: saved ? null : job?.jobOrderId ?? null,
-    lines: invalid ? [] : filled.map((r) => draftLine(r, ctx) as EditorLine),
+    lines: invalid ? [] : filled.map((r) => docLineBody(r, ctx) as EditorLine),
   };
   const body = estimateBody(form, kind, !saved);
   const lines = body.lines as Array<Record<string, unknown>>;
@@ -369,7 +355,7 @@ function EditorForm({ kind, saved, job, onDone, onCancel }: {
   const save = async () => {
     const problem = checkDocTradeFields(trade.trade, trade.sections, 'header', docKind, fields)
       ?? lineTradeFieldsProblem(trade.trade, trade.sections, docKind,
-        filled.map((r) => ({ productId: r.product?.id ?? r.service?.id ?? null, service: !!r.service, tradeFields: r.tradeFields })));
+        filled.map((r) => ({ productId: r.productId, service: !!r.service, tradeFields: r.tradeFields })));
     if (problem) { setError(translate(problem)); return; }
     setBusy(true);
     setError(null);
@@ -406,9 +392,9 @@ function EditorForm({ kind, saved, job, onDone, onCancel }: {
       </DocStrip>
       <DocMain>
         <DocLinesCard title={translate('Line Items')} caption={translateWith(filled.length === 1 ? '{0} line' : '{0} lines', filled.length)}>
-          <InvoiceLines rows={rows} onRows={setRows} preview={priced.preview} inclusiveDefault={prefs.priceIncludesTaxDefault} taxInvoice pharmacy={false}
-            lineFields={lineFields} canEditItems={false} onSaveHsn={async () => null} billDay={date || today()} byAmountOn={false}
-            services={services} discount="rupees" />
+          <DocLineGrid rows={rows} onChange={setRows} blank={blankLine} idPrefix="est" priced discount="rupees" preview={priced.preview}
+            inclusiveDefault={prefs.priceIncludesTaxDefault} billDay={date || today()} services={services} kind={docKind}
+            ratePlaceholder={translate('catalogue')} />
         </DocLinesCard>
       </DocMain>
       <DocFoot summary={<PreviewTotalsCard title={translate(w.summary)} preview={priced.preview} pricing={priced.pricing}
