@@ -5,7 +5,7 @@
 // once into its search, and the list opened again; the median and the worst of the rounds. Then a
 // search typed one key at a time, timed from each key to the rows changing and to the first paint
 // after the key was handled. Aims: first rows under 300 ms (400 ms slowed); a key under 50 ms. Talks only to its own
-// stand-in cloud on a free loopback port. With BENCH_PROFILE=<folder> the typing is also profiled
+// stand-in cloud on a free loopback port. With BENCH_PROFILE=<folder> each open and the typing are profiled
 // (a CPU profile, the long tasks, each key's start and time to its rows, the store reads and where whole reads and stock
 // sweeps began are saved there).
 import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -15,7 +15,7 @@ import { launchBrowser, startPreview } from '../e2e/lib.mjs';
 import { DEVCLOUD_SEED, startDevcloud } from '../e2e/devcloud.mjs';
 import { loadavg } from 'node:os';
 import { bigShopItems, pct, signInToCounter, timeKeystrokes, waitForPull } from './lib/pulled.mjs';
-import { coldSession, spread } from './lib/coldOpen.mjs';
+import { coldSession, openProfiled, spread } from './lib/coldOpen.mjs';
 
 const ITEMS = Number(process.env.BENCH_ITEMS) || 100_000;
 const PIN = '4826';
@@ -30,9 +30,10 @@ const timeFirstRows = (page, selector, buttons, text, also = null) => page.evalu
   const mo = new MutationObserver(() => {
     if (!there()) return;
     mo.disconnect();
-    requestAnimationFrame(() => setTimeout(() => resolve(performance.now() - start), 0));
+    requestAnimationFrame(() => setTimeout(() => { window.__marks.push({ shown: name, at: performance.now() }); resolve(performance.now() - start); }, 0));
   });
   mo.observe(document.body, { subtree: true, childList: true });
+  (window.__marks ??= []).push({ click: name, at: start });
   const all = [...document.querySelectorAll(btn)];
   (all.find((b) => b.textContent.trim() === name) ?? all.find((b) => b.textContent.includes(name))).click();
 }), [selector, buttons, text, also]);
@@ -90,12 +91,23 @@ try {
         if (url.includes('/inventory-items')) note(`fetch ${url.replace(/^.*\/api\/v1/, '')}`);
         return fetch0.call(this, input, init);
       };
+      // Writes of the items' store: each one drops the list kept in memory, so the next screen reads it whole.
+      for (const name of ['put', 'add', 'delete', 'clear']) {
+        const write = IDBObjectStore.prototype[name];
+        IDBObjectStore.prototype[name] = function (...args) {
+          if (this.name === 'products') note(`${name} products`);
+          return write.apply(this, args);
+        };
+      }
       for (const proto of [IDBObjectStore.prototype, IDBIndex.prototype]) {
         const getAll = proto.getAll;
         proto.getAll = function (...args) {
           const req = getAll.apply(this, args);
           const store = this.objectStore ? `${this.objectStore.name}.${this.name}` : this.name;
           if (args[0] === undefined) note(`read ${store}`);
+          // When each store's reads began and ended, and how many rows they brought.
+          const span = (w.__spans ??= {})[store] ??= { from: performance.now(), to: 0, rows: 0 };
+          req.addEventListener('success', () => { span.to = performance.now(); span.rows += req.result.length; });
           if (w.__reads) {
             const at = performance.now();
             req.addEventListener('success', () => w.__reads.push({ store, at, ms: performance.now() - at, rows: req.result.length }));
@@ -114,14 +126,20 @@ try {
     for (let round = 0; round < ROUNDS; round += 1) {
       await session.freshCounter({ staff: /Ramesh/, pin: PIN, rate, ready: page.getByRole('button', { name: 'Stock count' }).first() });
       hub.push(await timeFirstRows(page, 'button', 'button', 'Stock count', '← Inventory'));
-      firsts.push(await timeFirstRows(page, '.item-row', 'button', '← Inventory'));
+      // With BENCH_PROFILE the opens are profiled, with the fetches they made.
+      const profiled = (name, fn) => openProfiled(page, session.cdp, PROFILE_DIR, `${name}-${rate}x-${round}`, fn);
+      firsts.push(await profiled('first-open', () => timeFirstRows(page, '.item-row', 'button', '← Inventory')));
       // The first key typed as soon as the rows are there, before the list has finished preparing its search.
       const [rows, painted] = await firstKey(page, 'h');
       key.push(rows); keyPaint.push(painted);
       await page.getByLabel('Search items').fill('');
       await page.getByRole('button', { name: 'Stock tools' }).click();
       await page.getByRole('button', { name: '← Inventory' }).waitFor({ timeout: 30000 });
-      again.push(await timeFirstRows(page, '.item-row', 'button', '← Inventory'));
+      again.push(await profiled('reopen', () => timeFirstRows(page, '.item-row', 'button', '← Inventory')));
+      if (PROFILE_DIR) {
+        writeFileSync(join(PROFILE_DIR, `starts-${rate}x-${round}.json`), JSON.stringify(await page.evaluate(() => ({
+          starts: window.__starts, spans: window.__spans, marks: window.__marks }))));
+      }
     }
     opened.push([rate, { hub, firsts, key, keyPaint, again }]);
   }

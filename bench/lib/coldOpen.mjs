@@ -40,6 +40,28 @@ export async function coldSession(page) {
 export const loadedScripts = (page) => page.evaluate(() => performance.getEntriesByType('resource')
   .map((e) => e.name).filter((n) => n.endsWith('.js')).map((n) => n.slice(n.lastIndexOf('/') + 1)));
 
+/**
+ * Runs `fn` with the page's CPU profiled, when `dir` is given: saves `<name>.cpuprofile` and
+ * `<name>-net.json` (each script, style and data fetch begun meanwhile: start, end and size, in ms
+ * from the start), to see what a first open spends and which fetches wait on others.
+ */
+export async function openProfiled(page, cdp, dir, name, fn) {
+  if (!dir) return fn();
+  const from = await page.evaluate(() => performance.now());
+  await cdp.send('Profiler.enable');
+  await cdp.send('Profiler.setSamplingInterval', { interval: 100 });
+  await cdp.send('Profiler.start');
+  const out = await fn();
+  const { profile } = await cdp.send('Profiler.stop');
+  const net = await page.evaluate((t0) => performance.getEntriesByType('resource').filter((e) => e.startTime >= t0)
+    .map((e) => ({ name: e.name.slice(e.name.lastIndexOf('/') + 1), start: +(e.startTime - t0).toFixed(1), end: +(e.responseEnd - t0).toFixed(1), bytes: e.transferSize })), from);
+  const { mkdirSync, writeFileSync } = await import('node:fs');
+  mkdirSync(dir, { recursive: true });
+  writeFileSync(`${dir}/${name}.cpuprofile`, JSON.stringify(profile));
+  writeFileSync(`${dir}/${name}-net.json`, JSON.stringify(net, null, 1));
+  return out;
+}
+
 export const median = (list) => { const s = [...list].sort((a, b) => a - b); return s[Math.floor(s.length / 2)]; };
 export const worst = (list) => Math.max(...list);
 /** "median 123 ms, worst 456 ms [a, b, c]" */
