@@ -91,6 +91,13 @@ try {
         if (url.includes('/inventory-items')) note(`fetch ${url.replace(/^.*\/api\/v1/, '')}`);
         return fetch0.call(this, input, init);
       };
+      // Write transactions over the items: one waiting behind a long read holds every later read of them.
+      const tx0 = IDBDatabase.prototype.transaction;
+      IDBDatabase.prototype.transaction = function (scope, mode, ...rest) {
+        const names = typeof scope === 'string' ? [scope] : [...scope];
+        if (mode === 'readwrite' && names.includes('products')) note(`readwrite ${names.join('+')}`);
+        return tx0.call(this, scope, mode, ...rest);
+      };
       // Writes of the items' store: each one drops the list kept in memory, so the next screen reads it whole.
       for (const name of ['put', 'add', 'delete', 'clear']) {
         const write = IDBObjectStore.prototype[name];

@@ -6,6 +6,7 @@ import { listProducts, stockByProduct, type StockLevel } from '../../cloud/endpo
 import { batchSummary, stockValue } from '../../cloud/endpoints/stock';
 import { categoryWithChildren, prepareItemsInSlices } from '../../cloud/filters/listFilters';
 import { filterItemsPage } from '../../cloud/filters/itemPage';
+import { readItemHead, type ItemHead } from '../../cloud/filters/itemHead';
 import { afterPaint, holdSlices, pageSlicer } from '../../shell/slices';
 import type { LocalRow } from '../../cloud/localdb';
 import { useLocalRows, useOnline } from '../../shell/state/hooks';
@@ -39,7 +40,7 @@ import { useBillBoard } from '../../trades/jewellery/useJewelBill';
 import { openedStripText } from '../../trades/pharmacy/openedStrip';
 import { currentBusinessId } from '../../cloud/session';
 import {
-  GENDER_LABELS, ITEM_LIST_FILTERS, TRADE_CHOICE_LABELS, choiceOptions, filterCount, firstByName, gatherSizes, keepChosen, packBreakdown, tradeChoices,
+  GENDER_LABELS, ITEM_LIST_FILTERS, TRADE_CHOICE_LABELS, byListName, choiceOptions, filterCount, firstByName, gatherSizes, keepChosen, packBreakdown, tradeChoices,
   type ItemListFilter, type StockValueReply, type TradeChoice,
 } from './itemListRules';
 
@@ -63,6 +64,21 @@ const s = (n: number) => (n === 1 ? '' : 's');
 /** How many rows the list has to show from this computer's rows (none while they are not read). */
 const shownRowsCount = (local: readonly unknown[] | undefined, plainFirst: boolean, matches: { total: number } | undefined) =>
   (!local ? undefined : plainFirst ? local.length : matches?.total);
+
+/**
+ * The first page read through the store's name order while the kept items are still being read
+ * (a big shop's first open): the list shows it instead of waiting seconds for every item.
+ */
+function useItemHead(waiting: boolean): ItemHead | null {
+  const [head, setHead] = useState<ItemHead | null>(null);
+  useEffect(() => {
+    if (!waiting) return;
+    let live = true;
+    readItemHead(PAGE, byListName).then((h) => { if (live) setHead(h); }, () => undefined);
+    return () => { live = false; };
+  }, [waiting]);
+  return waiting ? head : null;
+}
 
 export function ItemList({ go, onSignedOut, title, business, serviceStart }: {
   go: (r: Route) => void; onSignedOut: () => void; title?: string; business?: DeskBusiness | null; serviceStart?: unknown;
@@ -125,6 +141,7 @@ export function ItemList({ go, onSignedOut, title, business, serviceStart }: {
     : filterItemsPage(local, search, { categoryIds: categoryIds ?? undefined }, (page - 1) * PAGE, page * PAGE)), [local, search, plainFirst, categoryIds, page]);
   const firstRows = useMemo(() => (plainFirst && local ? firstByName(local, PAGE) : undefined), [local, plainFirst]);
   const activeCount = useMemo(() => local?.reduce((n, r) => n + (r.isActive === false ? 0 : 1), 0), [local]);
+  const head = useItemHead(local === undefined);
   // Sliced work (this list's search being prepared, say) waits while the list opens: a slice between
   // each of the opening's own tasks would hold its first rows back. The full search is prepared in
   // slices once those rows are painted; a key pressed before it is ready is answered from what is
@@ -146,11 +163,14 @@ export function ItemList({ go, onSignedOut, title, business, serviceStart }: {
   const reply = list.online ? list.server.data : null;
   const shownServer = reply ? { total: reply.pagination?.total ?? reply.items?.length ?? 0, totalPages: reply.pagination?.totalPages ?? 1 } : null;
   const readError = list.server.error ? list.server.cause ?? list.server.error : null;
-  const rows = list.items;
+  const rows = list.items ?? (plainFirst && localFirst && head ? head.rows as Item[] : undefined);
   const shownRows = useMemo(() => (rows ? gatherSizes(rows) : undefined), [rows]);
   const ordered = useMemo(() => (shownRows ? keepFitting(keepChosen(shownRows, chosen), fitMake, fitModel) : undefined), [shownRows, chosen, fitMake, fitModel]);
+  // Rows on screen before the kept ones are read (the first page by index) also end the opening.
+  const onScreen = (ordered?.length ?? 0) > 0;
+  useEffect(() => { if (onScreen) afterPaint(opening.release); }, [onScreen, opening]);
   const genderLabel = (v: string) => (GENDER_LABELS[v] ? translate(GENDER_LABELS[v]) : v);
-  const localCount = plainFirst ? activeCount ?? 0 : matches?.total ?? 0;
+  const localCount = plainFirst ? activeCount ?? head?.count ?? 0 : matches?.total ?? 0;
   const totalPages = shownServer ? shownServer.totalPages : Math.max(1, Math.ceil(localCount / PAGE));
   const missingHsn = (ordered ?? []).filter((r) => !String(r.hsnCode ?? '').trim()).length;
   const total = search.trim() && value ? (value.productCount ?? 0) + (value.serviceCount ?? 0) : shownServer ? shownServer.total : null;
