@@ -145,7 +145,8 @@ try {
       again.push(await profiled('reopen', () => timeFirstRows(page, '.item-row', 'button', '← Inventory')));
       if (PROFILE_DIR) {
         writeFileSync(join(PROFILE_DIR, `starts-${rate}x-${round}.json`), JSON.stringify(await page.evaluate(() => ({
-          starts: window.__starts, spans: window.__spans, marks: window.__marks }))));
+          starts: window.__starts, spans: window.__spans, marks: window.__marks,
+          perf: performance.getEntriesByType("mark").map((m) => [m.name, Math.round(m.startTime)]) }))));
       }
     }
     opened.push([rate, { hub, firsts, key, keyPaint, again }]);

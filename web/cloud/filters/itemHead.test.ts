@@ -1,7 +1,8 @@
-// The item list's first page read by index must be the page the whole read gives: every active
-// item in name order, not-for-sale ones and names the index cannot place among them.
+// The item list's first page read by index must be the page the whole read gives of the sellable
+// items: name order with mixed case, numbers, equal names and names the index cannot place.
 import { beforeEach, describe, expect, it } from 'vitest';
 import { all, putRows, type LocalRow } from '../localdb';
+import { saleOk } from '../keys/saleKeys';
 import { freshShop } from '../sync/sync.testkit';
 import { byListName, firstByName } from '../../items/list/itemListRules';
 import { readItemHead } from './itemHead';
@@ -15,11 +16,12 @@ const FIXTURE = [
   row('p01', 'tea 10 g'), row('p02', 'Tea 2 g'), row('p03', 'TEA 2 g'), row('p04', 'आटा 1 kg'), row('p05', 'Éclair'),
   row('p06', 'apple'), row('p07', 'Apple'), row('p08', 'banana', { notForSale: true }), row('p09', 'aardvark', { isActive: false }),
   row('p10', 'Aaloo', { deletedAt: '2026-01-01T00:00:00Z' }), row('p11', 'basil'), row('p12', 'ચા'), row('p13', 'cumin 100 g'),
-  row('p14', 'Ab', { notForSale: true }), row('p15', 'zeera'), row('p16', 'Eclair'),
+  row('p14', 'Ab'), row('p15', 'zeera'), row('p16', 'Eclair'),
   ...Array.from({ length: 24 }, (_, i) => row(`q${String(i).padStart(2, '0')}`, `Salt ${i + 1} kg`)),
 ];
+const SELLABLE = FIXTURE.filter((r) => saleOk(r as never)).length;
 
-const names = (rows: readonly LocalRow[]) => rows.map((r) => (r as { name?: string }).name);
+const names = (rows: readonly LocalRow[] | null) => (rows ?? []).map((r) => (r as { name?: string }).name);
 
 beforeEach(async () => {
   await freshShop('b1');
@@ -27,18 +29,16 @@ beforeEach(async () => {
 });
 
 describe('the item list read by index', () => {
-  it.each([1, 5, 12, 20, 60])('gives the same first %i rows and count as the whole read', async (n) => {
-    const whole = (await all('products')) as Array<LocalRow & { name?: string; isActive?: boolean }>;
-    const head = await readItemHead(n, byListName, { from: 10 });
-    expect(head).not.toBeNull();
-    expect(names(head!.rows)).toEqual(names(firstByName(whole, n)));
-    expect(head!.count).toBe(whole.filter((r) => r.isActive !== false).length);
+  it.each([1, 5, 12, 20, 60])('gives the first %i sellable rows as the whole read orders them', async (n) => {
+    const whole = (await all('products')).filter((r) => saleOk(r as never)) as Array<LocalRow & { name?: string }>;
+    expect(names(await readItemHead(n, byListName, { from: 10 }))).toEqual(names(firstByName(whole, n)));
   });
 
-  it('gives way to the whole read for a small shop or too many rows outside the sale order', async () => {
-    expect(await readItemHead(5, byListName, { from: FIXTURE.length + 1 })).toBeNull();
-    // Four rows lie outside the sale order, and three names it cannot place.
-    expect(await readItemHead(5, byListName, { from: 10, outsideLimit: 3 })).toBeNull();
-    expect(await readItemHead(5, byListName, { from: 10, outsideLimit: 4 })).not.toBeNull();
+  it('gives way to the whole read for a small shop or too many names the index cannot place', async () => {
+    expect(await readItemHead(5, byListName, { from: SELLABLE + 1 })).toBeNull();
+    expect(await readItemHead(5, byListName, { from: SELLABLE })).not.toBeNull();
+    // Three names are in other scripts or carry accents.
+    expect(await readItemHead(5, byListName, { from: 10, oddLimit: 2 })).toBeNull();
+    expect(await readItemHead(5, byListName, { from: 10, oddLimit: 3 })).not.toBeNull();
   });
 });

@@ -6,7 +6,7 @@ import { listProducts, stockByProduct, type StockLevel } from '../../cloud/endpo
 import { batchSummary, stockValue } from '../../cloud/endpoints/stock';
 import { categoryWithChildren, prepareItemsInSlices } from '../../cloud/filters/listFilters';
 import { filterItemsPage } from '../../cloud/filters/itemPage';
-import { readItemHead, type ItemHead } from '../../cloud/filters/itemHead';
+import { readItemHead } from '../../cloud/filters/itemHead';
 import { afterPaint, holdSlices, pageSlicer } from '../../shell/slices';
 import type { LocalRow } from '../../cloud/localdb';
 import { useLocalRows, useOnline } from '../../shell/state/hooks';
@@ -69,12 +69,12 @@ const shownRowsCount = (local: readonly unknown[] | undefined, plainFirst: boole
  * The first page read through the store's name order while the kept items are still being read
  * (a big shop's first open): the list shows it instead of waiting seconds for every item.
  */
-function useItemHead(waiting: boolean): ItemHead | null {
-  const [head, setHead] = useState<ItemHead | null>(null);
+function useItemHead(waiting: boolean): Item[] | null {
+  const [head, setHead] = useState<Item[] | null>(null);
   useEffect(() => {
     if (!waiting) return;
     let live = true;
-    readItemHead(PAGE, byListName).then((h) => { if (live) setHead(h); }, () => undefined);
+    readItemHead(PAGE, byListName).then((h) => { if (live) setHead(h as Item[] | null); }, () => undefined);
     return () => { live = false; };
   }, [waiting]);
   return waiting ? head : null;
@@ -163,14 +163,15 @@ export function ItemList({ go, onSignedOut, title, business, serviceStart }: {
   const reply = list.online ? list.server.data : null;
   const shownServer = reply ? { total: reply.pagination?.total ?? reply.items?.length ?? 0, totalPages: reply.pagination?.totalPages ?? 1 } : null;
   const readError = list.server.error ? list.server.cause ?? list.server.error : null;
-  const rows = list.items ?? (plainFirst && localFirst && head ? head.rows as Item[] : undefined);
+  const fromHead = !list.items && plainFirst && localFirst && head !== null;
+  const rows = fromHead ? head! : list.items;
   const shownRows = useMemo(() => (rows ? gatherSizes(rows) : undefined), [rows]);
   const ordered = useMemo(() => (shownRows ? keepFitting(keepChosen(shownRows, chosen), fitMake, fitModel) : undefined), [shownRows, chosen, fitMake, fitModel]);
   // Rows on screen before the kept ones are read (the first page by index) also end the opening.
   const onScreen = (ordered?.length ?? 0) > 0;
   useEffect(() => { if (onScreen) afterPaint(opening.release); }, [onScreen, opening]);
   const genderLabel = (v: string) => (GENDER_LABELS[v] ? translate(GENDER_LABELS[v]) : v);
-  const localCount = plainFirst ? activeCount ?? head?.count ?? 0 : matches?.total ?? 0;
+  const localCount = plainFirst ? activeCount ?? 0 : matches?.total ?? 0;
   const totalPages = shownServer ? shownServer.totalPages : Math.max(1, Math.ceil(localCount / PAGE));
   const missingHsn = (ordered ?? []).filter((r) => !String(r.hsnCode ?? '').trim()).length;
   const total = search.trim() && value ? (value.productCount ?? 0) + (value.serviceCount ?? 0) : shownServer ? shownServer.total : null;
@@ -288,6 +289,7 @@ export function ItemList({ go, onSignedOut, title, business, serviceStart }: {
             <div className="between" style={{ marginTop: 10, gap: 8, flexWrap: 'wrap' }}>
               <span className="muted" data-testid="item-footer">
                 {shownServer ? translateWith('Showing {0} of {1} item{2}', ordered?.length ?? 0, shownServer.total, s(shownServer.total))
+                  : fromHead ? translate('Reading the items on this computer…')
                   : translateWith('{0} item{1} synced to this computer', localCount, s(localCount))}
               </span>
               {totalPages > 1 && (
