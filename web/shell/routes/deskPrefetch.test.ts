@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { PREFETCH_KEY, prefetchWhenIdle, type IdleEnv } from './deskPrefetch';
+import { PREFETCH_KEY, prefetchWhenIdle, timerIdle, type IdleEnv } from './deskPrefetch';
 
 // An idle queue run by hand, a clock set by hand, and a key the test presses.
 function fakeEnv() {
@@ -68,5 +68,29 @@ describe('the idle desk prefetch', () => {
     prefetchWhenIdle(['a'], async (n) => { fetched.push(n); }, g.env);
     expect(await g.idle()).toBe(false);
     expect(g.listening()).toBe(0);
+  });
+
+  it('without idle callbacks (WebKitGTK) fetches on a timer that fires on time, not while the page is busy', async () => {
+    let t = 0;
+    const timers: Array<{ fn: () => void; at: number }> = [];
+    const idle = timerIdle(() => t, (fn, ms) => { timers.push({ fn, at: t + ms }); return timers.length; }, () => {});
+    // Each tick runs `late` ms after it was due, as a busy page would run it.
+    const tick = async (late: number) => {
+      const next = timers.shift()!;
+      t = next.at + late;
+      next.fn();
+      for (let i = 0; i < 3; i += 1) await Promise.resolve();
+    };
+    const fetched: string[] = [];
+    t = 5000;
+    prefetchWhenIdle(['invoices', 'customers'], async (n) => { fetched.push(n); }, { idle, now: () => t, onKey: () => () => {} });
+    await tick(120);
+    await tick(45);
+    expect(fetched).toEqual([]);
+    await tick(2);
+    expect(fetched).toEqual(['invoices']);
+    await tick(0);
+    expect(fetched).toEqual(['invoices', 'customers']);
+    expect(timers).toHaveLength(0);
   });
 });

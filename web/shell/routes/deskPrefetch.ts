@@ -18,10 +18,29 @@ export type IdleEnv = {
   onKey: (fn: () => void) => () => void;
 };
 
+// Where the browser has no idle callbacks (WebKitGTK), a timer stands in: it counts as idle time
+// when it fires on time, the page having had nothing else to run meanwhile.
+const TICK_MS = 250;
+const TICK_BUDGET_MS = 50;
+
+export function timerIdle(now: () => number, setTimer: (fn: () => void, ms: number) => unknown = setTimeout,
+  clearTimer: (h: unknown) => void = (h) => clearTimeout(h as ReturnType<typeof setTimeout>)): IdleEnv['idle'] {
+  return (fn) => {
+    const due = now() + TICK_MS;
+    const h = setTimer(() => {
+      const late = Math.max(0, now() - due);
+      fn({ timeRemaining: () => Math.max(0, TICK_BUDGET_MS - late) });
+    }, TICK_MS);
+    return () => clearTimer(h);
+  };
+}
+
 function liveEnv(): IdleEnv | null {
-  if (typeof window === 'undefined' || typeof window.requestIdleCallback !== 'function') return null;
+  if (typeof window === 'undefined') return null;
+  const rIC = typeof window.requestIdleCallback === 'function';
   return {
-    idle: (fn) => { const h = window.requestIdleCallback(fn, { timeout: 10_000 }); return () => window.cancelIdleCallback(h); },
+    idle: rIC ? (fn) => { const h = window.requestIdleCallback(fn, { timeout: 10_000 }); return () => window.cancelIdleCallback(h); }
+      : timerIdle(() => performance.now()),
     now: () => performance.now(),
     onKey: (fn) => {
       window.addEventListener('keydown', fn, true);
