@@ -495,17 +495,14 @@ void registerItemReports(App& app) {
       s.stock += on;
       s.value += valueOf(on, p.value("purchasePricePaise", json()));
     }
-    for (auto& inv : c.app.listDocs("invoices", c.shopId)) {
-      if (inv.value("status", "") != "ISSUED") continue;
-      auto day = inv.value("invoiceDate", "").substr(0, 10);
-      if (day < from || day > to || !inv.contains("lines") || !inv["lines"].is_array()) continue;
-      for (auto& l : inv["lines"]) {
-        if (!l.value("productId", json()).is_string()) continue;
-        auto it = catOf.find(l["productId"].get<std::string>());
-        auto& s = by[it == catOf.end() ? "" : it->second];
-        s.sold += bill::parseQtyMillis(l.value("quantity", "0")).value_or(0);
-        s.sales += l.value("taxableAmountPaise", int64_t(0));
-      }
+    // The issued bills' lines as kept by day and item, not every bill read.
+    auto st = c.app.db().prepare("SELECT product, SUM(millis), SUM(taxable) FROM sales_totals WHERE shop=? AND day>=? AND day<=? GROUP BY product");
+    st.bindAll({c.shopId, from, to});
+    while (st.step()) {
+      auto it = catOf.find(st.text(0));
+      auto& s = by[it == catOf.end() ? "" : it->second];
+      s.sold += st.integer(1);
+      s.sales += st.integer(2);
     }
     json rows = json::array();
     auto row = [&](const json& id, const std::string& name, const json& parent, const Sum& s) {

@@ -264,7 +264,17 @@ void registerPayments(App& app) {
       lines.push_back({inv.value("invoiceDate", "").substr(0, 10), "INVOICE", inv["id"], inv.value("invoiceNumber", ""), "",
                        inv.value("totalPaise", int64_t(0)), 0});
     }
-    for (auto& pay : c.app.listDocs("payments", c.shopId)) {
+    // Only the party's own payments are read, found by the list keys, in id order as before.
+    std::vector<std::string> payIds;
+    {
+      auto st = c.app.db().prepare("SELECT id FROM listing WHERE shop=? AND kind='payments' AND contact=? ORDER BY id");
+      st.bindAll({c.shopId, c.params[0]});
+      while (st.step()) payIds.push_back(st.text(0));
+    }
+    for (auto& id : payIds) {
+      auto found = c.app.getShopDoc("payments", c.shopId, id);
+      if (!found) continue;
+      auto& pay = *found;
       if (pay.value("contactId", json()) != (*party)["id"] || pay.value("status", "") == "CANCELLED") continue;
       advances += pay.value("unappliedAmountPaise", int64_t(0));
       if (pay.contains("storeCreditOf")) continue;  // no money came in: its credit note is the line

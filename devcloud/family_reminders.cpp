@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <map>
 #include <regex>
-#include <set>
 
 #include "ledger.h"
 #include "server.h"
@@ -96,8 +95,6 @@ std::string overdueDay(const json& inv) {
   auto due = inv.value("dueDate", json());
   return due.is_string() && !due.get<std::string>().empty() ? due.get<std::string>().substr(0, 10) : inv.value("invoiceDate", "").substr(0, 10);
 }
-
-std::vector<BillFigures> issuedBills(Ctx& c) { return issuedBillFigures(c.app, c.shopId); }
 
 }  // namespace
 
@@ -252,17 +249,16 @@ void registerReminders(App& app) {
     std::string today = c.app.todayIst();
     std::map<std::string, json> byParty;
     int64_t total = 0;
-    for (auto& b : issuedBills(c)) {
-      if (b.duePaise <= 0 || !b.hasContact || b.overdueDay >= today) continue;
-      auto party = c.app.getShopDoc("contacts", c.shopId, b.contactId);
+    auto st = c.app.db().prepare("SELECT contact, SUM(due), SUM(owing) FROM bill_totals WHERE shop=? AND contact<>'' AND owing>0 AND overdue<? "
+                                 "GROUP BY contact");
+    st.bindAll({c.shopId, today});
+    while (st.step()) {
+      std::string id = st.text(0);
+      auto party = c.app.getShopDoc("contacts", c.shopId, id);
       if (!party) continue;
-      auto& p = byParty[b.contactId];
-      if (p.is_null()) p = {{"contactId", b.contactId}, {"name", party->value("displayName", "")}, {"balancePaise", 0}, {"invoiceCount", 0},
-                            {"overduePaise", 0}, {"remindedToday", false}, {"blockedReason", nullptr}, {"waLink", nullptr}};
-      int64_t due = b.duePaise;
-      p["balancePaise"] = p.value("balancePaise", int64_t(0)) + due;
-      p["overduePaise"] = p.value("overduePaise", int64_t(0)) + due;
-      p["invoiceCount"] = p.value("invoiceCount", 0) + 1;
+      int64_t due = st.integer(1);
+      byParty[id] = {{"contactId", id}, {"name", party->value("displayName", "")}, {"balancePaise", due}, {"invoiceCount", st.integer(2)},
+                     {"overduePaise", due}, {"remindedToday", false}, {"blockedReason", nullptr}, {"waLink", nullptr}};
       total += due;
     }
     auto sent = c.app.getShopDoc("remindAll", c.shopId, today);
@@ -294,19 +290,16 @@ void registerReminders(App& app) {
   // The customer figures: what customers owe, what is past due, who was added this month.
   app.route("GET", "/billing-reports/customer-summary", [](Ctx& c) {
     std::string today = c.app.todayIst(), month = today.substr(0, 7);
-    int64_t receivable = 0, overdue = 0;
-    std::set<std::string> owing, late;
-    for (auto& b : issuedBills(c)) {
-      if (!b.hasContact || b.duePaise <= 0) continue;
-      receivable += b.duePaise;
-      owing.insert(b.contactId);
-      if (b.overdueDay < today) { overdue += b.duePaise; late.insert(b.contactId); }
-    }
+    auto st = c.app.db().prepare("SELECT coalesce(SUM(due),0), COUNT(DISTINCT contact), coalesce(SUM(CASE WHEN overdue<?1 THEN due END),0), "
+                                 "COUNT(DISTINCT CASE WHEN overdue<?1 THEN contact END) FROM bill_totals WHERE shop=?2 AND contact<>'' AND owing>0");
+    st.bindAll({today, c.shopId});
+    st.step();
+    int64_t receivable = st.integer(0), owing = st.integer(1), overdue = st.integer(2), late = st.integer(3);
     int fresh = 0;
     for (auto& p : c.app.listDocs("contacts", c.shopId))
       if (p.value("createdAt", "").substr(0, 7) == month && p.value("type", "CUSTOMER") != "VENDOR") ++fresh;
-    return json{{"newThisMonthCount", fresh}, {"receivablePaise", receivable}, {"receivableCustomerCount", owing.size()},
-                {"overduePaise", overdue}, {"overdueCustomerCount", late.size()}, {"avgCollectionDays", nullptr}, {"collectionSampleCount", 0},
+    return json{{"newThisMonthCount", fresh}, {"receivablePaise", receivable}, {"receivableCustomerCount", owing},
+                {"overduePaise", overdue}, {"overdueCustomerCount", late}, {"avgCollectionDays", nullptr}, {"collectionSampleCount", 0},
                 {"priorAvgCollectionDays", nullptr}, {"priorCollectionSampleCount", 0}};
   }, {true, "payments.read"});
 
@@ -323,22 +316,17 @@ void registerReminders(App& app) {
     if (m == 0) { m = 12; --y; }
     char prior[32];  // room for any int the compiler cannot rule out
     std::snprintf(prior, sizeof prior, "%04d-%02d", y, m);
-    int64_t invoiced = 0, collected = 0, collectedPrior = 0;
-    int count = 0, unpaid = 0;
-    for (auto& b : issuedBills(c)) {
-      if (b.invoiceDay >= from && b.invoiceDay <= to) { invoiced += b.totalPaise; ++count; }
-      if (b.duePaise > 0) ++unpaid;
-    }
-    auto st = c.app.db().prepare("SELECT json_extract(body,'$.status','$.receivedAt','$.amountPaise') FROM docs WHERE shop=? AND kind='payments'");
-    st.bindAll({c.shopId});
-    while (st.step()) {
-      auto f = json::parse(st.text(0), nullptr, false);
-      if (!f.is_array() || f.size() != 3 || (f[0].is_string() && f[0].get<std::string>() == "CANCELLED")) continue;
-      std::string day = istDayOf(f[1].is_string() ? f[1].get<std::string>() : std::string());
-      int64_t amt = f[2].is_number_integer() ? f[2].get<int64_t>() : 0;
-      if (day >= from && day <= to) collected += amt;
-      else if (day.substr(0, 7) == prior) collectedPrior += amt;
-    }
+    auto bills = c.app.db().prepare("SELECT coalesce(SUM(CASE WHEN day>=?1 AND day<=?2 THEN total END),0), "
+                                    "coalesce(SUM(CASE WHEN day>=?1 AND day<=?2 THEN bills END),0), coalesce(SUM(owing),0) FROM bill_totals WHERE shop=?3");
+    bills.bindAll({from, to, c.shopId});
+    bills.step();
+    int64_t invoiced = bills.integer(0), count = bills.integer(1), unpaid = bills.integer(2);
+    auto paid = c.app.db().prepare("SELECT coalesce(SUM(CASE WHEN day>=?1 AND day<=?2 THEN amount END),0), "
+                                   "coalesce(SUM(CASE WHEN NOT (day>=?1 AND day<=?2) AND substr(day,1,7)=?3 THEN amount END),0) "
+                                   "FROM payment_totals WHERE shop=?4");
+    paid.bindAll({from, to, std::string(prior), c.shopId});
+    paid.step();
+    int64_t collected = paid.integer(0), collectedPrior = paid.integer(1);
     return json{{"period", {{"from", from}, {"to", to}}}, {"invoiced", {{"currentPaise", invoiced}}},
                 {"collected", {{"currentPaise", collected}, {"priorPaise", collectedPrior}}},
                 // What customers owe is the ledger's sundry debtors, so the books' card and the ledger agree.
@@ -347,13 +335,11 @@ void registerReminders(App& app) {
   }, {true, "dashboard.read"});
 
   app.route("GET", "/billing-reports/receivables-aging", [](Ctx& c) {
-    std::string today = c.app.todayIst();
-    int64_t overdue = 0, current = 0;
-    int late = 0;
-    for (auto& b : issuedBills(c)) {
-      if (b.duePaise <= 0) continue;
-      if (b.overdueDay < today) { overdue += b.duePaise; ++late; } else current += b.duePaise;
-    }
+    auto st = c.app.db().prepare("SELECT coalesce(SUM(CASE WHEN overdue<?1 THEN due END),0), coalesce(SUM(CASE WHEN overdue<?1 THEN owing END),0), "
+                                 "coalesce(SUM(CASE WHEN overdue>=?1 THEN due END),0) FROM bill_totals WHERE shop=?2");
+    st.bindAll({c.app.todayIst(), c.shopId});
+    st.step();
+    int64_t overdue = st.integer(0), late = st.integer(1), current = st.integer(2);
     return json{{"overduePaise", overdue}, {"overdueCount", late}, {"currentPaise", current}};
   }, {true, "payments.read"});
 }

@@ -195,10 +195,40 @@ CREATE TABLE IF NOT EXISTS ledger(shop TEXT NOT NULL, source TEXT NOT NULL, vouc
 CREATE INDEX IF NOT EXISTS ledger_source ON ledger(shop, source);
 CREATE INDEX IF NOT EXISTS ledger_order ON ledger(shop, day, made, voucher, seq);
 CREATE INDEX IF NOT EXISTS ledger_account ON ledger(shop, account, day);
+-- Each account's lines, debits and credits by day, kept as lines are posted, so balances read a
+-- row a day; a day's row goes with its last line, so an account is listed while it has lines.
+CREATE TABLE IF NOT EXISTS ledger_totals(shop TEXT NOT NULL, account TEXT NOT NULL, day TEXT NOT NULL, lines INTEGER NOT NULL,
+  debit INTEGER NOT NULL, credit INTEGER NOT NULL, PRIMARY KEY(shop, account, day));
+CREATE TRIGGER IF NOT EXISTS ledger_added AFTER INSERT ON ledger BEGIN
+  INSERT INTO ledger_totals VALUES(new.shop, new.account, new.day, 1, new.debit, new.credit)
+    ON CONFLICT DO UPDATE SET lines=lines+1, debit=debit+excluded.debit, credit=credit+excluded.credit;
+END;
+CREATE TRIGGER IF NOT EXISTS ledger_removed AFTER DELETE ON ledger BEGIN
+  UPDATE ledger_totals SET lines=lines-1, debit=debit-old.debit, credit=credit-old.credit
+    WHERE shop=old.shop AND account=old.account AND day=old.day;
+  DELETE FROM ledger_totals WHERE shop=old.shop AND account=old.account AND day=old.day AND lines=0;
+END;
+CREATE TRIGGER IF NOT EXISTS ledger_changed AFTER UPDATE ON ledger BEGIN
+  UPDATE ledger_totals SET lines=lines-1, debit=debit-old.debit, credit=credit-old.credit
+    WHERE shop=old.shop AND account=old.account AND day=old.day;
+  DELETE FROM ledger_totals WHERE shop=old.shop AND account=old.account AND day=old.day AND lines=0;
+  INSERT INTO ledger_totals VALUES(new.shop, new.account, new.day, 1, new.debit, new.credit)
+    ON CONFLICT DO UPDATE SET lines=lines+1, debit=debit+excluded.debit, credit=credit+excluded.credit;
+END;
 )SQL");
-  if (db.oneText("SELECT v FROM meta WHERE k='ledger'", {}) == std::optional<std::string>("1")) return;
+  // A data file whose ledger was kept before its totals were gets them from its lines once.
+  if (db.oneText("SELECT v FROM meta WHERE k='ledger'", {}) == std::optional<std::string>("1")) {
+    if (db.oneText("SELECT v FROM meta WHERE k='ledger_totals'", {}) == std::optional<std::string>("1")) return;
+    Tx tx(db);
+    db.run("DELETE FROM ledger_totals", {});
+    db.run("INSERT INTO ledger_totals SELECT shop, account, day, COUNT(*), SUM(debit), SUM(credit) FROM ledger GROUP BY shop, account, day", {});
+    db.run("INSERT INTO meta(k,v) VALUES('ledger_totals', '1') ON CONFLICT(k) DO UPDATE SET v=excluded.v", {});
+    tx.commit();
+    return;
+  }
   Tx tx(db);
   db.run("DELETE FROM ledger", {});
+  db.run("DELETE FROM ledger_totals", {});
   std::vector<std::tuple<std::string, std::string, json>> rows;
   {
     auto st = db.prepare("SELECT kind, shop, body FROM docs ORDER BY kind, id");
@@ -207,21 +237,22 @@ CREATE INDEX IF NOT EXISTS ledger_account ON ledger(shop, account, day);
   }
   for (auto& [kind, shop, doc] : rows) postRecord(app, kind, shop, doc);
   db.run("INSERT INTO meta(k,v) VALUES('ledger', '1') ON CONFLICT(k) DO UPDATE SET v=excluded.v", {});
+  db.run("INSERT INTO meta(k,v) VALUES('ledger_totals', '1') ON CONFLICT(k) DO UPDATE SET v=excluded.v", {});
   tx.commit();
 }
 
 std::map<std::string, LedgerSums> ledgerSums(App& app, const std::string& shop, const std::string& upTo) {
   std::map<std::string, LedgerSums> out;
   auto st = app.db().prepare(upTo.empty()
-      ? "SELECT account, SUM(debit), SUM(credit) FROM ledger WHERE shop=? GROUP BY account"
-      : "SELECT account, SUM(debit), SUM(credit) FROM ledger WHERE shop=? AND day<=? GROUP BY account");
+      ? "SELECT account, SUM(debit), SUM(credit) FROM ledger_totals WHERE shop=? GROUP BY account"
+      : "SELECT account, SUM(debit), SUM(credit) FROM ledger_totals WHERE shop=? AND day<=? GROUP BY account");
   if (upTo.empty()) st.bindAll({shop}); else st.bindAll({shop, upTo});
   while (st.step()) out[st.text(0)] = {st.integer(1), st.integer(2)};
   return out;
 }
 
 int64_t ledgerBalance(App& app, const std::string& shop, const std::string& code) {
-  return app.db().oneInt("SELECT COALESCE(SUM(debit) - SUM(credit), 0) FROM ledger WHERE shop=? AND account=?", {shop, code}).value_or(0);
+  return app.db().oneInt("SELECT COALESCE(SUM(debit) - SUM(credit), 0) FROM ledger_totals WHERE shop=? AND account=?", {shop, code}).value_or(0);
 }
 
 std::vector<LedgerVoucher> ledgerVouchers(App& app, const std::string& shop, const std::string& account) {

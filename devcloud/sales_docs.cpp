@@ -16,6 +16,8 @@ CREATE TABLE IF NOT EXISTS advances(shop TEXT NOT NULL, payment_id TEXT NOT NULL
   source_id TEXT, reference TEXT, received_at TEXT NOT NULL, held_paise INTEGER NOT NULL,
   voucher_id TEXT, voucher_number TEXT, received_paise INTEGER, PRIMARY KEY(shop, payment_id));
 CREATE INDEX IF NOT EXISTS advances_voucher ON advances(shop, voucher_id);
+-- The advances still held, in the report's order: the report reads only those, not every advance once taken.
+CREATE INDEX IF NOT EXISTS advances_held ON advances(shop, received_at DESC, payment_id) WHERE held_paise>0;
 CREATE TABLE IF NOT EXISTS advance_refunds(shop TEXT NOT NULL, id TEXT NOT NULL, payment_id TEXT NOT NULL,
   number TEXT NOT NULL, refunded_on TEXT NOT NULL, amount_paise INTEGER NOT NULL, PRIMARY KEY(shop, id));
 )SQL");

@@ -1,6 +1,7 @@
 // Kept records: one JSON body per (kind, id) in the table "docs", with the parsed ones cached.
 #include "server.h"
 #include "ledger.h"
+#include "totals.h"
 #include "server_internal.h"
 
 namespace dc {
@@ -110,6 +111,7 @@ std::string App::storeDoc(const std::string& kind, const std::string& shop, json
           "ON CONFLICT(kind,id) DO UPDATE SET shop=excluded.shop, updated_at=excluded.updated_at, body=excluded.body",
           {kind, id, shop, doc["updatedAt"].get<std::string>(), text});
   keepListKeys(kind, shop, doc);
+  if (kind == "invoices") keepBillSales(*this, shop, doc);
   postRecord(*this, kind, shop, doc);
   return text;
 }
@@ -138,6 +140,7 @@ void App::deleteDoc(const std::string& kind, const std::string& shop, const std:
     ++listingWrites_;
     db_.run("DELETE FROM listing WHERE kind=? AND id=? AND shop=?", {kind, id, shop});
   }
+  if (kind == "invoices") dropBillSales(*this, shop, id);
   if (postsToLedger(kind)) unpostRecord(*this, kind, shop, id);
 }
 

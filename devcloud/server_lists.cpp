@@ -89,6 +89,9 @@ void App::keepListKeys(const std::string& kind, const std::string& shop, const j
     newest = textAt(d, "createdAt");
     status = textAt(d, "status");
     contact = textOrNull(d, "contactId");
+    // The India day it was received and its amount, which the payment totals add up.
+    day = istDayOf(textAt(d, "receivedAt"));
+    amount = paiseAt("amountPaise");
   } else if (kind == "contacts") {
     name = searchKey(textAt(d, "displayName"));
     status = d.contains("type") ? textAt(d, "type") : "CUSTOMER";

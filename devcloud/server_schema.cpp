@@ -1,6 +1,7 @@
 // The tables of the data file, and the upgrades a file written by an older server gets once.
 #include "server.h"
 #include "ledger.h"
+#include "totals.h"
 #include "server_internal.h"
 
 #include <tuple>
@@ -61,14 +62,17 @@ CREATE TRIGGER IF NOT EXISTS listing_changed AFTER UPDATE ON listing BEGIN
   INSERT INTO listing_text(rowid, search) VALUES(new.rowid, new.search);
 END;
 )SQL");
+  createTotals(*this);
   fillListing();
   fillLedger(*this);
+  fillSalesTotals(*this);
 }
 
 // A data file written before the lists kept their keys gets them once.
 void App::fillListing() {
-  // Version 2: bills keep their payment state and due day; version 3: their total and balance.
-  if (db_.oneText("SELECT v FROM meta WHERE k='listing'", {}) == std::optional<std::string>("3")) return;
+  // Version 2: bills keep their payment state and due day; version 3: their total and balance;
+  // version 4: payments their day and amount (and the bill and payment totals are kept).
+  if (db_.oneText("SELECT v FROM meta WHERE k='listing'", {}) == std::optional<std::string>("4")) return;
   Tx tx(db_);
   for (auto col : {"amount", "due"})
     if (db_.oneInt("SELECT COUNT(*) FROM pragma_table_info('listing') WHERE name=?", {std::string(col)}).value_or(0) == 0)
@@ -76,6 +80,8 @@ void App::fillListing() {
   ++listingWrites_;
   db_.run("DELETE FROM listing", {});
   db_.run("DELETE FROM listing_counts", {});
+  db_.run("DELETE FROM bill_totals", {});
+  db_.run("DELETE FROM payment_totals", {});
   {
     auto st = db_.prepare("SELECT kind, shop, body FROM docs ORDER BY kind, id");
     std::vector<std::tuple<std::string, std::string, json>> rows;
@@ -83,7 +89,7 @@ void App::fillListing() {
       if (LISTED.count(st.text(0))) rows.emplace_back(st.text(0), st.text(1), json::parse(st.text(2)));
     for (auto& [kind, shop, doc] : rows) keepListKeys(kind, shop, doc);
   }
-  db_.run("INSERT INTO meta(k,v) VALUES('listing', '3') ON CONFLICT(k) DO UPDATE SET v=excluded.v", {});
+  db_.run("INSERT INTO meta(k,v) VALUES('listing', '4') ON CONFLICT(k) DO UPDATE SET v=excluded.v", {});
   tx.commit();
 }
 

@@ -6,6 +6,7 @@ import {
   resetLocalDbForTests, rowsAfter, cached, keptRows, setMeta, subscribe, updateLocal, versionOf, wipe, type LocalRow, type StoreChange,
   PARENT_INDEX, SALE_CODE_INDEX, SALE_NAME_INDEX, keysHeld, rowsByIndex, rowsUnderKeys, PARTY_NAME_INDEX, partyKeysFilled, partyNameCount,
 } from './localdb';
+import { PARTY_INDEX_AT_UPGRADE } from './localdb/schema';
 import { withoutBookkeeping } from './sync/push';
 import {
   OwnerMismatch, checkUnsentBeforeLeaving, discardHeldWork, ensureTenant, heldMessage, leaveLocalData, ownerDecision,
@@ -132,6 +133,21 @@ describe('the customer name order kept on contact rows', () => {
     // The rows themselves keep every other field as it was.
     expect(await all('contacts')).toEqual(rows.map((r) => ({ ...r, ...(r.type === 'VENDOR' ? {} : { _partyKey: expect.any(String) }) })));
   }, 20_000);
+
+  it('a big older store opens without the index (making it would read every row first); its rows still get their keys after', async () => {
+    const n = PARTY_INDEX_AT_UPGRADE + 1;
+    const rows = Array.from({ length: n }, (_, i) => party(`p${String(i).padStart(5, '0')}`, { type: i % 3 === 2 ? 'VENDOR' : 'CUSTOMER' }));
+    await openOld(rows);
+    const db = await localDb();
+    expect(db.version).toBe(10);
+    expect(db.transaction('contacts').store.indexNames.contains(PARTY_NAME_INDEX)).toBe(false);
+    await partyKeysFilled();
+    expect(await meta('party_keys_owed')).toBe(false);
+    expect(await all('contacts')).toEqual(rows.map((r) => ({ ...r, ...(r.type === 'VENDOR' ? {} : { _partyKey: expect.any(String) }) })));
+    // Writes go on as before, keeping the key on the row.
+    await applyServerRows('contacts', [party('new', { displayName: 'Mehta' })]);
+    expect((await get('contacts', 'new'))!._partyKey).toEqual(expect.any(String));
+  }, 30_000);
 
   it('every write keeps it in step, and it is never sent', async () => {
     await applyServerRows('contacts', [party('a', { displayName: 'Mehta' }), party('b', { displayName: 'Zaveri', type: 'VENDOR' })]);

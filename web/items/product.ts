@@ -73,6 +73,11 @@ export interface Product extends LocalRowFields {
   isActive?: boolean;
 }
 
+/** An item still on sale: not deleted, not switched off. */
+export function isLiveItem(p: Product): boolean {
+  return !p.deletedAt && p.isActive !== false;
+}
+
 export const NO_EXPIRY_DATE = '2099-12-31';
 export const MAX_UNIT_RATES = 10;
 export const MAX_OTHER_PART_NOS = 20;

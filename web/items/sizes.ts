@@ -1,6 +1,7 @@
 // Sizes and colours of an item: their names, their order on screen, the lists typed for the grid
 // maker and what stops a press; and the rules of an item's photo.
 import { markText, translate, translateWith } from '../i18n/translate';
+import { isLiveItem, type Product } from './product';
 
 export const SIZE_PRESETS: readonly (readonly string[])[] = [
   ['S', 'M', 'L', 'XL', 'XXL'],
@@ -108,4 +109,10 @@ export function safeImageSrc(src: unknown, origin: string = typeof location !== 
   } catch {
     return null;
   }
+}
+
+/** The item's sizes and colours: live items whose parent is it (by local or cloud id). */
+export function variantsOf(item: Product, items: readonly Product[]): Product[] {
+  const ids = new Set([String(item.id), item.serverId].filter((x): x is string => Boolean(x)));
+  return items.filter((p) => p.parentProductId && ids.has(p.parentProductId) && isLiveItem(p) && p.id !== item.id);
 }

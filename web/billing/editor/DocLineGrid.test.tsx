@@ -8,7 +8,7 @@ import { resetSessionForTests, setSession } from '../../cloud/session';
 import { readPreviewReply, type PreviewReply } from '../invoiceDraft';
 import { TRADE_FIELDS_VERSION_KEY } from '../../cloud/cache/shopLookups';
 import { setTrade, setTradeSections } from '../../trades/tradeStore';
-import { DocLineGrid, type DiscountMode } from './DocLineGrid';
+import { DocLineGrid, type DiscountMode, type ItemEditorSlot } from './DocLineGrid';
 import type { ServicePick } from './pickers';
 import {
   blankLine, docLineBody, dropLine, hydrateLines, isFilledLine, isLineValid, reserveLineKeys, rowsOfSavedLines, withBlankEnd, type DocLineRow,
@@ -92,13 +92,13 @@ describe('saved lines as rows, and rows as the lines a paper sends', () => {
   });
 });
 
-function Host({ start, priced = true, discount = 'both', preview = null, onRows, services, kind, inclusiveDefault }: {
+function Host({ start, priced = true, discount = 'both', preview = null, onRows, services, kind, inclusiveDefault, itemEditor }: {
   start: DocLineRow[]; priced?: boolean; discount?: DiscountMode; preview?: PreviewReply | null; onRows?: (r: DocLineRow[]) => void;
-  services?: ServicePick[]; kind?: string; inclusiveDefault?: boolean;
+  services?: ServicePick[]; kind?: string; inclusiveDefault?: boolean; itemEditor?: ItemEditorSlot;
 }) {
   const [rows, setRows] = useState(start);
   return <DocLineGrid rows={rows} onChange={(r) => { setRows(r); onRows?.(r); }} blank={blankLine} idPrefix="t" priced={priced} discount={discount} preview={preview}
-    services={services} kind={kind} inclusiveDefault={inclusiveDefault} />;
+    services={services} kind={kind} inclusiveDefault={inclusiveDefault} itemEditor={itemEditor} />;
 }
 
 describe('the line grid', () => {
@@ -198,4 +198,101 @@ describe('what a paper of a known kind adds to the grid', () => {
     await waitFor(() => expect(within(screen.getAllByTestId('doc-line')[0]!).getAllByRole('cell')[3]!.textContent).toBe('PCS'));
     expect(seen.at(-1)![0]).toMatchObject({ hydrate: undefined, quantity: '2', product: { hsnCode: '0902', unit: 'PCS' } });
   });
+});
+
+describe('"Edit item" on a filled row', () => {
+  // Stands in for the item editor a screen lends the grid: it saves the item under a new name and unit.
+  const opened: string[] = [];
+  const editor: ItemEditorSlot = (id, onDone, onClose) => {
+    opened.push(id);
+    return (
+      <div role="dialog" aria-label="Edit Item">
+        <button type="button" onClick={() => onDone({ id: 'loc_tea', serverId: id, name: 'Assam tea 500 g', unit: 'KGS', sellingPricePaise: 15000 })}>Save</button>
+        <button type="button" onClick={onClose}>Close</button>
+      </div>
+    );
+  };
+  beforeEach(() => { opened.length = 0; });
+
+  it('opens the given editor on the row\'s item and takes the saved name and item onto the row', () => {
+    const seen: DocLineRow[][] = [];
+    const tea = filled({ productId: 'pr_tea', name: 'Assam tea', price: 12000, product: { id: 'pr_tea', name: 'Assam tea', unit: 'PCS', hsnCode: '0902' } as never });
+    render(<Host start={[tea, blankLine()]} itemEditor={editor} onRows={(r) => seen.push(r)} />);
+    fireEvent.click(screen.getByRole('button', { name: 'Edit item' }));
+    expect(opened).toEqual(['pr_tea']);
+    fireEvent.click(within(screen.getByRole('dialog', { name: 'Edit Item' })).getByRole('button', { name: 'Save' }));
+    expect(screen.queryByRole('dialog')).toBeNull();
+    const row = screen.getAllByTestId('doc-line')[0]!;
+    expect(row.querySelector('b')?.textContent).toBe('Assam tea 500 g');
+    expect(within(row).getAllByRole('cell')[3]!.textContent).toBe('KGS');
+    // The row keeps the id it was picked by, and the quantity typed.
+    expect(seen.at(-1)![0]).toMatchObject({ productId: 'pr_tea', name: 'Assam tea 500 g', price: 15000, quantity: '1',
+      product: { id: 'pr_tea', hsnCode: '0902', unit: 'KGS' } });
+  });
+
+  it('closing the editor leaves the row; services, empty rows and a screen that lends no editor offer no "Edit item"', () => {
+    const tea = filled({ product: { id: 'p1', name: 'Tea' } as never });
+    const { unmount } = render(<Host start={[tea, filled({ productId: 'sv_del', service: true, name: 'Home delivery', product: { id: 'sv_del', name: 'Home delivery' } as never }), blankLine()]}
+      itemEditor={editor} />);
+    expect(screen.getAllByRole('button', { name: 'Edit item' })).toHaveLength(1);
+    fireEvent.click(screen.getByRole('button', { name: 'Edit item' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Close' }));
+    expect(screen.queryByRole('dialog')).toBeNull();
+    expect(screen.getAllByTestId('doc-line')[0]!.querySelector('b')?.textContent).toBe('Tea');
+    unmount();
+    render(<Host start={[tea, blankLine()]} />);
+    expect(screen.queryByRole('button', { name: 'Edit item' })).toBeNull();
+  });
+});
+
+describe('a cloth shop\'s article with sizes and colours', () => {
+  const item = (id: string, name: string, more: Record<string, unknown> = {}) =>
+    ({ id, serverId: id, name, hsnCode: '6109', unit: 'PCS', defaultGstRateBps: 500, sellingPricePaise: 49900, isActive: true, _sync: 'synced', ...more });
+  beforeEach(async () => {
+    await putRows('products', [
+      item('pr_kurta', 'Cotton kurta'),
+      item('pr_kurta_m', 'Cotton kurta · M · Red', { parentProductId: 'pr_kurta', variantSize: 'M', variantColour: 'Red' }),
+      item('pr_kurta_l', 'Cotton kurta · L · Red', { parentProductId: 'pr_kurta', variantSize: 'L', variantColour: 'Red' }),
+      item('pr_scarf', 'Silk scarf'),
+    ] as never);
+  });
+  const pickItem = async (text: string, name: string) => {
+    const boxes = screen.getAllByRole('combobox', { name: 'Search items' });
+    fireEvent.change(boxes.at(-1)!, { target: { value: text } });
+    fireEvent.click(await screen.findByRole('option', { name: new RegExp(`^${name}(?! ·)`) }, { timeout: 10_000 }));
+  };
+  const names = () => screen.getAllByTestId('doc-line').map((r) => r.querySelector('b')?.textContent ?? '');
+
+  it('in the garments trade the sheet\'s variants replace the row, one row each with its quantity; an article without variants is picked directly', async () => {
+    setTrade('garments');
+    const seen: DocLineRow[][] = [];
+    render(<Host start={[blankLine()]} onRows={(r) => seen.push(r)} />);
+    await pickItem('kurta', 'Cotton kurta');
+    const sheet = await screen.findByRole('dialog', { name: 'Cotton kurta — sizes and colours' });
+    expect(seen).toHaveLength(0);
+    fireEvent.change(within(sheet).getByLabelText('Quantity of M Red'), { target: { value: '3' } });
+    fireEvent.change(within(sheet).getByLabelText('Quantity of L Red'), { target: { value: '2' } });
+    fireEvent.click(within(sheet).getByRole('button', { name: 'Add 2 lines' }));
+    expect(screen.queryByRole('dialog')).toBeNull();
+    expect(seen.at(-1)!.map((r) => [r.productId, r.quantity, r.price])).toEqual([
+      ['pr_kurta_m', '3', 49900], ['pr_kurta_l', '2', 49900], [null, '1', null],
+    ]);
+    await pickItem('scarf', 'Silk scarf');
+    expect(screen.queryByRole('dialog')).toBeNull();
+    expect(names()).toEqual(['Cotton kurta · M · Red', 'Cotton kurta · L · Red', 'Silk scarf', '']);
+  }, 30_000);
+
+  it('cancelling the sheet leaves the row empty; in another trade the article is picked as it is', async () => {
+    setTrade('garments');
+    const { unmount } = render(<Host start={[blankLine()]} />);
+    await pickItem('kurta', 'Cotton kurta');
+    fireEvent.click(within(await screen.findByRole('dialog')).getByRole('button', { name: 'Cancel' }));
+    expect(names()).toEqual(['']);
+    unmount();
+    setTrade('retail');
+    render(<Host start={[blankLine()]} />);
+    await pickItem('kurta', 'Cotton kurta');
+    expect(screen.queryByRole('dialog')).toBeNull();
+    expect(names()).toEqual(['Cotton kurta', '']);
+  }, 30_000);
 });

@@ -7,11 +7,13 @@ import { formatMoney, percentText } from '../../shell/format';
 import { useLocalRows } from '../../shell/state/hooks';
 import { useTrade } from '../../trades/useTrade';
 import type { Product } from '../../items/product';
+import { variantsOf } from '../../items/sizes';
+import { VariantMatrix } from '../../trades/garments/VariantMatrix';
 import { NO_GST_RATE, lacksGstRate } from '../gstRate';
 import type { PreviewReply } from '../invoiceDraft';
 import { docFieldPlan } from './docFieldPlan';
 import { dropItemDerived, keepLineFields, lineTradeDefaults } from './docFields';
-import { ItemPicker, type ItemPick, type ServicePick } from './pickers';
+import { ItemPicker, itemPickOf, type ItemPick, type ServicePick } from './pickers';
 import { TradeFieldsSlot } from './TradeFieldsSlot';
 import { useTradeFieldsTaken } from './tradeFieldsTaken';
 import {
@@ -21,6 +23,14 @@ import {
 export type { GridLine } from './lineRows';
 
 export type DiscountMode = 'both' | 'percent' | 'rupees' | null;
+
+/**
+ * The item editor a screen lends the grid for "Edit item": it opens on the item's id and hands
+ * back the saved item, or closes without one.
+ */
+export type ItemEditorSlot = (id: string, onDone: (saved: Record<string, unknown>) => void, onClose: () => void) => ReactNode;
+
+type Variant = Product & { id: string };
 
 export interface DocLineGridProps<T extends GridLine> {
   rows: readonly T[];
@@ -52,6 +62,8 @@ export interface DocLineGridProps<T extends GridLine> {
   onPicked?: (row: T, pick: ItemPick) => Partial<T>;
   /** The screen's own controls under a filled row. */
   below?: (row: T, set: (patch: Partial<T>) => void) => ReactNode;
+  /** Given to users who may change items: filled item rows offer "Edit item". */
+  itemEditor?: ItemEditorSlot;
 }
 
 /** A filled row whose figures read; these are the rows a paper sends and the preview prices. */
@@ -80,10 +92,36 @@ export function DocLineGrid<T extends GridLine>(props: DocLineGridProps<T>) {
   useEffect(() => {
     if (local && rows.some((r) => r.hydrate)) onChange(hydrateLines(rows, local));
   }, [local, rows, onChange]);
-  const pick = (r: T, p: ItemPick) => {
+  const [editing, setEditing] = useState<{ key: number; id: string } | null>(null);
+  const [sheet, setSheet] = useState<{ key: number; parent: Product; variants: Variant[] } | null>(null);
+  const filledFrom = (r: T, p: ItemPick): Partial<T> => {
     const tradeFields = lineFields.length
       ? keepLineFields(lineTradeDefaults(lineFields, p.product, props.billDay ?? '', dropItemDerived(r.tradeFields)), lineFields) : undefined;
-    set(r.key, { ...pickedLine(p, priced, inclusiveDefault), tradeFields, ...(props.onPicked?.(r, p) ?? {}) } as Partial<T>);
+    return { ...pickedLine(p, priced, inclusiveDefault), tradeFields, ...(props.onPicked?.(r, p) ?? {}) } as Partial<T>;
+  };
+  const pick = (r: T, p: ItemPick) => {
+    // A cloth shop's article with sizes and colours is sold by its variants, chosen on the sheet.
+    const variants = trade.trade === 'garments' && local ? variantsOf(p.product, local) as Variant[] : [];
+    if (variants.length) setSheet({ key: r.key, parent: p.product, variants });
+    else set(r.key, filledFrom(r, p));
+  };
+  const putVariants = (key: number, picked: readonly { product: Variant; qty: string }[]) => {
+    const at = rows.findIndex((r) => r.key === key);
+    if (at < 0) return;
+    const made = picked.map((v) => {
+      const b = blank();
+      return { ...b, ...filledFrom(b, itemPickOf(v.product)), quantity: v.qty };
+    });
+    onChange(withBlankEnd([...rows.slice(0, at), ...made, ...rows.slice(at + 1)], blank));
+  };
+  // The saved item's name goes on the row, and the rest of it onto the row's item.
+  const edited = (key: number, saved: Record<string, unknown>) => {
+    const r = rows.find((x) => x.key === key);
+    if (!r?.product) return;
+    const product = { ...r.product, ...saved, id: r.product.id } as Product;
+    const patch = { product, name: typeof saved.name === 'string' && saved.name ? saved.name : r.name } as Partial<T>;
+    if ('sellingPricePaise' in saved) (patch as Partial<GridLine>).price = product.sellingPricePaise ?? null;
+    set(key, patch);
   };
   const sent = rows.filter(isSentLine);
   const bad = (r: T) => isFilledLine(r) && (!isLineValid(r) || (props.extraInvalid?.(r) ?? false));
@@ -134,6 +172,9 @@ export function DocLineGrid<T extends GridLine>(props: DocLineGridProps<T>) {
                         {props.renameable
                           ? <input aria-label={translate('Item & Description')} value={r.name} onChange={(e) => set(r.key, { name: e.target.value } as Partial<T>)} />
                           : <b>{r.name}</b>}
+                        {props.itemEditor && !r.service && product && (
+                          <button type="button" className="btn link" onClick={() => setEditing({ key: r.key, id: String(product.id ?? r.productId) })}>{translate('Edit item')}</button>
+                        )}
                         <button type="button" className="btn link" onClick={() => set(r.key, clearedLine() as Partial<T>)}>{translate('change')}</button>
                       </div>
                     )}
@@ -180,6 +221,11 @@ export function DocLineGrid<T extends GridLine>(props: DocLineGridProps<T>) {
         </table>
       </div>
       <button type="button" className="btn link" onClick={addLine}>{translate('+ Add line')}</button>
+      {editing && props.itemEditor?.(editing.id, (saved) => { const key = editing.key; setEditing(null); edited(key, saved); }, () => setEditing(null))}
+      {sheet && (
+        <VariantMatrix parent={sheet.parent} variants={sheet.variants} onClose={() => setSheet(null)}
+          onDone={(picked) => { const key = sheet.key; setSheet(null); putVariants(key, picked); }} />
+      )}
       {anyBad && (
         <div className="error-text" role="status">
           {translateWith('Each line needs a quantity above 0 (up to 3 decimals){0}.', rateBox ? translate(LINE_PROBLEM_PRICED) : '')}

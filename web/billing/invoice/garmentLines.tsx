@@ -2,7 +2,7 @@
 // size and colour sheet, and the sheet's lines take the article's row, one row per variant.
 import { useState, type ReactNode } from 'react';
 import { useLocalRows } from '../../shell/state/hooks';
-import { variantsOf } from '../../counter/priceCheck/priceCheck';
+import { variantsOf } from '../../items/sizes';
 import { VariantMatrix } from '../../trades/garments/VariantMatrix';
 import type { Product } from '../../items/product';
 import { translate } from '../../i18n/translate';

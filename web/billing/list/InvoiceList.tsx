@@ -105,6 +105,11 @@ export function InvoiceList({ go, business, onSignedOut }: { go: (r: Route) => v
   const counts = useLoad(() => (list.online ? invoiceStatusCounts({ search: search.trim() || undefined, from: from || undefined, to: to || undefined })
     : Promise.resolve(null)) as Promise<Record<string, number> | null>, [list.online, search.trim(), from, to, moneyVersion], onSignedOut);
 
+  // A bill cancelled from the list is a write: the list and the figures over it are asked again.
+  const [written, setWritten] = useState(0);
+  const reloadList = list.server.reload;
+  const afterWrite = useCallback(() => { reloadList(); setWritten((n) => n + 1); }, [reloadList]);
+
   const team = useLoad(() => (list.online ? listTeamMembers() : Promise.resolve(null)) as Promise<TeamMember[] | null>, [list.online], onSignedOut);
   const members = Array.isArray(team.data) ? team.data : [];
   const rows = list.items ?? [];
@@ -176,7 +181,7 @@ export function InvoiceList({ go, business, onSignedOut }: { go: (r: Route) => v
       {list.server.error && (rows.length === 0 && waiting.length === 0
         ? <ErrorCard error={list.server.cause ?? list.server.error} onRetry={list.server.reload} />
         : <div className="error" role="alert" style={{ marginBottom: 10 }}>{list.server.error}</div>)}
-      <InvoiceHeadlines online={list.online} onSignedOut={onSignedOut} />
+      <InvoiceHeadlines online={list.online} onSignedOut={onSignedOut} written={written} />
 
       <div className="card" style={{ borderRadius: 14, overflow: 'hidden' }}>
         <div className="between" style={{ padding: '12px 16px', gap: 8, flexWrap: 'wrap', borderBottom: '1px solid var(--divider)' }}>
@@ -275,7 +280,7 @@ export function InvoiceList({ go, business, onSignedOut }: { go: (r: Route) => v
                 <span role="cell">{dateText(b.dueDate)}</span>
                 <span role="cell" style={{ textAlign: 'center' }}><Pill pill={pillOf(b)} /></span>
                 <span role="cell" className="row" style={{ gap: 4, justifyContent: 'flex-end' }} onClick={(e) => e.stopPropagation()}>
-                  <InvoiceMenu invoice={b} go={go} reload={list.server.reload} restaurant={business?.industryType === 'restaurant'} challans={challans} debitNotes={debitNotes} customerName={name}
+                  <InvoiceMenu invoice={b} go={go} reload={afterWrite} restaurant={business?.industryType === 'restaurant'} challans={challans} debitNotes={debitNotes} customerName={name}
                     share={{ phone: contactField(contact, 'phone'), email: contactField(contact, 'email'),
                       onEdit: b.status === 'DRAFT' && b.origin !== MANDI ? () => go({ name: 'newInvoice', editId: String(b.serverId ?? b.id) }) : undefined }} />
                 </span>

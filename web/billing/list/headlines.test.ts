@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { collectedChange, headlineCards, periodLabel } from './headlines';
+import { changesFigures, CLOCK_SLACK_MS, collectedChange, headlineCards, periodLabel } from './headlines';
 
 describe('the figures over the invoice list', () => {
   it('names a one-month period by its month, and a longer one by its two days', () => {
@@ -31,5 +31,19 @@ describe('the figures over the invoice list', () => {
     const late = headlineCards({ invoiced: { currentPaise: 100 }, sales: { currentPaise: 999 } }, { overduePaise: 2_500, overdueCount: 3 });
     expect(late[0].value).toBe('₹1.00');
     expect(late[3]).toMatchObject({ value: '₹25.00', note: 'across 3 invoices past due' });
+  });
+
+  const asked = Date.parse('2026-12-17T10:00:00Z');
+  const row = (fields: Record<string, unknown>) => ({ id: 'r', serverId: 'r', _sync: 'synced', ...fields }) as never;
+  it.each([
+    ['a row the cloud held before the figures were asked', [row({ updatedAt: '2026-12-01T10:00:00Z' })], false],
+    ['one changed just before, within the clocks\' slack', [row({ updatedAt: new Date(asked - CLOCK_SLACK_MS / 2).toISOString() })], true],
+    ['one changed after', [row({ updatedAt: '2026-12-17T10:00:01Z' })], true],
+    ['one made here and not yet sent', [row({ updatedAt: '2026-12-01T10:00:00Z', _sync: 'pending' })], true],
+    ['a row gone', [undefined], true],
+    ['a row with no time', [row({})], true],
+    ['nothing', [], false],
+  ])('the figures change with %s', (_, rows, expected) => {
+    expect(changesFigures(rows, asked)).toBe(expected);
   });
 });

@@ -3,7 +3,8 @@
 import { getLang, translate, translateWith } from '../../i18n/translate';
 import { dateText, formatMoney, monthName } from '../../shell/format';
 import { getDashboardReport, getReceivablesAgingReport, type DashboardReport } from '../../cloud/endpoints/invoices';
-import { useStoreVersion } from '../../shell/state/hooks';
+import { useEffect, useRef, useState } from 'react';
+import { getMany, subscribe, type LocalRow, type StoreName } from '../../cloud/localdb';
 import { useLoad } from '../../shell/state/useLoad';
 
 type Aging = { overduePaise?: number; overdueCount?: number } | null;
@@ -44,10 +45,48 @@ export function headlineCards(dash: DashboardReport, aging: Aging, lang?: string
   ];
 }
 
-export function InvoiceHeadlines({ online, onSignedOut }: { online: boolean; onSignedOut: () => void }) {
-  const version = useStoreVersion('invoices', 'payments');
-  const dash = useLoad(() => (online ? getDashboardReport() : Promise.resolve(null)), [online, version], onSignedOut);
-  const aging = useLoad(() => (online ? getReceivablesAgingReport().catch(() => null) : Promise.resolve(null)), [online, version], onSignedOut);
+// The cloud's clock and this computer's may differ by this much.
+export const CLOCK_SLACK_MS = 5 * 60_000;
+const MONEY_STORES: readonly StoreName[] = ['invoices', 'payments'];
+
+/** Whether rows just put in a store are a write the figures may not hold yet: a row gone, one made or
+ *  changed here and not yet sent, or one the cloud changed since the figures were asked. Rows a pull
+ *  or a page of the list brings as the cloud already held them are not. */
+export function changesFigures(rows: readonly (LocalRow | undefined)[], askedAt: number): boolean {
+  return rows.some((r) => {
+    if (!r || r._sync !== 'synced') return true;
+    const at = Date.parse(String(r.updatedAt ?? ''));
+    return !Number.isFinite(at) || at >= askedAt - CLOCK_SLACK_MS;
+  });
+}
+
+/** A count that moves on each write to the bills or payments after `askedAt` (a ref the caller sets when it asks). */
+function useMoneyWrites(askedAt: { current: number }): number {
+  const [writes, setWrites] = useState(0);
+  useEffect(() => {
+    let alive = true;
+    const off = subscribe((change) => {
+      if (!MONEY_STORES.includes(change.store)) return;
+      if (!change.ids) { setWrites((n) => n + 1); return; }
+      void getMany(change.store, change.ids).then((rows) => {
+        if (alive && changesFigures(rows, askedAt.current)) setWrites((n) => n + 1);
+      }, () => { if (alive) setWrites((n) => n + 1); });
+    });
+    return () => { alive = false; off(); };
+  }, [askedAt]);
+  return writes;
+}
+
+/** `written` moves when the list itself made a write the local store does not see (a cancel sent to the cloud). */
+export function InvoiceHeadlines({ online, onSignedOut, written = 0 }: { online: boolean; onSignedOut: () => void; written?: number }) {
+  // Asked when the list opens and after a write, not for each page or filter of the list.
+  const askedAt = useRef(Date.now());
+  const writes = useMoneyWrites(askedAt) + written;
+  const dash = useLoad(() => {
+    askedAt.current = Date.now();
+    return online ? getDashboardReport() : Promise.resolve(null);
+  }, [online, writes], onSignedOut);
+  const aging = useLoad(() => (online ? getReceivablesAgingReport().catch(() => null) : Promise.resolve(null)), [online, writes], onSignedOut);
   if (!dash.data) return null;
   const cards = headlineCards(dash.data, aging.data ?? null);
   return (

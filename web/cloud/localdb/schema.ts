@@ -79,6 +79,8 @@ function withSaleKeys(row: LocalRow): LocalRow {
 
 /** Index of the contacts store: listed customers by their name-order key. */
 export const PARTY_NAME_INDEX = 'partyName';
+/** Up to this many kept contacts an upgrade makes the name order's index (about 70 ms); past it the store goes without. */
+export const PARTY_INDEX_AT_UPGRADE = 2000;
 
 /** A contact row with its name-order key, worked out from the row itself. */
 function withPartyKey(row: LocalRow): LocalRow {
@@ -160,8 +162,19 @@ export function localDb(): Promise<IDBPDatabase> {
         // Version 10: the customer list's name order, kept on every contact row.
         const contacts = tx.objectStore('contacts');
         if (!contacts.indexNames.contains(PARTY_NAME_INDEX)) {
-          contacts.createIndex(PARTY_NAME_INDEX, '_partyKey', { unique: false });
-          if (_old > 0) void tx.objectStore(META).put({ key: PARTY_KEYS_OWED, value: true } satisfies MetaEntry);
+          if (_old === 0) contacts.createIndex(PARTY_NAME_INDEX, '_partyKey', { unique: false });
+          else {
+            void tx.objectStore(META).put({ key: PARTY_KEYS_OWED, value: true } satisfies MetaEntry);
+            // Making an index reads every row the store holds before the open answers (a second
+            // or more at a big shop's scale), so a big store goes without it and the list reads
+            // the kept rows instead; their keys still come in slices after the open.
+            // Keys read no further than the limit: a count would walk the whole store too.
+            const store = unwrap(contacts);
+            const keys = store.getAllKeys(null, PARTY_INDEX_AT_UPGRADE + 1);
+            keys.onsuccess = () => {
+              if (keys.result.length <= PARTY_INDEX_AT_UPGRADE) store.createIndex(PARTY_NAME_INDEX, '_partyKey', { unique: false });
+            };
+          }
         }
       },
     });

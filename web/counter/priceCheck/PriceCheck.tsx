@@ -12,7 +12,7 @@ import { addPosLabels } from '../../cloud/endpoints/counter';
 import { updateProduct } from '../../cloud/endpoints/products';
 import { updateOrQueue } from '../../cloud/sync/change';
 import { scanBeep } from '../../items/beep';
-import { splitProductReply, type Product } from '../../items/product';
+import { isLiveItem, splitProductReply, type Product } from '../../items/product';
 import { isJewelLine, jewelUnitPrice } from '../../trades/jewellery/ornamentPricing';
 import { NOT_SWITCHED_ON } from '../../labels/LabelListDialog';
 import type { FloorTool } from '../config';
@@ -25,7 +25,8 @@ import { knownBatches, loadBatches } from '../batchMemory';
 import { autoPartFacts, batchFact } from '../rowFacts';
 import { PriceDialog } from '../dialogs';
 import { cachedRateBoard } from '../../trades/jewellery/rateBoard';
-import { enterChoice, isLiveItem, itemFactsOf, labelCountOf, LABEL_COUNT_TEXT, MAX_LISTED, variantName, variantsOf } from './priceCheck';
+import { enterChoice, itemFactsOf, labelCountOf, LABEL_COUNT_TEXT, MAX_LISTED, variantName } from './priceCheck';
+import { variantsOf } from '../../items/sizes';
 import './priceCheck.css';
 
 const NOT_SENT_TEXT = markText('This item has not been sent yet. Try again in a moment.');

@@ -20,16 +20,6 @@ export function enterChoice(items: readonly Product[], listed: readonly Product[
   return listed.length === 0 ? { kind: 'miss', code } : { kind: 'none' };
 }
 
-export function isLiveItem(p: Product): boolean {
-  return !p.deletedAt && p.isActive !== false;
-}
-
-/** The item's sizes and colours: live items whose parent is it (by local or cloud id). */
-export function variantsOf(item: Product, items: readonly Product[]): Product[] {
-  const ids = new Set([String(item.id), item.serverId].filter((x): x is string => Boolean(x)));
-  return items.filter((p) => p.parentProductId && ids.has(p.parentProductId) && isLiveItem(p) && p.id !== item.id);
-}
-
 export function variantName(v: Product): string {
   const parts = [v.variantSize, v.variantColour].map((x) => (typeof x === 'string' ? x.trim() : '')).filter(Boolean);
   return parts.length ? parts.join(' · ') : v.name;

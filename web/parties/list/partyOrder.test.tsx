@@ -226,6 +226,33 @@ describe('following the kept contacts', () => {
     expect(third.result.current!.entries).toBe(made!.entries);
   }, 20_000);
 
+  it('a search typed while a big shop\'s order is still being made answers, once it is made, what the party filter answers', async () => {
+    await applyServerRows('contacts', server(rows(6000)));
+    let release!: () => void;
+    const held = new Promise<void>((r) => { release = r; });
+    let paused = 0;
+    const slow = { due: () => true, pause: () => { paused += 1; return held; } };
+    const { result, rerender } = renderHook(({ search }) => {
+      const order = useCustomerOrder(slow);
+      return { order, shown: useCustomerMatches(order, undefined, search, null, 20, slow) };
+    }, { initialProps: { search: 'g' } });
+    await waitFor(() => expect(paused).toBeGreaterThan(0), { timeout: 10_000 });
+    rerender({ search: 'ganesh 4' });
+    expect(result.current.order).toBeNull();
+    expect(result.current.shown.rows).toBeUndefined();
+    await act(async () => { release(); await held; });
+    await waitFor(() => expect(result.current.order).not.toBeNull(), { timeout: 10_000 });
+    const want = filtered(await all('contacts'), 'ganesh 4');
+    expect(want.length).toBeGreaterThan(20);
+    expect(ids(result.current.shown.rows!)).toEqual(ids(want.slice(0, 20)));
+    await waitFor(() => expect(result.current.shown.count).toBe(want.length), { timeout: 10_000 });
+    // Typing on narrows to what the filter answers for the longer text.
+    rerender({ search: 'ganesh 41' });
+    const longer = filtered(await all('contacts'), 'ganesh 41');
+    expect(ids(result.current.shown.rows!)).toEqual(ids(longer.slice(0, 20)));
+    await waitFor(() => expect(result.current.shown.count).toBe(longer.length), { timeout: 10_000 });
+  }, 30_000);
+
   it('before any order is made, a big shop shows the first customers and their count straight from the rows and nothing for a search; a small one is ordered at once', () => {
     const list = rows(6000);
     const { result, rerender } = renderHook(({ search }) => useCustomerMatches(null, list, search, null, 20), { initialProps: { search: '' } });

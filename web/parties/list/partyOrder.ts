@@ -240,12 +240,13 @@ export interface PartyHead { rows: ListedParty[]; count: number | null }
 /**
  * The first `limit` listed customers with no search or tag, read through the store's name order:
  * what the whole order answers, without reading every row. Null when the store cannot say (rows
- * kept before the order still without their key, too many names out of the plain order, or a
- * language the plain order does not hold for). The count is left to customerCount.
+ * kept before the order still without their key, a big store kept before it that has no index for
+ * it, too many names out of the plain order, or a language the plain order does not hold for). The count is left to customerCount.
  */
 export async function customerHead(limit: number): Promise<PartyHead | null> {
   if (!FAST_ORDER) return null;
-  const read = await partyNameHead(limit, ODD_PARTY, ODD_LIMIT);
+  // A store kept before the order at a big shop's scale has no index for it at all.
+  const read = await partyNameHead(limit, ODD_PARTY, ODD_LIMIT).catch(() => null);
   if (!read || read.odd.length > ODD_LIMIT) return null;
   // Any plain row not read sorts after the `limit` that were, so it cannot be among the first.
   return { rows: firstCustomers([...read.plain, ...read.odd], limit), count: null };
@@ -253,7 +254,7 @@ export async function customerHead(limit: number): Promise<PartyHead | null> {
 
 /** How many customers the store's name order holds; null while rows kept before it lack their key. */
 export function customerCount(): Promise<number | null> {
-  return partyNameCount();
+  return partyNameCount().catch(() => null);
 }
 
 type Keyed = { row: LocalRow; key: string };

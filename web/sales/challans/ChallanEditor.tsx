@@ -2,7 +2,7 @@
 // quantities only), an optional delivery address, and the save of a draft.
 import { useEffect, useMemo, useState } from 'react';
 import { getLang, plural, translate, translateWith } from '../../i18n/translate';
-import type { Route } from '../../shell/frame/route';
+import type { DeskBusiness, Route } from '../../shell/frame/route';
 import { ErrorCard } from '../../shell/state/ErrorCard';
 import { SkeletonRows } from '../../shell/state/Skeleton';
 import { useLoad } from '../../shell/state/useLoad';
@@ -14,7 +14,9 @@ import {
   DocActions, DocCell, DocEditorHeader, DocFoot, DocLinesCard, DocMain, DocNoteField, DocNumberCell, DocStrip, SumCard, SumRow,
 } from '../../billing/editor/layout';
 import { DocPartyPicker } from '../../billing/editor/DocPartyPicker';
-import { DocLineGrid } from '../../billing/editor/DocLineGrid';
+import { hasBox } from '../../auth/boxes';
+import { ItemQuickEdit } from '../../items/editor/ItemQuickEdit';
+import { DocLineGrid, type ItemEditorSlot } from '../../billing/editor/DocLineGrid';
 import { PartyFixAlert } from '../../billing/editor/PartyFixAlert';
 import { blankLine } from '../../billing/editor/lineRows';
 import { TradeFieldsSlot } from '../../billing/editor/TradeFieldsSlot';
@@ -92,8 +94,13 @@ function ShipToFields({ value, onChange }: { value: ShipToForm; onChange: (f: Sh
   );
 }
 
-export function ChallanEditor({ id, from, go, onSignedOut, hasVehicles }: {
-  id: string | null; from: ChallanFrom | null; go: (r: Route) => void; onSignedOut?: () => void; hasVehicles: boolean;
+/** "Edit item" on the grid's rows opens the item in a side panel; only users who may change items get it. */
+const itemEditorFor = (business: DeskBusiness | null | undefined): ItemEditorSlot | undefined => (hasBox(business as { myBoxes?: unknown } | null | undefined, 'catalog.write')
+  ? (id, onDone, onClose) => <ItemQuickEdit id={id} onDone={onDone} onClose={onClose} />
+  : undefined);
+
+export function ChallanEditor({ id, from, go, onSignedOut, hasVehicles, business }: {
+  id: string | null; from: ChallanFrom | null; go: (r: Route) => void; onSignedOut?: () => void; hasVehicles: boolean; business?: DeskBusiness | null;
 }) {
   const saved = useLoad(() => (id ? getChallan(id) : Promise.resolve(null)), [id], onSignedOut);
   if (id && !saved.data) {
@@ -113,10 +120,12 @@ export function ChallanEditor({ id, from, go, onSignedOut, hasVehicles }: {
       </div>
     );
   }
-  return <ChallanForm key={saved.data?.id ?? 'new'} saved={saved.data ?? null} from={from} go={go} hasVehicles={hasVehicles} />;
+  return <ChallanForm key={saved.data?.id ?? 'new'} saved={saved.data ?? null} from={from} go={go} hasVehicles={hasVehicles} itemEditor={itemEditorFor(business)} />;
 }
 
-function ChallanForm({ saved, from, go, hasVehicles }: { saved: Challan | null; from: ChallanFrom | null; go: (r: Route) => void; hasVehicles: boolean }) {
+function ChallanForm({ saved, from, go, hasVehicles, itemEditor }: {
+  saved: Challan | null; from: ChallanFrom | null; go: (r: Route) => void; hasVehicles: boolean; itemEditor?: ItemEditorSlot;
+}) {
   const header = useTradeFieldsOn('header', 'challan');
   const trade = header.trade;
   const lang = getLang();
@@ -217,7 +226,7 @@ function ChallanForm({ saved, from, go, hasVehicles }: { saved: Challan | null; 
       )}>
         <DocLinesCard title={translate('Goods going out')} caption={plural('{0} line', '{0} lines', goods)}>
           <DocLineGrid rows={form.rows} onChange={(rows) => set({ rows })} blank={blankRow} idPrefix="ch" renameable
-            extraInvalid={(r) => !serialsMatch(r)}
+            extraInvalid={(r) => !serialsMatch(r)} itemEditor={itemEditor}
             onPicked={(r, p) => ({ quantity: r.quantity || '1', tracksSerials: !!p.product.tracksSerials, tracksBatches: !!p.product.tracksBatches })}
             below={(r, setRow) => (
               <>

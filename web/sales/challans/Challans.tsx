@@ -15,7 +15,7 @@ export function Challans({ route, go, onSignedOut, business }: {
   const mode = deskModeOf(r);
   if (mode === 'new' || mode === 'edit') {
     return <ChallanEditor id={mode === 'edit' ? r.id! : null} from={(r.from as ChallanFrom | undefined) ?? null} go={go}
-      onSignedOut={onSignedOut} hasVehicles={hasVehicles(business)} />;
+      onSignedOut={onSignedOut} hasVehicles={hasVehicles(business)} business={business} />;
   }
   if (mode === 'view') return <ChallanView id={r.id!} go={go} onSignedOut={onSignedOut} />;
   return <ChallanList go={go} onSignedOut={onSignedOut} />;

@@ -117,3 +117,17 @@ describe('saving an optical shop\'s quotation', () => {
     expect((sent('updateEstimate')[0][1] as Record<string, unknown>).tradeFields).toBeNull();
   }, 20_000);
 });
+
+describe('the lines card of the editor', () => {
+  it('counts the items with the kit\'s caption, and offers "Edit item" only to users who may change items', async () => {
+    open({ id: 'es_1', mode: 'edit' }, saved({}));
+    await screen.findByRole('heading', { name: 'Edit draft quotation' }, { timeout: 10_000 });
+    expect(screen.getByText('1 item · GST auto-calculated')).toBeTruthy();
+    expect(screen.getByRole('button', { name: 'Edit item' })).toBeTruthy();
+    cleanup();
+    cloud.doc = saved({});
+    render(<Estimates route={{ name: 'estimates', id: 'es_1', mode: 'edit' }} go={vi.fn()} business={{ id: 'b1', myBoxes: ['catalog.read'] } as never} />);
+    await screen.findByRole('heading', { name: 'Edit draft quotation' }, { timeout: 10_000 });
+    expect(screen.queryByRole('button', { name: 'Edit item' })).toBeNull();
+  }, 20_000);
+});

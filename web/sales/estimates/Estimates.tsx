@@ -19,8 +19,11 @@ import { currentBusinessId } from '../../cloud/session';
 import { billingPrefs } from '../../billing/settings';
 import { keptServiceItems } from '../../cloud/cache/shopLookups';
 import { useRxPrefill } from '../../billing/editor/useRxPrefill';
-import { DocLineGrid, isSentLine } from '../../billing/editor/DocLineGrid';
+import { hasBox } from '../../auth/boxes';
+import { ItemQuickEdit } from '../../items/editor/ItemQuickEdit';
+import { DocLineGrid, isSentLine, type ItemEditorSlot } from '../../billing/editor/DocLineGrid';
 import { blankLine, docLineBody, isFilledLine, rowsOfSavedLines, type DocLineRow } from '../../billing/editor/lineRows';
+import { linesCaption } from '../../billing/editor/status';
 import type { ServicePick } from '../../billing/editor/pickers';
 import { useTradeFieldsTaken } from '../../billing/editor/tradeFieldsTaken';
 import { useOnline } from '../../shell/state/hooks';
@@ -97,7 +100,7 @@ function EstimatesDesk({ route, go, onSignedOut, business, tab: shownTab }: Esti
   if (mode === 'new' || mode === 'edit') {
     const job = mode === 'new' ? ((route as { job?: EstimateJob }).job ?? null) : null;
     return <EstimateEditor key={`${kind}:${route.id ?? ''}`} kind={kind} id={mode === 'edit' ? route.id! : null} job={job} onDone={open}
-      onCancel={() => (route.id ? open(route.id) : toList())} onSignedOut={onSignedOut} />;
+      onCancel={() => (route.id ? open(route.id) : toList())} onSignedOut={onSignedOut} itemEditor={itemEditorFor(business)} />;
   }
   if (mode === 'view') return <EstimateView key={route.id} id={route.id!} kind={kind} go={go} onSignedOut={onSignedOut} />;
   const w = ESTIMATE_WORDS[kind];
@@ -293,18 +296,24 @@ function startRows(lines: unknown[] | undefined): DocLineRow[] {
   return [...rowsOfSavedLines((lines ?? []) as Record<string, unknown>[], keptServices()), blankLine()];
 }
 
-function EstimateEditor({ kind, id, job, onDone, onCancel, onSignedOut }: {
+/** "Edit item" on the grid's rows opens the item in a side panel; only users who may change items get it. */
+const itemEditorFor = (business: DeskBusiness | null | undefined): ItemEditorSlot | undefined => (hasBox(business as { myBoxes?: unknown } | null | undefined, 'catalog.write')
+  ? (id, onDone, onClose) => <ItemQuickEdit id={id} onDone={onDone} onClose={onClose} />
+  : undefined);
+
+function EstimateEditor({ kind, id, job, onDone, onCancel, onSignedOut, itemEditor }: {
   kind: EstimateKind; id: string | null; job: EstimateJob | null; onDone: (id: string) => void; onCancel: () => void; onSignedOut?: () => void;
+  itemEditor?: ItemEditorSlot;
 }) {
   const saved = useLoad(async () => (id ? (await documentCalls.getEstimate(id)) as Estimate : null), [id], onSignedOut);
   if (id && !saved.data) return saved.loading ? <SkeletonRows count={5} /> : <ErrorCard error={saved.cause} onRetry={saved.reload} />;
-  return <EditorForm kind={saved.data?.kind ?? kind} saved={saved.data} job={job} onDone={onDone} onCancel={onCancel} />;
+  return <EditorForm kind={saved.data?.kind ?? kind} saved={saved.data} job={job} onDone={onDone} onCancel={onCancel} itemEditor={itemEditor} />;
 }
 
 interface Customer { id: string; name: string; tradeFields?: unknown }
 
-function EditorForm({ kind, saved, job, onDone, onCancel }: {
-  kind: EstimateKind; saved: Estimate | null; job: EstimateJob | null; onDone: (id: string) => void; onCancel: () => void;
+function EditorForm({ kind, saved, job, onDone, onCancel, itemEditor }: {
+  kind: EstimateKind; saved: Estimate | null; job: EstimateJob | null; onDone: (id: string) => void; onCancel: () => void; itemEditor?: ItemEditorSlot;
 }) {
   const w = ESTIMATE_WORDS[kind];
   const docKind = kind.toLowerCase();
@@ -391,10 +400,10 @@ function EditorForm({ kind, saved, job, onDone, onCancel }: {
         </DocCell>
       </DocStrip>
       <DocMain>
-        <DocLinesCard title={translate('Line Items')} caption={translateWith(filled.length === 1 ? '{0} line' : '{0} lines', filled.length)}>
+        <DocLinesCard title={translate('Line Items')} caption={linesCaption(filled.length)}>
           <DocLineGrid rows={rows} onChange={setRows} blank={blankLine} idPrefix="est" priced discount="rupees" preview={priced.preview}
             inclusiveDefault={prefs.priceIncludesTaxDefault} billDay={date || today()} services={services} kind={docKind}
-            ratePlaceholder={translate('catalogue')} />
+            ratePlaceholder={translate('catalogue')} itemEditor={itemEditor} />
         </DocLinesCard>
       </DocMain>
       <DocFoot summary={<PreviewTotalsCard title={translate(w.summary)} preview={priced.preview} pricing={priced.pricing}

@@ -9,14 +9,17 @@ import {
   DocActions, DocCell, DocEditorHeader, DocFoot, DocLinesCard, DocMain, DocNoteField, DocNumberCell, DocStrip, PreviewTotalsCard,
 } from '../../billing/editor/layout';
 import { DocPartyPicker } from '../../billing/editor/DocPartyPicker';
-import { DocLineGrid, isSentLine } from '../../billing/editor/DocLineGrid';
+import { hasBox } from '../../auth/boxes';
+import { ItemQuickEdit } from '../../items/editor/ItemQuickEdit';
+import { DocLineGrid, isSentLine, type ItemEditorSlot } from '../../billing/editor/DocLineGrid';
 import { PartyFixAlert } from '../../billing/editor/PartyFixAlert';
 import { blankLine, isFilledLine, type DocLineRow } from '../../billing/editor/lineRows';
+import { linesCaption } from '../../billing/editor/status';
 import { TradeFieldsSlot } from '../../billing/editor/TradeFieldsSlot';
 import { usePricePreview } from '../../billing/editor/usePricePreview';
 import { defaultTerms } from '../../billing/invoice/details/billDetails';
 import { istDay, toBps } from '../../shell/format';
-import type { Route } from '../../shell/frame/route';
+import type { DeskBusiness, Route } from '../../shell/frame/route';
 import { ErrorCard } from '../../shell/state/ErrorCard';
 import { useOnline } from '../../shell/state/hooks';
 import { SkeletonRows } from '../../shell/state/Skeleton';
@@ -39,7 +42,12 @@ function lineOf(r: Row): OrderLine {
   return line;
 }
 
-export function OrderEditor({ id, go, onSignedOut }: { id: string | null; go: (r: Route) => void; onSignedOut: () => void }) {
+/** "Edit item" on the grid's rows opens the item in a side panel; only users who may change items get it. */
+const itemEditorFor = (business: DeskBusiness | null | undefined): ItemEditorSlot | undefined => (hasBox(business as { myBoxes?: unknown } | null | undefined, 'catalog.write')
+  ? (id, onDone, onClose) => <ItemQuickEdit id={id} onDone={onDone} onClose={onClose} />
+  : undefined);
+
+export function OrderEditor({ id, go, onSignedOut, business }: { id: string | null; go: (r: Route) => void; onSignedOut: () => void; business?: DeskBusiness | null }) {
   const saved = useLoad(() => (id ? getOrder(id) : Promise.resolve(null)), [id], onSignedOut);
   if (id && !saved.data) {
     return (
@@ -49,10 +57,10 @@ export function OrderEditor({ id, go, onSignedOut }: { id: string | null; go: (r
       </div>
     );
   }
-  return <EditorForm saved={saved.data} go={go} />;
+  return <EditorForm saved={saved.data} go={go} itemEditor={itemEditorFor(business)} />;
 }
 
-function EditorForm({ saved, go }: { saved: SalesOrder | null; go: (r: Route) => void }) {
+function EditorForm({ saved, go, itemEditor }: { saved: SalesOrder | null; go: (r: Route) => void; itemEditor?: ItemEditorSlot }) {
   const online = useOnline();
   const words = useOrderWords();
   const trade = useTrade();
@@ -144,9 +152,9 @@ function EditorForm({ saved, go }: { saved: SalesOrder | null; go: (r: Route) =>
         </DocCell>
       </DocStrip>
       <DocMain>
-        <DocLinesCard title={translate('Items ordered')}>
+        <DocLinesCard title={translate('Items ordered')} caption={linesCaption(used.length)}>
           <DocLineGrid rows={rows} onChange={setRows} blank={blankRow} idPrefix="so" priced rateBox={false} discount="percent" preview={priced.preview}
-            billDay={orderDate} onPicked={(_r, p) => ({ inclusive: p.priceIncludesTax })} />
+            billDay={orderDate} onPicked={(_r, p) => ({ inclusive: p.priceIncludesTax })} itemEditor={itemEditor} />
         </DocLinesCard>
       </DocMain>
       <DocFoot summary={<PreviewTotalsCard title={translate('Order Summary')} preview={priced.preview} pricing={priced.pricing}

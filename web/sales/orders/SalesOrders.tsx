@@ -31,7 +31,7 @@ export interface SalesOrdersProps {
 export function SalesOrders({ route, go, onSignedOut, business }: SalesOrdersProps) {
   const mode = deskModeOf(route);
   if (mode === 'view') return <OrderView id={route.id!} go={go} onSignedOut={onSignedOut} business={business} />;
-  if (mode === 'new' || mode === 'edit') return <OrderEditor id={mode === 'edit' ? route.id! : null} go={go} onSignedOut={onSignedOut} />;
+  if (mode === 'new' || mode === 'edit') return <OrderEditor id={mode === 'edit' ? route.id! : null} go={go} onSignedOut={onSignedOut} business={business} />;
   return <OrderList go={go} onSignedOut={onSignedOut} />;
 }
 

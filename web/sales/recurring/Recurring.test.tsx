@@ -13,9 +13,9 @@ vi.mock('../../cloud/endpoints/invoices', () => ({
   previewInvoice: async () => ({ totals: { subtotalPaise: 150000, discountPaise: 0, cgstPaise: 0, sgstPaise: 0, igstPaise: 0, utgstPaise: 0, cessPaise: 0,
     roundOffPaise: 0, totalPaise: 150000 }, lines: [{ lineTotalPaise: 150000, gstRateBps: 0, unitPricePaise: 5000, taxableAmountPaise: 150000 }] }),
 }));
-vi.mock('../../cloud/endpoints/catalogueDocuments', () => {
+vi.mock('../../cloud/endpoints/catalogueDocuments', async (orig) => {
   const call = (name: string, reply: () => unknown) => async (...args: unknown[]) => { cloud.calls.push([name, args]); return reply(); };
-  return { documentCalls: {
+  return { ...(await orig<object>()), documentCalls: {
     getRecurringPlan: call('get', () => cloud.plan),
     updateRecurringPlan: call('update', () => cloud.plan),
     createRecurringPlan: call('create', () => cloud.plan),

@@ -8,13 +8,15 @@ import {
   ConfirmNotice, DocActions, DocCell, DocEditorHeader, DocFoot, DocLinesCard, DocMain, DocNoteField, DocStrip, PreviewTotalsCard, StatusPill,
 } from '../../billing/editor/layout';
 import { DocPartyPicker } from '../../billing/editor/DocPartyPicker';
-import { DocLineGrid, isSentLine } from '../../billing/editor/DocLineGrid';
+import { hasBox } from '../../auth/boxes';
+import { ItemQuickEdit } from '../../items/editor/ItemQuickEdit';
+import { DocLineGrid, isSentLine, type ItemEditorSlot } from '../../billing/editor/DocLineGrid';
 import { PartyFixAlert } from '../../billing/editor/PartyFixAlert';
 import { blankLine, isFilledLine, type DocLineRow } from '../../billing/editor/lineRows';
 import { PriceListSelect } from '../../billing/editor/PriceListSelect';
 import { usePricePreview } from '../../billing/editor/usePricePreview';
 import { dateText, formatMoney, istDay, percentText, toBps, toPaise } from '../../shell/format';
-import type { Route } from '../../shell/frame/route';
+import type { DeskBusiness, Route } from '../../shell/frame/route';
 import { ErrorCard } from '../../shell/state/ErrorCard';
 import { useLocalRows, useOnline } from '../../shell/state/hooks';
 import { SkeletonRows } from '../../shell/state/Skeleton';
@@ -25,7 +27,7 @@ import {
   type RecurringPlan, type RecurringRun, type TemplateLine,
 } from './plan';
 
-export interface RecurringProps { route: Route; go: (r: Route) => void; onSignedOut?: () => void }
+export interface RecurringProps { route: Route; go: (r: Route) => void; onSignedOut?: () => void; business?: DeskBusiness | null }
 
 type Rows = ReturnType<typeof useLocalRows>;
 
@@ -46,9 +48,16 @@ const cycleText = (c: string | null | undefined) => {
 
 const PLAN_PILL = { active: 'ACTIVE', paused: 'PAUSED', cancelled: 'CANCELLED' } as const;
 
-export function Recurring({ route, go, onSignedOut }: RecurringProps) {
+/** "Edit item" on the grid's rows opens the item in a side panel; only users who may change items get it. */
+const itemEditorFor = (business: DeskBusiness | null | undefined): ItemEditorSlot | undefined => (hasBox(business as { myBoxes?: unknown } | null | undefined, 'catalog.write')
+  ? (id, onDone, onClose) => <ItemQuickEdit id={id} onDone={onDone} onClose={onClose} />
+  : undefined);
+
+export function Recurring({ route, go, onSignedOut, business }: RecurringProps) {
   const mode = deskModeOf(route);
-  if (mode === 'new' || mode === 'edit') return <PlanEditor key={route.id ?? 'new'} id={mode === 'edit' ? route.id! : null} go={go} onSignedOut={onSignedOut} />;
+  if (mode === 'new' || mode === 'edit') {
+    return <PlanEditor key={route.id ?? 'new'} id={mode === 'edit' ? route.id! : null} go={go} onSignedOut={onSignedOut} itemEditor={itemEditorFor(business)} />;
+  }
   if (mode === 'view') return <PlanView key={route.id} id={route.id!} go={go} onSignedOut={onSignedOut} />;
   return <PlanList go={go} onSignedOut={onSignedOut} />;
 }
@@ -283,15 +292,15 @@ function lineOf(r: Row): TemplateLine {
   return line;
 }
 
-function PlanEditor({ id, go, onSignedOut }: { id: string | null; go: (r: Route) => void; onSignedOut?: () => void }) {
+function PlanEditor({ id, go, onSignedOut, itemEditor }: { id: string | null; go: (r: Route) => void; onSignedOut?: () => void; itemEditor?: ItemEditorSlot }) {
   const saved = useLoad(async () => (id ? (await documentCalls.getRecurringPlan(id)) as RecurringPlan : null), [id], onSignedOut);
   if (id && !saved.data) {
     return <div className="page">{saved.loading ? <SkeletonRows count={5} /> : <ErrorCard error={saved.cause} onRetry={saved.reload} />}</div>;
   }
-  return <PlanForm saved={saved.data} go={go} />;
+  return <PlanForm saved={saved.data} go={go} itemEditor={itemEditor} />;
 }
 
-function PlanForm({ saved, go }: { saved: RecurringPlan | null; go: (r: Route) => void }) {
+function PlanForm({ saved, go, itemEditor }: { saved: RecurringPlan | null; go: (r: Route) => void; itemEditor?: ItemEditorSlot }) {
   const online = useOnline();
   const contacts = useLocalRows('contacts');
   const products = useLocalRows('products');
@@ -371,7 +380,7 @@ function PlanForm({ saved, go }: { saved: RecurringPlan | null; go: (r: Route) =
       }>
         <DocLinesCard title={translate('Items on each invoice')} caption={translate('Leave the rate blank to bill the item\'s price on the day of each run.')}>
           <DocLineGrid rows={rows} onChange={setRows} blank={blankRow} idPrefix="rp" priced discount="both" preview={priced.preview}
-            ratePlaceholder={translate('price on the day')} />
+            ratePlaceholder={translate('price on the day')} itemEditor={itemEditor} />
           {services.length > 0 && <p className="muted" style={{ padding: '0 12px' }}>{translateWith('{0} service lines stay on each invoice as they are.', services.length)}</p>}
         </DocLinesCard>
         <DocFoot summary={<PreviewTotalsCard title={translate('Each bill, at today\'s prices')} preview={priced.preview} pricing={priced.pricing}
