@@ -4,17 +4,19 @@
 // loaded yet) to the first rows painted and to the cloud's page shown, the same opened again, the
 // next page and a change of tab; each with the CPU as it is and slowed four times, the median and
 // the worst of the rounds. Aims: first rows under 300 ms, under 400 ms slowed. Talks only to its own stand-in cloud on a free
-// loopback port.
+// loopback port. With BENCH_PROFILE=<folder> each first open is profiled there.
 import { launchBrowser, startPreview } from '../e2e/lib.mjs';
 import { startDevcloud } from '../e2e/devcloud.mjs';
 import { signInToCounter, storedRows } from './lib/pulled.mjs';
-import { coldSession, loadedScripts, spread } from './lib/coldOpen.mjs';
+import { coldSession, loadedScripts, openProfiled, spread } from './lib/coldOpen.mjs';
 import { loadavg } from 'node:os';
 
 const CLOUD_BILLS = Number(process.env.BENCH_BILLS) || 100_000;
 const LOCAL_BILLS = 500;
 const ROUNDS = Number(process.env.ROUNDS) || 5;
 const PIN = '4826';
+// With BENCH_PROFILE=<folder> each first open is profiled there, with the fetches it made.
+const PROFILE_DIR = process.env.BENCH_PROFILE || '';
 
 process.env.DEVCLOUD_DEMO_PIN = PIN;
 const cloud = await startDevcloud({ timeoutMs: 120000 });
@@ -103,7 +105,7 @@ try {
     for (let round = 0; round < ROUNDS; round += 1) {
       await session.freshCounter({ staff: /Ramesh/, pin: PIN, rate, ready: rail.getByRole('button', { name: 'Bill history' }) });
       const atCounter = await loadedScripts(page);
-      const [rows, shown] = await openBills(page);
+      const [rows, shown] = await openProfiled(page, session.cdp, PROFILE_DIR, `first-open-${rate}x-${round}`, () => openBills(page));
       firstRows.push(rows); cloudPage.push(shown);
       if (rate === 1 && round === 0) {
         const opened = (await loadedScripts(page)).filter((f) => !atCounter.includes(f));
