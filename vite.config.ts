@@ -36,7 +36,9 @@ const chunkGraph = {
 // Everything the counter's code needs beyond the main chunk goes into one chunk of its own: it is all
 // loaded when the counter first shows anyway, and a desk that shares some of it then fetches nothing
 // more for that. Left to the automatic split, it came out as some fifty small chunks, and the main
-// chunk carried the list of them for the counter's preload.
+// chunk carried the list of them for the counter's preload. The desk frame (the desk table and where
+// each desk's code comes from) joins it: fetched on its own, a first desk waited for it before its own
+// code could even be asked for.
 type ModuleGraph = { getModuleInfo(id: string): { importedIds: readonly string[] } | null };
 let counterOnly: Set<string> | null = null;
 let mainReach: Set<string> | null = null;
@@ -56,7 +58,8 @@ function counterKit(id: string, graph: ModuleGraph): string | null {
     const main = staticReach(resolve(ROOT, 'web/main.tsx'), graph);
     mainReach = main;
     const counter = resolve(ROOT, 'web/shell/root/LiveCounter.tsx');
-    counterOnly = new Set([...staticReach(counter, graph)].filter((m) => m !== counter && !main.has(m)));
+    const frame = resolve(ROOT, 'web/shell/routes/DeskView.tsx');
+    counterOnly = new Set([...staticReach(counter, graph), ...staticReach(frame, graph)].filter((m) => m !== counter && !main.has(m)));
   }
   return counterOnly.has(id) ? 'counter-kit' : mainReach!.has(id) ? 'index' : null;
 }

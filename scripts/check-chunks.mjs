@@ -32,6 +32,7 @@ const MUST_NOT_BRING = {
 export function chunkFaults(graph) {
   const byFile = new Map(graph.chunks.map((c) => [c.file, c]));
   const byFacade = new Map(graph.chunks.filter((c) => c.facade).map((c) => [c.facade, c]));
+  const holding = (module) => byFacade.get(module) ?? graph.chunks.find((c) => c.modules.includes(module));
   // A chunk and every chunk it imports statically: what loads when it loads.
   const withImports = (files) => {
     const seen = new Set();
@@ -41,9 +42,10 @@ export function chunkFaults(graph) {
   };
   const modulesOf = (files) => new Set([...files].flatMap((f) => byFile.get(f).modules));
   const faults = [];
-  const loadsWith = (module) => {
-    const chunk = byFacade.get(module);
-    if (!chunk) { faults.push(`${module} is not a chunk of its own`); return new Set(); }
+  // A desk's code is a chunk of its own; the desk frame may sit in the counter's chunk.
+  const loadsWith = (module, own = true) => {
+    const chunk = own ? byFacade.get(module) : holding(module);
+    if (!chunk) { faults.push(`${module} is not ${own ? 'a chunk of its own' : 'in any chunk'}`); return new Set(); }
     return withImports([chunk.file]);
   };
 
@@ -52,7 +54,7 @@ export function chunkFaults(graph) {
   const counterModules = modulesOf(atCounter);
   for (const m of REPORT_CODE) if (counterModules.has(m)) faults.push(`the sign-in and the counter load the report code ${m}`);
 
-  const frame = modulesOf(loadsWith(DESK_FRAME));
+  const frame = modulesOf(loadsWith(DESK_FRAME, false));
   for (const [name, m] of Object.entries(DESKS)) if (frame.has(m)) faults.push(`the desk frame brings the ${name}`);
 
   const costs = {};

@@ -23,9 +23,14 @@ const clean = (kit: string[] = ['web/shell/kit/Modal.tsx']): Chunk[] => [
   ...DESKS,
 ];
 
+// The desk frame in the counter's own chunk rather than in one of its own.
+const frameInCounter = (more: string[] = []) => clean().filter((c) => c.file !== 'frame.js')
+  .map((c) => (c.file === 'counter.js' ? { ...c, modules: [...c.modules, 'web/shell/routes/DeskView.tsx', ...more] } : c));
+
 describe('the chunk check', () => {
-  it('passes a build whose desks bring only their own code', () => {
+  it('passes a build whose desks bring only their own code, the desk frame apart or in the counter\'s chunk', () => {
     expect(chunkFaults(graphOf(clean())).faults).toEqual([]);
+    expect(chunkFaults(graphOf(frameInCounter())).faults).toEqual([]);
   });
 
   it.each([
@@ -34,6 +39,7 @@ describe('the chunk check', () => {
       graphOf(clean().map((c) => (c.file === 'list.js' ? { ...c, imports: ['item.js'] } : c))), 'the bill list brings the item editor'],
     ['a desk bundled with the desk frame',
       graphOf(clean().map((c) => (c.file === 'frame.js' ? { ...c, modules: [...c.modules, 'web/stock/StockHub.tsx'] } : c))), 'the desk frame brings the stock hub'],
+    ['a desk bundled with the desk frame in the counter\'s chunk', graphOf(frameInCounter(['web/items/list/ItemList.tsx'])), 'the desk frame brings the item list'],
     ['a desk that is not a chunk of its own',
       graphOf(clean().map((c) => (c.file === 'items.js' ? { ...c, facade: null } : c))), 'web/items/list/ItemList.tsx is not a chunk of its own'],
   ])('finds %s', (_what, graph, fault) => {
