@@ -18,6 +18,7 @@ import { loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { launchBrowser, startPreview } from '../e2e/lib.mjs';
 import { DEVCLOUD_SEED, startDevcloud } from '../e2e/devcloud.mjs';
+import { keepAsVersion } from './lib/oldDatabase.mjs';
 import { profiler } from './lib/profile.mjs';
 import { pct, signInToCounter, timeFirstRows, waitForCaughtUp } from './lib/pulled.mjs';
 
@@ -86,56 +87,6 @@ const SHOP = 'biz_ganesh';
 const CITIES = ['Surat', 'Ahmedabad', 'Vadodara', 'Rajkot', 'Mumbai', 'Pune', 'Indore', 'Jaipur'];
 const WORDS = ['Shree', 'Ganesh', 'Mahalaxmi', 'Patel', 'Shah', 'Traders', 'Stores', 'Caterers', 'Hardware', 'Medical'];
 
-/**
- * Keeps `rows` in the page's local database as the version before this one held it: a database
- * of a newer version is made again without the contacts' name order (its other stores, indexes
- * and rows kept), then the rows are written as they came. Done from a plain file of the same
- * origin, so the app holds no connection meanwhile.
- */
-async function keepAsBefore(page, url, rows) {
-  await page.goto(new URL('build-id.txt', url).href);
-  await page.evaluate(async (list) => {
-    const NAME = 'quorvel-local';
-    const PREVIOUS = 9;
-    const req = (r) => new Promise((resolve, reject) => { r.onsuccess = () => resolve(r.result); r.onerror = () => reject(r.error); });
-    const open = (version, upgrade) => new Promise((resolve, reject) => {
-      const r = version ? indexedDB.open(NAME, version) : indexedDB.open(NAME);
-      r.onupgradeneeded = () => upgrade?.(r.result);
-      r.onsuccess = () => resolve(r.result);
-      r.onerror = () => reject(r.error);
-      r.onblocked = () => reject(new Error('the database is held open'));
-    });
-    let db = await open();
-    if (db.version > PREVIOUS) {
-      const stores = [];
-      for (const name of db.objectStoreNames) {
-        const os = db.transaction(name).objectStore(name);
-        const indexes = [...os.indexNames].filter((i) => !(name === 'contacts' && i === 'partyName'))
-          .map((i) => { const ix = os.index(i); return { name: i, keyPath: ix.keyPath, unique: ix.unique, multiEntry: ix.multiEntry }; });
-        stores.push({ name, keyPath: os.keyPath, indexes, rows: (await req(os.getAll())).map(({ _partyKey, ...r }) => r) });
-      }
-      db.close();
-      await req(indexedDB.deleteDatabase(NAME));
-      db = await open(PREVIOUS, (d) => {
-        for (const s of stores) {
-          const os = d.createObjectStore(s.name, { keyPath: s.keyPath });
-          for (const i of s.indexes) os.createIndex(i.name, i.keyPath, { unique: i.unique, multiEntry: i.multiEntry });
-        }
-      });
-      const tx = db.transaction(stores.map((s) => s.name), 'readwrite');
-      for (const s of stores) for (const r of s.rows) tx.objectStore(s.name).put(r);
-      await new Promise((resolve, reject) => { tx.oncomplete = resolve; tx.onerror = () => reject(tx.error); });
-    }
-    if (Object.keys(list).length === 0) { db.close(); return; }
-    const tx = db.transaction(Object.keys(list), 'readwrite');
-    for (const [store, items] of Object.entries(list)) {
-      for (const it of items) tx.objectStore(store).put({ ...it, id: it.id, serverId: it.id, _sync: 'synced', _error: null, deletedAt: null, updatedAt: it.updatedAt ?? new Date().toISOString() });
-    }
-    await new Promise((resolve, reject) => { tx.oncomplete = resolve; tx.onerror = () => reject(tx.error); });
-    db.close();
-  }, rows);
-}
-
 const { start: profileStart, stop: profileStop } = profiler(PROFILE_DIR);
 
 function customersWithCities(count) {
@@ -168,7 +119,7 @@ try {
   // The till first pulls the shop as the app does, so what it keeps is what the cloud sent and the
   // pull is caught up, as on a till in use; then those rows are kept as the version before held them.
   const pulledMs = await waitForCaughtUp(page);
-  await keepAsBefore(page, web.url, {});
+  await keepAsVersion(page, web.url, {});
   // The longest task while the app opens the kept database (and brings it to its own version).
   await page.addInitScript(() => {
     window.__longest = 0;

@@ -8,6 +8,7 @@
 import { loadavg } from 'node:os';
 import { launchBrowser, startPreview } from '../e2e/lib.mjs';
 import { startDevcloud } from '../e2e/devcloud.mjs';
+import { keepAsVersion } from './lib/oldDatabase.mjs';
 import { profiler } from './lib/profile.mjs';
 import { pct, signInToCounter, waitForCaughtUp } from './lib/pulled.mjs';
 
@@ -18,54 +19,14 @@ const PREVIOUS = 9;
 const WORDS = ['Shree', 'Ganesh', 'Mahalaxmi', 'Patel', 'Shah', 'Traders', 'Stores', 'Caterers', 'Hardware', 'Medical'];
 const load = () => loadavg().map((v) => v.toFixed(2)).join(' ');
 
-/**
- * Makes the page's local database again as version PREVIOUS held it (its stores and indexes, less
- * the contacts' name order, and its other rows) with `count` kept customers added, from a plain
- * file of the same origin so the app holds no connection meanwhile.
- */
+/** The database as version PREVIOUS held it, with `count` kept customers added. */
 async function keepOldDatabase(page, url, count) {
-  await page.goto(new URL('build-id.txt', url).href);
-  await page.evaluate(async ([previous, n, words]) => {
-    const NAME = 'quorvel-local';
-    const req = (r) => new Promise((resolve, reject) => { r.onsuccess = () => resolve(r.result); r.onerror = () => reject(r.error); });
-    const open = (version, upgrade) => new Promise((resolve, reject) => {
-      const r = version ? indexedDB.open(NAME, version) : indexedDB.open(NAME);
-      r.onupgradeneeded = () => upgrade?.(r.result);
-      r.onsuccess = () => resolve(r.result);
-      r.onerror = () => reject(r.error);
-      r.onblocked = () => reject(new Error('the database is held open'));
-    });
-    let db = await open();
-    const stores = [];
-    for (const name of db.objectStoreNames) {
-      const os = db.transaction(name).objectStore(name);
-      const indexes = [...os.indexNames].filter((i) => !(name === 'contacts' && i === 'partyName'))
-        .map((i) => { const ix = os.index(i); return { name: i, keyPath: ix.keyPath, unique: ix.unique, multiEntry: ix.multiEntry }; });
-      stores.push({ name, keyPath: os.keyPath, indexes, rows: (await req(os.getAll())).map(({ _partyKey, ...r }) => r) });
-    }
-    db.close();
-    await req(indexedDB.deleteDatabase(NAME));
-    db = await open(previous, (d) => {
-      for (const s of stores) {
-        const os = d.createObjectStore(s.name, { keyPath: s.keyPath });
-        for (const i of s.indexes) os.createIndex(i.name, i.keyPath, { unique: i.unique, multiEntry: i.multiEntry });
-      }
-    });
-    const tx = db.transaction(stores.map((s) => s.name), 'readwrite');
-    for (const s of stores) for (const r of s.rows) tx.objectStore(s.name).put(r);
-    const contacts = tx.objectStore('contacts');
-    const now = new Date().toISOString();
-    for (let i = 0; i < n; i += 1) {
-      const id = `ct_up_${i}`;
-      contacts.put({
-        id, serverId: id, _sync: 'synced', _error: null, deletedAt: null, updatedAt: now, tenantId: 'biz_ganesh',
-        type: i % 10 === 0 ? 'BOTH' : 'CUSTOMER', displayName: `${words[i % words.length]} ${words[(i * 7 + 3) % words.length]} ${i}`,
-        phone: `98${String(10000000 + i).padStart(8, '0')}`, stateCode: '24', isActive: true, billingAddress: { city: 'Surat' }, tags: [],
-      });
-    }
-    await new Promise((resolve, reject) => { tx.oncomplete = resolve; tx.onerror = () => reject(tx.error); });
-    db.close();
-  }, [PREVIOUS, count, WORDS]);
+  const contacts = Array.from({ length: count }, (_, i) => ({
+    id: `ct_up_${i}`, tenantId: 'biz_ganesh', type: i % 10 === 0 ? 'BOTH' : 'CUSTOMER',
+    displayName: `${WORDS[i % WORDS.length]} ${WORDS[(i * 7 + 3) % WORDS.length]} ${i}`,
+    phone: `98${String(10000000 + i).padStart(8, '0')}`, stateCode: '24', isActive: true, billingAddress: { city: 'Surat' }, tags: [],
+  }));
+  await keepAsVersion(page, url, { contacts }, PREVIOUS);
 }
 
 /** Loads the app and answers the ms from the navigation to the lock screen's first paint and the longest task meanwhile. */
