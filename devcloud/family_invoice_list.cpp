@@ -109,12 +109,13 @@ void registerInvoiceList(App& app) {
     counted.limit = 0;
     int64_t total = c.app.listPage(counted).total;
     if (auto cur = c.query("cursor"); !cur.empty()) {
-      auto [newest, id] = readCursor(cur);
-      q.where.push_back({"newest<? OR (newest=? AND id>?)", {newest, newest, id}});
+      q.after = readCursor(cur);
       q.offset = 0;
     } else {
       q.offset = static_cast<int64_t>(a.page - 1) * a.limit;
     }
+    if (q.offset >= total) q.limit = 0;
+    q.counted = false;
     auto page = c.app.listPage(q);
     json items = json::array();
     for (auto& r : page.rows) items.push_back(publicInvoice(*r));

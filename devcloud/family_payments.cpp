@@ -36,11 +36,22 @@ int64_t openingOutstanding(Ctx& c, const json& contact) {
   return std::max<int64_t>(0, opening - paid);
 }
 
-// Cash this customer paid on a day, over payments that are not cancelled.
+// Cash this customer paid on a day, over payments that are not cancelled. Only the customer's
+// payments of that day are read, found by the list keys: reading every payment of the shop held
+// each payment's write (and every other call) for longer the more payments the shop had.
 int64_t cashOnDay(Ctx& c, const std::string& contactId, const std::string& day, const std::string& exceptId) {
+  std::vector<std::string> ids;
+  {
+    auto st = c.app.db().prepare("SELECT id FROM listing WHERE shop=? AND kind='payments' AND contact=? AND day=?");
+    st.bindAll({c.shopId, contactId, day});
+    while (st.step()) ids.push_back(st.text(0));
+  }
   int64_t sum = 0;
-  for (auto& p : c.app.listDocs("payments", c.shopId)) {
-    if (p.value("source", "") != "CASH" || p.value("status", "") == "CANCELLED" || p["id"] == exceptId) continue;
+  for (auto& id : ids) {
+    auto found = c.app.shopDocRef("payments", c.shopId, id);
+    if (!found) continue;
+    auto& p = *found;
+    if (p.value("source", "") != "CASH" || p.value("status", "") == "CANCELLED" || p.value("id", "") == exceptId) continue;
     if (p.value("contactId", json()) != json(contactId) || dayOfPayment(p) != day) continue;
     sum += p.value("amountPaise", int64_t(0));
   }

@@ -132,6 +132,8 @@ class App {
     // Conditions on the listing columns: fixed SQL text from the code with its values bound.
     std::vector<std::pair<std::string, std::vector<DbValue>>> where;
     int64_t limit = 20, offset = 0;
+    std::optional<std::pair<std::string, std::string>> after;  // newest first: only the rows after this createdAt and id
+    bool counted = true;  // false: the rows only, the total left 0
     void search(const std::string& text);  // records whose searched text holds this, in any case
   };
   struct ListPage {
@@ -207,6 +209,9 @@ class App {
   void keepListKeys(const std::string& kind, const std::string& shop, const json& doc);
   void fillListing();
   uint64_t docWrittenEnds_ = 0, docWrittenRollbacks_ = 0;
+  // A searched page of bills, newest first, read in the text index's order; none when too many were written late.
+  std::optional<std::vector<std::string>> searchNewest(const ListQuery& q, const DbValue& phrase,
+                                                       const std::vector<std::pair<std::string, std::vector<DbValue>>>& conds);
   // Counts of lists that read many records, with the listing writes (and rollbacks) they were made at.
   std::unordered_map<std::string, std::pair<uint64_t, int64_t>> countsKept_;
   uint64_t listingWrites_ = 0;

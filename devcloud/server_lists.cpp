@@ -2,7 +2,9 @@
 #include "server.h"
 #include "server_internal.h"
 
+#include <algorithm>
 #include <cctype>
+#include <unordered_set>
 
 namespace dc {
 
@@ -26,14 +28,25 @@ bool flagAt(const json& d, const char* k, bool dflt) {
 
 const char* const TEXT_MATCH = "rowid IN (SELECT rowid FROM listing_text WHERE listing_text MATCH ?)";
 const char* const TEXT_HOLDS = "instr(search, ?) > 0";
+const char* const AFTER_ROW = "newest<? OR (newest=? AND id>?)";
 const int64_t FEW_FOUND = 2000;
+// Bills written after a newer bill of their shop (listing_late): a search reads all of them beside
+// the text index, so past this many it reads the list in its own order instead.
+const int64_t LATE_MOST = 2000;
+
+// Letters, not bytes: the text index holds pieces of three letters, and a Hindi letter is three bytes.
+size_t lettersOf(const std::string& s) {
+  size_t n = 0;
+  for (unsigned char ch : s) n += (ch & 0xC0) != 0x80;
+  return n;
+}
 }  // namespace
 
 void App::ListQuery::search(const std::string& text) {
   auto needle = searchKey(text);
   if (needle.empty()) return;
   // Three letters or more are found through the text index; fewer are looked for row by row.
-  if (needle.size() >= 3) {
+  if (lettersOf(needle) >= 3) {
     std::string phrase = "\"";
     for (char ch : needle) { phrase.push_back(ch); if (ch == '"') phrase.push_back('"'); }
     phrase += "\"";
@@ -133,7 +146,8 @@ void App::keepListKeys(const std::string& kind, const std::string& shop, const j
 
 App::ListPage App::listPage(const ListQuery& q) {
   std::lock_guard<std::recursive_mutex> g(mu_);
-  // The text index only narrows what the instr test decides. It leads when the search holds few
+  // The text index only narrows what the instr test decides. A bill search, newest first, walks the
+  // index in its own order (searchNewest). Otherwise the index leads when the search holds few
   // records (they are read by rowid and sorted); when it holds many, the list's own order leads and
   // the page fills from its first rows, so the index is left out.
   std::vector<std::pair<std::string, std::vector<DbValue>>> conds;
@@ -142,59 +156,163 @@ App::ListPage App::listPage(const ListQuery& q) {
     if (w.first == TEXT_MATCH) phrase = &w.second;
     else conds.push_back(w);
   }
-  bool few = phrase && db_.oneInt("SELECT COUNT(*) FROM (SELECT 1 FROM listing_text WHERE listing_text MATCH ? LIMIT ?)",
-                                  {(*phrase)[0], FEW_FOUND + 1}).value_or(0) <= FEW_FOUND;
-  if (few) conds.push_back({TEXT_MATCH, *phrase});
-  std::string where = few ? " WHERE +shop=? AND +kind=?" : " WHERE shop=? AND kind=?";
-  std::vector<DbValue> args = {q.shop, q.kind};
-  for (auto& [sql, vals] : conds) {
-    where += " AND (" + sql + ")";
-    args.insert(args.end(), vals.begin(), vals.end());
-  }
+  if (q.after) conds.push_back({AFTER_ROW, {q.after->first, q.after->first, q.after->second}});
+  std::optional<bool> fewFound;
+  auto few = [&] {
+    if (!fewFound)
+      fewFound = phrase && db_.oneInt("SELECT COUNT(*) FROM (SELECT 1 FROM listing_text WHERE listing_text MATCH ? LIMIT ?)",
+                                      {(*phrase)[0], FEW_FOUND + 1}).value_or(0) <= FEW_FOUND;
+    return *fewFound;
+  };
+  auto whereOf = [&](bool byText, std::vector<DbValue>& args) {
+    std::string where = byText ? " WHERE +shop=? AND +kind=?" : " WHERE shop=? AND kind=?";
+    args = {q.shop, q.kind};
+    for (auto& [sql, vals] : conds) {
+      where += " AND (" + sql + ")";
+      args.insert(args.end(), vals.begin(), vals.end());
+    }
+    if (byText) {
+      where += std::string(" AND (") + TEXT_MATCH + ")";
+      args.push_back((*phrase)[0]);
+    }
+    return where;
+  };
   ListPage out;
-  bool oneFacet = conds.size() == 1 && (conds[0].first == "status=?" || conds[0].first == "contact=?");
-  if (conds.empty()) {
-    out.total = db_.oneInt("SELECT n FROM listing_counts WHERE shop=? AND kind=? AND facet='' AND value=''", {q.shop, q.kind}).value_or(0);
-  } else if (oneFacet) {
-    out.total = db_.oneInt("SELECT n FROM listing_counts WHERE shop=? AND kind=? AND facet=? AND value=?",
-                           {q.shop, q.kind, conds[0].first.substr(0, conds[0].first.size() - 2), conds[0].second[0]}).value_or(0);
-  } else if (few) {
-    out.total = db_.oneInt("SELECT COUNT(*) FROM listing" + where, args).value_or(0);
-  } else {
-    // Counting a search that holds many records reads every one of them; paging through the same
-    // search asks the same count again, so it is kept until the listed records change.
-    std::string key = where;
-    for (auto& a : args) {
-      key += '\x1f';
-      if (auto t = std::get_if<std::string>(&a)) key += *t;
-      else if (auto n = std::get_if<int64_t>(&a)) key += std::to_string(*n);
-    }
-    uint64_t stamp = listingWrites_ + db_.txRollbacks();
-    auto it = countsKept_.find(key);
-    if (it != countsKept_.end() && it->second.first == stamp) {
-      out.total = it->second.second;
+  if (q.counted) {
+    bool oneFacet = conds.size() == 1 && (conds[0].first == "status=?" || conds[0].first == "contact=?");
+    if (conds.empty()) {
+      out.total = db_.oneInt("SELECT n FROM listing_counts WHERE shop=? AND kind=? AND facet='' AND value=''", {q.shop, q.kind}).value_or(0);
+    } else if (oneFacet) {
+      out.total = db_.oneInt("SELECT n FROM listing_counts WHERE shop=? AND kind=? AND facet=? AND value=?",
+                             {q.shop, q.kind, conds[0].first.substr(0, conds[0].first.size() - 2), conds[0].second[0]}).value_or(0);
     } else {
-      bool searchOnly = conds.size() == 1 && conds[0].first == TEXT_HOLDS;
-      out.total = (searchOnly ? db_.oneInt("SELECT COUNT(*) FROM listing INDEXED BY listing_search WHERE shop=? AND kind=? AND instr(search, ?) > 0", args)
-                              : db_.oneInt("SELECT COUNT(*) FROM listing" + where, args)).value_or(0);
-      if (countsKept_.size() >= 256) countsKept_.clear();
-      countsKept_[key] = {stamp, out.total};
+      // Counting a search that holds many records reads every one of them; paging through the same
+      // search asks the same count again, so it is kept until the listed records change.
+      std::vector<DbValue> args;
+      std::string where = whereOf(false, args), key = where;
+      for (auto& a : args) {
+        key += '\x1f';
+        if (auto t = std::get_if<std::string>(&a)) key += *t;
+        else if (auto n = std::get_if<int64_t>(&a)) key += std::to_string(*n);
+      }
+      uint64_t stamp = listingWrites_ + db_.txRollbacks();
+      auto it = countsKept_.find(key);
+      if (it != countsKept_.end() && it->second.first == stamp) {
+        out.total = it->second.second;
+      } else {
+        bool searchOnly = conds.size() == 1 && conds[0].first == TEXT_HOLDS;
+        if (few()) {
+          std::vector<DbValue> textArgs;
+          out.total = db_.oneInt("SELECT COUNT(*) FROM listing" + whereOf(true, textArgs), textArgs).value_or(0);
+        } else {
+          out.total = (searchOnly ? db_.oneInt("SELECT COUNT(*) FROM listing INDEXED BY listing_search WHERE shop=? AND kind=? AND instr(search, ?) > 0", args)
+                                  : db_.oneInt("SELECT COUNT(*) FROM listing" + where, args)).value_or(0);
+        }
+        if (countsKept_.size() >= 256) countsKept_.clear();
+        countsKept_[key] = {stamp, out.total};
+      }
     }
+    if (out.total == 0 || q.offset >= out.total) return out;
   }
-  if (out.total == 0 || q.offset >= out.total) return out;
-  std::vector<std::string> ids;
-  {
-    std::string order = q.newestFirst ? (few ? " ORDER BY +newest DESC, id" : " ORDER BY newest DESC, id")
-                                      : (few ? " ORDER BY +name, id" : " ORDER BY name, id");
+  if (q.limit <= 0) return out;
+  std::optional<std::vector<std::string>> ids;
+  bool walks = phrase && q.newestFirst && q.kind == "invoices";
+  for (auto& c : conds) walks = walks && (c.first == TEXT_HOLDS || c.first == AFTER_ROW);
+  if (walks) ids = searchNewest(q, (*phrase)[0], conds);
+  if (!ids) {
+    ids.emplace();
+    bool byText = phrase && few();
+    std::vector<DbValue> args;
+    std::string where = whereOf(byText, args);
+    std::string order = q.newestFirst ? (byText ? " ORDER BY +newest DESC, id" : " ORDER BY newest DESC, id")
+                                      : (byText ? " ORDER BY +name, id" : " ORDER BY name, id");
     auto st = db_.prepare("SELECT id FROM listing" + where + order + " LIMIT ? OFFSET ?");
     st.bindAll(args);
     st.bind(static_cast<int>(args.size()) + 1, q.limit);
     st.bind(static_cast<int>(args.size()) + 2, q.offset);
-    while (st.step()) ids.push_back(st.text(0));
+    while (st.step()) ids->push_back(st.text(0));
   }
-  for (auto& id : ids)
+  for (auto& id : *ids)
     if (auto d = shopDocRef(q.kind, q.shop, id)) out.rows.push_back(std::move(d));
   return out;
+}
+
+// A shop's bills enter the list as they are made, so the text index, read from its last written
+// record down, hands out the bills that hold a search newest first: the page is found after reading
+// about as many as it shows, however many bills the search holds. Bills written after a newer one
+// (listing_late: copies brought in, a changed creation time) break that order and are read apart.
+std::optional<std::vector<std::string>> App::searchNewest(const ListQuery& q, const DbValue& phrase,
+                                                          const std::vector<std::pair<std::string, std::vector<DbValue>>>& conds) {
+  if (db_.oneInt("SELECT COUNT(*) FROM (SELECT 1 FROM listing_late WHERE shop=? AND kind=? LIMIT ?)", {q.shop, q.kind, LATE_MOST + 1})
+          .value_or(0) > LATE_MOST)
+    return std::nullopt;
+  std::string holds = "1";
+  std::vector<DbValue> holdArgs;
+  for (auto& [sql, vals] : conds) {
+    holds += " AND (" + sql + ")";
+    holdArgs.insert(holdArgs.end(), vals.begin(), vals.end());
+  }
+  std::vector<std::pair<std::string, std::string>> found;  // createdAt, id
+  std::unordered_set<int64_t> late;
+  {
+    auto st = db_.prepare("SELECT l.rowid, l.newest, l.id, " + holds +
+                          " FROM listing_late x JOIN listing l ON l.rowid = x.rowid WHERE x.shop=? AND x.kind=?");
+    auto args = holdArgs;
+    args.insert(args.end(), {q.shop, q.kind});
+    st.bindAll(args);
+    while (st.step()) {
+      late.insert(st.integer(0));
+      if (st.integer(3)) found.emplace_back(st.text(1), st.text(2));
+    }
+  }
+  // A search of more than three letters is looked for by its piece of three that is rarest among the
+  // newest records: the index reads one piece faster than the whole phrase, and instr decides anyway.
+  DbValue term = phrase;
+  std::string needle;
+  for (auto& [sql, vals] : conds)
+    if (sql == TEXT_HOLDS) needle = std::get<std::string>(vals[0]);
+  std::vector<size_t> starts;
+  for (size_t i = 0; i < needle.size(); ++i)
+    if ((static_cast<unsigned char>(needle[i]) & 0xC0) != 0x80) starts.push_back(i);
+  if (starts.size() > 3) {
+    starts.push_back(needle.size());
+    std::set<std::string> pieces;
+    for (size_t i = 0; i + 3 < starts.size(); ++i) pieces.insert(needle.substr(starts[i], starts[i + 3] - starts[i]));
+    std::optional<int64_t> sparsest;
+    for (auto& p : pieces) {
+      std::string quoted = "\"";
+      for (char ch : p) { quoted.push_back(ch); if (ch == '"') quoted.push_back(ch); }
+      quoted += "\"";
+      // Fewer than 33 records hold it: none is rarer worth finding.
+      int64_t at = db_.oneInt("SELECT rowid FROM listing_text WHERE listing_text MATCH ? ORDER BY rowid DESC LIMIT 1 OFFSET 32", {quoted}).value_or(-1);
+      if (!sparsest || at < *sparsest) { sparsest = at; term = quoted; }
+      if (at < 0) break;
+    }
+  }
+  // The rest come newest first, so once the page is full the first older bill ends the walk; bills
+  // made at the same moment are all taken, as they are put in order by id below.
+  auto want = static_cast<size_t>(q.offset + q.limit), taken = size_t{0};
+  std::string bound;
+  {
+    auto st = db_.prepare("SELECT l.rowid, l.shop=? AND l.kind=?, l.newest, l.id, " + holds +
+                          " FROM (SELECT rowid AS r FROM listing_text WHERE listing_text MATCH ?) m JOIN listing l ON l.rowid = m.r ORDER BY m.r DESC");
+    std::vector<DbValue> args = {q.shop, q.kind};
+    args.insert(args.end(), holdArgs.begin(), holdArgs.end());
+    args.push_back(term);
+    st.bindAll(args);
+    while (st.step()) {
+      if (!st.integer(1) || late.count(st.integer(0))) continue;
+      auto newest = st.text(2);
+      if (taken >= want && newest < bound) break;
+      if (!st.integer(4)) continue;
+      found.emplace_back(newest, st.text(3));
+      if (++taken == want) bound = newest;
+    }
+  }
+  std::sort(found.begin(), found.end(), [](auto& a, auto& b) { return a.first != b.first ? a.first > b.first : a.second < b.second; });
+  std::vector<std::string> ids;
+  for (size_t i = static_cast<size_t>(q.offset); i < found.size() && i < want; ++i) ids.push_back(found[i].second);
+  return ids;
 }
 
 std::vector<BillFigures> issuedBillFigures(App& app, const std::string& shop) {

@@ -278,6 +278,92 @@ TEST(DevcloudDocs, SearchCountsAreExact) {
   std::filesystem::remove_all(dir);
 }
 
+// The bill search reads the text index newest first rather than the whole list: its pages and counts
+// are the ones a plain look through every bill gives, for numbers, names in any script and case,
+// parts of words, bills made at the same moment, bills written after newer ones, and a data file
+// from before the late bills were known.
+TEST(DevcloudDocs, BillSearchFindsWhatAPlainScanFinds) {
+  char dir[] = "/tmp/devcloud-search-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  auto cfg = Cloud::config();
+  cfg.dataPath = std::string(dir) + "/data.db";
+  const char* names[] = {"Mehta Traders", "MEHTA and Sons", "मेहता ट्रेडर्स", "મહેતા સ્ટોર્સ", "Asha Stores", "Śrī Ganesh", "walk-in customer"};
+  auto made = [](int n) {  // three bills to each moment
+    char at[40];
+    std::snprintf(at, sizeof at, "2026-03-%02dT%02d:%02d:00.000Z", 1 + n / 1440 % 28, n / 60 % 24, n % 60);
+    return std::string(at);
+  };
+  auto bill = [&](App& app, const std::string& shop, int i, const std::string& at) {
+    json d = {{"id", "in_" + shop.substr(4) + std::to_string(i)}, {"createdAt", at}, {"status", "ISSUED"},
+              {"invoiceNumber", (i % 5 ? "COPY/" : "INV/25-26/") + std::to_string(i)}, {"buyerSnapshot", {{"displayName", names[i % 7]}}}};
+    app.putDoc("invoices", shop, d);
+  };
+  const char* texts[] = {"mehta", "MEHTA", "Mehta Tr", "मेहता", "मे", "ट्रे", "મહે", "સ્ટોર્સ", "Śrī", "śrī", "copy/1", "COPY/77",
+                         "inv/25-26/1", "in/25", "0", "ers", "a", "s t", "walk", "-in c", "nobody", "\"q"};
+  auto compare = [&](App& app, const std::string& shop) {
+    for (const char* text : texts) {
+      SCOPED_TRACE(std::string(shop) + " " + text);
+      auto needle = App::searchKey(text);
+      std::vector<std::string> plain;
+      {
+        auto st = app.db().prepare("SELECT id FROM listing NOT INDEXED WHERE shop=? AND kind='invoices' AND instr(search, ?) > 0 ORDER BY newest DESC, id");
+        st.bindAll({shop, needle});
+        while (st.step()) plain.push_back(st.text(0));
+      }
+      auto page = [&](int64_t offset, int64_t limit, std::optional<std::pair<std::string, std::string>> after = std::nullopt) {
+        App::ListQuery q("invoices", shop);
+        q.newestFirst = true;
+        q.offset = offset;
+        q.limit = limit;
+        q.after = after;
+        q.search(text);
+        auto got = app.listPage(q);
+        std::vector<std::string> ids;
+        for (auto& r : got.rows) ids.push_back((*r)["id"].get<std::string>());
+        return std::make_pair(ids, got.total);
+      };
+      auto slice = [&](size_t from, size_t n) {
+        return std::vector<std::string>(plain.begin() + static_cast<long>(std::min(from, plain.size())),
+                                        plain.begin() + static_cast<long>(std::min(from + n, plain.size())));
+      };
+      EXPECT_EQ(page(0, 8), std::make_pair(slice(0, 8), static_cast<int64_t>(plain.size())));
+      EXPECT_EQ(page(8, 8).first, slice(8, 8));
+      EXPECT_EQ(page(200, 20).first, slice(200, 20));
+      if (plain.size() > 5) {
+        auto fifth = app.getShopDoc("invoices", shop, plain[4]);
+        EXPECT_EQ(page(0, 20, std::make_pair((*fifth)["createdAt"].get<std::string>(), plain[4])).first, slice(5, 20));
+      }
+    }
+  };
+  {
+    App app(cfg);
+    {
+      Tx tx(app.db());
+      for (int i = 0; i < 2600; ++i) bill(app, "biz_a", i, made(i / 3));
+      // Written after newer bills: brought in late, or made at the same moment as the newest.
+      for (int i = 2600; i < 2700; ++i) bill(app, "biz_a", i, made(i % 97 * 9));
+      bill(app, "biz_a", 2700, made(2599 / 3));
+      // A shop nearly all of whose bills came in newest first, past what is read beside the index.
+      for (int i = 0; i < 2100; ++i) bill(app, "biz_b", i, made(5000 - i));
+      tx.commit();
+    }
+    app.deleteDoc("invoices", "biz_a", "in_a7");
+    json moved = *app.getShopDoc("invoices", "biz_a", "in_a2590");
+    moved["createdAt"] = made(3);
+    app.putDoc("invoices", "biz_a", moved);
+    compare(app, "biz_a");
+    compare(app, "biz_b");
+    EXPECT_GT(app.db().oneInt("SELECT COUNT(*) FROM listing_late WHERE shop='biz_a'", {}).value_or(0), 100);
+    app.db().exec("DELETE FROM listing_late; UPDATE meta SET v='4' WHERE k='listing'");
+  }
+  {
+    App again(cfg);
+    EXPECT_GT(again.db().oneInt("SELECT COUNT(*) FROM listing_late WHERE shop='biz_a'", {}).value_or(0), 100);
+    compare(again, "biz_a");
+  }
+  std::filesystem::remove_all(dir);
+}
+
 // Every trade the counter serves has a demo shop of its own: its user signs in to it, and its items,
 // customers and trade records are there and can be billed.
 TEST_F(Devcloud, EachTradeHasADemoShop) {

@@ -4,6 +4,8 @@
 #include "totals.h"
 #include "server_internal.h"
 
+#include <algorithm>
+#include <map>
 #include <tuple>
 
 namespace dc {
@@ -43,6 +45,20 @@ CREATE INDEX IF NOT EXISTS listing_search ON listing(shop, kind, search);
 -- Counts of each list, of each status and of each customer's records, kept as the keys change.
 CREATE TABLE IF NOT EXISTS listing_counts(shop TEXT NOT NULL, kind TEXT NOT NULL, facet TEXT NOT NULL, value TEXT NOT NULL,
   n INTEGER NOT NULL, PRIMARY KEY(shop, kind, facet, value));
+-- Bills written after a newer bill of their shop; the others stand in the text index in the order they were made.
+CREATE TABLE IF NOT EXISTS listing_late(rowid INTEGER PRIMARY KEY, shop TEXT NOT NULL, kind TEXT NOT NULL);
+CREATE INDEX IF NOT EXISTS listing_late_list ON listing_late(shop, kind);
+CREATE TRIGGER IF NOT EXISTS listing_late_added AFTER INSERT ON listing WHEN new.kind = 'invoices' AND (new.newest IS NULL
+    OR EXISTS(SELECT 1 FROM listing WHERE shop = new.shop AND kind = new.kind AND newest > new.newest)) BEGIN
+  INSERT OR REPLACE INTO listing_late VALUES(new.rowid, new.shop, new.kind);
+END;
+CREATE TRIGGER IF NOT EXISTS listing_late_changed AFTER UPDATE ON listing WHEN new.kind = 'invoices'
+    AND (old.newest IS NOT new.newest OR old.shop IS NOT new.shop) BEGIN
+  INSERT OR REPLACE INTO listing_late VALUES(new.rowid, new.shop, new.kind);
+END;
+CREATE TRIGGER IF NOT EXISTS listing_late_removed AFTER DELETE ON listing BEGIN
+  DELETE FROM listing_late WHERE rowid = old.rowid;
+END;
 CREATE TRIGGER IF NOT EXISTS listing_added AFTER INSERT ON listing BEGIN
   INSERT INTO listing_counts VALUES(new.shop, new.kind, '', '', 1), (new.shop, new.kind, 'status', coalesce(new.status, ''), 1),
     (new.shop, new.kind, 'contact', coalesce(new.contact, ''), 1) ON CONFLICT DO UPDATE SET n = n + 1;
@@ -71,25 +87,44 @@ END;
 // A data file written before the lists kept their keys gets them once.
 void App::fillListing() {
   // Version 2: bills keep their payment state and due day; version 3: their total and balance;
-  // version 4: payments their day and amount (and the bill and payment totals are kept).
-  if (db_.oneText("SELECT v FROM meta WHERE k='listing'", {}) == std::optional<std::string>("4")) return;
+  // version 4: payments their day and amount (and the bill and payment totals are kept); version 5:
+  // the bills written after a newer one are known.
+  auto version = db_.oneText("SELECT v FROM meta WHERE k='listing'", {});
+  if (version == std::optional<std::string>("5")) return;
   Tx tx(db_);
-  for (auto col : {"amount", "due"})
-    if (db_.oneInt("SELECT COUNT(*) FROM pragma_table_info('listing') WHERE name=?", {std::string(col)}).value_or(0) == 0)
-      db_.exec(std::string("ALTER TABLE listing ADD COLUMN ") + col + " INTEGER");
-  ++listingWrites_;
-  db_.run("DELETE FROM listing", {});
-  db_.run("DELETE FROM listing_counts", {});
-  db_.run("DELETE FROM bill_totals", {});
-  db_.run("DELETE FROM payment_totals", {});
-  {
+  if (version == std::optional<std::string>("4")) {
+    db_.run("DELETE FROM listing_late", {});
+    auto st = db_.prepare("SELECT rowid, shop, newest FROM listing WHERE kind='invoices' ORDER BY rowid");
+    std::map<std::string, std::string> newestOf;
+    std::vector<std::pair<int64_t, std::string>> late;
+    while (st.step()) {
+      auto shop = st.text(1);
+      auto seen = newestOf.find(shop);
+      if (st.isNull(2) || (seen != newestOf.end() && st.text(2) < seen->second)) late.emplace_back(st.integer(0), shop);
+      else newestOf[shop] = st.text(2);
+    }
+    for (auto& [row, shop] : late) db_.run("INSERT INTO listing_late VALUES(?, ?, 'invoices')", {row, shop});
+  } else {
+    for (auto col : {"amount", "due"})
+      if (db_.oneInt("SELECT COUNT(*) FROM pragma_table_info('listing') WHERE name=?", {std::string(col)}).value_or(0) == 0)
+        db_.exec(std::string("ALTER TABLE listing ADD COLUMN ") + col + " INTEGER");
+    ++listingWrites_;
+    db_.run("DELETE FROM listing", {});
+    db_.run("DELETE FROM listing_counts", {});
+    db_.run("DELETE FROM bill_totals", {});
+    db_.run("DELETE FROM payment_totals", {});
     auto st = db_.prepare("SELECT kind, shop, body FROM docs ORDER BY kind, id");
     std::vector<std::tuple<std::string, std::string, json>> rows;
     while (st.step())
       if (LISTED.count(st.text(0))) rows.emplace_back(st.text(0), st.text(1), json::parse(st.text(2)));
+    // Oldest first, so the bills stand in the text index in the order they were made.
+    auto madeAt = [](const json& d) { return d.contains("createdAt") && d["createdAt"].is_string() ? d["createdAt"].get<std::string>() : std::string(); };
+    std::stable_sort(rows.begin(), rows.end(), [&](auto& a, auto& b) {
+      return std::get<0>(a) != std::get<0>(b) ? std::get<0>(a) < std::get<0>(b) : madeAt(std::get<2>(a)) < madeAt(std::get<2>(b));
+    });
     for (auto& [kind, shop, doc] : rows) keepListKeys(kind, shop, doc);
   }
-  db_.run("INSERT INTO meta(k,v) VALUES('listing', '4') ON CONFLICT(k) DO UPDATE SET v=excluded.v", {});
+  db_.run("INSERT INTO meta(k,v) VALUES('listing', '5') ON CONFLICT(k) DO UPDATE SET v=excluded.v", {});
   tx.commit();
 }
 
