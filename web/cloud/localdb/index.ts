@@ -32,7 +32,9 @@ export {
 /** Closes and deletes the database and forgets page state; for unit tests. */
 export async function resetLocalDbForTests(): Promise<void> {
   await closeForTests();
-  await deleteDB(DB_NAME);
+  // A read left over from the last test can open the database again meanwhile; that connection
+  // would hold the delete for ever, so it is closed as well.
+  await deleteDB(DB_NAME, { blocked: () => { void closeForTests(); } });
   forgetChanges();
   forgetWholeReads();
   forgetWipeHooks();
