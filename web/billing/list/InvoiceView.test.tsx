@@ -19,7 +19,9 @@ function cloud(bill: Record<string, unknown>, extra: (r: SeenRequest) => Respons
 const show = () => render(<InvoiceView id="s1" go={() => {}} onSignedOut={() => {}} business={business} />);
 const button = (name: string) => screen.getByRole('button', { name }) as HTMLButtonElement;
 
-beforeEach(async () => { await freshShop('b1'); });
+// A request the last test's screen left in flight gets an answer, not the real network, so its
+// failure cannot mark this test's cloud unreachable.
+beforeEach(async () => { fakeFetch(() => failure(404, 'Not here')); await freshShop('b1'); setReachable(true); });
 afterEach(() => { cleanup(); vi.unstubAllGlobals(); setReachable(true); });
 
 describe('the invoice view', () => {
