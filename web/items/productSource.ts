@@ -1,19 +1,10 @@
 // Where the code lookups read the kept items. The local store's "products" rows are read through
 // this small seam, so a lookup keeps one snapshot per change of the store instead of reading and
 // indexing every row on every scan.
-export interface LocalRowFields {
-  id?: string;
-  serverId?: string | null;
-  _sync?: 'pending' | 'synced' | 'error';
-  _error?: string | null;
-  updatedAt?: string;
-  deletedAt?: string | null;
-  _patch?: Record<string, unknown> | null;
-  _base?: string | null;
-  _delete?: boolean | null;
-  imageDataUrl?: string;
-  _imagePending?: boolean;
-}
+import type { LocalRow } from '../cloud/localdb';
+/** The local database's own fields of a row, each of them optional on an item record. */
+export type LocalRowFields = Partial<Pick<LocalRow, 'id' | 'serverId' | '_sync' | '_error' | 'updatedAt' | 'deletedAt' | '_patch' | '_base'
+  | '_delete' | 'imageDataUrl' | '_imagePending'>>;
 
 export interface ProductSource {
   /** Every row of the store, deleted ones included. */
