@@ -156,4 +156,6 @@ export interface RestaurantContext {
   priceFor(productId: string, pricePaise: number, tableId: string | null): number;
   /** A fresh dirty stamp, new for every call. */
   stamp(): number;
+  /** Takeaway and delivery count their tokens apart (the trade preference "order.separateTokens"). */
+  separateTokens?: boolean;
 }
