@@ -74,6 +74,8 @@ export interface RestaurantOrder {
   deletedAt: string | null;
   /** Unsent changes: entity id (the order's, a KOT's or a dish's) to the stamp of its last change. */
   _dirty: Record<string, number>;
+  /** Numbers of this order's KOTs the cloud refused and this computer dropped; they still count for the day. */
+  _spentKots?: Array<Pick<KitchenTicket, 'kotNumber' | 'createdAt'>>;
   _sync: SyncState;
   _error: string | null;
   updatedAt: string;
