@@ -1,7 +1,7 @@
 // Joins the offline keep and the response cache to the API client, the sync run and the local
 // database's wipe, once per page.
 import { installLookStamp, installOfflineKeep, sendQueuedWrite } from '../cloud/api';
-import { onWipe, setResponseCacheEmptier } from '../cloud/localdb';
+import { onWipe, pending, setResponseCacheEmptier } from '../cloud/localdb';
 import { currentBusinessId } from '../cloud/session';
 import { registerPushStep } from '../cloud/sync/run';
 import { clearResponseCache, responseCache } from '../cloud/cache/responseCache';
@@ -18,6 +18,12 @@ export function installOfflineStores(): void {
   registerPushStep('offlineKeep', () => flushKeep(currentBusinessId(), sendQueuedWrite));
   // The queued prescription photos go once their bills are in the cloud; read only when a run needs them.
   registerPushStep('rxPhotos', () => import('../trades/pharmacy/rxPhotos').then((m) => m.sendRxPhotos()));
+  // Restaurant changes left unsent by an earlier session go on the first run; the restaurant's code
+  // is read only when some wait (its screens register the step themselves once loaded).
+  registerPushStep('restaurant', async () => {
+    if ((await pending('restaurantOrders')).length === 0) return;
+    await import('../restaurant/sync/send').then((m) => m.pushRestaurantChanges());
+  });
   onWipe(dropKeep);
   setResponseCacheEmptier(clearResponseCache);
   const cache = responseCache();
