@@ -276,6 +276,47 @@ TEST_F(Restaurant, RepeatsAndLowerStatusesChangeNothing) {
   EXPECT_EQ(stored(off)["items"].size(), 1u);
 }
 
+// A captain's dish is priced by the shop's rules for the table's area and the India-time hour,
+// never below a tenth of the menu price; the windows are set around the moment the test runs.
+TEST_F(Restaurant, CaptainsDishesArePricedByTheShopsRules) {
+  auto istMinute = static_cast<int>((std::time(nullptr) / 60 + 330) % 1440);
+  auto at = [&](int shift) { return (istMinute + shift + 1440) % 1440; };
+  json original;
+  auto setRules = [&](json rules) {
+    std::lock_guard<std::recursive_mutex> g(cloud->app().mu());
+    auto s = cloud->app().getShopDoc("restaurantSettings", "biz_annapoorna", "biz_annapoorna").value_or(json{{"id", "biz_annapoorna"}});
+    if (original.is_null()) original = s;
+    s["priceRules"] = rules;
+    cloud->app().putDoc("restaurantSettings", "biz_annapoorna", s);
+  };
+  json terrace = {{"id", "pr1"}, {"name", "Terrace"}, {"areaId", "ra_an_terrace"}, {"fromMin", nullptr}, {"toMin", nullptr}, {"adjustBps", 1000}};
+  json happyHour = {{"id", "pr2"}, {"name", "Now"}, {"areaId", nullptr}, {"fromMin", at(-60)}, {"toMin", at(60)}, {"adjustBps", -5000}};
+  // From an hour ago round the clock to two hours ago: a window that ends on the next day.
+  json roundTheClock = {{"id", "pr3"}, {"name", "All day"}, {"areaId", nullptr}, {"fromMin", at(-60)}, {"toMin", at(-120)},
+                        {"adjustBps", -9000}};
+  json later = {{"id", "pr4"}, {"name", "Not now"}, {"areaId", nullptr}, {"fromMin", at(600)}, {"toMin", at(660)}, {"adjustBps", -2000}};
+  struct Case { const char* what; json rules; const char* table; int64_t price; };
+  const Case cases[] = {
+      {"no rules", json::array(), "rt_an_7", 22000},
+      {"terrace", {terrace}, "rt_an_7", 24200},
+      {"terrace rule on the ground floor", {terrace}, "rt_an_1", 22000},
+      {"terrace and now", {terrace, happyHour, later}, "rt_an_7", 13200},
+      {"takeaway: only the hour", {terrace, happyHour}, nullptr, 11000},
+      {"a tenth at least", {happyHour, roundTheClock}, "rt_an_1", 2200},
+  };
+  for (auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    setRules(k.rules);
+    auto o = id("ord_"), d = id("dish_");
+    auto r = sync(captain, {k.table ? dineIn(o, k.table) : takeaway(o)}, json::array(), {dish(d, o, "pr_an_paneer_tikka", "1")});
+    ASSERT_EQ(r.data()["applied"].size(), 2u) << r.raw;
+    EXPECT_EQ(stored(o)["items"][0]["unitPricePaise"], k.price);
+    bill(o);
+  }
+  std::lock_guard<std::recursive_mutex> g(cloud->app().mu());
+  cloud->app().putDoc("restaurantSettings", "biz_annapoorna", original);
+}
+
 // A table holds one open order; dishes and tickets of an order the cloud does not have are refused.
 TEST_F(Restaurant, TableClashesAndUnknownOrdersAreRefused) {
   auto a = id("ord_"), b = id("ord_"), bd = id("dish_");
