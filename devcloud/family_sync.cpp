@@ -9,7 +9,9 @@ namespace {
 struct Stream { const char* name; const char* kind; const char* box; };
 const Stream STREAMS[] = {{"contacts", "contacts", "contacts.read"}, {"products", "products", "catalog.read"},
                           {"invoices", "invoices", "billing.read"}, {"payments", "payments", "payments.read"},
-                          {"itemCategories", "itemCategories", "catalog.read"}, {"customFields", "customFields", "catalog.read"}};
+                          {"itemCategories", "itemCategories", "catalog.read"}, {"customFields", "customFields", "catalog.read"},
+                          {"restaurantAreas", "restaurantAreas", "pos.read"}, {"restaurantTables", "restaurantTables", "pos.read"},
+                          {"restaurantStations", "restaurantStations", "pos.read"}, {"restaurantOrders", "restaurantOrders", "pos.read"}};
 const int PAGE = 200;
 
 char platformLetter(const std::string& p) { return p == "MOB" ? 'M' : p == "POS" ? 'P' : 'D'; }
@@ -66,7 +68,8 @@ void registerSync(App& app) {
     json changes = json::object();
     for (auto& [k, name] : kindToStream) changes[name] = json::array();
     auto st = c.app.db().prepare(
-        "SELECT kind, id, updated_at, body FROM docs WHERE shop=? AND kind IN ('contacts','products','invoices','payments','itemCategories','customFields') "
+        "SELECT kind, id, updated_at, body FROM docs WHERE shop=? AND kind IN ('contacts','products','invoices','payments','itemCategories','customFields',"
+        "'restaurantAreas','restaurantTables','restaurantStations','restaurantOrders') "
         "AND (updated_at > ? OR (updated_at = ? AND id > ?)) ORDER BY updated_at, id LIMIT ?");
     st.bindAll({c.shopId, since, since, sinceId, int64_t(PAGE + 1)});
     int n = 0;

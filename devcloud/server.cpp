@@ -67,6 +67,7 @@ App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomByte
   registerSalesDebitNotes(*this);
   registerRecurring(*this);
   registerInvoiceCards(*this);
+  registerRestaurant(*this);
   registerMoneyAccounts(*this);
   registerPurchases(*this);
 }

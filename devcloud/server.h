@@ -373,6 +373,9 @@ void registerAllDocuments(App& app);  // the debit-note lists
 void registerSalesDebitNotes(App& app);
 void registerRecurring(App& app);
 void registerInvoiceCards(App& app);  // the cards beside one bill
+void registerRestaurant(App& app);  // orders from the counters, the floor, bookings and the waiting list
+// A demo restaurant's areas, tables, kitchen stations, floor settings, delivery apps, bookings and waiting list.
+void seedRestaurant(App& app, const std::string& shop, const json& restaurant);
 
 // Stock ledger: one append-only movement for every change of an item's stock.
 void logStockMove(App& app, const std::string& shop, const std::string& productId, const std::string& type,
