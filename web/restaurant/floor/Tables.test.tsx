@@ -27,15 +27,24 @@ const floorRecord = (over: Partial<FloorRecord> = {}): FloorRecord => ({
 
 let seen: SeenRequest[] = [];
 let cloudFloor: FloorRecord | null = floorRecord();
+// What the cloud says of each new order sent to it: nothing (taken) or its refusal.
+let refuseOrders: string | null = null;
+
+function syncAnswer(body: { orders?: Array<{ id: string }> }) {
+  const ids = (body.orders ?? []).map((o) => o.id);
+  return refuseOrders === null ? envelope({ applied: ids }) : envelope({ applied: [], rejected: ids.map((id) => ({ id, reason: refuseOrders })) });
+}
 
 beforeEach(async () => {
   await freshShop();
   beeps.count = 0;
   cloudFloor = floorRecord();
+  refuseOrders = null;
   ({ seen } = fakeFetch((req) => {
     if (req.method === 'GET' && req.path.startsWith('/restaurant/floor')) return cloudFloor ? envelope(cloudFloor) : failure(500, 'down');
     if (req.path.startsWith('/restaurant/aggregators')) return envelope({ items: [{ platform: 'SWIGGY', displayName: null, isActive: true }] });
     if (req.method === 'POST' && req.path === '/restaurant/reservations') return envelope({ id: 'r_new' });
+    if (req.method === 'POST' && req.path === '/restaurant/sync') return syncAnswer(req.body as { orders?: Array<{ id: string }> });
     return failure(404, 'Not here');
   }));
   await putRows('restaurantAreas', [row({ id: 'a_hall', name: 'Hall', sortOrder: 1 })]);
@@ -64,6 +73,21 @@ describe('the tables screen', () => {
     const id = go.mock.calls[1][0].id as string;
     expect(go.mock.calls[1][0]).toEqual({ name: 'runningOrder', id });
     expect(await get('restaurantOrders', id)).toMatchObject({ orderType: 'DINE_IN', tableId: 't1', guests: 4, status: 'OPEN' });
+    expect(seen.filter((r) => r.path === '/restaurant/sync').map((r) => (r.body as { orders: Array<{ id: string }> }).orders.map((o) => o.id)))
+      .toEqual([[id]]);
+  });
+
+  it('a new order the cloud refuses stays on the floor with its reason, and nothing opens', async () => {
+    refuseOrders = 'T1 already has an open order. Add the dishes to it, or bill or merge it first.';
+    const go = vi.fn();
+    render(<Tables go={go} />);
+    fireEvent.click(await screen.findByRole('button', { name: /^T1/ }));
+    // The screen's error, and the change banner that keeps the refusal until someone presses OK.
+    await waitFor(() => expect(screen.getAllByRole('alert').map((a) => a.textContent)).toEqual([
+      `These were not accepted:${refuseOrders}OK`, refuseOrders,
+    ]));
+    expect(go).not.toHaveBeenCalled();
+    expect(screen.getByRole('button', { name: /^T1/ }).textContent).toContain('Free');
   });
 
   it('marks a late table, and a free table booked within the hour', async () => {

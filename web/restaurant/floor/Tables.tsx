@@ -7,6 +7,7 @@ import { useLocalRows, useOnline } from '../../shell/state/hooks';
 import { useTrade } from '../../trades/useTrade';
 import type { Route } from '../../shell/frame/route';
 import { restaurantRole, type RestaurantArea, type RestaurantOrder, type RestaurantTable } from '../orders';
+import { RestaurantChangeBanner } from '../sync';
 import { KitchenPrintNotices } from '../tickets';
 import { BookingsPanel } from './BookingsPanel';
 import { QueueDesk } from './QueueDesk';
@@ -105,6 +106,7 @@ export function Tables({ go }: { go: (r: Route) => void }) {
         </div>
       </div>
 
+      <RestaurantChangeBanner online={online} orders={orders} />
       <KitchenPrintNotices />
       {panel === 'bookings' && <BookingsPanel go={go} onClose={() => setPanel(null)} />}
 

@@ -1,7 +1,8 @@
 // Making a new order from the floor: a dine-in order for a table or a seated party, or a
 // takeaway or delivery order with its token and the known customer's guest flag.
 import { currentRows } from '../../cloud/localdb';
-import { applyRestaurantLocally, nextOrderToken, restaurantOrders, type RestaurantChange, type RestaurantOrder } from '../orders';
+import { nextOrderToken, restaurantOrders, type RestaurantChange, type RestaurantOrder } from '../orders';
+import { applyRestaurantChange } from '../sync';
 import { guestFlagText, phoneKey, type QueueForm } from './floorRules';
 
 type NewOrder = NonNullable<RestaurantChange['orders']>[number];
@@ -9,7 +10,7 @@ type NewOrder = NonNullable<RestaurantChange['orders']>[number];
 /** Applies a new order (sent at once when the cloud can be reached) and answers its id. */
 export async function makeOrder(fields: Omit<NewOrder, 'id'>, now: number = Date.now()): Promise<string> {
   const id = crypto.randomUUID();
-  await applyRestaurantLocally({ orders: [{ ...fields, id, status: 'OPEN', openedAt: new Date(now).toISOString() }] });
+  await applyRestaurantChange({ orders: [{ ...fields, id, status: 'OPEN', openedAt: new Date(now).toISOString() }] });
   return id;
 }
 
