@@ -12,7 +12,7 @@ const blankForm = (kind: QueueForm['kind']): QueueForm => ({ kind, name: '', pho
 
 export function QueueDesk({ go, orders, apps, separateTokens, now, onError }: {
   go: (r: Route) => void; orders: readonly RestaurantOrder[]; apps: readonly DeliveryApp[] | null; separateTokens: boolean;
-  now: number; online: boolean; onError: (message: string | null) => void;
+  now: number; onError: (message: string | null) => void;
 }) {
   const [form, setForm] = useState<QueueForm | null>(null);
   const [busy, setBusy] = useState(false);

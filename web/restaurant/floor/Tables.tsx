@@ -1,7 +1,7 @@
 // The restaurant's home: the live floor of tables, the takeaway and delivery queue, the alerts of
 // guests who ordered from a table's QR code or asked for the bill, and the bookings panel.
 import { useEffect, useMemo, useRef, useState } from 'react';
-import { plural, translate, translateWith } from '../../i18n/translate';
+import { plural, translate } from '../../i18n/translate';
 import { pullChanges } from '../../cloud/sync/pull';
 import { useLocalRows, useOnline } from '../../shell/state/hooks';
 import { useTrade } from '../../trades/useTrade';
@@ -29,7 +29,7 @@ export function Tables({ go }: { go: (r: Route) => void }) {
   const areas = (useLocalRows('restaurantAreas') ?? []) as unknown as RestaurantArea[];
   const tables = (useLocalRows('restaurantTables') ?? []) as unknown as RestaurantTable[];
   const orderRows = useLocalRows('restaurantOrders');
-  const orders = (orderRows ?? []) as unknown as RestaurantOrder[];
+  const orders = useMemo(() => (orderRows ?? []) as unknown as RestaurantOrder[], [orderRows]);
   const appsOn = trade.prefOn('order.aggregators');
   const apps = useDeliveryApps(appsOn);
   const [now, setNow] = useState(() => Date.now());
@@ -145,7 +145,7 @@ export function Tables({ go }: { go: (r: Route) => void }) {
       )}
 
       <QueueDesk go={go} orders={open} apps={appsOn ? apps.data : null} separateTokens={trade.prefOn('order.separateTokens')}
-        now={now} online={online} onError={setError} />
+        now={now} onError={setError} />
     </div>
   );
 }
