@@ -2,6 +2,7 @@
 // checked by the rule set, written in one transaction or not at all.
 import { allRaw, getMany, type LocalRow, putRows, rowsUnderKeys } from '../../cloud/localdb';
 import { ensureTenant } from '../../cloud/owner';
+import { readTradePrefs } from '../../trades/tradePrefs';
 import { readFloor } from './floor';
 import { indiaDay } from './numbers';
 import { reduceRestaurantChange } from './reduce';
@@ -70,6 +71,7 @@ export async function restaurantContext(change: RestaurantChange = {}, nowMs: nu
     priceFor: (_productId, pricePaise, tableId) =>
       applyPriceRules(pricePaise, rules, tableId ? tables.get(tableId)?.areaId ?? null : null, nowMs),
     stamp: () => nextStamp(nowMs),
+    separateTokens: readTradePrefs()['order.separateTokens'] === true,
   };
 }
 

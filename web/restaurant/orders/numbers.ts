@@ -65,10 +65,13 @@ const msOf = (iso: string | null | undefined): number => (iso ? Date.parse(iso) 
 
 // A cancelled order's tickets and tokens still count: the kitchen may hold its paper, and a
 // number must never come round twice in one day.
-/** Every KOT number the local orders used, deleted orders included. */
+/** Every KOT number the local orders used, deleted orders and refused tickets included. */
 export function usedKotNumbers(orders: readonly RestaurantOrder[]): UsedNumber[] {
   const out: UsedNumber[] = [];
-  for (const o of orders) for (const k of o.kots ?? []) out.push({ n: k.kotNumber, at: msOf(k.createdAt) });
+  for (const o of orders) {
+    for (const k of o.kots ?? []) out.push({ n: k.kotNumber, at: msOf(k.createdAt) });
+    for (const k of o._spentKots ?? []) out.push({ n: k.kotNumber, at: msOf(k.createdAt) });
+  }
   return out;
 }
 

@@ -137,6 +137,19 @@ describe('new orders', () => {
     expect(new Set(Object.values(n1._dirty)).size).toBe(2);
   });
 
+  it('a takeaway or delivery order given no token takes the day\'s next, in one line or apart', () => {
+    const orders = [orderRow({ id: 'tk', orderType: 'TAKEAWAY', tableId: null, tokenNumber: 3, openedAt: '2026-03-03T07:00:00.000Z',
+      status: 'CANCELLED', deletedAt: '2026-03-03T07:05:00.000Z' })];
+    const change: RestaurantChange = { orders: [{ id: 'n1', orderType: 'DELIVERY' }, { id: 'n2', orderType: 'DELIVERY' },
+      { id: 'n3', orderType: 'TAKEAWAY', tokenNumber: null }] };
+    const tokens = (separateTokens: boolean) => {
+      const r = reduceRestaurantChange(orders, change, testContext({ separateTokens }));
+      return ['n1', 'n2', 'n3'].map((id) => r.orders.get(id)!.tokenNumber);
+    };
+    expect(tokens(false)).toEqual([4, 5, null]);
+    expect(tokens(true)).toEqual([1, 2, null]);
+  });
+
   it('a table whose order was billed or cancelled is free again', () => {
     expect(reduce({ orders: [{ id: 'n1', orderType: 'DINE_IN', tableId: 't9' }] }).refused).toEqual([]);
   });

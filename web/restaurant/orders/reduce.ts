@@ -1,6 +1,6 @@
 // The one rule set every change to the running orders goes through: who may do what, and how
 // statuses move. Pure: the orders and the context in, the changed rows and any refusals out.
-import { nextDayNumber, qtyToMillis, usedKotNumbers } from './numbers';
+import { nextDayNumber, nextOrderToken, qtyToMillis, usedKotNumbers } from './numbers';
 import { REFUSED, REFUSED_WITH, refusalWith } from './reasons';
 import { keepHigherDishStatus, mergeOrderStatus } from './rules';
 import {
@@ -142,7 +142,11 @@ export function reduceRestaurantChange(orders: readonly RestaurantOrder[], chang
       serverId: null,
       orderType,
       tableId,
-      tokenNumber: intOrNull(e.tokenNumber),
+      // A takeaway or delivery order given no token takes the day's next, counted here in the
+      // queue so two quick orders never share one.
+      tokenNumber: orderType !== 'DINE_IN' && e.tokenNumber === undefined
+        ? nextOrderToken([...work.values()], orderType, ctx.separateTokens === true, Date.parse(ctx.now))
+        : intOrNull(e.tokenNumber),
       status,
       guests: intOrNull(e.guests),
       customerName: text(e.customerName),

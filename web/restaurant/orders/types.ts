@@ -74,6 +74,8 @@ export interface RestaurantOrder {
   deletedAt: string | null;
   /** Unsent changes: entity id (the order's, a KOT's or a dish's) to the stamp of its last change. */
   _dirty: Record<string, number>;
+  /** Numbers of this order's KOTs the cloud refused and this computer dropped; they still count for the day. */
+  _spentKots?: Array<Pick<KitchenTicket, 'kotNumber' | 'createdAt'>>;
   _sync: SyncState;
   _error: string | null;
   updatedAt: string;
@@ -156,4 +158,6 @@ export interface RestaurantContext {
   priceFor(productId: string, pricePaise: number, tableId: string | null): number;
   /** A fresh dirty stamp, new for every call. */
   stamp(): number;
+  /** Takeaway and delivery count their tokens apart (the trade preference "order.separateTokens"). */
+  separateTokens?: boolean;
 }

@@ -91,6 +91,8 @@ export function applyRestaurantReply(orders: readonly RestaurantOrder[], sent: R
     }
     if (dropped.size === 0) continue;
     const refusedHere = (id: string) => dropped.has(id) && rejected.has(id);
+    // A refused ticket may already be on the kitchen's paper: its number stays used for the day.
+    const spent = (o.kots ?? []).filter((k) => refusedHere(k.id)).map((k) => ({ kotNumber: k.kotNumber, createdAt: k.createdAt }));
     let row: RestaurantOrder = {
       ...o,
       _dirty: remaining,
@@ -99,6 +101,7 @@ export function applyRestaurantReply(orders: readonly RestaurantOrder[], sent: R
       items: (o.items ?? []).filter((d) => !refusedHere(d.id)),
       kots: (o.kots ?? []).filter((k) => !refusedHere(k.id)),
     };
+    if (spent.length > 0) row._spentKots = [...(o._spentKots ?? []), ...spent];
     if (refusedHere(o.id) && !o.serverId && !o.mergedIntoId) {
       // A new order the cloud would not take leaves this computer; what else of it waits can never land.
       row = { ...row, serverId: null, deletedAt: now, _dirty: {}, _sync: 'synced' };

@@ -5,7 +5,7 @@ import { get, type LocalRow, meta, putRows, setMeta } from '../../cloud/localdb'
 import { CURSOR_KEY, pullChanges } from '../../cloud/sync/pull';
 import { pushAll } from '../../cloud/sync/run';
 import { freshShop } from '../../cloud/sync/sync.testkit';
-import { applyRestaurantLocally, restaurantOrders, type RestaurantOrder } from '../orders';
+import { applyRestaurantLocally, nextKotNumbers, restaurantOrders, type RestaurantOrder } from '../orders';
 import { dishRow, orderRow } from '../orders/orders.testkit';
 import { applyRestaurantReply, buildRestaurantBatch } from './batch';
 import { REFUSALS_KEY, keepRestaurantRefusals, restaurantRefusals } from './refusals';
@@ -30,6 +30,7 @@ function cloud(answer: (body: Body) => Response | Promise<Response> = (b) => env
 }
 
 const stored = async (id: string) => (await get('restaurantOrders', id)) as unknown as RestaurantOrder | undefined;
+const KOT_AT = new Date().toISOString();
 const put = (rows: RestaurantOrder[]) => putRows('restaurantOrders', rows as unknown as LocalRow[]);
 
 beforeEach(async () => {
@@ -120,16 +121,21 @@ describe('sending', () => {
       items: [dishRow({ id: 'd_ok', orderId: 'o_old' }), dishRow({ id: 'd_bad', orderId: 'o_old' })] })]);
     await applyRestaurantLocally({ orders: [{ id: 'o_new', orderType: 'DINE_IN', tableId: 't1' }],
       items: [{ id: 'd_new', orderId: 'o_new', productId: 'pr_dal' }] });
+    await put([{ ...(await stored('o_new'))!, kots: [{ id: 'k_new', orderId: 'o_new', kotNumber: 7, stationId: null, status: 'OPEN', createdAt: KOT_AT }],
+      _dirty: { ...(await stored('o_new'))!._dirty, k_new: 1 } }]);
     await setMeta(CURSOR_KEY, { since: '2026-03-03T00:00:00.000Z', sinceId: 'x' });
     cloud(() => envelope({ applied: [], rejected: [
       { id: 'd_bad', reason: '"Dal fry" is finished for today' },
       { id: 'o_new', reason: '4 already has an open order. Add the dishes to it, or bill or merge it first.' },
       { id: 'd_new', reason: 'The order for this dish is not here yet' },
+      { id: 'k_new', reason: 'The order for this KOT is not here yet' },
     ] }));
     const result = await pushRestaurantChanges();
-    expect(result.reasons).toHaveLength(3);
+    expect(result.reasons).toHaveLength(4);
     expect(await stored('o_new')).toMatchObject({ deletedAt: expect.any(String), serverId: null, _dirty: {} });
     expect((await stored('o_old'))!.items.map((d) => d.id)).toEqual(['d_ok']);
+    // The refused order's ticket number is not given out again today.
+    expect(nextKotNumbers(await restaurantOrders(), 1, Date.parse(KOT_AT) + 60_000)).toEqual([8]);
     // The next pull starts from the beginning, so the cloud's own copy comes back.
     expect(await meta(CURSOR_KEY)).toEqual({ since: '1970-01-01T00:00:00.000Z', sinceId: null });
     render(<RestaurantChangeBanner online orders={await restaurantOrders()} />);
