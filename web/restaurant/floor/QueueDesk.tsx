@@ -10,8 +10,8 @@ import { makeOrder, queueOrderFields } from './startOrder';
 
 const blankForm = (kind: QueueForm['kind']): QueueForm => ({ kind, name: '', phone: '', address: '', person: '', source: 'STAFF', appRef: '' });
 
-export function QueueDesk({ go, orders, apps, separateTokens, now, onError }: {
-  go: (r: Route) => void; orders: readonly RestaurantOrder[]; apps: readonly DeliveryApp[] | null; separateTokens: boolean;
+export function QueueDesk({ go, orders, apps, now, onError }: {
+  go: (r: Route) => void; orders: readonly RestaurantOrder[]; apps: readonly DeliveryApp[] | null;
   now: number; onError: (message: string | null) => void;
 }) {
   const [form, setForm] = useState<QueueForm | null>(null);
@@ -28,7 +28,7 @@ export function QueueDesk({ go, orders, apps, separateTokens, now, onError }: {
     setBusy(true);
     onError(null);
     try {
-      const id = await makeOrder(await queueOrderFields(form, separateTokens, Date.now()));
+      const id = await makeOrder(await queueOrderFields(form));
       setForm(null);
       go({ name: 'runningOrder', id });
     } catch (err) {

@@ -1,6 +1,6 @@
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { allRaw, get, putRows, type LocalRow } from '../../cloud/localdb';
+import { get, putRows, type LocalRow } from '../../cloud/localdb';
 import { envelope, failure, fakeFetch, type SeenRequest } from '../../cloud/fakeCloud.testkit';
 import { freshShop } from '../../cloud/sync/sync.testkit';
 import { setTrade } from '../../trades/tradeStore';
@@ -146,27 +146,26 @@ describe('starting a takeaway or delivery order', () => {
   const form = (kind: QueueForm['kind'], over: Partial<QueueForm> = {}): QueueForm =>
     ({ kind, name: '', phone: '', address: 'MG Road', person: '', source: 'STAFF', appRef: '', ...over });
 
+  const tokenOf = async (id: string) => ((await get('restaurantOrders', id)) as unknown as RestaurantOrder).tokenNumber;
+
   it.each([
     [true, [1, 1, 2]],
     [false, [1, 2, 3]],
-  ])('separate tokens %s: takeaway, delivery, takeaway get %j', async (separate, want) => {
-    const got: unknown[] = [];
-    for (const kind of ['TAKEAWAY', 'DELIVERY', 'TAKEAWAY'] as const) {
-      const fields = await queueOrderFields(form(kind, { phone: '9876543210' }), separate, Date.now());
-      got.push(fields.tokenNumber);
-      await makeOrder(fields);
-    }
-    expect(got).toEqual(want);
+  ])('separate tokens %s: takeaway, delivery, takeaway get %j, even when started at once', async (separate, want) => {
+    writeTradePrefs({ 'order.separateTokens': separate });
+    const started = await Promise.all((['TAKEAWAY', 'DELIVERY', 'TAKEAWAY'] as const).map(async (kind) =>
+      makeOrder(await queueOrderFields(form(kind, { phone: '9876543210' })))));
+    expect(await Promise.all(started.map(tokenOf))).toEqual(want);
   });
 
   it('a known phone brings the customer guest flag; a cancelled order keeps its token', async () => {
     await putRows('contacts', [row({ id: 'c1', name: 'Asha', phone: '+91 98765-43210', tradeFields: { foodPref: 'jain', allergy: 'peanuts' } })]);
     await putRows('restaurantOrders', [order({ id: 'gone', orderType: 'TAKEAWAY', tableId: null, tokenNumber: 1, status: 'CANCELLED',
       deletedAt: new Date().toISOString() })]);
-    const fields = await queueOrderFields(form('TAKEAWAY', { name: ' Asha ', phone: '9876543210' }), false, Date.now());
-    expect(fields).toMatchObject({ tokenNumber: 2, customerName: 'Asha', guestFlag: 'JAIN, ALLERGY: peanuts' });
+    const fields = await queueOrderFields(form('TAKEAWAY', { name: ' Asha ', phone: '9876543210' }));
+    expect(fields).toMatchObject({ customerName: 'Asha', guestFlag: 'JAIN, ALLERGY: peanuts' });
     expect(fields).not.toHaveProperty('deliveryAddress');
-    expect((await allRaw('restaurantOrders')).length).toBe(1);
+    expect(await tokenOf(await makeOrder(fields))).toBe(2);
   });
 });
 

@@ -144,7 +144,7 @@ export function Tables({ go }: { go: (r: Route) => void }) {
         </div>
       )}
 
-      <QueueDesk go={go} orders={open} apps={appsOn ? apps.data : null} separateTokens={trade.prefOn('order.separateTokens')}
+      <QueueDesk go={go} orders={open} apps={appsOn ? apps.data : null}
         now={now} onError={setError} />
     </div>
   );

@@ -1,7 +1,7 @@
 // Making a new order from the floor: a dine-in order for a table or a seated party, or a
 // takeaway or delivery order with its token and the known customer's guest flag.
 import { currentRows } from '../../cloud/localdb';
-import { nextOrderToken, restaurantOrders, type RestaurantChange, type RestaurantOrder } from '../orders';
+import type { RestaurantChange } from '../orders';
 import { applyRestaurantChange } from '../sync';
 import { guestFlagText, phoneKey, type QueueForm } from './floorRules';
 
@@ -25,17 +25,16 @@ export async function guestFlagForPhone(phone: string): Promise<string> {
 
 const textOrNull = (s: string) => (s.trim() === '' ? null : s.trim());
 
-/** The takeaway or delivery order the form describes; its token counts every order of the day, cancelled ones too. */
-export async function queueOrderFields(form: QueueForm, separateTokens: boolean, now: number,
-  orders?: readonly RestaurantOrder[]): Promise<Omit<NewOrder, 'id'>> {
-  const all = orders ?? await restaurantOrders();
-  const tokenNumber = nextOrderToken(all, form.kind, separateTokens, now);
+/**
+ * The takeaway or delivery order the form describes. It carries no token: the order takes the day's
+ * next when it is applied, inside the restaurant queue, so two quick orders never share one.
+ */
+export async function queueOrderFields(form: QueueForm): Promise<Omit<NewOrder, 'id'>> {
   const flag = await guestFlagForPhone(form.phone);
   const delivery = form.kind === 'DELIVERY';
   const fromApp = form.source !== '' && form.source !== 'STAFF';
   const fields: Omit<NewOrder, 'id'> = {
     orderType: form.kind,
-    tokenNumber,
     customerName: textOrNull(form.name),
     customerPhone: textOrNull(form.phone),
   };
