@@ -114,6 +114,8 @@ export class EscPosWriter {
   align(n: 0 | 1): this { return this.raw([ESC, 97, n]); }
   bold(on: boolean): this { return this.raw([ESC, 69, on ? 1 : 0]); }
   double(on: boolean): this { return this.raw([GS, 33, on ? 17 : 0]); }
+  /** Double height only, so a line keeps its full width of columns. */
+  tall(on: boolean): this { return this.raw([GS, 33, on ? 1 : 0]); }
   feed(): this { return this.raw([LF]); }
   cut(): this { return this.raw(CUT); }
   qr(text: string, size = 6): this { return this.raw(escPosQr(text, size)); }
