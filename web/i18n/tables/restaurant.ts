@@ -29,6 +29,11 @@ export default {
       '{0} पर पहले से एक खुला ऑर्डर है। डिश उसी में जोड़ें, या पहले उसका बिल बनाएँ या उसे जोड़ें।',
     '"{0}" is finished for today': '"{0}" आज के लिए खत्म हो गया है',
     '"{0}" has no price': '"{0}" का कोई दाम नहीं है',
+    'You are offline. Orders are saved on this computer and sent to the kitchen screen and the other devices when you connect.':
+      'इंटरनेट नहीं है। ऑर्डर इसी कंप्यूटर पर सहेजे जा रहे हैं और इंटरनेट जुड़ते ही किचन स्क्रीन और बाकी डिवाइस पर भेज दिए जाएँगे।',
+    '{0} change waiting to be sent.': '{0} बदलाव भेजना बाकी है।',
+    '{0} changes waiting to be sent.': '{0} बदलाव भेजने बाकी हैं।',
+    'These were not accepted:': 'ये मंज़ूर नहीं हुए:',
   },
   gu: {
     'A new order needs its type': 'નવા ઑર્ડરનો પ્રકાર પસંદ કરો',
@@ -59,5 +64,10 @@ export default {
       '{0} પર પહેલેથી એક ખુલ્લો ઑર્ડર છે. વાનગીઓ તેમાં જ ઉમેરો, અથવા પહેલાં તેનું બિલ બનાવો કે તેને જોડો.',
     '"{0}" is finished for today': '"{0}" આજ માટે પૂરું થઈ ગયું છે',
     '"{0}" has no price': '"{0}" નો કોઈ ભાવ નથી',
+    'You are offline. Orders are saved on this computer and sent to the kitchen screen and the other devices when you connect.':
+      'ઇન્ટરનેટ નથી. ઑર્ડર આ કમ્પ્યુટર પર સાચવાય છે અને ઇન્ટરનેટ જોડાતાં જ રસોડાની સ્ક્રીન અને બીજાં ઉપકરણો પર મોકલાશે.',
+    '{0} change waiting to be sent.': '{0} ફેરફાર મોકલવાનો બાકી છે.',
+    '{0} changes waiting to be sent.': '{0} ફેરફાર મોકલવાના બાકી છે.',
+    'These were not accepted:': 'આ સ્વીકારાયા નહીં:',
   },
 };

@@ -198,8 +198,10 @@ describe('dishes', () => {
     expect([price(true), price(false)]).toEqual([100, 19_800]);
   });
 
-  it('a dish moved to another table leaves its order, both orders go out', () => {
-    const r = reduce({ items: [{ id: 'd_sent', orderId: 'o2' }] });
+  it('a dish moved to another table leaves its order with its unsent change, both orders go out', () => {
+    const orders = floor();
+    orders[0]._dirty = { d_sent: 1 };
+    const r = reduce({ items: [{ id: 'd_sent', orderId: 'o2' }] }, true, orders);
     expect(r.orders.get('o1')!.items.map((d) => d.id)).toEqual(['d_new', 'd_ready']);
     expect(r.orders.get('o2')!.items).toMatchObject([{ id: 'd_sent', orderId: 'o2', status: 'SENT' }]);
     expect(Object.keys(r.orders.get('o1')!._dirty)).toEqual(['o1']);

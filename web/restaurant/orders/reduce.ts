@@ -278,6 +278,8 @@ export function reduceRestaurantChange(orders: readonly RestaurantOrder[], chang
     }
     if (moving) {
       holder.kots.splice(at, 1);
+      // The ticket's unsent change goes with it; left here it would never be answered.
+      delete holder._dirty[ticket.id];
       markDirty(holder, holder.id);
       const target = editable(targetId!);
       target.kots.push({ ...ticket, orderId: target.id });
@@ -359,6 +361,7 @@ export function reduceRestaurantChange(orders: readonly RestaurantOrder[], chang
       if (!ctx.canBill) refuse(REFUSED.canMoveDish);
       if (!isOpen(target)) refuse(REFUSED.targetBilled);
       holder.items.splice(at, 1);
+      delete holder._dirty[d.id];
       markDirty(holder, holder.id);
       const into = editable(targetId);
       into.items.push({ ...d, orderId: into.id });
