@@ -47,9 +47,9 @@ export function screenOf(row: DeskRow, sources: Sources = LIVE): AnyScreen | nul
   if (!c) {
     c = lazy(async () => {
       const m = await loadModule(row.module!, sources);
+      // A module that does not export the screen yet shows the missing-screen notice, not a fault of the desk.
       const screen = m[row.screen] as AnyScreen | undefined;
-      if (!screen) throw new Error(`${row.module} has no ${row.screen}`);
-      return { default: screen };
+      return { default: screen ?? MissingScreen };
     });
     lazyScreens.set(id, c);
   }

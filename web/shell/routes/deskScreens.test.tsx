@@ -56,10 +56,16 @@ describe('the registered desk screens', () => {
     expect({ unknownMain, unknownModules }).toEqual({ unknownMain: [], unknownModules: [] });
   });
 
-  const desks = Object.entries(DESK_TABLE).filter(([, row]) => registered(row, LIVE_SOURCES)).map(([name]) => [name] as const);
+  // Desks of a registered module whose screens are still to be written: each says so calmly, and
+  // the day its screen is exported this list must lose it.
+  const NOT_YET = new Set(['runningOrder', 'kitchen']);
+  const desks = Object.entries(DESK_TABLE).filter(([name, row]) => registered(row, LIVE_SOURCES) && !NOT_YET.has(name)).map(([name]) => [name] as const);
   it.each(desks)('%s opens its screen', async (name) => {
     const { outcome, text } = await openDesk({ ...SAMPLE_ROUTE[name], name }, LIVE_SOURCES);
     expect({ outcome, text: outcome === 'screen' ? '' : text }).toEqual({ outcome: 'screen', text: '' });
+  });
+  it.each([...NOT_YET])('%s, not written yet, shows the missing-screen notice', async (name) => {
+    expect(await openDesk({ ...SAMPLE_ROUTE[name], name }, LIVE_SOURCES)).toEqual({ outcome: 'fault', text: 'This screen is not in this build yet.' });
   });
 });
 

@@ -44,4 +44,5 @@ export const SCREEN_MODULES: Readonly<Record<string, () => Promise<ScreenModule>
   NewTransaction: () => import('../../sales/newtx/index'),
   SalesDebitNote: () => import('../../sales/debitnotes/index'),
   Recurring: () => import('../../sales/recurring/index'),
+  Restaurant: () => import('../../restaurant/index'),
 };
