@@ -2,7 +2,6 @@
 // about the guest. Each field saves when it loses focus and has changed; the switch at once.
 import { useEffect, useState } from 'react';
 import { translate, translateWith } from '../../i18n/translate';
-import { Switch } from '../../shell/frame/Switch';
 import { guestFlagText } from '../floor/floorRules';
 import type { RestaurantChange, RestaurantOrder } from '../orders';
 import { readGuestFlag } from './changes';
@@ -53,7 +52,7 @@ export function TellTheKitchen({ order, busy, onSave }: { order: RestaurantOrder
     <div className="ro-kitchen-tell">
       <strong>{translate('Tell the kitchen')}</strong>
       <label className="ro-inline">
-        <Switch checked={stored.jain} disabled={busy} label={translate('Jain guest')} onChange={(on) => save(on, allergy)} />
+        <input type="checkbox" role="switch" checked={stored.jain} disabled={busy} onChange={(e) => save(e.target.checked, allergy)} />
         <span>{translate('Jain guest')}</span>
       </label>
       <input className="input" value={allergy} maxLength={50} disabled={busy} placeholder={translate('Allergy (e.g. peanuts)')}

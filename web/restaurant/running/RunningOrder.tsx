@@ -88,7 +88,7 @@ export function RunningOrder({ id, go, business }: { id: string; go: (r: Route) 
   const whereOf = useCallback((o: RestaurantOrder) => orderWhere(o, tableName(o.tableId)), [tableName]);
   const menu = useMemo(() => ({ item: data.itemOf, parentOf: data.parentOf }), [data.itemOf, data.parentOf]);
 
-  if (orders === undefined) return <div className="ro-desk"><SkeletonRows count={6} /></div>;
+  if (orders === undefined || !data.ready) return <div className="ro-desk"><SkeletonRows count={6} /></div>;
   if (!order) {
     return (
       <div className="ro-desk">

@@ -21,6 +21,8 @@ export type MenuProduct = Product & { id: string; [field: string]: unknown };
 
 export interface RunningData {
   orders: RestaurantOrder[] | undefined;
+  /** Every store has been read once: stations and menu are known before a dish is sent. */
+  ready: boolean;
   tables: RestaurantTable[];
   areas: RestaurantArea[];
   stations: KitchenStation[];
@@ -58,6 +60,7 @@ export function useRunningData(): RunningData {
   const parentOf = useCallback((id: string) => catById.get(id)?.parentId ?? null, [catById]);
   return {
     orders: orderRows as RestaurantOrder[] | undefined,
+    ready: [orderRows, tableRows, areaRows, stationRows, productRows, categoryRows].every((r) => r !== undefined),
     tables: useMemo(() => live<RestaurantTable>(tableRows), [tableRows]),
     areas: useMemo(() => live<RestaurantArea>(areaRows), [areaRows]),
     stations: useMemo(() => live<KitchenStation>(stationRows), [stationRows]),
