@@ -8,3 +8,4 @@ export {
 export { kitchenBeep, kitchenSoundOn } from './floor/sound';
 export { useDeliveryApps, useFloor } from './floor/useFloor';
 export * from './tickets';
+export { RunningOrder } from './running/RunningOrder';
