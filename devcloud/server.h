@@ -374,6 +374,7 @@ void registerSalesDebitNotes(App& app);
 void registerRecurring(App& app);
 void registerInvoiceCards(App& app);  // the cards beside one bill
 void registerRestaurant(App& app);  // orders from the counters, the floor, bookings and the waiting list
+void registerRestaurantSettlements(App& app);  // card and UPI payments matched to what the bank received
 // A demo restaurant's areas, tables, kitchen stations, floor settings, delivery apps, bookings and waiting list.
 void seedRestaurant(App& app, const std::string& shop, const json& restaurant);
 

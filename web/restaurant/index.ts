@@ -9,3 +9,4 @@ export { kitchenBeep, kitchenSoundOn } from './floor/sound';
 export { useDeliveryApps, useFloor } from './floor/useFloor';
 export * from './tickets';
 export { RunningOrder } from './running/RunningOrder';
+export { Kitchen } from './kitchen/Kitchen';

@@ -9,6 +9,7 @@ import type { Route } from '../../shell/frame/route';
 import { restaurantRole, type RestaurantArea, type RestaurantOrder, type RestaurantTable } from '../orders';
 import { RestaurantChangeBanner } from '../sync';
 import { KitchenPrintNotices } from '../tickets';
+import { SettlementsPanel } from '../settlements/SettlementsPanel';
 import { BookingsPanel } from './BookingsPanel';
 import { QueueDesk } from './QueueDesk';
 import { TableCardButton } from './TableCard';
@@ -19,7 +20,7 @@ import { makeOrder } from './startOrder';
 import { FLOOR_REFRESH_MS, useDeliveryApps, useFloor } from './useFloor';
 import './floor.css';
 
-type Panel = 'bookings' | null;
+type Panel = 'bookings' | 'settlements' | null;
 
 export function Tables({ go }: { go: (r: Route) => void }) {
   const role = restaurantRole();
@@ -99,6 +100,10 @@ export function Tables({ go }: { go: (r: Route) => void }) {
         <div className="row floor-actions">
           <button type="button" className={`btn${panel === 'bookings' ? ' primary' : ''}`} aria-expanded={panel === 'bookings'}
             onClick={() => toggle('bookings')}>{translate('Bookings and waiting list')}</button>
+          {!role.captain && (
+            <button type="button" className={`btn${panel === 'settlements' ? ' primary' : ''}`} aria-expanded={panel === 'settlements'}
+              onClick={() => toggle('settlements')}>{translate('Card and UPI settlements')}</button>
+          )}
           <button type="button" className="btn" onClick={() => go({ name: 'kitchen' })}>{translate('Kitchen screen')}</button>
           {!role.captain && (
             <button type="button" className="btn" onClick={() => go({ name: 'restaurantSetup' })}>{translate('Set up tables')}</button>
@@ -109,6 +114,7 @@ export function Tables({ go }: { go: (r: Route) => void }) {
       <RestaurantChangeBanner online={online} orders={orders} />
       <KitchenPrintNotices />
       {panel === 'bookings' && <BookingsPanel go={go} onClose={() => setPanel(null)} />}
+      {panel === 'settlements' && !role.captain && <SettlementsPanel onClose={() => setPanel(null)} />}
 
       {pending > 0 && (
         <div className="notice floor-alert" role="status">

@@ -58,7 +58,7 @@ describe('the registered desk screens', () => {
 
   // Desks of a registered module whose screens are still to be written: each says so calmly, and
   // the day its screen is exported this list must lose it.
-  const NOT_YET = new Set(['kitchen']);
+  const NOT_YET = new Set<string>([]);
   const desks = Object.entries(DESK_TABLE).filter(([name, row]) => registered(row, LIVE_SOURCES) && !NOT_YET.has(name)).map(([name]) => [name] as const);
   it.each(desks)('%s opens its screen', async (name) => {
     const { outcome, text } = await openDesk({ ...SAMPLE_ROUTE[name], name }, LIVE_SOURCES);
