@@ -36,7 +36,6 @@ export function Kitchen({ go }: { go: (r: Route) => void }) {
   const [showOld, setShowOld] = useState(false);
   const [sound, setSound] = useState(kitchenSoundOn);
   const [error, setError] = useState<string | null>(null);
-  const [working, setWorking] = useState<ReadonlySet<string>>(new Set());
 
   // On open and every 10 s: a new "now", and the tickets other computers sent.
   useEffect(() => {
@@ -69,17 +68,14 @@ export function Kitchen({ go }: { go: (r: Route) => void }) {
     if (on) kitchenBeep();
   }
 
+  // No lock while a change is out: every change runs in turn on the restaurant queue, and marking
+  // a dish or ticket ready twice changes nothing.
   async function markReady(v: TicketView, dishes: readonly OrderDish[], whole: boolean) {
-    const id = v.ticket.id;
-    if (working.has(id)) return;
-    setWorking((s) => new Set(s).add(id));
     setError(null);
     try {
       await applyRestaurantChange(readyChange(v, dishes, whole), online);
     } catch (e) {
       setError(failureText(e));
-    } finally {
-      setWorking((s) => { const next = new Set(s); next.delete(id); return next; });
     }
   }
 
@@ -132,7 +128,7 @@ export function Kitchen({ go }: { go: (r: Route) => void }) {
         <div className="kitchen-grid">
           {view.shown.map((v) => (
             <TicketCard key={v.ticket.id} view={v} now={now} where={orderWhere(v.order, tableName(v.order.tableId))}
-              busy={working.has(v.ticket.id)} onReady={(dishes, whole) => { void markReady(v, dishes, whole); }} />
+              onReady={(dishes, whole) => { void markReady(v, dishes, whole); }} />
           ))}
         </div>
       )}
@@ -140,11 +136,10 @@ export function Kitchen({ go }: { go: (r: Route) => void }) {
   );
 }
 
-function TicketCard({ view, now, where, busy, onReady }: {
+function TicketCard({ view, now, where, onReady }: {
   view: TicketView;
   now: number;
   where: string;
-  busy: boolean;
   onReady: (dishes: readonly OrderDish[], whole: boolean) => void;
 }) {
   const { ticket, order, dishes, cancelled } = view;
@@ -169,14 +164,14 @@ function TicketCard({ view, now, where, busy, onReady }: {
               {d.note && <span className="kitchen-note">{d.note}</span>}
             </span>
             {d.status === 'SENT' && (
-              <button type="button" className="btn" disabled={busy} onClick={() => onReady([d], false)}>{translate('Ready')}</button>
+              <button type="button" className="btn" onClick={() => onReady([d], false)}>{translate('Ready')}</button>
             )}
             {d.status === 'READY' && <span className="kitchen-ready">{translate('Ready')}</span>}
             {d.status === 'VOID' && <span className="kitchen-stop">{translate('Cancelled — stop')}</span>}
           </li>
         ))}
       </ul>
-      <button type="button" className="btn primary kitchen-all" disabled={busy} onClick={() => onReady(dishes, true)}>
+      <button type="button" className="btn primary kitchen-all" onClick={() => onReady(dishes, true)}>
         {translate(cancelled ? 'Clear' : 'All ready')}
       </button>
     </section>
