@@ -36,7 +36,7 @@ class Settlements : public ::testing::Test {
     std::time_t s = timegm(&tm);
     gmtime_r(&s, &tm);
     char buf[16];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+    std::strftime(buf, sizeof buf, "%Y-%m-%d", &tm);
     return buf;
   }
   static std::string pay(const char* source, int64_t paise, const std::string& day, const std::string& token = owner,
@@ -59,8 +59,8 @@ class Settlements : public ::testing::Test {
     return r.data()["items"];
   }
   static json listedOn(const std::string& day) {
-    json out = json::array();
-    for (auto& s : listed())
+    json out = json::array(), all = listed();
+    for (auto& s : all)
       if (s["from"] == day) out.push_back(s);
     return out;
   }
@@ -86,7 +86,8 @@ TEST_F(Settlements, MatchWithAChargeThenUndo) {
   EXPECT_EQ(p.data()["count"], 2);
   EXPECT_EQ(p.data()["expectedPaise"], 1000000);
   std::map<std::string, json> byId;
-  for (auto& x : p.data()["payments"]) byId[x["id"].get<std::string>()] = x;
+  auto shown = p.data();  // kept: the loop reads into it
+  for (auto& x : shown["payments"]) byId[x["id"].get<std::string>()] = x;
   ASSERT_EQ(byId.size(), 2u);
   EXPECT_EQ(byId[a]["reference"], "RRN 4411");
   EXPECT_EQ(byId[a]["amountPaise"], 600000);
