@@ -185,7 +185,7 @@ describe('walkInContact', () => {
     ['an unknown phone and no name', { customerName: null, customerPhone: '7044556677' }, 'Customer 7044556677'],
   ])('%s', async (_what, fields, name) => {
     await customers();
-    const id = await walkInContact({ customerName: null, customerPhone: null, ...fields }, null);
+    const id = await walkInContact({ customerName: null, ...fields } as { customerName: string | null; customerPhone: string | null }, null);
     expect(await nameOf(id)).toBe(name);
   });
 
