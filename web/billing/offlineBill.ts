@@ -108,6 +108,8 @@ export const LOCAL_BILL_EXTRAS = [
   'loyaltyPointsRedeem', 'offersPaise', 'evenTax', 'reverseCharge', 'notes', 'terms', 'noAutoSend', 'storeId',
   'counterStaffId', 'dueDate', 'shipTo', 'supplyType', 'exportType', 'destinationCountryCode', 'shippingBillNumber',
   'shippingBillDate', 'portCode',
+  // The restaurant order a bill settles: a settle cut short finds its bill by it instead of making another.
+  'restaurantOrderId',
 ] as const;
 export type LocalBillExtras = Partial<Record<(typeof LOCAL_BILL_EXTRAS)[number], unknown>> & {
   charges?: LocalBillCharge[];

@@ -2,7 +2,7 @@
 // price rules and the floor record.
 export * from './types';
 export { reduceRestaurantChange, type ReduceResult } from './reduce';
-export { applyRestaurantLocally, restaurantContext, restaurantOrders, restaurantQueue, nextStamp } from './local';
+export { applyRestaurantLocally, applyRestaurantInStep, restaurantContext, restaurantOrders, restaurantQueue, nextStamp } from './local';
 export {
   canBillRestaurant, restaurantRole, stationFor, groupNewByStation, applyPriceRules, priceRuleApplies, mergeOrderStatus,
   keepHigherDishStatus,

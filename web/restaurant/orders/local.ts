@@ -80,16 +80,22 @@ export async function restaurantOrders(): Promise<RestaurantOrder[]> {
   return (await allRaw('restaurantOrders')) as unknown as RestaurantOrder[];
 }
 
+/**
+ * The local apply itself, for a step already running in the restaurant queue (one that must make
+ * more than one write without another change coming in between); anyone else queues it.
+ */
+export async function applyRestaurantInStep(change: RestaurantChange): Promise<RestaurantOrder[]> {
+  await ensureTenant();
+  const orders = await restaurantOrders();
+  const ctx = await restaurantContext(change);
+  const { orders: changed, refused } = reduceRestaurantChange(orders, change, ctx);
+  if (refused.length > 0) throw new Error(refused.map((r) => r.reason).join(' · '));
+  const rows = [...changed.values()];
+  await putRows('restaurantOrders', rows as unknown as LocalRow[]);
+  return rows;
+}
+
 /** Applies the change to the local orders and answers the rows it changed; a refusal writes nothing. */
 export function applyRestaurantLocally(change: RestaurantChange): Promise<RestaurantOrder[]> {
-  return restaurantQueue(async () => {
-    await ensureTenant();
-    const orders = await restaurantOrders();
-    const ctx = await restaurantContext(change);
-    const { orders: changed, refused } = reduceRestaurantChange(orders, change, ctx);
-    if (refused.length > 0) throw new Error(refused.map((r) => r.reason).join(' · '));
-    const rows = [...changed.values()];
-    await putRows('restaurantOrders', rows as unknown as LocalRow[]);
-    return rows;
-  });
+  return restaurantQueue(() => applyRestaurantInStep(change));
 }

@@ -234,6 +234,15 @@ export function reduceRestaurantChange(orders: readonly RestaurantOrder[], chang
       o[field] = v;
       touched = true;
     }
+    if (Array.isArray(e.invoiceIds)) {
+      // The bills that settled the order; only the one who bills may name them.
+      const ids = e.invoiceIds.filter((v): v is string => typeof v === 'string' && v.trim() !== '').map((v) => v.trim());
+      if (ids.join('\u0000') !== (o.invoiceIds ?? []).join('\u0000')) {
+        if (!ctx.canBill) refuse(REFUSED.canPrint);
+        o.invoiceIds = ids;
+        touched = true;
+      }
+    }
     const reason = textOf(e.discountReason);
     if (reason !== ABSENT && reason !== (o.discountReason ?? null)) {
       if (!ctx.canBill) refuse(REFUSED.canDiscount);

@@ -30,6 +30,8 @@ import { clearCourseMarks, courseMarksVersion, holdLaterCourses, onCourseMarks, 
 import { CancelDishPanel, MoveDishPanel, ReduceDishPanel } from './DishPanels';
 import { DishList, Totals, type DishAction } from './DishList';
 import { DiscountServicePanel } from './DiscountServicePanel';
+import { ChargeToRoomPanel } from './ChargeToRoomPanel';
+import { SettleOrderPanel, type SettleProduct } from '../settle';
 import { buildKotSend, cancelSlipJob, dishStation } from './kot';
 import { MenuPicker, type AddRequest } from './MenuPicker';
 import { OrderDetails, TellTheKitchen } from './OrderPanels';
@@ -41,7 +43,7 @@ import './running.css';
 
 type Panel =
   | { kind: DishAction; dishId: string }
-  | { kind: 'discount' | 'moveTable' | 'merge' };
+  | { kind: 'discount' | 'moveTable' | 'merge' | 'settle' | 'room' };
 
 export const GUEST_ORDER_DECLINED = markText('Guest order declined');
 export const NO_PHONE_TITLE = markText('No phone on this order: WhatsApp opens and you pick the guest.');
@@ -189,6 +191,14 @@ export function RunningOrder({ id, go, business }: { id: string; go: (r: Route) 
   const dishOf = (dishId: string) => o.items.find((d) => d.id === dishId) ?? null;
   const panelDish = panel && 'dishId' in panel ? dishOf(panel.dishId) : null;
   const billOff = busy || !preBill || fresh.length > 0;
+  const unsentDishes = fresh.length > 0 || pending.length > 0;
+  const roomStays = !appOrder && trade.profile.docs.includes('roomStay');
+  const openPanel = (kind: 'settle' | 'room') => { act.setError(null); setPanel({ kind }); };
+  function settled(ids: string[], offline: boolean) {
+    setPanel(null);
+    if (offline) go({ name: 'invoices' });
+    else go(ids[0] ? { name: 'invoice', id: ids[0] } : { name: 'tables' });
+  }
 
   return (
     <div className="ro-desk">
@@ -263,6 +273,11 @@ export function RunningOrder({ id, go, business }: { id: string; go: (r: Route) 
                         title={o.customerPhone ? undefined : translate(NO_PHONE_TITLE)}>{translate('Send bill on WhatsApp')}</button>
                     </>
                   )}
+                  <button type="button" className="btn primary act-settle" disabled={busy || unsentDishes} onClick={() => openPanel('settle')}>{translate('Settle')}</button>
+                  {roomStays && (
+                    <button type="button" className="btn" disabled={busy || unsentDishes || !online} onClick={() => openPanel('room')}
+                      title={online ? undefined : translate('Charging to a room needs the internet.')}>{translate('Charge to room')}</button>
+                  )}
                   <button type="button" className="btn" disabled={busy} onClick={() => { act.setError(null); setPanel({ kind: 'discount' }); }}>{translate('Discount & service charge')}</button>
                   {o.orderType === 'DINE_IN' && (
                     <button type="button" className="btn" disabled={busy} onClick={() => { act.setError(null); setPanel({ kind: 'moveTable' }); }}>{translate('Move table')}</button>
@@ -305,6 +320,15 @@ export function RunningOrder({ id, go, business }: { id: string; go: (r: Route) 
             setPanel(null);
             go({ name: 'runningOrder', id: target.id });
           })} />
+      )}
+      {open && panel?.kind === 'settle' && (
+        <SettleOrderPanel app={appOrder ? deliveryAppName(o.source, apps) : null} order={o} business={business} online={online}
+          products={data.products as unknown as SettleProduct[]} totalPaise={preBill?.totalPaise ?? null}
+          onClose={() => setPanel(null)} onSettled={settled} />
+      )}
+      {open && panel?.kind === 'room' && (
+        <ChargeToRoomPanel order={o} onClose={() => setPanel(null)}
+          onCharged={(message) => { setPanel(null); void act.run(() => message); }} />
       )}
       {open && panel?.kind === 'discount' && (
         <DiscountServicePanel order={o} menuPaise={menuValue(o)} limitBps={limitBps} mayExceed={isOwnerOrAdmin(currentRole())}
