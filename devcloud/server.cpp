@@ -68,6 +68,7 @@ App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomByte
   registerRecurring(*this);
   registerInvoiceCards(*this);
   registerRestaurant(*this);
+  registerRestaurantSettle(*this);
   registerMoneyAccounts(*this);
   registerPurchases(*this);
 }
