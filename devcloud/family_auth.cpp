@@ -281,8 +281,12 @@ void registerAuth(App& app) {
   });
 
   app.route("POST", "/auth/step-up/pin", [](Ctx& c) {
+    auto purpose = optString(c.body, "purpose", 40), subject = optString(c.body, "subject", 100);
     checkAppLockPin(c.app, c.userId, needString(c.body, "pin", 10));
     json claims = {{"sub", c.userId}, {"businessId", c.shopId}, {"typ", "step_up"}, {"exp", c.app.nowSec() + 300}};
+    // A PIN typed for one act (cancelling this dish) proves that act only.
+    if (purpose) claims["purpose"] = *purpose;
+    if (subject) claims["subject"] = *subject;
     return json{{"stepUpToken", signJwt(claims, c.app.signingKey())}};
   });
 }

@@ -31,6 +31,10 @@ json filedMonthWarning(const std::string& day, const std::string& today) {
   return "The GST return for this month is already filed.";
 }
 
+// Drafts marked as table bills are priced so only while the cloud itself prices one (a request
+// holds the server's lock throughout): a client's own draft cannot ask for the dish rate.
+int tableBillPricing = 0;
+
 struct Priced {
   json inv;          // the invoice fields worked out from the draft
   json checks;       // stock, credit and price checks (preview only)
@@ -269,6 +273,21 @@ Priced priceDraft(Ctx& c, const json& d, bool withChecks = false) {
   bin.reverseCharge = optBool(d, "reverseCharge").value_or(false);
   bin.dayIso = day;
   auto priceList = priceListFor(app, c.shopId, *contact, d, day);
+  // A restaurant's table bill (made only by the cloud's own settle): goods served at the table take
+  // the dish rate with the restaurant's code and no cess, unless the shop overrode that rule.
+  std::optional<int> tableRate;
+  if (tableBillPricing > 0 && d.value(TABLE_BILL_KEY, false) == true && tableGoodsAtDishRate(biz)) {
+    int top = -1;
+    for (auto& l : d["lines"]) {
+      if (!l.is_object() || !l.value("productId", json()).is_string()) continue;
+      auto item = app.shopDocRef("products", c.shopId, l["productId"].get<std::string>());
+      if (!item || !isServiceCode(item->value("hsnCode", json())) || item->value("isGstExempt", false)) continue;
+      bool known = true;
+      int r = rateOnDay(*item, day, known);
+      if (known) top = std::max(top, r);
+    }
+    tableRate = top >= 0 ? top : DEFAULT_TABLE_RATE_BPS;
+  }
   json srcLines = json::array();
   json stock = json::array(), belowMin = json::array(), missingHsn = json::array();
   std::vector<MedicineLine> medicines;
@@ -324,11 +343,16 @@ Priced priceDraft(Ctx& c, const json& d, bool withChecks = false) {
     if (!inclusive && item->value("priceIncludesTax", json()).is_boolean()) inclusive = (*item)["priceIncludesTax"].get<bool>();
     li.priceIncludesTax = inclusive.value_or(prefs.value("priceIncludesTaxDefault", false));
     bool known = true;
+    bool tableGood = isGoods && tableRate && !isServiceCode(item->value("hsnCode", json()));
     li.gstRateBps = taxInvoice ? rateOnDay(*item, day, known) : 0;
-    if (taxInvoice && !known)
+    if (taxInvoice && !known && !tableGood)
       throw ApiFail{422, "\"" + item->value("name", "") + "\" has no GST rate. Set it on the item first.", "GST_RATE_MISSING", where("productId")};
     auto cess = item->value("defaultCessBps", json());
     li.cessRateBps = taxInvoice && cess.is_number_integer() ? cess.get<int>() : 0;
+    if (tableGood && taxInvoice) {
+      li.gstRateBps = *tableRate;
+      li.cessRateBps = 0;
+    }
     if (underLut) li.gstRateBps = li.cessRateBps = 0;
     if (taxInvoice && !underLut) {
       if (auto m = isGoods ? usedMarginOf(l) : std::nullopt) {
@@ -340,7 +364,7 @@ Priced priceDraft(Ctx& c, const json& d, bool withChecks = false) {
         li.landDeduction = true;
       }
     }
-    auto code = item->value(isGoods ? "hsnCode" : "sacCode", json());
+    auto code = tableGood ? json(RESTAURANT_SAC) : item->value(isGoods ? "hsnCode" : "sacCode", json());
     if (taxInvoice && (!code.is_string() || code.get<std::string>().empty())) missingHsn.push_back(item->value("name", ""));
     bin.lines.push_back(li);
     if (isGoods) medicines.push_back({item->value("drugSchedule", json()).is_string() ? (*item)["drugSchedule"].get<std::string>() : "",
@@ -693,6 +717,9 @@ std::string istDayOf(const std::string& s) {
   return buf;
 }
 
+TableBillPricing::TableBillPricing() { ++tableBillPricing; }
+TableBillPricing::~TableBillPricing() { --tableBillPricing; }
+
 json pricedBill(Ctx& c, const json& draft) { return priceDraft(c, draft).inv; }
 
 json invoiceOr404(Ctx& c, const std::string& id) {
@@ -745,6 +772,80 @@ static json replyWith(Ctx& c, const std::shared_ptr<const json>& stored) {
   return json();
 }
 
+// Issues a DRAFT bill: its number (the next of the shop's line, or the offline one `ask` names),
+// the offers and payments it carries, and its stock.
+std::shared_ptr<const json> issueInvoice(Ctx& c, json inv, const json& ask) {
+  auto numbering = numberingOf(c.app, c.shopId);
+  std::string fy = bill::fiscalYearOf(inv["invoiceDate"].get<std::string>());
+  std::string series, number;
+  int64_t seq;
+  if (ask.contains("offline") && !ask["offline"].is_null()) {
+    const json& o = ask["offline"];
+    if (!o.is_object()) throw ApiFail{400, "offline must be an object", "FIELD_TYPE", {{"field", "offline"}}};
+    seq = needInt(o, "sequence");
+    number = needString(o, "number", 40);
+    if (seq <= 0) throw ApiFail{400, "offline.sequence must be above 0", "FIELD_VALUE", {{"field", "offline.sequence"}}};
+    series = o.contains("series") && o["series"].is_string() ? o["series"].get<std::string>() : inv.value("series", "");
+    auto dev = c.deviceId.empty() ? nullptr : c.app.shopDocRef("devices", c.shopId, deviceDocId(c.shopId, c.deviceId));
+    if (!dev || dev->value("status", "") != "active" || dev->value("series", "") != series)
+      throw ApiFail{403, "This offline number line belongs to another device.", "OFFLINE_LINE_NOT_YOURS", {{"series", series}}};
+    if (o.contains("fiscalYear") && o["fiscalYear"].is_string() && o["fiscalYear"] != fy)
+      throw ApiFail{422, "The bill's date falls in " + fy + ", not in " + o["fiscalYear"].get<std::string>() + ".", "OFFLINE_NUMBER_MISMATCH",
+                    {{"expectedNumber", bill::renderNumber(numbering["offlineFormat"], fy, seq, series)}}};
+    auto expectNumber = bill::renderNumber(numbering["offlineFormat"], fy, seq, series);
+    if (expectNumber != number)
+      throw ApiFail{422, "The number " + number + " does not match this line's format (" + expectNumber + ").", "OFFLINE_NUMBER_MISMATCH",
+                    {{"expectedNumber", expectNumber}}};
+    if (!bill::numberCharsOk(number))
+      throw ApiFail{422, "The number " + number + " is not a valid GST invoice number.", "OFFLINE_NUMBER_MISMATCH", {{"expectedNumber", expectNumber}}};
+    if (auto other = c.app.db().oneText("SELECT invoice_id FROM numbers WHERE shop=? AND number=?", {c.shopId, number}))
+      throw ApiFail{409, "Another bill already has the number " + number + ".", "OFFLINE_NUMBER_TAKEN", {{"invoiceId", *other}}};
+    int64_t expected = lastSequence(c.app, c.shopId, series, fy) + 1;
+    if (seq > expected)
+      throw ApiFail{409, "The server is waiting for offline bill " + std::to_string(expected) + " of this line first.", "OFFLINE_NUMBER_GAP",
+                    {{"expected", expected}, {"series", series}, {"fiscalYear", fy}}};
+    inv["offline"] = {{"series", series}, {"fiscalYear", fy}, {"sequence", seq}, {"number", number}};
+  } else {
+    series = numbering["invoiceSeries"];
+    seq = lastSequence(c.app, c.shopId, series, fy) + 1;
+    number = bill::renderNumber(invoiceFormatFor(numbering, fy), fy, seq, series);
+    if (!bill::numberCharsOk(number))
+      throw ApiFail{422, "The next bill number would be " + number + ", which GST does not allow.", "NUMBER_FORMAT", {{"number", number}}};
+    if (c.app.db().oneText("SELECT invoice_id FROM numbers WHERE shop=? AND number=?", {c.shopId, number}))
+      throw ApiFail{409, "The next bill number " + number + " is already used; check the numbering settings.", "NUMBER_TAKEN"};
+  }
+  if (auto g = optString(ask, "godownId", 100); g && !c.app.shopDocRef("godowns", c.shopId, *g))
+    throw ApiFail{422, "That godown is not in the shop.", "GODOWN_UNKNOWN", {{"field", "godownId"}}};
+  refuseSoldSerials(c, inv);
+  c.app.db().run("INSERT INTO numbers(shop,number,invoice_id) VALUES(?,?,?)", {c.shopId, number, inv["id"].get<std::string>()});
+  setLastSequence(c.app, c.shopId, series, fy, seq);
+  inv["status"] = "ISSUED";
+  inv["invoiceNumber"] = number;
+  inv["series"] = series;
+  inv["sequenceNumber"] = seq;
+  inv["fiscalYear"] = fy;
+  inv["issuedAt"] = c.app.nowIso();
+  if (ask.contains("godownId")) inv["godownId"] = ask["godownId"];
+  recheckMedicines(c, inv);
+  settleOffers(c, inv);
+  setBalance(inv);
+  // Old gold taken in is a payment on the bill, up to what the bill still owes.
+  if (auto tf = inv.value("tradeFields", json()); tf.is_object() && tf.value("oldValuePaise", json()).is_number_integer()) {
+    int64_t v = std::min<int64_t>(tf["oldValuePaise"].get<int64_t>(), inv.value("balanceDuePaise", int64_t(0)));
+    if (v > 0) {
+      json p = {{"id", newId("pm_")}, {"source", "OTHER"}, {"reference", "Old gold"}, {"amountPaise", v}, {"unappliedAmountPaise", 0},
+                {"allocations", json::array({{{"invoiceId", inv["id"]}, {"amountPaise", v}}})}, {"refunds", json::array()},
+                {"receipts", json::array()}, {"suggestions", json::array()}, {"recordedBy", c.userId}, {"contactId", inv["contactId"]},
+                {"payerName", inv["buyerSnapshot"].value("displayName", "")}, {"receivedAt", c.app.nowIso()}, {"status", "MATCHED"}};
+      c.app.putDoc("payments", c.shopId, p);
+      inv["amountPaidPaise"] = inv.value("amountPaidPaise", int64_t(0)) + v;
+      setBalance(inv);
+    }
+  }
+  moveStock(c, inv, -1);
+  return c.app.putDoc("invoices", c.shopId, std::move(inv));
+}
+
 void registerInvoices(App& app) {
   app.route("POST", "/invoices/preview", [](Ctx& c) { return previewReply(priceDraft(c, c.body, true)); }, {true, "billing.read"});
 
@@ -765,7 +866,10 @@ void registerInvoices(App& app) {
         throw ApiFail{428, "This bill is issued. Say why it is being changed.", "CONFIRM_REQUIRED", {{"needReason", true}, {"needPin", false}}};
     }
     json draft = draftOf(c, inv);
+    std::optional<TableBillPricing> table;
+    if (draft.value(TABLE_BILL_KEY, false) == true) table.emplace();
     for (auto& [k, v] : c.body.items()) {
+      if (k == TABLE_BILL_KEY) continue;
       if (v.is_null()) draft.erase(k);
       else draft[k] = v;
     }
@@ -774,7 +878,7 @@ void registerInvoices(App& app) {
     json keep = {{"id", inv["id"]}, {"status", status}, {"invoiceNumber", inv["invoiceNumber"]}, {"series", inv.value("series", "INV")},
                  {"amountPaidPaise", inv.value("amountPaidPaise", 0)}, {"editLock", inv["editLock"]}, {"createdAt", inv["createdAt"]},
                  {"createdBy", inv.value("createdBy", "")}, {"revisions", inv.value("revisions", 0) + 1}};
-    for (auto f : {"sequenceNumber", "fiscalYear", "offline", "issuedAt", "history", "stockMovedBy"})
+    for (auto f : {"sequenceNumber", "fiscalYear", "offline", "issuedAt", "history", "stockMovedBy", "restaurantOrderId"})
       if (inv.contains(f)) keep[f] = inv[f];
     json n = p.inv;
     n.update(keep);
@@ -801,75 +905,7 @@ void registerInvoices(App& app) {
     if (inv.value("status", "") != "DRAFT")
       throw ApiFail{409, "This bill is already " + std::string(inv.value("status", "") == "ISSUED" ? "issued." : "cancelled."), "INVOICE_NOT_DRAFT",
                     {{"status", inv["status"]}}};
-    auto numbering = numberingOf(c.app, c.shopId);
-    std::string fy = bill::fiscalYearOf(inv["invoiceDate"].get<std::string>());
-    std::string series, number;
-    int64_t seq;
-    if (c.body.contains("offline") && !c.body["offline"].is_null()) {
-      const json& o = c.body["offline"];
-      if (!o.is_object()) throw ApiFail{400, "offline must be an object", "FIELD_TYPE", {{"field", "offline"}}};
-      seq = needInt(o, "sequence");
-      number = needString(o, "number", 40);
-      if (seq <= 0) throw ApiFail{400, "offline.sequence must be above 0", "FIELD_VALUE", {{"field", "offline.sequence"}}};
-      series = o.contains("series") && o["series"].is_string() ? o["series"].get<std::string>() : inv.value("series", "");
-      auto dev = c.deviceId.empty() ? nullptr : c.app.shopDocRef("devices", c.shopId, deviceDocId(c.shopId, c.deviceId));
-      if (!dev || dev->value("status", "") != "active" || dev->value("series", "") != series)
-        throw ApiFail{403, "This offline number line belongs to another device.", "OFFLINE_LINE_NOT_YOURS", {{"series", series}}};
-      if (o.contains("fiscalYear") && o["fiscalYear"].is_string() && o["fiscalYear"] != fy)
-        throw ApiFail{422, "The bill's date falls in " + fy + ", not in " + o["fiscalYear"].get<std::string>() + ".", "OFFLINE_NUMBER_MISMATCH",
-                      {{"expectedNumber", bill::renderNumber(numbering["offlineFormat"], fy, seq, series)}}};
-      auto expectNumber = bill::renderNumber(numbering["offlineFormat"], fy, seq, series);
-      if (expectNumber != number)
-        throw ApiFail{422, "The number " + number + " does not match this line's format (" + expectNumber + ").", "OFFLINE_NUMBER_MISMATCH",
-                      {{"expectedNumber", expectNumber}}};
-      if (!bill::numberCharsOk(number))
-        throw ApiFail{422, "The number " + number + " is not a valid GST invoice number.", "OFFLINE_NUMBER_MISMATCH", {{"expectedNumber", expectNumber}}};
-      if (auto other = c.app.db().oneText("SELECT invoice_id FROM numbers WHERE shop=? AND number=?", {c.shopId, number}))
-        throw ApiFail{409, "Another bill already has the number " + number + ".", "OFFLINE_NUMBER_TAKEN", {{"invoiceId", *other}}};
-      int64_t expected = lastSequence(c.app, c.shopId, series, fy) + 1;
-      if (seq > expected)
-        throw ApiFail{409, "The server is waiting for offline bill " + std::to_string(expected) + " of this line first.", "OFFLINE_NUMBER_GAP",
-                      {{"expected", expected}, {"series", series}, {"fiscalYear", fy}}};
-      inv["offline"] = {{"series", series}, {"fiscalYear", fy}, {"sequence", seq}, {"number", number}};
-    } else {
-      series = numbering["invoiceSeries"];
-      seq = lastSequence(c.app, c.shopId, series, fy) + 1;
-      number = bill::renderNumber(invoiceFormatFor(numbering, fy), fy, seq, series);
-      if (!bill::numberCharsOk(number))
-        throw ApiFail{422, "The next bill number would be " + number + ", which GST does not allow.", "NUMBER_FORMAT", {{"number", number}}};
-      if (c.app.db().oneText("SELECT invoice_id FROM numbers WHERE shop=? AND number=?", {c.shopId, number}))
-        throw ApiFail{409, "The next bill number " + number + " is already used; check the numbering settings.", "NUMBER_TAKEN"};
-    }
-    if (auto g = optString(c.body, "godownId", 100); g && !c.app.shopDocRef("godowns", c.shopId, *g))
-      throw ApiFail{422, "That godown is not in the shop.", "GODOWN_UNKNOWN", {{"field", "godownId"}}};
-    refuseSoldSerials(c, inv);
-    c.app.db().run("INSERT INTO numbers(shop,number,invoice_id) VALUES(?,?,?)", {c.shopId, number, inv["id"].get<std::string>()});
-    setLastSequence(c.app, c.shopId, series, fy, seq);
-    inv["status"] = "ISSUED";
-    inv["invoiceNumber"] = number;
-    inv["series"] = series;
-    inv["sequenceNumber"] = seq;
-    inv["fiscalYear"] = fy;
-    inv["issuedAt"] = c.app.nowIso();
-    if (c.body.contains("godownId")) inv["godownId"] = c.body["godownId"];
-    recheckMedicines(c, inv);
-    settleOffers(c, inv);
-    setBalance(inv);
-    // Old gold taken in is a payment on the bill, up to what the bill still owes.
-    if (auto tf = inv.value("tradeFields", json()); tf.is_object() && tf.value("oldValuePaise", json()).is_number_integer()) {
-      int64_t v = std::min<int64_t>(tf["oldValuePaise"].get<int64_t>(), inv.value("balanceDuePaise", int64_t(0)));
-      if (v > 0) {
-        json p = {{"id", newId("pm_")}, {"source", "OTHER"}, {"reference", "Old gold"}, {"amountPaise", v}, {"unappliedAmountPaise", 0},
-                  {"allocations", json::array({{{"invoiceId", inv["id"]}, {"amountPaise", v}}})}, {"refunds", json::array()},
-                  {"receipts", json::array()}, {"suggestions", json::array()}, {"recordedBy", c.userId}, {"contactId", inv["contactId"]},
-                  {"payerName", inv["buyerSnapshot"].value("displayName", "")}, {"receivedAt", c.app.nowIso()}, {"status", "MATCHED"}};
-        c.app.putDoc("payments", c.shopId, p);
-        inv["amountPaidPaise"] = inv.value("amountPaidPaise", int64_t(0)) + v;
-        setBalance(inv);
-      }
-    }
-    moveStock(c, inv, -1);
-    return replyWith(c, c.app.putDoc("invoices", c.shopId, std::move(inv)));
+    return replyWith(c, issueInvoice(c, std::move(inv), c.body));
   }, {true, "billing.write"});
 
   app.route("POST", "/invoices/{id}/cancel", [](Ctx& c) {

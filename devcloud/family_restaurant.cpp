@@ -185,7 +185,9 @@ void needFloorWrite(Ctx& c) {
 // the changed orders are written once at the end.
 class Batch {
  public:
-  explicit Batch(Ctx& c) : app_(c.app), shop_(c.shopId), canBill_(c.role != "captain"), now_(c.app.nowIso()) {}
+  explicit Batch(Ctx& c)
+      : app_(c.app), shop_(c.shopId), user_(c.userId), canBill_(c.role != "captain"), now_(c.app.nowIso()),
+        pinToCancel_(pinForSentDishCancel(c.app, c.shopId, c.role)) {}
 
   void orderEntry(const json& e) { entry(e, [&](const std::string& id) { return order(e, id); }); }
   void kotEntry(const json& e) { entry(e, [&](const std::string& id) { return kot(e, id); }); }
@@ -202,9 +204,10 @@ class Batch {
 
  private:
   App& app_;
-  std::string shop_;
+  std::string shop_, user_;
   bool canBill_;
   std::string now_;
+  bool pinToCancel_;  // the shop asks this member's app-lock PIN to cancel a dish the kitchen has
   std::map<std::string, json> orders_;        // working copies by id
   std::set<std::string> openAtStart_;         // open before this batch, or made in it
   std::set<std::string> changed_;
@@ -255,6 +258,12 @@ class Batch {
   }
 
   void touch(const std::string& orderId) { changed_.insert(orderId); }
+
+  // A sent dish is cancelled under the PIN rule only with a step-up made for that very dish by this member.
+  void needPinProof(const json& e, const std::string& dishId) {
+    if (pinToCancel_ && !stepUpProves(app_, e.value("pinProof", json()), user_, shop_, CANCEL_DISH_PURPOSE, dishId))
+      throw Refusal{"Type your app-lock PIN again to cancel this dish"};
+  }
 
   json liveTable(const json& tableId) {
     if (tableId.is_null()) throw Refusal{NO_TABLE_MSG};
@@ -510,6 +519,7 @@ class Batch {
     if (status == "VOID") {
       if (voidReason.is_null()) throw Refusal{"Say why this dish is cancelled"};
       if (!kotId.is_null() && !canBill_) throw Refusal{"Only someone who can bill may cancel a dish already sent to the kitchen"};
+      if (!kotId.is_null()) needPinProof(e, id);
     }
     auto given = intField(e, "unitPricePaise", 0, MAX_SAFE_PAISE);
     json price;
@@ -552,6 +562,7 @@ class Batch {
         if (reason.is_null()) throw Refusal{"Say why this dish is cancelled"};
         if ((was == "SENT" || was == "READY") && !canBill_)
           throw Refusal{"Only someone who can bill may cancel a dish already sent to the kitchen"};
+        if (was == "SENT" || was == "READY") needPinProof(e, id);
         next["voidReason"] = reason;
       } else {
         if (!takesDishes(holderId)) throw Refusal{"This table was already billed"};

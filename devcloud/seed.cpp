@@ -74,7 +74,8 @@ std::vector<std::string> loadSeed(App& app, const std::string& path, std::ostrea
     json members = take("members"), prefs = take("preferences"), numbering = take("numbering"), stores = take("stores"),
          godowns = take("godowns"), staff = take("posStaff"), posConfig = take("posConfig"), cats = take("itemCategories"),
          products = take("products"), services = take("serviceItems"), contacts = take("contacts"), batches = take("batches"),
-         metalRates = take("metalRates"), offers = take("offers"), restaurant = take("restaurant");
+         metalRates = take("metalRates"), offers = take("offers"), restaurant = take("restaurant"),
+         trust = take("trustSettings");
     b["countryCode"] = "IN";
     app.putDoc("businesses", shop, b);
     if (prefs.is_object()) { prefs["id"] = shop; app.putDoc("preferences", shop, prefs); }
@@ -102,6 +103,7 @@ std::vector<std::string> loadSeed(App& app, const std::string& path, std::ostrea
     for (auto& s : services.is_array() ? services : json::array()) { s["isActive"] = true; app.putDoc("service-items", shop, s); }
     seedOffers(app, shop, offers);
     seedRestaurant(app, shop, restaurant);
+    seedRestaurantSettle(app, shop, trust, restaurant);
     for (auto& s : staff.is_array() ? staff : json::array()) {
       if (!cfg.demoPin.empty()) {
         if (demoHash.is_null()) demoHash = pinHashOf(cfg.demoPin, randomBytes(16));

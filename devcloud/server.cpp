@@ -69,6 +69,7 @@ App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomByte
   registerInvoiceCards(*this);
   registerRestaurant(*this);
   registerRestaurantSettlements(*this);
+  registerRestaurantSettle(*this);
   registerMoneyAccounts(*this);
   registerPurchases(*this);
 }

@@ -316,6 +316,30 @@ void setBalance(json& inv);  // balanceDuePaise from totalPaise and amountPaidPa
 json publicInvoice(json inv);  // the bill as replies show it
 std::shared_ptr<const json> storeDraftInvoice(Ctx& c, const json& draft);  // a new DRAFT bill from a draft body
 json pricedDraft(Ctx& c, const json& draft);  // the bill fields a draft body prices to, nothing stored
+// Issues a DRAFT bill as POST /invoices/{id}/issue does, `ask` being that call's body.
+std::shared_ptr<const json> issueInvoice(Ctx& c, json inv, const json& ask);
+
+// Restaurant table bills. A draft carrying TABLE_BILL_KEY true is priced by the table-goods rule
+// only while a TableBillPricing is alive: the cloud's own settle, or a patch of a bill it made.
+inline constexpr const char* TABLE_BILL_KEY = "tableBill";
+inline constexpr const char* RESTAURANT_SAC = "996331";
+inline constexpr int DEFAULT_TABLE_RATE_BPS = 500;
+struct TableBillPricing {
+  TableBillPricing();
+  ~TableBillPricing();
+  TableBillPricing(const TableBillPricing&) = delete;
+  TableBillPricing& operator=(const TableBillPricing&) = delete;
+};
+bool isServiceCode(const json& hsn);             // a restaurant service: its code begins with "99"
+bool tableGoodsAtDishRate(const json& business);  // the shop has not overridden TABLE_GOODS_RATE
+// The shop's trust settings ({requirePinToEdit, pinAlsoForOwner}), off when never set.
+json trustSettingsOf(App& app, const std::string& shop);
+// Whether this member must prove the app-lock PIN to cancel a dish already sent to the kitchen.
+bool pinForSentDishCancel(App& app, const std::string& shop, const std::string& role);
+// Whether a step-up token proves the PIN for exactly this purpose and subject, by this member.
+bool stepUpProves(App& app, const json& token, const std::string& userId, const std::string& shop,
+                  const std::string& purpose, const std::string& subject);
+inline constexpr const char* CANCEL_DISH_PURPOSE = "restaurant.cancelDish";
 
 void registerAuth(App& app);
 void registerBusiness(App& app);
@@ -377,6 +401,9 @@ void registerRestaurant(App& app);  // orders from the counters, the floor, book
 void registerRestaurantSettlements(App& app);  // card and UPI payments matched to what the bank received
 // A demo restaurant's areas, tables, kitchen stations, floor settings, delivery apps, bookings and waiting list.
 void seedRestaurant(App& app, const std::string& shop, const json& restaurant);
+void registerRestaurantSettle(App& app);  // settle and split, room charges, the restaurant's settings
+// A demo shop's trust settings, and the room stays of a shop that charges dishes to rooms.
+void seedRestaurantSettle(App& app, const std::string& shop, const json& trust, const json& restaurant);
 
 // Stock ledger: one append-only movement for every change of an item's stock.
 void logStockMove(App& app, const std::string& shop, const std::string& productId, const std::string& type,

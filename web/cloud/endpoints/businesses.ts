@@ -57,9 +57,15 @@ export async function acceptTeamInvitation(token: string): Promise<{ businessId:
   return { businessId: reply.businessId ?? claims.businessId, role: reply.role ?? claims.role };
 }
 
-/** Exchanges the app-lock PIN for a short-lived step-up token. */
-export async function stepUpWithPin(pin: string): Promise<string> {
-  const reply = await postJson<{ stepUpToken: string }>('/auth/step-up/pin', { pin });
+/** What a step-up token is for, when it proves one act only (e.g. cancelling one dish). */
+export interface StepUpFor {
+  purpose: string;
+  subject: string;
+}
+
+/** Exchanges the app-lock PIN for a short-lived step-up token, bound to one act when one is named. */
+export async function stepUpWithPin(pin: string, bound?: StepUpFor): Promise<string> {
+  const reply = await postJson<{ stepUpToken: string }>('/auth/step-up/pin', bound ? { pin, purpose: bound.purpose, subject: bound.subject } : { pin });
   return reply.stepUpToken;
 }
 

@@ -327,6 +327,8 @@ export function reduceRestaurantChange(orders: readonly RestaurantOrder[], chang
         if ((was.status === 'SENT' || was.status === 'READY') && !ctx.canBill) refuse(REFUSED.canVoidSent);
         d.status = 'VOID';
         d.voidReason = why;
+        const proof = textOf(e.pinProof);
+        if (proof !== ABSENT && proof !== null) d.pinProof = proof;
       } else {
         if (!isOpen(holder)) refuse(REFUSED.billed);
         d.status = next;

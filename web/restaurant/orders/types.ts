@@ -41,6 +41,8 @@ export interface OrderDish {
   sentAt: string | null;
   readyAt: string | null;
   createdAt: string | null;
+  /** The step-up token that proves the app-lock PIN for cancelling this sent dish; kept until the cloud answers. */
+  pinProof?: string | null;
 }
 
 export interface RestaurantOrder {

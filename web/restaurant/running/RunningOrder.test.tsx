@@ -36,6 +36,8 @@ const PRODUCTS = [
 let seen: SeenRequest[] = [];
 let trust: Record<string, unknown> = {};
 let settings: Record<string, unknown> | null = null;
+let stepUpToken: string | null = null;
+let syncReply: Record<string, unknown> = { applied: [], rejected: [], ignored: [] };
 
 function signInAs(role: string) {
   setSession({ accessToken: tokenWith({ businessId: 'b1', sub: 'u1', role, ctry: 'IN' }), refreshToken: 'r1',
@@ -47,11 +49,13 @@ beforeEach(async () => {
   printed.jobs = [];
   trust = {};
   settings = null;
+  stepUpToken = null;
+  syncReply = { applied: [], rejected: [], ignored: [] };
   ({ seen } = fakeFetch((req) => {
     if (req.path.startsWith('/trust/settings')) return envelope(trust);
     if (req.path.startsWith('/restaurant/settings')) return settings ? envelope(settings) : failure(404, 'Not here');
-    if (req.path === '/auth/step-up/pin') return failure(400, 'That PIN is not right');
-    if (req.path === '/restaurant/sync') return envelope({ applied: [], rejected: [], ignored: [] });
+    if (req.path === '/auth/step-up/pin') return stepUpToken ? envelope({ stepUpToken }) : failure(400, 'That PIN is not right');
+    if (req.path === '/restaurant/sync') return envelope(syncReply);
     return failure(404, 'Not here');
   }));
   await putRows('products', PRODUCTS.map(row));
@@ -165,9 +169,48 @@ describe('who may do what', () => {
     expect(go.hasAttribute('disabled')).toBe(false);
     fireEvent.click(go);
     expect(await within(panel).findByText('That PIN is not right')).toBeTruthy();
-    expect(seen.find((r) => r.path === '/auth/step-up/pin')?.body).toEqual({ pin: '1234' });
+    expect(seen.find((r) => r.path === '/auth/step-up/pin')?.body).toEqual({ pin: '1234', purpose: 'restaurant.cancelDish', subject: 'd1' });
     expect((await stored('o1')).items[0].status).toBe('READY');
     expect(printed.jobs).toEqual([]);
+  });
+
+  it('the PIN\'s proof names the dish, goes with that dish\'s cancel only, and is dropped once the cloud answers', async () => {
+    trust = { requirePinToEdit: true, pinAlsoForOwner: true };
+    stepUpToken = 'proof-for-d1';
+    syncReply = { applied: ['d1'], rejected: [], ignored: [] };
+    await putRows('restaurantOrders', [order({ id: 'o1', items: [
+      dish('d1', 'o1', 'p_dal', { status: 'SENT', kotId: 'k1', stationId: 's_hot' }),
+      dish('d2', 'o1', 'p_naan', { status: 'SENT', kotId: 'k1', stationId: 's_hot', seat: 1 }),
+    ], kots: [{ id: 'k1', orderId: 'o1', kotNumber: 3, stationId: 's_hot', status: 'OPEN', createdAt: today }], _dirty: { d2: 1 } })]);
+    show();
+    await waitFor(() => expect(seen.some((r) => r.path.startsWith('/trust/settings'))).toBe(true));
+    fireEvent.click((await screen.findAllByRole('button', { name: 'Cancel' }))[0]);
+    const panel = await screen.findByRole('dialog');
+    fireEvent.click(within(panel).getByRole('button', { name: 'Spilled' }));
+    fireEvent.change(await within(panel).findByLabelText('Your app-lock PIN'), { target: { value: '2468' } });
+    fireEvent.click(within(panel).getByRole('button', { name: 'Cancel dish' }));
+    await waitFor(() => expect(seen.some((r) => r.path === '/restaurant/sync')).toBe(true));
+    const batch = seen.find((r) => r.path === '/restaurant/sync')!.body as { items: Array<Record<string, unknown>> };
+    expect(batch.items.find((e) => e.id === 'd1')).toMatchObject({ status: 'VOID', voidReason: 'Spilled', pinProof: 'proof-for-d1' });
+    expect(batch.items.find((e) => e.id === 'd2')).not.toHaveProperty('pinProof');
+    await waitFor(async () => expect((await stored('o1')).items[0]).toMatchObject({ status: 'VOID' }));
+    await waitFor(async () => expect((await stored('o1')).items[0]).not.toHaveProperty('pinProof'));
+  });
+
+  it('a proof the cloud has not answered yet stays with the cancel for the next sync', async () => {
+    trust = { requirePinToEdit: true, pinAlsoForOwner: true };
+    stepUpToken = 'proof-for-d1';
+    await putRows('restaurantOrders', [order({ id: 'o1', items: [dish('d1', 'o1', 'p_dal', { status: 'READY', kotId: 'k1', stationId: 's_hot' })],
+      kots: [{ id: 'k1', orderId: 'o1', kotNumber: 3, stationId: 's_hot', status: 'READY', createdAt: today }] })]);
+    show();
+    await waitFor(() => expect(seen.some((r) => r.path.startsWith('/trust/settings'))).toBe(true));
+    fireEvent.click(await screen.findByRole('button', { name: 'Cancel' }));
+    const panel = await screen.findByRole('dialog');
+    fireEvent.click(within(panel).getByRole('button', { name: 'Spilled' }));
+    fireEvent.change(await within(panel).findByLabelText('Your app-lock PIN'), { target: { value: '2468' } });
+    fireEvent.click(within(panel).getByRole('button', { name: 'Cancel dish' }));
+    await waitFor(() => expect(seen.some((r) => r.path === '/restaurant/sync')).toBe(true));
+    await waitFor(async () => expect((await stored('o1')).items[0]).toMatchObject({ status: 'VOID', pinProof: 'proof-for-d1' }));
   });
 
   it('a cancelled sent dish sends a cancel slip to its station', async () => {

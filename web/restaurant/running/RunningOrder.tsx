@@ -47,6 +47,8 @@ type Panel =
 
 export const GUEST_ORDER_DECLINED = markText('Guest order declined');
 export const NO_PHONE_TITLE = markText('No phone on this order: WhatsApp opens and you pick the guest.');
+/** What a PIN typed in the cancel panel proves: cancelling the one dish it names. */
+export const CANCEL_DISH_PURPOSE = 'restaurant.cancelDish';
 
 const isApp = (o: RestaurantOrder) => o.source !== 'STAFF' && o.source !== 'QR' && Boolean(o.source);
 
@@ -157,9 +159,12 @@ export function RunningOrder({ id, go, business }: { id: string; go: (r: Route) 
 
   async function cancelDish(d: OrderDish, reason: string, pin: string | null) {
     await closeOnSuccess(async () => {
-      if (pin !== null) await stepUpWithPin(pin);
+      // The PIN's proof names this dish and goes with its cancel: the cloud checks it again.
+      const pinProof = pin !== null ? await stepUpWithPin(pin, { purpose: CANCEL_DISH_PURPOSE, subject: d.id }) : null;
       const wasSent = d.status === 'SENT' || d.status === 'READY';
-      await applyRestaurantChange(cancelDishChange(d, reason), online);
+      const change = cancelDishChange(d, reason);
+      if (pinProof !== null) change.items = change.items!.map((e) => ({ ...e, pinProof }));
+      await applyRestaurantChange(change, online);
       if (wasSent) {
         void queueKitchenTickets([cancelSlipJob(o, d, reason, data.stations, orderSlipWhere(o, tableName(o.tableId)), Date.now(), randomUuid())]);
       }

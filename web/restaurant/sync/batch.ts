@@ -37,11 +37,20 @@ function kotEntry(k: KitchenTicket, orderId: string): Record<string, unknown> {
 }
 
 function dishEntry(d: OrderDish, orderId: string, productId: string): Record<string, unknown> {
-  return {
+  const entry: Record<string, unknown> = {
     id: d.id, orderId, productId, quantity: d.quantity, unitPricePaise: d.unitPricePaise, note: d.note ?? null,
     status: d.status, kotId: d.kotId ?? null, stationId: d.stationId ?? null, voidReason: d.voidReason ?? null,
     seat: d.seat ?? null,
   };
+  if (d.pinProof) entry.pinProof = d.pinProof;
+  return entry;
+}
+
+// A PIN proof serves the one cancel it was typed for: once the cloud answered it, it is dropped.
+function withoutProof(d: OrderDish): OrderDish {
+  if (d.pinProof === undefined) return d;
+  const { pinProof: _proof, ...rest } = d;
+  return rest;
 }
 
 /**
@@ -98,7 +107,7 @@ export function applyRestaurantReply(orders: readonly RestaurantOrder[], sent: R
       _dirty: remaining,
       _sync: Object.keys(remaining).length > 0 ? 'pending' : 'synced',
       serverId: o.id,
-      items: (o.items ?? []).filter((d) => !refusedHere(d.id)),
+      items: (o.items ?? []).filter((d) => !refusedHere(d.id)).map((d) => (dropped.has(d.id) ? withoutProof(d) : d)),
       kots: (o.kots ?? []).filter((k) => !refusedHere(k.id)),
     };
     if (spent.length > 0) row._spentKots = [...(o._spentKots ?? []), ...spent];
