@@ -479,6 +479,23 @@ TEST_F(Restaurant, FloorBookingsAndWaitingList) {
 }
 
 // Members who only look (viewer, the shop's accountant from outside) read the floor and change nothing.
+TEST_F(Restaurant, SettingsGiveTheStaffDiscountLimit) {
+  auto none = cloud->call("GET", "/restaurant/settings", "", captain);
+  ASSERT_EQ(none.status, 200) << none.raw;
+  EXPECT_TRUE(none.data()["maxDiscountBps"].is_null());
+  {
+    std::lock_guard<std::recursive_mutex> g(cloud->app().mu());
+    auto s = *cloud->app().shopDocRef("restaurantSettings", "biz_annapoorna", "biz_annapoorna");
+    s["maxDiscountBps"] = 1500;
+    cloud->app().putDoc("restaurantSettings", "biz_annapoorna", s);
+  }
+  EXPECT_EQ(cloud->call("GET", "/restaurant/settings", "", owner).data()["maxDiscountBps"], 1500);
+  std::lock_guard<std::recursive_mutex> g(cloud->app().mu());
+  auto s = *cloud->app().shopDocRef("restaurantSettings", "biz_annapoorna", "biz_annapoorna");
+  s.erase("maxDiscountBps");
+  cloud->app().putDoc("restaurantSettings", "biz_annapoorna", s);
+}
+
 TEST_F(Restaurant, LookingRolesWriteNothing) {
   for (auto role : {"viewer", "ca"}) {
     SCOPED_TRACE(role);

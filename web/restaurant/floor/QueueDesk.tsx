@@ -1,5 +1,5 @@
 // Takeaway and delivery: the form that starts such an order, and the queue of those still open.
-import { useState, type FormEvent } from 'react';
+import { useEffect, useRef, useState, type FormEvent } from 'react';
 import { translate, translateWith } from '../../i18n/translate';
 import type { Route } from '../../shell/frame/route';
 import type { RestaurantOrder } from '../orders';
@@ -16,6 +16,9 @@ export function QueueDesk({ go, orders, apps, now, onError }: {
 }) {
   const [form, setForm] = useState<QueueForm | null>(null);
   const [busy, setBusy] = useState(false);
+  const formRef = useRef<HTMLFormElement | null>(null);
+  // The form opens under the floor: on a short window it would open out of sight.
+  useEffect(() => { formRef.current?.scrollIntoView?.({ block: 'nearest' }); }, [form?.kind]);
   const queue = orders.filter((o) => o.orderType !== 'DINE_IN')
     .sort((a, b) => String(a.openedAt ?? '').localeCompare(String(b.openedAt ?? '')));
   const set = (patch: Partial<QueueForm>) => setForm((f) => (f ? { ...f, ...patch } : f));
@@ -48,7 +51,7 @@ export function QueueDesk({ go, orders, apps, now, onError }: {
       </div>
 
       {form && (
-        <form className="card floor-panel" onSubmit={(e) => { void start(e); }}
+        <form ref={formRef} className="card floor-panel" onSubmit={(e) => { void start(e); }}
           onKeyDown={(e) => { if (e.key === 'Escape') { e.preventDefault(); setForm(null); } }}
           aria-label={form.kind === 'DELIVERY' ? translate('New delivery') : translate('New takeaway')}>
           <div className="floor-form">
