@@ -786,14 +786,6 @@ void registerRestaurant(App& app) {
                 {"reservations", bookings}, {"waiting", waiting}};
   }, {true, "pos.read"});
 
-  // The running order reads the staff discount limit here; a shop without one answers null.
-  app.route("GET", "/restaurant/settings", [](Ctx& c) {
-    auto s = settingsOf(c.app, c.shopId);
-    auto limit = s.value("maxDiscountBps", json());
-    bool valid = limit.is_number_integer() && limit.get<int64_t>() >= 0 && limit.get<int64_t>() <= 10000;
-    return json{{"maxDiscountBps", valid ? limit : json(nullptr)}};
-  }, {true, "pos.read"});
-
   app.route("POST", "/restaurant/reservations", [](Ctx& c) {
     needFloorWrite(c);
     auto name = guestName(c.body);

@@ -480,20 +480,21 @@ TEST_F(Restaurant, FloorBookingsAndWaitingList) {
 
 // Members who only look (viewer, the shop's accountant from outside) read the floor and change nothing.
 TEST_F(Restaurant, SettingsGiveTheStaffDiscountLimit) {
-  auto none = cloud->call("GET", "/restaurant/settings", "", captain);
-  ASSERT_EQ(none.status, 200) << none.raw;
-  EXPECT_TRUE(none.data()["maxDiscountBps"].is_null());
-  {
+  auto limitSet = [&](std::optional<int> bps) {
     std::lock_guard<std::recursive_mutex> g(cloud->app().mu());
-    auto s = *cloud->app().shopDocRef("restaurantSettings", "biz_annapoorna", "biz_annapoorna");
-    s["maxDiscountBps"] = 1500;
+    auto kept = cloud->app().shopDocRef("restaurantSettings", "biz_annapoorna", "biz_annapoorna");
+    json s = kept ? *kept : json::object();
+    s["id"] = "biz_annapoorna";
+    if (bps) s["maxDiscountBps"] = *bps; else s.erase("maxDiscountBps");
     cloud->app().putDoc("restaurantSettings", "biz_annapoorna", s);
-  }
-  EXPECT_EQ(cloud->call("GET", "/restaurant/settings", "", owner).data()["maxDiscountBps"], 1500);
-  std::lock_guard<std::recursive_mutex> g(cloud->app().mu());
-  auto s = *cloud->app().shopDocRef("restaurantSettings", "biz_annapoorna", "biz_annapoorna");
-  s.erase("maxDiscountBps");
-  cloud->app().putDoc("restaurantSettings", "biz_annapoorna", s);
+  };
+  limitSet(1500);
+  auto set = cloud->call("GET", "/restaurant/settings", "", captain);
+  ASSERT_EQ(set.status, 200) << set.raw;
+  EXPECT_EQ(set.data()["maxDiscountBps"], 1500);
+  limitSet(std::nullopt);
+  EXPECT_TRUE(cloud->call("GET", "/restaurant/settings", "", owner).data()["maxDiscountBps"].is_null());
+  limitSet(1000);
 }
 
 TEST_F(Restaurant, LookingRolesWriteNothing) {

@@ -170,7 +170,8 @@ const LabelListDialog = lazy(() => import('../labels/LabelListDialog').then((m) 
 // Desks the rail opens whose names the trade's menus do not give.
 const DESK_NAMES: Readonly<Record<string, string>> = {
   invoices: markText('Bill history'), newInvoice: markText('Create Invoice'), customers: markText('Customers'),
-  newItem: markText('Add an item'), stockPro: markText('Stock'),
+  newItem: markText('Add an item'), stockPro: markText('Stock'), runningOrder: markText('Running order'),
+  kitchen: markText('Kitchen screen'),
 };
 
 const TOOL_ICONS: Record<FloorTool, CounterIconName> = { priceCheck: 'tag', labelList: 'barcode', stockCount: 'clipboard', addItem: 'plus', addCustomer: 'user' };
