@@ -572,6 +572,10 @@ void seedRestaurantSettle(App& app, const std::string& shop, const json& trust, 
 }
 
 void registerRestaurantSettle(App& app) {
+  // The bills that name an order are found without reading the shop's other bills.
+  app.db().exec(
+      "CREATE INDEX IF NOT EXISTS docs_restaurant_bills ON docs(shop, json_extract(body,'$.restaurantOrderId')) "
+      "WHERE kind='invoices' AND json_extract(body,'$.restaurantOrderId') IS NOT NULL");
   app.route("POST", "/restaurant/orders/{id}/settle", settle, {true, "pos.read"});
   app.route("POST", "/restaurant/orders/{id}/charge-to-room", chargeToRoom, {true, "pos.read"});
   app.route("POST", "/restaurant/orders/{id}/undo-room-charge", undoRoomCharge, {true, "pos.read"});
