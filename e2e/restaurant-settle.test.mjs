@@ -229,7 +229,9 @@ test('the browser killed during an offline settle: after the restart the order i
   await panel.getByRole('button', { name: 'Make the bill and free the table' }).click();
   // Killed the moment the bill is on this computer, before anything else of the settle is sure.
   const state = await first.page.evaluate((id) => new Promise((resolve) => {
+    const end = Date.now() + 15000;
     const look = () => {
+      if (Date.now() > end) { resolve(null); return; }
       const r = indexedDB.open('quorvel-local');
       r.onsuccess = () => {
         const db = r.result;
