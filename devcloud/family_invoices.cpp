@@ -850,7 +850,23 @@ void registerInvoices(App& app) {
   app.route("POST", "/invoices/preview", [](Ctx& c) { return previewReply(priceDraft(c, c.body, true)); }, {true, "billing.read"});
 
   app.route("POST", "/invoices", [](Ctx& c) {
-    auto stored = storeDraftInvoice(c, c.body);
+    // A bill a restaurant made offline names its order: priced as the table bill it printed, kept
+    // on the order. Only such a bill gets the table rule; a client cannot ask for it any other way.
+    json draft = c.body;
+    if (draft.is_object()) draft.erase(TABLE_BILL_KEY);
+    auto orderId = restaurantOrderOfBill(c, draft);
+    std::optional<TableBillPricing> table;
+    if (orderId) {
+      draft[TABLE_BILL_KEY] = true;
+      table.emplace();
+    }
+    auto stored = storeDraftInvoice(c, draft);
+    if (orderId) {
+      json inv = *stored;
+      inv["restaurantOrderId"] = *orderId;
+      stored = c.app.putDoc("invoices", c.shopId, std::move(inv));
+      linkBillToOrder(c.app, c.shopId, *orderId, (*stored)["id"].get<std::string>());
+    }
     c.status = 201;
     return replyWith(c, stored);
   }, {true, "invoice.create"});
@@ -869,7 +885,7 @@ void registerInvoices(App& app) {
     std::optional<TableBillPricing> table;
     if (draft.value(TABLE_BILL_KEY, false) == true) table.emplace();
     for (auto& [k, v] : c.body.items()) {
-      if (k == TABLE_BILL_KEY) continue;
+      if (k == TABLE_BILL_KEY || k == "restaurantOrderId") continue;
       if (v.is_null()) draft.erase(k);
       else draft[k] = v;
     }

@@ -294,6 +294,15 @@ class Batch {
     return (*settings_)["priceRules"];
   }
 
+  // The bills made offline for an order join the ones it holds.
+  void linkBills(json& o, const std::string& id) {
+    json ids = o.value("invoiceIds", json::array());
+    if (!ids.is_array()) ids = json::array();
+    for (auto& b : billsNamingOrder(app_, shop_, id))
+      if (std::find(ids.begin(), ids.end(), b) == ids.end()) ids.push_back(b);
+    o["invoiceIds"] = ids;
+  }
+
   static void setStatusTimes(json& o, const std::string& status, const std::string& now) {
     if (status == "BILL_PRINTED") o["billPrintedAt"] = now;
     if (status == "BILLED") o["billedAt"] = now;
@@ -365,7 +374,8 @@ class Batch {
     o["billedAt"] = nullptr;
     o["deletedAt"] = nullptr;
     setStatusTimes(o, status, now_);
-    o["invoiceIds"] = json::array();
+    // Billed offline: its bill came in with the bill push, before this.
+    o["invoiceIds"] = status == "BILLED" ? billsNamingOrder(app_, shop_, id) : json::array();
     o["chargedToStayId"] = nullptr;
     o["items"] = json::array();
     o["kots"] = json::array();
@@ -386,6 +396,7 @@ class Batch {
         if (asked != "OPEN" && !canBill_) throw Refusal{BILL_MSG};
         next["status"] = asked;
         setStatusTimes(next, asked, now_);
+        if (asked == "BILLED") linkBills(next, id);
       }
     }
     for (auto& [f, hi] : moneyFields()) {

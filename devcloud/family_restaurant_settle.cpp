@@ -293,6 +293,9 @@ json settle(Ctx& c) {
     if (auto done = c.app.getShopDoc(SETTLES, c.shopId, orderId)) return (*done)["reply"];
   }
   if (!isOpen(status)) throw ApiFail{409, "This order is already closed.", "ORDER_CLOSED", {{"status", status}}};
+  // A bill made offline for it came in before the order's own sync did.
+  if (auto made = billsNamingOrder(c.app, c.shopId, orderId); !made.empty())
+    throw ApiFail{409, "This order is already billed.", "ORDER_BILLED", {{"invoiceId", made[0]}}};
   const json& body = c.body;
   auto dishes = liveDishes(order);
   auto split = optString(body, "split", 10).value_or("NONE");
@@ -474,6 +477,58 @@ bool isServiceCode(const json& hsn) {
   return digits.rfind("99", 0) == 0;
 }
 
+json billsNamingOrder(App& app, const std::string& shop, const std::string& orderId) {
+  auto st = app.db().prepare(
+      "SELECT id FROM docs WHERE kind='invoices' AND shop=? AND json_extract(body,'$.restaurantOrderId')=? "
+      "AND IFNULL(json_extract(body,'$.status'),'')<>'CANCELLED' ORDER BY json_extract(body,'$.createdAt'), id");
+  st.bindAll({shop, orderId});
+  json ids = json::array();
+  while (st.step()) ids.push_back(st.text(0));
+  return ids;
+}
+
+std::optional<std::string> restaurantOrderOfBill(Ctx& c, const json& body) {
+  if (!body.is_object() || !body.contains("restaurantOrderId") || body["restaurantOrderId"].is_null()) return std::nullopt;
+  const json& v = body["restaurantOrderId"];
+  if (!v.is_string() || v.get<std::string>().empty() || v.get<std::string>().size() > 100)
+    throw ApiFail{400, "restaurantOrderId must be an order's id", "FIELD_TYPE", {{"field", "restaurantOrderId"}}};
+  std::string id = v;
+  auto unknown = [&] {
+    return ApiFail{422, "This bill names a restaurant order this shop does not have.", "RESTAURANT_ORDER_UNKNOWN",
+                   {{"field", "restaurantOrderId"}, {"id", id}}};
+  };
+  auto order = c.app.shopDocRef(ORDERS, c.shopId, id);
+  if (!order) {
+    // The order's own sync comes after the bills, so a restaurant's order may not be here yet.
+    auto other = c.app.docRef(ORDERS, id);
+    auto biz = c.app.docRef("businesses", c.shopId);
+    if (other || !biz || textOr(*biz, "industryType") != "restaurant") throw unknown();
+  } else if (!textOr(*order, "chargedToStayId").empty()) {
+    throw ApiFail{409, "This order is charged to a room; its dishes are on the stay's bill.", "ORDER_BILLED", {{"field", "restaurantOrderId"}}};
+  }
+  // One order, one bill: a bill of its own already made (here or by an earlier push) stops another.
+  json ids = billsNamingOrder(c.app, c.shopId, id);
+  if (order)
+    for (auto& b : order->value("invoiceIds", json::array()))
+      if (b.is_string())
+        if (auto inv = c.app.shopDocRef("invoices", c.shopId, b.get<std::string>()); inv && textOr(*inv, "status") != "CANCELLED") ids.push_back(b);
+  if (!ids.empty())
+    throw ApiFail{409, "This order is already billed.", "ORDER_BILLED", {{"field", "restaurantOrderId"}, {"invoiceId", ids[0]}}};
+  return id;
+}
+
+void linkBillToOrder(App& app, const std::string& shop, const std::string& orderId, const std::string& invoiceId) {
+  auto found = app.getShopDoc(ORDERS, shop, orderId);
+  if (!found) return;
+  json order = *found;
+  json ids = order.value("invoiceIds", json::array());
+  if (!ids.is_array()) ids = json::array();
+  if (std::find(ids.begin(), ids.end(), json(invoiceId)) != ids.end()) return;
+  ids.push_back(invoiceId);
+  order["invoiceIds"] = ids;
+  app.putDoc(ORDERS, shop, order);
+}
+
 bool tableGoodsAtDishRate(const json& business) {
   auto o = business.value("ruleOverrides", json());
   if (!o.is_array()) return true;
@@ -517,6 +572,10 @@ void seedRestaurantSettle(App& app, const std::string& shop, const json& trust, 
 }
 
 void registerRestaurantSettle(App& app) {
+  // The bills that name an order are found without reading the shop's other bills.
+  app.db().exec(
+      "CREATE INDEX IF NOT EXISTS docs_restaurant_bills ON docs(shop, json_extract(body,'$.restaurantOrderId')) "
+      "WHERE kind='invoices' AND json_extract(body,'$.restaurantOrderId') IS NOT NULL");
   app.route("POST", "/restaurant/orders/{id}/settle", settle, {true, "pos.read"});
   app.route("POST", "/restaurant/orders/{id}/charge-to-room", chargeToRoom, {true, "pos.read"});
   app.route("POST", "/restaurant/orders/{id}/undo-room-charge", undoRoomCharge, {true, "pos.read"});

@@ -298,6 +298,93 @@ TEST_F(Settle, AnOrderBilledOfflineIsTakenWithoutASecondBill) {
   EXPECT_EQ(invoiceCount(), count);
 }
 
+// A bill settled offline names its order: the cloud prices it by the table rule it was printed
+// with, keeps the order on it and links it into the order's bills, whether the order came first or
+// after; no second bill is taken for that order.
+TEST_F(Settle, ABillMadeOfflineIsPricedAsATableBillAndLinkedToItsOrder) {
+  auto offlineBill = [](const std::string& orderId, const std::string& token = owner) {
+    return cloud->post("/invoices", {{"contactId", "ct_an_walkin"}, {"restaurantOrderId", orderId},
+                                     {"lines", {{{"productId", "pr_an_dosa"}, {"quantity", "1"}, {"unitPricePaise", 9000}},
+                                                {{"productId", "pr_an_water"}, {"quantity", "1"}, {"unitPricePaise", 2000}}}}}, token);
+  };
+  auto sync = [](json order) {
+    auto r = cloud->post("/restaurant/sync", {{"orders", {order}}}, owner);
+    EXPECT_EQ(r.status, 200) << r.raw;
+    EXPECT_TRUE(r.data()["rejected"].empty()) << r.raw;
+  };
+
+  // The order is in the cloud first: the bill joins it at once, and the order's billed sync adds nothing.
+  auto [known, d1] = order({{"pr_an_dosa", "1"}, {"pr_an_water", "1"}});
+  auto made = offlineBill(known);
+  ASSERT_EQ(made.status, 201) << made.raw;
+  auto bill = made.data();
+  std::string billId = bill["id"];
+  auto water = line(bill, "Packaged drinking water 1 L");
+  EXPECT_EQ(water["gstRateBps"], 500);
+  EXPECT_EQ(water["hsnCode"], "996331");
+  EXPECT_EQ(bill["totalPaise"], 11000);
+  EXPECT_EQ(invoice(billId)["restaurantOrderId"], known);
+  EXPECT_EQ(stored("restaurantOrders", known)["invoiceIds"], json::array({billId}));
+  // An online settle from another counter meanwhile would make a second bill: refused.
+  auto late = settle(known);
+  EXPECT_EQ(late.status, 409) << late.raw;
+  EXPECT_EQ(late.code(), "ORDER_BILLED");
+  ASSERT_EQ(cloud->post("/invoices/" + billId + "/issue", json::object(), owner).status, 200);
+  sync({{"id", known}, {"status", "BILLED"}});
+  EXPECT_EQ(stored("restaurantOrders", known)["invoiceIds"], json::array({billId}));
+  // An edit of the bill keeps the rule and the order, whatever the edit says.
+  auto patched = cloud->call("PATCH", "/invoices/" + billId, dumpJson({{"notes", "Table 2"}, {"restaurantOrderId", nullptr}, {"tableBill", false}}),
+                             owner, {{"X-Edit-Reason", "Table%20number"}});
+  ASSERT_EQ(patched.status, 200) << patched.raw;
+  EXPECT_EQ(line(patched.data(), "Packaged drinking water 1 L")["gstRateBps"], 500);
+  EXPECT_EQ(patched.data()["restaurantOrderId"], known);
+
+  // The bill comes before its order: taken for a restaurant, linked when the order arrives, even
+  // when another counter's open copy of the order lands in between.
+  auto early = newId("ord_");
+  auto first = offlineBill(early);
+  ASSERT_EQ(first.status, 201) << first.raw;
+  EXPECT_EQ(line(first.data(), "Packaged drinking water 1 L")["gstRateBps"], 500);
+  sync({{"id", early}, {"orderType", "TAKEAWAY"}, {"status", "OPEN"}});
+  EXPECT_EQ(stored("restaurantOrders", early)["invoiceIds"], json::array());
+  EXPECT_EQ(settle(early).code(), "ORDER_BILLED");
+  sync({{"id", early}, {"status", "BILLED"}});
+  EXPECT_EQ(stored("restaurantOrders", early)["invoiceIds"], json::array({first.data()["id"]}));
+  auto fresh = newId("ord_");
+  auto second = offlineBill(fresh);
+  ASSERT_EQ(second.status, 201) << second.raw;
+  sync({{"id", fresh}, {"orderType", "TAKEAWAY"}, {"status", "BILLED"}});
+  EXPECT_EQ(stored("restaurantOrders", fresh)["invoiceIds"], json::array({second.data()["id"]}));
+
+  // What is refused, before any bill is made.
+  auto [roomed, d2] = order({{"pr_an_dosa", "1"}}, json::object(), "rt_an_3");
+  ASSERT_EQ(cloud->post("/restaurant/orders/" + roomed + "/charge-to-room", {{"stayId", "rs_an_108"}}, owner).status, 200);
+  auto twice = newId("ord_");
+  ASSERT_EQ(offlineBill(twice).status, 201);
+  auto kirana = cloud->login("ramesh@ganesh-kirana.example");
+  struct Case {
+    const char* what;
+    Reply reply;
+    int status;
+    const char* code;
+  };
+  auto before = invoiceCount();
+  std::vector<Case> cases = {
+      {"a second bill for a billed order", offlineBill(known), 409, "ORDER_BILLED"},
+      {"a second bill for an order billed offline", offlineBill(fresh), 409, "ORDER_BILLED"},
+      {"a second bill for an order not here yet", offlineBill(twice), 409, "ORDER_BILLED"},
+      {"a bill for an order charged to a room", offlineBill(roomed), 409, "ORDER_BILLED"},
+      {"an order id that is not text", cloud->post("/invoices", {{"contactId", "ct_an_walkin"}, {"restaurantOrderId", 7}}, owner), 400, "FIELD_TYPE"},
+      {"a shop that is not a restaurant", offlineBill(newId("ord_"), kirana), 422, "RESTAURANT_ORDER_UNKNOWN"},
+      {"another shop's order", offlineBill(known, kirana), 422, "RESTAURANT_ORDER_UNKNOWN"},
+  };
+  for (auto& k : cases) {
+    EXPECT_EQ(k.reply.status, k.status) << k.what << k.reply.raw;
+    EXPECT_EQ(k.reply.code(), k.code) << k.what;
+  }
+  EXPECT_EQ(invoiceCount(), before);
+}
+
 // Unsent dishes, a guest's waiting QR order and a captain stop a settle; nothing is billed.
 TEST_F(Settle, RefusedWhileDishesAreUnsentAndForACaptain) {
   auto [o, ids] = order({{"pr_an_dosa", "1"}, {"pr_an_idli", "1", "NEW"}});

@@ -320,7 +320,8 @@ json pricedDraft(Ctx& c, const json& draft);  // the bill fields a draft body pr
 std::shared_ptr<const json> issueInvoice(Ctx& c, json inv, const json& ask);
 
 // Restaurant table bills. A draft carrying TABLE_BILL_KEY true is priced by the table-goods rule
-// only while a TableBillPricing is alive: the cloud's own settle, or a patch of a bill it made.
+// only while a TableBillPricing is alive: the cloud's own settle, a bill a counter made offline for
+// a restaurant order, or a patch of either.
 inline constexpr const char* TABLE_BILL_KEY = "tableBill";
 inline constexpr const char* RESTAURANT_SAC = "996331";
 inline constexpr int DEFAULT_TABLE_RATE_BPS = 500;
@@ -332,6 +333,13 @@ struct TableBillPricing {
 };
 bool isServiceCode(const json& hsn);             // a restaurant service: its code begins with "99"
 bool tableGoodsAtDishRate(const json& business);  // the shop has not overridden TABLE_GOODS_RATE
+// The restaurant order a new bill names (restaurantOrderId), checked: an order of this shop, or one
+// not here yet when the shop is a restaurant, holding no other bill; none when the bill names none.
+std::optional<std::string> restaurantOrderOfBill(Ctx& c, const json& body);
+// Adds a bill to its order's invoiceIds, when the order is here.
+void linkBillToOrder(App& app, const std::string& shop, const std::string& orderId, const std::string& invoiceId);
+// The ids of the bills, not cancelled, that name this order, oldest first.
+json billsNamingOrder(App& app, const std::string& shop, const std::string& orderId);
 // The shop's trust settings ({requirePinToEdit, pinAlsoForOwner}), off when never set.
 json trustSettingsOf(App& app, const std::string& shop);
 // Whether this member must prove the app-lock PIN to cancel a dish already sent to the kitchen.

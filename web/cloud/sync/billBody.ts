@@ -79,6 +79,8 @@ export async function invoiceBodyOf(row: LocalRow, tradeOn: boolean): Promise<Re
   if (text(row.couponCode) && row.couponCode.trim() !== '') body.couponCode = row.couponCode.trim().toUpperCase();
   if (row.patientAge !== undefined && row.patientAge !== null) body.patientAge = row.patientAge;
   if (row.loyaltyPointsRedeem !== undefined && row.loyaltyPointsRedeem !== null) body.loyaltyPointsRedeem = row.loyaltyPointsRedeem;
+  // A table bill settled offline: the cloud prices it by the table rule it was printed with and links it to its order.
+  if (text(row.restaurantOrderId) && row.restaurantOrderId.trim() !== '') body.restaurantOrderId = row.restaurantOrderId.trim();
   body.lines = lines;
   return body;
 }

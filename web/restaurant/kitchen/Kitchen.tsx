@@ -164,7 +164,7 @@ function TicketCard({ view, now, where, onReady }: {
               {d.note && <span className="kitchen-note">{d.note}</span>}
             </span>
             {d.status === 'SENT' && (
-              <button type="button" className="btn" onClick={() => onReady([d], false)}>{translate('Ready')}</button>
+              <button type="button" className="btn kitchen-dish-ready" onClick={() => onReady([d], false)}>{translate('Ready')}</button>
             )}
             {d.status === 'READY' && <span className="kitchen-ready">{translate('Ready')}</span>}
             {d.status === 'VOID' && <span className="kitchen-stop">{translate('Cancelled — stop')}</span>}

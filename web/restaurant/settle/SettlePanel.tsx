@@ -1,6 +1,6 @@
 // The settle panel: one bill or a split, the customer, charges, tip and payment, then the bill is
 // made and the table freed, in the cloud when it answers, else as one ordinary bill here.
-import { useMemo, useRef, useState } from 'react';
+import { Fragment, useMemo, useRef, useState } from 'react';
 import { getLang, markText, translate, translateWith } from '../../i18n/translate';
 import { currentBusinessId } from '../../cloud/session';
 import type { LocalRow } from '../../cloud/localdb';
@@ -24,6 +24,7 @@ import {
 } from './request';
 import { changeDue } from './splits';
 import { WALK_IN_CUSTOMER } from './walkIn';
+import './settle.css';
 
 export interface SettlePanelProps {
   /** The delivery app's name for an app's order; null for the shop's own. */
@@ -127,6 +128,7 @@ export function SettlePanel({ app, order, business, online, contacts, products, 
   const chip = (on: boolean) => `ro-chip${on ? ' on' : ''}`;
   return (
     <Modal title={translate('Settle the bill')} onClose={onClose} wide>
+      <div className="st-panel">
       {appOrder && (
         <p className="notice">
           {online || halfDone
@@ -146,7 +148,7 @@ export function SettlePanel({ app, order, business, online, contacts, products, 
             ))}
           </div>
           {(split === 'EQUAL' || split === 'ITEMS' || split === 'AMOUNT') && (
-            <div className="field">
+            <div className="field st-count">
               <label htmlFor="st-count">{translate('How many bills')}</label>
               <input id="st-count" className="input" inputMode="numeric" value={form.count} onChange={(e) => set({ count: e.target.value })} />
             </div>
@@ -154,21 +156,27 @@ export function SettlePanel({ app, order, business, online, contacts, products, 
           {split === 'ITEMS' && (
             <>
               <p className="muted">{translate('Type how much of each dish goes on each bill. A line can be cut: 6 thalis as 3 + 3.')}</p>
-              {dishes.map((d) => (
-                <div key={d.id} className="row">
-                  {Array.from({ length: count }, (_, b) => (
-                    <div key={b} className="field">
-                      <label htmlFor={`st-dish-${d.id}-${b}`}>{translateWith('{0} on bill {1}', d.name, b + 1)}</label>
-                      <input id={`st-dish-${d.id}-${b}`} className="input" inputMode="decimal" value={dishQtyText(form, d, b)}
-                        onChange={(e) => {
-                          const row = Array.from({ length: count }, (_, i) => dishQtyText(form, d, i));
-                          row[b] = e.target.value;
-                          set({ dishQty: { ...form.dishQty, [d.id]: row } });
-                        }} />
-                    </div>
+              {/* One row per dish, one column per bill: the dish is named once, each field still says which it is. */}
+              <div className="st-dish-wrap">
+                <div className="st-dish-grid" style={{ gridTemplateColumns: `minmax(9em, 2fr) repeat(${count}, minmax(4.5em, 1fr))` }}>
+                  <span />
+                  {Array.from({ length: count }, (_, b) => <span key={b} className="st-dish-head">{translateWith('Bill {0}', b + 1)}</span>)}
+                  {dishes.map((d) => (
+                    <Fragment key={d.id}>
+                      <span className="st-dish-name">{`${d.quantity} × ${d.name}`}</span>
+                      {Array.from({ length: count }, (_, b) => (
+                        <input key={b} id={`st-dish-${d.id}-${b}`} className="input" inputMode="decimal" value={dishQtyText(form, d, b)}
+                          aria-label={translateWith('{0} on bill {1}', d.name, b + 1)}
+                          onChange={(e) => {
+                            const row = Array.from({ length: count }, (_, i) => dishQtyText(form, d, i));
+                            row[b] = e.target.value;
+                            set({ dishQty: { ...form.dishQty, [d.id]: row } });
+                          }} />
+                      ))}
+                    </Fragment>
                   ))}
                 </div>
-              ))}
+              </div>
             </>
           )}
           {split === 'AMOUNT' && (
@@ -257,11 +265,12 @@ export function SettlePanel({ app, order, business, online, contacts, products, 
         </button>
         <button type="button" className="btn" onClick={onClose}>{translate('Back')}</button>
       </div>
-      <p className="muted">
+      <p className="muted st-foot">
         {form.pay && online && !appOrder
           ? translate('The payment is taken here and shown on the bill.')
           : translate('Each bill is a normal tax invoice. Take payment on it as usual — cash, UPI or split.')}
       </p>
+      </div>
       {adding && (
         <PartyQuickEdit type="CUSTOMER" business={business ?? null} onClose={() => setAdding(false)}
           onDone={(p) => { setAdding(false); setChosen(p as LocalRow); }} />
