@@ -78,8 +78,6 @@ class DeskBoundary extends Component<{ children: ReactNode; resetKey: string }, 
 }
 
 const CAPTAIN_OWN = new Set(['tables', 'runningOrder', 'kitchen']);
-// A captain takes orders: the restaurant's figures are never drawn for one, only the tables.
-const NOT_FOR_CAPTAIN = new Set(['restaurantReports']);
 
 export function DeskView({ route, ctx, role, sources = LIVE }: { route: Route; ctx: DeskContext; role: string | null; sources?: Sources }) {
   const row = DESK_TABLE[route.name];
@@ -89,7 +87,8 @@ export function DeskView({ route, ctx, role, sources = LIVE }: { route: Route; c
   if (role === 'captain' && !CAPTAIN_OWN.has(route.name)) {
     const tables = DESK_TABLE.tables;
     const Tables = screenOf(tables, sources);
-    if (NOT_FOR_CAPTAIN.has(route.name)) body = null;
+    // A captain takes orders: the restaurant's figures are never drawn for one, only the tables.
+    if (route.name === 'restaurantReports') body = null;
     if (Tables) body = <><Tables {...deskProps(tables, { name: 'tables' }, ctx)} />{body}</>;
   }
   return (
