@@ -636,37 +636,6 @@ void registerRecipes(App& app) {
     c.app.putDoc("recipes", c.shopId, json{{"id", c.params[0]}, {"lines", lines}});
     return json{{"parts", parts}};
   }, {true, "catalog.write"});
-
-  // What each dish with a recipe costs at the ingredients' purchase prices, against its menu price.
-  app.route("GET", "/restaurant/reports/food-cost", [](Ctx& c) {
-    json items = json::array();
-    for (auto& r : c.app.listDocs("recipes", c.shopId)) {
-      if (!r["lines"].is_array() || r["lines"].empty()) continue;
-      auto d = c.app.getShopDoc("products", c.shopId, r["id"]);
-      if (!d || d->value("isActive", true) == false) continue;
-      int64_t cost = 0;
-      bool any = false;
-      json missing = json::array();
-      for (auto& l : r["lines"]) {
-        auto ing = c.app.getShopDoc("products", c.shopId, l["ingredientProductId"]);
-        auto price = ing ? ing->value("purchasePricePaise", json()) : json();
-        if (!price.is_number_integer()) { missing.push_back(ing ? ing->value("name", "") : l["ingredientProductId"].get<std::string>()); continue; }
-        auto q = bill::parseQtyMillis(l["quantity"].get<std::string>()).value_or(0);
-        cost += (price.get<int64_t>() * q + 500) / 1000;
-        any = true;
-      }
-      auto menu = d->value("sellingPricePaise", json());
-      json bps = nullptr;
-      if (any && menu.is_number_integer() && menu.get<int64_t>() > 0) {
-        int64_t p = menu.get<int64_t>();
-        bps = (cost * 10000 + p / 2) / p;
-      }
-      items.push_back({{"productId", r["id"]}, {"name", d->value("name", "")}, {"costPaise", any ? json(cost) : json(nullptr)},
-                       {"pricePaise", menu.is_number_integer() ? menu : json(nullptr)}, {"foodCostBps", bps},
-                       {"complete", missing.empty()}, {"missing", missing}});
-    }
-    return json{{"items", items}};
-  }, {true, "catalog.read"});
 }
 
 }  // namespace

@@ -102,8 +102,8 @@ Table tableOf(const json& body) {
 }
 
 // For spreadsheet programs: a byte-order mark, the title lines, the header, the rows, the note.
-std::string csvOf(const Table& t) {
-  std::string out = "\xEF\xBB\xBF";
+std::string csvOf(const Table& t, bool bom = true) {
+  std::string out = bom ? "\xEF\xBB\xBF" : "";
   auto line = [&out](const std::vector<std::string>& cells) {
     for (size_t i = 0; i < cells.size(); ++i) out += (i ? "," : "") + csvCell(cells[i]);
     out += "\r\n";
@@ -135,8 +135,8 @@ std::string pdfText(const std::string& s) {
 
 namespace {
 
-std::string pdfOfTable(const Table& t) {
-  std::vector<std::string> lines = {t.title};
+void addPdfLines(const Table& t, std::vector<std::string>& lines) {
+  lines.push_back(t.title);
   if (!t.subtitle.empty()) lines.push_back(t.subtitle);
   std::string head;
   for (size_t i = 0; i < t.labels.size(); ++i) head += (i ? " | " : "") + t.labels[i];
@@ -147,6 +147,9 @@ std::string pdfOfTable(const Table& t) {
     lines.push_back(l);
   }
   if (!t.note.empty()) lines.push_back(t.note);
+}
+
+std::string pdfOfLines(const std::vector<std::string>& lines) {
   // One page per 50 lines.
   std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", "", "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
   std::string kids;
@@ -164,7 +167,28 @@ std::string pdfOfTable(const Table& t) {
   return pdfFromObjects(objects);
 }
 
+std::string pdfOfTable(const Table& t) {
+  std::vector<std::string> lines;
+  addPdfLines(t, lines);
+  return pdfOfLines(lines);
+}
+
 }  // namespace
+
+std::string reportTablesCsv(const std::vector<json>& tables) {
+  std::string out;
+  for (size_t i = 0; i < tables.size(); ++i) out += (i ? "\r\n" : "") + csvOf(tableOf(tables[i]), i == 0);
+  return out;
+}
+
+std::string reportTablesPdf(const std::vector<json>& tables) {
+  std::vector<std::string> lines;
+  for (size_t i = 0; i < tables.size(); ++i) {
+    if (i) lines.push_back("");
+    addPdfLines(tableOf(tables[i]), lines);
+  }
+  return pdfOfLines(lines);
+}
 
 void registerReports(App& app) {
   app.route("POST", "/insights/render", [](Ctx& c) {

@@ -548,6 +548,7 @@ class Batch {
                  {"unitPricePaise", price}, {"note", note}, {"status", status}, {"kotId", kotId},
                  {"stationId", textField(e, "stationId", 100).value_or(json(nullptr))}, {"source", "STAFF"},
                  {"voidReason", status == "VOID" ? voidReason : json(nullptr)},
+                 {"voidedAt", status == "VOID" ? json(now_) : json(nullptr)},
                  {"seat", intField(e, "seat", 0, 1000).value_or(json(nullptr))},
                  {"sentAt", sent ? json(now_) : json(nullptr)}, {"readyAt", status == "READY" ? json(now_) : json(nullptr)},
                  {"createdAt", now_}};
@@ -575,6 +576,7 @@ class Batch {
           throw Refusal{"Only someone who can bill may cancel a dish already sent to the kitchen"};
         if (was == "SENT" || was == "READY") needPinProof(e, id);
         next["voidReason"] = reason;
+        next["voidedAt"] = now_;
       } else {
         if (!takesDishes(holderId)) throw Refusal{"This table was already billed"};
         if (status == "SENT") {

@@ -370,6 +370,9 @@ void registerLabels(App& app);
 void registerReports(App& app);
 std::string pdfFromObjects(const std::vector<std::string>& objects);
 std::string pdfText(const std::string& s);  // a PDF string of 7-bit text, anything else as "?"
+// Report tables, each a body as POST /insights/render takes it, made into one CSV or PDF file.
+std::string reportTablesCsv(const std::vector<json>& tables);
+std::string reportTablesPdf(const std::vector<json>& tables);
 void registerReminders(App& app);
 void registerShifts(App& app);
 void registerMisc(App& app);
@@ -410,6 +413,7 @@ void registerRestaurantSettlements(App& app);  // card and UPI payments matched 
 // A demo restaurant's areas, tables, kitchen stations, floor settings, delivery apps, bookings and waiting list.
 void seedRestaurant(App& app, const std::string& shop, const json& restaurant);
 void registerRestaurantSettle(App& app);  // settle and split, room charges, the restaurant's settings
+void registerRestaurantReports(App& app);  // best sellers, hours, order types, cancelled dishes, ingredients, food cost
 // A demo shop's trust settings, and the room stays of a shop that charges dishes to rooms.
 void seedRestaurantSettle(App& app, const std::string& shop, const json& trust, const json& restaurant);
 

@@ -62,6 +62,18 @@ describe('DeskView', () => {
     expect(await screen.findAllByText('floor plan')).toHaveLength(1);
   });
 
+  it('a captain asking for the restaurant reports gets the tables only, and their code never loads', async () => {
+    const reports = vi.fn(async () => ({ RestaurantReports: () => <p>best sellers</p> }));
+    const sources = { main: {}, modules: { Restaurant: async () => ({ Tables: () => <p>floor plan</p> }), RestaurantReports: reports } };
+    render(<DeskView route={{ name: 'restaurantReports' }} ctx={ctx} role="captain" sources={sources} />);
+    expect(await screen.findByText('floor plan')).toBeTruthy();
+    expect(screen.queryByText('best sellers')).toBeNull();
+    expect(reports).not.toHaveBeenCalled();
+    cleanup();
+    render(<DeskView route={{ name: 'restaurantReports' }} ctx={ctx} role="owner" sources={sources} />);
+    expect(await screen.findByText('best sellers')).toBeTruthy();
+  });
+
   it('a screen that fails says so instead of breaking the counter', async () => {
     vi.spyOn(console, 'error').mockImplementation(() => {});
     const Broken = () => { throw new Error('boom'); };

@@ -87,6 +87,8 @@ export function DeskView({ route, ctx, role, sources = LIVE }: { route: Route; c
   if (role === 'captain' && !CAPTAIN_OWN.has(route.name)) {
     const tables = DESK_TABLE.tables;
     const Tables = screenOf(tables, sources);
+    // A captain takes orders: the restaurant's figures are never drawn for one, only the tables.
+    if (route.name === 'restaurantReports') body = null;
     if (Tables) body = <><Tables {...deskProps(tables, { name: 'tables' }, ctx)} />{body}</>;
   }
   return (

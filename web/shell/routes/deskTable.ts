@@ -48,6 +48,7 @@ export const DESK_TABLE: Readonly<Record<string, DeskRow>> = {
   tables: rowOf('Restaurant', 'Tables', { base: ['go'] }),
   runningOrder: rowOf('Restaurant', 'RunningOrder', { pass: (r) => ({ id: r.id, queued: r.queued }), key: (r) => String(r.id ?? '') }),
   kitchen: rowOf('Restaurant', 'Kitchen', { base: ['go'] }),
+  restaurantReports: rowOf('RestaurantReports', 'RestaurantReports', { base: ['go'] }),
   challans: rowOf('Challans', 'Challans', { pass: whole, key: byTabIdMode }),
   collection: rowOf('Collection', 'Collection'),
   courier: rowOf('Courier', 'Courier', { pass: whole, key: byTabIdMode }),

@@ -45,4 +45,5 @@ export const SCREEN_MODULES: Readonly<Record<string, () => Promise<ScreenModule>
   SalesDebitNote: () => import('../../sales/debitnotes/index'),
   Recurring: () => import('../../sales/recurring/index'),
   Restaurant: () => import('../../restaurant/index'),
+  RestaurantReports: () => import('../../restaurant/reports/index'),
 };
