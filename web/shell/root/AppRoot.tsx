@@ -23,7 +23,7 @@ import { liveServices, type Business, type RootServices } from './services';
 import { signOutChecked, signOutLocally } from './signout';
 
 // The counter is the frame; its code loads when the root first shows a shop.
-const LiveCounter = lazy(() => import('../../counter/Counter'));
+const LiveCounter = lazy(() => import('./LiveCounter'));
 // The lock screen loads when the lock first rises.
 const LockScreen = lazy(() => import('../../auth/lock/LockScreen').then((m) => ({ default: m.LockScreen })));
 // The desk table (with every trade's words and menus) loads with the first desk, not before the sign-in screen.

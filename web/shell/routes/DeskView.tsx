@@ -38,15 +38,23 @@ function loadModule(name: string, sources: Sources): Promise<ScreenModule> {
   return p;
 }
 
+/** Fetches a desk's code ahead of its first opening (kept like any other load). */
+export function prefetchDesk(name: string, sources: Sources = LIVE): Promise<unknown> {
+  const row = DESK_TABLE[name];
+  if (!row || sources.main[row.screen] || !sources.modules[row.module]) return Promise.resolve();
+  return loadModule(row.module, sources);
+}
+
 export function screenOf(row: DeskRow, sources: Sources = LIVE): AnyScreen | null {
-  if (!row.module) return sources.main[row.screen] ?? null;
+  const given = sources.main[row.screen];
+  if (given) return given;
   if (!sources.modules[row.module]) return null;
   const id = `${row.module}/${row.screen}`;
   const lazyScreens = cacheOf(sources).screens;
   let c = lazyScreens.get(id);
   if (!c) {
     c = lazy(async () => {
-      const m = await loadModule(row.module!, sources);
+      const m = await loadModule(row.module, sources);
       const screen = m[row.screen] as AnyScreen | undefined;
       if (!screen) throw new Error(`${row.module} has no ${row.screen}`);
       return { default: screen };

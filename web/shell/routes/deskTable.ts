@@ -5,8 +5,8 @@ import { screenTitle } from '../trade/menus';
 export type DeskRow = {
   /** The component's export name. */
   screen: string;
-  /** The separately loaded module that exports it; none for screens in the main code. */
-  module?: string;
+  /** The separately loaded module that exports it. */
+  module: string;
   /** Properties beyond go, onSignedOut and business. */
   pass?: (r: Route, ctx: DeskContext) => Record<string, unknown>;
   /** Which of the standard properties the screen takes (default all three). */
@@ -24,25 +24,27 @@ const rowOf = (module: string, screen: string, extra: Partial<DeskRow> = {}): De
 const ruleOverrides = (b: DeskBusiness | null): string[] => (Array.isArray(b?.ruleOverrides) ? (b!.ruleOverrides as string[]) : []);
 
 export const DESK_TABLE: Readonly<Record<string, DeskRow>> = {
-  // Main code.
-  invoices: { screen: 'InvoiceList' },
-  newInvoice: { screen: 'InvoiceEditor', pass: (r) => ({ prefill: r.prefill, editId: r.editId, then: r.then }), key: (r) => json(r.prefill) },
-  invoice: { screen: 'InvoiceView', pass: (r) => ({ id: r.id, then: r.then }) },
-  customers: { screen: 'PartyList', pass: (r) => ({ addParty: r.addParty, partyStart: r.partyStart }), key: (r) => json(r.partyStart) },
+  // The core desks, each in its own module.
+  invoices: { module: 'InvoiceList', screen: 'InvoiceList' },
+  newInvoice: { module: 'InvoiceEditor', screen: 'InvoiceEditor', pass: (r) => ({ prefill: r.prefill, editId: r.editId, then: r.then }), key: (r) => json(r.prefill) },
+  invoice: { module: 'InvoiceView', screen: 'InvoiceView', pass: (r) => ({ id: r.id, then: r.then }) },
+  customers: { module: 'PartyList', screen: 'PartyList', pass: (r) => ({ addParty: r.addParty, partyStart: r.partyStart }), key: (r) => json(r.partyStart) },
   items: {
+    module: 'ItemList',
     screen: 'ItemList',
     pass: (r, c) => ({ serviceStart: r.serviceStart, title: screenTitle(c.business?.industryType ?? null, r) }),
     key: (r) => (r.serviceStart ? String(r.serviceStart) : 'items'),
   },
   newItem: {
+    module: 'ItemEditor',
     screen: 'ItemEditor',
     pass: (r, c) => ({ prefill: r.prefill, atDishRate: !ruleOverrides(c.business).includes('TABLE_GOODS_RATE'), barMode: c.business?.barMode === true }),
     key: (r) => json(r.prefill),
   },
-  editItem: { screen: 'ItemEditor', pass: (r, c) => ({ editId: r.id, barMode: c.business?.barMode === true }), key: (r) => String(r.id ?? '') },
-  stockPro: { screen: 'StockHub', pass: (r) => ({ initialTab: r.tab }), key: (r) => r.tab ?? '' },
-  recordPayment: { screen: 'RecordPayment', pass: (r) => ({ prefill: r.prefill }), key: (r) => json(r.prefill) },
-  reminders: { screen: 'Reminders' },
+  editItem: { module: 'ItemEditor', screen: 'ItemEditor', pass: (r, c) => ({ editId: r.id, barMode: c.business?.barMode === true }), key: (r) => String(r.id ?? '') },
+  stockPro: { module: 'StockHub', screen: 'StockHub', pass: (r) => ({ initialTab: r.tab }), key: (r) => r.tab ?? '' },
+  recordPayment: { module: 'RecordPayment', screen: 'RecordPayment', pass: (r) => ({ prefill: r.prefill }), key: (r) => json(r.prefill) },
+  reminders: { module: 'Reminders', screen: 'Reminders' },
 
   // Separately loaded modules.
   tables: rowOf('Restaurant', 'Tables', { base: ['go'] }),
