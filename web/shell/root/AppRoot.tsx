@@ -27,7 +27,21 @@ const LiveCounter = lazy(() => import('./LiveCounter'));
 // The lock screen loads when the lock first rises.
 const LockScreen = lazy(() => import('../../auth/lock/LockScreen').then((m) => ({ default: m.LockScreen })));
 // The desk table (with every trade's words and menus) loads with the first desk, not before the sign-in screen.
-const DeskView = lazy(() => import('../routes/DeskView').then((m) => ({ default: m.DeskView })));
+type DeskFrame = typeof import('../routes/DeskView');
+let deskFrame: DeskFrame | null = null;
+const loadDeskFrame = () => import('../routes/DeskView').then((m) => { deskFrame = m; return m; });
+const LazyDeskView = lazy(() => loadDeskFrame().then((m) => ({ default: m.DeskView })));
+// Once chosen, the frame's component stays the same, so a shown desk never remounts.
+let DeskView: DeskFrame['DeskView'] | typeof LazyDeskView | null = null;
+const deskViewNow = () => (DeskView ??= deskFrame ? deskFrame.DeskView : LazyDeskView);
+
+/** What must load before a route is shown so that its desk draws at once (null: nothing). */
+function deskCodeFor(to: Route, screens: DeskSources | undefined): Promise<unknown> | null {
+  if (to.name !== 'counter' || !to.desk) return null;
+  const desk = to.desk;
+  if (deskFrame) return deskFrame.deskCodeWait(desk, screens);
+  return loadDeskFrame().then((m) => m.deskCodeWait(desk, screens));
+}
 
 export type FrameProps = { business: Business | null; go: (r: Route) => void; desk: ReactNode | null; deskRoute?: Route | null; onSignOut: () => void; frameNote: string | null };
 
@@ -121,14 +135,27 @@ export function AppRoot({ services = liveServices, dialogs = modalDialogs, count
 
   const routeRef = useRef(route);
   routeRef.current = route;
+  // A desk whose code is still loading is shown once it is in (the screen before stays meanwhile);
+  // a later go replaces it.
+  const pending = useRef<Route | null>(null);
   const go = useCallback((r: Route) => {
     const nav = navigate(r, routeRef.current);
     setNote(nav.note);
     if (!nav.pass) return;
     if (askNavigationGuard(nav.pass)) return;
-    routeRef.current = nav.pass;
-    setRoute(nav.pass);
-  }, []);
+    const to = nav.pass;
+    const show = () => {
+      if (pending.current !== to) return;
+      pending.current = null;
+      routeRef.current = to;
+      setRoute(to);
+    };
+    pending.current = to;
+    const wait = deskCodeFor(to, screens);
+    if (!wait) show();
+    // A failed load is the desk's own to show.
+    else void wait.then(show, show);
+  }, [screens]);
 
   const signedIn = (needsBusiness: boolean) => {
     appLockHooks.setLocked(false);
@@ -162,8 +189,9 @@ export function AppRoot({ services = liveServices, dialogs = modalDialogs, count
     );
   } else {
     const role = (business?.role as string | undefined) ?? services.session()?.role ?? null;
+    const DeskFrameView = route.name === 'counter' && route.desk ? deskViewNow() : LazyDeskView;
     const desk = route.name === 'counter' && route.desk
-      ? <><Suspense fallback={<ScreenLoading />}><DeskView route={route.desk} role={role} ctx={{ go, onSignedOut: toSignIn, business }} sources={screens} /></Suspense><ConfirmPrompt screenKey={JSON.stringify(route.desk)} /></>
+      ? <><Suspense fallback={<ScreenLoading />}><DeskFrameView route={route.desk} role={role} ctx={{ go, onSignedOut: toSignIn, business }} sources={screens} /></Suspense><ConfirmPrompt screenKey={JSON.stringify(route.desk)} /></>
       : null;
     body = (
       <Suspense fallback={<ScreenLoading />}>

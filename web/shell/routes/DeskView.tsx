@@ -15,27 +15,41 @@ type Sources = DeskSources;
 export const LIVE_SOURCES: Sources = { main: MAIN_SCREENS, modules: SCREEN_MODULES };
 const LIVE = LIVE_SOURCES;
 
-// One fetch per module for the whole run; one lazy component per screen export.
-type Cache = { loads: Map<string, Promise<ScreenModule>>; screens: Map<string, AnyScreen> };
+// One fetch per module for the whole run; one component per screen export (lazy, unless its module
+// was in before the screen was first shown), kept so that a screen never changes type and remounts.
+type Cache = { loads: Map<string, Promise<ScreenModule>>; loaded: Map<string, ScreenModule>; screens: Map<string, AnyScreen> };
 const caches = new WeakMap<Sources, Cache>();
 
 function cacheOf(sources: Sources): Cache {
   let c = caches.get(sources);
-  if (!c) { c = { loads: new Map(), screens: new Map() }; caches.set(sources, c); }
+  if (!c) { c = { loads: new Map(), loaded: new Map(), screens: new Map() }; caches.set(sources, c); }
   return c;
 }
 
 function loadModule(name: string, sources: Sources): Promise<ScreenModule> {
-  const moduleLoads = cacheOf(sources).loads;
-  let p = moduleLoads.get(name);
+  const cache = cacheOf(sources);
+  let p = cache.loads.get(name);
   if (!p) {
     const load = sources.modules[name];
     p = load();
     // A failed load may be tried again on the next visit.
-    p.catch(() => moduleLoads.delete(name));
-    moduleLoads.set(name, p);
+    p.then((m) => { cache.loaded.set(name, m); }, () => cache.loads.delete(name));
+    cache.loads.set(name, p);
   }
   return p;
+}
+
+/**
+ * The load of a desk's code that must end before its route is shown, or null when the screen would
+ * render at once. The frame waits for it before switching: a screen that suspends shows the loading
+ * state, and React holds a shown loading state for 300 ms however soon the code is in.
+ */
+export function deskCodeWait(route: Route, sources: Sources = LIVE): Promise<unknown> | null {
+  const row = DESK_TABLE[route.name];
+  if (!row || sources.main[row.screen] || !sources.modules[row.module]) return null;
+  const cache = cacheOf(sources);
+  if (cache.loaded.has(row.module) || cache.screens.has(`${row.module}/${row.screen}`)) return null;
+  return loadModule(row.module, sources);
 }
 
 /** Fetches a desk's code ahead of its first opening (kept like any other load). */
@@ -53,7 +67,8 @@ export function screenOf(row: DeskRow, sources: Sources = LIVE): AnyScreen | nul
   const lazyScreens = cacheOf(sources).screens;
   let c = lazyScreens.get(id);
   if (!c) {
-    c = lazy(async () => {
+    const ready = cacheOf(sources).loaded.get(row.module)?.[row.screen] as AnyScreen | undefined;
+    c = ready ?? lazy(async () => {
       const m = await loadModule(row.module, sources);
       const screen = m[row.screen] as AnyScreen | undefined;
       if (!screen) throw new Error(`${row.module} has no ${row.screen}`);
