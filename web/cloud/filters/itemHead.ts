@@ -2,7 +2,7 @@
 // not in memory yet: a whole read of 100,000 items takes seconds (many more on a slow computer),
 // and the first page needs only a few dozen of them.
 import { unwrap } from 'idb';
-import { localDb, SALE_NAME_INDEX, type LocalRow } from '../localdb';
+import { keptRows, localDb, SALE_NAME_INDEX, versionOf, type LocalRow } from '../localdb';
 import { ODD_NAME } from '../keys/saleKeys';
 
 type ItemRow = LocalRow & { name?: unknown };
@@ -31,6 +31,45 @@ const holdsAtLeast = (ix: IDBIndex, n: number): Promise<boolean> => new Promise(
   c.onerror = () => reject(c.error);
 });
 
+/** The item list's page: the rows its first open shows. */
+export const ITEM_PAGE = 20;
+
+type HeadOpts = { from?: number; oddLimit?: number };
+
+/** The index's first `n` plain names and its names it cannot place (null: read the whole list instead). */
+async function headRows(n: number, from: number, oddLimit: number): Promise<ItemRow[] | null> {
+  const ix = unwrap((await localDb()).transaction('products', 'readonly')).objectStore('products').index(SALE_NAME_INDEX);
+  const [big, plain, odd] = await Promise.all([
+    holdsAtLeast(ix, from),
+    answer(ix.getAll(IDBKeyRange.upperBound(ODD_NAME, true), n)) as Promise<ItemRow[]>,
+    answer(ix.getAll(IDBKeyRange.lowerBound(ODD_NAME), oddLimit + 1)) as Promise<ItemRow[]>,
+  ]);
+  return !big || odd.length > oddLimit ? null : [...plain, ...odd];
+}
+
+// A read begun as the list's desk was asked for, alongside the desk's code, taken by the list's
+// first render: the rows are the same as long as nothing wrote the items since it began.
+const EARLY_MS = 3000;
+let early: { key: string; version: number; at: number; rows: Promise<ItemRow[] | null> } | null = null;
+const now = () => (typeof performance !== 'undefined' ? performance.now() : Date.now());
+
+/** Starts the read of the list's first page before the list is drawn, unless the items are in memory already. */
+export function readItemHeadEarly(n: number = ITEM_PAGE, { from = HEAD_FROM, oddLimit = ODD_LIMIT }: HeadOpts = {}): void {
+  if (keptRows('products')) return;
+  const key = `${n}/${from}/${oddLimit}`;
+  const version = versionOf('products');
+  if (early && early.key === key && early.version === version && now() - early.at < EARLY_MS) return;
+  const rows = headRows(n, from, oddLimit);
+  rows.catch(() => undefined);
+  early = { key, version, at: now(), rows };
+}
+
+function takeEarly(key: string): Promise<ItemRow[] | null> | null {
+  const e = early;
+  early = null;
+  return e && e.key === key && e.version === versionOf('products') && now() - e.at < EARLY_MS ? e.rows : null;
+}
+
 /**
  * The first `n` sellable items as `compare` orders them (ties in key order), read by the sale
  * screen's name index, which holds every sellable item in that order: its first `n` plain names and
@@ -39,14 +78,9 @@ const holdsAtLeast = (ix: IDBIndex, n: number): Promise<boolean> => new Promise(
  * Nothing here counts the store: a count walks every entry, which at this size takes a second.
  */
 export async function readItemHead(n: number, compare: (a: ItemRow, b: ItemRow) => number,
-  { from = HEAD_FROM, oddLimit = ODD_LIMIT } = {}): Promise<ItemRow[] | null> {
-  const ix = unwrap((await localDb()).transaction('products', 'readonly')).objectStore('products').index(SALE_NAME_INDEX);
-  const [big, plain, odd] = await Promise.all([
-    holdsAtLeast(ix, from),
-    answer(ix.getAll(IDBKeyRange.upperBound(ODD_NAME, true), n)) as Promise<ItemRow[]>,
-    answer(ix.getAll(IDBKeyRange.lowerBound(ODD_NAME), oddLimit + 1)) as Promise<ItemRow[]>,
-  ]);
-  if (!big || odd.length > oddLimit) return null;
+  { from = HEAD_FROM, oddLimit = ODD_LIMIT }: HeadOpts = {}): Promise<ItemRow[] | null> {
+  const rows = await (takeEarly(`${n}/${from}/${oddLimit}`) ?? headRows(n, from, oddLimit));
+  if (!rows) return null;
   const byKey = (a: ItemRow, b: ItemRow) => compare(a, b) || (a.id < b.id ? -1 : a.id > b.id ? 1 : 0);
-  return [...plain, ...odd].sort(byKey).slice(0, n);
+  return [...rows].sort(byKey).slice(0, n);
 }

@@ -6,7 +6,7 @@ import { listProducts, stockByProduct, type StockLevel } from '../../cloud/endpo
 import { batchSummary, stockValue } from '../../cloud/endpoints/stock';
 import { categoryWithChildren, prepareItemsInSlices } from '../../cloud/filters/listFilters';
 import { filterItemsPage } from '../../cloud/filters/itemPage';
-import { readItemHead } from '../../cloud/filters/itemHead';
+import { ITEM_PAGE, readItemHead } from '../../cloud/filters/itemHead';
 import { afterPaint, holdSlices, pageSlicer } from '../../shell/slices';
 import type { LocalRow } from '../../cloud/localdb';
 import { useLocalRows, useOnline } from '../../shell/state/hooks';
@@ -58,7 +58,7 @@ type Item = LocalRow & {
 type BatchSummary = { nearExpiry?: number; expired?: number; nearExpiryDays?: number };
 type CloudPage = { items?: Item[]; pagination?: { total?: number; totalPages?: number } };
 
-const PAGE = 20;
+const PAGE = ITEM_PAGE;
 const s = (n: number) => (n === 1 ? '' : 's');
 
 /** How many rows the list has to show from this computer's rows (none while they are not read). */

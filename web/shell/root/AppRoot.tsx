@@ -39,8 +39,8 @@ const deskViewNow = () => (DeskView ??= deskFrame ? deskFrame.DeskView : LazyDes
 function deskCodeFor(to: Route, screens: DeskSources | undefined): Promise<unknown> | null {
   if (to.name !== 'counter' || !to.desk) return null;
   const desk = to.desk;
-  if (deskFrame) return deskFrame.deskCodeWait(desk, screens);
-  return loadDeskFrame().then((m) => m.deskCodeWait(desk, screens));
+  if (deskFrame) return deskFrame.deskOpening(desk, screens);
+  return loadDeskFrame().then((m) => m.deskOpening(desk, screens));
 }
 
 export type FrameProps = { business: Business | null; go: (r: Route) => void; desk: ReactNode | null; deskRoute?: Route | null; onSignOut: () => void; frameNote: string | null };

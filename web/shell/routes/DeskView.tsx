@@ -40,6 +40,15 @@ function loadModule(name: string, sources: Sources): Promise<ScreenModule> {
 }
 
 /**
+ * What the frame starts as a desk is asked for: the work its first render needs (in the live app)
+ * and the load of its code, which it returns as deskCodeWait does.
+ */
+export function deskOpening(route: Route, sources: Sources = LIVE): Promise<unknown> | null {
+  if (sources === LIVE) DESK_TABLE[route.name]?.warm?.();
+  return deskCodeWait(route, sources);
+}
+
+/**
  * The load of a desk's code that must end before its route is shown, or null when the screen would
  * render at once. The frame waits for it before switching: a screen that suspends shows the loading
  * state, and React holds a shown loading state for 300 ms however soon the code is in.

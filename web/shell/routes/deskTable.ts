@@ -1,6 +1,7 @@
 // Which screen each desk route shows, what it is given, and when it is created afresh.
 import type { DeskBusiness, DeskContext, Route } from '../frame/route';
 import { screenTitle } from '../trade/menus';
+import { readItemHeadEarly } from '../../cloud/filters/itemHead';
 
 export type DeskRow = {
   /** The component's export name. */
@@ -9,6 +10,8 @@ export type DeskRow = {
   module: string;
   /** Properties beyond go, onSignedOut and business. */
   pass?: (r: Route, ctx: DeskContext) => Record<string, unknown>;
+  /** Work the desk's first render needs, begun as it is asked for, alongside its code. */
+  warm?: () => void;
   /** Which of the standard properties the screen takes (default all three). */
   base?: ReadonlyArray<'go' | 'onSignedOut' | 'business'>;
   /** A change of key creates the screen afresh. */
@@ -32,6 +35,8 @@ export const DESK_TABLE: Readonly<Record<string, DeskRow>> = {
   items: {
     module: 'ItemList',
     screen: 'ItemList',
+    // A big shop's items may not be read yet: the list's first page is read by index meanwhile.
+    warm: () => readItemHeadEarly(),
     pass: (r, c) => ({ serviceStart: r.serviceStart, title: screenTitle(c.business?.industryType ?? null, r) }),
     key: (r) => (r.serviceStart ? String(r.serviceStart) : 'items'),
   },
