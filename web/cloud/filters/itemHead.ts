@@ -53,10 +53,15 @@ const EARLY_MS = 3000;
 let early: { key: string; version: number; at: number; rows: Promise<ItemRow[] | null> } | null = null;
 const now = () => (typeof performance !== 'undefined' ? performance.now() : Date.now());
 
-/** Starts the read of the list's first page before the list is drawn, unless the items are in memory already. */
+// The last first page read, with the items' version when its read began: while nothing has written
+// the items since, the list opened again shows it in its first render.
+let last: { key: string; version: number; rows: ItemRow[] } | null = null;
+const lastFits = (key: string) => last !== null && last.key === key && last.version === versionOf('products');
+
+/** Starts the read of the list's first page before the list is drawn, unless the items or that page are in memory already. */
 export function readItemHeadEarly(n: number = ITEM_PAGE, { from = HEAD_FROM, oddLimit = ODD_LIMIT }: HeadOpts = {}): void {
-  if (keptRows('products')) return;
   const key = `${n}/${from}/${oddLimit}`;
+  if (keptRows('products') || lastFits(key)) return;
   const version = versionOf('products');
   if (early && early.key === key && early.version === version && now() - early.at < EARLY_MS) return;
   const rows = headRows(n, from, oddLimit);
@@ -79,8 +84,22 @@ function takeEarly(key: string): Promise<ItemRow[] | null> | null {
  */
 export async function readItemHead(n: number, compare: (a: ItemRow, b: ItemRow) => number,
   { from = HEAD_FROM, oddLimit = ODD_LIMIT }: HeadOpts = {}): Promise<ItemRow[] | null> {
-  const rows = await (takeEarly(`${n}/${from}/${oddLimit}`) ?? headRows(n, from, oddLimit));
+  const key = `${n}/${from}/${oddLimit}`;
+  const taken = early !== null && early.key === key ? early.version : versionOf('products');
+  const rows = await (takeEarly(key) ?? headRows(n, from, oddLimit));
   if (!rows) return null;
+  last = { key, version: taken, rows };
+  return ordered(rows, n, compare);
+}
+
+/** What readItemHead gave last, when nothing has written the items since its read began; else null. */
+export function keptItemHead(n: number, compare: (a: ItemRow, b: ItemRow) => number,
+  { from = HEAD_FROM, oddLimit = ODD_LIMIT }: HeadOpts = {}): ItemRow[] | null {
+  const key = `${n}/${from}/${oddLimit}`;
+  return lastFits(key) ? ordered(last!.rows, n, compare) : null;
+}
+
+function ordered(rows: readonly ItemRow[], n: number, compare: (a: ItemRow, b: ItemRow) => number): ItemRow[] {
   const byKey = (a: ItemRow, b: ItemRow) => compare(a, b) || (a.id < b.id ? -1 : a.id > b.id ? 1 : 0);
   return [...rows].sort(byKey).slice(0, n);
 }

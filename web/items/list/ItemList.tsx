@@ -6,7 +6,7 @@ import { listProducts, stockByProduct, type StockLevel } from '../../cloud/endpo
 import { batchSummary, stockValue } from '../../cloud/endpoints/stock';
 import { categoryWithChildren, prepareItemsInSlices } from '../../cloud/filters/listFilters';
 import { filterItemsPage } from '../../cloud/filters/itemPage';
-import { ITEM_PAGE, readItemHead } from '../../cloud/filters/itemHead';
+import { ITEM_PAGE, keptItemHead, readItemHead } from '../../cloud/filters/itemHead';
 import { afterPaint, holdSlices, pageSlicer } from '../../shell/slices';
 import type { LocalRow } from '../../cloud/localdb';
 import { useLocalRows, useOnline } from '../../shell/state/hooks';
@@ -70,13 +70,14 @@ const shownRowsCount = (local: readonly unknown[] | undefined, plainFirst: boole
  * (a big shop's first open): the list shows it instead of waiting seconds for every item.
  */
 function useItemHead(waiting: boolean): Item[] | null {
-  const [head, setHead] = useState<Item[] | null>(null);
+  // The list opened again with nothing written since shows the page it read last at once.
+  const [head, setHead] = useState<Item[] | null>(() => (waiting ? keptItemHead(PAGE, byListName) as Item[] | null : null));
   useEffect(() => {
-    if (!waiting) return;
+    if (!waiting || head) return;
     let live = true;
     readItemHead(PAGE, byListName).then((h) => { if (live) setHead(h as Item[] | null); }, () => undefined);
     return () => { live = false; };
-  }, [waiting]);
+  }, [waiting]); // eslint-disable-line react-hooks/exhaustive-deps
   return waiting ? head : null;
 }
 
