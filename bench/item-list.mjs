@@ -153,6 +153,12 @@ try {
   }
   await session.restore();
   await page.locator('.item-row').first().waitFor();
+  // The typing is timed on the list with its items read from this computer: the last fresh page may
+  // still be reading them (a list that shows its first rows sooner is typed on sooner), and the one
+  // task that takes them in would then be timed as some key's, in one build and not the other.
+  const readFrom = Date.now();
+  await page.waitForFunction(() => /^[1-9][\d,]* items? synced/.test(document.querySelector('[data-testid="item-footer"]')?.textContent ?? ''), null, { timeout: 120000, polling: 20 });
+  const readMs = Date.now() - readFrom;
 
   const cdp = PROFILE_DIR ? await browser.context.newCDPSession(page) : null;
   if (cdp) {
@@ -193,6 +199,7 @@ try {
     console.log(`  first key, to its rows painted                            ${spread(r.keyPaint)}`);
     console.log(`  the list opened again, code loaded, to first rows          ${spread(r.again)}`);
   }
+  console.log(`typing began once the list's items were read from this computer (${readMs.toFixed(0)} ms after the list was open)`);
   console.log(`search keystroke to rows: median ${pct(lat, 0.5).toFixed(1)} ms, p95 ${pct(lat, 0.95).toFixed(1)} ms over ${lat.length} keys (aim p95 under 50 ms)`);
   console.log(`search keystroke to its rows painted: median ${pct(paint, 0.5).toFixed(1)} ms, p95 ${pct(paint, 0.95).toFixed(1)} ms over ${paint.length} keys (aim p95 under 50 ms)`);
 } finally {

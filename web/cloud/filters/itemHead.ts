@@ -65,7 +65,8 @@ export function readItemHeadEarly(n: number = ITEM_PAGE, { from = HEAD_FROM, odd
   const version = versionOf('products');
   if (early && early.key === key && early.version === version && now() - early.at < EARLY_MS) return;
   const rows = headRows(n, from, oddLimit);
-  rows.catch(() => undefined);
+  // Read before the list's first render, it is that render's page.
+  rows.then((got) => { if (got) last = { key, version, rows: got }; }, () => undefined);
   early = { key, version, at: now(), rows };
 }
 
