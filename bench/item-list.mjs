@@ -75,6 +75,14 @@ const browser = await launchBrowser({ apiBase: cloud.apiBase });
 try {
   const page = await browser.context.newPage();
   await page.setViewportSize({ width: 1440, height: 900 });
+  // When the items' store was last read a slice at a time, to tell when a page has read them all.
+  await page.addInitScript(() => {
+    const getAll = IDBObjectStore.prototype.getAll;
+    IDBObjectStore.prototype.getAll = function (...args) {
+      if (this.name === 'products') window.__itemsReadAt = performance.now();
+      return getAll.apply(this, args);
+    };
+  });
   if (PROFILE_DIR) {
     // Where whole reads of a store and stock sweeps start, with their awaited callers, and every
     // store read while typing, so what lands inside a keystroke can be told apart.
@@ -157,7 +165,7 @@ try {
   // still be reading them (a list that shows its first rows sooner is typed on sooner), and the one
   // task that takes them in would then be timed as some key's, in one build and not the other.
   const readFrom = Date.now();
-  await page.waitForFunction(() => /^[1-9][\d,]* items? synced/.test(document.querySelector('[data-testid="item-footer"]')?.textContent ?? ''), null, { timeout: 120000, polling: 20 });
+  await page.waitForFunction(() => performance.now() - (window.__itemsReadAt ?? 0) > 1000, null, { timeout: 120000, polling: 50 });
   const readMs = Date.now() - readFrom;
 
   const cdp = PROFILE_DIR ? await browser.context.newCDPSession(page) : null;
@@ -199,7 +207,7 @@ try {
     console.log(`  first key, to its rows painted                            ${spread(r.keyPaint)}`);
     console.log(`  the list opened again, code loaded, to first rows          ${spread(r.again)}`);
   }
-  console.log(`typing began once the list's items were read from this computer (${readMs.toFixed(0)} ms after the list was open)`);
+  console.log(`typing began once the list's items were read from this computer (waited ${readMs} ms after the list was open)`);
   console.log(`search keystroke to rows: median ${pct(lat, 0.5).toFixed(1)} ms, p95 ${pct(lat, 0.95).toFixed(1)} ms over ${lat.length} keys (aim p95 under 50 ms)`);
   console.log(`search keystroke to its rows painted: median ${pct(paint, 0.5).toFixed(1)} ms, p95 ${pct(paint, 0.95).toFixed(1)} ms over ${paint.length} keys (aim p95 under 50 ms)`);
 } finally {
