@@ -208,8 +208,8 @@ try {
     console.log(`  the list opened again, code loaded, to first rows          ${spread(r.again)}`);
   }
   console.log(`typing began once the list's items were read from this computer (waited ${readMs} ms after the list was open)`);
-  console.log(`search keystroke to rows: median ${pct(lat, 0.5).toFixed(1)} ms, p95 ${pct(lat, 0.95).toFixed(1)} ms over ${lat.length} keys (aim p95 under 50 ms)`);
-  console.log(`search keystroke to its rows painted: median ${pct(paint, 0.5).toFixed(1)} ms, p95 ${pct(paint, 0.95).toFixed(1)} ms over ${paint.length} keys (aim p95 under 50 ms)`);
+  console.log(`search keystroke to rows: median ${pct(lat, 0.5).toFixed(1)} ms, p95 ${pct(lat, 0.95).toFixed(1)} ms, worst ${Math.max(...lat).toFixed(1)} ms over ${lat.length} keys (aim p95 under 50 ms)`);
+  console.log(`search keystroke to its rows painted: median ${pct(paint, 0.5).toFixed(1)} ms, p95 ${pct(paint, 0.95).toFixed(1)} ms, worst ${Math.max(...paint).toFixed(1)} ms over ${paint.length} keys (aim p95 under 50 ms)`);
 } finally {
   await browser.close();
   web.stop();
