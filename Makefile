@@ -28,6 +28,7 @@ step-setup:
 step-web:
 	@node node_modules/vite/bin/vite.js build --logLevel warn
 	@node scripts/report-chunks.mjs
+	@node scripts/check-chunks.mjs
 
 step-native:
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPALVENTO_API_BASE=$(PALVENTO_API_BASE) -DPALVENTO_WERROR=$(WERROR) $(CMAKE_ARGS) >/dev/null

@@ -7,7 +7,7 @@ import { dateTimeText, formatMoney, toPaise } from '../shell/format';
 import { randomUuid } from '../cloud/ids';
 import { counterShiftReport } from '../cloud/endpoints/counter';
 import type { CounterRules } from './config';
-import { ReportExportButtons } from '../reports/ReportTableView';
+import { LazyExportButtons } from '../reports/LazyExportButtons';
 import { shiftReportTable } from './shiftReportTable';
 import {
   discardShift, isShiftClosed, isShiftOpen, onShiftChange, pushShift, readShift, recordShiftClose, shiftWaiting, startShift,
@@ -163,7 +163,7 @@ export function ShiftButton({ shop, rules, online, stationName, staffId, askMana
       {open === 'report' && shift?.report && (
         <Modal title={translate('Shift report')} wide onClose={() => setOpen(null)}>
           <ShiftReportView report={shift.report} />
-          <ReportExportButtons table={shiftReportTable(shift.report, tenderWord, `${shift.stationName} · ${dateTimeText(shift.openedAt)}`)} />
+          <LazyExportButtons table={shiftReportTable(shift.report, tenderWord, `${shift.stationName} · ${dateTimeText(shift.openedAt)}`)} />
           <div className="pos-save">
             <button type="button" className="btn primary" autoFocus
               onClick={() => { void writeShift(shop, null).then(() => { setOpen(null); changed(); }); }}>{translate('Done')}</button>

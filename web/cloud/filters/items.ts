@@ -3,8 +3,8 @@
 import { runSteps, type Slicer, sortSteps, type Steps, stepsInSlices } from '../../shell/slices';
 import { partNoKey } from '../keys/codeKeys';
 import {
-  activeOf, asTypedOf, candidates, compareNames, flags, hayWithTyped, type Named, orderedName, perList,
-  type Prepared, rowsAt, searchKey, SEP, startsAll, type Text,
+  activeOf, candidates, caseless, compareNames, flags, hayWithTyped, type Named, orderedName,
+  perList, type Prepared, rowsAt, searchKey, SEP, startsAll, type Text, typedText,
 } from './search';
 
 // ---- items -------------------------------------------------------------------------------------
@@ -82,12 +82,25 @@ const searchesAlike = (a: ItemRow, b: ItemRow): boolean => (a.id === b.id && a.n
 
 type ItemWork = Omit<PreparedItems<ItemRow>, 'rows' | 'last'> & { order: Int32Array };
 
+/**
+ * What the work makes first, for the rows in their own order: each row's one search text and its
+ * HSN as typed, for rows 0 to `done`. A search while the rest is still being worked out reads
+ * these and scans only the rows after them.
+ */
+export interface RowTexts { hay: string[]; typed: string[]; done: number }
+const rowTexts = (n: number): RowTexts => ({ hay: new Array(n), typed: new Array(n), done: 0 });
+
 // Worked out in steps of about a thousand rows: at once when a search needs it now, or in slices
 // before the first search (at 100,000 items it is most of a second of work).
-function* itemWorkSteps(rows: readonly ItemRow[], sliced: boolean): Steps<ItemWork> {
+function* itemWorkSteps(rows: readonly ItemRow[], sliced: boolean, texts: RowTexts = rowTexts(rows.length)): Steps<ItemWork> {
   const named = new Array<{ at: number; name: string; key: string | null }>(rows.length);
   for (let i = 0; i < rows.length; i += 1) {
-    named[i] = { at: i, ...orderedName(rows[i]) };
+    const r = rows[i];
+    named[i] = { at: i, ...orderedName(r) };
+    texts.hay[i] = hayWithTyped(r.hsnCode, r.name, r.sku, r.barcode, r.aliases, r.saltComposition);
+    const t = typedText(r.hsnCode);
+    texts.typed[i] = caseless(t) ? '' : t;
+    texts.done = i + 1;
     if ((i & 1023) === 1023) yield;
   }
   const byOrder = (a: typeof named[number], b: typeof named[number]) => compareNames(a, b) || a.at - b.at;
@@ -100,7 +113,7 @@ function* itemWorkSteps(rows: readonly ItemRow[], sliced: boolean): Steps<ItemWo
   for (let i = 0; i < order.length; i += 1) {
     const r = rows[order[i]];
     sorted[i] = r;
-    hayTexts[i] = hayWithTyped(r.hsnCode, r.name, r.sku, r.barcode, r.aliases, r.saltComposition);
+    hayTexts[i] = texts.hay[order[i]];
     const a = r.autoPart;
     parts[i] = a ? [a.partNo, a.oemNo, ...(a.otherNos ?? [])]
       .filter((n): n is string => typeof n === 'string' && n.trim() !== '').map((n) => SEP + partNoKey(n)).join('') : '';
@@ -110,7 +123,7 @@ function* itemWorkSteps(rows: readonly ItemRow[], sliced: boolean): Steps<ItemWo
   return {
     order,
     hay: hayTexts,
-    asTyped: asTypedOf(sorted, (r) => r.hsnCode),
+    asTyped: Array.from(order, (at) => texts.typed[at]),
     active: activeOf(sorted),
     forSale: flags(sorted, (r) => r.notForSale !== true),
     category: sorted.map((r) => r.categoryId ?? ''),
@@ -126,10 +139,10 @@ function* itemWorkSteps(rows: readonly ItemRow[], sliced: boolean): Steps<ItemWo
 // 100,000 items takes a good part of a second), and only its rows are taken from the new list.
 let lastItems: { rows: readonly ItemRow[]; work: ItemWork } | null = null;
 // The work being done in slices, if any: a search that cannot wait for it finishes it at once.
-let preparing: { rows: readonly ItemRow[]; steps: Steps<ItemWork>; run: Promise<void> } | null = null;
+let preparing: { rows: readonly ItemRow[]; steps: Steps<ItemWork>; run: Promise<void>; texts: RowTexts } | null = null;
 
-/** The work kept for the last list when these rows sort and search as its rows did. */
-function keptWork(rows: readonly ItemRow[]): ItemWork | null {
+/** The work kept for the last list when these rows sort and search as its rows did (a search of them then prepares nothing). */
+export function keptWork(rows: readonly ItemRow[]): ItemWork | null {
   const kept = lastItems;
   if (kept === null) return null;
   if (kept.rows === rows) return kept.work;
@@ -159,7 +172,8 @@ export function prepareItemsInSlices(rows: readonly ItemRow[], slicer: Slicer): 
   const kept = keptWork(rows);
   if (kept) { lastItems = { rows, work: kept }; return Promise.resolve(); }
   if (preparing !== null && preparing.rows === rows) return preparing.run;
-  const mine = { rows, steps: itemWorkSteps(rows, true), run: Promise.resolve() };
+  const texts = rowTexts(rows.length);
+  const mine = { rows, steps: itemWorkSteps(rows, true, texts), run: Promise.resolve(), texts };
   preparing = mine;
   mine.run = stepsInSlices(mine.steps, slicer, () => preparing !== mine).then((work) => {
     if (work && preparing === mine) { preparing = null; lastItems = { rows, work }; }
@@ -197,7 +211,7 @@ function itemCandidates(p: PreparedItems<unknown>, same: unknown[], probe: strin
   return now ? union(from, p.partRows) : null;
 }
 
-function itemHits<R extends ItemRow>(rows: readonly R[], search: Text, filter: ItemFilter): { rows: R[]; hits: Int32Array } {
+export function itemHits<R extends ItemRow>(rows: readonly R[], search: Text, filter: ItemFilter): { rows: R[]; hits: Int32Array } {
   const p = preparedItems(rows) as PreparedItems<R>;
   const key = searchKey(search);
   const plain = String(search ?? '').trim();
@@ -233,12 +247,5 @@ export function filterItems<R extends ItemRow>(rows: readonly R[] | undefined, s
   return rowsAt(found.rows, found.hits);
 }
 
-/**
- * One page of what filterItems answers (rows `start` to `end`) and how many it answers in all,
- * without making the whole list: a short search matches most of a big shop's items.
- */
-export function filterItemsPage<R extends ItemRow>(rows: readonly R[] | undefined, search: Text, filter: ItemFilter, start: number, end: number): { rows: R[]; total: number } | undefined {
-  if (!rows) return undefined;
-  const found = itemHits(rows, search, filter);
-  return { rows: rowsAt(found.rows, found.hits.subarray(Math.max(0, start), Math.max(0, end))), total: found.hits.length };
-}
+/** The texts made so far by the work being done in slices for these rows, if it is. */
+export const textsInProgress = (rows: readonly ItemRow[]): RowTexts | null => (preparing !== null && preparing.rows === rows ? preparing.texts : null);

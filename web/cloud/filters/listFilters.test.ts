@@ -1,9 +1,10 @@
 import { describe, expect, it } from 'vitest';
 import {
-  amountSearchText, categoryTree, categoryWithChildren, dueTime, filterInvoices, filterItems, filterItemsPage, filterParties,
+  amountSearchText, categoryTree, categoryWithChildren, dueTime, filterInvoices, filterItems, filterParties,
   listFetchTiming, mergeRows, overdueParties, partyTags, plainOrderKey, prepareItemsInSlices, recentPayments, searchBills, syncedOnly,
   type BillRow, type ItemRow, type PartyRow,
 } from './listFilters';
+import { filterItemsPage, scanItemsPage } from './itemPage';
 
 const ids = (rows: ReadonlyArray<{ id?: string }> | undefined) => rows?.map((r) => r.id);
 
@@ -298,6 +299,57 @@ describe('the item search prepared in slices', () => {
     const again = counting();
     await prepareItemsInSlices(rows, again);
     expect(again.pauses).toBe(0);
+  });
+});
+
+describe('a page found before the search is prepared', () => {
+  // Names with plain words, digits, accents, other scripts and signs, so that both the plain order
+  // and the collator decide; HSN codes with letters, part numbers, inactive and not-for-sale rows.
+  const pieces = ['Tea ', 'tea', 'Dal ', 'É', 'é', 'ચા', '10', '2', '007', ' kg', 'ab', 'Ab', 'दु', '-', 'z'];
+  const rowsAs = (tag: string): ItemRow[] => {
+    let seed = 5;
+    const next = () => { seed = (seed * 1103515245 + 12345) % 2147483648; return seed; };
+    return Array.from({ length: 2400 }, (_, i) => ({
+      id: `${tag}${i}`, name: Array.from({ length: 1 + (next() % 4) }, () => pieces[next() % pieces.length]).join(''),
+      hsnCode: i % 7 === 0 ? 'Ab12' : i % 3 === 0 ? '2106' : null, sku: i % 4 === 0 ? `SK${i}` : undefined, aliases: i % 9 === 0 ? 'Chai, x' : undefined,
+      isActive: i % 13 !== 0, notForSale: i % 5 === 0, categoryId: i % 2 ? 'c1' : null, autoPart: i % 11 === 0 ? { partNo: `P-${i}`, otherNos: ['0012-ab'] } : null,
+    }));
+  };
+  const strip = (page: { rows: ItemRow[]; total: number }) => ({ ids: page.rows.map((r) => r.id!.slice(1)), total: page.total });
+  const SEARCHES = ['', 't', 'te', 'tea', 'tea 1', 'é', 'e', 'ચ', '10', '2', 'ab', 'Ab1', 'p-1', '12ab', 'chai', 'sk4', 'kg', 'zzz'];
+  const FILTERS = [{}, { forSale: true }, { categoryIds: new Set(['c1']) }];
+
+  it.each([
+    ['none of it prepared', 0],
+    ['part of it prepared', 1],
+  ])('with %s, gives the page and the count the prepared search gives, typed on or not', async (_what, pauses) => {
+    const rows = rowsAs('s');
+    if (pauses > 0) {
+      // Stopped for good after the first slice: the rows' first texts are made, the rest is not.
+      let n = 0;
+      void prepareItemsInSlices(rows, { due: () => true, pause: () => (n++ < pauses ? Promise.resolve() : new Promise<void>(() => {})) });
+      await new Promise((r) => setTimeout(r, 0));
+    }
+    const fresh = rowsAs('f');
+    for (const filter of FILTERS) {
+      for (const [start, end] of [[0, 20], [20, 40]]) {
+        for (const search of SEARCHES) {
+          const want = filterItems(fresh, search, filter)!;
+          const got = scanItemsPage(rows, search, filter, start, end);
+          expect(strip(got), `${search} ${JSON.stringify([...Object.keys(filter)])} ${start}`).toEqual(strip({ rows: want.slice(start, end), total: want.length }));
+        }
+      }
+    }
+  });
+
+  it('a big list answers a page by a scan while its search is being prepared, leaving that work to its slices', async () => {
+    const rows = rowsAs('b');
+    let n = 0;
+    void prepareItemsInSlices(rows, { due: () => true, pause: () => (n++ < 1 ? Promise.resolve() : new Promise<void>(() => {})) });
+    await new Promise((r) => setTimeout(r, 0));
+    const expected = filterItems(rowsAs('f'), 'tea')!.slice(0, 5).map((r) => r.id!.slice(1));
+    expect(filterItemsPage(rows, 'tea', {}, 0, 5)!.rows.map((r) => r.id!.slice(1))).toEqual(expected);
+    expect(n).toBe(2);
   });
 });
 

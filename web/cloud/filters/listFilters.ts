@@ -13,7 +13,7 @@ export {
   type PartyType, type PartyRow, partyHay, partyAsTyped, partyTextFits, typeFits, filterParties, partyTags,
 } from './parties';
 export {
-  type ItemRow, type ItemFilter, PART_SEARCH_MIN, prepareItemsInSlices, filterItems, filterItemsPage,
+  type ItemRow, type ItemFilter, PART_SEARCH_MIN, prepareItemsInSlices, filterItems,
 } from './items';
 export { type CategoryRow, categoryWithChildren, type CategoryNode, categoryTree } from './categories';
 export {

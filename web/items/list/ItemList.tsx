@@ -4,10 +4,11 @@ import { lazy, memo, Suspense, useCallback, useEffect, useMemo, useState } from 
 import type { Route, DeskBusiness } from '../../shell/frame/route';
 import { listProducts, stockByProduct, type StockLevel } from '../../cloud/endpoints/products';
 import { batchSummary, stockValue } from '../../cloud/endpoints/stock';
-import { categoryWithChildren, filterItemsPage, prepareItemsInSlices } from '../../cloud/filters/listFilters';
-import { pageSlicer } from '../../shell/slices';
-import { retryLocal, type LocalRow, type StoreName } from '../../cloud/localdb';
-import { run as runSync } from '../../cloud/sync/run';
+import { categoryWithChildren, prepareItemsInSlices } from '../../cloud/filters/listFilters';
+import { filterItemsPage } from '../../cloud/filters/itemPage';
+import { ITEM_PAGE, keptItemHead, readItemHead } from '../../cloud/filters/itemHead';
+import { afterPaint, holdSlices, pageSlicer } from '../../shell/slices';
+import type { LocalRow } from '../../cloud/localdb';
 import { useLocalRows, useOnline } from '../../shell/state/hooks';
 import { useLocalFirstList } from '../../shell/state/useLocalFirstList';
 import { ErrorCard } from '../../shell/state/ErrorCard';
@@ -27,6 +28,7 @@ import { sellerDocKind } from '../../billing/gst';
 import { useGstQuestions } from '../../billing/settings';
 import { useBarcodeQuestion } from './barcodeAnswer';
 import { BarcodeNotice, GstAnswersNotice } from './ItemListNotices';
+import { Kpi, RefusedCard } from './listCards';
 import { FOOD_MARK_LOOK, coldChainOf, fitMakes, keepFitting, listMarks, mandiPackWord, type ListMarks } from './tradeMarks';
 import { vocabularyFor } from '../../trades/vocabulary';
 import { effectiveSections } from '../../shell/trade/menus';
@@ -38,7 +40,7 @@ import { useBillBoard } from '../../trades/jewellery/useJewelBill';
 import { openedStripText } from '../../trades/pharmacy/openedStrip';
 import { currentBusinessId } from '../../cloud/session';
 import {
-  GENDER_LABELS, ITEM_LIST_FILTERS, TRADE_CHOICE_LABELS, choiceOptions, filterCount, firstByName, gatherSizes, keepChosen, packBreakdown, tradeChoices,
+  GENDER_LABELS, ITEM_LIST_FILTERS, TRADE_CHOICE_LABELS, byListName, choiceOptions, filterCount, firstByName, gatherSizes, keepChosen, packBreakdown, tradeChoices,
   type ItemListFilter, type StockValueReply, type TradeChoice,
 } from './itemListRules';
 
@@ -56,39 +58,27 @@ type Item = LocalRow & {
 type BatchSummary = { nearExpiry?: number; expired?: number; nearExpiryDays?: number };
 type CloudPage = { items?: Item[]; pagination?: { total?: number; totalPages?: number } };
 
-const PAGE = 20;
+const PAGE = ITEM_PAGE;
 const s = (n: number) => (n === 1 ? '' : 's');
 
-export function RefusedCard<R extends LocalRow & { _error?: string | null }>({ rows, noun, nameOf, store }: { rows: readonly R[] | undefined; noun: string; nameOf: (r: R) => string; store: StoreName }) {
-  const [busy, setBusy] = useState<string | null>(null);
-  const refused = useMemo(() => (rows ?? []).filter((r) => r._sync === 'error'), [rows]);
-  if (refused.length === 0) return null;
-  return (
-    <div className="card" role="alert" style={{ border: '1px solid var(--danger)', padding: '14px 18px', borderRadius: 14, marginBottom: 16 }}>
-      <div style={{ fontWeight: 600 }}>{`${refused.length} ${noun}${refused.length === 1 ? '' : 's'}${translate(' the server would not accept')}`}</div>
-      {refused.map((r) => (
-        <div key={r.id} className="between" style={{ marginTop: 6, gap: 8 }}>
-          <span>{nameOf(r)} — <span className="muted">{r._error ?? ''}</span></span>
-          <button type="button" className="btn" disabled={busy === r.id} onClick={async () => {
-            setBusy(r.id);
-            try { await retryLocal(store, r.id); void runSync().catch(() => undefined); } finally { setBusy(null); }
-          }}>{busy === r.id ? translate('Trying…') : translate('Try again')}</button>
-        </div>
-      ))}
-    </div>
-  );
-}
+/** How many rows the list has to show from this computer's rows (none while they are not read). */
+const shownRowsCount = (local: readonly unknown[] | undefined, plainFirst: boolean, matches: { total: number } | undefined) =>
+  (!local ? undefined : plainFirst ? local.length : matches?.total);
 
-export function Kpi({ label, value, note, tone, onOpen }: { label: string; value: string; note?: string; tone?: 'accent' | 'danger' | 'success'; onOpen?: () => void }) {
-  const action = onOpen ? { role: 'button', tabIndex: 0, title: translate('Show the batches'), onClick: onOpen,
-    onKeyDown: (e: { key: string }) => { if (e.key === 'Enter') onOpen(); } } : {};
-  return (
-    <div className="card kpi" style={{ padding: '12px 16px', borderRadius: 12, minWidth: 150, flex: 1, cursor: onOpen ? 'pointer' : undefined }} {...action}>
-      <div className="muted" style={{ fontSize: 12 }}>{label}</div>
-      <div style={{ fontSize: 20, fontWeight: 700, color: tone ? `var(--${tone})` : undefined }}>{value}</div>
-      {note && <div className="muted" style={{ fontSize: 11.5 }}>{note}</div>}
-    </div>
-  );
+/**
+ * The first page read through the store's name order while the kept items are still being read
+ * (a big shop's first open): the list shows it instead of waiting seconds for every item.
+ */
+function useItemHead(waiting: boolean): Item[] | null {
+  // The list opened again with nothing written since shows the page it read last at once.
+  const [head, setHead] = useState<Item[] | null>(() => (waiting ? keptItemHead(PAGE, byListName) as Item[] | null : null));
+  useEffect(() => {
+    if (!waiting || head) return;
+    let live = true;
+    readItemHead(PAGE, byListName).then((h) => { if (live) setHead(h as Item[] | null); }, () => undefined);
+    return () => { live = false; };
+  }, [waiting]); // eslint-disable-line react-hooks/exhaustive-deps
+  return waiting ? head : null;
 }
 
 export function ItemList({ go, onSignedOut, title, business, serviceStart }: {
@@ -152,12 +142,20 @@ export function ItemList({ go, onSignedOut, title, business, serviceStart }: {
     : filterItemsPage(local, search, { categoryIds: categoryIds ?? undefined }, (page - 1) * PAGE, page * PAGE)), [local, search, plainFirst, categoryIds, page]);
   const firstRows = useMemo(() => (plainFirst && local ? firstByName(local, PAGE) : undefined), [local, plainFirst]);
   const activeCount = useMemo(() => local?.reduce((n, r) => n + (r.isActive === false ? 0 : 1), 0), [local]);
-  // The full search is prepared in slices once the first rows are painted, so the first keystroke finds it ready.
+  const head = useItemHead(local === undefined);
+  // Sliced work (this list's search being prepared, say) waits while the list opens: a slice between
+  // each of the opening's own tasks would hold its first rows back. The full search is prepared in
+  // slices once those rows are painted; a key pressed before it is ready is answered from what is
+  // prepared and a scan of the rest.
+  const [opening] = useState(() => ({ release: holdSlices(3000) }));
+  useEffect(() => () => opening.release(), [opening]);
+  const rowsShown = (shownRowsCount(local, plainFirst, matches) ?? 0) > 0;
   useEffect(() => {
-    if (!local) return;
-    const t = setTimeout(() => { void prepareItemsInSlices(local, pageSlicer); }, 300);
-    return () => clearTimeout(t);
-  }, [local]);
+    if (!local || !rowsShown) return;
+    let live = true;
+    afterPaint(() => { opening.release(); if (live) void prepareItemsInSlices(local, pageSlicer); });
+    return () => { live = false; };
+  }, [local, rowsShown, opening]);
   const localFirst = filter === 'all' && page === 1;
   const keptRows = useCallback(() => firstRows ?? matches?.rows ?? [], [firstRows, matches]);
   const list = useLocalFirstList<Item, CloudPage>('products', () => (tab !== 'goods' ? Promise.resolve({ items: [] })
@@ -166,9 +164,13 @@ export function ItemList({ go, onSignedOut, title, business, serviceStart }: {
   const reply = list.online ? list.server.data : null;
   const shownServer = reply ? { total: reply.pagination?.total ?? reply.items?.length ?? 0, totalPages: reply.pagination?.totalPages ?? 1 } : null;
   const readError = list.server.error ? list.server.cause ?? list.server.error : null;
-  const rows = list.items;
+  const fromHead = !list.items && plainFirst && localFirst && head !== null;
+  const rows = fromHead ? head! : list.items;
   const shownRows = useMemo(() => (rows ? gatherSizes(rows) : undefined), [rows]);
   const ordered = useMemo(() => (shownRows ? keepFitting(keepChosen(shownRows, chosen), fitMake, fitModel) : undefined), [shownRows, chosen, fitMake, fitModel]);
+  // Rows on screen before the kept ones are read (the first page by index) also end the opening.
+  const onScreen = (ordered?.length ?? 0) > 0;
+  useEffect(() => { if (onScreen) afterPaint(opening.release); }, [onScreen, opening]);
   const genderLabel = (v: string) => (GENDER_LABELS[v] ? translate(GENDER_LABELS[v]) : v);
   const localCount = plainFirst ? activeCount ?? 0 : matches?.total ?? 0;
   const totalPages = shownServer ? shownServer.totalPages : Math.max(1, Math.ceil(localCount / PAGE));
@@ -288,6 +290,7 @@ export function ItemList({ go, onSignedOut, title, business, serviceStart }: {
             <div className="between" style={{ marginTop: 10, gap: 8, flexWrap: 'wrap' }}>
               <span className="muted" data-testid="item-footer">
                 {shownServer ? translateWith('Showing {0} of {1} item{2}', ordered?.length ?? 0, shownServer.total, s(shownServer.total))
+                  : fromHead ? translate('Reading the items on this computer…')
                   : translateWith('{0} item{1} synced to this computer', localCount, s(localCount))}
               </span>
               {totalPages > 1 && (

@@ -100,6 +100,9 @@ export function groupByHsn<T extends { item: { hsnCode?: string | null } }>(list
 
 const collator = new Intl.Collator(undefined, { sensitivity: 'base', numeric: true });
 
+/** The list's name order (equal names keep the order they came in). */
+export const byListName = (a: { name?: unknown }, b: { name?: unknown }): number => collator.compare(String(a.name ?? ''), String(b.name ?? ''));
+
 /** The first n active rows in name order, picked in one pass so a big list opens without sorting it all. */
 const firstKept = new WeakMap<readonly unknown[], { length: number; n: number; top: unknown[] }>();
 
@@ -114,7 +117,7 @@ export function firstByName<R extends { name?: string | null; isActive?: boolean
 
 function pickFirst<R extends { name?: string | null; isActive?: boolean | null }>(rows: readonly R[], n: number): R[] {
   const top: R[] = [];
-  const cmp = (a: R, b: R) => collator.compare(String(a.name ?? ''), String(b.name ?? ''));
+  const cmp = byListName;
   for (const r of rows) {
     if (r.isActive === false) continue;
     if (top.length === n && cmp(r, top[n - 1]) >= 0) continue;

@@ -14,7 +14,7 @@ import { SkeletonRows } from '../../shell/state/Skeleton';
 import { useLocalFirstList } from '../../shell/state/useLocalFirstList';
 import { hasBox } from '../../auth/boxes';
 import { tradeWord } from '../../trades/vocabulary';
-import { Kpi, RefusedCard } from '../../items/list/ItemList';
+import { Kpi, RefusedCard } from '../../items/list/listCards';
 import { AddPartyForm } from '../PartyForms';
 import { useAddPartyAsk } from '../addAsk';
 import { PartyStatementCard } from '../PartyCards';

@@ -14,7 +14,7 @@ import { hasBox } from '../../auth/boxes';
 import { isLoyaltyOn } from '../../trades/offers/offers';
 import { saveTextFile } from '../../shell/kit/csv';
 import { printHtml } from '../../print/printWindow';
-import { Kpi } from '../../items/list/ItemList';
+import { Kpi } from '../../items/list/listCards';
 import { PartyCard } from '../PartyForms';
 import { emailBounceOf } from './bounce';
 import { PartyTradePanel } from './PartyTradePanel';

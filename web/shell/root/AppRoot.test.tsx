@@ -133,6 +133,26 @@ describe('AppRoot', () => {
     expect(screen.queryByText('bill list')).toBeNull();
   }, 20_000);
 
+  it('a desk is shown once its code is in, the counter staying meanwhile; a desk chosen after it wins', async () => {
+    let release!: () => void;
+    const gate = new Promise<void>((r) => { release = r; });
+    const bills = vi.fn(async () => { await gate; return { InvoiceList: () => <p>bill list</p> }; });
+    const screens = { main: {}, modules: { InvoiceList: bills, PartyList: async () => ({ PartyList: () => <p>party list</p> }) } };
+    render(<AppRoot services={fakeServices()} dialogs={dialogs()} screens={screens} />);
+    fireEvent.click(await screen.findByRole('button', { name: 'Bill history' }));
+    // The first desk loads the desk table's code, which can take a while on a busy machine.
+    await waitFor(() => expect(bills).toHaveBeenCalled(), { timeout: 15_000 });
+    expect(screen.getByText('New sale')).toBeTruthy();
+    expect(screen.queryByRole('status', { name: 'Loading' })).toBeNull();
+    fireEvent.click(screen.getByRole('button', { name: 'Customers' }));
+    expect(await screen.findByText('party list')).toBeTruthy();
+    release();
+    await gate;
+    await new Promise((r) => setTimeout(r, 0));
+    expect(screen.queryByText('bill list')).toBeNull();
+    expect(screen.getByText('party list')).toBeTruthy();
+  }, 20_000);
+
   it('a desk whose screen is missing from this build opens as a fault', async () => {
     render(<AppRoot services={fakeServices()} dialogs={dialogs()} screens={{ main: {}, modules: {} }} />);
     fireEvent.click(await screen.findByRole('button', { name: 'Customers' }));

@@ -1,6 +1,6 @@
 // The application root: what fills the window (start-up, sign-in, no shop yet, another
 // account's unsent work, the counter), the shop list, and the two ways of signing out.
-import { lazy, Suspense, type ComponentType, type ReactNode, useCallback, useEffect, useLayoutEffect, useReducer, useRef, useState } from 'react';
+import { lazy, Suspense, type ComponentProps, type ComponentType, type ReactNode, useCallback, useEffect, useLayoutEffect, useReducer, useRef, useState } from 'react';
 import { ApiError } from '../../cloud/errors';
 import { ConfirmPrompt } from '../kit/ConfirmPrompt';
 import { translate } from '../../i18n/translate';
@@ -17,17 +17,22 @@ import { ScreenLoading } from '../routes/ScreenLoading';
 import { appLockHooks } from '../../auth/lock/appLock';
 import { afterPaint, beforePaint, currentBusiness } from './businessEffects';
 import { DialogHost, modalDialogs, type Dialogs } from '../kit/dialogs';
-import { HeldWorkScreen } from './HeldWorkScreen';
 import { loadBusinesses, runLoading, type HeldWork, type RootState } from './loading';
 import { liveServices, type Business, type RootServices } from './services';
 import { signOutChecked, signOutLocally } from './signout';
 
 // The counter is the frame; its code loads when the root first shows a shop.
-const LiveCounter = lazy(() => import('../../counter/Counter'));
+const LiveCounter = lazy(() => import('./LiveCounter'));
+// Another account's unsent work is rare: its screen loads when it is shown.
+const HeldWorkScreen = lazy(() => import('./HeldWorkScreen').then((m) => ({ default: m.HeldWorkScreen })));
 // The lock screen loads when the lock first rises.
 const LockScreen = lazy(() => import('../../auth/lock/LockScreen').then((m) => ({ default: m.LockScreen })));
 // The desk table (with every trade's words and menus) loads with the first desk, not before the sign-in screen.
-const DeskView = lazy(() => import('../routes/DeskView').then((m) => ({ default: m.DeskView })));
+let deskFrame: typeof import('../routes/DeskView') | null = null;
+const loadDeskFrame = () => import('../routes/DeskView').then((m) => (deskFrame = m));
+const LazyDeskView = lazy(() => loadDeskFrame().then((m) => ({ default: m.DeskView })));
+// Once chosen, the frame's component stays the same, so a shown desk never remounts.
+let DeskView: ComponentType<ComponentProps<typeof LazyDeskView>> | null = null;
 
 export type FrameProps = { business: Business | null; go: (r: Route) => void; desk: ReactNode | null; deskRoute?: Route | null; onSignOut: () => void; frameNote: string | null };
 
@@ -121,14 +126,23 @@ export function AppRoot({ services = liveServices, dialogs = modalDialogs, count
 
   const routeRef = useRef(route);
   routeRef.current = route;
+  // A desk whose code is still loading is shown once it is in (the screen before stays meanwhile);
+  // a later go replaces it.
+  const pending = useRef<Route | null>(null);
   const go = useCallback((r: Route) => {
     const nav = navigate(r, routeRef.current);
     setNote(nav.note);
     if (!nav.pass) return;
     if (askNavigationGuard(nav.pass)) return;
-    routeRef.current = nav.pass;
-    setRoute(nav.pass);
-  }, []);
+    const to = nav.pass;
+    const show = () => { if (pending.current === to) { pending.current = null; routeRef.current = to; setRoute(to); } };
+    pending.current = to;
+    const desk = to.desk;
+    // A failed load is the desk's own to show.
+    const wait = desk && (deskFrame ? deskFrame.deskOpening(desk, screens) : loadDeskFrame().then((m) => m.deskOpening(desk, screens)));
+    if (wait) void wait.then(show, show);
+    else show();
+  }, [screens]);
 
   const signedIn = (needsBusiness: boolean) => {
     appLockHooks.setLocked(false);
@@ -150,9 +164,9 @@ export function AppRoot({ services = liveServices, dialogs = modalDialogs, count
       </div>
     );
   } else if (state === 'held' && held) {
-    body = <HeldWorkScreen held={held} services={services} dialogs={dialogs}
+    body = <Suspense fallback={<ScreenLoading />}><HeldWorkScreen held={held} services={services} dialogs={dialogs}
       onSignInAs={() => { setHeld(null); toSignIn(); }}
-      onDiscarded={() => { setHeld(null); setState('loading'); }} />;
+      onDiscarded={() => { setHeld(null); setState('loading'); }} /></Suspense>;
   } else if (locked && userId) {
     body = (
       <Suspense fallback={<ScreenLoading />}>
@@ -162,8 +176,9 @@ export function AppRoot({ services = liveServices, dialogs = modalDialogs, count
     );
   } else {
     const role = (business?.role as string | undefined) ?? services.session()?.role ?? null;
+    const DeskFrameView = route.desk ? (DeskView ??= deskFrame?.DeskView ?? LazyDeskView) : LazyDeskView;
     const desk = route.name === 'counter' && route.desk
-      ? <><Suspense fallback={<ScreenLoading />}><DeskView route={route.desk} role={role} ctx={{ go, onSignedOut: toSignIn, business }} sources={screens} /></Suspense><ConfirmPrompt screenKey={JSON.stringify(route.desk)} /></>
+      ? <><Suspense fallback={<ScreenLoading />}><DeskFrameView route={route.desk} role={role} ctx={{ go, onSignedOut: toSignIn, business }} sources={screens} /></Suspense><ConfirmPrompt screenKey={JSON.stringify(route.desk)} /></>
       : null;
     body = (
       <Suspense fallback={<ScreenLoading />}>

@@ -1,6 +1,7 @@
 import { cleanup, render, screen } from '@testing-library/react';
+import { useState } from 'react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { DeskView, type DeskSources } from './DeskView';
+import { deskCodeWait, DeskView, type DeskSources } from './DeskView';
 
 afterEach(() => cleanup());
 
@@ -19,6 +20,39 @@ describe('DeskView', () => {
     render(<DeskView route={{ name: 'challans' }} ctx={ctx} role="owner" sources={sources} />);
     expect(screen.getByText('challan list')).toBeTruthy();
     expect(load).toHaveBeenCalledTimes(1);
+  });
+
+  it('a desk whose code was loaded before it is shown draws at once, without a loading state', async () => {
+    const load = vi.fn(async () => ({ Challans: () => <p>challan list</p> }));
+    const sources = { main: {}, modules: { Challans: load } };
+    const wait = deskCodeWait({ name: 'challans' }, sources);
+    expect(wait).not.toBeNull();
+    await wait;
+    expect(deskCodeWait({ name: 'challans' }, sources)).toBeNull();
+    render(<DeskView route={{ name: 'challans' }} ctx={ctx} role="owner" sources={sources} />);
+    expect(screen.getByText('challan list')).toBeTruthy();
+    expect(screen.queryByRole('status')).toBeNull();
+    expect(load).toHaveBeenCalledTimes(1);
+  });
+
+  it.each([
+    ['a screen handed over as a component', { name: 'invoices' }, { main: { InvoiceList: () => null }, modules: {} }],
+    ['a route the table does not know', { name: 'noSuchDesk' }, { main: {}, modules: {} }],
+    ['a desk whose module is not registered', { name: 'challans' }, { main: {}, modules: {} }],
+  ])('nothing to wait for: %s', (_n, route, sources) => {
+    expect(deskCodeWait(route, sources)).toBeNull();
+  });
+
+  it('a screen first drawn while its code loaded is not mounted again once the code is in', async () => {
+    let mounts = 0;
+    const Challans = () => { const [n] = useState(() => ++mounts); return <p>challan list {n}</p>; };
+    const sources = { main: {}, modules: { Challans: async () => ({ Challans }) } };
+    const { rerender } = render(<DeskView route={{ name: 'challans' }} ctx={ctx} role="owner" sources={sources} />);
+    expect(await screen.findByText('challan list 1')).toBeTruthy();
+    expect(deskCodeWait({ name: 'challans' }, sources)).toBeNull();
+    rerender(<DeskView route={{ name: 'challans' }} ctx={{ ...ctx }} role="owner" sources={sources} />);
+    expect(screen.getByText('challan list 1')).toBeTruthy();
+    expect(mounts).toBe(1);
   });
 
   it('hands each screen its own properties', () => {

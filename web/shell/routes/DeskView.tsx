@@ -15,38 +15,70 @@ type Sources = DeskSources;
 export const LIVE_SOURCES: Sources = { main: MAIN_SCREENS, modules: SCREEN_MODULES };
 const LIVE = LIVE_SOURCES;
 
-// One fetch per module for the whole run; one lazy component per screen export.
-type Cache = { loads: Map<string, Promise<ScreenModule>>; screens: Map<string, AnyScreen> };
+// One fetch per module for the whole run; one component per screen export (lazy, unless its module
+// was in before the screen was first shown), kept so that a screen never changes type and remounts.
+type Cache = { loads: Map<string, Promise<ScreenModule>>; loaded: Map<string, ScreenModule>; screens: Map<string, AnyScreen> };
 const caches = new WeakMap<Sources, Cache>();
 
 function cacheOf(sources: Sources): Cache {
   let c = caches.get(sources);
-  if (!c) { c = { loads: new Map(), screens: new Map() }; caches.set(sources, c); }
+  if (!c) { c = { loads: new Map(), loaded: new Map(), screens: new Map() }; caches.set(sources, c); }
   return c;
 }
 
 function loadModule(name: string, sources: Sources): Promise<ScreenModule> {
-  const moduleLoads = cacheOf(sources).loads;
-  let p = moduleLoads.get(name);
+  const cache = cacheOf(sources);
+  let p = cache.loads.get(name);
   if (!p) {
     const load = sources.modules[name];
     p = load();
     // A failed load may be tried again on the next visit.
-    p.catch(() => moduleLoads.delete(name));
-    moduleLoads.set(name, p);
+    p.then((m) => { cache.loaded.set(name, m); }, () => cache.loads.delete(name));
+    cache.loads.set(name, p);
   }
   return p;
 }
 
+/**
+ * What the frame starts as a desk is asked for: the work its first render needs (in the live app)
+ * and the load of its code, which it returns as deskCodeWait does.
+ */
+export function deskOpening(route: Route, sources: Sources = LIVE): Promise<unknown> | null {
+  if (sources === LIVE) DESK_TABLE[route.name]?.warm?.();
+  return deskCodeWait(route, sources);
+}
+
+/**
+ * The load of a desk's code that must end before its route is shown, or null when the screen would
+ * render at once. The frame waits for it before switching: a screen that suspends shows the loading
+ * state, and React holds a shown loading state for 300 ms however soon the code is in.
+ */
+export function deskCodeWait(route: Route, sources: Sources = LIVE): Promise<unknown> | null {
+  const row = DESK_TABLE[route.name];
+  if (!row || sources.main[row.screen] || !sources.modules[row.module]) return null;
+  const cache = cacheOf(sources);
+  if (cache.loaded.has(row.module) || cache.screens.has(`${row.module}/${row.screen}`)) return null;
+  return loadModule(row.module, sources);
+}
+
+/** Fetches a desk's code ahead of its first opening (kept like any other load). */
+export function prefetchDesk(name: string, sources: Sources = LIVE): Promise<unknown> {
+  const row = DESK_TABLE[name];
+  if (!row || sources.main[row.screen] || !sources.modules[row.module]) return Promise.resolve();
+  return loadModule(row.module, sources);
+}
+
 export function screenOf(row: DeskRow, sources: Sources = LIVE): AnyScreen | null {
-  if (!row.module) return sources.main[row.screen] ?? null;
+  const given = sources.main[row.screen];
+  if (given) return given;
   if (!sources.modules[row.module]) return null;
   const id = `${row.module}/${row.screen}`;
   const lazyScreens = cacheOf(sources).screens;
   let c = lazyScreens.get(id);
   if (!c) {
-    c = lazy(async () => {
-      const m = await loadModule(row.module!, sources);
+    const ready = cacheOf(sources).loaded.get(row.module)?.[row.screen] as AnyScreen | undefined;
+    c = ready ?? lazy(async () => {
+      const m = await loadModule(row.module, sources);
       // A module that does not export the screen yet shows the missing-screen notice, not a fault of the desk.
       const screen = m[row.screen] as AnyScreen | undefined;
       return { default: screen ?? MissingScreen };

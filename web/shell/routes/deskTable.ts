@@ -1,14 +1,17 @@
 // Which screen each desk route shows, what it is given, and when it is created afresh.
 import type { DeskBusiness, DeskContext, Route } from '../frame/route';
 import { screenTitle } from '../trade/menus';
+import { readItemHeadEarly } from '../../cloud/filters/itemHead';
 
 export type DeskRow = {
   /** The component's export name. */
   screen: string;
-  /** The separately loaded module that exports it; none for screens in the main code. */
-  module?: string;
+  /** The separately loaded module that exports it. */
+  module: string;
   /** Properties beyond go, onSignedOut and business. */
   pass?: (r: Route, ctx: DeskContext) => Record<string, unknown>;
+  /** Work the desk's first render needs, begun as it is asked for, alongside its code. */
+  warm?: () => void;
   /** Which of the standard properties the screen takes (default all three). */
   base?: ReadonlyArray<'go' | 'onSignedOut' | 'business'>;
   /** A change of key creates the screen afresh. */
@@ -24,25 +27,29 @@ const rowOf = (module: string, screen: string, extra: Partial<DeskRow> = {}): De
 const ruleOverrides = (b: DeskBusiness | null): string[] => (Array.isArray(b?.ruleOverrides) ? (b!.ruleOverrides as string[]) : []);
 
 export const DESK_TABLE: Readonly<Record<string, DeskRow>> = {
-  // Main code.
-  invoices: { screen: 'InvoiceList' },
-  newInvoice: { screen: 'InvoiceEditor', pass: (r) => ({ prefill: r.prefill, editId: r.editId, then: r.then }), key: (r) => json(r.prefill) },
-  invoice: { screen: 'InvoiceView', pass: (r) => ({ id: r.id, then: r.then }) },
-  customers: { screen: 'PartyList', pass: (r) => ({ addParty: r.addParty, partyStart: r.partyStart }), key: (r) => json(r.partyStart) },
+  // The core desks, each in its own module.
+  invoices: { module: 'InvoiceList', screen: 'InvoiceList' },
+  newInvoice: { module: 'InvoiceEditor', screen: 'InvoiceEditor', pass: (r) => ({ prefill: r.prefill, editId: r.editId, then: r.then }), key: (r) => json(r.prefill) },
+  invoice: { module: 'InvoiceView', screen: 'InvoiceView', pass: (r) => ({ id: r.id, then: r.then }) },
+  customers: { module: 'PartyList', screen: 'PartyList', pass: (r) => ({ addParty: r.addParty, partyStart: r.partyStart }), key: (r) => json(r.partyStart) },
   items: {
+    module: 'ItemList',
     screen: 'ItemList',
+    // A big shop's items may not be read yet: the list's first page is read by index meanwhile.
+    warm: () => readItemHeadEarly(),
     pass: (r, c) => ({ serviceStart: r.serviceStart, title: screenTitle(c.business?.industryType ?? null, r) }),
     key: (r) => (r.serviceStart ? String(r.serviceStart) : 'items'),
   },
   newItem: {
+    module: 'ItemEditor',
     screen: 'ItemEditor',
     pass: (r, c) => ({ prefill: r.prefill, atDishRate: !ruleOverrides(c.business).includes('TABLE_GOODS_RATE'), barMode: c.business?.barMode === true }),
     key: (r) => json(r.prefill),
   },
-  editItem: { screen: 'ItemEditor', pass: (r, c) => ({ editId: r.id, barMode: c.business?.barMode === true }), key: (r) => String(r.id ?? '') },
-  stockPro: { screen: 'StockHub', pass: (r) => ({ initialTab: r.tab }), key: (r) => r.tab ?? '' },
-  recordPayment: { screen: 'RecordPayment', pass: (r) => ({ prefill: r.prefill }), key: (r) => json(r.prefill) },
-  reminders: { screen: 'Reminders' },
+  editItem: { module: 'ItemEditor', screen: 'ItemEditor', pass: (r, c) => ({ editId: r.id, barMode: c.business?.barMode === true }), key: (r) => String(r.id ?? '') },
+  stockPro: { module: 'StockHub', screen: 'StockHub', pass: (r) => ({ initialTab: r.tab }), key: (r) => r.tab ?? '' },
+  recordPayment: { module: 'RecordPayment', screen: 'RecordPayment', pass: (r) => ({ prefill: r.prefill }), key: (r) => json(r.prefill) },
+  reminders: { module: 'Reminders', screen: 'Reminders' },
 
   // Separately loaded modules.
   tables: rowOf('Restaurant', 'Tables', { base: ['go'] }),

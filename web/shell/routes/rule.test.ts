@@ -68,9 +68,13 @@ describe('desk table', () => {
     });
     expect(opened).toEqual(desks);
   });
-  it('loads the core billing, item and party screens with the main code and every other desk on first use', () => {
-    const main = Object.entries(DESK_TABLE).filter(([, row]) => !row.module).map(([name]) => name).sort();
-    expect(main).toEqual(['customers', 'editItem', 'invoice', 'invoices', 'items', 'newInvoice', 'newItem', 'recordPayment', 'reminders', 'stockPro']);
+  it('loads every desk on first use, each core billing, item and party screen from a module of its own', () => {
+    expect(Object.entries(DESK_TABLE).filter(([, row]) => !row.module).map(([name]) => name)).toEqual([]);
+    const core = ['customers', 'editItem', 'invoice', 'invoices', 'items', 'newInvoice', 'newItem', 'recordPayment', 'reminders', 'stockPro'];
+    const modules = core.map((name) => DESK_TABLE[name]!.module);
+    // The item editor's two routes share its module; no other core desk shares one.
+    expect(new Set(modules).size).toBe(core.length - 1);
+    expect(DESK_TABLE.newItem!.module).toBe(DESK_TABLE.editItem!.module);
   });
   it('recreates the invoice editor only when its prefill changes', () => {
     const a = deskKey({ name: 'newInvoice', prefill: { party: 'P1' } });

@@ -1,33 +1,25 @@
-// Where desk screens come from: components in the main code, and separately loaded modules
-// fetched the first time one of their screens is shown. Screens join here as they are built.
+// Where desk screens come from: separately loaded modules, each fetched the first time one of its
+// screens is shown (or while the counter is idle). Screens join here as they are built.
 import type { ComponentType } from 'react';
-import { InvoiceEditor } from '../../billing/invoice/InvoiceEditor';
-import { PartyList } from '../../parties/PartyDesk';
-import { ItemList } from '../../items/list/ItemList';
-import { StockHub } from '../../stock/StockHub';
-import { ItemEditor } from '../../items/editor/ItemEditor';
-import { InvoiceList } from '../../billing/list/InvoiceList';
-import { InvoiceView } from '../../billing/list/InvoiceView';
-import { RecordPayment } from '../../parties/payments/RecordPayment';
-import { Reminders } from '../../parties/reminders/Reminders';
 
 // eslint-disable-next-line @typescript-eslint/no-explicit-any
 export type AnyScreen = ComponentType<any>;
 export type ScreenModule = Record<string, unknown>;
 
-export const MAIN_SCREENS: Readonly<Record<string, AnyScreen>> = {
-  InvoiceEditor,
-  PartyList,
-  ItemList,
-  StockHub,
-  ItemEditor,
-  InvoiceList,
-  InvoiceView,
-  RecordPayment,
-  Reminders,
-};
+// Screens handed over as components (a test's own, say): none in the build, where every desk's code
+// comes in its own module so that opening one desk fetches no other desk's code.
+export const MAIN_SCREENS: Readonly<Record<string, AnyScreen>> = {};
 
 export const SCREEN_MODULES: Readonly<Record<string, () => Promise<ScreenModule>>> = {
+  InvoiceList: () => import('../../billing/list/InvoiceList'),
+  InvoiceView: () => import('../../billing/list/InvoiceView'),
+  InvoiceEditor: () => import('../../billing/invoice/InvoiceEditor'),
+  PartyList: () => import('../../parties/PartyDesk'),
+  RecordPayment: () => import('../../parties/payments/RecordPayment'),
+  Reminders: () => import('../../parties/reminders/Reminders'),
+  ItemList: () => import('../../items/list/ItemList'),
+  ItemEditor: () => import('../../items/editor/ItemEditor'),
+  StockHub: () => import('../../stock/StockHub'),
   ServiceList: () => import('../../items/services/ServiceList'),
   Catalogue: () => import('../../items/categories/index'),
   Accounting: () => import('../../parties/books/index'),
