@@ -70,6 +70,7 @@ App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomByte
   registerRestaurant(*this);
   registerRestaurantSettlements(*this);
   registerRestaurantSettle(*this);
+  registerKitchenStock(*this);
   registerMoneyAccounts(*this);
   registerPurchases(*this);
 }
