@@ -37,7 +37,7 @@ class KitchenStock : public ::testing::Test {
   }
   static void stockIn(const std::string& pid, const char* qty) {
     auto r = cloud->post("/inventory/stock-entries", {{"direction", "IN"}, {"lines", {{{"productId", pid}, {"quantity", qty}}}}}, owner);
-    ASSERT_EQ(r.status, 200) << r.raw;
+    ASSERT_EQ(r.status, 201) << r.raw;
   }
   static void recipe(const std::string& d, json lines) {
     auto r = cloud->call("PUT", "/restaurant/recipes/" + d, dumpJson({{"lines", lines}}), owner);
@@ -85,7 +85,8 @@ class KitchenStock : public ::testing::Test {
   static json sheetRow(const std::string& pid, const std::string& token = owner) {
     auto r = cloud->call("GET", "/restaurant/reports/consumption", "", token);
     EXPECT_EQ(r.status, 200) << r.raw;
-    for (auto& i : r.data()["items"])
+    auto data = r.data();  // kept: the loop reads into it
+    for (auto& i : data["items"])
       if (i["productId"] == pid) return i;
     return json();
   }
@@ -216,7 +217,8 @@ TEST_F(KitchenStock, AChallanPutsGoodsIntoStockOnce) {
   auto today = cloud->call("GET", "/restaurant/challans?day=" + cloud->app().todayIst(), "", owner);
   ASSERT_EQ(today.status, 200) << today.raw;
   bool listed = false;
-  for (auto& ch : today.data()["items"])
+  auto listedToday = today.data();
+  for (auto& ch : listedToday["items"])
     if (ch["label"] == "Challan DC-771 · Nandini Dairy") listed = ch["items"].size() == 2;
   EXPECT_TRUE(listed) << today.raw;
   EXPECT_TRUE(cloud->call("GET", "/restaurant/challans?day=2020-01-01", "", owner).data()["items"].empty());
@@ -238,7 +240,7 @@ TEST_F(KitchenStock, AChallanPutsGoodsIntoStockOnce) {
        }) {
     auto bad = cloud->post("/restaurant/challans", body, owner);
     EXPECT_EQ(bad.status, 400) << body.dump();
-    EXPECT_FALSE(bad.body.value("message", "").empty()) << bad.raw;
+    EXPECT_FALSE(bad.body.value("error", "").empty()) << bad.raw;
     EXPECT_EQ(bad.body["details"].value("field", ""), field) << bad.raw;
   }
   EXPECT_EQ(cloud->post("/restaurant/challans", {{"challanNumber", "DC-2"}, {"lines", line(milk, "1234567.125")}}, owner).status, 201);
