@@ -279,6 +279,18 @@ std::set<size_t> moveKitchenStock(App& app, const std::string& shop, const json&
   return handled;
 }
 
+bool lineTookRecipe(App& app, const std::string& shop, const json& inv, const std::string& lineId) {
+  auto use = app.shopDocRef(BILL_USES, shop, inv.value("id", ""));
+  if (!use || !inv.contains("lines") || !inv["lines"].is_array()) return false;
+  for (size_t i = 0; i < inv["lines"].size(); i++) {
+    if (inv["lines"][i].value("id", "") != lineId) continue;
+    for (auto& at : (*use)["lines"])
+      if (at.get<size_t>() == i) return true;
+    return false;
+  }
+  return false;
+}
+
 void registerKitchenStock(App& app) {
   registerWastage(app);
   registerChallansIn(app);

@@ -140,6 +140,28 @@ TEST_F(KitchenStock, ACancelOrEditGivesBackWhatTheIssueTook) {
   EXPECT_EQ(sheetRow(rice)["used"], "0");
 }
 
+// A dish sent back on a credit note does not come back into stock (its ingredients were used);
+// bottled goods on the same bill do.
+TEST_F(KitchenStock, AReturnedDishIsNotStockAgain) {
+  auto paneer = item("Paneer (kitchen H)", "KGS");
+  auto soda = item("Soda (kitchen H)", "NOS", {{"hsnCode", "22021010"}, {"sellingPricePaise", 4000}, {"defaultGstRateBps", 1800}});
+  auto tikka = dish("Paneer tikka H");
+  stockIn(paneer, "3");
+  stockIn(soda, "10");
+  recipe(tikka, {{{"ingredientProductId", paneer}, {"quantity", "0.2"}}});
+  auto id = counterBill({{{"productId", tikka}, {"quantity", "2"}}, {{"productId", soda}, {"quantity", "2"}}});
+  ASSERT_EQ(onHand(paneer), 2600);
+  ASSERT_EQ(onHand(soda), 8000);
+  auto made = cloud->post("/credit-notes", {{"originalInvoiceId", id}, {"reason", "Sent back"},
+                                            {"lines", {{{"originalInvoiceLineId", "ln_1"}, {"quantity", "1"}}, {{"originalInvoiceLineId", "ln_2"}, {"quantity", "1"}}}}}, owner);
+  ASSERT_EQ(made.status, 201) << made.raw;
+  auto issued = cloud->post("/credit-notes/" + made.data()["id"].get<std::string>() + "/issue", json::object(), owner);
+  ASSERT_EQ(issued.status, 200) << issued.raw;
+  EXPECT_EQ(onHand(tikka), 0);
+  EXPECT_EQ(onHand(paneer), 2600);
+  EXPECT_EQ(onHand(soda), 9000);
+}
+
 // A thali of two dishes takes both recipes' ingredients, times the thalis billed.
 TEST_F(KitchenStock, ACombosBillTakesTheIngredientsOfItsDishes) {
   auto dal = item("Toor dal (kitchen C)", "KGS"), rice = item("Rice (kitchen C)", "KGS");

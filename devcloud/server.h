@@ -416,6 +416,8 @@ struct BillDish {
 // Dishes with a recipe take its ingredients out of stock when their bill is issued (sign -1);
 // sign +1 gives back what that issue took. Returns the lines it moved, whose own stock stays.
 std::set<size_t> moveKitchenStock(App& app, const std::string& shop, const json& inv, const std::vector<BillDish>& dishes, int sign);
+// Whether the bill line of that id moved its recipe's ingredients rather than its own stock.
+bool lineTookRecipe(App& app, const std::string& shop, const json& inv, const std::string& lineId);
 
 // Stock ledger: one append-only movement for every change of an item's stock.
 void logStockMove(App& app, const std::string& shop, const std::string& productId, const std::string& type,
