@@ -291,7 +291,8 @@ void moveReturnedStock(Ctx& c, const json& inv, const json& lines, const json& b
   }
   std::string godown = inv.value("godownId", json()).is_string() ? inv["godownId"].get<std::string>() : "";
   for (auto& [lid, m] : moves) {
-    if (m.millis != 0) {
+    // A cooked dish that comes back is not stock again: its bill took the recipe's ingredients.
+    if (m.millis != 0 && !lineTookRecipe(c.app, c.shopId, inv, lid)) {
       auto id = "inv_" + m.pid;
       auto row = c.app.getShopDoc("inventory", c.shopId, id);
       if (!row) row = json{{"id", id}, {"productId", m.pid}, {"onHandMillis", 0}, {"reorderLevel", nullptr}};

@@ -668,11 +668,23 @@ void moveStock(Ctx& c, const json& inv, int sign) {
   // A bill made from goods that already left on a challan moves no stock of its own.
   if (inv.contains("stockMovedBy") && inv["stockMovedBy"].is_object()) return;
   moveSerials(c, inv, sign);
-  for (auto& l : inv["lines"]) {
-    if (l.value("isCharge", false) || !l.contains("productId")) continue;
+  auto qtyOf = [](const json& l) {
     auto q = bill::parseQtyMillis(l.value("quantity", "0")).value_or(0);
     if (l.contains("freeQuantity") && l["freeQuantity"].is_string()) q += bill::parseQtyMillis(l["freeQuantity"]).value_or(0);
     if (l.contains("unitFactor") && l["unitFactor"].is_string()) q = bill::divRound(q * bill::parseQtyMillis(l["unitFactor"]).value_or(1000), 1000);
+    return q;
+  };
+  std::vector<BillDish> dishes;
+  for (size_t i = 0; i < inv["lines"].size(); i++) {
+    auto& l = inv["lines"][i];
+    if (!l.value("isCharge", false) && l.contains("productId") && l["productId"].is_string()) dishes.push_back({i, l["productId"].get<std::string>(), qtyOf(l)});
+  }
+  // A dish with a recipe moves its ingredients, not itself.
+  auto byRecipe = moveKitchenStock(c.app, c.shopId, inv, dishes, sign);
+  for (size_t i = 0; i < inv["lines"].size(); i++) {
+    auto& l = inv["lines"][i];
+    if (l.value("isCharge", false) || !l.contains("productId") || byRecipe.count(i)) continue;
+    auto q = qtyOf(l);
     auto id = "inv_" + l["productId"].get<std::string>();
     auto row = c.app.getShopDoc("inventory", c.shopId, id);
     if (!row) row = json{{"id", id}, {"productId", l["productId"]}, {"onHandMillis", 0}, {"reorderLevel", nullptr}};

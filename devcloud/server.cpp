@@ -71,6 +71,7 @@ App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomByte
   registerRestaurantSettlements(*this);
   registerRestaurantSettle(*this);
   registerRestaurantReports(*this);
+  registerKitchenStock(*this);
   registerMoneyAccounts(*this);
   registerPurchases(*this);
 }

@@ -417,6 +417,20 @@ void registerRestaurantReports(App& app);  // best sellers, hours, order types, 
 // A demo shop's trust settings, and the room stays of a shop that charges dishes to rooms.
 void seedRestaurantSettle(App& app, const std::string& shop, const json& trust, const json& restaurant);
 
+// The kitchen's stock: wastage, supplier challans put into stock, the day's consumption sheet.
+void registerKitchenStock(App& app);
+// A billed dish line: its index on the bill, its item and its quantity in thousandths.
+struct BillDish {
+  size_t line;
+  std::string productId;
+  int64_t qtyMillis;
+};
+// Dishes with a recipe take its ingredients out of stock when their bill is issued (sign -1);
+// sign +1 gives back what that issue took. Returns the lines it moved, whose own stock stays.
+std::set<size_t> moveKitchenStock(App& app, const std::string& shop, const json& inv, const std::vector<BillDish>& dishes, int sign);
+// Whether the bill line of that id moved its recipe's ingredients rather than its own stock.
+bool lineTookRecipe(App& app, const std::string& shop, const json& inv, const std::string& lineId);
+
 // Stock ledger: one append-only movement for every change of an item's stock.
 void logStockMove(App& app, const std::string& shop, const std::string& productId, const std::string& type,
                   int64_t deltaMillis, int64_t balanceMillis, const std::string& notes = "", const std::string& godownId = "",

@@ -10,6 +10,7 @@ import { restaurantRole, type RestaurantArea, type RestaurantOrder, type Restaur
 import { RestaurantChangeBanner } from '../sync';
 import { KitchenPrintNotices } from '../tickets';
 import { SettlementsPanel } from '../settlements/SettlementsPanel';
+import { KitchenStockPanel } from '../kitchenstock/KitchenStockPanel';
 import { BookingsPanel } from './BookingsPanel';
 import { QueueDesk } from './QueueDesk';
 import { TableCardButton } from './TableCard';
@@ -20,7 +21,7 @@ import { makeOrder } from './startOrder';
 import { FLOOR_REFRESH_MS, useDeliveryApps, useFloor } from './useFloor';
 import './floor.css';
 
-type Panel = 'bookings' | 'settlements' | null;
+type Panel = 'bookings' | 'settlements' | 'kitchenStock' | null;
 
 export function Tables({ go }: { go: (r: Route) => void }) {
   const role = restaurantRole();
@@ -104,6 +105,10 @@ export function Tables({ go }: { go: (r: Route) => void }) {
             <button type="button" className={`btn${panel === 'settlements' ? ' primary' : ''}`} aria-expanded={panel === 'settlements'}
               onClick={() => toggle('settlements')}>{translate('Card and UPI settlements')}</button>
           )}
+          {!role.captain && (
+            <button type="button" className={`btn${panel === 'kitchenStock' ? ' primary' : ''}`} aria-expanded={panel === 'kitchenStock'}
+              onClick={() => toggle('kitchenStock')}>{translate('Kitchen stock')}</button>
+          )}
           <button type="button" className="btn" onClick={() => go({ name: 'kitchen' })}>{translate('Kitchen screen')}</button>
           {!role.captain && (
             <button type="button" className="btn" onClick={() => go({ name: 'restaurantSetup' })}>{translate('Set up tables')}</button>
@@ -115,6 +120,7 @@ export function Tables({ go }: { go: (r: Route) => void }) {
       <KitchenPrintNotices />
       {panel === 'bookings' && <BookingsPanel go={go} onClose={() => setPanel(null)} />}
       {panel === 'settlements' && !role.captain && <SettlementsPanel onClose={() => setPanel(null)} />}
+      {panel === 'kitchenStock' && !role.captain && <KitchenStockPanel onClose={() => setPanel(null)} />}
 
       {pending > 0 && (
         <div className="notice floor-alert" role="status">
