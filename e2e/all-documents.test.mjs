@@ -75,8 +75,9 @@ test('documents of three kinds show in one list by kind, and the chooser opens e
     await page.getByRole('button', { name: 'New transaction' }).click();
     await page.getByRole('heading', { name: 'New Transaction' }).waitFor({ timeout: 20000 });
     await page.getByRole('button', { name: new RegExp(`^${tile} `) }).click();
-    const title = heading ? page.getByRole('heading', { name: heading }) : page.locator('h1').first();
-    await title.waitFor({ timeout: 20000 });
+    // The chooser stays on view while the editor's code loads; its title changes once the editor shows.
+    if (heading) await page.getByRole('heading', { name: heading }).waitFor({ timeout: 20000 });
+    else await page.waitForFunction(() => (document.querySelector('h1')?.textContent ?? '').trim() !== 'New Transaction', null, { timeout: 20000 }).catch(() => {});
     assert.notEqual(await page.locator('h1').first().innerText(), 'New Transaction', tile);
   }
   await page.close();

@@ -1,11 +1,12 @@
 // A desk: the route's screen from the desk table, its code loaded on first use and kept.
-import { Component, lazy, Suspense, type ReactNode } from 'react';
+import { Component, lazy, Suspense, useEffect, type ReactNode } from 'react';
 import { translate } from '../../i18n/translate';
 import { ScreenLoading } from './ScreenLoading';
 import { DESK_TABLE, deskKey, deskProps, type DeskRow } from './deskTable';
 import { type DeskContext } from '../frame/route';
 import type { Route } from '../frame/route';
 import { MAIN_SCREENS, SCREEN_MODULES, type AnyScreen, type ScreenModule } from './screenSources';
+import { prefetchFollowing } from './deskPrefetch';
 
 export { ScreenLoading };
 
@@ -115,6 +116,7 @@ export function DeskView({ route, ctx, role, sources = LIVE }: { route: Route; c
   const row = DESK_TABLE[route.name];
   const Screen = row ? screenOf(row, sources) : null;
   const key = deskKey(route);
+  useEffect(() => (sources === LIVE ? prefetchFollowing(route.name, (n) => prefetchDesk(n)) : undefined), [route.name, sources]);
   let body: ReactNode = !row ? <EmptyDesk /> : Screen ? <Screen key={key} {...deskProps(row, route, ctx)} /> : <MissingScreen />;
   if (role === 'captain' && !CAPTAIN_OWN.has(route.name)) {
     const tables = DESK_TABLE.tables;

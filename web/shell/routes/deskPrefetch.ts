@@ -5,6 +5,16 @@
 /** The desks the counter's rail opens most. */
 export const LIKELY_DESKS: readonly string[] = ['invoices', 'newInvoice', 'customers', 'items'];
 
+/**
+ * The desks a desk opens from its rows, fetched in idle time once it shows: a bill opened from the
+ * list must not need the network for its code when the connection has just gone.
+ */
+export const FOLLOWING: Readonly<Record<string, readonly string[]>> = {
+  invoices: ['invoice', 'recordPayment'],
+  customers: ['recordPayment'],
+  items: ['editItem'],
+};
+
 /** A test or benchmark that must time a desk's first load sets this key to "off". */
 export const PREFETCH_KEY = 'morvanta.deskPrefetch';
 
@@ -81,4 +91,9 @@ export function prefetchWhenIdle(names: readonly string[], fetchDesk: (name: str
 /** The counter's idle prefetch of the likely desks, through the desk frame's own module cache. */
 export function prefetchLikelyDesks(): () => void {
   return prefetchWhenIdle(LIKELY_DESKS, (name) => import('./DeskView').then((m) => m.prefetchDesk(name)));
+}
+
+/** The idle prefetch of what a shown desk opens next; returns the stop. */
+export function prefetchFollowing(desk: string, fetchDesk: (name: string) => Promise<unknown>): () => void {
+  return prefetchWhenIdle(FOLLOWING[desk] ?? [], fetchDesk);
 }
