@@ -2,7 +2,7 @@
 // it is idle. Apart from the root so that this adds nothing to the main chunk.
 import { useEffect, type ComponentProps } from 'react';
 import Counter from '../../counter/Counter';
-import { prefetchLikelyDesks } from '../routes/deskPrefetch';
+import { prefetchLikelyDesks } from '../routes/likelyDesks';
 
 export default function LiveCounter(props: ComponentProps<typeof Counter>) {
   useEffect(() => prefetchLikelyDesks(), []);

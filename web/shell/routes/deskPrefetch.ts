@@ -88,10 +88,6 @@ export function prefetchWhenIdle(names: readonly string[], fetchDesk: (name: str
   return stop;
 }
 
-/** The counter's idle prefetch of the likely desks, through the desk frame's own module cache. */
-export function prefetchLikelyDesks(): () => void {
-  return prefetchWhenIdle(LIKELY_DESKS, (name) => import('./DeskView').then((m) => m.prefetchDesk(name)));
-}
 
 /** The idle prefetch of what a shown desk opens next; returns the stop. */
 export function prefetchFollowing(desk: string, fetchDesk: (name: string) => Promise<unknown>): () => void {
