@@ -138,7 +138,7 @@ test('300 g of paneer thrown away shows as wasted on the day sheet and leaves th
   const before = await paneerMillis();
   await panel.getByRole('tab', { name: 'Wastage (stock thrown away)' }).click();
   await panel.getByLabel('What happened').selectOption({ label: 'Spoiled' });
-  await panel.getByLabel('Item', { exact: true }).selectOption({ label: PANEER });
+  await panel.getByLabel(/^Item/).selectOption({ label: PANEER });
   await panel.getByLabel('Quantity', { exact: true }).fill('0.300');
   await screenshotsAtSizes(page, 'restaurant-kitchen-stock-wastage');
   await panel.getByRole('button', { name: 'Record wastage' }).click();
@@ -195,7 +195,7 @@ function csvSection(rows, title) {
 const rupees = (text) => Number(String(text).replace(/[^\d.-]/g, ''));
 
 test('the restaurant reports show the dishes and the paneer they used, and the CSV file holds the same figures', { timeout: 60000 }, async () => {
-  await page.getByRole('button', { name: 'Close' }).click();
+  await page.getByRole('region', { name: 'Kitchen stock' }).getByRole('button', { name: 'Close', exact: true }).click();
   await page.getByRole('button', { name: 'Restaurant reports' }).first().click();
   await page.getByRole('heading', { name: 'Restaurant reports' }).waitFor({ timeout: 20000 });
   await page.getByRole('button', { name: 'Today', exact: true }).click();
