@@ -198,6 +198,7 @@ test('the restaurant reports show the dishes and the paneer they used, and the C
   await page.getByRole('region', { name: 'Kitchen stock' }).getByRole('button', { name: 'Close', exact: true }).click();
   await page.getByRole('button', { name: 'Restaurant reports' }).first().click();
   await page.getByRole('heading', { name: 'Restaurant reports' }).waitFor({ timeout: 20000 });
+  assert.equal((await page.locator('.pos-title').textContent()).trim(), 'Restaurant reports', 'the top bar names the screen');
   await page.getByRole('button', { name: 'Today', exact: true }).click();
   const best = page.getByRole('region', { name: 'Best-selling dishes' });
   const ingredients = page.getByRole('region', { name: 'Ingredients used' });
@@ -227,11 +228,17 @@ test('the restaurant reports show the dishes and the paneer they used, and the C
   const bestFile = csvSection(rows, 'Best-selling dishes');
   const tikkaFile = bestFile.find((r) => r[0] === DISH);
   assert.deepEqual([tikkaFile[1], rupees(tikkaFile[2])], [tikka[1], rupees(tikka[2])]);
-  assert.deepEqual(bestFile.filter((r) => r.length >= 3 && r[0] !== 'Dish').map((r) => r[0]),
-    bestShown.slice(1).map((r) => r[0]), 'the same dishes in the same order');
-  const typeFile = csvSection(rows, 'By order type').find((r) => r[0] === 'Dine-in');
-  assert.deepEqual([typeFile[1], rupees(typeFile[2])], [typeShown[1], rupees(typeShown[2])]);
+  // Each card's cells as the file has them: money as plain rupees, the rest as shown (the food
+  // cost's last column names unpriced ingredients and is empty here).
+  const same = (cell) => (/₹/.test(cell) ? rupees(cell).toFixed(2) : cell);
+  for (const [title, columns] of [['Best-selling dishes', 3], ['Sales by hour', 3], ['By order type', 3], ['Food cost of each dish', 4]]) {
+    const shownRows = (await cardTable(page.getByRole('region', { name: title }))).slice(1).map((r) => r.slice(0, columns).map(same));
+    const fileRows = csvSection(rows, title).slice(2).map((r) => r.slice(0, columns));
+    assert.ok(shownRows.length > 0, title);
+    assert.deepEqual(fileRows, shownRows, title);
+  }
   const usedFile = csvSection(rows, 'Ingredients used').find((r) => r[0] === PANEER);
   assert.ok(usedFile, JSON.stringify(rows));
-  assert.ok(usedFile.join(' ').includes('3.7') && usedFile.includes('1'), JSON.stringify(usedFile));
+  // The file keeps the unit in a column of its own.
+  assert.deepEqual([`${usedFile[1]} ${usedFile[2]}`, `${usedFile[3]} ${usedFile[2]}`], [usedShown[1], usedShown[2]]);
 });
