@@ -9,7 +9,7 @@
 import { test, after, before } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import { launchBrowser, screenshotsAtSizes, startPreview, until } from './lib.mjs';
+import { launchBrowser, LOOK_SIZES, screenshot, screenshotsAtSizes, startPreview, until } from './lib.mjs';
 import { startDevcloud } from './devcloud.mjs';
 
 const PIN = '5173';
@@ -107,6 +107,16 @@ async function sheetRowOnScreen(panel) {
   return { opening, received, used, wasted, otherOut, closing };
 }
 
+/** The panel pictured at each window size, scrolled so that its foot is in sight. */
+async function picturePanel(foot, name) {
+  for (const s of LOOK_SIZES) {
+    await page.setViewportSize(s);
+    await foot.scrollIntoViewIfNeeded();
+    await screenshot(page, `${name}-${s.width}x${s.height}`);
+  }
+  await page.setViewportSize(LOOK_SIZES[0]);
+}
+
 let page;
 
 test('paneer tikka settled five times takes 1 kg of paneer out of stock, on the sheet and in the cloud', { timeout: 60000 }, async () => {
@@ -130,7 +140,7 @@ test('paneer tikka settled five times takes 1 kg of paneer out of stock, on the 
   assert.equal(shown.used, '1');
   assert.equal(Number(shown.opening) + Number(shown.received) - Number(shown.used), Number(shown.closing));
   assert.equal(Math.round(Number(shown.closing) * 1000), await paneerMillis(), 'the day closes with what the cloud holds');
-  await screenshotsAtSizes(page, 'restaurant-kitchen-stock-sheet');
+  await picturePanel(panel.getByRole('button', { name: 'Print' }), 'restaurant-kitchen-stock-sheet');
 });
 
 test('300 g of paneer thrown away shows as wasted on the day sheet and leaves the cloud\'s stock', { timeout: 60000 }, async () => {
@@ -140,7 +150,7 @@ test('300 g of paneer thrown away shows as wasted on the day sheet and leaves th
   await panel.getByLabel('What happened').selectOption({ label: 'Spoiled' });
   await panel.getByLabel(/^Item/).selectOption({ label: PANEER });
   await panel.getByLabel('Quantity', { exact: true }).fill('0.300');
-  await screenshotsAtSizes(page, 'restaurant-kitchen-stock-wastage');
+  await picturePanel(panel.getByRole('button', { name: 'Record wastage' }), 'restaurant-kitchen-stock-wastage');
   await panel.getByRole('button', { name: 'Record wastage' }).click();
   await panel.getByText(`Wastage recorded: ${PANEER} 0.3`).waitFor({ timeout: 15000 });
   assert.equal(before - await paneerMillis(), 300);
