@@ -107,11 +107,11 @@ async function sheetRowOnScreen(panel) {
   return { opening, received, used, wasted, otherOut, closing };
 }
 
-/** The panel pictured at each window size, scrolled so that its foot is in sight. */
-async function picturePanel(foot, name) {
+/** The panel pictured at each window size, scrolled to its top. */
+async function picturePanel(panel, name) {
   for (const s of LOOK_SIZES) {
     await page.setViewportSize(s);
-    await foot.scrollIntoViewIfNeeded();
+    await panel.evaluate((el) => el.scrollIntoView({ block: 'start' }));
     await screenshot(page, `${name}-${s.width}x${s.height}`);
   }
   await page.setViewportSize(LOOK_SIZES[0]);
@@ -140,7 +140,7 @@ test('paneer tikka settled five times takes 1 kg of paneer out of stock, on the 
   assert.equal(shown.used, '1');
   assert.equal(Number(shown.opening) + Number(shown.received) - Number(shown.used), Number(shown.closing));
   assert.equal(Math.round(Number(shown.closing) * 1000), await paneerMillis(), 'the day closes with what the cloud holds');
-  await picturePanel(panel.getByRole('button', { name: 'Print' }), 'restaurant-kitchen-stock-sheet');
+  await picturePanel(panel, 'restaurant-kitchen-stock-sheet');
 });
 
 test('300 g of paneer thrown away shows as wasted on the day sheet and leaves the cloud\'s stock', { timeout: 60000 }, async () => {
@@ -150,7 +150,7 @@ test('300 g of paneer thrown away shows as wasted on the day sheet and leaves th
   await panel.getByLabel('What happened').selectOption({ label: 'Spoiled' });
   await panel.getByLabel(/^Item/).selectOption({ label: PANEER });
   await panel.getByLabel('Quantity', { exact: true }).fill('0.300');
-  await picturePanel(panel.getByRole('button', { name: 'Record wastage' }), 'restaurant-kitchen-stock-wastage');
+  await picturePanel(panel, 'restaurant-kitchen-stock-wastage');
   await panel.getByRole('button', { name: 'Record wastage' }).click();
   await panel.getByText(`Wastage recorded: ${PANEER} 0.3`).waitFor({ timeout: 15000 });
   assert.equal(before - await paneerMillis(), 300);
