@@ -141,6 +141,13 @@ test('paneer tikka settled five times takes 1 kg of paneer out of stock, on the 
   assert.equal(Number(shown.opening) + Number(shown.received) - Number(shown.used), Number(shown.closing));
   assert.equal(Math.round(Number(shown.closing) * 1000), await paneerMillis(), 'the day closes with what the cloud holds');
   await picturePanel(panel, 'restaurant-kitchen-stock-sheet');
+
+  // 200 g at Rs 360 a kg against the menu's Rs 220.
+  await panel.getByRole('tab', { name: 'Food cost' }).click();
+  const cost = panel.getByRole('listitem').filter({ hasText: DISH });
+  await cost.waitFor({ timeout: 15000 });
+  assert.match(await cost.textContent(), /72\.00 \/ ₹220\.00 \/ 32\.7%$/);
+  await picturePanel(panel, 'restaurant-kitchen-stock-food-cost');
 });
 
 test('300 g of paneer thrown away shows as wasted on the day sheet and leaves the cloud\'s stock', { timeout: 60000 }, async () => {
