@@ -171,7 +171,7 @@ const LabelListDialog = lazy(() => import('../labels/LabelListDialog').then((m) 
 const DESK_NAMES: Readonly<Record<string, string>> = {
   invoices: markText('Bill history'), newInvoice: markText('Create Invoice'), customers: markText('Customers'),
   newItem: markText('Add an item'), stockPro: markText('Stock'), runningOrder: markText('Running order'),
-  kitchen: markText('Kitchen screen'),
+  kitchen: markText('Kitchen screen'), restaurantReports: markText('Restaurant reports'),
 };
 
 const TOOL_ICONS: Record<FloorTool, CounterIconName> = { priceCheck: 'tag', labelList: 'barcode', stockCount: 'clipboard', addItem: 'plus', addCustomer: 'user' };

@@ -111,6 +111,9 @@ export function Tables({ go }: { go: (r: Route) => void }) {
           )}
           <button type="button" className="btn" onClick={() => go({ name: 'kitchen' })}>{translate('Kitchen screen')}</button>
           {!role.captain && (
+            <button type="button" className="btn" onClick={() => go({ name: 'restaurantReports' })}>{translate('Restaurant reports')}</button>
+          )}
+          {!role.captain && (
             <button type="button" className="btn" onClick={() => go({ name: 'restaurantSetup' })}>{translate('Set up tables')}</button>
           )}
         </div>

@@ -25,7 +25,7 @@ export function ConsumptionSheet({ online }: { online: boolean }) {
   }, [day, online]);
   return (
     <div className="kstock-section">
-      <label className="field">
+      <label className="field kstock-day">
         <span className="field-label">{translate('Day')}</span>
         <input type="date" value={day} max={today} disabled={!online}
           onChange={(e) => { if (e.target.value) setDay(e.target.value > today ? today : e.target.value); }} />
@@ -38,16 +38,17 @@ export function ConsumptionSheet({ online }: { online: boolean }) {
           <table className="kstock-table">
             <thead>
               <tr>
-                <th>{translate('Item')}</th><th>{translate('Opening stock')}</th><th>{translate('Received')}</th>
-                <th>{translate('Used in kitchen')}</th><th>{translate('Wasted')}</th><th>{translate('Other out')}</th>
-                <th>{translate('Closing stock')}</th>
+                <th>{translate('Item')}</th><th className="num">{translate('Opening stock')}</th><th className="num">{translate('Received')}</th>
+                <th className="num">{translate('Used in kitchen')}</th><th className="num">{translate('Wasted')}</th>
+                <th className="num">{translate('Other out')}</th><th className="num">{translate('Closing stock')}</th>
               </tr>
             </thead>
             <tbody>
               {rows.map((r) => (
                 <tr key={r.productId}>
                   <td>{r.unit ? `${r.name} (${r.unit})` : r.name}</td>
-                  <td>{r.opening}</td><td>{r.received}</td><td>{r.used}</td><td>{r.wasted}</td><td>{r.otherOut}</td><td>{r.closing}</td>
+                  <td className="num">{r.opening}</td><td className="num">{r.received}</td><td className="num">{r.used}</td>
+                  <td className="num">{r.wasted}</td><td className="num">{r.otherOut}</td><td className="num">{r.closing}</td>
                 </tr>
               ))}
             </tbody>

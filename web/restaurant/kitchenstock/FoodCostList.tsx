@@ -45,7 +45,7 @@ export function FoodCostList() {
             <>
               {error && <div className="error" role="alert">{error}</div>}
               {items.length === 0 ? <div className="muted">{translate('No dish has a recipe yet.')}</div> : (
-                <ul className="kstock-list">
+                <ul className="kstock-list kstock-costs">
                   {items.map((e) => {
                     const line = foodCostLine(e);
                     return <li key={e.productId} className="between"><span>{line.name}</span><span>{line.figures}</span></li>;

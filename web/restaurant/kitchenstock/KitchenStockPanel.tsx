@@ -44,7 +44,7 @@ export function KitchenStockPanel({ onClose }: { onClose: () => void }) {
   const title = translate('Kitchen stock');
   return (
     <section className="card floor-panel" aria-label={title}>
-      <div className="between">
+      <div className="between kstock-head">
         <h2 className="kstock-title">{title}</h2>
         <button type="button" className="btn" onClick={onClose}>{translate('Close')}</button>
       </div>
@@ -92,14 +92,14 @@ function WastageForm({ online, products, say }: { online: boolean; products: Pro
   return (
     <div className="kstock-section">
       <div className="muted">{translate('Stock thrown away. For a cooked dish its recipe\'s ingredients leave stock; a dish never goes back into stock.')}</div>
-      <label className="field">
+      <label className="field kstock-narrow">
         <span className="field-label">{translate('What happened')}</span>
         <select value={kind} onChange={(e) => setKind(e.target.value as WastageKind)}>
           {WASTAGE_KINDS.map((k) => <option key={k} value={k}>{translate(WASTAGE_LABEL[k])}</option>)}
         </select>
       </label>
       <StockLinesEditor rows={rows} setRows={setRows} products={products} dishesToo />
-      <label className="field">
+      <label className="field kstock-narrow">
         <span className="field-label">{translate('Note (optional)')}</span>
         <input value={note} maxLength={500} onChange={(e) => setNote(e.target.value)} />
       </label>

@@ -17,14 +17,14 @@ export function StockLinesEditor({ rows, setRows, products, dishesToo }: {
     <div className="kstock-lines">
       {rows.map((r, i) => (
         <div key={r.key} className="row kstock-line">
-          <label className="field">
+          <label className="field kstock-item">
             <span className="field-label">{translate('Item')}</span>
             <select value={r.productId} onChange={(e) => change(i, { productId: e.target.value })}>
               <option value="">{translate('Pick an item')}</option>
               {choices.map((p) => <option key={p.id} value={p.id}>{p.name}</option>)}
             </select>
           </label>
-          <label className="field">
+          <label className="field kstock-qty">
             <span className="field-label">{translate('Quantity')}</span>
             <input inputMode="decimal" placeholder="0.500" value={r.quantity} onChange={(e) => change(i, { quantity: e.target.value })} />
           </label>
