@@ -1,6 +1,8 @@
 // The English recognizer on the WebAssembly runtime: encoder once per piece, then the merged
 // decoder token by token (greedy), reusing its key/value cache between steps.
 import * as ort from 'onnxruntime-web/wasm';
+// The runtime's WebAssembly, copied into the build by Vite: served from our own files only.
+import wasmUrl from 'onnxruntime-web/ort-wasm-simd-threaded.wasm?url';
 import { logMel, N_FRAMES, N_MELS } from './features';
 import { makeTokenizer, type Tokenizer, type TokenizerFile } from './tokenizer';
 import { loadModelFiles } from './models';
@@ -27,7 +29,7 @@ function promptOf(gen: Generation, tok: Tokenizer): { prompt: number[]; eos: num
 }
 
 export async function createRecognizer(): Promise<Recognizer> {
-  ort.env.wasm.wasmPaths = { wasm: new URL('ort/ort-wasm-simd-threaded.wasm', document.baseURI).href };
+  ort.env.wasm.wasmPaths = { wasm: new URL(wasmUrl, document.baseURI).href };
   ort.env.wasm.numThreads = 1;
   ort.env.wasm.proxy = false;
   const files = await loadModelFiles();
