@@ -27,8 +27,8 @@ describe('searchScreens', () => {
   });
 
   it('finds "voice" by its title and "payment" by Record Payment first', () => {
-    // "E-Invoice" holds "voice" too: both score 3, in map order.
-    expect(ids('voice').slice(0, 2)).toEqual(['eInvoice', 'voice']);
+    // Every title holding "voice" ("E-Invoice", "Proforma invoices") scores the same, in map order.
+    expect(ids('voice').slice(0, 3)).toEqual(['eInvoice', 'proformas', 'voice']);
     expect(ids('payment')[0]).toBe('recordPayment');
   });
 
