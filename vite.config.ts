@@ -15,6 +15,16 @@ const buildStamp = {
   },
 };
 
+// The speech runtime's bundle carries a require() fallback for Node that a web view never takes;
+// left in, it pulls a require shim into the runtime every chunk loads first.
+const ortNoRequire = {
+  name: 'ort-no-require',
+  transform(code: string, id: string) {
+    if (!/onnxruntime-web[\\/]dist[\\/].*\.mjs$/.test(id)) return null;
+    return { code: code.replace(/typeof require<"u"\?require:/g, 'false?null:').replace(/if\(typeof require<"u"\)return require\.apply\(this,arguments\);/g, ''), map: null };
+  },
+};
+
 // Which modules went into which chunk and what each chunk imports, beside the build's folder (not in
 // it, so it is not shipped): scripts/check-chunks.mjs reads it to prove what a screen's code brings.
 const ROOT = fileURLToPath(new URL('.', import.meta.url));
@@ -69,7 +79,7 @@ export default defineConfig({
   root: 'web',
   base: './',
   publicDir: 'public',
-  plugins: [react(), buildStamp, chunkGraph],
+  plugins: [react(), buildStamp, chunkGraph, ortNoRequire],
   define: { __BUILD_ID__: JSON.stringify(BUILD_ID) },
   server: { port: 5174, strictPort: true, host: '127.0.0.1' },
   preview: { host: '127.0.0.1' },

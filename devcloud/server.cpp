@@ -39,6 +39,7 @@ App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomByte
   registerSync(*this);
   registerInvoiceList(*this);
   registerConsent(*this);
+  registerVoice(*this);
   registerInvoices(*this);
   registerOffers(*this);
   registerPayments(*this);

@@ -361,6 +361,7 @@ std::optional<int64_t> oldGoldValuePaise(App& app, const std::string& shop, cons
 void registerSync(App& app);
 void registerInvoiceList(App& app);
 void registerConsent(App& app);
+void registerVoice(App& app);
 bool aiConsentGiven(App& app, const std::string& shop);
 void needAiConsent(Ctx& c);  // voice and scan processing: refused (403) until the shop agreed
 void registerInvoices(App& app);

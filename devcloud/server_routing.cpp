@@ -202,7 +202,8 @@ void App::handle(const httplib::Request& req, httplib::Response& res) {
   if (found->o.auth && hadBearer) claims = checkToken(bearer.substr(7));
   json parsed = json::object();
   int bodyProblem = 0;
-  if (write && !req.body.empty()) {
+  // A form upload (a recording) is read by its handler from the parsed parts.
+  if (write && !req.body.empty() && !req.is_multipart_form_data()) {
     if (jsonDeeperThan(req.body, MAX_JSON_DEPTH)) bodyProblem = 3;
     else {
       parsed = json::parse(req.body, nullptr, false);
@@ -241,7 +242,7 @@ void App::handle(const httplib::Request& req, httplib::Response& res) {
       if (bodyProblem == 2) throw ApiFail{400, "The request body must be a JSON object.", "BAD_BODY"};
       if (bodyProblem == 3)
         throw ApiFail{400, "The request body is nested too deeply.", "JSON_TOO_DEEP", {{"maxDepth", MAX_JSON_DEPTH}}};
-      if (write && !req.body.empty()) c.body = std::move(parsed);
+      if (write && !req.body.empty() && !req.is_multipart_form_data()) c.body = std::move(parsed);
       if (write && !key.empty()) {
         if (key.size() > 200) throw ApiFail{400, "Idempotency-Key is too long", "IDEMPOTENCY_KEY"};
         auto st = db_.prepare("SELECT fingerprint, status, reply FROM idem WHERE shop=? AND user_id=? AND key=?");

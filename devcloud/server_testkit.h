@@ -98,6 +98,7 @@ class Cloud {
     return call("POST", "/__devcloud/control", dumpJson(body), "", {{"X-Control-Token", token}});
   }
   App& app() { return app_; }
+  int port() const { return port_; }
 
  private:
   App app_;

@@ -17,6 +17,8 @@ DEB_PACKAGES=(
   fonts-dejavu-core fonts-lohit-deva fonts-lohit-gujr
   chromium
   nodejs npm
+  # The stand-in's English transcription, and the spoken test recordings.
+  pocketsphinx pocketsphinx-en-us ffmpeg espeak-ng
 )
 
 missing=()

@@ -100,6 +100,7 @@ export const DESK_TABLE: Readonly<Record<string, DeskRow>> = {
   serviceItems: rowOf('ServiceList', 'ServiceList', { base: ['onSignedOut'] }),
   supplierDebitNote: rowOf('SupplierDebitNote', 'SupplierDebitNote', { pass: (r) => ({ billId: r.billId, billLabel: r.billLabel }) }),
   voice: rowOf('Voice', 'Voice'),
+  search: rowOf('Search', 'Search', { base: ['go'] }),
   vouchers: rowOf('Vouchers', 'Vouchers'),
   warehouse: rowOf('Warehouse', 'Warehouse', { pass: whole, key: byTabIdMode }),
   itemCategories: rowOf('Catalogue', 'Categories', { base: ['go'] }),

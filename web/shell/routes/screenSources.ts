@@ -38,4 +38,6 @@ export const SCREEN_MODULES: Readonly<Record<string, () => Promise<ScreenModule>
   Recurring: () => import('../../sales/recurring/index'),
   Restaurant: () => import('../../restaurant/index'),
   RestaurantReports: () => import('../../restaurant/reports/index'),
+  Voice: () => import('../../assistant/voice/index'),
+  Search: () => import('../../assistant/screenmap/index'),
 };

@@ -1,0 +1,2 @@
+// The Search screen, loaded the first time it is opened.
+export { Search } from './Search';

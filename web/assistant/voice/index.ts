@@ -1,0 +1,2 @@
+// The voice screen, loaded the first time it is opened.
+export { Voice } from './Voice';
