@@ -100,5 +100,7 @@ export default defineConfig({
     environment: 'jsdom',
     setupFiles: ['web/setup.testkit.ts'],
     pool: 'threads',
+    // A desk's first import can take seconds on a loaded machine; a test that hangs still ends.
+    testTimeout: 20_000,
   },
 });

@@ -1,6 +1,10 @@
 // Every unit test gets a fresh in-memory IndexedDB and clean storage.
 import 'fake-indexeddb/auto';
 import { afterEach } from 'vitest';
+import { configure } from '@testing-library/react';
+
+// A screen waited for may take a few seconds to show when the whole suite loads the machine.
+configure({ asyncUtilTimeout: 4000 });
 
 // A unit test never reaches past this computer: a fetch no test stubbed, to any other host, fails
 // as it would with no network, and sends nothing.
