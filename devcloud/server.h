@@ -363,6 +363,7 @@ void registerInvoiceList(App& app);
 void registerConsent(App& app);
 bool aiConsentGiven(App& app, const std::string& shop);
 void needAiConsent(Ctx& c);  // voice and scan processing: refused (403) until the shop agreed
+void registerDocScan(App& app);  // scanned bills to line-by-line drafts
 void registerInvoices(App& app);
 void registerPayments(App& app);
 void registerPos(App& app);
