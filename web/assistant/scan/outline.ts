@@ -1,14 +1,16 @@
 // The page's outline on a photo: four corners in fractions of the picture, guessed from the
 // brightest large region (a white bill on a darker table) and then moved by the user.
 
+import { markText } from '../../i18n/translate';
+
 export interface Pt { x: number; y: number }
 /** Top-left, top-right, bottom-right, bottom-left. */
 export type Outline = [Pt, Pt, Pt, Pt];
 
 export const DETECT_MAX_PX = 360;
 export const WORK_MAX_PX = 2400;
-export const HANDLE_LABELS = ['Top-left corner', 'Top-right corner', 'Bottom-right corner', 'Bottom-left corner',
-  'Top edge', 'Right edge', 'Bottom edge', 'Left edge'] as const;
+export const HANDLE_LABELS = [markText('Top-left corner'), markText('Top-right corner'), markText('Bottom-right corner'),
+  markText('Bottom-left corner'), markText('Top edge'), markText('Right edge'), markText('Bottom edge'), markText('Left edge')] as const;
 
 export function insetGuess(inset = 0.06): Outline {
   const a = inset, b = 1 - inset;

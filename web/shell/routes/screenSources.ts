@@ -38,4 +38,5 @@ export const SCREEN_MODULES: Readonly<Record<string, () => Promise<ScreenModule>
   Recurring: () => import('../../sales/recurring/index'),
   Restaurant: () => import('../../restaurant/index'),
   RestaurantReports: () => import('../../restaurant/reports/index'),
+  DocScan: () => import('../../assistant/docscan/DocScan'),
 };
