@@ -31,8 +31,10 @@ async function bitmapWidth(file: Blob): Promise<number | null> {
 }
 
 export async function readPicture(file: Blob, languages: readonly string[]): Promise<OcrReading> {
-  const { createWorker, OEM } = await import('tesseract.js');
-  const worker = await createWorker([...languages], OEM.LSTM_ONLY, {
+  // The engine's own ES module build: the package's CommonJS entry would pull interop helpers into
+  // the runtime every chunk shares.
+  const engine = (await import('tesseract.js/dist/tesseract.esm.min.js')).default;
+  const worker = await engine.createWorker([...languages], engine.OEM.LSTM_ONLY, {
     ...ocrPaths(), workerBlobURL: false, gzip: true, cacheMethod: 'none',
   });
   try {
