@@ -112,7 +112,8 @@ std::vector<std::vector<ScanWord>> linesOfTsv(const std::string& tsv) {
 
 namespace {
 
-const std::regex GSTIN_RE(R"(\b\d{2}[A-Z]{5}\d{4}[A-Z][A-Z0-9]Z[A-Z0-9]\b)");
+// The fourteenth character is always Z; readers often see it as 2.
+const std::regex GSTIN_RE(R"(\b\d{2}[A-Z]{5}\d{4}[A-Z][A-Z0-9][Z2][A-Z0-9]\b)");
 const std::regex NUMBER_RE(R"(^-?\d+(\.\d+)?$)");
 
 std::string upper(std::string s) {
@@ -185,6 +186,7 @@ json draftFromRows(const std::vector<std::string>& rows, const std::string& ownG
     std::smatch m;
     for (auto it = std::sregex_iterator(up.begin(), up.end(), GSTIN_RE); it != std::sregex_iterator(); ++it) {
       auto g = it->str();
+      g[13] = 'Z';
       if (g != ownGstin && supplier["gstin"].is_null()) { supplier["gstin"] = g; supplier["stateCode"] = g.substr(0, 2); }
     }
     if (supplier["name"].is_null() && !std::regex_search(row, std::regex(R"(\d)")) && tokens(row).size() >= 2) supplier["name"] = row;
