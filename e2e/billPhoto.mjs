@@ -33,7 +33,7 @@ export async function billPhoto({ blank = false, angle = 2.5 } = {}) {
   const lines = blank ? [] : BILL_LINES;
   const draw = lines.flatMap((l, i) => ['-annotate', `+60+${90 + i * 56}`, l]);
   const args = [
-    '-size', '1180x1100', 'xc:white', '-font', 'DejaVu-Sans-Mono-Bold', '-pointsize', '28', '-fill', '#1a1a1a', ...draw,
+    '-seed', '7', '-size', '1180x1100', 'xc:white', '-font', 'DejaVu-Sans-Mono-Bold', '-pointsize', '28', '-fill', '#1a1a1a', ...draw,
     '-background', '#3a3430', '-rotate', String(angle),
     '-bordercolor', '#3a3430', '-border', '90',
     '-attenuate', '0.2', '+noise', 'Gaussian', '-depth', '8', '-quality', '88', 'jpg:-',

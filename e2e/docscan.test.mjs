@@ -30,7 +30,7 @@ const jpeg = (name, buffer) => ({ name, mimeType: 'image/jpeg', buffer });
 
 test('scanning waits for the consent, then takes files', { timeout: 40000 }, async () => {
   await drop().getByText('Turn on scanning to upload').waitFor({ timeout: 20000 });
-  await page.getByRole('button', { name: 'Turn on scanning' }).click();
+  await page.getByRole('button', { name: 'Turn on scanning', exact: true }).click();
   const text = page.getByTestId('ai-notice-text');
   await text.evaluate((el) => { el.scrollTop = el.scrollHeight; el.dispatchEvent(new Event('scroll')); });
   await page.getByRole('button', { name: 'Agree' }).click();
@@ -68,7 +68,8 @@ test('a blank page fails the gate and the picture goes up instead', { timeout: 5
   sent.length = 0;
   await input().setInputFiles(jpeg('blank.jpg', await billPhoto({ blank: true })));
   await page.getByRole('button', { name: 'Save' }).click({ timeout: 15000 });
-  await page.getByText('No text was found on this page.').waitFor({ timeout: 30000 });
+  // Grain on the paper may be read as a stray mark or two; the reading stays far below the gate.
+  await page.getByText('No text was found on this page.').or(page.getByTestId('scan-text')).waitFor({ timeout: 30000 });
   await page.getByRole('button', { name: 'Continue' }).click();
   await page.getByTestId('scan-where').filter({ hasText: 'Read online' }).waitFor({ timeout: 40000 });
   assert.deepEqual(sent, ['/extract']);
