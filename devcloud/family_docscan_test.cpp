@@ -1,5 +1,6 @@
 // Scanned bills: refused until the shop agrees, rows of text become a line-by-line draft with the
 // supplier's GSTIN (not the shop's own), tesseract's TSV becomes words, and a picture is read here.
+#include <cstdio>
 #include <cstdlib>
 
 #include "docscan.h"
@@ -32,6 +33,27 @@ Reply upload(Cloud& cloud, const std::string& token, const std::string& name, co
   out.status = r->status;
   out.raw = r->body;
   out.body = json::parse(r->body, nullptr, false);
+  return out;
+}
+
+// One page of a JPEG picture as a PDF, laid out as the interface writes several pages.
+std::string onePagePdf(const std::string& jpeg, int w, int h) {
+  std::string out = "%PDF-1.4\n";
+  std::vector<size_t> at;
+  auto obj = [&](const std::string& body) { at.push_back(out.size()); out += std::to_string(at.size()) + " 0 obj\n" + body + "\nendobj\n"; };
+  obj("<< /Type /Catalog /Pages 2 0 R >>");
+  obj("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  obj("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + std::to_string(w) + " " + std::to_string(h) +
+      "] /Resources << /XObject << /Im0 5 0 R >> >> /Contents 4 0 R >>");
+  std::string draw = "q " + std::to_string(w) + " 0 0 " + std::to_string(h) + " 0 0 cm /Im0 Do Q";
+  obj("<< /Length " + std::to_string(draw.size()) + " >>\nstream\n" + draw + "\nendstream");
+  obj("<< /Type /XObject /Subtype /Image /Width " + std::to_string(w) + " /Height " + std::to_string(h) +
+      " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode /Length " + std::to_string(jpeg.size()) + " >>\nstream\n" + jpeg +
+      "\nendstream");
+  size_t xref = out.size();
+  out += "xref\n0 6\n0000000000 65535 f \n";
+  for (auto o : at) { char b[32]; std::snprintf(b, sizeof b, "%010zu 00000 n \n", o); out += b; }
+  out += "trailer\n<< /Size 6 /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
   return out;
 }
 
@@ -107,6 +129,8 @@ TEST_F(Devcloud, DocScanReadsAPictureWithTesseract) {
   std::string cmd = "convert -size 1100x520 xc:white -fill black -font DejaVu-Sans -pointsize 24" + args + " png:-";
   auto png = runBounded({"sh", "-c", cmd}, 20000);
   ASSERT_TRUE(png && !png->empty());
+  auto jpeg = runBounded({"sh", "-c", cmd.substr(0, cmd.size() - 5) + " -quality 90 jpg:-"}, 20000);
+  ASSERT_TRUE(jpeg && !jpeg->empty());
   ASSERT_EQ(cloud->call("PUT", "/consent", R"({"purposeCode":"AI_PROCESSING","granted":true})", owner).status, 200);
   auto r = upload(*cloud, owner, "bill.png", "image/png", *png);
   ASSERT_EQ(r.status, 201) << r.raw;
@@ -114,4 +138,13 @@ TEST_F(Devcloud, DocScanReadsAPictureWithTesseract) {
   ASSERT_TRUE(d.is_object()) << r.raw;
   EXPECT_EQ(d["supplier"]["gstin"], "24AACFS7712J1Z6");
   EXPECT_EQ(d["lines"].size(), 3u) << d.dump();
+
+  if (!commandFound("pdftoppm")) {
+    if (std::getenv("CI")) FAIL() << "pdftoppm is needed (scripts/setup.sh installs poppler-utils)";
+    return;
+  }
+  auto fromPdf = upload(*cloud, owner, "bill.pdf", "application/pdf", onePagePdf(*jpeg, 1100, 520));
+  ASSERT_EQ(fromPdf.status, 201) << fromPdf.raw;
+  EXPECT_EQ(fromPdf.data()["draftV2"]["pages"], 1);
+  EXPECT_EQ(fromPdf.data()["draftV2"]["lines"].size(), 3u) << fromPdf.raw;
 }
