@@ -1,6 +1,6 @@
 // One picture after another: the page's outline is guessed and moved onto its corners, the page is
 // cut out upright, read at once on this computer, and the flow goes on to the next picture.
-import { useEffect, useRef, useState, type KeyboardEvent, type PointerEvent as ReactPointerEvent } from 'react';
+import { useEffect, useMemo, useRef, useState, type KeyboardEvent, type PointerEvent as ReactPointerEvent } from 'react';
 import { translate, translateWith } from '../../i18n/translate';
 import {
   DETECT_MAX_PX, HANDLE_LABELS, WHOLE_PAGE, WORK_MAX_PX, findPageOutline, insetGuess, moveHandle, outlineValid, settleOutline, type Outline,
@@ -139,13 +139,17 @@ function PageOutline({ file, pageLabel, last, againLabel, onAgain, onAsItIs, onN
     }
   };
 
+  const pageFile = result?.page.file ?? null;
+  const pageUrl = useMemo(() => (pageFile ? URL.createObjectURL(pageFile) : null), [pageFile]);
+  useEffect(() => () => { if (pageUrl) URL.revokeObjectURL(pageUrl); }, [pageUrl]);
+
   if (result) {
     const r = result.page.read;
     const text = r ? readingText(r) : '';
     return (
       <section className="card doc-scan-page" aria-label={translate('Text found on this page')}>
         <h2>{translate('Text found on this page')}{pageLabel ? ` · ${pageLabel}` : ''}</h2>
-        <img src={URL.createObjectURL(result.page.file)} alt={translate('The straightened page')} style={{ maxWidth: '100%', maxHeight: 320 }} />
+        <img src={pageUrl ?? undefined} alt={translate('The straightened page')} style={{ maxWidth: '100%', maxHeight: 320 }} />
         {result.reading === 'busy' && <p className="muted" role="status">{translate('Reading the text…')}</p>}
         {result.reading === 'failed' && <p className="muted">{translate('The text could not be read on this device. You can continue: the page is read online in the next step.')}</p>}
         {result.reading === 'done' && !text && <p className="muted">{translate('No text was found on this page.')} {translate('Move the points again or choose another picture. You can also continue: the page is read again online.')}</p>}
