@@ -68,7 +68,7 @@ async function voiceDesk(browser) {
   return { page, sent, asked, mic: page.getByTestId('voice-mic'), status: page.getByTestId('voice-status') };
 }
 
-test('a spoken request is sent once and published; silence sends nothing', { timeout: 50000 }, async () => {
+test('a spoken request is sent once and published; silence sends nothing', { timeout: 50000 }, async (t) => {
   await setAi(true);
   const [talk, hush] = await Promise.all([voiceDesk(speaking), voiceDesk(silent)]);
   for (const d of [talk, hush]) {
@@ -91,7 +91,7 @@ test('a spoken request is sent once and published; silence sends nothing', { tim
     assert.match(await talk.page.getByRole('alert').textContent(), new RegExp(REFUSAL));
   } else {
     assert.equal(asked.length, 1);
-    test.diagnostic?.(`heard: ${asked[0].message}`);
+    t.diagnostic(`heard: ${asked[0].message}`);
     assert.ok(asked[0].message.trim() !== '' && asked[0].message === asked[0].message.trim(), JSON.stringify(asked[0]));
     assert.equal(asked[0].languageCode, 'en-IN');
     assert.equal(await talk.page.getByTestId('voice-heard').textContent(), 'Heard in: English (English)');
