@@ -88,8 +88,8 @@ function chromiumPath() {
 }
 
 /** A fresh headless Chromium profile whose calls to the build's cloud address go to `apiBase` (or
- *  are refused when none is given); close() removes it. */
-export async function launchBrowser({ apiBase = null } = {}) {
+ *  are refused when none is given), with any further launch `args`; close() removes it. */
+export async function launchBrowser({ apiBase = null, args = [] } = {}) {
   const dir = mkdtempSync(join(tmpdir(), 'palvento-e2e-'));
   const mapping = cloudMapping(apiBase);
   const context = await chromium.launchPersistentContext(dir, {
@@ -97,7 +97,7 @@ export async function launchBrowser({ apiBase = null } = {}) {
     headless: true,
     args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
       '--disable-background-networking', '--disable-component-update', '--disable-sync',
-      ...(mapping ? [`--host-resolver-rules=${mapping}`] : [])],
+      ...(mapping ? [`--host-resolver-rules=${mapping}`] : []), ...args],
     viewport: { width: 1440, height: 900 },
     // No looping caret or shimmer: each one repaints every frame in software, and with eight files
     // side by side those frames were a sixth of the browsers' time.

@@ -94,6 +94,7 @@ class GtkApp final : public App {
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                    gpointer data);
   static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer data);
+  static gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer data);
   void open_customer_window(const std::string& url);
   static void on_window_destroy(GtkWidget* widget, gpointer data);
 

@@ -5,6 +5,7 @@
 #include "framework/core_plugins.h"
 #include "framework/navigation.h"
 #include "framework/page_scripts.h"
+#include "framework/permissions.h"
 #include "framework/gtk/app_gtk.h"
 #include "framework/trace.h"
 
@@ -80,6 +81,8 @@ void GtkApp::open_window(const WindowConfig& wc) {
   webkit_settings_set_javascript_can_open_windows_automatically(settings, setup_.probe.has_value());
   // The page's console goes to standard output only while the smoke probe runs.
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, setup_.probe.has_value());
+  // The voice screen records from the microphone; on_permission_request decides who may.
+  webkit_settings_set_enable_media_stream(settings, TRUE);
 
   GtkWidget* win = frame_view(*w, wc);
   // alert, confirm and prompt are the web view's own modal dialogs; the smoke probe answers
@@ -117,6 +120,7 @@ GtkWidget* GtkApp::frame_view(Window& w, const WindowConfig& wc) {
   g_signal_connect(w.view, "load-changed", G_CALLBACK(on_load_changed), this);
   g_signal_connect(w.view, "decide-policy", G_CALLBACK(on_decide_policy), &w);
   g_signal_connect(w.view, "create", G_CALLBACK(on_create), &w);
+  g_signal_connect(w.view, "permission-request", G_CALLBACK(on_permission_request), &w);
   return win;
 }
 
@@ -167,6 +171,25 @@ GtkWidget* GtkApp::on_create(WebKitWebView*, WebKitNavigationAction* action, gpo
   std::string url = raw ? raw : "";
   if (may_open_window(url, *self->bridge_, from->config.label)) self->open_customer_window(url);
   return nullptr;
+}
+
+// Every request is answered here, so none falls to WebKit's own default (permissions.h).
+gboolean GtkApp::on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer data) {
+  auto* w = static_cast<Window*>(data);
+  PermissionAsk ask = PermissionAsk::Other;
+  if (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) {
+    auto* media = WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request);
+    bool audio = webkit_user_media_permission_is_for_audio_device(media);
+    bool video = webkit_user_media_permission_is_for_video_device(media);
+    if (webkit_user_media_permission_is_for_display_device(media)) ask = PermissionAsk::Screen;
+    else if (audio && video) ask = PermissionAsk::MicrophoneAndCamera;
+    else if (video) ask = PermissionAsk::Camera;
+    else if (audio) ask = PermissionAsk::Microphone;
+  }
+  const char* raw = webkit_web_view_get_uri(view);
+  if (may_grant_permission(raw ? raw : "", ask, *w->app->bridge_)) webkit_permission_request_allow(request);
+  else webkit_permission_request_deny(request);
+  return TRUE;
 }
 
 void GtkApp::open_customer_window(const std::string& url) {

@@ -1,6 +1,6 @@
 // Every desk screen registered in screenSources opens from its route: the table below is read from
 // the registrations, so a screen added there is covered here without another test being written.
-import { act, cleanup, render } from '@testing-library/react';
+import { act, cleanup, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { DESK_TABLE, type DeskRow } from './deskTable';
 import { DeskView, LIVE_SOURCES, ScreenLoading, type DeskSources } from './DeskView';
@@ -84,5 +84,17 @@ describe('what a desk shows', () => {
     ['a name the table does not know', 'noSuchDesk', 'empty'],
   ] as const)('%s (%s): %s', async (_what, name, want) => {
     expect((await openDesk({ name }, sources)).outcome).toBe(want);
+  });
+});
+
+describe('the assistant desks open their own screens', () => {
+  it.each([
+    ['voice', 'Voice Invoice', 'Start recording'],
+    ['search', 'Search', 'Search'],
+  ])('%s shows its heading and its control', async (name, heading, control) => {
+    const { outcome } = await openDesk({ name }, LIVE_SOURCES);
+    expect(outcome).toBe('screen');
+    expect(screen.getByRole('heading', { level: 1 }).textContent).toBe(heading);
+    expect(screen.getAllByLabelText(control).length).toBeGreaterThan(0);
   });
 });
