@@ -162,7 +162,7 @@ BillOut priceBill(const BillIn& in) {
   };
   for (auto& r : out.items) add(r);
   for (auto& r : out.charges) add(r);
-  int64_t payable = t.subtotalPaise + t.landPaise + (in.reverseCharge ? 0 : t.taxPaise + t.cessPaise);
+  int64_t payable = t.subtotalPaise + t.landPaise + (in.reverseCharge || in.taxPaidByOperator ? 0 : t.taxPaise + t.cessPaise);
   t.roundOffPaise = in.roundOn ? billRoundOff(payable) : 0;
   t.tcsPaise = in.tcsRateBps > 0 ? tcsForSection(payable + t.roundOffPaise, in.tcsRateBps, in.tcsSection, in.dayIso) : 0;
   t.totalPaise = payable + t.roundOffPaise + t.tcsPaise;

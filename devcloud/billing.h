@@ -50,6 +50,8 @@ struct BillIn {
   bool roundOn = true;
   bool evenTax = false;
   bool reverseCharge = false;
+  // An e-commerce operator pays the GST (a delivery app's order): stated, but not owed by the buyer.
+  bool taxPaidByOperator = false;
   int tcsRateBps = 0;
   std::string tcsSection;  // "" = none
   std::string dayIso;      // bill day, for the TCS section's end day

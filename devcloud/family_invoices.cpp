@@ -271,12 +271,16 @@ Priced priceDraft(Ctx& c, const json& d, bool withChecks = false) {
   bin.evenTax = intra && taxInvoice;
   bin.roundOn = prefs.value("invoiceRoundOffEnabled", true) != false;
   bin.reverseCharge = optBool(d, "reverseCharge").value_or(false);
+  // Only the cloud's own settle of a delivery app's order bills the GST to the app (section 9(5)).
+  bool tableBill = tableBillPricing > 0 && d.value(TABLE_BILL_KEY, false) == true;
+  std::string operatorName = tableBill && d.value(OPERATOR_PAYS_KEY, false) == true ? trimmed(d.value(OPERATOR_NAME_KEY, "")) : "";
+  bin.taxPaidByOperator = !operatorName.empty();
   bin.dayIso = day;
   auto priceList = priceListFor(app, c.shopId, *contact, d, day);
   // A restaurant's table bill (made only by the cloud's own settle): goods served at the table take
   // the dish rate with the restaurant's code and no cess, unless the shop overrode that rule.
   std::optional<int> tableRate;
-  if (tableBillPricing > 0 && d.value(TABLE_BILL_KEY, false) == true && tableGoodsAtDishRate(biz)) {
+  if (tableBill && tableGoodsAtDishRate(biz)) {
     int top = -1;
     for (auto& l : d["lines"]) {
       if (!l.is_object() || !l.value("productId", json()).is_string()) continue;
@@ -517,6 +521,8 @@ Priced priceDraft(Ctx& c, const json& d, bool withChecks = false) {
   inv["placeOfSupplyStateCode"] = pos;
   inv["interState"] = !intra;
   inv["reverseCharge"] = bin.reverseCharge;
+  inv[OPERATOR_PAYS_KEY] = bin.taxPaidByOperator;
+  inv[OPERATOR_NAME_KEY] = bin.taxPaidByOperator ? json(operatorName) : json(nullptr);
   inv["billDiscountBps"] = bdb ? json(bdb) : json(nullptr);
   inv["billDiscountPaise"] = bdp ? json(bdp) : json(nullptr);
   inv["billDiscountAppliedPaise"] = priced.billDiscountPaise;
@@ -865,7 +871,8 @@ void registerInvoices(App& app) {
     // A bill a restaurant made offline names its order: priced as the table bill it printed, kept
     // on the order. Only such a bill gets the table rule; a client cannot ask for it any other way.
     json draft = c.body;
-    if (draft.is_object()) draft.erase(TABLE_BILL_KEY);
+    if (draft.is_object())
+      for (auto k : {TABLE_BILL_KEY, OPERATOR_PAYS_KEY, OPERATOR_NAME_KEY}) draft.erase(k);
     auto orderId = restaurantOrderOfBill(c, draft);
     std::optional<TableBillPricing> table;
     if (orderId) {
@@ -897,7 +904,7 @@ void registerInvoices(App& app) {
     std::optional<TableBillPricing> table;
     if (draft.value(TABLE_BILL_KEY, false) == true) table.emplace();
     for (auto& [k, v] : c.body.items()) {
-      if (k == TABLE_BILL_KEY || k == "restaurantOrderId") continue;
+      if (k == TABLE_BILL_KEY || k == OPERATOR_PAYS_KEY || k == OPERATOR_NAME_KEY || k == "restaurantOrderId") continue;
       if (v.is_null()) draft.erase(k);
       else draft[k] = v;
     }

@@ -1,6 +1,7 @@
 // The restaurant's bills: an order settled into one bill or split into several (equally, by dishes,
 // by amount or by seat), each an ordinary issued bill priced by the cloud's own arithmetic with the
-// table-goods rule and the service charge as its own line; an order charged to a hotel stay; the
+// table-goods rule and the service charge as its own line; a delivery app's order as one bill to the
+// app, its GST stated but left to the app; an order charged to a hotel stay; the
 // restaurant's settings, the shop's trust settings, and the PIN proof that cancels a sent dish.
 #include <algorithm>
 #include <map>
@@ -215,23 +216,59 @@ std::string payMode(const json& v, const char* field) {
   return v.get<std::string>();
 }
 
-// The customer of a bill: the one chosen, else the shop's walk-in customer (made when it has none).
-std::string customerOf(Ctx& c, const json& body) {
-  if (auto id = optString(body, "contactId", 100); id && !id->empty()) return *id;
+// The shop's customer of this name (any case, blanks trimmed), made once when it has none.
+std::string customerNamed(Ctx& c, const std::string& displayName) {
   App::ListQuery q{"contacts", c.shopId};
-  q.search("Walk-in customer");
+  q.search(displayName);
   q.limit = 20;
   q.counted = false;
+  auto key = App::searchKey(displayName);
   for (auto& row : c.app.listPage(q).rows) {
     auto name = App::searchKey(trimmed(textOr(*row, "displayName")));
-    if (name == "walk-in customer" && textOr(*row, "type", "CUSTOMER") != "VENDOR" && row->value("deletedAt", json()).is_null())
+    if (name == key && textOr(*row, "type", "CUSTOMER") != "VENDOR" && row->value("deletedAt", json()).is_null())
       return textOr(*row, "id");
   }
   auto biz = c.app.getDoc("businesses", c.shopId);
-  json made = {{"id", newId("ct_")}, {"displayName", "Walk-in customer"}, {"type", "CUSTOMER"},
+  json made = {{"id", newId("ct_")}, {"displayName", displayName}, {"type", "CUSTOMER"},
                {"stateCode", biz ? biz->value("stateCode", json()) : json(nullptr)}, {"createdBy", c.userId}};
   c.app.putDoc("contacts", c.shopId, made);
   return made["id"];
+}
+
+// The customer of a bill: the one chosen, else the shop's walk-in customer.
+std::string customerOf(Ctx& c, const json& body) {
+  if (auto id = optString(body, "contactId", 100); id && !id->empty()) return *id;
+  return customerNamed(c, "Walk-in customer");
+}
+
+bool isAppOrder(const json& order) {
+  auto s = textOr(order, "source");
+  return s == "SWIGGY" || s == "ZOMATO" || s == "OTHERAPP";
+}
+
+// The delivery app's name as the shop calls it, else its usual name.
+std::string appNameOf(Ctx& c, const std::string& platform) {
+  if (auto d = c.app.shopDocRef("restaurantAggregators", c.shopId, c.shopId); d && (*d)["items"].is_array())
+    for (auto& a : (*d)["items"])
+      if (a.is_object() && textOr(a, "platform") == platform)
+        if (auto own = trimmed(textOr(a, "displayName")); !own.empty()) return own;
+  return platform == "SWIGGY" ? "Swiggy" : platform == "ZOMATO" ? "Zomato" : "Other app";
+}
+
+// An app's order is one bill to the app, which collects the money and pays the GST: the settle
+// panel offers nothing else, so anything else asked is refused rather than dropped.
+void checkAppSettle(const json& body, const std::string& split) {
+  if (split != "NONE")
+    throw ApiFail{400, "A delivery app's order is one bill to the app; it cannot be split.", "APP_ORDER_SPLIT", {{"field", "split"}}};
+  for (auto f : {"contactId", "deliveryChargePaise", "packingChargePaise", "tipPaise", "couponCode", "loyaltyPointsRedeem", "payments",
+                 "cashTenderedPaise", "payModes"}) {
+    auto v = body.value(f, json());
+    bool empty = v.is_null() || (v.is_number_integer() && v.get<int64_t>() == 0) || (v.is_string() && trimmed(v.get<std::string>()).empty()) ||
+                 (v.is_array() && v.empty());
+    if (!empty)
+      throw ApiFail{400, "A delivery app's order is billed to the app as it is: no customer, charge, tip, coupon, points or payment here.",
+                    "APP_ORDER_EXTRAS", {{"field", f}}};
+  }
 }
 
 struct Priced {
@@ -299,6 +336,8 @@ json settle(Ctx& c) {
   const json& body = c.body;
   auto dishes = liveDishes(order);
   auto split = optString(body, "split", 10).value_or("NONE");
+  bool app = isAppOrder(order);
+  if (app) checkAppSettle(body, split);
   std::vector<Bill> bills;
   if (split == "NONE") bills = {grouped(dishes)};
   else if (split == "EQUAL") {
@@ -330,7 +369,8 @@ json settle(Ctx& c) {
 
   auto biz = c.app.getDoc("businesses", c.shopId);
   std::string state = biz ? textOr(*biz, "stateCode") : "";
-  auto contactId = customerOf(c, body);
+  std::string appName = app ? appNameOf(c, textOr(order, "source")) : "";
+  auto contactId = app ? customerNamed(c, appName) : customerOf(c, body);
   int64_t serviceBps = intOr(order, "serviceChargeBps");
   TableBillPricing table;
   // The order's discount in rupees is shared by the bills in the ratio of their dishes' value.
@@ -341,6 +381,13 @@ json settle(Ctx& c) {
   for (size_t i = 0; i < bills.size(); ++i) {
     auto d = draftOf(bills[i], contactId, order, state, body);
     if (discounts[i] > 0) d["billDiscountPaise"] = discounts[i];
+    if (app) {
+      d[OPERATOR_PAYS_KEY] = true;
+      d[OPERATOR_NAME_KEY] = appName;
+      auto ref = trimmed(textOr(order, "aggregatorOrderRef"));
+      std::string note = appName + " order" + (ref.empty() ? "" : " " + ref);
+      d["notes"] = d.contains("notes") ? note + ", " + d["notes"].get<std::string>() : note;
+    }
     if (one) {
       if (!coupon.empty()) d["couponCode"] = coupon;
       if (points > 0) d["loyaltyPointsRedeem"] = points;

@@ -1,6 +1,8 @@
 // The restaurant's bills over real HTTP: settling an order into one bill or a split, the table-goods
 // rule and the service charge line, payments and the change, the settle taken once, room charges,
-// and the PIN proof that a sent dish's cancel must carry.
+// a delivery app's order billed to the app with its GST left out of the total, and the PIN proof
+// that a sent dish's cancel must carry.
+#include "paper.h"
 #include "server_testkit.h"
 
 using namespace dc;
@@ -400,6 +402,101 @@ TEST_F(Settle, RefusedWhileDishesAreUnsentAndForACaptain) {
   EXPECT_EQ(cloud->post("/restaurant/orders/" + sent + "/charge-to-room", {{"stayId", "rs_an_204"}}, captain).status, 403);
   EXPECT_EQ(invoiceCount(), before);
   EXPECT_EQ(stored("restaurantOrders", sent)["status"], "OPEN");
+}
+
+// A delivery app's order is one bill to the app: the GST is worked per line and stated, but the
+// total, the amount due and the payment that settles it leave it out. The app's contact is made
+// once and found again; a split, or anything the app's panel does not offer, is refused.
+TEST_F(Settle, ADeliveryAppsOrderIsBilledToTheAppWithItsGstLeftOut) {
+  json swiggy = {{"orderType", "DELIVERY"}, {"source", "SWIGGY"}, {"aggregatorOrderRef", "SW-4417"}, {"tokenNumber", nullptr}};
+  auto [o, ids] = order({{"pr_an_dosa", "2"}, {"pr_an_thali", "1"}}, swiggy);
+  auto bills = billsOf(settle(o, {{"split", "NONE"}}));
+  ASSERT_EQ(bills.size(), 1u);
+  auto b = bills[0];
+  EXPECT_EQ(b["buyerSnapshot"]["displayName"], "Swiggy");
+  EXPECT_EQ(b["notes"], "Swiggy order SW-4417");
+  EXPECT_EQ(b["taxPaidByOperator"], true);
+  EXPECT_EQ(b["operatorName"], "Swiggy");
+  // Rs 360 of dishes at 5 % inside the price: the GST in it is stated per line, the rest is taxable.
+  int64_t taxable = b["taxableAmountPaise"], tax = b["totalTaxPaise"];
+  EXPECT_EQ(taxable + tax, 36000);
+  EXPECT_NEAR(tax, 1714, 3);
+  EXPECT_EQ(b["cgstPaise"].get<int64_t>() + b["sgstPaise"].get<int64_t>(), tax);
+  int64_t lineTax = 0;
+  for (auto& l : b["lines"]) lineTax += l["taxPaise"].get<int64_t>();
+  EXPECT_EQ(lineTax, tax);
+  EXPECT_EQ(b["totalPaise"].get<int64_t>(), taxable + b["roundOffPaise"].get<int64_t>());
+  EXPECT_EQ(b["totalPaise"], 34300);
+  EXPECT_EQ(b["balanceDuePaise"], b["totalPaise"]);
+
+  // The printed bill says who pays the GST, beside the tax and among the declarations.
+  auto printed = paper::invoicePaper(b);
+  bool beside = false, declared = false;
+  for (auto& t : printed.totals) beside = beside || t.label.find("section 9(5)") != std::string::npos;
+  for (auto& n : printed.notes)
+    for (auto& line : n.lines) declared = declared || line.find("e-commerce operator Swiggy under section 9(5)") != std::string::npos;
+  EXPECT_TRUE(beside);
+  EXPECT_TRUE(declared);
+  EXPECT_EQ(printed.totals.back().value, paper::moneyText(34300));
+
+  // The app's payout of that total settles the bill.
+  auto pay = cloud->post("/payments", {{"source", "UPI"}, {"amountPaise", 34300}, {"contactId", b["contactId"]}}, owner);
+  ASSERT_EQ(pay.status, 201) << pay.raw;
+  auto alloc = cloud->post("/payments/" + pay.data()["id"].get<std::string>() + "/allocate",
+                           {{"allocations", {{{"invoiceId", b["id"]}, {"amountPaise", 34300}}}}}, owner);
+  ASSERT_EQ(alloc.status, 200) << alloc.raw;
+  EXPECT_EQ(invoice(b["id"])["balanceDuePaise"], 0);
+
+  // The next Swiggy order goes to the same contact.
+  auto [next, nextIds] = order({{"pr_an_coffee", "1"}}, swiggy);
+  auto again = billsOf(settle(next));
+  ASSERT_EQ(again.size(), 1u);
+  EXPECT_EQ(again[0]["contactId"], b["contactId"]);
+
+  // A split or an extra the app's bill cannot carry: refused, nothing billed, the order still open.
+  auto before = invoiceCount();
+  auto [third, thirdIds] = order({{"pr_an_dosa", "2"}}, {{"orderType", "DELIVERY"}, {"source", "ZOMATO"}});
+  const std::vector<std::pair<json, const char*>> refused = {
+      {{{"split", "EQUAL"}, {"parts", 2}}, "APP_ORDER_SPLIT"},
+      {{{"split", "SEAT"}}, "APP_ORDER_SPLIT"},
+      {{{"tipPaise", 2000}}, "APP_ORDER_EXTRAS"},
+      {{{"deliveryChargePaise", 3000}}, "APP_ORDER_EXTRAS"},
+      {{{"packingChargePaise", 1000}}, "APP_ORDER_EXTRAS"},
+      {{{"couponCode", "FIRST50"}}, "APP_ORDER_EXTRAS"},
+      {{{"loyaltyPointsRedeem", 10}}, "APP_ORDER_EXTRAS"},
+      {{{"payments", {{{"mode", "CASH"}}}}}, "APP_ORDER_EXTRAS"},
+      {{{"contactId", "ct_an_walkin"}}, "APP_ORDER_EXTRAS"},
+  };
+  for (auto& [body, code] : refused) {
+    auto r = settle(third, body);
+    EXPECT_EQ(r.status, 400) << body.dump() << r.raw;
+    EXPECT_EQ(r.code(), code) << body.dump();
+  }
+  EXPECT_EQ(invoiceCount(), before);
+  EXPECT_EQ(stored("restaurantOrders", third)["status"], "OPEN");
+  // Billed with the other app's name; the shop's own order of the same dishes keeps its GST in the total.
+  auto zomato = billsOf(settle(third));
+  EXPECT_EQ(zomato[0]["buyerSnapshot"]["displayName"], "Zomato");
+  EXPECT_NE(zomato[0]["contactId"], b["contactId"]);
+  auto [own, ownIds] = order({{"pr_an_dosa", "2"}});
+  auto plain = billsOf(settle(own))[0];
+  EXPECT_EQ(plain["taxPaidByOperator"], false);
+  EXPECT_TRUE(plain["operatorName"].is_null());
+  EXPECT_EQ(plain["totalPaise"], 18000);
+  EXPECT_EQ(plain["totalPaise"].get<int64_t>(), plain["taxableAmountPaise"].get<int64_t>() + plain["totalTaxPaise"].get<int64_t>() +
+                                                   plain["roundOffPaise"].get<int64_t>());
+  EXPECT_EQ(plain["buyerSnapshot"]["displayName"], "Walk-in customer");
+}
+
+// A bill pushed for an app's order cannot ask for the app to pay its GST; only the cloud's own
+// settle bills it that way.
+TEST_F(Settle, APushedBillCannotLeaveItsGstToAnApp) {
+  json d = {{"contactId", "ct_an_walkin"}, {"lines", {{{"productId", "pr_an_dosa"}, {"quantity", "1"}}}},
+            {"taxPaidByOperator", true}, {"operatorName", "Swiggy"}, {"tableBill", true}};
+  auto made = cloud->post("/invoices", d, owner);
+  ASSERT_EQ(made.status, 201) << made.raw;
+  EXPECT_EQ(made.data()["taxPaidByOperator"], false);
+  EXPECT_EQ(made.data()["totalPaise"], 9000);
 }
 
 // The checked-in stays, a room charge that closes the order without a bill, the refusal of an

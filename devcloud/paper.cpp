@@ -261,6 +261,9 @@ Paper invoicePaper(const json& inv) {
       p.totals.push_back({utgst ? "UTGST" : "SGST", moneyText(paise(inv, utgst ? "utgstPaise" : "sgstPaise"))});
     }
     if (auto c = paise(inv, "cessPaise"); c) p.totals.push_back({"Compensation cess", moneyText(c)});
+    // A delivery app's order: the GST above is the app's to pay, so the total leaves it out.
+    if (inv.value("taxPaidByOperator", false))
+      p.totals.push_back({"GST payable by the e-commerce operator (" + text(inv, "operatorName") + ") under section 9(5)", "not in the total"});
   }
   if (auto land = paise(inv, "landDeductionPaise"); land > 0) {
     auto label = text(inv, "landLabel");
@@ -277,6 +280,9 @@ Paper invoicePaper(const json& inv) {
   }
   p.words = amountInWords(total);
 
+  if (inv.value("taxPaidByOperator", false))
+    p.notes.push_back({"", {"GST on this supply is payable by the e-commerce operator " + text(inv, "operatorName") +
+                                " under section 9(5) of the CGST Act. It is shown on the bill but is not included in the total."}});
   if (inv.value("reverseCharge", false))
     p.notes.push_back({"", {"Tax payable on reverse charge: Yes. The GST shown is payable by the recipient and is not included in the total."}});
   if (text(seller, "registrationType") == "composition")

@@ -323,6 +323,9 @@ std::shared_ptr<const json> issueInvoice(Ctx& c, json inv, const json& ask);
 // only while a TableBillPricing is alive: the cloud's own settle, a bill a counter made offline for
 // a restaurant order, or a patch of either.
 inline constexpr const char* TABLE_BILL_KEY = "tableBill";
+// A table bill of a delivery app's order: the app (named) pays its GST, which stays out of the total.
+inline constexpr const char* OPERATOR_PAYS_KEY = "taxPaidByOperator";
+inline constexpr const char* OPERATOR_NAME_KEY = "operatorName";
 inline constexpr const char* RESTAURANT_SAC = "996331";
 inline constexpr int DEFAULT_TABLE_RATE_BPS = 500;
 struct TableBillPricing {

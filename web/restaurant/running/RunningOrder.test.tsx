@@ -229,6 +229,19 @@ describe('who may do what', () => {
 });
 
 describe('the bill of the table', () => {
+  it('tells that a delivery app pays the GST, ends the totals with that note, and offers no bill to print', async () => {
+    await putRows('restaurantOrders', [order({ id: 'o1', orderType: 'DELIVERY', tableId: null, source: 'SWIGGY', aggregatorOrderRef: 'SW-1',
+      items: [dish('d1', 'o1', 'p_dal', { status: 'SENT' })] })]);
+    show();
+    expect(await screen.findByText('An order from Swiggy: the app pays its GST (section 9(5)). It is billed to the app; the bill shows the GST but leaves it out of the total.')).toBeTruthy();
+    expect(await screen.findByText('The GST above is paid by the app. The bill is worked out when you settle it.')).toBeTruthy();
+    expect(screen.queryByText('Total so far')).toBeNull();
+    expect(screen.getByText('GST')).toBeTruthy();
+    expect(screen.queryByRole('button', { name: 'Print bill' })).toBeNull();
+    expect(screen.queryByRole('button', { name: 'Send bill on WhatsApp' })).toBeNull();
+    expect(screen.getByRole('button', { name: 'Settle' }).hasAttribute('disabled')).toBe(false);
+  });
+
   it('keeps "Print bill" off while a dish is unsent, then prints the pre-bill and marks the order', async () => {
     await putRows('restaurantOrders', [order({ id: 'o1', items: [dish('d1', 'o1', 'p_dal', { status: 'SENT' }), dish('d2', 'o1', 'p_naan')] })]);
     show();
