@@ -164,6 +164,45 @@ out.text = text().slice(0, 300);
 return out;
 )JS";
 
+// The memory benchmark (PALVENTO_SMOKE_PROBE=sales, its values as JSON in PALVENTO_PROBE_ARGS:
+// email, password, pin, items, sales): signs in, waits until the app's sync has pulled `items`
+// items, unlocks the counter and makes `sales` cash sales of three scanned items each, the way a
+// keyboard-wedge scanner types a code. "palvento-probe: measure first" comes once the first sale
+// has synced and "palvento-probe: measure last" after the last; the benchmark reads the process
+// tree's memory at each, while the page waits.
+constexpr const char kSalesProbe[] = R"JS(
+const args = JSON.parse(PROBE_ARGS);
+const out = { sold: 0 };
+const count = () => new Promise((res) => { const r = indexedDB.open('quorvel-local'); r.onerror = () => res(0); r.onsuccess = () => { const d = r.result; if (!d.objectStoreNames.contains('products')) { d.close(); res(0); return; } const q = d.transaction('products').objectStore('products').count(); q.onsuccess = () => { d.close(); res(q.result); }; q.onerror = () => { d.close(); res(0); }; }; });
+const codeOf = (i) => { const t = '890' + String(i).padStart(9, '0'); let s = 0; for (let k = 0; k < 12; k++) s += Number(t[k]) * (k % 2 ? 3 : 1); return t + ((10 - (s % 10)) % 10); };
+const scan = (code) => { const tile = document.querySelector('.pos-tile'); const key = (el, k) => el.dispatchEvent(new KeyboardEvent('keydown', { key: k, bubbles: true, cancelable: true })); for (const ch of code) key(tile, ch); key(document.activeElement || document.body, 'Enter'); };
+try {
+  out.signedIn = await signInWhenAsked(args);
+  await until('the items pulled', async () => { if ((await count()) >= args.items) return true; window.dispatchEvent(new Event('online')); await sleep(2000); return false; }, 900000);
+  await unlockCounter(args.pin);
+  await until('the tiles', () => document.querySelector('.pos-tile'));
+  let n = 0;
+  for (let s = 1; s <= args.sales; s++) {
+    for (let k = 0; k < 3; k++) {
+      const lines = document.querySelectorAll('.pos-cart-lines .pos-line').length;
+      n += 1;
+      scan(codeOf((n * 7919) % args.items));
+      await until('the cart line', () => document.querySelectorAll('.pos-cart-lines .pos-line').length > lines, 20000);
+    }
+    (await until('Pay', () => button(/^Pay ₹/))).click();
+    (await until('Exact', () => button(/^Exact$/))).click();
+    (await until('Save sale', () => button(/^Save sale/))).click();
+    await until('Sale saved', () => document.querySelector('.sale-bill'));
+    (await until('New sale', () => [...(document.querySelector('.sale-bill').closest('[role="dialog"]') || document).querySelectorAll('button')].find(b => /^New sale/.test((b.textContent || '').trim())))).click();
+    await until('the sale screen', () => !document.querySelector('.sale-bill'));
+    out.sold = s;
+    if (s === 1 || s === args.sales) { await sleep(4000); console.log('palvento-probe: measure ' + (s === 1 ? 'first' : 'last')); await sleep(3000); }
+  }
+} catch (e) { out.error = String(e && e.message || e); }
+out.text = text().slice(0, 300);
+return out;
+)JS";
+
 // The app-lock test (PALVENTO_SMOKE_PROBE=applock, its values as JSON in PALVENTO_PROBE_ARGS:
 // email, password, pin, freshMs: the build's fresh sign-in window): signs in as a person would while
 // the account holds an app-lock PIN, waits out the window in which a fresh sign-in is not locked, brings the page back into
@@ -343,12 +382,13 @@ int run_shell() {
     if (which == "1") script = kSmokeProbe;
     else if (which == "google") script = kGoogleProbe;
     else if (which == "paint") script = kPaintProbe;
-    else if (which == "sale" || which == "applock" || which == "customer" || which == "update") {
+    else if (which == "sale" || which == "sales" || which == "applock" || which == "customer" || which == "update") {
       // The values reach the script as one JSON text in a string literal, never as code.
       const char* values = std::getenv("PALVENTO_PROBE_ARGS");
       script = "const PROBE_ARGS = " + nlohmann::json(std::string(values ? values : "{}")).dump() + ";\n" +
                kPersonProbeKit +
                (which == "sale"      ? kSaleProbe
+                : which == "sales"   ? kSalesProbe
                 : which == "applock" ? kAppLockProbe
                 : which == "update"  ? kUpdateProbe
                                      : kCustomerProbe);

@@ -44,7 +44,12 @@ export function rowWithKey(rows: readonly Product[], id: string): Product | unde
 // The items after a change that names its rows, in steps: only the named rows move.
 function* namedSteps(before: SaleItems, products: Product[], ids: ReadonlySet<string>): Steps<SaleItems> {
   const fresh: Product[] = [];
-  for (const id of ids) { const p = rowWithKey(products, id); if (p) fresh.push(p); }
+  let n = 0;
+  for (const id of ids) {
+    const p = rowWithKey(products, id);
+    if (p) fresh.push(p);
+    if ((++n & 255) === 0) yield;
+  }
   const removed: Product[] = [];
   const ordered = yield* nameOrderedAfterSteps(before.ordered, ids, fresh, removed, (id) => rowWithKey(before.rows, id));
   return { rows: products, ordered, step: { from: before.ordered, removed, added: fresh.filter(saleOk) } };
