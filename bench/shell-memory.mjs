@@ -92,7 +92,7 @@ try {
     child.stderr.on('data', onData);
     child.once('exit', (code, signal) => { clearTimeout(timer); reject(new Error(`the shell ended (${code ?? signal})`)); });
   });
-  if (result.error || !seen.first || !seen.last) throw new Error(`the probe stopped after ${result.sold} sales: ${result.error ?? 'no reading'} (${result.text})`);
+  if (result.error || !seen.first || !seen.last) throw new Error(`the probe stopped after ${result.sold} sales: ${result.error ?? "no reading"} (${JSON.stringify({ ...result, text: undefined })})`);
   console.log(`shell-memory: ${ITEMS} items, ${result.sold} cash sales of 3 scans each in the real shell; process tree RSS ${mib(seen.first.rss)} after the first sale, ${mib(seen.last.rss)} after ${result.sold} (grew ${mib(seen.last.rss - seen.first.rss)}; aim: under 50 MiB); PSS ${mib(seen.first.pss)} then ${mib(seen.last.pss)} (grew ${mib(seen.last.pss - seen.first.pss)}); ${load()}`);
 } finally {
   if (child) { try { process.kill(-child.pid, 'SIGKILL'); } catch { /* gone */ } }

@@ -166,20 +166,23 @@ return out;
 
 // The memory benchmark (PALVENTO_SMOKE_PROBE=sales, its values as JSON in PALVENTO_PROBE_ARGS:
 // email, password, pin, items, sales): signs in, waits until the app's sync has pulled `items`
-// items, unlocks the counter and makes `sales` cash sales of three scanned items each, the way a
-// keyboard-wedge scanner types a code. "palvento-probe: measure first" comes once the first sale
+// items (and caught up), unlocks the counter as Ramesh and makes `sales` cash sales of three
+// scanned items each, each code put in the scan box and ended with Enter. "palvento-probe: measure first" comes once the first sale
 // has synced and "palvento-probe: measure last" after the last; the benchmark reads the process
 // tree's memory at each, while the page waits.
 constexpr const char kSalesProbe[] = R"JS(
 const args = JSON.parse(PROBE_ARGS);
 const out = { sold: 0 };
 const count = () => new Promise((res) => { const r = indexedDB.open('quorvel-local'); r.onerror = () => res(0); r.onsuccess = () => { const d = r.result; if (!d.objectStoreNames.contains('products')) { d.close(); res(0); return; } const q = d.transaction('products').objectStore('products').count(); q.onsuccess = () => { d.close(); res(q.result); }; q.onerror = () => { d.close(); res(0); }; }; });
+const caughtUp = () => new Promise((res) => { const r = indexedDB.open('quorvel-local'); r.onerror = () => res(false); r.onsuccess = () => { const d = r.result; if (!d.objectStoreNames.contains('meta')) { d.close(); res(false); return; } const q = d.transaction('meta').objectStore('meta').get('pull_caught_up_v1'); q.onsuccess = () => { d.close(); res(!!q.result && q.result.value === true); }; q.onerror = () => { d.close(); res(false); }; }; });
 const codeOf = (i) => { const t = '890' + String(i).padStart(9, '0'); let s = 0; for (let k = 0; k < 12; k++) s += Number(t[k]) * (k % 2 ? 3 : 1); return t + ((10 - (s % 10)) % 10); };
-const scan = (code) => { const tile = document.querySelector('.pos-tile'); const key = (el, k) => el.dispatchEvent(new KeyboardEvent('keydown', { key: k, bubbles: true, cancelable: true })); for (const ch of code) key(tile, ch); key(document.activeElement || document.body, 'Enter'); };
+const scan = (code) => { const box = document.querySelector('input[type=search]'); fill(box, code); box.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true, cancelable: true })); };
 try {
   out.signedIn = await signInWhenAsked(args);
-  await until('the items pulled', async () => { if ((await count()) >= args.items) return true; window.dispatchEvent(new Event('online')); await sleep(2000); return false; }, 900000);
-  await unlockCounter(args.pin);
+  await until('the items pulled', async () => { if ((await count()) >= args.items && (await caughtUp())) return true; window.dispatchEvent(new Event('online')); await sleep(2000); return false; }, 900000);
+  (await until('Ramesh', () => button(/Ramesh/))).click();
+  for (const d of args.pin) { (await until('the PIN key ' + d, () => button(new RegExp('^' + d + '$')))).click(); await sleep(30); }
+  (await until('Go', () => button(/^Go$/))).click();
   await until('the tiles', () => document.querySelector('.pos-tile'));
   let n = 0;
   for (let s = 1; s <= args.sales; s++) {
@@ -198,7 +201,7 @@ try {
     out.sold = s;
     if (s === 1 || s === args.sales) { await sleep(4000); console.log('palvento-probe: measure ' + (s === 1 ? 'first' : 'last')); await sleep(3000); }
   }
-} catch (e) { out.error = String(e && e.message || e); }
+} catch (e) { out.error = String(e && e.message || e); out.focus = document.activeElement && document.activeElement.tagName; out.box = (document.querySelector('input[type=search]') || {}).value; out.modal = !!document.querySelector('[aria-modal="true"]'); out.notice = (document.querySelector('.pos-notice') || {}).textContent; out.lines = document.querySelectorAll('.pos-line').length; out.tiles = document.querySelectorAll('.pos-tile').length; }
 out.text = text().slice(0, 300);
 return out;
 )JS";
