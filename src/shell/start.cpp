@@ -167,9 +167,9 @@ return out;
 // The memory benchmark (PALVENTO_SMOKE_PROBE=sales, its values as JSON in PALVENTO_PROBE_ARGS:
 // email, password, pin, items, sales): signs in, waits until the app's sync has pulled `items`
 // items (and caught up), unlocks the counter as Ramesh and makes `sales` cash sales of three
-// scanned items each, each code put in the scan box and ended with Enter. "palvento-probe: measure first" comes once the first sale
-// has synced and "palvento-probe: measure last" after the last; the benchmark reads the process
-// tree's memory at each, while the page waits.
+// scanned items each, each code put in the scan box and ended with Enter. "palvento-probe:
+// measure first" comes once the first sale has synced and "palvento-probe: measure last" after the
+// last; the benchmark reads the process tree's memory at each, while the page waits.
 constexpr const char kSalesProbe[] = R"JS(
 const args = JSON.parse(PROBE_ARGS);
 const out = { sold: 0 };
