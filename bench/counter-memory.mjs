@@ -5,8 +5,7 @@
 // heap snapshot after the first sale and after the last, to compare what holds the growth. Talks
 // only to its own stand-in cloud on a free loopback port.
 //
-// The real shell's process tree is not measured here: a day of sales in it needs a page probe in
-// the shell build that sells in a loop, and only the one-sale crash probe exists.
+// The real shell's process tree over the same day is measured by bench/shell-memory.mjs.
 import { readFileSync, writeFileSync } from 'node:fs';
 import { availableParallelism } from 'node:os';
 import { join } from 'node:path';
@@ -70,7 +69,7 @@ try {
   console.log(`counter-memory: ${ITEMS} items pulled in ${(pullMs / 1000).toFixed(1)} s, ${SALES} cash sales of 3 scans each in ${((Date.now() - t0) / 1000).toFixed(0)} s`);
   console.log(`counter-memory: page JS heap after a collection: ${(first.used / MiB).toFixed(1)} MiB after the first sale, ${(last.used / MiB).toFixed(1)} MiB after ${SALES} (grew ${grew.toFixed(1)} MiB; aim: under 50 MiB); along the way ${every.join(', ')}`);
   console.log(`counter-memory: DOM nodes ${first.nodes} then ${last.nodes}, event listeners ${first.listeners} then ${last.listeners}`);
-  console.log('counter-memory: the shell\'s process tree: not measured (no shell probe sells in a loop)');
+  console.log('counter-memory: the shell\'s process tree: see bench/shell-memory.mjs');
   console.log(`counter-memory: load average ${readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ')} on ${availableParallelism()} cores`);
 } finally {
   await stand.stop();

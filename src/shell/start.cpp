@@ -164,6 +164,48 @@ out.text = text().slice(0, 300);
 return out;
 )JS";
 
+// The memory benchmark (PALVENTO_SMOKE_PROBE=sales, its values as JSON in PALVENTO_PROBE_ARGS:
+// email, password, pin, items, sales): signs in, waits until the app's sync has pulled `items`
+// items (and caught up), unlocks the counter as Ramesh and makes `sales` cash sales of three
+// scanned items each, each code put in the scan box and ended with Enter. "palvento-probe:
+// measure first" comes once the first sale has synced and "palvento-probe: measure last" after the
+// last; the benchmark reads the process tree's memory at each, while the page waits.
+constexpr const char kSalesProbe[] = R"JS(
+const args = JSON.parse(PROBE_ARGS);
+const out = { sold: 0 };
+const count = () => new Promise((res) => { const r = indexedDB.open('quorvel-local'); r.onerror = () => res(0); r.onsuccess = () => { const d = r.result; if (!d.objectStoreNames.contains('products')) { d.close(); res(0); return; } const q = d.transaction('products').objectStore('products').count(); q.onsuccess = () => { d.close(); res(q.result); }; q.onerror = () => { d.close(); res(0); }; }; });
+const caughtUp = () => new Promise((res) => { const r = indexedDB.open('quorvel-local'); r.onerror = () => res(false); r.onsuccess = () => { const d = r.result; if (!d.objectStoreNames.contains('meta')) { d.close(); res(false); return; } const q = d.transaction('meta').objectStore('meta').get('pull_caught_up_v1'); q.onsuccess = () => { d.close(); res(!!q.result && q.result.value === true); }; q.onerror = () => { d.close(); res(false); }; }; });
+const codeOf = (i) => { const t = '890' + String(i).padStart(9, '0'); let s = 0; for (let k = 0; k < 12; k++) s += Number(t[k]) * (k % 2 ? 3 : 1); return t + ((10 - (s % 10)) % 10); };
+const scan = (code) => { const box = document.querySelector('input[type=search]'); fill(box, code); box.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true, cancelable: true })); };
+try {
+  out.signedIn = await signInWhenAsked(args);
+  await until('the items pulled', async () => { if ((await count()) >= args.items && (await caughtUp())) return true; window.dispatchEvent(new Event('online')); await sleep(2000); return false; }, 900000);
+  (await until('Ramesh', () => button(/Ramesh/))).click();
+  for (const d of args.pin) { (await until('the PIN key ' + d, () => button(new RegExp('^' + d + '$')))).click(); await sleep(30); }
+  (await until('Go', () => button(/^Go$/))).click();
+  await until('the tiles', () => document.querySelector('.pos-tile'));
+  let n = 0;
+  for (let s = 1; s <= args.sales; s++) {
+    for (let k = 0; k < 3; k++) {
+      const lines = document.querySelectorAll('.pos-cart-lines .pos-line').length;
+      n += 1;
+      scan(codeOf((n * 7919) % args.items));
+      await until('the cart line', () => document.querySelectorAll('.pos-cart-lines .pos-line').length > lines, 20000);
+    }
+    (await until('Pay', () => button(/^Pay ₹/))).click();
+    (await until('Exact', () => button(/^Exact$/))).click();
+    (await until('Save sale', () => button(/^Save sale/))).click();
+    await until('Sale saved', () => document.querySelector('.sale-bill'));
+    (await until('New sale', () => [...(document.querySelector('.sale-bill').closest('[role="dialog"]') || document).querySelectorAll('button')].find(b => /^New sale/.test((b.textContent || '').trim())))).click();
+    await until('the sale screen', () => !document.querySelector('.sale-bill'));
+    out.sold = s;
+    if (s === 1 || s === args.sales) { await sleep(4000); console.log('palvento-probe: measure ' + (s === 1 ? 'first' : 'last')); await sleep(3000); }
+  }
+} catch (e) { out.error = String(e && e.message || e); out.focus = document.activeElement && document.activeElement.tagName; out.box = (document.querySelector('input[type=search]') || {}).value; out.modal = !!document.querySelector('[aria-modal="true"]'); out.notice = (document.querySelector('.pos-notice') || {}).textContent; out.lines = document.querySelectorAll('.pos-line').length; out.tiles = document.querySelectorAll('.pos-tile').length; }
+out.text = text().slice(0, 300);
+return out;
+)JS";
+
 // The app-lock test (PALVENTO_SMOKE_PROBE=applock, its values as JSON in PALVENTO_PROBE_ARGS:
 // email, password, pin, freshMs: the build's fresh sign-in window): signs in as a person would while
 // the account holds an app-lock PIN, waits out the window in which a fresh sign-in is not locked, brings the page back into
@@ -343,12 +385,13 @@ int run_shell() {
     if (which == "1") script = kSmokeProbe;
     else if (which == "google") script = kGoogleProbe;
     else if (which == "paint") script = kPaintProbe;
-    else if (which == "sale" || which == "applock" || which == "customer" || which == "update") {
+    else if (which == "sale" || which == "sales" || which == "applock" || which == "customer" || which == "update") {
       // The values reach the script as one JSON text in a string literal, never as code.
       const char* values = std::getenv("PALVENTO_PROBE_ARGS");
       script = "const PROBE_ARGS = " + nlohmann::json(std::string(values ? values : "{}")).dump() + ";\n" +
                kPersonProbeKit +
                (which == "sale"      ? kSaleProbe
+                : which == "sales"   ? kSalesProbe
                 : which == "applock" ? kAppLockProbe
                 : which == "update"  ? kUpdateProbe
                                      : kCustomerProbe);

@@ -192,13 +192,37 @@ export function CartPanel(p: CartPanelProps) {
   }), [setCart]);
   const listRef = useRef<HTMLDivElement>(null);
   const before = useRef(new Map<string, string>());
+  // The changed line is brought into view once the frame showing it is laid out, and only when it
+  // is not wholly in view: scrolling it from the scan's own render forced the page's style and
+  // layout there, before the frame that does that work anyway.
+  const watch = useRef<{ io: IntersectionObserver; key: string | null } | null>(null);
+  useEffect(() => {
+    const root = listRef.current;
+    if (!root || typeof IntersectionObserver === 'undefined') return;
+    const w: { io: IntersectionObserver; key: string | null } = {
+      key: null,
+      io: new IntersectionObserver((seen) => {
+        for (const e of seen) {
+          const el = e.target as HTMLElement;
+          w.io.unobserve(el);
+          if (el.dataset.key === w.key && e.intersectionRatio < 1) el.scrollIntoView?.({ block: 'nearest' });
+        }
+      }, { root, threshold: 1 }),
+    };
+    watch.current = w;
+    return () => { w.io.disconnect(); watch.current = null; };
+  }, []);
   useEffect(() => {
     const prev = before.current;
     const changed = lines.find((l) => prev.get(l.key) !== l.quantity);
     before.current = new Map(lines.map((l) => [l.key, l.quantity]));
     if (changed) {
       const el = [...(listRef.current?.querySelectorAll<HTMLElement>('.pos-line') ?? [])].find((x) => x.dataset.key === changed.key);
-      el?.scrollIntoView?.({ block: 'nearest' });
+      if (!el) return;
+      const w = watch.current;
+      if (!w) { el.scrollIntoView?.({ block: 'nearest' }); return; }
+      w.key = changed.key;
+      w.io.observe(el);
     }
   }, [lines]);
   const total = priced?.bill.totalPaise ?? null;

@@ -27,7 +27,7 @@ import { setBillOnScreenCheck } from '../shell/frame/guards';
 import { counterKey } from './keys';
 import { categoryWithChildren, notHidden, saleOk, isLoose, topCategories, type SaleCategory, type SaleLists } from './saleItems';
 import { prepareSaleCodes, rowWithKey, useFilteredItems, useSaleHead, useSaleItems, useSaleLists, useSaleScan } from './saleCatalogue';
-import { refreshStock, thumbOf, useShownStock, useStockRefresh, useThumbs } from './saleData';
+import { refreshSoldStock, thumbOf, useShownStock, useStockRefresh, useThumbs } from './saleData';
 import { customerMessage, lastCustomerKind, postCustomerScreen } from './customerFeed';
 import { useCustomerDues, type DuesCustomer } from './customerDues';
 import { chosenName, CustomerPicker, customerOf, type PartyRow } from '../parties/CustomerPicker';
@@ -467,7 +467,7 @@ export function SaleScreen(props: SaleScreenProps) {
     cart, priced, close: () => setDialog(null),
     // Idle at once, not after the next render's effects: an update asked for the moment the
     // cart clears must not be held back by a bill already saved.
-    saved: () => { setCounterBusy(false); setCart(() => ({ lines: [], customerId: null })); setDialog(null); props.onSaleSaved?.(); void refreshStock(shop); },
+    saved: () => { setCounterBusy(false); setCart(() => ({ lines: [], customerId: null })); setDialog(null); props.onSaleSaved?.(); void refreshSoldStock(shop, cart.lines.map((l) => l.item.serverId ?? l.item.id)); },
   } : null;
 
   return (

@@ -9,7 +9,7 @@ import { carryCodeIndex, hasCodeIndex, matchScaleCode, prepareCodeIndex, readSca
 import type { Product } from '../items/product';
 import { ODD_NAME } from '../cloud/keys/saleKeys';
 import type { CounterLayout } from './config';
-import { filterItems, filterItemsInSlices, nameOrdered, nameOrderedAfterSteps, nameOrderedInSlices, notHidden, prepareSearchText, saleListsInSlices, saleListsOf, saleOk, type SaleLists } from './saleItems';
+import { filterItems, filterItemsInSlices, nameOrdered, nameOrderedAfterSteps, nameOrderedInSlices, notHidden, saleListsInSlices, saleListsOf, saleOk, type SaleLists } from './saleItems';
 import { afterPaint, holdSlices, pageSlicer, runSteps, stepsInSlices, type Slicer, type Steps } from '../shell/slices';
 
 export interface SaleItems {
@@ -44,7 +44,12 @@ export function rowWithKey(rows: readonly Product[], id: string): Product | unde
 // The items after a change that names its rows, in steps: only the named rows move.
 function* namedSteps(before: SaleItems, products: Product[], ids: ReadonlySet<string>): Steps<SaleItems> {
   const fresh: Product[] = [];
-  for (const id of ids) { const p = rowWithKey(products, id); if (p) fresh.push(p); }
+  let n = 0;
+  for (const id of ids) {
+    const p = rowWithKey(products, id);
+    if (p) fresh.push(p);
+    if ((++n & 255) === 0) yield;
+  }
   const removed: Product[] = [];
   const ordered = yield* nameOrderedAfterSteps(before.ordered, ids, fresh, removed, (id) => rowWithKey(before.rows, id));
   return { rows: products, ordered, step: { from: before.ordered, removed, added: fresh.filter(saleOk) } };
@@ -209,13 +214,16 @@ export function useSaleLists(items: SaleItems | null, layout: Layout): { lists: 
 
 const preparing = new WeakMap<SaleLists, Promise<void>>();
 
-/** Builds the code index of the sale lists in slices while the counter is idle, not on the first scan (once per lists). */
+/**
+ * Builds the code index of the sale lists in slices while the counter is idle, not on the first
+ * scan (once per lists). The searched text of each item is made by the first search instead: made
+ * here it held a string per item of a big shop that most days no search needs.
+ */
 export function prepareSaleCodes(lists: SaleLists, slicer: Slicer = pageSlicer): Promise<void> {
   let run = preparing.get(lists);
   if (!run) {
     run = (async () => {
       await prepareCodeIndex(lists.all, slicer);
-      await prepareSearchText(lists.shown, slicer);
     })().catch(() => undefined);
     preparing.set(lists, run);
   }

@@ -1,17 +1,24 @@
-import { act, renderHook, waitFor } from '@testing-library/react';
-import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { act, cleanup, renderHook, waitFor } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { markSynced, putRows, resetLocalDbForTests, type LocalRow } from '../cloud/localdb';
+import type { Product } from '../items/product';
 
 const levels = vi.fn();
 vi.mock('../cloud/endpoints/products', async (orig) => ({
   ...(await orig<typeof import('../cloud/endpoints/products')>()),
   stockByProduct: () => levels(),
+  inventoryByProduct: (id: string) => oneLevel(id),
 }));
-const { refreshStock, useShownStock } = await import('./saleData');
+const oneLevel = vi.fn();
+const { refreshSoldStock, refreshStock, useShownStock } = await import('./saleData');
+const { ApiError } = await import('../cloud/errors');
 
 const SHOP = 'b-stock';
 const products = [{ id: 'l-tea', serverId: 'pr_tea', name: 'Assam tea 250 g' }, { id: 'l-oil', serverId: 'pr_oil', name: 'Oil' }] as never;
 const figure = (tea: number) => ({ levels: new Map([['pr_tea', { onHand: tea, reorderLevel: null }], ['pr_oil', { onHand: 48, reorderLevel: null }]]), truncated: false });
+
+// One shop's figure is held at a time: a hook of another shop left mounted would switch it.
+afterEach(cleanup);
 
 beforeEach(async () => {
   await resetLocalDbForTests();
@@ -60,5 +67,56 @@ describe('the stock the counter shows', () => {
     await first;
     expect(JSON.parse(localStorage.getItem(`vq.pos.stock.${SHOP}`)!).pr_tea.onHand).toBe(32);
     expect(Number(localStorage.getItem(`vq.pos.stockAt.${SHOP}`))).toBe(newest);
+  });
+
+  it('after a sale reads the sold items and those bills here still move, and shows what the whole figure would', async () => {
+    const SOLD = 'b-sold';
+    // The cloud after the sale: the sold tea and the oil a pending bill moves changed; the atta did not.
+    const cloud: Record<string, { quantityOnHand: string; reorderLevel: string | null } | undefined> = {
+      pr_tea: { quantityOnHand: '33', reorderLevel: '5' }, pr_oil: { quantityOnHand: '47', reorderLevel: null }, pr_atta: { quantityOnHand: '30', reorderLevel: null },
+    };
+    oneLevel.mockImplementation(async (id: string) => {
+      const row = cloud[id];
+      if (!row) throw new ApiError(404, 'This item has no stock row yet');
+      return { productId: id, ...row };
+    });
+    const kept = { pr_tea: { onHand: 36, reorderLevel: 5 }, pr_oil: { onHand: 48, reorderLevel: null }, pr_atta: { onHand: 30, reorderLevel: null }, pr_gone: { onHand: 2, reorderLevel: null } };
+    localStorage.setItem(`vq.pos.stock.${SOLD}`, JSON.stringify(kept));
+    localStorage.setItem(`vq.pos.stockAt.${SOLD}`, String(Date.now() - 60_000));
+    const mine = [...products as Product[], { id: 'l-atta', serverId: 'pr_atta', name: 'Atta' }, { id: 'l-gone', serverId: 'pr_gone', name: 'Gone' }] as never;
+    const { result } = renderHook(() => useShownStock(SOLD, mine));
+    const bill: LocalRow = { id: 'b2', serverId: null, _sync: 'pending', _error: null, updatedAt: new Date().toISOString(), status: 'DRAFT',
+      lines: [{ productLocalId: 'l-oil', quantity: '1' }] };
+    await act(async () => { await putRows('invoices', [bill]); });
+    await waitFor(() => expect(result.current.pr_oil?.onHand).toBe(47));
+
+    oneLevel.mockClear();
+    await act(async () => { await refreshSoldStock(SOLD, ['pr_tea', 'pr_gone']); });
+    expect(oneLevel.mock.calls.map(([id]) => id).sort()).toEqual(['pr_gone', 'pr_oil', 'pr_tea']);
+    const partial = result.current;
+    // The same cloud read whole.
+    levels.mockResolvedValueOnce({ levels: new Map(Object.entries(cloud).map(([id, r]) => [id, { onHand: Number(r!.quantityOnHand), reorderLevel: r!.reorderLevel === null ? null : Number(r!.reorderLevel) }])), truncated: false });
+    await act(async () => { await refreshStock(SOLD); });
+    await new Promise((r) => setTimeout(r, 20));
+    expect(partial).toEqual(result.current);
+    expect(partial).toMatchObject({ pr_tea: { onHand: 33, reorderLevel: 5 }, pr_oil: { onHand: 46 }, pr_atta: { onHand: 30 } });
+    expect(partial.pr_gone).toBeUndefined();
+  });
+
+  it('a failed ask keeps the kept figure; without a figure of known age the whole figure is read', async () => {
+    const SOLD = 'b-fail';
+    localStorage.setItem(`vq.pos.stock.${SOLD}`, JSON.stringify({ pr_tea: { onHand: 36, reorderLevel: null } }));
+    localStorage.setItem(`vq.pos.stockAt.${SOLD}`, String(Date.now() - 60_000));
+    const at = localStorage.getItem(`vq.pos.stockAt.${SOLD}`);
+    oneLevel.mockRejectedValueOnce(new ApiError(500, 'down'));
+    await refreshSoldStock(SOLD, ['pr_tea']);
+    expect(localStorage.getItem(`vq.pos.stockAt.${SOLD}`)).toBe(at);
+
+    localStorage.removeItem(`vq.pos.stockAt.${SOLD}`);
+    levels.mockClear();
+    levels.mockResolvedValueOnce(figure(20));
+    await refreshSoldStock('b-fresh', ['pr_tea']);
+    expect(levels).toHaveBeenCalledTimes(1);
+    expect(JSON.parse(localStorage.getItem('vq.pos.stock.b-fresh')!).pr_tea.onHand).toBe(20);
   });
 });

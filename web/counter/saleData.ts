@@ -1,6 +1,6 @@
 // The sale screen's kept data: the stock snapshot of the shop and the item thumbnails.
 import { useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
-import { stockByProduct, productThumbs } from '../cloud/endpoints/products';
+import { inventoryByProduct, stockByProduct, productThumbs } from '../cloud/endpoints/products';
 import { ApiError } from '../cloud/errors';
 import { allRaw, getMany, subscribe, type LocalRow } from '../cloud/localdb';
 import { onPulled } from '../cloud/sync/now';
@@ -54,6 +54,58 @@ export function stockReadAt(shop: string | null): number | null {
   return snapReadAt;
 }
 
+// The figure's keys that bills kept here still move: a partial refresh must read them all, since
+// a newer figure time stops counting those bills.
+let counted: { shop: string | null; keys: readonly string[] } = { shop: null, keys: [] };
+// Past this many items one sweep of every page is cheaper than an ask per item.
+const PARTIAL_LIMIT = 100;
+const PARTIAL_AT_ONCE = 6;
+
+const numOrNull = (v: unknown) => (typeof v === 'number' ? v : v === null || v === undefined || v === '' ? null : Number(v));
+
+/**
+ * The figure of these items alone, as the whole figure would give them; an item without a stock
+ * row answers null. Throws when any ask fails (nothing partial is kept).
+ */
+async function levelsOf(keys: readonly string[]): Promise<Map<string, StockSnapshot[string] | null>> {
+  const out = new Map<string, StockSnapshot[string] | null>();
+  for (let i = 0; i < keys.length; i += PARTIAL_AT_ONCE) {
+    await Promise.all(keys.slice(i, i + PARTIAL_AT_ONCE).map(async (key) => {
+      try {
+        const row = (await inventoryByProduct(key)) as { quantityOnHand?: unknown; reorderLevel?: unknown } | null;
+        out.set(key, row && typeof row === 'object' ? { onHand: numOrNull(row.quantityOnHand) ?? 0, reorderLevel: numOrNull(row.reorderLevel) } : null);
+      } catch (e) {
+        if (e instanceof ApiError && e.status === 404) out.set(key, null); else throw e;
+      }
+    }));
+  }
+  return out;
+}
+
+/**
+ * After a sale: reads the figure of the sold items and of every item bills kept here still move,
+ * not every page of the shop's stock (the rest of the figure cannot have moved by this computer's
+ * sales since it was read). Without a kept figure of known age, or for many items, the whole
+ * figure is read.
+ */
+export async function refreshSoldStock(shop: string | null, sold: readonly string[]): Promise<void> {
+  stockSnapshot(shop);
+  const keys = [...new Set([...sold, ...(counted.shop === shop ? counted.keys : [])])].filter(Boolean);
+  if (snapShop !== shop || snapReadAt === null || keys.length > PARTIAL_LIMIT) { await refreshStock(shop); return; }
+  try {
+    const readAt = Date.now();
+    const read = await levelsOf(keys);
+    stockSnapshot(shop);
+    if (snapShop !== shop || snapReadAt === null || readAt < snapReadAt) return;
+    const next: StockSnapshot = { ...snapshot };
+    for (const [key, level] of read) if (level) next[key] = level; else delete next[key];
+    snapshot = next;
+    snapReadAt = readAt;
+    emitStock();
+    await keepStock(shop, next, readAt);
+  } catch { /* the kept snapshot stays */ }
+}
+
 export async function refreshStock(shop: string | null): Promise<void> {
   try {
     // Taken before asking: a bill issued after this moment may be missing from the answer.
@@ -103,7 +155,7 @@ async function keepStock(shop: string | null, figure: StockSnapshot, readAt: num
 export function useStockRefresh(shop: string | null, online: boolean): void {
   useEffect(() => { if (online) void refreshStock(shop); }, [shop, online]);
   useEffect(() => onPulled((r) => {
-    if (online && r.pushed.some((p) => p.store === 'invoices' && p.sent > 0)) void refreshStock(shop);
+    if (online && r.pushed.some((p) => p.store === 'invoices' && p.sent > 0)) void refreshSoldStock(shop, []);
   }), [shop, online]);
 }
 
@@ -143,8 +195,11 @@ export function useShownStock(shop: string | null, products: readonly Product[] 
       cloudIds ??= cloudIdsOf(products ?? []);
       return cloudIds.get(line.productLocalId) ?? line.productLocalId;
     };
-    return bills ? shownStock(figure, stockMoves(bills, readAt, keyOf)) : NO_STOCK;
-  }, [figure, bills, readAt, products]);
+    if (!bills) return NO_STOCK;
+    const moves = stockMoves(bills, readAt, keyOf);
+    counted = { shop, keys: [...moves.keys()] };
+    return shownStock(figure, moves);
+  }, [figure, bills, readAt, products, shop]);
 }
 
 export function useStockSnapshot(shop: string | null): StockSnapshot {

@@ -1,6 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { filterItems, gridColumns, initialsOf, isLoose, isLooseQty, itemColour, keepsStock, looseUnitWord, nameKey, nameOrdered, nameOrderedAfter, nameOrderedAfterSteps, nameOrderedInSlices, safeThumb, sellableItems, stockText } from './saleItems';
 import type { Product } from '../items/product';
+import { stored } from '../cloud/localdb/schema';
+import { ODD_NAME } from '../cloud/keys/saleKeys';
 
 const p = (id: string, name: string, extra: Partial<Product> = {}): Product => ({ id, name, ...extra } as Product);
 
@@ -96,6 +98,18 @@ describe('name order without sorting by the collator', () => {
       if (ka === null || kb === null) continue;
       expect([a, b, Math.sign(ka < kb ? -1 : ka > kb ? 1 : 0)]).toEqual([a, b, Math.sign(collator.compare(a, b))]);
     }
+  });
+
+  it('rows as the store keeps them (with their name key) come in the same order as rows without it', async () => {
+    const plain = Array.from({ length: 1500 }, (_, i) => p(`k${String(i).padStart(5, '0')}`, i % 11 === 0 ? 'Same name' : name(), i % 40 === 0 ? { isActive: false } : {}));
+    const kept = plain.map((x) => stored('products', { ...x } as never) as unknown as Product);
+    expect(kept.some((x) => String((x as { _saleKey?: string })._saleKey).startsWith(ODD_NAME))).toBe(true);
+    const want = nameOrdered(plain).map((x) => x.id);
+    expect(nameOrdered(kept).map((x) => x.id)).toEqual(want);
+    expect((await nameOrderedInSlices(kept, { due: () => false, pause: async () => {} })).map((x) => x.id)).toEqual(want);
+    // Mixed in one list, as a pull of new rows next to rows read before them.
+    const mixed = kept.map((x, i) => (i % 2 ? plain[i] : x));
+    expect(nameOrdered(mixed).map((x) => x.id)).toEqual(want);
   });
 
   it('worked out in slices, answers what one sort answers, pausing when a slice has run its time', async () => {

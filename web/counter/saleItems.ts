@@ -5,7 +5,7 @@ import { stockBadge } from '../items/product';
 import { hsnOrSac } from '../items/editor/formPlan';
 import type { Product } from '../items/product';
 import type { CounterLayout } from './config';
-import { nameCollator, nameKey, saleOk } from '../cloud/keys/saleKeys';
+import { nameCollator, nameKey, ODD_NAME, saleOk } from '../cloud/keys/saleKeys';
 import { runSteps, sortInSlices, stepsInSlices, type Slicer, type Steps } from '../shell/slices';
 
 export { nameKey, saleOk };
@@ -20,9 +20,13 @@ function idOf(p: Product): string {
 
 interface Keyed { p: Product; name: string; key: string | null; id: string }
 
+// A row read from the store carries the plain-order key its name index was made from (or the
+// odd-name mark): taken as it is, so a big shop's sort neither works out nor holds 100,000 keys anew.
 function keyed(p: Product): Keyed {
   const name = String(p.name ?? '');
-  return { p, name, key: nameKey(name), id: idOf(p) };
+  const kept = (p as { _saleKey?: unknown })._saleKey;
+  const key = typeof kept === 'string' ? (kept.startsWith(ODD_NAME) ? null : kept) : nameKey(name);
+  return { p, name, key, id: idOf(p) };
 }
 
 /** By name as the collator orders names; equal names by key, as a stable sort of the store's rows leaves them. */
