@@ -2,7 +2,7 @@
 // being prepared. Apart from the item filters, which the counter loads, since only the list needs it.
 import { partNoKey } from '../keys/codeKeys';
 import {
-  PART_SEARCH_MIN, type ItemFilter, type ItemRow, itemHits, keptWork, textsInProgress,
+  PART_SEARCH_MIN, type ItemFilter, type ItemRow, itemHits, keptWork, nextRowText, textsInProgress, union,
 } from './items';
 import { candidates, caseless, compareNames, FAST_ORDER, plainOrderKey, rowsAt, searchKey, startsAll, type Text, typedText } from './search';
 
@@ -84,8 +84,14 @@ function surelyAfter(name: string, last: Ranked): boolean {
   return false;
 }
 
-// The rows the last scan found, so that typing on scans only those.
-let lastScan: { rows: readonly ItemRow[]; same: unknown[]; probe: string[]; hits: Int32Array } | null = null;
+// The rows the last scan found, so that typing on scans only those, and the rows with part numbers
+// (found by the whole scan it narrows), so a search growing long enough to reach them stays narrowed.
+let lastScan: { rows: readonly ItemRow[]; same: unknown[]; probe: string[]; hits: Int32Array; partRows: Int32Array } | null = null;
+
+const hasPartNo = (r: ItemRow): boolean => {
+  const a = r.autoPart;
+  return !!a && [a.partNo, a.oemNo, ...(a.otherNos ?? [])].some((no) => typeof no === 'string' && no.trim() !== '');
+};
 
 /**
  * What filterItemsPage answers, worked out by one pass over the rows as they are: the matches
@@ -102,22 +108,28 @@ export function scanItemsPage<R extends ItemRow>(rows: readonly R[], search: Tex
   const same = [sale, cats];
   const probe = [key, plain, partKey];
   const last = lastScan !== null && lastScan.rows === rows ? lastScan : null;
-  // Typing on narrows the last scan's hits, unless the search now reaches part numbers it did not before.
-  const from = last && candidates(last, same, probe, startsAll)
-    && (last.probe[2].length >= PART_SEARCH_MIN) === (part !== null) ? last.hits : null;
+  // Typing on narrows the last scan's hits; a search that now reaches part numbers also tests the
+  // rows that have them (one that drops them is scanned afresh, as it may find more).
+  const narrowed = last ? candidates(last, same, probe, startsAll) : null;
+  const before = last !== null && last.probe[2].length >= PART_SEARCH_MIN;
+  const from = !narrowed ? null : before === (part !== null) ? narrowed : part !== null ? union(narrowed, last!.partRows) : null;
   const want = Math.max(0, end);
   const has = key ? textTest(key) : null;
   const texts = textsInProgress(rows);
-  const done = texts ? texts.done : 0;
   const top: Ranked[] = [];
   const count = from ? from.length : rows.length;
   const hits = new Int32Array(count);
   let n = 0;
+  const partRows: number[] = [];
   for (let k = 0; k < count; k += 1) {
     const i = from ? from[k] : k;
     const r = rows[i];
+    if (!from && r.autoPart && hasPartNo(r)) partRows.push(i);
+    // A whole scan works out the texts of the rows not worked out yet as it meets them, for the
+    // next scan and for the work in slices.
+    if (!from && texts !== null && i === texts.done) nextRowText(texts, rows);
     if (r.isActive === false || (sale && r.notForSale === true) || (cats && !cats.has(r.categoryId ?? ''))) continue;
-    const ready = i < done;
+    const ready = texts !== null && i < texts.done;
     if (has && !(ready
       ? texts!.hay[i].includes(key) || (texts!.typed[i] !== '' && texts!.typed[i].includes(plain)) || (part !== null && partsMatch(r, part))
       : rowMatches(r, has, plain, part))) continue;
@@ -133,7 +145,7 @@ export function scanItemsPage<R extends ItemRow>(rows: readonly R[], search: Tex
     if (top.length > want) top.pop();
   }
   const found = hits.slice(0, n);
-  lastScan = { rows, same, probe, hits: found };
+  lastScan = { rows, same, probe, hits: found, partRows: from ? last!.partRows : Int32Array.from(partRows) };
   return { rows: top.slice(Math.max(0, start)).map((t) => rows[t.at]), total: n };
 }
 

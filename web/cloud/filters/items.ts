@@ -90,6 +90,16 @@ type ItemWork = Omit<PreparedItems<ItemRow>, 'rows' | 'last'> & { order: Int32Ar
 export interface RowTexts { hay: string[]; typed: string[]; done: number }
 const rowTexts = (n: number): RowTexts => ({ hay: new Array(n), typed: new Array(n), done: 0 });
 
+/** Works out the texts of the next row not worked out yet; a scan of the rows in order does this as it goes, so the work is not done twice. */
+export function nextRowText(texts: RowTexts, rows: readonly ItemRow[]): void {
+  const i = texts.done;
+  const r = rows[i];
+  texts.hay[i] = hayWithTyped(r.hsnCode, r.name, r.sku, r.barcode, r.aliases, r.saltComposition);
+  const t = typedText(r.hsnCode);
+  texts.typed[i] = caseless(t) ? '' : t;
+  texts.done = i + 1;
+}
+
 // Worked out in steps of about a thousand rows: at once when a search needs it now, or in slices
 // before the first search (at 100,000 items it is most of a second of work).
 function* itemWorkSteps(rows: readonly ItemRow[], sliced: boolean, texts: RowTexts = rowTexts(rows.length)): Steps<ItemWork> {
@@ -97,10 +107,7 @@ function* itemWorkSteps(rows: readonly ItemRow[], sliced: boolean, texts: RowTex
   for (let i = 0; i < rows.length; i += 1) {
     const r = rows[i];
     named[i] = { at: i, ...orderedName(r) };
-    texts.hay[i] = hayWithTyped(r.hsnCode, r.name, r.sku, r.barcode, r.aliases, r.saltComposition);
-    const t = typedText(r.hsnCode);
-    texts.typed[i] = caseless(t) ? '' : t;
-    texts.done = i + 1;
+    if (i >= texts.done) nextRowText(texts, rows);
     if ((i & 1023) === 1023) yield;
   }
   const byOrder = (a: typeof named[number], b: typeof named[number]) => compareNames(a, b) || a.at - b.at;
@@ -182,7 +189,7 @@ export function prepareItemsInSlices(rows: readonly ItemRow[], slicer: Slicer): 
 }
 
 /** Two ascending position lists as one, each position once. */
-function union(a: Int32Array, b: Int32Array): Int32Array {
+export function union(a: Int32Array, b: Int32Array): Int32Array {
   if (b.length === 0) return a;
   const out = new Int32Array(a.length + b.length);
   let i = 0;
