@@ -2,7 +2,7 @@
 // being prepared. Apart from the item filters, which the counter loads, since only the list needs it.
 import { partNoKey } from '../keys/codeKeys';
 import {
-  PART_SEARCH_MIN, type ItemFilter, type ItemRow, itemHits, keptWork, nextRowText, textsInProgress, union,
+  carryScan, PART_SEARCH_MIN, type ItemFilter, type ItemRow, itemHits, keptWork, nextRowText, textsInProgress, union,
 } from './items';
 import { candidates, caseless, compareNames, FAST_ORDER, plainOrderKey, rowsAt, searchKey, startsAll, type Text, typedText } from './search';
 
@@ -158,6 +158,11 @@ export function filterItemsPage<R extends ItemRow>(rows: readonly R[] | undefine
   // A big list's search still being prepared (in slices, as the list opened): finishing that work
   // now would hold the key for a second or more, so the page is found by a scan of the rows instead.
   if (rows.length >= QUICK_PAGE_FROM && !keptWork(rows)) return scanItemsPage(rows, search, filter, start, end);
+  // The preparation just finished: the next key narrows what the last scan found.
+  if (lastScan !== null && lastScan.rows === rows) {
+    carryScan(rows, lastScan.same, lastScan.probe, lastScan.hits);
+    lastScan = null;
+  }
   const found = itemHits(rows, search, filter);
   return { rows: rowsAt(found.rows, found.hits.subarray(Math.max(0, start), Math.max(0, end))), total: found.hits.length };
 }

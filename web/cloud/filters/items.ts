@@ -33,6 +33,8 @@ interface PreparedItems<R> extends Prepared<R> {
   partRows: Int32Array;
   /** Which rows' search texts hold each character: a search of one character is a bit test per row. */
   chars: CharRows;
+  /** Each row's place in the list as given. */
+  order: Int32Array;
 }
 
 /** Part numbers count from this many letters and digits, so a short search does not match every part. */
@@ -167,9 +169,21 @@ function workFor(rows: readonly ItemRow[]): ItemWork {
 const preparedItems = perList(<R extends ItemRow>(rows: readonly R[]): PreparedItems<R> => {
   const work = workFor(rows);
   lastItems = { rows, work };
-  const { order, ...rest } = work;
-  return { ...rest, rows: Array.from(order, (i) => rows[i]) };
+  return { ...work, rows: Array.from(work.order, (i) => rows[i]) };
 });
+
+/**
+ * Takes on a search answered by a scan of these rows (positions in the list as given) as the last
+ * search of their prepared one, so the key after the preparation finishes still narrows.
+ */
+export function carryScan(rows: readonly ItemRow[], same: unknown[], probe: string[], hitsAsGiven: Int32Array): void {
+  const p = preparedItems(rows);
+  const place = new Int32Array(rows.length);
+  for (let k = 0; k < p.order.length; k += 1) place[p.order[k]] = k;
+  const hits = new Int32Array(hitsAsGiven.length);
+  for (let k = 0; k < hits.length; k += 1) hits[k] = place[hitsAsGiven[k]];
+  p.last = { same, probe, hits: hits.sort() };
+}
 
 /**
  * Works out in slices what the item search needs for these rows, so that the first search of a big

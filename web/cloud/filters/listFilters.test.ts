@@ -476,19 +476,23 @@ describe('a search typed on, narrowed from the last one', () => {
     const whole = filterItems(fresh, search, filter)!;
     return strip({ rows: whole.slice(0, 20), total: whole.length });
   };
-  // Stopped for good after `slices` pauses: none, part, or (Infinity) all of the search prepared.
+  // Held after `slices` pauses (none, part, or with Infinity all of the search prepared) until `finish`.
   const stopAfter = async (rows: ItemRow[], slices: number) => {
     let n = 0;
-    const done = prepareItemsInSlices(rows, { due: () => true, pause: () => (n++ < slices ? Promise.resolve() : new Promise<void>(() => {})) });
+    let open: () => void = () => {};
+    const gate = new Promise<void>((r) => { open = r; });
+    const done = prepareItemsInSlices(rows, { due: () => true, pause: () => (n++ < slices ? Promise.resolve() : gate) });
     if (slices === Infinity) await done; else await new Promise((r) => setTimeout(r, 0));
+    return async () => { open(); await done; };
   };
 
-  it.each(SEQUENCES.flatMap(([what, keys]) => [0, 3, Infinity].map((slices) => [what, slices, keys] as const)))(
+  it.each(SEQUENCES.flatMap(([what, keys]) => ['0', '3', 'all', 'the rest after half the keys'].map((slices) => [what, slices, keys] as const)))(
     '%s, with %s slices of the search prepared: each key gives the page and count of a fresh search', async (_what, slices, keys) => {
       for (const filter of FILTERS) {
         const rows = newRows();
-        await stopAfter(rows, slices);
-        for (const search of keys) {
+        const finish = await stopAfter(rows, slices === 'all' ? Infinity : slices === '0' ? 0 : 3);
+        for (const [at, search] of keys.entries()) {
+          if (slices.startsWith('the rest') && at === keys.length >> 1) await finish();
           expect(strip(filterItemsPage(rows, search, filter, 0, 20)!), `"${search}" ${Object.keys(filter)}`).toEqual(expected(search, filter));
         }
       }
