@@ -84,6 +84,10 @@ function surelyAfter(name: string, last: Ranked): boolean {
   return false;
 }
 
+/** How long a scan goes on working out the rows' texts as it meets them. */
+const FILL_MS = 8;
+const now = () => (typeof performance !== 'undefined' ? performance.now() : Date.now());
+
 // The rows the last scan found, so that typing on scans only those, and the rows with part numbers
 // (found by the whole scan it narrows), so a search growing long enough to reach them stays narrowed.
 let lastScan: { rows: readonly ItemRow[]; same: unknown[]; probe: string[]; hits: Int32Array; partRows: Int32Array } | null = null;
@@ -116,6 +120,8 @@ export function scanItemsPage<R extends ItemRow>(rows: readonly R[], search: Tex
   const want = Math.max(0, end);
   const has = key ? textTest(key) : null;
   const texts = textsInProgress(rows);
+  let filling = !from && texts !== null;
+  const fillUntil = now() + FILL_MS;
   const top: Ranked[] = [];
   const count = from ? from.length : rows.length;
   const hits = new Int32Array(count);
@@ -126,8 +132,12 @@ export function scanItemsPage<R extends ItemRow>(rows: readonly R[], search: Tex
     const r = rows[i];
     if (!from && r.autoPart && hasPartNo(r)) partRows.push(i);
     // A whole scan works out the texts of the rows not worked out yet as it meets them, for the
-    // next scan and for the work in slices.
-    if (!from && texts !== null && i === texts.done) nextRowText(texts, rows);
+    // next scan and for the work in slices, for a few milliseconds: making a text costs more than
+    // testing the row, so the key would wait longer than the scan alone.
+    if (filling && i === texts!.done) {
+      nextRowText(texts!, rows);
+      if ((i & 255) === 255 && now() > fillUntil) filling = false;
+    }
     if (r.isActive === false || (sale && r.notForSale === true) || (cats && !cats.has(r.categoryId ?? ''))) continue;
     const ready = texts !== null && i < texts.done;
     if (has && !(ready
