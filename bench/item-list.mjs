@@ -194,7 +194,7 @@ try {
   }
   const { lat, paint } = await timeKeystrokes(page, '.item-list', page.getByLabel('Search items'), ['parle biscuits 9', 'amul', 'b9999', 'tea 12 g']);
   const keys = await page.evaluate(() => window.__keys.filter((k) => typeof k.rows === 'number'));
-  const slowest = keys.reduce((a, k) => (a && a.rows >= k.rows ? a : k), null);
+  const slowest = [...keys].sort((a, b) => b.rows - a.rows).slice(0, 3);
   if (cdp) {
     const { profile } = await cdp.send('Profiler.stop');
     const seen = await page.evaluate(() => ({ long: window.__long, keys: window.__keys, reads: window.__reads, starts: window.__starts, lat: window.__lat, origin: performance.timeOrigin }));
@@ -215,7 +215,7 @@ try {
   }
   console.log(`typing began once the list's items were read from this computer (waited ${readMs} ms after the list was open)`);
   console.log(`search keystroke to rows: median ${pct(lat, 0.5).toFixed(1)} ms, p95 ${pct(lat, 0.95).toFixed(1)} ms, worst ${Math.max(...lat).toFixed(1)} ms over ${lat.length} keys (aim p95 under 50 ms)`);
-  if (slowest) console.log(`slowest key to its rows: "${slowest.key}" making "${slowest.search}", ${slowest.rows.toFixed(1)} ms`);
+  console.log(`slowest keys to their rows: ${slowest.map((k) => `"${k.key}" making "${k.search}" ${k.rows.toFixed(1)} ms`).join(', ')}`);
   console.log(`search keystroke to its rows painted: median ${pct(paint, 0.5).toFixed(1)} ms, p95 ${pct(paint, 0.95).toFixed(1)} ms, worst ${Math.max(...paint).toFixed(1)} ms over ${paint.length} keys (aim p95 under 50 ms)`);
 } finally {
   await browser.close();
