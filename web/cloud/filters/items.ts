@@ -106,10 +106,13 @@ export function nextRowText(texts: RowTexts, rows: readonly ItemRow[]): void {
 // before the first search (at 100,000 items it is most of a second of work).
 function* itemWorkSteps(rows: readonly ItemRow[], sliced: boolean, texts: RowTexts = rowTexts(rows.length)): Steps<ItemWork> {
   const named = new Array<{ at: number; name: string; key: string | null }>(rows.length);
+  // The texts first: a search while the rest is worked out scans the rows, and these spare it most of its work.
+  for (let i = texts.done; i < rows.length; i = texts.done) {
+    nextRowText(texts, rows);
+    if ((i & 1023) === 1023) yield;
+  }
   for (let i = 0; i < rows.length; i += 1) {
-    const r = rows[i];
-    named[i] = { at: i, ...orderedName(r) };
-    if (i >= texts.done) nextRowText(texts, rows);
+    named[i] = { at: i, ...orderedName(rows[i]) };
     if ((i & 1023) === 1023) yield;
   }
   const byOrder = (a: typeof named[number], b: typeof named[number]) => compareNames(a, b) || a.at - b.at;
