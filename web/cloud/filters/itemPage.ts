@@ -2,7 +2,8 @@
 // being prepared. Apart from the item filters, which the counter loads, since only the list needs it.
 import { partNoKey } from '../keys/codeKeys';
 import {
-  carryScan, PART_SEARCH_MIN, type ItemFilter, type ItemRow, itemHits, keptWork, nextRowText, textsInProgress, union,
+  carryScan, HAS_PART_NO, hasPartNo, INACTIVE, NOT_FOR_SALE, PART_SEARCH_MIN, type ItemFilter, type ItemRow, itemHits, keptWork, nextRowText,
+  textsInProgress, union,
 } from './items';
 import { candidates, caseless, compareNames, FAST_ORDER, plainOrderKey, rowsAt, searchKey, startsAll, type Text, typedText } from './search';
 
@@ -92,10 +93,6 @@ const now = () => (typeof performance !== 'undefined' ? performance.now() : Date
 // (found by the whole scan it narrows), so a search growing long enough to reach them stays narrowed.
 let lastScan: { rows: readonly ItemRow[]; same: unknown[]; probe: string[]; hits: Int32Array; partRows: Int32Array } | null = null;
 
-const hasPartNo = (r: ItemRow): boolean => {
-  const a = r.autoPart;
-  return !!a && [a.partNo, a.oemNo, ...(a.otherNos ?? [])].some((no) => typeof no === 'string' && no.trim() !== '');
-};
 
 /**
  * What filterItemsPage answers, worked out by one pass over the rows as they are: the matches
@@ -129,8 +126,6 @@ export function scanItemsPage<R extends ItemRow>(rows: readonly R[], search: Tex
   const partRows: number[] = [];
   for (let k = 0; k < count; k += 1) {
     const i = from ? from[k] : k;
-    const r = rows[i];
-    if (!from && r.autoPart && hasPartNo(r)) partRows.push(i);
     // A whole scan works out the texts of the rows not worked out yet as it meets them, for the
     // next scan and for the work in slices, for a few milliseconds: making a text costs more than
     // testing the row, so the key would wait longer than the scan alone.
@@ -138,14 +133,26 @@ export function scanItemsPage<R extends ItemRow>(rows: readonly R[], search: Tex
       nextRowText(texts!, rows);
       if ((i & 255) === 255 && now() > fillUntil) filling = false;
     }
-    if (r.isActive === false || (sale && r.notForSale === true) || (cats && !cats.has(r.categoryId ?? ''))) continue;
-    const ready = texts !== null && i < texts.done;
-    if (has && !(ready
-      ? texts!.hay[i].includes(key) || (texts!.typed[i] !== '' && texts!.typed[i].includes(plain)) || (part !== null && partsMatch(r, part))
-      : rowMatches(r, has, plain, part))) continue;
-    hits[n++] = i;
-    if (want === 0) continue;
-    const name = String(r.displayName ?? r.name ?? '');
+    let name: string;
+    if (texts !== null && i < texts.done) {
+      // Read from the texts alone: visiting each of 100,000 rows costs more than the test itself.
+      const f = texts.flags[i];
+      if (!from && (f & HAS_PART_NO)) partRows.push(i);
+      if ((f & INACTIVE) || (sale && (f & NOT_FOR_SALE)) || (cats && !cats.has(texts.category[i]))) continue;
+      if (has && !(texts.hay[i].includes(key) || (texts.typed[i] !== '' && texts.typed[i].includes(plain))
+        || (part !== null && (f & HAS_PART_NO) && partsMatch(rows[i], part)))) continue;
+      hits[n++] = i;
+      if (want === 0) continue;
+      name = texts.name[i];
+    } else {
+      const r = rows[i];
+      if (!from && r.autoPart && hasPartNo(r)) partRows.push(i);
+      if (r.isActive === false || (sale && r.notForSale === true) || (cats && !cats.has(r.categoryId ?? ''))) continue;
+      if (has && !rowMatches(r, has, plain, part)) continue;
+      hits[n++] = i;
+      if (want === 0) continue;
+      name = String(r.displayName ?? r.name ?? '');
+    }
     if (top.length === want && surelyAfter(name, top[want - 1])) continue;
     const c = ranked(i, name);
     if (top.length === want && rankOrder(c, top[want - 1]) >= 0) continue;

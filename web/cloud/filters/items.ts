@@ -89,8 +89,21 @@ type ItemWork = Omit<PreparedItems<ItemRow>, 'rows' | 'last'> & { order: Int32Ar
  * HSN as typed, for rows 0 to `done`. A search while the rest is still being worked out reads
  * these and scans only the rows after them.
  */
-export interface RowTexts { hay: string[]; typed: string[]; done: number }
-const rowTexts = (n: number): RowTexts => ({ hay: new Array(n), typed: new Array(n), done: 0 });
+export interface RowTexts {
+  hay: string[]; typed: string[]; done: number;
+  /** What a scan reads of each row besides its texts, kept side by side so a scan leaves the rows alone. */
+  name: string[]; category: string[]; flags: Uint8Array;
+}
+/** Flags of a row in RowTexts. */
+export const INACTIVE = 1;
+export const NOT_FOR_SALE = 2;
+export const HAS_PART_NO = 4;
+const rowTexts = (n: number): RowTexts => ({ hay: new Array(n), typed: new Array(n), done: 0, name: new Array(n), category: new Array(n), flags: new Uint8Array(n) });
+
+export const hasPartNo = (r: ItemRow): boolean => {
+  const a = r.autoPart;
+  return !!a && [a.partNo, a.oemNo, ...(a.otherNos ?? [])].some((no) => typeof no === 'string' && no.trim() !== '');
+};
 
 /** Works out the texts of the next row not worked out yet; a scan of the rows in order does this as it goes, so the work is not done twice. */
 export function nextRowText(texts: RowTexts, rows: readonly ItemRow[]): void {
@@ -99,6 +112,9 @@ export function nextRowText(texts: RowTexts, rows: readonly ItemRow[]): void {
   texts.hay[i] = hayWithTyped(r.hsnCode, r.name, r.sku, r.barcode, r.aliases, r.saltComposition);
   const t = typedText(r.hsnCode);
   texts.typed[i] = caseless(t) ? '' : t;
+  texts.name[i] = String(r.displayName ?? r.name ?? '');
+  texts.category[i] = r.categoryId ?? '';
+  texts.flags[i] = (r.isActive === false ? INACTIVE : 0) | (r.notForSale === true ? NOT_FOR_SALE : 0) | (hasPartNo(r) ? HAS_PART_NO : 0);
   texts.done = i + 1;
 }
 
