@@ -168,27 +168,33 @@ try {
   await page.waitForFunction(() => performance.now() - (window.__itemsReadAt ?? 0) > 1000, null, { timeout: 120000, polling: 50 });
   const readMs = Date.now() - readFrom;
 
+  // Each key's own time to its rows, with the search it made, so the slowest can be named.
+  await page.evaluate(() => {
+    const w = window;
+    w.__keys = [];
+    window.addEventListener('keydown', (e) => w.__keys.push({ key: e.key, search: `${e.target?.value ?? ''}${e.key}`, start: performance.now() }), true);
+    new MutationObserver(() => {
+      const k = w.__keys[w.__keys.length - 1];
+      if (!k || k.rows !== undefined) return;
+      k.rows = null;
+      requestAnimationFrame(() => setTimeout(() => { k.rows = performance.now() - k.start; }, 0));
+    }).observe(document.querySelector('.item-list'), { subtree: true, childList: true, characterData: true });
+  });
   const cdp = PROFILE_DIR ? await browser.context.newCDPSession(page) : null;
   if (cdp) {
     await page.evaluate(() => {
       const w = window;
-      w.__long = []; w.__keys = []; w.__reads = [];
+      w.__long = []; w.__reads = [];
       new PerformanceObserver((list) => { for (const e of list.getEntries()) w.__long.push({ start: e.startTime, ms: e.duration }); })
         .observe({ type: 'longtask', buffered: false });
-      window.addEventListener('keydown', (e) => w.__keys.push({ key: e.key, start: performance.now() }), true);
-      // Each key's own time to its rows, with the key, so the slow ones can be told apart.
-      new MutationObserver(() => {
-        const k = w.__keys[w.__keys.length - 1];
-        if (!k || k.rows !== undefined) return;
-        k.rows = null;
-        requestAnimationFrame(() => setTimeout(() => { k.rows = performance.now() - k.start; }, 0));
-      }).observe(document.querySelector('.item-list'), { subtree: true, childList: true, characterData: true });
     });
     await cdp.send('Profiler.enable');
     await cdp.send('Profiler.setSamplingInterval', { interval: 200 });
     await cdp.send('Profiler.start');
   }
   const { lat, paint } = await timeKeystrokes(page, '.item-list', page.getByLabel('Search items'), ['parle biscuits 9', 'amul', 'b9999', 'tea 12 g']);
+  const keys = await page.evaluate(() => window.__keys.filter((k) => typeof k.rows === 'number'));
+  const slowest = [...keys].sort((a, b) => b.rows - a.rows).slice(0, 3);
   if (cdp) {
     const { profile } = await cdp.send('Profiler.stop');
     const seen = await page.evaluate(() => ({ long: window.__long, keys: window.__keys, reads: window.__reads, starts: window.__starts, lat: window.__lat, origin: performance.timeOrigin }));
@@ -209,6 +215,7 @@ try {
   }
   console.log(`typing began once the list's items were read from this computer (waited ${readMs} ms after the list was open)`);
   console.log(`search keystroke to rows: median ${pct(lat, 0.5).toFixed(1)} ms, p95 ${pct(lat, 0.95).toFixed(1)} ms, worst ${Math.max(...lat).toFixed(1)} ms over ${lat.length} keys (aim p95 under 50 ms)`);
+  console.log(`slowest keys to their rows: ${slowest.map((k) => `"${k.key}" making "${k.search}" ${k.rows.toFixed(1)} ms`).join(', ')}`);
   console.log(`search keystroke to its rows painted: median ${pct(paint, 0.5).toFixed(1)} ms, p95 ${pct(paint, 0.95).toFixed(1)} ms, worst ${Math.max(...paint).toFixed(1)} ms over ${paint.length} keys (aim p95 under 50 ms)`);
 } finally {
   await browser.close();

@@ -2,7 +2,8 @@
 // being prepared. Apart from the item filters, which the counter loads, since only the list needs it.
 import { partNoKey } from '../keys/codeKeys';
 import {
-  PART_SEARCH_MIN, type ItemFilter, type ItemRow, itemHits, keptWork, textsInProgress,
+  carryScan, HAS_PART_NO, hasPartNo, INACTIVE, NOT_FOR_SALE, PART_SEARCH_MIN, type ItemFilter, type ItemRow, itemHits, keptWork, nextRowText,
+  textsInProgress, union,
 } from './items';
 import { candidates, caseless, compareNames, FAST_ORDER, plainOrderKey, rowsAt, searchKey, startsAll, type Text, typedText } from './search';
 
@@ -84,8 +85,14 @@ function surelyAfter(name: string, last: Ranked): boolean {
   return false;
 }
 
-// The rows the last scan found, so that typing on scans only those.
-let lastScan: { rows: readonly ItemRow[]; same: unknown[]; probe: string[]; hits: Int32Array } | null = null;
+/** How long a scan goes on working out the rows' texts as it meets them. */
+const FILL_MS = 8;
+const now = () => (typeof performance !== 'undefined' ? performance.now() : Date.now());
+
+// The rows the last scan found, so that typing on scans only those, and the rows with part numbers
+// (found by the whole scan it narrows), so a search growing long enough to reach them stays narrowed.
+let lastScan: { rows: readonly ItemRow[]; same: unknown[]; probe: string[]; hits: Int32Array; partRows: Int32Array } | null = null;
+
 
 /**
  * What filterItemsPage answers, worked out by one pass over the rows as they are: the matches
@@ -102,28 +109,50 @@ export function scanItemsPage<R extends ItemRow>(rows: readonly R[], search: Tex
   const same = [sale, cats];
   const probe = [key, plain, partKey];
   const last = lastScan !== null && lastScan.rows === rows ? lastScan : null;
-  // Typing on narrows the last scan's hits, unless the search now reaches part numbers it did not before.
-  const from = last && candidates(last, same, probe, startsAll)
-    && (last.probe[2].length >= PART_SEARCH_MIN) === (part !== null) ? last.hits : null;
+  // Typing on narrows the last scan's hits; a search that now reaches part numbers also tests the
+  // rows that have them (one that drops them is scanned afresh, as it may find more).
+  const narrowed = last ? candidates(last, same, probe, startsAll) : null;
+  const before = last !== null && last.probe[2].length >= PART_SEARCH_MIN;
+  const from = !narrowed ? null : before === (part !== null) ? narrowed : part !== null ? union(narrowed, last!.partRows) : null;
   const want = Math.max(0, end);
   const has = key ? textTest(key) : null;
   const texts = textsInProgress(rows);
-  const done = texts ? texts.done : 0;
+  let filling = !from && texts !== null;
+  const fillUntil = now() + FILL_MS;
   const top: Ranked[] = [];
   const count = from ? from.length : rows.length;
   const hits = new Int32Array(count);
   let n = 0;
+  const partRows: number[] = [];
   for (let k = 0; k < count; k += 1) {
     const i = from ? from[k] : k;
-    const r = rows[i];
-    if (r.isActive === false || (sale && r.notForSale === true) || (cats && !cats.has(r.categoryId ?? ''))) continue;
-    const ready = i < done;
-    if (has && !(ready
-      ? texts!.hay[i].includes(key) || (texts!.typed[i] !== '' && texts!.typed[i].includes(plain)) || (part !== null && partsMatch(r, part))
-      : rowMatches(r, has, plain, part))) continue;
-    hits[n++] = i;
-    if (want === 0) continue;
-    const name = String(r.displayName ?? r.name ?? '');
+    // A whole scan works out the texts of the rows not worked out yet as it meets them, for the
+    // next scan and for the work in slices, for a few milliseconds: making a text costs more than
+    // testing the row, so the key would wait longer than the scan alone.
+    if (filling && i === texts!.done) {
+      nextRowText(texts!, rows);
+      if ((i & 255) === 255 && now() > fillUntil) filling = false;
+    }
+    let name: string;
+    if (texts !== null && i < texts.done) {
+      // Read from the texts alone: visiting each of 100,000 rows costs more than the test itself.
+      const f = texts.flags[i];
+      if (!from && (f & HAS_PART_NO)) partRows.push(i);
+      if ((f & INACTIVE) || (sale && (f & NOT_FOR_SALE)) || (cats && !cats.has(texts.category[i]))) continue;
+      if (has && !(texts.hay[i].includes(key) || (texts.typed[i] !== '' && texts.typed[i].includes(plain))
+        || (part !== null && (f & HAS_PART_NO) && partsMatch(rows[i], part)))) continue;
+      hits[n++] = i;
+      if (want === 0) continue;
+      name = texts.name[i];
+    } else {
+      const r = rows[i];
+      if (!from && r.autoPart && hasPartNo(r)) partRows.push(i);
+      if (r.isActive === false || (sale && r.notForSale === true) || (cats && !cats.has(r.categoryId ?? ''))) continue;
+      if (has && !rowMatches(r, has, plain, part)) continue;
+      hits[n++] = i;
+      if (want === 0) continue;
+      name = String(r.displayName ?? r.name ?? '');
+    }
     if (top.length === want && surelyAfter(name, top[want - 1])) continue;
     const c = ranked(i, name);
     if (top.length === want && rankOrder(c, top[want - 1]) >= 0) continue;
@@ -133,7 +162,7 @@ export function scanItemsPage<R extends ItemRow>(rows: readonly R[], search: Tex
     if (top.length > want) top.pop();
   }
   const found = hits.slice(0, n);
-  lastScan = { rows, same, probe, hits: found };
+  lastScan = { rows, same, probe, hits: found, partRows: from ? last!.partRows : Int32Array.from(partRows) };
   return { rows: top.slice(Math.max(0, start)).map((t) => rows[t.at]), total: n };
 }
 
@@ -146,6 +175,11 @@ export function filterItemsPage<R extends ItemRow>(rows: readonly R[] | undefine
   // A big list's search still being prepared (in slices, as the list opened): finishing that work
   // now would hold the key for a second or more, so the page is found by a scan of the rows instead.
   if (rows.length >= QUICK_PAGE_FROM && !keptWork(rows)) return scanItemsPage(rows, search, filter, start, end);
+  // The preparation just finished: the next key narrows what the last scan found.
+  if (lastScan !== null && lastScan.rows === rows) {
+    carryScan(rows, lastScan.same, lastScan.probe, lastScan.hits);
+    lastScan = null;
+  }
   const found = itemHits(rows, search, filter);
   return { rows: rowsAt(found.rows, found.hits.subarray(Math.max(0, start), Math.max(0, end))), total: found.hits.length };
 }

@@ -33,6 +33,8 @@ interface PreparedItems<R> extends Prepared<R> {
   partRows: Int32Array;
   /** Which rows' search texts hold each character: a search of one character is a bit test per row. */
   chars: CharRows;
+  /** Each row's place in the list as given. */
+  order: Int32Array;
 }
 
 /** Part numbers count from this many letters and digits, so a short search does not match every part. */
@@ -87,20 +89,46 @@ type ItemWork = Omit<PreparedItems<ItemRow>, 'rows' | 'last'> & { order: Int32Ar
  * HSN as typed, for rows 0 to `done`. A search while the rest is still being worked out reads
  * these and scans only the rows after them.
  */
-export interface RowTexts { hay: string[]; typed: string[]; done: number }
-const rowTexts = (n: number): RowTexts => ({ hay: new Array(n), typed: new Array(n), done: 0 });
+export interface RowTexts {
+  hay: string[]; typed: string[]; done: number;
+  /** What a scan reads of each row besides its texts, kept side by side so a scan leaves the rows alone. */
+  name: string[]; category: string[]; flags: Uint8Array;
+}
+/** Flags of a row in RowTexts. */
+export const INACTIVE = 1;
+export const NOT_FOR_SALE = 2;
+export const HAS_PART_NO = 4;
+const rowTexts = (n: number): RowTexts => ({ hay: new Array(n), typed: new Array(n), done: 0, name: new Array(n), category: new Array(n), flags: new Uint8Array(n) });
+
+export const hasPartNo = (r: ItemRow): boolean => {
+  const a = r.autoPart;
+  return !!a && [a.partNo, a.oemNo, ...(a.otherNos ?? [])].some((no) => typeof no === 'string' && no.trim() !== '');
+};
+
+/** Works out the texts of the next row not worked out yet; a scan of the rows in order does this as it goes, so the work is not done twice. */
+export function nextRowText(texts: RowTexts, rows: readonly ItemRow[]): void {
+  const i = texts.done;
+  const r = rows[i];
+  texts.hay[i] = hayWithTyped(r.hsnCode, r.name, r.sku, r.barcode, r.aliases, r.saltComposition);
+  const t = typedText(r.hsnCode);
+  texts.typed[i] = caseless(t) ? '' : t;
+  texts.name[i] = String(r.displayName ?? r.name ?? '');
+  texts.category[i] = r.categoryId ?? '';
+  texts.flags[i] = (r.isActive === false ? INACTIVE : 0) | (r.notForSale === true ? NOT_FOR_SALE : 0) | (hasPartNo(r) ? HAS_PART_NO : 0);
+  texts.done = i + 1;
+}
 
 // Worked out in steps of about a thousand rows: at once when a search needs it now, or in slices
 // before the first search (at 100,000 items it is most of a second of work).
 function* itemWorkSteps(rows: readonly ItemRow[], sliced: boolean, texts: RowTexts = rowTexts(rows.length)): Steps<ItemWork> {
   const named = new Array<{ at: number; name: string; key: string | null }>(rows.length);
+  // The texts first: a search while the rest is worked out scans the rows, and these spare it most of its work.
+  for (let i = texts.done; i < rows.length; i = texts.done) {
+    nextRowText(texts, rows);
+    if ((i & 1023) === 1023) yield;
+  }
   for (let i = 0; i < rows.length; i += 1) {
-    const r = rows[i];
-    named[i] = { at: i, ...orderedName(r) };
-    texts.hay[i] = hayWithTyped(r.hsnCode, r.name, r.sku, r.barcode, r.aliases, r.saltComposition);
-    const t = typedText(r.hsnCode);
-    texts.typed[i] = caseless(t) ? '' : t;
-    texts.done = i + 1;
+    named[i] = { at: i, ...orderedName(rows[i]) };
     if ((i & 1023) === 1023) yield;
   }
   const byOrder = (a: typeof named[number], b: typeof named[number]) => compareNames(a, b) || a.at - b.at;
@@ -160,9 +188,21 @@ function workFor(rows: readonly ItemRow[]): ItemWork {
 const preparedItems = perList(<R extends ItemRow>(rows: readonly R[]): PreparedItems<R> => {
   const work = workFor(rows);
   lastItems = { rows, work };
-  const { order, ...rest } = work;
-  return { ...rest, rows: Array.from(order, (i) => rows[i]) };
+  return { ...work, rows: Array.from(work.order, (i) => rows[i]) };
 });
+
+/**
+ * Takes on a search answered by a scan of these rows (positions in the list as given) as the last
+ * search of their prepared one, so the key after the preparation finishes still narrows.
+ */
+export function carryScan(rows: readonly ItemRow[], same: unknown[], probe: string[], hitsAsGiven: Int32Array): void {
+  const p = preparedItems(rows);
+  const place = new Int32Array(rows.length);
+  for (let k = 0; k < p.order.length; k += 1) place[p.order[k]] = k;
+  const hits = new Int32Array(hitsAsGiven.length);
+  for (let k = 0; k < hits.length; k += 1) hits[k] = place[hitsAsGiven[k]];
+  p.last = { same, probe, hits: hits.sort() };
+}
 
 /**
  * Works out in slices what the item search needs for these rows, so that the first search of a big
@@ -182,7 +222,7 @@ export function prepareItemsInSlices(rows: readonly ItemRow[], slicer: Slicer): 
 }
 
 /** Two ascending position lists as one, each position once. */
-function union(a: Int32Array, b: Int32Array): Int32Array {
+export function union(a: Int32Array, b: Int32Array): Int32Array {
   if (b.length === 0) return a;
   const out = new Int32Array(a.length + b.length);
   let i = 0;

@@ -440,3 +440,74 @@ describe('item search over awkward rows', () => {
     for (const r of found) expect(next).toContain(r);
   });
 });
+
+describe('a search typed on, narrowed from the last one', () => {
+  // Plain words, cased letters, Hindi and Gujarati, digits with leading zeros; part numbers that a
+  // search starts to reach at its third letter or digit; inactive, not-for-sale and categorised rows.
+  const pieces = ['Tea ', 'tea', 'Dal ', 'É', 'ચા', 'ખાંડ', '10', '2', '007', ' kg', 'ab', 'Ab', 'दु', 'कान', '-', 'p'];
+  const rowsAs = (tag: string): ItemRow[] => {
+    let seed = 3;
+    const next = () => { seed = (seed * 1103515245 + 12345) % 2147483648; return seed; };
+    return Array.from({ length: 2600 }, (_, i) => ({
+      id: `${tag}:${i}`, name: Array.from({ length: 1 + (next() % 4) }, () => pieces[next() % pieces.length]).join(''),
+      hsnCode: i % 7 === 0 ? 'Ab12' : '2106', sku: i % 4 === 0 ? `SK${i}` : undefined,
+      isActive: i % 13 !== 0, notForSale: i % 5 === 0, categoryId: i % 2 ? 'c1' : null,
+      autoPart: i % 11 === 0 ? { partNo: `P-${i}`, otherNos: ['0012-ab'] } : null,
+    }));
+  };
+  const own = (r: ItemRow) => r.id!.split(':')[1];
+  const strip = (page: { rows: ItemRow[]; total: number }) => ({ ids: page.rows.map(own), total: page.total });
+  // A list of its own for each case: rows that search alike would reuse the work done for the last list.
+  let lists = 0;
+  const newRows = () => rowsAs(`s${(lists += 1)}`);
+  const SEQUENCES: Array<[string, string[]]> = [
+    ['typed on', ['t', 'te', 'tea', 'tea ', 'tea 1', 'tea 10']],
+    ['backspace', ['tea 1', 'tea ', 'tea', 'te', 't', '', 'd', 'da']],
+    ['pasted', ['', 'tea 10', 'tea 10 kg', 't']],
+    ['case', ['a', 'ab', 'Ab', 'AB1', 'ab1', 'Ab12']],
+    ['Hindi', ['द', 'दु', 'दुका', 'दुकान', 'दु']],
+    ['Gujarati', ['ચ', 'ચા', 'ચાખ', 'ચા', 'ખાંડ']],
+    ['reaching part numbers', ['p', 'p-', 'p-1', 'p-11', 'p-1', 'p-']],
+    ['leading zeros', ['0', '00', '001', '0012', '0012-a', '0012-ab', '0012']],
+  ];
+  const FILTERS = [{}, { forSale: true }, { categoryIds: new Set(['c1']) }];
+  const fresh = rowsAs('f');
+  const expected = (search: string, filter: object) => {
+    const whole = filterItems(fresh, search, filter)!;
+    return strip({ rows: whole.slice(0, 20), total: whole.length });
+  };
+  // Held after `slices` pauses (none, part, or with Infinity all of the search prepared) until `finish`.
+  const stopAfter = async (rows: ItemRow[], slices: number) => {
+    let n = 0;
+    let open: () => void = () => {};
+    const gate = new Promise<void>((r) => { open = r; });
+    const done = prepareItemsInSlices(rows, { due: () => true, pause: () => (n++ < slices ? Promise.resolve() : gate) });
+    if (slices === Infinity) await done; else await new Promise((r) => setTimeout(r, 0));
+    return async () => { open(); await done; };
+  };
+
+  it.each(SEQUENCES.flatMap(([what, keys]) => ['0', '3', 'all', 'the rest after half the keys'].map((slices) => [what, slices, keys] as const)))(
+    '%s, with %s slices of the search prepared: each key gives the page and count of a fresh search', async (_what, slices, keys) => {
+      for (const filter of FILTERS) {
+        const rows = newRows();
+        const finish = await stopAfter(rows, slices === 'all' ? Infinity : slices === '0' ? 0 : 3);
+        for (const [at, search] of keys.entries()) {
+          if (slices.startsWith('the rest') && at === keys.length >> 1) await finish();
+          expect(strip(filterItemsPage(rows, search, filter, 0, 20)!), `"${search}" ${Object.keys(filter)}`).toEqual(expected(search, filter));
+        }
+      }
+    });
+
+  it('the texts a scan works out as it goes are those the work in slices uses when it finishes', async () => {
+    const rows = newRows();
+    const go: Array<() => void> = [];
+    let pauses = 0;
+    const done = prepareItemsInSlices(rows, { due: () => true, pause: () => { pauses += 1; return pauses < 2 ? Promise.resolve() : new Promise<void>((r) => go.push(r)); } });
+    await new Promise((r) => setTimeout(r, 0));
+    expect(strip(scanItemsPage(rows, 'tea', {}, 0, 20))).toEqual(expected('tea', {}));
+    const release = setInterval(() => go.shift()?.(), 0);
+    await done;
+    clearInterval(release);
+    for (const search of ['tea', 'ab', 'Ab1', 'ચા', 'दु', 'p-11', '']) expect(filterItems(rows, search)!.map(own), search).toEqual(filterItems(fresh, search)!.map(own));
+  });
+});
