@@ -2,29 +2,16 @@
 // (settle, counter and offline bills alike; combos through their dishes; a cancel gives them
 // back), wastage, supplier challans, the day's consumption sheet, one shop's data kept from
 // another, and a captain kept out.
-#include "server_testkit.h"
+#include "restaurant_testkit.h"
 
 using namespace dc;
 using namespace dc_test;
 
 namespace {
 
-const char* const SHOP = "biz_annapoorna";
-const char* const RESTAURANT_OWNER = "prakash@annapoorna-kitchen.example";
-const char* const CAPTAIN = "lakshmi@annapoorna-kitchen.example";
 
-class KitchenStock : public ::testing::Test {
+class KitchenStock : public RestaurantSuite<KitchenStock> {
  protected:
-  static void SetUpTestSuite() {
-    cloud = std::make_unique<Cloud>();
-    owner = cloud->login(RESTAURANT_OWNER);
-    captain = cloud->login(CAPTAIN);
-    kirana = cloud->login(OWNER);
-  }
-  static void TearDownTestSuite() { cloud.reset(); }
-  inline static std::unique_ptr<Cloud> cloud;
-  inline static std::string owner, captain, kirana;
-
   static std::string item(const std::string& name, const char* unit, json extra = json::object()) {
     json body = {{"name", name}, {"unit", unit}};
     body.update(extra);
@@ -45,7 +32,7 @@ class KitchenStock : public ::testing::Test {
   }
   static int64_t onHand(const std::string& pid) {
     std::lock_guard<std::recursive_mutex> g(cloud->app().mu());
-    auto row = cloud->app().getShopDoc("inventory", SHOP, "inv_" + pid);
+    auto row = cloud->app().getShopDoc("inventory", RESTAURANT_SHOP, "inv_" + pid);
     return row ? row->value("onHandMillis", int64_t(0)) : 0;
   }
   // A counter bill of these lines, issued; offline: on this device's number line.
@@ -76,9 +63,7 @@ class KitchenStock : public ::testing::Test {
     json kots = json::array({{{"id", k}, {"orderId", o}, {"kotNumber", 1}, {"stationId", "ks_an_kitchen"}, {"status", "OPEN"}}});
     json items = json::array({{{"id", newId("dish_")}, {"orderId", o}, {"productId", product}, {"quantity", qty}, {"status", "SENT"},
                                {"kotId", k}, {"seat", nullptr}}});
-    auto r = cloud->post("/restaurant/sync", {{"orders", {order}}, {"kots", kots}, {"items", items}}, owner);
-    ASSERT_EQ(r.status, 200) << r.raw;
-    ASSERT_TRUE(r.data()["rejected"].empty()) << r.raw;
+    synced(owner, {order}, kots, items);
     auto s = cloud->post("/restaurant/orders/" + o + "/settle", json::object(), owner);
     ASSERT_EQ(s.status, 200) << s.raw;
   }

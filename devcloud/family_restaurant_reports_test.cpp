@@ -2,19 +2,13 @@
 // calls: the menu value of settled tables by dish, India-time hour and order type, with cancelled
 // bills left out and credit notes taken off; cancelled dishes; ingredients by recipe; the file
 // export; role and input checks; and another shop's orders never showing.
-#include <ctime>
-
-#include "server_testkit.h"
+#include "restaurant_testkit.h"
 
 using namespace dc;
 using namespace dc_test;
 
 namespace {
 
-const char* const SHOP = "biz_annapoorna";
-const char* const RESTAURANT_OWNER = "prakash@annapoorna-kitchen.example";
-const char* const CAPTAIN = "lakshmi@annapoorna-kitchen.example";
-const char* const KIRANA_OWNER = "ramesh@ganesh-kirana.example";
 
 struct Dish {
   const char* product;
@@ -22,19 +16,6 @@ struct Dish {
   const char* status = "SENT";
   const char* voidReason = nullptr;
 };
-
-// A day n days before `day` (YYYY-MM-DD).
-std::string dayBefore(const std::string& day, int n) {
-  std::tm tm{};
-  tm.tm_year = std::stoi(day.substr(0, 4)) - 1900;
-  tm.tm_mon = std::stoi(day.substr(5, 2)) - 1;
-  tm.tm_mday = std::stoi(day.substr(8, 2)) - n;
-  std::time_t t = timegm(&tm);
-  gmtime_r(&t, &tm);
-  char buf[48];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
-  return buf;
-}
 
 // The stored time of an India-time moment: the day's hh:mm less 5:30.
 std::string istMoment(const std::string& day, int hh, int mm) {
@@ -46,13 +27,10 @@ std::string istMoment(const std::string& day, int hh, int mm) {
   return buf;
 }
 
-class RestaurantReports : public ::testing::Test {
+class RestaurantReports : public RestaurantSuite<RestaurantReports> {
  protected:
   static void SetUpTestSuite() {
-    cloud = std::make_unique<Cloud>();
-    owner = cloud->login(RESTAURANT_OWNER);
-    captain = cloud->login(CAPTAIN);
-    kirana = cloud->login(KIRANA_OWNER);
+    RestaurantSuite::SetUpTestSuite();
     today = cloud->app().todayIst();
     early = dayBefore(today, 10);
 
@@ -62,34 +40,32 @@ class RestaurantReports : public ::testing::Test {
 
     // Table 1 at 13:05: 2 dosa (Rs 90) and 3 coffee (Rs 35) = Rs 285 before its 10% discount; an
     // idli cancelled before it was sent.
-    auto t1 = order(SHOP, owner, "DINE_IN", {{"pr_an_dosa", "2"}, {"pr_an_coffee", "3"}, {"pr_an_idli", "1", "VOID", "Guest changed the order"}},
+    auto t1 = order(owner, "DINE_IN", {{"pr_an_dosa", "2"}, {"pr_an_coffee", "3"}, {"pr_an_idli", "1", "VOID", "Guest changed the order"}},
                     {{"discountBps", 1000}});
-    settled(SHOP, owner, t1, istMoment(today, 13, 5));
+    settled(RESTAURANT_SHOP, owner, t1, istMoment(today, 13, 5));
     // A takeaway at 13:40: a dosa and a biryani (Rs 240); the dosa comes back on a credit note.
-    auto t2 = order(SHOP, owner, "TAKEAWAY", {{"pr_an_dosa", "1"}, {"pr_an_biryani", "1"}});
-    auto bill2 = settled(SHOP, owner, t2, istMoment(today, 13, 40));
+    auto t2 = order(owner, "TAKEAWAY", {{"pr_an_dosa", "1"}, {"pr_an_biryani", "1"}});
+    auto bill2 = settled(RESTAURANT_SHOP, owner, t2, istMoment(today, 13, 40));
     creditBack(bill2, "Masala dosa", "1");
     // A takeaway whose bill is cancelled: left out.
-    auto t3 = order(SHOP, owner, "TAKEAWAY", {{"pr_an_coffee", "2"}});
-    auto bill3 = settled(SHOP, owner, t3, istMoment(today, 14, 0));
+    auto t3 = order(owner, "TAKEAWAY", {{"pr_an_coffee", "2"}});
+    auto bill3 = settled(RESTAURANT_SHOP, owner, t3, istMoment(today, 14, 0));
     auto cancel = cloud->post("/invoices/" + bill3 + "/cancel", {{"reason", "Wrong table"}}, owner);
     EXPECT_EQ(cancel.status, 200) << cancel.raw;
     // A delivery at 20:30, split in two equal bills: 2 idli (Rs 70) = Rs 140, one order.
-    auto t4 = order(SHOP, owner, "DELIVERY", {{"pr_an_idli", "2"}});
-    settled(SHOP, owner, t4, istMoment(today, 20, 30), {{"split", "EQUAL"}, {"parts", 2}});
+    auto t4 = order(owner, "DELIVERY", {{"pr_an_idli", "2"}});
+    settled(RESTAURANT_SHOP, owner, t4, istMoment(today, 20, 30), {{"split", "EQUAL"}, {"parts", 2}});
     // Just after midnight India time (the day before in UTC): a coffee, hour 00 of today.
-    auto t5 = order(SHOP, owner, "TAKEAWAY", {{"pr_an_coffee", "1"}});
-    settled(SHOP, owner, t5, istMoment(today, 0, 10));
+    auto t5 = order(owner, "TAKEAWAY", {{"pr_an_coffee", "1"}});
+    settled(RESTAURANT_SHOP, owner, t5, istMoment(today, 0, 10));
     // Ten days ago: a biryani.
-    auto t6 = order(SHOP, owner, "TAKEAWAY", {{"pr_an_biryani", "1"}});
-    settled(SHOP, owner, t6, istMoment(early, 19, 0));
+    auto t6 = order(owner, "TAKEAWAY", {{"pr_an_biryani", "1"}});
+    settled(RESTAURANT_SHOP, owner, t6, istMoment(early, 19, 0));
     // Another shop's takeaway today.
-    auto k1 = order("biz_ganesh", kirana, "TAKEAWAY", {{"pr_sugar", "2"}});
+    auto k1 = order(kirana, "TAKEAWAY", {{"pr_sugar", "2"}});
     settled("biz_ganesh", kirana, k1, istMoment(today, 13, 10));
   }
-  static void TearDownTestSuite() { cloud.reset(); }
-  inline static std::unique_ptr<Cloud> cloud;
-  inline static std::string owner, captain, kirana, today, early;
+  inline static std::string today, early;
 
   static json ok(const char* method, const std::string& path, const json& body, const std::string& token = "") {
     auto r = cloud->call(method, path, dumpJson(body), token.empty() ? owner : token);
@@ -97,7 +73,7 @@ class RestaurantReports : public ::testing::Test {
     return r.data();
   }
 
-  static std::string order(const std::string& shop, const std::string& token, const char* type, const std::vector<Dish>& dishes,
+  static std::string order(const std::string& token, const char* type, const std::vector<Dish>& dishes,
                            json money = json::object()) {
     auto o = newId("ord_");
     bool table = std::string(type) == "DINE_IN";
@@ -113,9 +89,7 @@ class RestaurantReports : public ::testing::Test {
       items.push_back(e);
     }
     json kots = json::array({{{"id", kot}, {"orderId", o}, {"kotNumber", 1}, {"status", "OPEN"}}});
-    auto r = cloud->post("/restaurant/sync", {{"orders", {entry}}, {"kots", kots}, {"items", items}}, token);
-    EXPECT_EQ(r.status, 200) << r.raw;
-    EXPECT_TRUE(r.data()["rejected"].empty()) << shop << " " << r.raw;
+    synced(token, {entry}, kots, items);
     return o;
   }
 
@@ -196,7 +170,7 @@ TEST_F(RestaurantReports, IngredientsUsedFollowTheRecipesOfBilledDishesLessRetur
   json onHand;
   {
     std::lock_guard<std::recursive_mutex> g(cloud->app().mu());
-    auto inv = cloud->app().getShopDoc("inventory", SHOP, "inv_pr_an_water");
+    auto inv = cloud->app().getShopDoc("inventory", RESTAURANT_SHOP, "inv_pr_an_water");
     onHand = inv ? inv->value("quantityOnHand", json()) : json();
   }
   EXPECT_EQ(items[0]["onHandQuantity"], onHand);

@@ -3,16 +3,13 @@
 // a delivery app's order billed to the app with its GST left out of the total, and the PIN proof
 // that a sent dish's cancel must carry.
 #include "paper.h"
-#include "server_testkit.h"
+#include "restaurant_testkit.h"
 
 using namespace dc;
 using namespace dc_test;
 
 namespace {
 
-const char* const SHOP = "biz_annapoorna";
-const char* const RESTAURANT_OWNER = "prakash@annapoorna-kitchen.example";
-const char* const CAPTAIN = "lakshmi@annapoorna-kitchen.example";
 
 struct Dish {
   const char* product;
@@ -22,17 +19,8 @@ struct Dish {
   json pricePaise = nullptr;  // the owner's own price; none: the menu's
 };
 
-class Settle : public ::testing::Test {
+class Settle : public RestaurantSuite<Settle> {
  protected:
-  static void SetUpTestSuite() {
-    cloud = std::make_unique<Cloud>();
-    owner = cloud->login(RESTAURANT_OWNER);
-    captain = cloud->login(CAPTAIN);
-  }
-  static void TearDownTestSuite() { cloud.reset(); }
-  inline static std::unique_ptr<Cloud> cloud;
-  inline static std::string owner, captain;
-
   // A takeaway order (or a table's, when one is named) holding these dishes; the order's id, and its dishes' ids.
   static std::pair<std::string, std::vector<std::string>> order(const std::vector<Dish>& dishes, json money = json::object(),
                                                                 const char* table = nullptr) {
@@ -51,9 +39,7 @@ class Settle : public ::testing::Test {
       items.push_back(e);
     }
     json kots = json::array({{{"id", kot}, {"orderId", o}, {"kotNumber", 1}, {"stationId", "ks_an_kitchen"}, {"status", "OPEN"}}});
-    auto r = cloud->post("/restaurant/sync", {{"orders", {entry}}, {"kots", kots}, {"items", items}}, owner);
-    EXPECT_EQ(r.status, 200) << r.raw;
-    EXPECT_TRUE(r.data()["rejected"].empty()) << r.raw;
+    synced(owner, {entry}, kots, items);
     return {o, ids};
   }
   static Reply settle(const std::string& orderId, json body = json::object(), const std::string& token = owner, httplib::Headers h = {}) {
@@ -90,17 +76,17 @@ class Settle : public ::testing::Test {
   }
   static size_t invoiceCount() {
     std::lock_guard<std::recursive_mutex> g(cloud->app().mu());
-    return cloud->app().listDocs("invoices", SHOP).size();
+    return cloud->app().listDocs("invoices", RESTAURANT_SHOP).size();
   }
   static json stored(const char* kind, const std::string& id) {
     std::lock_guard<std::recursive_mutex> g(cloud->app().mu());
-    return cloud->app().getShopDoc(kind, SHOP, id).value_or(json());
+    return cloud->app().getShopDoc(kind, RESTAURANT_SHOP, id).value_or(json());
   }
   static void changeShop(const char* kind, const std::string& id, const std::function<void(json&)>& edit) {
     std::lock_guard<std::recursive_mutex> g(cloud->app().mu());
-    auto d = cloud->app().getShopDoc(kind, SHOP, id).value_or(json{{"id", id}});
+    auto d = cloud->app().getShopDoc(kind, RESTAURANT_SHOP, id).value_or(json{{"id", id}});
     edit(d);
-    cloud->app().putDoc(kind, SHOP, d);
+    cloud->app().putDoc(kind, RESTAURANT_SHOP, d);
   }
 };
 
@@ -123,10 +109,10 @@ TEST_F(Settle, TableGoodsTakeTheDishRateUnlessTheRuleIsOverridden) {
   EXPECT_EQ(line(b, "Masala dosa")["gstRateBps"], 500);
   EXPECT_EQ(b["totalPaise"], 11000);  // prices include tax: Rs 90 + Rs 20
 
-  changeShop("businesses", SHOP, [](json& d) { d["ruleOverrides"] = json::array({"TABLE_GOODS_RATE"}); });
+  changeShop("businesses", RESTAURANT_SHOP, [](json& d) { d["ruleOverrides"] = json::array({"TABLE_GOODS_RATE"}); });
   auto [o2, d2] = order({{"pr_an_dosa", "1"}, {"pr_an_water", "1"}});
   auto own = billsOf(settle(o2));
-  changeShop("businesses", SHOP, [](json& d) { d.erase("ruleOverrides"); });
+  changeShop("businesses", RESTAURANT_SHOP, [](json& d) { d.erase("ruleOverrides"); });
   ASSERT_EQ(own.size(), 1u);
   water = line(own[0], "Packaged drinking water 1 L");
   EXPECT_EQ(water["gstRateBps"], 1800);
@@ -149,11 +135,11 @@ TEST_F(Settle, TableGoodsTakeTheDishRateUnlessTheRuleIsOverridden) {
 // The service charge is a line of its own: worked on the dishes' value after the discount, before
 // GST, and taxed at the highest rate among the bill's lines.
 TEST_F(Settle, ServiceChargeIsItsOwnLineAfterTheDiscount) {
-  changeShop("businesses", SHOP, [](json& d) { d["ruleOverrides"] = json::array({"TABLE_GOODS_RATE"}); });
+  changeShop("businesses", RESTAURANT_SHOP, [](json& d) { d["ruleOverrides"] = json::array({"TABLE_GOODS_RATE"}); });
   auto [o, dishes] = order({{"pr_an_dosa", "1", "SENT", nullptr, 105000}, {"pr_an_water", "1"}},
                            {{"serviceChargeBps", 1000}, {"discountPaise", 10000}, {"discountReason", "Regular guest"}});
   auto bills = billsOf(settle(o));
-  changeShop("businesses", SHOP, [](json& d) { d.erase("ruleOverrides"); });
+  changeShop("businesses", RESTAURANT_SHOP, [](json& d) { d.erase("ruleOverrides"); });
   ASSERT_EQ(bills.size(), 1u);
   auto& b = bills[0];
   int64_t taxable = 0;
@@ -363,7 +349,6 @@ TEST_F(Settle, ABillMadeOfflineIsPricedAsATableBillAndLinkedToItsOrder) {
   ASSERT_EQ(cloud->post("/restaurant/orders/" + roomed + "/charge-to-room", {{"stayId", "rs_an_108"}}, owner).status, 200);
   auto twice = newId("ord_");
   ASSERT_EQ(offlineBill(twice).status, 201);
-  auto kirana = cloud->login("ramesh@ganesh-kirana.example");
   struct Case {
     const char* what;
     Reply reply;
@@ -545,8 +530,8 @@ TEST_F(Settle, CancellingASentDishNeedsThePinProofOfThatDish) {
   std::string admin;
   {
     std::lock_guard<std::recursive_mutex> g(cloud->app().mu());
-    cloud->app().db().run("INSERT INTO members(user_id,shop_id,role,boxes) VALUES(?,?,?,NULL)", {"usr_ramesh", SHOP, "admin"});
-    admin = cloud->app().issueTokens("usr_ramesh", SHOP)["accessToken"];
+    cloud->app().db().run("INSERT INTO members(user_id,shop_id,role,boxes) VALUES(?,?,?,NULL)", {"usr_ramesh", RESTAURANT_SHOP, "admin"});
+    admin = cloud->app().issueTokens("usr_ramesh", RESTAURANT_SHOP)["accessToken"];
   }
   for (auto& t : {owner, admin}) ASSERT_EQ(cloud->call("PUT", "/auth/app-lock", dumpJson({{"pin", "4321"}}), t).status, 200);
   auto proofFor = [](const std::string& token, const std::string& subject) {
@@ -559,7 +544,7 @@ TEST_F(Settle, CancellingASentDishNeedsThePinProofOfThatDish) {
   std::string expired;
   {
     std::lock_guard<std::recursive_mutex> g(cloud->app().mu());
-    expired = signJwt({{"sub", "usr_ramesh"}, {"businessId", SHOP}, {"typ", "step_up"}, {"purpose", "restaurant.cancelDish"},
+    expired = signJwt({{"sub", "usr_ramesh"}, {"businessId", RESTAURANT_SHOP}, {"typ", "step_up"}, {"purpose", "restaurant.cancelDish"},
                        {"subject", d[2]}, {"exp", cloud->app().nowSec() - 1}}, cloud->app().signingKey());
   }
   struct Case {

@@ -1,44 +1,18 @@
 // Card and UPI settlements over real HTTP: the preview of unmatched payments, a match with the
 // machine charge or extra money, undo, the checks of the days and amounts, and who may match.
 // Each test works on its own past day, so the suite shares one cloud.
-#include "server_testkit.h"
-
-#include <ctime>
+#include "restaurant_testkit.h"
 
 using namespace dc;
 using namespace dc_test;
 
 namespace {
 
-const char* const RESTAURANT_OWNER = "prakash@annapoorna-kitchen.example";
-const char* const CAPTAIN = "lakshmi@annapoorna-kitchen.example";
 
-class Settlements : public ::testing::Test {
+class Settlements : public RestaurantSuite<Settlements> {
  protected:
-  static void SetUpTestSuite() {
-    cloud = std::make_unique<Cloud>();
-    owner = cloud->login(RESTAURANT_OWNER);
-    captain = cloud->login(CAPTAIN);
-    kirana = cloud->login(OWNER);
-  }
-  static void TearDownTestSuite() { cloud.reset(); }
-  inline static std::unique_ptr<Cloud> cloud;
-  inline static std::string owner, captain, kirana;
-
   // India's date n days before the cloud's today.
-  static std::string daysAgo(int n) {
-    auto t = cloud->app().todayIst();
-    std::tm tm{};
-    tm.tm_year = std::stoi(t.substr(0, 4)) - 1900;
-    tm.tm_mon = std::stoi(t.substr(5, 2)) - 1;
-    tm.tm_mday = std::stoi(t.substr(8, 2)) - n;
-    tm.tm_hour = 12;
-    std::time_t s = timegm(&tm);
-    gmtime_r(&s, &tm);
-    char buf[16];
-    std::strftime(buf, sizeof buf, "%Y-%m-%d", &tm);
-    return buf;
-  }
+  static std::string daysAgo(int n) { return dayBefore(cloud->app().todayIst(), n); }
   static std::string pay(const char* source, int64_t paise, const std::string& day, const std::string& token = owner,
                          json extra = json::object()) {
     json body = {{"source", source}, {"amountPaise", paise}, {"receivedAt", day}};

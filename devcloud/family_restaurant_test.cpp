@@ -1,32 +1,17 @@
 // The restaurant over real HTTP: orders, tickets and dishes sent by the counters, the rules the
 // cloud checks again, the pull that brings them back, and the floor's bookings and waiting list.
-#include "server_testkit.h"
+#include "restaurant_testkit.h"
 
 using namespace dc;
 using namespace dc_test;
 
 namespace {
 
-const char* const RESTAURANT_OWNER = "prakash@annapoorna-kitchen.example";
-const char* const CAPTAIN = "lakshmi@annapoorna-kitchen.example";
 
-class Restaurant : public ::testing::Test {
+class Restaurant : public RestaurantSuite<Restaurant> {
  protected:
-  static void SetUpTestSuite() {
-    cloud = std::make_unique<Cloud>();
-    owner = cloud->login(RESTAURANT_OWNER);
-    captain = cloud->login(CAPTAIN);
-    kirana = cloud->login(OWNER);
-  }
-  static void TearDownTestSuite() { cloud.reset(); }
-  inline static std::unique_ptr<Cloud> cloud;
-  inline static std::string owner, captain, kirana;
-
   static std::string id(const char* prefix) { return newId(prefix); }
 
-  static Reply sync(const std::string& token, json orders, json kots = json::array(), json items = json::array()) {
-    return cloud->post("/restaurant/sync", {{"orders", orders}, {"kots", kots}, {"items", items}}, token);
-  }
   static json dineIn(const std::string& orderId, const char* table) {
     return {{"id", orderId}, {"orderType", "DINE_IN"}, {"tableId", table}, {"status", "OPEN"}, {"guests", 2},
             {"serviceChargeBps", 0}, {"discountBps", 0}, {"discountPaise", 0}, {"mergedIntoId", nullptr},

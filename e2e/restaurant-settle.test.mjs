@@ -13,9 +13,8 @@ import { join } from 'node:path';
 import { chromium } from 'playwright-core';
 import { BUILD_API_BASE, launchBrowser, screenshotsAtSizes, startPreview, until } from './lib.mjs';
 import { startDevcloud } from './devcloud.mjs';
+import { EMAIL, PIN, openTables as openRestaurantTables } from './restaurant.mjs';
 
-const PIN = '5173';
-const EMAIL = 'prakash@annapoorna-kitchen.example';
 const WATER = 'Packaged drinking water 1 L';
 
 let cloud; let web; let work; let token;
@@ -61,24 +60,7 @@ const ordersOn = async (tableId) => ((await cloudRows()).restaurantOrders ?? [])
 const billsOf = async (orderId) => ((await cloudRows()).invoices ?? []).filter((i) => i.restaurantOrderId === orderId && i.status !== 'CANCELLED');
 const paise = (text) => Number(String(text).replace(/[^\d]/g, ''));
 
-/** Signs the owner in on a fresh page and unlocks the counter as Prakash; waits for the tables. */
-async function openTables(page) {
-  await page.setViewportSize({ width: 1440, height: 900 });
-  await page.goto(web.url);
-  const signIn = page.getByLabel('Email or mobile number');
-  const locked = page.getByText('Who is at the counter?');
-  await signIn.or(locked).first().waitFor({ timeout: 30000 });
-  if (await signIn.isVisible()) {
-    await signIn.fill(EMAIL);
-    await page.getByLabel('Password', { exact: true }).fill(cloud.password);
-    await page.getByRole('button', { name: 'Sign In' }).click();
-    await locked.waitFor({ timeout: 30000 });
-  }
-  await page.getByRole('button', { name: /Prakash/ }).click();
-  await page.keyboard.type(PIN);
-  await page.keyboard.press('Enter');
-  await page.getByText('Click a table to take its order').waitFor({ timeout: 20000 });
-}
+const openTables = (page) => openRestaurantTables(page, web.url, cloud.password);
 
 /** Opens a free table, picks the dishes from the menu and sends them to the kitchen; resolves with
  *  the cloud's copy of the order once every dish is there, sent. */

@@ -11,9 +11,8 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { launchBrowser, LOOK_SIZES, screenshot, screenshotsAtSizes, startPreview, until } from './lib.mjs';
 import { startDevcloud } from './devcloud.mjs';
+import { EMAIL, PIN, openTables as openRestaurantTables } from './restaurant.mjs';
 
-const PIN = '5173';
-const EMAIL = 'prakash@annapoorna-kitchen.example';
 const DISH = 'Paneer tikka';
 const DISH_ID = 'pr_an_paneer_tikka';
 const PANEER = 'Paneer (fresh)';
@@ -60,24 +59,7 @@ async function paneerSheet() {
   return r.body.data.items.find((i) => i.productId === paneerId);
 }
 
-/** Signs the owner in on a fresh page and unlocks the counter as Prakash; waits for the tables. */
-async function openTables(page) {
-  await page.setViewportSize({ width: 1440, height: 900 });
-  await page.goto(web.url);
-  const signIn = page.getByLabel('Email or mobile number');
-  const locked = page.getByText('Who is at the counter?');
-  await signIn.or(locked).first().waitFor({ timeout: 30000 });
-  if (await signIn.isVisible()) {
-    await signIn.fill(EMAIL);
-    await page.getByLabel('Password', { exact: true }).fill(cloud.password);
-    await page.getByRole('button', { name: 'Sign In' }).click();
-    await locked.waitFor({ timeout: 30000 });
-  }
-  await page.getByRole('button', { name: /Prakash/ }).click();
-  await page.keyboard.type(PIN);
-  await page.keyboard.press('Enter');
-  await page.getByText('Click a table to take its order').waitFor({ timeout: 20000 });
-}
+const openTables = (page) => openRestaurantTables(page, web.url, cloud.password);
 
 /** Orders this many of the dish at a free table, sends it and settles it paid in cash. */
 async function settleDishes(page, table, count) {

@@ -2,12 +2,11 @@
 // guests who ordered from a table's QR code or asked for the bill, and the bookings panel.
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { plural, translate } from '../../i18n/translate';
-import { pullChanges } from '../../cloud/sync/pull';
 import { useLocalRows, useOnline } from '../../shell/state/hooks';
 import { useTrade } from '../../trades/useTrade';
 import type { Route } from '../../shell/frame/route';
 import { restaurantRole, type RestaurantArea, type RestaurantOrder, type RestaurantTable } from '../orders';
-import { RestaurantChangeBanner } from '../sync';
+import { RestaurantChangeBanner, usePulledNow } from '../sync';
 import { KitchenPrintNotices } from '../tickets';
 import { SettlementsPanel } from '../settlements/SettlementsPanel';
 import { KitchenStockPanel } from '../kitchenstock/KitchenStockPanel';
@@ -34,22 +33,11 @@ export function Tables({ go }: { go: (r: Route) => void }) {
   const orders = useMemo(() => (orderRows ?? []) as unknown as RestaurantOrder[], [orderRows]);
   const appsOn = trade.prefOn('order.aggregators');
   const apps = useDeliveryApps(appsOn);
-  const [now, setNow] = useState(() => Date.now());
+  const now = usePulledNow(FLOOR_REFRESH_MS);
   const [area, setArea] = useState<string | null>(null);
   const [panel, setPanel] = useState<Panel>(null);
   const [making, setMaking] = useState(false);
   const [error, setError] = useState<string | null>(null);
-
-  // On open and every 20 s: a new "now", and the changes other computers made.
-  useEffect(() => {
-    const tick = () => {
-      setNow(Date.now());
-      pullChanges().catch(() => undefined);
-    };
-    tick();
-    const timer = setInterval(tick, FLOOR_REFRESH_MS);
-    return () => clearInterval(timer);
-  }, []);
 
   const open = useMemo(() => openOrdersOf(orders), [orders]);
   const pending = pendingDishCount(open);

@@ -3,11 +3,10 @@
 // the tables see it through the restaurant sync.
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { plural, translate, translateWith } from '../../i18n/translate';
-import { pullChanges } from '../../cloud/sync/pull';
 import { useLocalRows, useOnline } from '../../shell/state/hooks';
 import type { Route } from '../../shell/frame/route';
 import type { KitchenStation, OrderDish, RestaurantOrder, RestaurantTable } from '../orders';
-import { applyRestaurantChange, RestaurantChangeBanner } from '../sync';
+import { applyRestaurantChange, RestaurantChangeBanner, usePulledNow } from '../sync';
 import { KitchenPrintNotices, orderWhere } from '../tickets';
 import { KITCHEN_SOUND_KEY, kitchenBeep, kitchenSoundOn } from '../floor/sound';
 import { failureText } from '../running/useRun';
@@ -31,22 +30,11 @@ export function Kitchen({ go }: { go: (r: Route) => void }) {
   const orders = useMemo(() => (orderRows ?? []) as unknown as RestaurantOrder[], [orderRows]);
   const tables = useMemo(() => live<RestaurantTable>(tableRows), [tableRows]);
   const stations = useMemo(() => live<KitchenStation>(stationRows).sort((a, b) => a.name.localeCompare(b.name)), [stationRows]);
-  const [now, setNow] = useState(() => Date.now());
+  const now = usePulledNow(KITCHEN_REFRESH_MS);
   const [station, setStation] = useState<string | null>(null);
   const [showOld, setShowOld] = useState(false);
   const [sound, setSound] = useState(kitchenSoundOn);
   const [error, setError] = useState<string | null>(null);
-
-  // On open and every 10 s: a new "now", and the tickets other computers sent.
-  useEffect(() => {
-    const tick = () => {
-      setNow(Date.now());
-      pullChanges().catch(() => undefined);
-    };
-    tick();
-    const timer = setInterval(tick, KITCHEN_REFRESH_MS);
-    return () => clearInterval(timer);
-  }, []);
 
   const view = kitchenView(orders, station, showOld, now);
   const freshIds = view.shown.filter((v) => !v.old).map((v) => v.ticket.id);

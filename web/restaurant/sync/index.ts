@@ -1,4 +1,4 @@
-// The restaurant's sync: the batch to the cloud, its answer, the sends, kept refusals and the banner.
+// The restaurant's sync: the batch to the cloud, its answer, the sends, kept refusals, the banner and the screens' pull.
 export {
   buildRestaurantBatch, applyRestaurantReply, RESTAURANT_BATCH_LIMITS, waitingChanges, type RestaurantSyncBatch,
   type RestaurantSyncReply,
@@ -12,3 +12,4 @@ export {
   type KeptRefusal,
 } from './refusals';
 export { RestaurantChangeBanner } from './RestaurantChangeBanner';
+export { usePulledNow } from './usePulledNow';

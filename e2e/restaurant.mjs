@@ -1,0 +1,23 @@
+// The restaurant's browser tests share the owner of biz_annapoorna and the way to the tables screen.
+
+export const PIN = '5173';
+export const EMAIL = 'prakash@annapoorna-kitchen.example';
+
+/** Signs the owner in on a fresh page and unlocks the counter as Prakash; waits for the tables. */
+export async function openTables(page, webUrl, password) {
+  await page.setViewportSize({ width: 1440, height: 900 });
+  await page.goto(webUrl);
+  const signIn = page.getByLabel('Email or mobile number');
+  const locked = page.getByText('Who is at the counter?');
+  await signIn.or(locked).first().waitFor({ timeout: 30000 });
+  if (await signIn.isVisible()) {
+    await signIn.fill(EMAIL);
+    await page.getByLabel('Password', { exact: true }).fill(password);
+    await page.getByRole('button', { name: 'Sign In' }).click();
+    await locked.waitFor({ timeout: 30000 });
+  }
+  await page.getByRole('button', { name: /Prakash/ }).click();
+  await page.keyboard.type(PIN);
+  await page.keyboard.press('Enter');
+  await page.getByText('Click a table to take its order').waitFor({ timeout: 20000 });
+}
