@@ -16,7 +16,6 @@ DEB_PACKAGES=(
   xvfb xauth x11-utils imagemagick
   fonts-dejavu-core fonts-lohit-deva fonts-lohit-gujr
   chromium
-  qpdf tesseract-ocr tesseract-ocr-eng tesseract-ocr-hin tesseract-ocr-guj
   nodejs npm
   # The stand-in's English transcription, and the spoken test recordings.
   pocketsphinx pocketsphinx-en-us ffmpeg espeak-ng
