@@ -14,7 +14,8 @@ DEB_PACKAGES=(
   libbrotli-dev brotli libcurl4-openssl-dev libsqlite3-dev libssl-dev zlib1g-dev libqrencode-dev libjemalloc-dev
   libcairo2-dev libpango1.0-dev poppler-utils
   xvfb xauth x11-utils imagemagick
-  fonts-dejavu-core fonts-lohit-deva fonts-lohit-gujr
+  fonts-dejavu-core fonts-lohit-deva fonts-lohit-gujr fonts-lohit-beng-bengali fonts-lohit-taml fonts-lohit-telu
+  fonts-lohit-knda fonts-lohit-mlym fonts-lohit-orya fonts-lohit-guru
   chromium
   nodejs npm
   # The stand-in's English transcription, and the spoken test recordings.
