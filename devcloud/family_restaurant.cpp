@@ -141,11 +141,6 @@ int64_t money(const json& o, const char* f) {
   return v.is_number_integer() ? v.get<int64_t>() : 0;
 }
 
-std::string textOr(const json& o, const char* f, const std::string& dflt = "") {
-  auto it = o.find(f);
-  return it != o.end() && it->is_string() ? it->get<std::string>() : dflt;
-}
-
 json settingsOf(App& app, const std::string& shop) {
   json s = {{"soldOutProductIds", json::array()}, {"priceRules", json::array()}, {"waitAlertMinutes", 60}};
   if (auto d = app.shopDocRef(SETTINGS, shop, shop))

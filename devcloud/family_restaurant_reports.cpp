@@ -25,16 +25,6 @@ void needReportReader(Ctx& c) {
     throw ApiFail{403, "A captain takes orders. The restaurant's reports are for the shop's managers.", "FORBIDDEN_ROLE", {{"role", c.role}}};
 }
 
-std::string textOr(const json& o, const char* f, const std::string& dflt = "") {
-  auto it = o.find(f);
-  return it != o.end() && it->is_string() ? it->get<std::string>() : dflt;
-}
-
-int64_t intOr(const json& o, const char* f) {
-  auto it = o.find(f);
-  return it != o.end() && it->is_number_integer() ? it->get<int64_t>() : 0;
-}
-
 int64_t dayStartMs(const std::string& day) {
   std::tm tm{};
   tm.tm_year = std::stoi(day.substr(0, 4)) - 1900;

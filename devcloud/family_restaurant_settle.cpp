@@ -26,16 +26,6 @@ const char* const ROOM_MONEY_MSG =
     "This order has a discount or a service charge. A room charge carries the dishes only: take the discount and service charge "
     "off, or settle this order as its own bill.";
 
-std::string textOr(const json& o, const char* f, const std::string& dflt = "") {
-  auto it = o.find(f);
-  return it != o.end() && it->is_string() ? it->get<std::string>() : dflt;
-}
-
-int64_t intOr(const json& o, const char* f) {
-  auto it = o.find(f);
-  return it != o.end() && it->is_number_integer() ? it->get<int64_t>() : 0;
-}
-
 bool isOpen(const std::string& status) { return status == "OPEN" || status == "BILL_PRINTED"; }
 
 // Settling and room charges are for members who bill; a captain takes orders only.

@@ -323,6 +323,16 @@ std::shared_ptr<const json> issueInvoice(Ctx& c, json inv, const json& ask);
 // only while a TableBillPricing is alive: the cloud's own settle, a bill a counter made offline for
 // a restaurant order, or a patch of either.
 inline constexpr const char* TABLE_BILL_KEY = "tableBill";
+
+// A field of a stored record, or the fallback when it is missing or of another type.
+inline std::string textOr(const json& o, const char* f, const std::string& dflt = "") {
+  auto it = o.find(f);
+  return it != o.end() && it->is_string() ? it->get<std::string>() : dflt;
+}
+inline int64_t intOr(const json& o, const char* f) {
+  auto it = o.find(f);
+  return it != o.end() && it->is_number_integer() ? it->get<int64_t>() : 0;
+}
 // A table bill of a delivery app's order: the app (named) pays its GST, which stays out of the total.
 inline constexpr const char* OPERATOR_PAYS_KEY = "taxPaidByOperator";
 inline constexpr const char* OPERATOR_NAME_KEY = "operatorName";

@@ -9,8 +9,7 @@ import { spawn, execFileSync } from 'node:child_process';
 import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { chromium } from 'playwright-core';
-import { ROOT, screenshot, startPreview } from './lib.mjs';
+import { ROOT, overDevTools, screenshot, startPreview } from './lib.mjs';
 import { startDevcloud } from './devcloud.mjs';
 import { openCounter, sellTeaForCash } from './counterFlow.mjs';
 
@@ -38,20 +37,7 @@ async function startChromium(profile) {
   const entry = { child, dead: false };
   browsers.push(entry);
   child.once('exit', () => { entry.dead = true; });
-  const ws = await new Promise((resolve, reject) => {
-    let err = '';
-    const timer = setTimeout(() => reject(new Error(`chromium did not start: ${err}`)), 20000);
-    child.stderr.on('data', (d) => {
-      err += d;
-      const m = /DevTools listening on (ws:\/\/\S+)/.exec(err);
-      if (m) { clearTimeout(timer); resolve(m[1]); }
-    });
-    child.once('exit', (code) => { clearTimeout(timer); reject(new Error(`chromium ended (${code}): ${err}`)); });
-  });
-  child.stderr.resume();
-  const browser = await chromium.connectOverCDP(ws);
-  const context = browser.contexts()[0];
-  const page = context.pages()[0] ?? await context.newPage();
+  const { browser, page } = await overDevTools(child);
   await page.setViewportSize({ width: 1440, height: 900 });
   return { child, browser, page };
 }

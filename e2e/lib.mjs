@@ -278,3 +278,22 @@ export async function loopbackOnlyRecordingOpens(context) {
     window.open = (url) => { window.__opened.push(String(url)); return null; };
   });
 }
+
+/** A Chromium started with --remote-debugging-port=0, joined over the DevTools address it prints. */
+export async function overDevTools(child) {
+  const ws = await new Promise((resolve, reject) => {
+    let err = '';
+    const timer = setTimeout(() => reject(new Error(`chromium did not start: ${err}`)), 20000);
+    child.stderr.on('data', (d) => {
+      err += d;
+      const m = /DevTools listening on (ws:\/\/\S+)/.exec(err);
+      if (m) { clearTimeout(timer); resolve(m[1]); }
+    });
+    child.once('exit', (code) => { clearTimeout(timer); reject(new Error(`chromium ended (${code}): ${err}`)); });
+  });
+  child.stderr.resume();
+  const browser = await chromium.connectOverCDP(ws);
+  const context = browser.contexts()[0];
+  const page = context.pages()[0] ?? await context.newPage();
+  return { browser, context, page };
+}

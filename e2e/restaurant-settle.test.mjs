@@ -10,8 +10,7 @@ import { spawn, execFileSync } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { chromium } from 'playwright-core';
-import { BUILD_API_BASE, launchBrowser, screenshotsAtSizes, startPreview, until } from './lib.mjs';
+import { BUILD_API_BASE, launchBrowser, overDevTools, screenshotsAtSizes, startPreview, until } from './lib.mjs';
 import { startDevcloud } from './devcloud.mjs';
 import { EMAIL, PIN, openTables as openRestaurantTables } from './restaurant.mjs';
 
@@ -164,20 +163,7 @@ async function startChromium(profile) {
     `--host-resolver-rules=MAP ${from} ${to}`, '--remote-debugging-address=127.0.0.1', '--remote-debugging-port=0',
     `--user-data-dir=${profile}`, 'about:blank'], { stdio: ['ignore', 'ignore', 'pipe'], detached: true });
   killed.push(child);
-  const ws = await new Promise((resolve, reject) => {
-    let err = '';
-    const timer = setTimeout(() => reject(new Error(`chromium did not start: ${err}`)), 20000);
-    child.stderr.on('data', (d) => {
-      err += d;
-      const m = /DevTools listening on (ws:\/\/\S+)/.exec(err);
-      if (m) { clearTimeout(timer); resolve(m[1]); }
-    });
-    child.once('exit', (code) => { clearTimeout(timer); reject(new Error(`chromium ended (${code}): ${err}`)); });
-  });
-  child.stderr.resume();
-  const browser = await chromium.connectOverCDP(ws);
-  const context = browser.contexts()[0];
-  const page = context.pages()[0] ?? await context.newPage();
+  const { browser, context, page } = await overDevTools(child);
   return { child, browser, context, page };
 }
 
