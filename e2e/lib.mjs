@@ -150,6 +150,27 @@ export async function until(what, fn, ms = 30000) {
   }
 }
 
+/**
+ * Waits until the page has fetched the named chunks of the built interface (file names as
+ * "<name>-<hash>.js"). The shell serves the interface from inside itself, so a desk's code is
+ * there offline; a browser test serves it over loopback, and going offline before the idle
+ * prefetch has run would fail a desk that the shell would open. The prefetch fetches one desk
+ * after the other is wholly in, so waiting for the last of a desk's followers covers them all.
+ */
+export async function chunksFetched(page, names, ms = 30000) {
+  await page.evaluate(() => {
+    if (window.__chunksSeen) return;
+    const seen = window.__chunksSeen = new Set();
+    // An observer sees every entry, also once the page's timing buffer is full.
+    new PerformanceObserver((list) => { for (const e of list.getEntries()) seen.add(e.name); })
+      .observe({ type: 'resource', buffered: true });
+  });
+  await until(`the code of ${names.join(', ')}`, () => page.evaluate((want) => {
+    const files = [...window.__chunksSeen].map((u) => u.split('/').pop());
+    return want.every((n) => files.some((f) => f.startsWith(`${n}-`) && f.endsWith('.js')));
+  }, names), ms);
+}
+
 /** The cloud port a shell built by `make build-google` has in it, kept in its build folder. */
 export function shellBuildPort(build) {
   const file = join(build, 'port');

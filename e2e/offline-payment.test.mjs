@@ -5,7 +5,7 @@
 // Screenshots at 1440 x 900 and 1024 x 600. Talks only to 127.0.0.1.
 import { test, after, before } from 'node:test';
 import assert from 'node:assert/strict';
-import { screenshotsAtSizes, until } from './lib.mjs';
+import { chunksFetched, screenshotsAtSizes, until } from './lib.mjs';
 import { checkedApi, openCounter, startBuiltStand } from './counterFlow.mjs';
 
 const PIN = '4826';
@@ -41,6 +41,7 @@ test('offline: a kept bill opens, its payment reaches the cloud once, and the pa
   await page.getByRole('heading', { name: 'All Invoices' }).waitFor({ timeout: 15000 });
   const row = page.getByTestId('invoice-row').filter({ hasText: bill.invoiceNumber });
   await row.waitFor({ timeout: 30000 });
+  await chunksFetched(page, ['InvoiceView', 'RecordPayment']);
 
   await browser.context.setOffline(true);
   try {
