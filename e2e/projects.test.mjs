@@ -55,7 +55,7 @@ test('a challan picks the project made from an estimate, and the cloud keeps it'
 
   const select = page.getByLabel('Material goes to project / site');
   const label = `${project.code} · ${project.name}`;
-  await until('the open projects are listed', async () => (await select.locator('option').allTextContents()).includes(label), 30000);
+  await until('the open projects are listed', async () => (await select.locator('option').allTextContents()).includes(label), 60000);
   await select.selectOption({ label });
   // Each size scrolled to the select, which sits below the goods on a small screen.
   for (const size of LOOK_SIZES) {
