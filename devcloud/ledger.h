@@ -1,6 +1,6 @@
 // The shop's one ledger. Every record that is a voucher (an issued bill, a receipt and its refunds,
 // a credit or debit note, store credit, an opening balance, a journal entry, a supplier bill and
-// what was paid on it) posts its balanced
+// what was paid on it, an expense, other income) posts its balanced
 // lines here each time it is written, in the same transaction; the books read nothing else.
 #pragma once
 #include <cstdint>
@@ -35,7 +35,9 @@ inline constexpr const char* GST_REVERSE_CHARGE = "2210";
 inline constexpr const char* STORE_CREDIT = "2300";
 inline constexpr const char* CAPITAL = "3000";
 inline constexpr const char* SALES = "4000";
+inline constexpr const char* OTHER_INCOME = "4100";
 inline constexpr const char* PURCHASES = "5000";
+inline constexpr const char* EXPENSES = "5200";
 }  // namespace acct
 
 // Does a record of this kind post to the ledger?
@@ -44,9 +46,10 @@ bool postsToLedger(const std::string& kind);
 // cancelled one). Refuses a voucher whose debits and credits differ: nothing unbalanced is kept.
 void postRecord(App& app, const std::string& kind, const std::string& shop, const nlohmann::json& doc);
 void unpostRecord(App& app, const std::string& kind, const std::string& shop, const std::string& id);
-// The money accounts, which read only the ledger; the supplier bills.
+// The money accounts, which read only the ledger; the supplier bills, expenses and other income.
 void registerMoneyAccounts(App& app);
 void registerPurchases(App& app);
+void registerExpenses(App& app);
 
 // Makes the table, and posts every record of a data file written before the ledger was kept.
 void fillLedger(App& app);

@@ -32,4 +32,7 @@ ItcChoice itcChoiceOf(const json& body, const char* decisionField, const char* c
 // A supplier party of the shop (VENDOR or BOTH), refused with 422 when it is not one.
 json supplierOf(Ctx& c, const std::string& contactId);
 
+// One name for one expense category however it is typed (the list is filtered and grouped by it).
+std::string categoryKey(const std::string& name);
+
 }  // namespace dc
