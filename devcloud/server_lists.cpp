@@ -8,7 +8,8 @@
 
 namespace dc {
 
-const std::set<std::string> LISTED = {"invoices", "payments", "contacts", "products", "service-items", "inventory", "stores", "heldBills", "challans"};
+const std::set<std::string> LISTED = {"invoices", "payments", "contacts", "products", "service-items", "inventory", "stores", "heldBills", "challans",
+                                     "purchaseBills"};
 
 namespace {
 
@@ -128,6 +129,19 @@ void App::keepListKeys(const std::string& kind, const std::string& shop, const j
     newest = textAt(d, "createdAt");
     status = textAt(d, "status");
     contact = textAt(d, "contactId");
+  } else if (kind == "purchaseBills") {
+    // Stage and supplier filter the list; the totals of its summary are summed from these columns:
+    // the supplier's name (how many suppliers), the due day, the payment state, the total and what is still to pay.
+    newest = textAt(d, "createdAt");
+    status = textAt(d, "stage");
+    contact = textOrNull(d, "contactId");
+    day = textAt(d, "billDate");
+    name = searchKey(textAt(d, "vendorName"));
+    category = textOrNull(d, "dueDate");
+    tags = textAt(d, "paymentStatus");
+    amount = paiseAt("totalPaise");
+    due = paiseAt("payablePaise");
+    search = searchOf({"billNumber", "vendorName", "vendorGstin"}, "\x1f");
   } else if (kind == "heldBills") {
     name = "";
     person = textAt(d, "sessionId");
