@@ -36,11 +36,11 @@ export function SmallAmountField({ label, value, onChange, bad, ask, placeholder
   );
 }
 
-function LandedCostNote({ line, cashDiscountBps }: { line: PurchaseLineForm; cashDiscountBps: number }) {
+function LandedCostNote({ line, cashDiscountBps, freeQtyOn }: { line: PurchaseLineForm; cashDiscountBps: number; freeQtyOn: boolean }) {
   const cost = toPaise(line.unitCost);
   const disc = lineDiscounts(line);
   if (cost === null || !disc) return null;
-  const landed = landedUnitCost({ quantity: line.quantity, free: freeQtyMillis(line.free), unitCostPaise: cost, discountBps: disc.bps, discountPaise: disc.paise });
+  const landed = landedUnitCost({ quantity: line.quantity, free: freeQtyOn ? freeQtyMillis(line.free) : 0, unitCostPaise: cost, discountBps: disc.bps, discountPaise: disc.paise });
   if (landed === null) return null;
   const text = translateWith('Landed cost {0} a unit', formatMoney(landed));
   return <span className="muted" data-testid="landed-cost">{cashDiscountBps > 0
@@ -138,7 +138,7 @@ export function LineExtrasRow({ line, change, trade, freeQtyOn, lineFields, cont
         <>
           <SmallAmountField label={translate('PTS ₹')} value={line.pts} bad={moneyBad(line.pts)} onChange={(v) => change({ pts: v })} />
           <SmallAmountField label={translate('Scheme')} value={line.scheme} placeholder="10+1" max={24} width={72} onChange={scheme} />
-          <LandedCostNote line={line} cashDiscountBps={cashDiscountBps} />
+          <LandedCostNote line={line} cashDiscountBps={cashDiscountBps} freeQtyOn={freeQtyOn} />
           {contactId && line.productId && <DistributorTermsLink contactId={contactId} productId={line.productId} line={line} freeQtyOn={freeQtyOn} change={change} />}
         </>
       )}

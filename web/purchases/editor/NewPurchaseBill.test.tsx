@@ -240,3 +240,46 @@ describe('at the counter', () => {
     expect(saveButton().disabled).toBe(false);
   });
 });
+
+describe('taking serial-tracked goods in', () => {
+  const phone = { id: 'p_ph', serverId: 'p_ph', _sync: 'synced', name: 'Phone X1', barcode: '8901030000035', hsnCode: '8517', unit: 'PCS',
+    defaultGstRateBps: 1800, tracksSerials: true, isActive: true };
+  const reply = { ...SAVED, lines: [{ id: 'l1', lineNumber: 1, productId: 'p_ph', description: 'Phone X1', quantity: '2', unitCostPaise: 1000000,
+    gstRateBps: 1800, subtotalPaise: 2000000, totalPaise: 2360000 }] };
+
+  async function savePhones(serials: string) {
+    await putRows('products', [phone] as never);
+    answer = (req) => (req.method === 'POST' && req.path === '/purchases/bills' ? envelope(reply) : undefined);
+    open();
+    const code = await screen.findByLabelText('Scan barcode', {}, WAIT);
+    fireEvent.change(code, { target: { value: '8901030000035' } });
+    fireEvent.keyDown(code, { key: 'Enter' });
+    await screen.findByTestId('line-info', {}, WAIT);
+    type('Qty', '2');
+    type('Unit cost (₹) *', '10000');
+    fireEvent.change(screen.getByRole('combobox', { name: 'Search suppliers' }), { target: { value: 'Mobile World' } });
+    if (serials) {
+      const entry = await screen.findByLabelText('Serial / IMEI: 0 of 2', {}, WAIT);
+      fireEvent.change(entry, { target: { value: serials } });
+      fireEvent.keyDown(entry, { key: 'Enter' });
+      await screen.findByText('Serial / IMEI: 2 of 2', {}, WAIT);
+    }
+    fireEvent.click(saveButton());
+    await screen.findByText('Take these goods into stock?', {}, WAIT);
+  }
+  const receives = () => seen.filter((r) => r.path === '/purchases/bills/pb_1/receive');
+
+  it('sends the serials typed on the form with their line', ROOM, async () => {
+    await savePhones('IMEI001\nIMEI002');
+    fireEvent.click(screen.getByRole('button', { name: 'Yes, add to stock' }));
+    await screen.findByText('Booked into stock.', {}, WAIT);
+    expect(receives()[0].body).toEqual({ serials: [{ lineNumber: 1, serials: ['IMEI001', 'IMEI002'], details: [] }] });
+  });
+
+  it('holds the receipt until each piece has its serial', ROOM, async () => {
+    await savePhones('');
+    fireEvent.click(screen.getByRole('button', { name: 'Yes, add to stock' }));
+    expect(await screen.findByText('Add the serial numbers for Phone X1 — one for each piece — before taking it in.', {}, WAIT)).toBeTruthy();
+    expect(receives()).toHaveLength(0);
+  });
+});

@@ -74,7 +74,7 @@ export function NewPurchaseBill({ go, business, scrap = false, draft, scanV2, fr
   const [picked, setPicked] = useState<Record<string, PurchaseCatalogItem>>({});
   const [accounts, setAccounts] = useState<BankAccount[]>([]);
   const [brands, setBrands] = useState<Array<{ brandKey: string; discountBps: number }>>([]);
-  const send = useRef(billSender()).current;
+  const [send] = useState(() => billSender());
   const file = useRef<HTMLInputElement>(null);
 
   const set = <K extends keyof PurchaseForm>(k: K, v: PurchaseForm[K]) => setForm((f) => ({ ...f, [k]: v }));
