@@ -240,16 +240,6 @@ export function NewPurchaseBill({ go, business, scrap = false, draft, scanV2, fr
           {extras && <FreightCard form={form} set={set} work={work} slabsBps={slabsBps} />}
           {extras && pharmacy && <CashDiscountCard form={form} set={set} work={work} />}
           <PaidNowCard form={form} set={set} work={work} accounts={accounts} />
-          <DocActions note={(
-            <>
-              {blockers.length > 0 && <div className="g-danger">{blockers.join(' ')}</div>}
-              {!online && <div className="g-warn" role="status">{translate(SAVE_NEEDS_INTERNET)}</div>}
-              {keepsStock ? translate('Saving books the input tax credit. Taking the goods into stock is the next step, after you check them.') : translate('Saving books the input tax credit.')}
-            </>
-          )}>
-            <button type="button" className="btn" onClick={() => go({ name: 'purchases' })}>{translate('Cancel')}</button>
-            <button type="button" className="btn primary" disabled={!canSave} onClick={() => void save()}>{busy ? translate('Saving…') : translate('Save bill')}</button>
-          </DocActions>
         </>
       )}>
         <DocLinesCard title={translate('What you bought')} caption={linesCaption(filledCount)}>
@@ -263,6 +253,17 @@ export function NewPurchaseBill({ go, business, scrap = false, draft, scanV2, fr
           <DocNoteField id="pb-note" label={translate('Note')} value={form.notes} onChange={(v) => set('notes', v)} />
         </DocFoot>
       </DocMain>
+      {/* At the foot of the screen, so saving is in reach in a short window too. */}
+      <DocActions note={(
+        <>
+          {blockers.length > 0 && <div className="g-danger">{blockers.join(' ')}</div>}
+          {!online && <div className="g-warn" role="status">{translate(SAVE_NEEDS_INTERNET)}</div>}
+          {keepsStock ? translate('Saving books the input tax credit. Taking the goods into stock is the next step, after you check them.') : translate('Saving books the input tax credit.')}
+        </>
+      )}>
+        <button type="button" className="btn" onClick={() => go({ name: 'purchases' })}>{translate('Cancel')}</button>
+        <button type="button" className="btn primary" disabled={!canSave} onClick={() => void save()}>{busy ? translate('Saving…') : translate('Save bill')}</button>
+      </DocActions>
     </div>
   );
 }
