@@ -11,6 +11,7 @@
 //   money_totals(shop, bank, day, n, inp, outp): the moves by account and day, kept by triggers.
 //   stmt_lines, stmt_matches: bank statement lines and the book entries each is matched with.
 #pragma once
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,8 +51,10 @@ std::optional<MoneyMove> moneyMove(App& app, const std::string& shop, const std:
 std::vector<MoneyMove> movesOfAccount(App& app, const std::string& shop, const nlohmann::json& account, const std::string& from = "",
                                       const std::string& to = "");
 std::vector<MoneyMove> latestMovesOfAccount(App& app, const std::string& shop, const nlohmann::json& account, int64_t limit);
-// Moves a bank's statement may be matched with: the account's own and the loose ones.
-std::vector<MoneyMove> matchableMoves(App& app, const std::string& shop, const std::string& accountId);
+// Moves a bank's statement may be matched with: the account's own and the loose ones, on days from
+// and to ("" = no bound), that no statement line is matched with yet.
+std::vector<MoneyMove> matchableMoves(App& app, const std::string& shop, const std::string& accountId, const std::string& from = "",
+                                      const std::string& to = "");
 // Puts a move that is on no account onto this one, by writing its record.
 void attributeMove(Ctx& c, const MoneyMove& m, const std::string& accountId);
 nlohmann::json bookEntryOf(const MoneyMove& m);
@@ -95,5 +98,11 @@ std::vector<LineMatch> lineMatches(App& app, const std::string& shop, const std:
 void unmatchLine(App& app, const std::string& shop, const std::string& lineId);
 // Matches a line with book entries whose amounts make it, putting loose ones on the line's account.
 void matchLine(Ctx& c, const nlohmann::json& account, const StatementLine& line, const nlohmann::json& entries);
+// What the reconciliation proposes for the unmatched lines among these: a match from the books
+// (StatementMatchSuggestion) and an unpaid bill the narration names (InvoiceSuggestion), by line id.
+struct LineSuggestions {
+  std::map<std::string, nlohmann::json> match, invoice;
+};
+LineSuggestions suggestFor(App& app, const std::string& shop, const std::string& accountId, const std::vector<StatementLine>& lines);
 
 }  // namespace dc

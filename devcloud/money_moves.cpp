@@ -232,8 +232,14 @@ std::vector<MoneyMove> latestMovesOfAccount(App& app, const std::string& shop, c
   return out;
 }
 
-std::vector<MoneyMove> matchableMoves(App& app, const std::string& shop, const std::string& accountId) {
-  return readMoves(app, "shop=? AND (bank=? OR loose=1)", {shop, accountId});
+std::vector<MoneyMove> matchableMoves(App& app, const std::string& shop, const std::string& accountId, const std::string& from,
+                                      const std::string& to) {
+  std::string where = "shop=? AND (bank=? OR loose=1) AND NOT EXISTS (SELECT 1 FROM stmt_matches s WHERE s.shop=money_moves.shop "
+                      "AND s.kind=money_moves.kind AND s.ref=money_moves.id)";
+  std::vector<DbValue> args = {shop, accountId};
+  if (!from.empty()) { where += " AND day>=?"; args.push_back(from); }
+  if (!to.empty()) { where += " AND day<=?"; args.push_back(to); }
+  return readMoves(app, where, args);
 }
 
 void attributeMove(Ctx& c, const MoneyMove& m, const std::string& accountId) {

@@ -76,6 +76,8 @@ App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomByte
   registerKitchenStock(*this);
   registerMoneyAccounts(*this);
   registerCheques(*this);
+  registerStatements(*this);
+  registerReconciliation(*this);
   registerPurchases(*this);
 }
 
