@@ -88,12 +88,14 @@ void applyAccountBody(Ctx& c, json& a, bool creating) {
 }
 
 struct AccountFigures {
+  std::map<std::string, int64_t> balance;
   std::map<std::string, int64_t> uncleared;  // pending cheques received, by account
   std::map<std::string, json> reconciliation;
 };
 
-AccountFigures figuresOf(App& app, const std::string& shop) {
+AccountFigures figuresOf(App& app, const std::string& shop, const std::vector<json>& accounts) {
   AccountFigures f;
+  f.balance = balancesOf(app, shop, accounts);
   for (auto& q : app.listDocs(CHEQUES, shop))
     if (q.value("status", "") == "PENDING" && q.value("direction", "") == "INBOUND" && q.value("bankAccountId", json()).is_string())
       f.uncleared[q["bankAccountId"].get<std::string>()] += q.value("amountPaise", int64_t(0));
@@ -106,13 +108,15 @@ AccountFigures figuresOf(App& app, const std::string& shop) {
 
 // The account as the desk shows it: the number only masked, never the IFSC or the number itself.
 json publicAccount(App& app, const std::string& shop, const json& a, const AccountFigures& f) {
-  json out = {{"id", a["id"]}, {"name", a.value("name", "")}, {"type", a.value("type", "BANK")}, {"isActive", a.value("isActive", true)},
-              {"balancePaise", accountBalance(app, shop, a)}, {"openingBalancePaise", a.value("openingBalancePaise", int64_t(0))},
+  auto id = a["id"].get<std::string>();
+  auto kept = f.balance.find(id);
+  json out = {{"id", id}, {"name", a.value("name", "")}, {"type", a.value("type", "BANK")}, {"isActive", a.value("isActive", true)},
+              {"balancePaise", kept != f.balance.end() ? kept->second : accountBalance(app, shop, a)},
+              {"openingBalancePaise", a.value("openingBalancePaise", int64_t(0))},
               {"openingBalanceDate", a.value("openingBalanceDate", json(nullptr))}, {"createdAt", a.value("createdAt", json(nullptr))}};
   for (auto k : {"bankName", "branch", "notes"})
     if (a.contains(k)) out[k] = a[k];
   if (a.contains("accountNumber")) out["accountNumberMasked"] = masked(a["accountNumber"].get<std::string>());
-  auto id = a["id"].get<std::string>();
   auto u = f.uncleared.find(id);
   out["unclearedInPaise"] = u == f.uncleared.end() ? 0 : u->second;
   auto r = f.reconciliation.find(id);
@@ -122,7 +126,7 @@ json publicAccount(App& app, const std::string& shop, const json& a, const Accou
   return out;
 }
 
-json publicAccount(Ctx& c, const json& a) { return publicAccount(c.app, c.shopId, a, figuresOf(c.app, c.shopId)); }
+json publicAccount(Ctx& c, const json& a) { return publicAccount(c.app, c.shopId, a, figuresOf(c.app, c.shopId, accountsOf(c.app, c.shopId))); }
 
 json activeAccountOr422(Ctx& c, const std::string& id, const char* field) {
   auto a = c.app.getShopDoc(BANK_ACCOUNTS, c.shopId, id);
@@ -161,12 +165,16 @@ std::string dayOfQuery(Ctx& c, const char* name) {
 void registerMoneyAccounts(App& app) {
   // Read by anyone who records payments: the payment form offers the accounts to put money in.
   app.route("GET", "/bank-accounts", [](Ctx& c) {
-    ensureCashBox(c.app, c.shopId);
+    auto list = accountsOf(c.app, c.shopId);
+    if (std::none_of(list.begin(), list.end(), [](const json& a) { return a.value("type", "") == "CASH"; })) {
+      ensureCashBox(c.app, c.shopId);
+      list = accountsOf(c.app, c.shopId);
+    }
     bool all = c.query("includeInactive") == "true";
-    auto f = figuresOf(c.app, c.shopId);
+    auto f = figuresOf(c.app, c.shopId, list);
     json accounts = json::array(), byType = json::object();
     int64_t total = 0;
-    for (auto& a : accountsOf(c.app, c.shopId)) {
+    for (auto& a : list) {
       if (!all && !a.value("isActive", true)) continue;
       auto row = publicAccount(c.app, c.shopId, a, f);
       int64_t bal = row["balancePaise"];

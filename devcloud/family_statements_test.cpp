@@ -101,6 +101,24 @@ TEST_F(Statements, TheHdfcFileIsDetectedImportedOnceAndRemovedWithItsLines) {
   EXPECT_EQ(account(HDFC)["reconciliation"], (json{{"statementLines", 4}, {"unmatchedLines", 4}, {"lastStatementDate", "2026-04-09"}}));
 
   EXPECT_EQ(upload(std::string("/bank-accounts/") + HDFC + "/statements/preview", fixture()).data()["mappingSource"], "saved");
+  // The same import sent again under its key (a new form, so a new boundary) is answered as the
+  // first; another file under that key is refused.
+  httplib::MultipartFormDataItems items = {{"file", fixture(), "statement.csv", "text/csv"}, {"mapping", dumpJson(mapping), "", ""}};
+  httplib::Headers keyed = {{"Authorization", "Bearer " + owner}, {"Idempotency-Key", "import-1"}};
+  auto send = [&](const char* boundary) {
+    httplib::Client cli("127.0.0.1", cloud->port());
+    return cli.Post((std::string("/api/v1/bank-accounts/") + HDFC + "/statements/import").c_str(), keyed, items, boundary);
+  };
+  auto keyedFirst = send("form-boundary-one");
+  auto keyedAgain = send("form-boundary-two");
+  ASSERT_TRUE(keyedFirst && keyedAgain);
+  EXPECT_EQ(keyedAgain->status, keyedFirst->status);
+  EXPECT_EQ(keyedAgain->get_header_value("Idempotent-Replayed"), "true");
+  EXPECT_EQ(keyedAgain->body, keyedFirst->body);
+  items[0].content += "10/04/26,ANOTHER,R9,10/04/26,1.00,,\n";
+  auto otherFile = send("form-boundary-three");
+  ASSERT_TRUE(otherFile);
+  EXPECT_EQ(otherFile->status, 422) << "the key was used for another file";
   auto again = upload(std::string("/bank-accounts/") + HDFC + "/statements/import", fixture(), &mapping);
   ASSERT_EQ(again.status, 200) << again.raw;
   EXPECT_EQ(again.data()["imported"], 0);
@@ -192,6 +210,10 @@ TEST_F(Statements, SuggestionsMatchesAndBankVsBooksAgreeWithTheHandWorkedFigures
   EXPECT_EQ(wdl["suggestion"]["entries"][0], (json{{"kind", "transfer-out"}, {"id", cashOut["id"]}, {"date", "2026-04-05"},
                                                   {"description", "Transfer to Cash in hand"}, {"inPaise", 0}, {"outPaise", 150000},
                                                   {"attributed", true}}));
+  auto neftDraft = ok("GET", std::string("/bank-accounts/") + HDFC + "/reconciliation/lines/" + neft["id"].get<std::string>() + "/draft");
+  EXPECT_EQ(neftDraft["kind"], "receipt");
+  EXPECT_EQ(neftDraft["contactId"], "ct_mehta") << "the narration names the customer";
+  EXPECT_FALSE(neftDraft.contains("invoiceId"));
   EXPECT_FALSE(fee.contains("suggestion"));
   EXPECT_FALSE(interest.contains("suggestion"));
   EXPECT_FALSE(interest.contains("invoiceSuggestion"));

@@ -64,9 +64,12 @@ std::vector<nlohmann::json> accountsOf(App& app, const std::string& shop);  // o
 nlohmann::json accountOr404(Ctx& c, const std::string& id);
 // The cash box money on no account counts in: the first active CASH account, else the first one.
 std::string cashBoxId(App& app, const std::string& shop);
+std::string cashBoxOf(const std::vector<nlohmann::json>& accounts);  // the same, of the shop's accounts oldest first
 // Every shop has a cash box for the money it records without naming an account.
 void ensureCashBox(App& app, const std::string& shop);
 int64_t accountBalance(App& app, const std::string& shop, const nlohmann::json& account, const std::string& upTo = "");
+// Every account's balance now, by id, in one read of the kept totals.
+std::map<std::string, int64_t> balancesOf(App& app, const std::string& shop, const std::vector<nlohmann::json>& accounts);
 // The ledger account an account's money sits in: cash in hand, or the bank for every other kind.
 const char* ledgerCodeOfType(const std::string& type);
 // Writes to the money accounts, cheques and statements: refused to members who only look.

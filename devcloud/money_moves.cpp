@@ -281,9 +281,11 @@ json accountOr404(Ctx& c, const std::string& id) {
   return *a;
 }
 
-std::string cashBoxId(App& app, const std::string& shop) {
+std::string cashBoxId(App& app, const std::string& shop) { return cashBoxOf(accountsOf(app, shop)); }
+
+std::string cashBoxOf(const std::vector<json>& accounts) {
   std::string first;
-  for (auto& a : accountsOf(app, shop)) {
+  for (auto& a : accounts) {
     if (text(a, "type") != "CASH") continue;
     if (a.value("isActive", true)) return text(a, "id");
     if (first.empty()) first = text(a, "id");
@@ -309,6 +311,19 @@ int64_t accountBalance(App& app, const std::string& shop, const json& account, c
   std::vector<DbValue> args = {shop, id};
   if (!upTo.empty()) args.push_back(upTo);
   return sum + app.db().oneInt(sql, args).value_or(0);
+}
+
+std::map<std::string, int64_t> balancesOf(App& app, const std::string& shop, const std::vector<json>& accounts) {
+  std::map<std::string, int64_t> moved, out;
+  auto st = app.db().prepare("SELECT bank, SUM(inp) - SUM(outp) FROM money_totals WHERE shop=? GROUP BY bank");
+  st.bindAll({shop});
+  while (st.step()) moved[st.text(0)] = st.integer(1);
+  std::string box = cashBoxOf(accounts);
+  for (auto& a : accounts) {
+    auto id = text(a, "id");
+    out[id] = paise(a, "openingBalancePaise") + moved[id] + (id == box ? moved[""] : 0);
+  }
+  return out;
 }
 
 const char* ledgerCodeOfType(const std::string& type) { return type == "CASH" ? acct::CASH : acct::BANK; }
