@@ -208,6 +208,16 @@ void registerMoneyAccounts(App& app) {
   app.route("POST", "/bank-accounts/{id}/deactivate", [](Ctx& c) {
     needMoneyWrite(c);
     auto a = accountOr404(c, c.params[0]);
+    if (a.value("isActive", true) && a.value("type", "") == "CASH") {
+      // Money recorded without an account counts in the shop's cash box, so one stays open.
+      auto all = accountsOf(c.app, c.shopId);
+      bool another = std::any_of(all.begin(), all.end(), [&](const json& o) {
+        return o["id"] != a["id"] && o.value("type", "") == "CASH" && o.value("isActive", true);
+      });
+      if (!another)
+        throw ApiFail{409, "This is the shop's only cash box: money recorded without an account counts in it. Add another cash box first.",
+                      "LAST_CASH_BOX"};
+    }
     if (a.value("isActive", true)) {
       a["isActive"] = false;
       a["deactivatedAt"] = c.app.nowIso();

@@ -111,6 +111,10 @@ TEST_F(MoneyAccounts, AnEditKeepsTheNumberWhenNoneIsSentAndADeactivatedAccountSt
   EXPECT_EQ(account(id)["isActive"], false);
   EXPECT_EQ(account(id)["balancePaise"], 100000);
   EXPECT_EQ(cloud->call("PATCH", "/bank-accounts/" + id, dumpJson({{"name", "x"}}), owner).status, 409);
+  EXPECT_EQ(cloud->post(std::string("/bank-accounts/") + CASH + "/deactivate", json::object(), owner).code(), "LAST_CASH_BOX");
+  ok("POST", "/bank-accounts", {{"name", "Second drawer"}, {"type", "CASH"}});
+  ok("POST", std::string("/bank-accounts/") + CASH + "/deactivate");
+  EXPECT_EQ(account(CASH)["isActive"], false);
   EXPECT_EQ(cloud->post("/bank-accounts/transfers", {{"fromBankAccountId", id}, {"toBankAccountId", HDFC}, {"amountPaise", 100}}, owner).code(),
             "ACCOUNT_INACTIVE");
 }

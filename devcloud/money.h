@@ -70,8 +70,6 @@ void ensureCashBox(App& app, const std::string& shop);
 int64_t accountBalance(App& app, const std::string& shop, const nlohmann::json& account, const std::string& upTo = "");
 // Every account's balance now, by id, in one read of the kept totals.
 std::map<std::string, int64_t> balancesOf(App& app, const std::string& shop, const std::vector<nlohmann::json>& accounts);
-// The ledger account an account's money sits in: cash in hand, or the bank for every other kind.
-const char* ledgerCodeOfType(const std::string& type);
 // Writes to the money accounts, cheques and statements: refused to members who only look.
 void needMoneyWrite(Ctx& c);
 bool isDayText(const std::string& s);

@@ -326,8 +326,6 @@ std::map<std::string, int64_t> balancesOf(App& app, const std::string& shop, con
   return out;
 }
 
-const char* ledgerCodeOfType(const std::string& type) { return type == "CASH" ? acct::CASH : acct::BANK; }
-
 void needMoneyWrite(Ctx& c) {
   if (c.role == "viewer" || c.role == "ca" || c.role == "captain" || !c.hasBox("banking.write"))
     throw ApiFail{403, "Your role may look at the money accounts but not change them.", "FORBIDDEN_ROLE", {{"role", c.role}}};
