@@ -28,14 +28,33 @@ export const BILL_LINES = [
   `${pad('Total', 46)}12281.97`,
 ];
 
+const PAPER = { width: 1180, height: 1100 };
+const TABLE = 90;
+
+/** The paper's corners in the photo (top-left, top-right, bottom-right, bottom-left), in fractions of its size. */
+export function paperCorners({ angle = 2.5 } = {}) {
+  const a = (angle * Math.PI) / 180, cos = Math.cos(a), sin = Math.sin(a);
+  const rw = PAPER.width * cos + PAPER.height * sin, rh = PAPER.width * sin + PAPER.height * cos;
+  const w = rw + 2 * TABLE, h = rh + 2 * TABLE;
+  // Turned clockwise about its centre, which stays the centre of the turned picture.
+  return [[-1, -1], [1, -1], [1, 1], [-1, 1]].map(([sx, sy]) => {
+    const x = (sx * PAPER.width) / 2, y = (sy * PAPER.height) / 2;
+    return { x: (w / 2 + x * cos - y * sin) / w, y: (h / 2 + x * sin + y * cos) / h };
+  });
+}
+
 /** JPEG bytes of the bill (or a blank sheet) photographed askew on a table. */
 export async function billPhoto({ blank = false, angle = 2.5 } = {}) {
   const lines = blank ? [] : BILL_LINES;
-  const draw = lines.flatMap((l, i) => ['-annotate', `+60+${90 + i * 56}`, l]);
+  // ImageMagick reads "%" in drawn text as the start of an image property.
+  const draw = lines.flatMap((l, i) => ['-annotate', `+60+${90 + i * 56}`, l.replaceAll('%', '%%')]);
   const args = [
-    '-seed', '7', '-size', '1180x1100', 'xc:white', '-font', 'DejaVu-Sans-Mono-Bold', '-pointsize', '28', '-fill', '#1a1a1a', ...draw,
+    // One thread: the noise is drawn per thread, so with more the grain (and so the reading) would
+    // differ with the number of cores the test may use.
+    '-limit', 'thread', '1',
+    '-seed', '7', '-size', `${PAPER.width}x${PAPER.height}`, 'xc:white', '-font', 'DejaVu-Sans-Mono-Bold', '-pointsize', '28', '-fill', '#1a1a1a', ...draw,
     '-background', '#3a3430', '-rotate', String(angle),
-    '-bordercolor', '#3a3430', '-border', '90',
+    '-bordercolor', '#3a3430', '-border', String(TABLE),
     '-attenuate', '0.2', '+noise', 'Gaussian', '-depth', '8', '-quality', '88', 'jpg:-',
   ];
   const { stdout } = await run('convert', args, { encoding: 'buffer', maxBuffer: 64 << 20, timeout: 30000 });

@@ -1,8 +1,9 @@
-// Scanning in Chromium against the stand-in cloud: a photographed bill with 8 rows is outlined,
-// straightened and read on this computer, passes the quality gate and goes up as text; the draft
-// has its 8 rows and amounts, the supplier is matched by GSTIN and the purchase form's route gets the
-// draft. A blank page fails the gate and the picture is uploaded instead. Twelve pictures and an
-// 11 MiB file are refused before anything is sent. Talks only to 127.0.0.1.
+// Scanning in Chromium against the stand-in cloud: a photographed bill with 8 rows is outlined on
+// the paper's corners, straightened and read on this computer row by row, passes the quality gate
+// and goes up as text; the draft has its 8 rows and amounts, the supplier is matched by GSTIN and the
+// purchase form's route gets the draft. A blank page fails the gate and the picture is uploaded
+// instead. Twelve pictures and an 11 MiB file are refused before anything is sent. Talks only to
+// 127.0.0.1.
 import { test, after, before } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
@@ -10,7 +11,7 @@ import { ROOT, freePort, launchBrowser, screenshot } from './lib.mjs';
 import { startDevcloud } from './devcloud.mjs';
 import { serveFramePage } from './framePage.mjs';
 import { ownerSession } from './deskSession.mjs';
-import { BILL_ROWS, BILL_SUPPLIER, billPhoto } from './billPhoto.mjs';
+import { BILL_ROWS, BILL_SUPPLIER, billPhoto, paperCorners } from './billPhoto.mjs';
 
 let cloud; let web; let browser; let page; let session; const sent = [];
 before(async () => {
@@ -27,6 +28,12 @@ after(async () => { await browser?.close(); web?.stop(); await cloud?.stop(); })
 const drop = () => page.getByTestId('scan-drop');
 const input = () => page.getByTestId('scan-input');
 const jpeg = (name, buffer) => ({ name, mimeType: 'image/jpeg', buffer });
+const CORNERS = ['Top-left corner', 'Top-right corner', 'Bottom-right corner', 'Bottom-left corner'];
+/** The outline's corners as the handles speak them ("10%, 7%"), in percent. */
+const outlineNow = () => Promise.all(CORNERS.map(async (name) => {
+  const [x, y] = (await page.getByRole('slider', { name, exact: true }).getAttribute('aria-valuetext')).split(',').map((v) => parseFloat(v));
+  return { x, y };
+}));
 
 test('scanning waits for the consent, then takes files', { timeout: 40000 }, async () => {
   await drop().getByText('Turn on scanning to upload').waitFor({ timeout: 20000 });
@@ -42,10 +49,23 @@ test('a photographed bill is read on this computer into an 8-row draft for the p
   await input().setInputFiles(jpeg('bill.jpg', await billPhoto()));
   await page.getByRole('heading', { name: 'Mark the corners of the page' }).waitFor({ timeout: 15000 });
   await page.getByText('The outline is a guess.', { exact: false }).waitFor({ timeout: 15000 });
+  // Saved on the page that was found, not on the inset guess (6 % in from every side): each corner
+  // within a point and a half of the paper's own.
+  const outline = await outlineNow();
+  paperCorners().forEach((p, i) => assert.ok(Math.abs(outline[i].x - p.x * 100) <= 1.5 && Math.abs(outline[i].y - p.y * 100) <= 1.5,
+    `${CORNERS[i]} at ${JSON.stringify(outline[i])}, the paper's at ${(p.x * 100).toFixed(1)} %, ${(p.y * 100).toFixed(1)} %`));
   await page.getByRole('button', { name: 'Save' }).click();
   const found = page.getByTestId('scan-text');
   await found.waitFor({ timeout: 30000 });
-  assert.match(await found.textContent(), /Basmati Rice/);
+  // Every printed row is read as its six cells: no grain between the columns read as marks that
+  // join or split them.
+  const text = await found.textContent();
+  assert.match(text, /Basmati Rice/);
+  const lines = text.split('\n');
+  for (const row of BILL_ROWS) {
+    const line = lines.find((l) => l.startsWith(row[0]));
+    assert.equal(line?.split(/ {2,}/).length, 6, `the row of ${row[0]} reads ${JSON.stringify(line)}`);
+  }
   await page.getByRole('button', { name: 'Continue' }).click();
   await page.getByTestId('scan-draft').waitFor({ timeout: 20000 });
   assert.equal(await page.getByTestId('scan-where').textContent(), 'Read on this computer');

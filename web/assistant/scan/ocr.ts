@@ -1,6 +1,7 @@
 // Reading a picture on this computer: the engine runs in a worker of its own, started for this one
 // reading and always ended after it. Its files come from the interface's own resources (/ocr), never
 // from outside; this module and the engine load only when a picture is to be read.
+import { clearGrain } from './grain';
 import { readingFromWords, type OcrReading, type WordBox } from './ocrLayout';
 
 type Bbox = { x0: number; y0: number; x1: number; y1: number };
@@ -21,16 +22,33 @@ export function wordsOfBlocks(blocks: readonly EngineBlock[] | null | undefined)
   return out;
 }
 
-async function bitmapWidth(file: Blob): Promise<number | null> {
+/** What the engine reads: the picture decoded, its paper's grain made white, as a lossless PNG, with
+ * its width; the file as it is (width unknown) when it cannot be decoded here. */
+async function enginePicture(file: Blob): Promise<{ image: Blob; width: number | null }> {
+  let bmp: ImageBitmap;
+  try { bmp = await createImageBitmap(file); } catch { return { image: file, width: null }; }
+  const width = bmp.width;
   try {
-    const bmp = await createImageBitmap(file);
-    const w = bmp.width;
+    const c = document.createElement('canvas');
+    c.width = width; c.height = bmp.height;
+    const g = c.getContext('2d', { willReadFrequently: true });
+    if (!g) return { image: file, width };
+    g.drawImage(bmp, 0, 0);
+    const px = g.getImageData(0, 0, c.width, c.height);
+    if (clearGrain(px.data) === null) return { image: file, width };
+    g.putImageData(px, 0, 0);
+    const png = await new Promise<Blob | null>((r) => c.toBlob(r, 'image/png'));
+    return { image: png ?? file, width };
+  } catch {
+    return { image: file, width };
+  } finally {
     bmp.close();
-    return w;
-  } catch { return null; }
+  }
 }
 
 export async function readPicture(file: Blob, languages: readonly string[]): Promise<OcrReading> {
+  // Made ready while the engine starts; it never fails (the file as it is, at worst).
+  const ready = enginePicture(file);
   // The engine's own ES module build: the package's CommonJS entry would pull interop helpers into
   // the runtime every chunk shares.
   const engine = (await import('tesseract.js/dist/tesseract.esm.min.js')).default;
@@ -38,9 +56,10 @@ export async function readPicture(file: Blob, languages: readonly string[]): Pro
     ...ocrPaths(), workerBlobURL: false, gzip: true, cacheMethod: 'none',
   });
   try {
-    const { data } = await worker.recognize(file, {}, { blocks: true, text: false });
+    const picture = await ready;
+    const { data } = await worker.recognize(picture.image, {}, { blocks: true, text: false });
     const words = wordsOfBlocks(data.blocks as EngineBlock[] | null);
-    const width = (await bitmapWidth(file)) ?? Math.max(0, ...words.map((w) => w.x + w.w));
+    const width = picture.width ?? Math.max(0, ...words.map((w) => w.x + w.w));
     return readingFromWords(words, width);
   } finally {
     await worker.terminate().catch(() => undefined);
