@@ -4,6 +4,7 @@ import react from '@vitejs/plugin-react';
 import { writeFileSync } from 'node:fs';
 import { relative, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { ocrFilesPlugin } from './scripts/ocr-files.mjs';
 
 // The build stamp: year to second of this build (UTC), 14 digits. Served as /build-id.txt and
 // compiled in as __BUILD_ID__, so a page can notice that a newer build is being served.
@@ -79,7 +80,7 @@ export default defineConfig({
   root: 'web',
   base: './',
   publicDir: 'public',
-  plugins: [react(), buildStamp, chunkGraph, ortNoRequire],
+  plugins: [react(), buildStamp, chunkGraph, ortNoRequire, ocrFilesPlugin()],
   define: { __BUILD_ID__: JSON.stringify(BUILD_ID) },
   server: { port: 5174, strictPort: true, host: '127.0.0.1' },
   preview: { host: '127.0.0.1' },

@@ -24,7 +24,8 @@ App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomByte
   // cpp-httplib keeps a thread per open keep-alive connection: room for several counters and browsers.
   // (The library takes ownership of the queue it is handed.)
   svr_.new_task_queue = [] { return new httplib::ThreadPool(48); };  // replies go out in two writes; without it each waits on a delayed ACK
-  svr_.set_payload_max_length(8 * 1024 * 1024);
+  // A scanned bill of up to 10 MiB comes as one multipart upload.
+  svr_.set_payload_max_length(12 * 1024 * 1024);
   auto h = [this](const httplib::Request& q, httplib::Response& r) { handle(q, r); };
   svr_.Get(".*", h);
   svr_.Post(".*", h);
@@ -41,6 +42,7 @@ App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomByte
   registerInvoiceList(*this);
   registerConsent(*this);
   registerVoice(*this);
+  registerDocScan(*this);
   registerInvoices(*this);
   registerOffers(*this);
   registerPayments(*this);

@@ -377,6 +377,7 @@ void registerConsent(App& app);
 void registerVoice(App& app);
 bool aiConsentGiven(App& app, const std::string& shop);
 void needAiConsent(Ctx& c);  // voice and scan processing: refused (403) until the shop agreed
+void registerDocScan(App& app);  // scanned bills to line-by-line drafts
 void registerInvoices(App& app);
 void registerPayments(App& app);
 void registerPos(App& app);

@@ -19,6 +19,7 @@ DEB_PACKAGES=(
   fonts-dejavu-core fonts-lohit-deva fonts-lohit-gujr fonts-lohit-beng-bengali fonts-lohit-taml fonts-lohit-telu
   fonts-lohit-knda fonts-lohit-mlym fonts-lohit-orya fonts-lohit-guru
   chromium
+  qpdf tesseract-ocr tesseract-ocr-eng tesseract-ocr-hin tesseract-ocr-guj
   nodejs npm
   # The stand-in's English transcription, and the spoken test recordings.
   pocketsphinx pocketsphinx-en-us ffmpeg espeak-ng

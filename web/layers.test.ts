@@ -31,6 +31,7 @@ const LAYERS: Readonly<Record<string, Layer>> = {
   'shell/state/': 3,
 
   'assistant/': 4,
+  'assistant/docscan/': 5,
   'auth/': 4,
   'billing/': 4,
   'items/': 4,
