@@ -17,7 +17,7 @@ export function BankHowToCard() {
       <div className="muted" style={{ fontSize: 12.5, marginBottom: 6 }}>{translate('Today: import your bank statement and match it in one click')}</div>
       <details className="bank-how-to">
         <summary style={{ cursor: 'pointer', fontSize: 13, fontWeight: 600 }}>{translate('How to get your statement')}</summary>
-        <div style={{ fontSize: 12.5, display: 'grid', gap: 6, marginTop: 6 }}>
+        <div style={{ fontSize: 12.5, display: 'grid', gridTemplateColumns: 'minmax(0, 1fr)', gap: 6, marginTop: 6 }}>
           <div>{translate('Log in to your bank’s net banking, open the account statement, pick the dates, and download it as Excel or CSV (not PDF). Up to 5 MB.')}</div>
           <ul style={{ margin: 0, paddingLeft: 18 }}>
             {/* The column titles stay as the bank's file writes them. */}

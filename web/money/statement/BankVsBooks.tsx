@@ -15,7 +15,7 @@ const money = (paise: number | null | undefined) => (typeof paise === 'number' ?
 
 function Row({ label, value, bold, danger }: { label: string; value: string; bold?: boolean; danger?: boolean }) {
   return (
-    <div className="between" style={{ gap: 12, padding: '6px 0', borderBottom: '1px solid var(--divider)', fontWeight: bold ? 700 : undefined }}>
+    <div className="between" style={{ marginBottom: 0, alignItems: 'baseline', gap: 12, padding: '6px 0', borderBottom: '1px solid var(--divider)', fontWeight: bold ? 700 : undefined }}>
       <span style={{ minWidth: 0 }}>{label}</span>
       <span style={{ whiteSpace: 'nowrap', color: danger ? 'var(--vq-danger)' : undefined }} data-danger={danger ? 'true' : undefined}>{value}</span>
     </div>
@@ -25,11 +25,11 @@ function Row({ label, value, bold, danger }: { label: string; value: string; bol
 function Group({ title, total, items }: { title: string; total: number; items: ReactNode[] }) {
   return (
     <div style={{ padding: '6px 0', borderBottom: '1px solid var(--divider)' }}>
-      <div className="between" style={{ gap: 12 }}>
+      <div className="between" style={{ marginBottom: 0, alignItems: 'baseline', gap: 12 }}>
         <span style={{ minWidth: 0 }}>{title} ({items.length})</span>
         <span style={{ whiteSpace: 'nowrap' }}>{formatMoney(total)}</span>
       </div>
-      {items.length > 0 && <div style={{ display: 'grid', gap: 3, padding: '4px 0 0 14px' }}>{items}</div>}
+      {items.length > 0 && <div style={{ display: 'grid', gridTemplateColumns: 'minmax(0, 1fr)', gap: 3, padding: '4px 0 0 14px' }}>{items}</div>}
     </div>
   );
 }
@@ -72,7 +72,7 @@ export function BankVsBooks({ accountId, onSignedOut }: { accountId: string; onS
   const load = useLoad(() => getBankVsBooks(accountId, asOf || undefined), [accountId, asOf], onSignedOut);
   const id = `brs-as-of-${accountId}`;
   return (
-    <div className="statement-bank-vs-books" style={{ display: 'grid', gap: 10, minWidth: 0 }}>
+    <div className="statement-bank-vs-books" style={{ display: 'grid', gridTemplateColumns: 'minmax(0, 1fr)', gap: 10, minWidth: 0 }}>
       <div className="row" style={{ gap: 10, flexWrap: 'wrap', alignItems: 'flex-end' }}>
         <div className="field" style={{ marginBottom: 0 }}>
           <label htmlFor={id}>{translate('As on')}</label>

@@ -67,7 +67,7 @@ function EntryFieldsForm({ accountId, line, draft, onDone, onSignedOut }: {
     void save.run(() => postStatementLine(accountId, line.id, entryBody(draft, fields), key)).then((ok) => { if (ok) onDone(); });
   };
   return (
-    <div style={{ display: 'grid', gap: 4 }}>
+    <div style={{ display: 'grid', gridTemplateColumns: 'minmax(0, 1fr)', gap: 4 }}>
       <b>{receipt ? translate('New receipt from this bank line') : translate('New expense from this bank line')}</b>
       <div style={{ display: 'grid', gridTemplateColumns: 'repeat(auto-fill, minmax(190px, 1fr))', columnGap: 12 }}>
         <div className="field">

@@ -22,13 +22,13 @@ function HandMatchBox({ line, unmatchedBook, busy, onMatch }: {
   const flip = (key: string) => setTicked((t) => { const n = new Set(t); if (n.has(key)) n.delete(key); else n.add(key); return n; });
   const chosen = candidates.filter((e) => ticked.has(entryKey(e)));
   return (
-    <div className="notice statement-hand-match" style={{ display: 'grid', gap: 6 }}>
+    <div className="notice statement-hand-match" style={{ display: 'grid', gridTemplateColumns: 'minmax(0, 1fr)', gap: 6 }}>
       <div>{translate('Tick the entry, or several entries that together make this bank line.')}</div>
       {candidates.length === 0 ? (
         <div className="muted">{translate('No unmatched entries in your books move money this way.')}</div>
       ) : (
         <>
-          <div style={{ display: 'grid', gap: 4, maxHeight: 260, overflow: 'auto' }}>
+          <div style={{ display: 'grid', gridTemplateColumns: 'minmax(0, 1fr)', gap: 4, maxHeight: 260, overflow: 'auto' }}>
             {candidates.map((e) => (
               <label key={entryKey(e)} className="row" style={{ gap: 8, alignItems: 'flex-start' }}>
                 <input type="checkbox" checked={ticked.has(entryKey(e))} onChange={() => flip(entryKey(e))} />
@@ -70,7 +70,7 @@ export function ReconcileLine({ accountId, line, unmatchedBook, busy, error, act
 
   return (
     <div className="statement-line" data-testid="statement-line"
-      style={{ border: '1px solid var(--divider)', borderRadius: 12, padding: '10px 12px', display: 'grid', gap: 8, minWidth: 0 }}>
+      style={{ border: '1px solid var(--divider)', borderRadius: 12, padding: '10px 12px', display: 'grid', gridTemplateColumns: 'minmax(0, 1fr)', gap: 8, minWidth: 0 }}>
       <div style={{ display: 'grid', gridTemplateColumns: 'auto minmax(0, 1fr) auto auto', gap: 10, alignItems: 'start' }}>
         <span className="muted" style={{ fontSize: 12.5, whiteSpace: 'nowrap' }}>{dateText(line.txnDate)}</span>
         <div style={{ minWidth: 0 }}>
@@ -82,7 +82,7 @@ export function ReconcileLine({ accountId, line, unmatchedBook, busy, error, act
       </div>
 
       {line.status === 'MATCHED' && (
-        <div style={{ display: 'grid', gap: 4 }}>
+        <div style={{ display: 'grid', gridTemplateColumns: 'minmax(0, 1fr)', gap: 4 }}>
           {(line.matches ?? []).map((e) => <BookEntryLine key={entryKey(e)} entry={e} />)}
           <div>
             <button type="button" className="btn" disabled={busy} onClick={() => { void run(() => unmatchStatementLine(accountId, line.id)); }}>
@@ -103,7 +103,7 @@ export function ReconcileLine({ accountId, line, unmatchedBook, busy, error, act
       {line.status === 'UNMATCHED' && (
         <>
           {suggestion && (
-            <div className="notice statement-suggestion" style={{ display: 'grid', gap: 6 }}>
+            <div className="notice statement-suggestion" style={{ display: 'grid', gridTemplateColumns: 'minmax(0, 1fr)', gap: 6 }}>
               <div className="row" style={{ gap: 8, flexWrap: 'wrap' }}>
                 <b>{translate('Suggested match')}</b>
                 <StatePill pill={confidencePill(suggestion.confidence)} />
@@ -120,7 +120,7 @@ export function ReconcileLine({ accountId, line, unmatchedBook, busy, error, act
             </div>
           )}
           {invoice && (
-            <div className="notice statement-invoice-suggestion" style={{ display: 'grid', gap: 6 }}>
+            <div className="notice statement-invoice-suggestion" style={{ display: 'grid', gridTemplateColumns: 'minmax(0, 1fr)', gap: 6 }}>
               <div className="row" style={{ gap: 8, flexWrap: 'wrap' }}>
                 <b>{translate('Names an unpaid invoice')}</b>
                 <StatePill pill={invoicePill(invoice.exact === true)} />

@@ -71,10 +71,10 @@ export function ReconcileList({ accountId, onChanged, onSignedOut }: {
   };
 
   return (
-    <div className="statement-reconcile" style={{ display: 'grid', gap: 10, minWidth: 0 }}>
-      <div className="between" style={{ gap: 10, flexWrap: 'wrap' }}>
+    <div className="statement-reconcile" style={{ display: 'grid', gridTemplateColumns: 'minmax(0, 1fr)', gap: 10, minWidth: 0 }}>
+      <div className="between" style={{ marginBottom: 0, alignItems: 'center', gap: 10, flexWrap: 'wrap' }}>
         <div className="row" style={{ gap: 10, flexWrap: 'wrap', minWidth: 0 }}>
-          <select aria-label={translate('Bank lines to show')} value={status} onChange={(e) => setStatus(e.target.value as ReconcileStatus)}>
+          <select aria-label={translate('Bank lines to show')} style={{ width: 'auto' }} value={status} onChange={(e) => setStatus(e.target.value as ReconcileStatus)}>
             {RECONCILE_STATUSES.map(([value, label]) => <option key={value} value={value}>{translate(label)}</option>)}
           </select>
           <span className="muted" style={{ fontSize: 12.5 }} data-testid="reconcile-summary">{summaryText(view)}</span>
@@ -92,7 +92,7 @@ export function ReconcileList({ accountId, onChanged, onSignedOut }: {
             {status === 'unmatched' ? translate('Every bank line is matched or ignored.') : translate('No bank lines here yet. Import a bank statement first.')}
           </div>
         ) : (
-          <div style={{ display: 'grid', gap: 8 }}>
+          <div style={{ display: 'grid', gridTemplateColumns: 'minmax(0, 1fr)', gap: 8 }}>
             {v.lines.map((line) => (
               <ReconcileLine key={line.id} accountId={accountId} line={line} unmatchedBook={v.unmatchedBook ?? []}
                 busy={busyLines.has(line.id) || progress !== null} error={errors[line.id] ?? null} act={act}

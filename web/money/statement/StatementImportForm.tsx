@@ -19,7 +19,7 @@ export function ImportResultNotice({ result, onGoToMatching }: { result: Stateme
   const period = periodText(result.fromDate, result.toDate);
   const errors = result.errors ?? [];
   return (
-    <div className="notice statement-import-result" role="status" style={{ display: 'grid', gap: 6 }}>
+    <div className="notice statement-import-result" role="status" style={{ display: 'grid', gridTemplateColumns: 'minmax(0, 1fr)', gap: 6 }}>
       <div>
         <b>{plural('{0} line added', '{0} lines added', result.imported)}</b>
         {' · '}{translateWith('{0} already there', result.duplicates)}
@@ -93,7 +93,7 @@ export function StatementImportForm({ accountId, onChanged, onGoToMatching }: {
 
   const error = tooBig ? translate('That file is bigger than 5 MB. Download a shorter period from the bank.') : reading.error ?? importing.error;
   return (
-    <div className="statement-import" style={{ display: 'grid', gap: 10, minWidth: 0 }}>
+    <div className="statement-import" style={{ display: 'grid', gridTemplateColumns: 'minmax(0, 1fr)', gap: 10, minWidth: 0 }}>
       <ChooseFile id={`statement-file-${accountId}`} accept=".csv,.xlsx" file={file} onPick={pick}
         label={translate('Bank statement file (CSV or Excel)')} hint={translate('Download it from your net banking. Up to 5 MB.')}
         disabled={reading.busy || importing.busy} />

@@ -19,8 +19,8 @@ function ImportRow({ item, accountId, onRemoved }: { item: StatementImport; acco
     void remove.run(() => deleteStatementImport(accountId, item.id)).then((ok) => { if (ok) { setAsking(false); onRemoved(); } });
   };
   return (
-    <div className="statement-import-row" style={{ border: '1px solid var(--divider)', borderRadius: 12, padding: '10px 12px', display: 'grid', gap: 6 }}>
-      <div className="between" style={{ gap: 10, flexWrap: 'wrap' }}>
+    <div className="statement-import-row" style={{ border: '1px solid var(--divider)', borderRadius: 12, padding: '10px 12px', display: 'grid', gridTemplateColumns: 'minmax(0, 1fr)', gap: 6 }}>
+      <div className="between" style={{ marginBottom: 0, alignItems: 'baseline', gap: 10, flexWrap: 'wrap' }}>
         <div style={{ minWidth: 0 }}>
           <div style={{ fontWeight: 600, overflowWrap: 'anywhere' }}>{item.fileName}</div>
           <div className="muted" style={{ fontSize: 12 }}>
@@ -31,7 +31,7 @@ function ImportRow({ item, accountId, onRemoved }: { item: StatementImport; acco
         {!asking && <button type="button" className="btn" onClick={() => setAsking(true)}>{translate('Remove')}</button>}
       </div>
       {asking && (
-        <div className="notice" role="alert" style={{ display: 'grid', gap: 6 }}>
+        <div className="notice" role="alert" style={{ display: 'grid', gridTemplateColumns: 'minmax(0, 1fr)', gap: 6 }}>
           <div>{translateWith('Remove {0}? Its lines and their matches are taken off. Your own entries stay.', item.fileName)}</div>
           <div className="row" style={{ gap: 8 }}>
             <button type="button" className="btn danger" disabled={remove.busy} onClick={yes}>{translate('Yes, remove')}</button>
@@ -54,7 +54,7 @@ export function StatementImportsList({ accountId, onChanged, onSignedOut }: {
     body = imports.length === 0
       ? <div className="muted" style={{ padding: '14px 4px' }}>{translate('No bank statement imported yet.')}</div>
       : (
-        <div style={{ display: 'grid', gap: 8 }}>
+        <div style={{ display: 'grid', gridTemplateColumns: 'minmax(0, 1fr)', gap: 8 }}>
           {imports.map((item) => (
             <ImportRow key={item.id} item={item} accountId={accountId} onRemoved={() => { load.reload(); onChanged(); }} />
           ))}
@@ -63,7 +63,7 @@ export function StatementImportsList({ accountId, onChanged, onSignedOut }: {
   } else if (load.error) body = <ErrorCard error={load.cause} onRetry={load.reload} />;
   else body = <SkeletonRows count={2} />;
   return (
-    <div className="statement-imports" style={{ display: 'grid', gap: 10, minWidth: 0 }}>
+    <div className="statement-imports" style={{ display: 'grid', gridTemplateColumns: 'minmax(0, 1fr)', gap: 10, minWidth: 0 }}>
       {load.slow && <SlowBanner />}
       {load.error && imports && <div className="error" role="alert">{load.error}</div>}
       {body}

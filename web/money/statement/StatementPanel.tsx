@@ -40,7 +40,7 @@ export function StatementPanel({ account, onChanged, onSignedOut }: {
   const panelId = `statement-panel-${account.id}`;
   return (
     <Card title={translate('Match with bank statement')}>
-      <div className="statement-panel" style={{ display: 'grid', gap: 12, minWidth: 0 }}>
+      <div className="statement-panel" style={{ display: 'grid', gridTemplateColumns: 'minmax(0, 1fr)', gap: 12, minWidth: 0 }}>
         <div className="muted" style={{ fontSize: 12.5, marginTop: -6 }}>{panelLine(account.reconciliation)}</div>
         {!online && (
           <div className="notice" role="status">

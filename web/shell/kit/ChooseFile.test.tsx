@@ -12,17 +12,16 @@ function Host({ onPick }: { onPick: (f: File | null) => void }) {
 }
 
 describe('ChooseFile', () => {
-  it('is a labelled input with its accept list, reached by a real button that opens the picker', () => {
+  it('is a labelled input with its accept list that takes the focus, opened by its button-like label', () => {
     render(<Host onPick={vi.fn()} />);
     const input = screen.getByLabelText('Statement') as HTMLInputElement;
-    expect([input.type, input.accept]).toEqual(['file', '.csv,.xlsx']);
+    expect([input.type, input.accept, input.tabIndex]).toEqual(['file', '.csv,.xlsx', 0]);
     expect(input.getAttribute('aria-describedby')).toBe('f-hint');
-    const button = screen.getByRole('button', { name: 'Choose file' });
-    button.focus();
-    expect(document.activeElement).toBe(button);
-    const opened = vi.spyOn(input, 'click');
-    fireEvent.click(button);
-    expect(opened).toHaveBeenCalledTimes(1);
+    expect(screen.getByText('Up to 5 MB.').id).toBe('f-hint');
+    input.focus();
+    expect(document.activeElement).toBe(input);
+    const opener = screen.getByText('Choose file') as HTMLLabelElement;
+    expect([opener.tagName, opener.htmlFor, opener.className]).toEqual(['LABEL', 'f', 'btn']);
     expect(screen.getByText('No file chosen')).toBeTruthy();
   });
 
@@ -34,7 +33,7 @@ describe('ChooseFile', () => {
     fireEvent.change(input, { target: { files: [file, new File(['b'], 'other.csv')] } });
     expect(onPick).toHaveBeenLastCalledWith(file);
     expect(screen.getByText('may.csv')).toBeTruthy();
-    expect(screen.getByRole('button', { name: 'Choose another file' })).toBeTruthy();
+    expect(screen.getByText('Choose another file').tagName).toBe('LABEL');
     expect(input.value).toBe('');
     fireEvent.change(input, { target: { files: [file] } });
     expect(onPick).toHaveBeenCalledTimes(2);

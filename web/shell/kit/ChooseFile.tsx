@@ -1,6 +1,7 @@
-// The frame's one-file chooser: a real button (so the keyboard reaches it) over a hidden file
-// input, and the chosen file's name beside it.
-import { useRef, type ChangeEvent } from 'react';
+// The frame's one-file chooser: the file input itself takes the focus (the style sheet rings the
+// button-like label while it has it), the label opens the picker, and the chosen file's name
+// stands beside it.
+import type { ChangeEvent } from 'react';
 import { translate } from '../../i18n/translate';
 
 export type ChooseFileProps = {
@@ -14,7 +15,6 @@ export type ChooseFileProps = {
 };
 
 export function ChooseFile({ id, accept, file, onPick, label, hint, disabled }: ChooseFileProps) {
-  const input = useRef<HTMLInputElement>(null);
   const picked = (e: ChangeEvent<HTMLInputElement>) => {
     const chosen = e.target.files?.[0] ?? null;
     // Cleared, so picking the same file again is seen as a new pick.
@@ -22,20 +22,17 @@ export function ChooseFile({ id, accept, file, onPick, label, hint, disabled }: 
     onPick(chosen);
   };
   return (
-    <div className="field choose-file">
-      <label htmlFor={id}>{label}</label>
-      <input ref={input} id={id} type="file" accept={accept} className="sr-only" tabIndex={-1}
-        disabled={disabled} onChange={picked} aria-describedby={hint ? `${id}-hint` : undefined} />
-      <div className="row" style={{ gap: 10, flexWrap: 'wrap', minWidth: 0 }}>
-        <button type="button" className="btn" disabled={disabled} aria-controls={id} onClick={() => input.current?.click()}>
+    <div className="field">
+      <span className="field-label" id={`${id}-label`}>{label}</span>
+      <span className="choose-file">
+        <input id={id} type="file" accept={accept} disabled={disabled} onChange={picked}
+          aria-labelledby={`${id}-label`} aria-describedby={hint ? `${id}-hint` : undefined} />
+        <label htmlFor={id} className={`btn${disabled ? ' is-disabled' : ''}`}>
           {file ? translate('Choose another file') : translate('Choose file')}
-        </button>
-        <span className={file ? undefined : 'muted'} style={{ fontSize: 12.5, overflowWrap: 'anywhere', minWidth: 0 }}
-          data-testid={`${id}-name`}>
-          {file ? file.name : translate('No file chosen')}
-        </span>
-      </div>
-      {hint && <div id={`${id}-hint`} className="muted" style={{ fontSize: 11.5 }}>{hint}</div>}
+        </label>
+        <span className={file ? 'choose-file-name' : 'choose-file-name muted'}>{file ? file.name : translate('No file chosen')}</span>
+      </span>
+      {hint && <span id={`${id}-hint`} className="muted" style={{ fontSize: 11.5 }}>{hint}</span>}
     </div>
   );
 }
