@@ -28,7 +28,8 @@ const std::vector<LedgerAccount> CHART = {
     {"5200", "Shop expenses", AccountKind::Expense, "manual"},
 };
 
-const std::set<std::string> POSTING_KINDS = {"contacts", "invoices", "payments", "creditNotes", "salesDebitNotes", "journalEntries"};
+const std::set<std::string> POSTING_KINDS = {"contacts", "invoices", "payments", "creditNotes", "salesDebitNotes", "journalEntries",
+                                             "bankAccounts", "expenses", "bankTransfers"};
 
 int64_t paise(const json& d, const char* k) {
   auto it = d.find(k);
@@ -54,6 +55,8 @@ struct Voucher {
 
 // Where money of a pay mode sits: cash in hand, or the bank for everything else.
 const char* moneyAccount(const std::string& source) { return source == "CASH" ? acct::CASH : acct::BANK; }
+// Where the money of one of the shop's accounts sits: a cash box's in cash in hand, any other's in the bank.
+const char* moneyOfAccountType(const std::string& type) { return type == "CASH" ? acct::CASH : acct::BANK; }
 
 std::vector<Voucher> vouchersOfRecord(const std::string& kind, const json& d) {
   std::vector<Voucher> out;
@@ -141,6 +144,26 @@ std::vector<Voucher> vouchersOfRecord(const std::string& kind, const json& d) {
       o.post(acct::DEBTORS, back);
       o.post(counter ? acct::CASH : moneyAccount(source), -back);
     }
+  } else if (kind == "bankAccounts") {
+    // What an account held when the shop began keeping it here is the owner's money brought in.
+    int64_t opening = paise(d, "openingBalancePaise");
+    if (opening == 0) return out;
+    auto& v = voucher("ob_" + id, text(d, "openingBalanceDate"), text(d, "createdAt"), "OPENING_BALANCE", "", "",
+                      "Opening balance of " + text(d, "name"));
+    v.post(moneyOfAccountType(text(d, "type")), opening);
+    v.post(acct::CAPITAL, -opening);
+  } else if (kind == "expenses") {
+    int64_t total = paise(d, "totalPaise");
+    auto& v = voucher(id, istDayOf(text(d, "expenseDate")), text(d, "createdAt"), "EXPENSE", text(d, "reference"), text(d, "vendorName"),
+                      text(d, "category").empty() ? "Expense" : text(d, "category"));
+    v.post("5200", total);
+    v.post(moneyOfAccountType(text(d, "accountType")), -total);
+  } else if (kind == "bankTransfers") {
+    int64_t amount = paise(d, "amountPaise");
+    auto& v = voucher(id, istDayOf(text(d, "transferredAt")), text(d, "createdAt"), "CONTRA", text(d, "reference"), "",
+                      "Moved between the shop's accounts");
+    v.post(moneyOfAccountType(text(d, "toType")), amount);
+    v.post(moneyOfAccountType(text(d, "fromType")), -amount);
   } else if (kind == "journalEntries") {
     auto& v = voucher(id, text(d, "entryDate"), text(d, "createdAt"), "JOURNAL", text(d, "reference"), "", text(d, "narration"));
     for (auto& l : d.value("lines", json::array())) {

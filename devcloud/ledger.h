@@ -1,5 +1,6 @@
 // The shop's one ledger. Every record that is a voucher (an issued bill, a receipt and its refunds,
-// a credit or debit note, store credit, an opening balance, a journal entry) posts its balanced
+// a credit or debit note, store credit, an opening balance of a party or of a money account, a
+// journal entry, an expense, a transfer between the shop's accounts) posts its balanced
 // lines here each time it is written, in the same transaction; the books read nothing else.
 #pragma once
 #include <cstdint>
@@ -38,7 +39,7 @@ bool postsToLedger(const std::string& kind);
 // cancelled one). Refuses a voucher whose debits and credits differ: nothing unbalanced is kept.
 void postRecord(App& app, const std::string& kind, const std::string& shop, const nlohmann::json& doc);
 void unpostRecord(App& app, const std::string& kind, const std::string& shop, const std::string& id);
-// The families that read only the ledger: the money accounts and the supplier bills.
+// The money accounts (their balances are kept apart, in money.h) and the supplier bills, which read only the ledger.
 void registerMoneyAccounts(App& app);
 void registerPurchases(App& app);
 
