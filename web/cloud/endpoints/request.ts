@@ -42,9 +42,12 @@ export function getJson<T = unknown>(path: string, init: Omit<ApiInit, 'method' 
   return apiRequest<T>(path, { ...init, method: 'GET' });
 }
 
+const isForm = (body: unknown): body is FormData => typeof FormData !== 'undefined' && body instanceof FormData;
+
+/** A form (an upload) goes as it is, so the browser writes its multipart type; anything else as JSON. */
 function withBody(method: string, body: unknown, headers?: Record<string, string>): ApiInit {
   const init: ApiInit = { method };
-  if (body !== undefined) init.body = JSON.stringify(body);
+  if (body !== undefined) init.body = isForm(body) ? body : JSON.stringify(body);
   if (headers) init.headers = headers;
   return init;
 }

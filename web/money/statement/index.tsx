@@ -1,14 +1,6 @@
 // The bank statement panel of a bank or card account, and the how-to card of the Cash & Bank desk.
-export type StatementAccount = {
-  id: string;
-  type: string;
-  reconciliation?: { statementLines: number; unmatchedLines: number; lastStatementDate: string | null } | null;
-};
-
-export function StatementPanel(_props: { account: StatementAccount; onChanged: () => void; onSignedOut?: () => void }) {
-  return null;
-}
-
-export function BankHowToCard() {
-  return null;
-}
+export { StatementPanel } from './StatementPanel';
+export { BankHowToCard, BANK_STATEMENT_PRESETS } from './BankHowToCard';
+export { BookEntryLine } from './BookEntryLine';
+export { STATEMENT_FILE_MAX_BYTES } from './api';
+export type { AccountReconciliation, BookEntry, StatementAccount } from './types';
