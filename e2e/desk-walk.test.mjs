@@ -5,7 +5,7 @@
 import { test, after, before } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
-import { ROOT, freePort, launchBrowser, screenshot } from './lib.mjs';
+import { CONTRACT_404, ROOT, freePort, launchBrowser, screenshot } from './lib.mjs';
 import { startDevcloud } from './devcloud.mjs';
 import { serveFramePage } from './framePage.mjs';
 import { ownerSession } from './deskSession.mjs';
@@ -20,7 +20,6 @@ after(async () => { await browser?.close(); web?.stop(); await cloud?.stop(); })
 
 // The one 404 the contract itself answers: a computer's first ask for its offline number line,
 // which tells the page to register the computer.
-const CONTRACT_404 = /^GET \/devices\/[^/]+\/offline-line$/;
 
 // Until no call to the cloud has been open for a while (or 20 s have gone).
 async function settled(page, open) {

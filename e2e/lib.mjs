@@ -139,6 +139,9 @@ export async function screenshotsAtSizes(page, name, sizes = LOOK_SIZES) {
   await page.setViewportSize(sizes[0]);
 }
 
+/** A 404 the cloud gives by contract: a computer asking for its offline number line before it is registered. */
+export const CONTRACT_404 = /^GET \/devices\/[^/]+\/offline-line(\?.*)?$/;
+
 /** Asks fn every 250 ms until it gives something true, which it returns; fails after ms. */
 export async function until(what, fn, ms = 30000) {
   const end = Date.now() + ms;
