@@ -52,6 +52,7 @@ const LAYERS: Readonly<Record<string, Layer>> = {
   'items/editor/': 5,
   'items/list/': 5,
   'items/services/': 5,
+  'money/': 5,
   'parties/PartyDesk.tsx': 5,
   'parties/books/': 5,
   'parties/list/': 5,
