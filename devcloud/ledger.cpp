@@ -2,6 +2,7 @@
 // every write, so an edit, an issue, a cancel or a refund leaves the ledger as the record now says.
 #include "ledger.h"
 
+#include <algorithm>
 #include <set>
 
 #include "server.h"
@@ -17,18 +18,24 @@ const std::vector<LedgerAccount> CHART = {
     {acct::BANK, "Bank accounts", AccountKind::Asset, "payments"},
     {acct::DEBTORS, "Sundry debtors", AccountKind::Asset, "bills and payments"},
     {acct::TDS_RECEIVABLE, "TDS receivable", AccountKind::Asset, "payments"},
+    {acct::TCS_PAID, "TCS paid to suppliers", AccountKind::Asset, "supplier bills"},
+    {acct::INPUT_GST, "Input GST", AccountKind::Asset, "supplier bills and expenses"},
     {"1500", "Furniture and fittings", AccountKind::Asset, "manual"},
-    {acct::CREDITORS, "Sundry creditors", AccountKind::Liability, "manual"},
+    {acct::CREDITORS, "Sundry creditors", AccountKind::Liability, "supplier bills"},
+    {acct::TDS_PAYABLE, "TDS payable", AccountKind::Liability, "payments out and expenses"},
     {acct::GST_OUTPUT, "GST output", AccountKind::Liability, "bills and notes"},
+    {acct::GST_REVERSE_CHARGE, "GST payable on reverse charge", AccountKind::Liability, "supplier bills"},
     {acct::STORE_CREDIT, "Customer store credit", AccountKind::Liability, "credit notes"},
     {acct::CAPITAL, "Capital", AccountKind::Equity, "opening balances"},
     {acct::SALES, "Sales", AccountKind::Income, "bills and notes"},
-    {"5000", "Purchases", AccountKind::Expense, "manual"},
+    {acct::OTHER_INCOME, "Other income", AccountKind::Income, "other income"},
+    {acct::PURCHASES, "Purchases", AccountKind::Expense, "supplier bills"},
     {"5100", "Depreciation", AccountKind::Expense, "manual"},
-    {"5200", "Shop expenses", AccountKind::Expense, "manual"},
+    {acct::EXPENSES, "Shop expenses", AccountKind::Expense, "expenses"},
 };
 
-const std::set<std::string> POSTING_KINDS = {"contacts", "invoices", "payments", "creditNotes", "salesDebitNotes", "journalEntries"};
+const std::set<std::string> POSTING_KINDS = {"contacts", "invoices", "payments", "creditNotes", "salesDebitNotes", "journalEntries",
+                                             "purchaseBills", "expenses", "otherIncome"};
 
 int64_t paise(const json& d, const char* k) {
   auto it = d.find(k);
@@ -141,6 +148,50 @@ std::vector<Voucher> vouchersOfRecord(const std::string& kind, const json& d) {
       o.post(acct::DEBTORS, back);
       o.post(counter ? acct::CASH : moneyAccount(source), -back);
     }
+  } else if (kind == "purchaseBills") {
+    // The supplier is owed the bill total. The GST the shop may claim is input credit; what it may
+    // not claim is part of the cost; the reverse-charge GST is owed to the government, and TCS is
+    // the supplier's collection the shop gets back against its income tax.
+    std::string number = text(d, "billNumber"), party = text(d, "vendorName");
+    int64_t total = paise(d, "totalPaise"), claimable = paise(d, "itcClaimablePaise"), reverse = paise(d, "reverseChargeGstPaise"),
+            tcs = paise(d, "tcsPaise");
+    auto& v = voucher(id, text(d, "billDate"), text(d, "createdAt"), "PURCHASE", number, party,
+                      reverse > 0 ? "Supplier bill, GST on reverse charge" : "Supplier bill");
+    v.post(acct::PURCHASES, total + reverse - claimable - tcs);
+    v.post(acct::INPUT_GST, claimable);
+    v.post(acct::TCS_PAID, tcs);
+    v.post(acct::CREDITORS, -total);
+    v.post(acct::GST_REVERSE_CHARGE, -reverse);
+    for (auto& p : d.value("payments", json::array())) {
+      if (!p.is_object() || text(p, "status") == "VOIDED") continue;
+      int64_t amount = paise(p, "amountPaise"), tds = std::min(std::max<int64_t>(paise(p, "tdsPaise"), 0), amount);
+      auto& o = voucher(id + ":pay:" + text(p, "id"), istDayOf(text(p, "paidAt")), text(p, "recordedAt"), "PAYMENT_OUT", number, party,
+                        "Paid by " + (text(p, "mode").empty() ? std::string("CASH") : text(p, "mode")));
+      o.post(acct::CREDITORS, amount);
+      o.post(moneyAccount(text(p, "mode")), -(amount - tds));
+      o.post(acct::TDS_PAYABLE, -tds);
+    }
+  } else if (kind == "expenses") {
+    // What was spent and the GST the shop may not claim are the expense; the TDS kept back is owed
+    // to the tax office, and only the rest left the money account.
+    // The money sits where its account's type says (a cash box: cash in hand), else where the way it was paid says.
+    if (text(d, "status") == "VOIDED") return out;
+    int64_t total = paise(d, "totalPaise"), claimable = paise(d, "itcClaimablePaise"), tds = paise(d, "tdsPaise");
+    std::string narration = text(d, "category").empty() ? "Expense" : text(d, "category");
+    auto& v = voucher(id, istDayOf(text(d, "expenseDate")), text(d, "createdAt"), "EXPENSE", text(d, "reference"), text(d, "vendorName"),
+                      narration);
+    v.post(acct::EXPENSES, total - claimable);
+    v.post(acct::INPUT_GST, claimable);
+    v.post(text(d, "accountType").empty() ? moneyAccount(text(d, "paymentSource")) : moneyAccount(text(d, "accountType")), -(total - tds));
+    v.post(acct::TDS_PAYABLE, -tds);
+  } else if (kind == "otherIncome") {
+    if (text(d, "status") == "VOIDED") return out;
+    int64_t total = paise(d, "totalPaise"), gst = paise(d, "outputGstPaise");
+    auto& v = voucher(id, istDayOf(text(d, "incomeDate")), text(d, "createdAt"), "OTHER_INCOME", text(d, "reference"),
+                      text(d, "payerName"), text(d, "category").empty() ? "Other income" : text(d, "category"));
+    v.post(moneyAccount(text(d, "receiptSource")), total);
+    v.post(acct::OTHER_INCOME, -(total - gst));
+    v.post(acct::GST_OUTPUT, -gst);
   } else if (kind == "journalEntries") {
     auto& v = voucher(id, text(d, "entryDate"), text(d, "createdAt"), "JOURNAL", text(d, "reference"), "", text(d, "narration"));
     for (auto& l : d.value("lines", json::array())) {

@@ -1,5 +1,6 @@
 // The shop's one ledger. Every record that is a voucher (an issued bill, a receipt and its refunds,
-// a credit or debit note, store credit, an opening balance, a journal entry) posts its balanced
+// a credit or debit note, store credit, an opening balance, a journal entry, a supplier bill and
+// what was paid on it, an expense, other income) posts its balanced
 // lines here each time it is written, in the same transaction; the books read nothing else.
 #pragma once
 #include <cstdint>
@@ -25,11 +26,18 @@ inline constexpr const char* CASH = "1000";
 inline constexpr const char* BANK = "1010";
 inline constexpr const char* DEBTORS = "1100";
 inline constexpr const char* TDS_RECEIVABLE = "1200";
+inline constexpr const char* TCS_PAID = "1210";
+inline constexpr const char* INPUT_GST = "1300";
 inline constexpr const char* CREDITORS = "2100";
+inline constexpr const char* TDS_PAYABLE = "2110";
 inline constexpr const char* GST_OUTPUT = "2200";
+inline constexpr const char* GST_REVERSE_CHARGE = "2210";
 inline constexpr const char* STORE_CREDIT = "2300";
 inline constexpr const char* CAPITAL = "3000";
 inline constexpr const char* SALES = "4000";
+inline constexpr const char* OTHER_INCOME = "4100";
+inline constexpr const char* PURCHASES = "5000";
+inline constexpr const char* EXPENSES = "5200";
 }  // namespace acct
 
 // Does a record of this kind post to the ledger?
@@ -38,9 +46,10 @@ bool postsToLedger(const std::string& kind);
 // cancelled one). Refuses a voucher whose debits and credits differ: nothing unbalanced is kept.
 void postRecord(App& app, const std::string& kind, const std::string& shop, const nlohmann::json& doc);
 void unpostRecord(App& app, const std::string& kind, const std::string& shop, const std::string& id);
-// The families that read only the ledger: the money accounts and the supplier bills.
+// The money accounts, which read only the ledger; the supplier bills, expenses and other income.
 void registerMoneyAccounts(App& app);
 void registerPurchases(App& app);
+void registerExpenses(App& app);
 
 // Makes the table, and posts every record of a data file written before the ledger was kept.
 void fillLedger(App& app);

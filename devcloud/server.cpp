@@ -52,6 +52,7 @@ App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomByte
   registerDocumentsRender(*this);
   registerStock(*this);
   registerBooks(*this);
+  registerExpenses(*this);
   registerPartyStanding(*this);
   registerSalesDocs(*this);
   registerEInvoice(*this);

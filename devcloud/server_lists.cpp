@@ -1,4 +1,5 @@
 // List keys: what each listed kind is filtered, ordered and searched by, and the pages read from them.
+#include "purchases.h"
 #include "server.h"
 #include "server_internal.h"
 
@@ -8,7 +9,8 @@
 
 namespace dc {
 
-const std::set<std::string> LISTED = {"invoices", "payments", "contacts", "products", "service-items", "inventory", "stores", "heldBills", "challans"};
+const std::set<std::string> LISTED = {"invoices", "payments", "contacts", "products", "service-items", "inventory", "stores", "heldBills", "challans",
+                                     "purchaseBills", "expenses", "otherIncome"};
 
 namespace {
 
@@ -128,6 +130,33 @@ void App::keepListKeys(const std::string& kind, const std::string& shop, const j
     newest = textAt(d, "createdAt");
     status = textAt(d, "status");
     contact = textAt(d, "contactId");
+  } else if (kind == "purchaseBills") {
+    // Stage and supplier filter the list; the totals of its summary are summed from these columns:
+    // the supplier's name (how many suppliers), the due day, the payment state, the total and what is still to pay.
+    newest = textAt(d, "createdAt");
+    status = textAt(d, "stage");
+    contact = textOrNull(d, "contactId");
+    day = textAt(d, "billDate");
+    name = searchKey(textAt(d, "vendorName"));
+    category = textOrNull(d, "dueDate");
+    tags = textAt(d, "paymentStatus");
+    amount = paiseAt("totalPaise");
+    due = paiseAt("payablePaise");
+    search = searchOf({"billNumber", "vendorName", "vendorGstin"}, "\x1f");
+  } else if (kind == "expenses" || kind == "otherIncome") {
+    // Newest by the day of the entry, then as made; filtered by the category's key; the summary sums
+    // the total, the GST (input or output) and, by the credit state or the way the money came, its parts.
+    bool out = kind == "expenses";
+    auto entryDay = istDayOf(textAt(d, out ? "expenseDate" : "incomeDate"));
+    newest = entryDay + "|" + textAt(d, "createdAt");
+    status = textAt(d, "status");
+    day = entryDay;
+    category = categoryKey(textAt(d, "category"));
+    name = textAt(d, "category");
+    tags = textAt(d, out ? "itcState" : "receiptSource");
+    amount = paiseAt("totalPaise");
+    due = paiseAt(out ? "inputGstPaise" : "outputGstPaise");
+    search = out ? searchOf({"notes", "vendorName", "category"}, "\x1f") : searchOf({"payerName", "reference", "category"}, "\x1f");
   } else if (kind == "heldBills") {
     name = "";
     person = textAt(d, "sessionId");

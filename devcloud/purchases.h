@@ -1,0 +1,38 @@
+// What supplier bills and expenses share: who may write them, the days and codes their bodies
+// carry, the state each side of a supply is in, and the input-credit choice.
+#pragma once
+#include <optional>
+#include <string>
+
+#include "server.h"
+
+namespace dc {
+
+// A captain, a viewer and a ca keep no books of buying and spending (403).
+void needBookWriter(Ctx& c);
+
+// A day "YYYY-MM-DD" from a field that holds one, or an ISO moment whose first ten characters are one.
+std::optional<std::string> dayField(const json& body, const char* field);
+
+// The state code of the shop (its own, else its GSTIN's first two digits), and of a supplier: its
+// GSTIN's first two digits, else the state of its party record, else "" (not known).
+std::string shopStateOf(App& app, const std::string& shop);
+std::string supplierStateOf(const std::string& gstin, const json* contact);
+// The shop is on the composition scheme: it claims no input credit at all.
+bool onCompositionScheme(App& app, const std::string& shop);
+
+// An input-credit choice of a body: ALLOW, BLOCK or none, and with BLOCK its clause of section 17(5)
+// ("owner" when none is given). Refused when either is unknown.
+struct ItcChoice {
+  std::string decision;  // "" = the default
+  std::string clause;    // with BLOCK only
+};
+ItcChoice itcChoiceOf(const json& body, const char* decisionField, const char* clauseField);
+
+// A supplier party of the shop (VENDOR or BOTH), refused with 422 when it is not one.
+json supplierOf(Ctx& c, const std::string& contactId);
+
+// One name for one expense category however it is typed (the list is filtered and grouped by it).
+std::string categoryKey(const std::string& name);
+
+}  // namespace dc
