@@ -4,6 +4,7 @@
 #include <cctype>
 #include <map>
 
+#include "money.h"
 #include "server.h"
 
 namespace dc {
@@ -76,6 +77,27 @@ void setStatus(json& p) {
 }
 
 }  // namespace
+
+void reversePayment(Ctx& c, json& p, const std::string& reason) {
+  // Money already handed back cannot be made never received.
+  if (!p.value("refunds", json::array()).empty())
+    throw ApiFail{409, "A payment with a refund cannot be cancelled.", "PAYMENT_REFUNDED"};
+  for (auto& a : p.value("allocations", json::array())) {
+    if (!a.contains("invoiceId")) continue;
+    auto inv = c.app.getShopDoc("invoices", c.shopId, a["invoiceId"]);
+    if (!inv) continue;
+    (*inv)["amountPaidPaise"] = inv->value("amountPaidPaise", int64_t(0)) - a.value("amountPaise", int64_t(0));
+    setBalance(*inv);
+    c.app.putDoc("invoices", c.shopId, *inv);
+  }
+  p["reversedAllocations"] = p["allocations"];
+  p["allocations"] = json::array();
+  p["unappliedAmountPaise"] = p["amountPaise"];
+  p["status"] = "CANCELLED";
+  p["cancelReason"] = reason.empty() ? json(nullptr) : json(reason);
+  p["cancelledAt"] = c.app.nowIso();
+  c.app.putDoc("payments", c.shopId, p);
+}
 
 void registerPayments(App& app) {
   app.route("POST", "/payments", [](Ctx& c) {
@@ -210,24 +232,7 @@ void registerPayments(App& app) {
     c.needBox("billing.cancel");
     auto p = paymentOr404(c, c.params[0]);
     if (p.value("status", "") == "CANCELLED") throw ApiFail{409, "This payment is already cancelled.", "PAYMENT_CLOSED"};
-    // Money already handed back cannot be made never received.
-    if (!p.value("refunds", json::array()).empty())
-      throw ApiFail{409, "A payment with a refund cannot be cancelled.", "PAYMENT_REFUNDED"};
-    for (auto& a : p.value("allocations", json::array())) {
-      if (!a.contains("invoiceId")) continue;
-      auto inv = c.app.getShopDoc("invoices", c.shopId, a["invoiceId"]);
-      if (!inv) continue;
-      (*inv)["amountPaidPaise"] = inv->value("amountPaidPaise", int64_t(0)) - a.value("amountPaise", int64_t(0));
-      setBalance(*inv);
-      c.app.putDoc("invoices", c.shopId, *inv);
-    }
-    p["reversedAllocations"] = p["allocations"];
-    p["allocations"] = json::array();
-    p["unappliedAmountPaise"] = p["amountPaise"];
-    p["status"] = "CANCELLED";
-    p["cancelReason"] = optString(c.body, "reason", 300) ? json(trimmed(*optString(c.body, "reason", 300))) : json(nullptr);
-    p["cancelledAt"] = c.app.nowIso();
-    c.app.putDoc("payments", c.shopId, p);
+    reversePayment(c, p, optString(c.body, "reason", 300) ? trimmed(*optString(c.body, "reason", 300)) : "");
     return p;
   }, {true, "payments.write"});
 

@@ -35,7 +35,7 @@ const std::vector<LedgerAccount> CHART = {
 };
 
 const std::set<std::string> POSTING_KINDS = {"contacts", "invoices", "payments", "creditNotes", "salesDebitNotes", "journalEntries",
-                                             "purchaseBills", "expenses", "otherIncome"};
+                                             "purchaseBills", "expenses", "otherIncome", "bankAccounts", "bankTransfers"};
 
 int64_t paise(const json& d, const char* k) {
   auto it = d.find(k);
@@ -61,6 +61,8 @@ struct Voucher {
 
 // Where money of a pay mode sits: cash in hand, or the bank for everything else.
 const char* moneyAccount(const std::string& source) { return source == "CASH" ? acct::CASH : acct::BANK; }
+// Where the money of one of the shop's accounts sits: a cash box's in cash in hand, any other's in the bank.
+const char* moneyOfAccountType(const std::string& type) { return type == "CASH" ? acct::CASH : acct::BANK; }
 
 std::vector<Voucher> vouchersOfRecord(const std::string& kind, const json& d) {
   std::vector<Voucher> out;
@@ -182,7 +184,7 @@ std::vector<Voucher> vouchersOfRecord(const std::string& kind, const json& d) {
                       narration);
     v.post(acct::EXPENSES, total - claimable);
     v.post(acct::INPUT_GST, claimable);
-    v.post(text(d, "accountType").empty() ? moneyAccount(text(d, "paymentSource")) : moneyAccount(text(d, "accountType")), -(total - tds));
+    v.post(text(d, "accountType").empty() ? moneyAccount(text(d, "paymentSource")) : moneyOfAccountType(text(d, "accountType")), -(total - tds));
     v.post(acct::TDS_PAYABLE, -tds);
   } else if (kind == "otherIncome") {
     if (text(d, "status") == "VOIDED") return out;
@@ -192,6 +194,20 @@ std::vector<Voucher> vouchersOfRecord(const std::string& kind, const json& d) {
     v.post(moneyAccount(text(d, "receiptSource")), total);
     v.post(acct::OTHER_INCOME, -(total - gst));
     v.post(acct::GST_OUTPUT, -gst);
+  } else if (kind == "bankAccounts") {
+    // What an account held when the shop began keeping it here is the owner's money brought in.
+    int64_t opening = paise(d, "openingBalancePaise");
+    if (opening == 0) return out;
+    auto& v = voucher("ob_" + id, text(d, "openingBalanceDate"), text(d, "createdAt"), "OPENING_BALANCE", "", "",
+                      "Opening balance of " + text(d, "name"));
+    v.post(moneyOfAccountType(text(d, "type")), opening);
+    v.post(acct::CAPITAL, -opening);
+  } else if (kind == "bankTransfers") {
+    int64_t amount = paise(d, "amountPaise");
+    auto& v = voucher(id, istDayOf(text(d, "transferredAt")), text(d, "createdAt"), "CONTRA", text(d, "reference"), "",
+                      "Moved between the shop's accounts");
+    v.post(moneyOfAccountType(text(d, "toType")), amount);
+    v.post(moneyOfAccountType(text(d, "fromType")), -amount);
   } else if (kind == "journalEntries") {
     auto& v = voucher(id, text(d, "entryDate"), text(d, "createdAt"), "JOURNAL", text(d, "reference"), "", text(d, "narration"));
     for (auto& l : d.value("lines", json::array())) {

@@ -1,6 +1,7 @@
 // The shop's one ledger. Every record that is a voucher (an issued bill, a receipt and its refunds,
-// a credit or debit note, store credit, an opening balance, a journal entry, a supplier bill and
-// what was paid on it, an expense, other income) posts its balanced
+// a credit or debit note, store credit, an opening balance of a party or of a money account, a
+// journal entry, a supplier bill and what was paid on it, an expense, other income, a transfer
+// between the shop's accounts) posts its balanced
 // lines here each time it is written, in the same transaction; the books read nothing else.
 #pragma once
 #include <cstdint>
@@ -46,7 +47,7 @@ bool postsToLedger(const std::string& kind);
 // cancelled one). Refuses a voucher whose debits and credits differ: nothing unbalanced is kept.
 void postRecord(App& app, const std::string& kind, const std::string& shop, const nlohmann::json& doc);
 void unpostRecord(App& app, const std::string& kind, const std::string& shop, const std::string& id);
-// The money accounts, which read only the ledger; the supplier bills, expenses and other income.
+// The money accounts (their balances are kept apart, in money.h); the supplier bills, expenses and other income.
 void registerMoneyAccounts(App& app);
 void registerPurchases(App& app);
 void registerExpenses(App& app);

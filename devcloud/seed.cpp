@@ -75,7 +75,7 @@ std::vector<std::string> loadSeed(App& app, const std::string& path, std::ostrea
          godowns = take("godowns"), staff = take("posStaff"), posConfig = take("posConfig"), cats = take("itemCategories"),
          products = take("products"), services = take("serviceItems"), contacts = take("contacts"), batches = take("batches"),
          metalRates = take("metalRates"), offers = take("offers"), restaurant = take("restaurant"),
-         trust = take("trustSettings");
+         trust = take("trustSettings"), bankAccounts = take("bankAccounts");
     b["countryCode"] = "IN";
     app.putDoc("businesses", shop, b);
     if (prefs.is_object()) { prefs["id"] = shop; app.putDoc("preferences", shop, prefs); }
@@ -89,6 +89,12 @@ std::vector<std::string> loadSeed(App& app, const std::string& path, std::ostrea
       app.putDoc("godowns", shop, s);
     }
     for (auto& c : cats.is_array() ? cats : json::array()) app.putDoc("itemCategories", shop, c);
+    // The shop's money accounts, in the order the desk lists them.
+    for (auto& a : bankAccounts.is_array() ? bankAccounts : json::array()) {
+      if (!a.contains("isActive")) a["isActive"] = true;
+      if (!a.contains("openingBalancePaise")) a["openingBalancePaise"] = 0;
+      app.putDoc("bankAccounts", shop, a);
+    }
     for (auto& bt : batches.is_array() ? batches : json::array()) app.putDoc("batches", shop, bt);
     if (metalRates.is_object()) {
       // The rate board as set on the day the demo was made.

@@ -1,6 +1,7 @@
 // The server's life: construction with every family's routes, start and stop, the clock, the log.
 #include "server.h"
 #include "ledger.h"
+#include "money.h"
 #include "offers.h"
 
 #include <openssl/crypto.h>
@@ -75,6 +76,9 @@ App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomByte
   registerRestaurantReports(*this);
   registerKitchenStock(*this);
   registerMoneyAccounts(*this);
+  registerCheques(*this);
+  registerStatements(*this);
+  registerReconciliation(*this);
   registerPurchases(*this);
 }
 

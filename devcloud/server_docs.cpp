@@ -1,6 +1,7 @@
 // Kept records: one JSON body per (kind, id) in the table "docs", with the parsed ones cached.
 #include "server.h"
 #include "ledger.h"
+#include "money.h"
 #include "totals.h"
 #include "server_internal.h"
 
@@ -113,6 +114,8 @@ std::string App::storeDoc(const std::string& kind, const std::string& shop, json
   keepListKeys(kind, shop, doc);
   if (kind == "invoices") keepBillSales(*this, shop, doc);
   postRecord(*this, kind, shop, doc);
+  keepMoneyMoves(*this, kind, shop, doc);
+  if (kind == "payments") noteChequePayment(*this, shop, doc);
   return text;
 }
 
@@ -142,6 +145,7 @@ void App::deleteDoc(const std::string& kind, const std::string& shop, const std:
   }
   if (kind == "invoices") dropBillSales(*this, shop, id);
   if (postsToLedger(kind)) unpostRecord(*this, kind, shop, id);
+  dropMoneyMoves(*this, kind, shop, id);
 }
 
 std::vector<json> App::listDocs(const std::string& kind, const std::string& shop) {

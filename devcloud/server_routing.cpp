@@ -25,6 +25,16 @@ std::vector<std::string> splitPath(const std::string& p) {
 
 const char* API = "/api/v1";
 
+// What a repeated request must send again: the body, or for a form upload its parts, since a
+// browser sending the same form again draws a new boundary between them.
+std::string fingerprintBody(const httplib::Request& req) {
+  if (!req.is_multipart_form_data()) return req.body;
+  std::string out = "multipart\n";
+  for (auto& [name, part] : req.files)
+    out += name + '\0' + part.filename + '\0' + std::to_string(part.content.size()) + '\0' + part.content + '\0';
+  return out;
+}
+
 // envelopeOk(data) as text without copying data into an envelope first; keys in the library's order.
 std::string okText(const json& data) {
   std::string out = "{\"data\":";
@@ -213,7 +223,7 @@ void App::handle(const httplib::Request& req, httplib::Response& res) {
   auto key = req.get_header_value("Idempotency-Key");
   std::string fp;
   if (write && !key.empty() && key.size() <= 200)
-    fp = hex(sha256(req.method + " " + path + "\n" + req.body));  // the same key must come with the same bytes
+    fp = hex(sha256(req.method + " " + path + "\n" + fingerprintBody(req)));  // the same key must come with the same content
   // What the request builds is freed after the lock is let go (declared before the guard).
   std::vector<std::shared_ptr<const json>> released;
   std::optional<Ctx> cx;

@@ -1,6 +1,7 @@
 // The tables of the data file, and the upgrades a file written by an older server gets once.
 #include "server.h"
 #include "ledger.h"
+#include "money.h"
 #include "totals.h"
 #include "server_internal.h"
 
@@ -82,6 +83,7 @@ END;
   fillListing();
   fillLedger(*this);
   fillSalesTotals(*this);
+  createMoneyTables(*this);
 }
 
 // A data file written before the lists kept their keys gets them once.

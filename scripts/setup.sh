@@ -12,6 +12,8 @@ DEB_PACKAGES=(
   libsecret-1-dev gnome-keyring dbus-daemon dbus libsecret-tools
   libcpp-httplib-dev nlohmann-json3-dev libasio-dev libsodium-dev
   libbrotli-dev brotli libcurl4-openssl-dev libsqlite3-dev libssl-dev zlib1g-dev libqrencode-dev libjemalloc-dev
+  # Bank statements in Excel: the zip reader of zlib's minizip and the expat XML reader.
+  libminizip-dev libexpat1-dev
   libcairo2-dev libpango1.0-dev poppler-utils
   xvfb xauth x11-utils imagemagick
   fonts-dejavu-core fonts-lohit-deva fonts-lohit-gujr fonts-lohit-beng-bengali fonts-lohit-taml fonts-lohit-telu

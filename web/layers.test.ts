@@ -59,6 +59,7 @@ const LAYERS: Readonly<Record<string, Layer>> = {
   'parties/page/': 5,
   'parties/payments/': 5,
   'parties/reminders/': 5,
+  'purchases/': 5,
   'restaurant/': 5,
   'sales/': 5,
   'stock/': 5,

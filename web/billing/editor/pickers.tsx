@@ -89,12 +89,15 @@ export function partyPickOf(p: Record<string, unknown>): PartyPick {
   return { id: String(p.serverId ?? p.id ?? ''), name: partyName(p), row: p };
 }
 
-export function PartySearch({ id, side = 'CUSTOMER', placeholder, ask, onPick, extraRows = () => [], onAddNew, autoFocus }: {
+export function PartySearch({ id, side = 'CUSTOMER', placeholder, ask, onPick, extraRows = () => [], onAddNew, autoFocus, initial = '', onType }: {
   id: string; side?: 'CUSTOMER' | 'VENDOR'; placeholder?: string; ask?: boolean; onPick: (p: PartyPick) => void;
   extraRows?: (text: string, loaded: boolean, rows: readonly Record<string, unknown>[]) => PickRow[];
   onAddNew?: (text: string) => void; autoFocus?: boolean;
+  /** The text the search starts from, and each change of it (a supplier's typed name is the bill's). */
+  initial?: string; onType?: (text: string) => void;
 }) {
-  const [text, setText] = useState('');
+  const [text, setTextOnly] = useState(initial);
+  const setText = (t: string) => { setTextOnly(t); onType?.(t); };
   const online = useOnline();
   const local = useLocalRows('contacts');
   // Online, only rows the cloud already holds come from here; the cloud's answer brings the rest.
@@ -107,7 +110,7 @@ export function PartySearch({ id, side = 'CUSTOMER', placeholder, ask, onPick, e
     ...found.map((p) => {
       const owes = typeof p.balancePaise === 'number' && p.balancePaise > 0 ? ` · ${translateWith('Owes {0}', formatMoney(p.balancePaise))}` : '';
       return { key: String(p.serverId ?? p.id), main: partyName(p),
-        meta: `${String(p.gstin || p.phone || translate('no GSTIN'))}${owes}`, pick: () => { onPick(partyPickOf(p)); setText(''); } };
+        meta: `${String(p.gstin || p.phone || translate('no GSTIN'))}${owes}`, pick: () => { onPick(partyPickOf(p)); setTextOnly(''); } };
     }),
   ];
   const addText = side === 'CUSTOMER'
@@ -136,13 +139,15 @@ async function cloudItems(text: string): Promise<Product[]> {
   return itemsOf<Product>(reply);
 }
 
-const forSale = (rows: readonly Product[], text: string): Product[] => filterItems(rows, text, { forSale: true }) ?? [];
+const itemsMatching = (rows: readonly Product[], text: string, forSale: boolean): Product[] => filterItems(rows, text, { forSale }) ?? [];
 
 /** A service the shop charges for, as the item search offers it. */
 export interface ServicePick { id: string; name: string; sacCode?: string | null; [more: string]: unknown }
 
-export function ItemPicker({ id, onPick, placeholder, accept, stock = null, onAddNew, inputRef, autoFocus, onEnterCode, vehicle = null, services, onPickService }: {
+export function ItemPicker({ id, onPick, placeholder, accept, stock = null, onAddNew, inputRef, autoFocus, onEnterCode, vehicle = null, services, onPickService, forSale = true, label }: {
   id: string; onPick: (p: ItemPick) => void; placeholder?: string; accept?: (p: Product) => boolean;
+  /** Only items on sale (a purchase also finds items kept for use, not for sale). */
+  forSale?: boolean; label?: string;
   /** The shop's services, offered after the items whose names match. */
   services?: readonly ServicePick[]; onPickService?: (s: ServicePick) => void;
   stock?: ReadonlyMap<string, string | number> | null; onAddNew?: (name: string) => void; inputRef?: React.Ref<HTMLInputElement>;
@@ -153,7 +158,8 @@ export function ItemPicker({ id, onPick, placeholder, accept, stock = null, onAd
   const [text, setText] = useState('');
   const online = useOnline();
   const local = useLocalRows('products') as Product[] | undefined;
-  const list = useLocalFirstList<Product>(local, text, online && text.trim() !== '', cloudItems, (rows, t) => forSale(online ? syncedOnly(rows) ?? [] : rows, t));
+  const list = useLocalFirstList<Product>(local, text, online && text.trim() !== '', cloudItems,
+    (rows, t) => itemsMatching(online ? syncedOnly(rows) ?? [] : rows, t, forSale));
   const matched = text.trim() ? (list.items ?? []).filter((p) => !accept || accept(p)).slice(0, 50) : [];
   const fits = new Set(vehicle ? matched.filter((p) => partFits(p.autoPart, vehicle)) : []);
   const found = fits.size ? [...matched.filter((p) => fits.has(p)), ...matched.filter((p) => !fits.has(p))] : matched;
@@ -178,7 +184,7 @@ export function ItemPicker({ id, onPick, placeholder, accept, stock = null, onAd
     </>
   );
   return (
-    <PickBox id={id} label={translate('Search items')} placeholder={placeholder ?? translate('Item name, code or barcode')} inputRef={inputRef}
+    <PickBox id={id} label={label ?? translate('Search items')} placeholder={placeholder ?? translate('Item name, code or barcode')} inputRef={inputRef}
       text={text} onText={setText} rows={rows} notes={notes} autoFocus={autoFocus}
       onEnter={onEnterCode ? () => { const hit = onEnterCode(text); if (hit) setText(''); return hit; } : undefined} />
   );

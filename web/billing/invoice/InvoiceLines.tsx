@@ -2,7 +2,7 @@
 // GST and amount, and under each filled row the strip of its details (price mode, sale unit, free
 // quantity, MRP, stock, batch, serials, description and the line's trade fields). Enter in a row
 // moves on to the next row's item search, so a clerk fills the grid from the keyboard.
-import { lazy, Suspense, useEffect, useRef, useState, type KeyboardEvent, type ReactNode } from 'react';
+import { lazy, Suspense, useEffect, useRef, useState, type ReactNode } from 'react';
 import { translate, translateWith } from '../../i18n/translate';
 import { formatMoney, percentText, toPaise } from '../../shell/format';
 import { useOnline } from '../../shell/state/hooks';
@@ -12,6 +12,7 @@ import type { OrnamentNote } from './jewelLines';
 import type { TradeFieldDef } from '../../trades/fieldTypes';
 import type { PreviewReply } from '../invoiceDraft';
 import { ItemPicker, itemPickOf, type ItemPick } from '../editor/pickers';
+import { useGridKeys } from '../editor/gridKeys';
 import { ItemQuickAdd } from '../editor/QuickAdd';
 import { ItemQuickEdit } from '../../items/editor/ItemQuickEdit';
 import type { Product } from '../../items/product';
@@ -302,16 +303,7 @@ export function InvoiceLines({ rows, onRows, preview, inclusiveDefault, taxInvoi
       void lastPrices(billsRef.current, party, item, online).then((list) => setLast((m) => ({ ...m, [k]: list })));
     }
   }); // every render: a new row, item or customer is looked up once
-  const grid = useRef<HTMLTableElement>(null);
-  const focusNext = useRef<{ key: number; field: 'qty' | 'item' } | null>(null);
-  useEffect(() => {
-    const want = focusNext.current;
-    if (!want || !grid.current) return;
-    focusNext.current = null;
-    const el = grid.current.querySelector<HTMLInputElement>(`[data-row="${want.key}"][data-cell="${want.field}"]`);
-    el?.focus();
-    el?.select?.();
-  });
+  const keys = useGridKeys(rows, onRows, { blank: blankRow, cellOf: (r) => (isFilled(r) ? 'qty' : 'item'), newCell: 'item' });
   // There is always one empty row at the end.
   const withBlank = (list: InvoiceFormRow[]) => (list.length && list.every(isFilled) ? [...list, blankRow()] : list.length ? list : [blankRow()]);
   // The latest rows, for a side panel that answers after the clerk went on typing.
@@ -319,12 +311,12 @@ export function InvoiceLines({ rows, onRows, preview, inclusiveDefault, taxInvoi
   rowsRef.current = rows;
   const put = (key: number, fn: (r: InvoiceFormRow) => InvoiceFormRow) => onRows(withBlank(rowsRef.current.map((r) => (r.key === key ? fn(r) : r))));
   const pick = (key: number, item: ItemPick) => {
-    focusNext.current = { key, field: 'qty' };
+    keys.focusLater(key, 'qty');
     put(key, (r) => applyItem({ ...r, tradeFields: undefined }, item.product as ItemPick['product'] & { id: string }, inclusiveDefault));
     onPicked?.(key, item.product as Product);
   };
   const pickService = (key: number, s: ServiceRow) => {
-    focusNext.current = { key, field: 'qty' };
+    keys.focusLater(key, 'qty');
     put(key, (r) => applyService(r, s));
   };
   // A new item goes to the row that asked for it, else the first empty row, else a new row.
@@ -334,24 +326,16 @@ export function InvoiceLines({ rows, onRows, preview, inclusiveDefault, taxInvoi
     const target = now.find((r) => r.key === askedBy && !isFilled(r)) ?? now.find((r) => !isFilled(r));
     if (target) { pick(target.key, item); return; }
     const b = blankRow();
-    focusNext.current = { key: b.key, field: 'qty' };
+    keys.focusLater(b.key, 'qty');
     onRows(withBlank([...now, applyItem(b, item.product as ItemPick['product'] & { id: string }, inclusiveDefault)]));
   };
   const remove = (key: number) => onRows(withBlank(rows.filter((r) => r.key !== key)));
   const filled = rows.filter(isFilled);
-  const enterMoves = (key: number) => (e: KeyboardEvent<HTMLInputElement>) => {
-    if (e.key !== 'Enter' || e.nativeEvent.isComposing) return;
-    e.preventDefault();
-    const i = rows.findIndex((r) => r.key === key);
-    const next = rows[i + 1] ?? null;
-    if (next) focusNext.current = { key: next.key, field: isFilled(next) ? 'qty' : 'item' };
-    else { const b = blankRow(); focusNext.current = { key: b.key, field: 'item' }; onRows([...rows, b]); return; }
-    onRows([...rows]);
-  };
+  const enterMoves = keys.enterMoves;
   const bad = rows.some((r) => rowProblem(r) !== null && rowProblem(r) !== 'serials');
   return (
     <div className="doc-grid-wrap">
-      <table className="doc-grid" ref={grid}>
+      <table className="doc-grid" ref={keys.gridRef}>
         <thead>
           <tr>
             <th>{translate('Item / Description')}</th><th>{translate('HSN/SAC')}</th><th className="g-unit">{translate('Unit')}</th>
@@ -433,7 +417,7 @@ export function InvoiceLines({ rows, onRows, preview, inclusiveDefault, taxInvoi
       <div className="row" style={{ gap: 8 }}>
         <button type="button" className="btn" onClick={() => {
           const b = blankRow();
-          focusNext.current = { key: b.key, field: 'item' };
+          keys.focusLater(b.key, 'item');
           onRows([...rowsRef.current, b]);
         }}>{translate('Add Line Item')}</button>
         {canEditItems && <button type="button" className="btn link" onClick={() => setAdding({ name: '', key: null })}>{translate('+ New item')}</button>}

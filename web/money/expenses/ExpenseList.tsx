@@ -8,7 +8,7 @@ import { ErrorCard } from '../../shell/state/ErrorCard';
 import { SkeletonRows, SlowBanner } from '../../shell/state/Skeleton';
 import { useLoad, type LoadState } from '../../shell/state/useLoad';
 import { AiButton } from '../../assistant/consent';
-import { itcBlockReason, itcStatus } from '../../billing/itc';
+import { itcBlockReason, itcStatus } from '../../purchases/model/itc';
 import { PageButton } from '../../billing/list/PageButton';
 import { pageButtons } from '../../billing/list/pager';
 import { inputCreditKind } from '../../gst/notices';

@@ -12,7 +12,7 @@ import { TdsPanel, type TdsResult } from '../../parties/TdsPanel';
 import { accountNotPicked, defaultAccountFor, type BankAccount } from '../../parties/dues';
 import { ProjectSelect } from '../../sales/kit/project';
 import { submissionFor, type Submission } from '../../sales/kit/submission';
-import { itcBlockReason } from '../../billing/itc';
+import { itcBlockReason } from '../../purchases/model/itc';
 import { payModeLabel } from '../../messaging/shareTexts';
 import {
   createExpense, createOtherIncome, updateExpense, updateOtherIncome, voidExpense, voidOtherIncome,

@@ -1,21 +1,21 @@
 // A transporter's hire, repair and toll bills are supplier bills: the words that give them away
-// and the purchase bill they start.
-import { markText, translate } from '../../i18n/translate';
+// and the purchase bill they start. The kinds' names are the purchase editor's own.
+import { translate } from '../../i18n/translate';
+import { SERVICE_PURCHASE_KINDS as KIND_NAMES, isTransportTrade } from '../../purchases/editor/serviceKinds';
 import { categoryKey } from './categories';
 
-export type ServicePurchaseKind = 'hire' | 'repair' | 'toll';
+export { isTransportTrade };
 
-export const SERVICE_PURCHASE_KINDS: ReadonlyArray<{ key: ServicePurchaseKind; label: string; words: readonly string[] }> = [
-  {
-    key: 'hire', label: markText('Hire charges (market vehicle)'),
-    words: ['hire', 'rent', 'kiraya', 'bhada', 'market vehicle', 'किराया', 'भाड़ा', 'ભાડું', 'ભાડે'],
-  },
-  {
-    key: 'repair', label: markText('Vehicle repair'),
-    words: ['repair', 'garage', 'service', 'maintenance', 'mechanic', 'मरम्मत', 'સમારકામ', 'રિપેર'],
-  },
-  { key: 'toll', label: markText('Toll and road charges'), words: ['toll', 'fastag', 'टोल', 'ટોલ'] },
-];
+export type ServicePurchaseKind = (typeof KIND_NAMES)[number]['key'];
+
+const WORDS: Readonly<Record<ServicePurchaseKind, readonly string[]>> = {
+  hire: ['hire', 'rent', 'kiraya', 'bhada', 'market vehicle', 'किराया', 'भाड़ा', 'ભાડું', 'ભાડે'],
+  repair: ['repair', 'garage', 'service', 'maintenance', 'mechanic', 'मरम्मत', 'સમારકામ', 'રિપેર'],
+  toll: ['toll', 'fastag', 'टोल', 'ટોલ'],
+};
+
+export const SERVICE_PURCHASE_KINDS: ReadonlyArray<{ key: ServicePurchaseKind; label: string; words: readonly string[] }> =
+  KIND_NAMES.map((k) => ({ ...k, words: WORDS[k.key] }));
 
 /** The kind whose trigger word the text holds, as a whole word (plurals count); null for none. */
 export function servicePurchaseKindOf(text: string | null | undefined): ServicePurchaseKind | null {
@@ -25,10 +25,6 @@ export function servicePurchaseKindOf(text: string | null | undefined): ServiceP
     if (kind.words.some((w) => hay.includes(` ${categoryKey(w)} `))) return kind.key;
   }
   return null;
-}
-
-export function isTransportTrade(trade: string | null | undefined): boolean {
-  return trade === 'transport';
 }
 
 export interface PurchaseGuideLine {

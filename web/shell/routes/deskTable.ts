@@ -105,6 +105,7 @@ export const DESK_TABLE: Readonly<Record<string, DeskRow>> = {
   warehouse: rowOf('Warehouse', 'Warehouse', { pass: whole, key: byTabIdMode }),
   itemCategories: rowOf('Catalogue', 'Categories', { base: ['go'] }),
   accounting: rowOf('Accounting', 'Accounting', { base: ['onSignedOut'] }),
+  banking: rowOf('Banking', 'Banking', { base: ['go', 'business', 'onSignedOut'] }),
   priceLists: rowOf('PriceLists', 'PriceLists', { pass: whole, key: (r) => r.id ?? '' }),
   godowns: rowOf('Godowns', 'Godowns', { base: ['go'] }),
 };

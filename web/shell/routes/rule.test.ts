@@ -55,7 +55,7 @@ describe('navigate', () => {
 
 describe('desk table', () => {
   it('holds the desk routes of this edition, each opening as a desk and none refused', () => {
-    const desks = ['accounting', 'care', 'challans', 'collection', 'courier', 'creditNote', 'customers', 'dairy', 'delivery', 'docScan', 'eInvoice',
+    const desks = ['accounting', 'banking', 'care', 'challans', 'collection', 'courier', 'creditNote', 'customers', 'dairy', 'delivery', 'docScan', 'eInvoice',
       'editItem', 'estimates', 'expenses', 'factory', 'garage', 'godowns', 'gstPeriods', 'invoice', 'invoices', 'itemCategories', 'items', 'jobOrders', 'jobwork',
       'kitchen', 'lab', 'loads', 'lorryReceipts', 'mandi', 'memberships', 'metalRates', 'newInvoice', 'newItem', 'newPurchaseBill', 'newTransaction',
       'paymentInbox', 'priceLists', 'projects', 'purchaseBill', 'purchaseOrders', 'purchases', 'realty', 'recordPayment', 'recurring', 'reminders', 'rentals', 'restaurantReports', 'rooms',

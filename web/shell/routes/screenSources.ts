@@ -23,6 +23,7 @@ export const SCREEN_MODULES: Readonly<Record<string, () => Promise<ScreenModule>
   ServiceList: () => import('../../items/services/ServiceList'),
   Catalogue: () => import('../../items/categories/index'),
   Accounting: () => import('../../parties/books/index'),
+  Banking: () => import('../../money/index'),
   EInvoice: () => import('../../sales/einvoice/index'),
   GstPeriods: () => import('../../gst/index'),
   SalesOrders: () => import('../../sales/orders/index'),
@@ -41,4 +42,5 @@ export const SCREEN_MODULES: Readonly<Record<string, () => Promise<ScreenModule>
   Voice: () => import('../../assistant/voice/index'),
   Search: () => import('../../assistant/screenmap/index'),
   Expenses: () => import('../../money/expenses/index'),
+  NewPurchaseBill: () => import('../../purchases/index'),
 };

@@ -1,0 +1,2 @@
+// The money desks, loaded on first use.
+export { Banking } from './banking';

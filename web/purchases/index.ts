@@ -1,0 +1,2 @@
+// The purchases desks, loaded on first use.
+export { NewPurchaseBill } from './editor/NewPurchaseBill';
