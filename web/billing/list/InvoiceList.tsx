@@ -23,6 +23,7 @@ import { AiButton } from '../../assistant/consent';
 import { docFeatureOn } from '../../shell/trade/docFeature';
 import { InvoiceMenu } from './InvoiceMenu';
 import { InvoiceHeadlines } from './headlines';
+import { PageButton } from './PageButton';
 import {
   INVOICE_TABS, PICK_MAX, cursorKey, exportInvoicesCsv, invoicesCsvName, gstinOf, pageButtons, partyNameOf, pickAll, togglePick, waitForBulkPdf,
   MANDI, IMPORTED, type Filters, type ListedBill,
@@ -37,15 +38,8 @@ const PAGE_ROWS = 20;
 const GRID = '1.5fr 1.9fr 1fr 1.1fr 1fr 210px';
 const waitingSync = (r: LocalRow) => r._sync === 'pending' || r._sync === 'error';
 
-export function PageButton({ label, onClick, active, disabled }: { label: string; onClick: () => void; active?: boolean; disabled?: boolean }) {
-  return (
-    <button type="button" onClick={onClick} disabled={disabled} aria-current={active ? 'page' : undefined}
-      style={{ width: 30, height: 30, borderRadius: 7, cursor: disabled ? 'default' : 'pointer', opacity: disabled ? 0.45 : 1,
-        border: `1px solid ${active ? 'var(--vq-accent)' : 'var(--input-border, var(--divider))'}`,
-        background: active ? 'color-mix(in srgb, var(--vq-accent) 12%, transparent)' : 'var(--input-bg, transparent)',
-        color: active ? 'var(--vq-accent)' : 'var(--text-secondary)', fontWeight: active ? 700 : 600 }}>{label}</button>
-  );
-}
+export { PageButton };
+
 
 function Pill({ pill }: { pill: DocPill | null }) {
   if (!pill) return <span className="pill neutral" aria-hidden="true" style={{ minWidth: 50, opacity: 0.4 }}>&nbsp;</span>;

@@ -34,10 +34,7 @@ export function cursorKey(f: Filters, page: number): string {
   return [f.view, f.search.trim(), f.from, f.to, f.salesperson, page].join('|');
 }
 
-/** Page buttons: 1 to at most 5. */
-export function pageButtons(totalPages: number): number[] {
-  return Array.from({ length: Math.min(5, Math.max(1, totalPages)) }, (_, i) => i + 1);
-}
+export { pageButtons } from './pager';
 
 /** Adds or removes a bill; only numbered bills, and never past the limit. */
 export function togglePick(picked: ReadonlySet<string>, bill: ListedBill): Set<string> {

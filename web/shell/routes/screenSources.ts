@@ -41,6 +41,7 @@ export const SCREEN_MODULES: Readonly<Record<string, () => Promise<ScreenModule>
   RestaurantReports: () => import('../../restaurant/reports/index'),
   Voice: () => import('../../assistant/voice/index'),
   Search: () => import('../../assistant/screenmap/index'),
+  Expenses: () => import('../../money/expenses/index'),
   NewPurchaseBill: () => import('../../purchases/index'),
   DocScan: () => import('../../assistant/docscan/DocScan'),
 };
