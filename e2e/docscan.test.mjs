@@ -84,14 +84,15 @@ test('a photographed bill is read on this computer into an 8-row draft for the p
   await screenshot(page, 'docscan-draft');
 });
 
-test('a blank page fails the gate and the picture goes up instead', { timeout: 55000 }, async () => {
+test('a blank page fails the gate and the picture goes up instead', { timeout: 150000 }, async () => {
   sent.length = 0;
   await input().setInputFiles(jpeg('blank.jpg', await billPhoto({ blank: true })));
   await page.getByRole('button', { name: 'Save' }).click({ timeout: 15000 });
   // Grain on the paper may be read as a stray mark or two; the reading stays far below the gate.
   await page.getByText('No text was found on this page.').or(page.getByTestId('scan-text')).waitFor({ timeout: 30000 });
   await page.getByRole('button', { name: 'Continue' }).click();
-  await page.getByTestId('scan-where').filter({ hasText: 'Read online' }).waitFor({ timeout: 40000 });
+  // The stand-in's reader takes many seconds over a grainy page, more on a busy machine.
+  await page.getByTestId('scan-where').filter({ hasText: 'Read online' }).waitFor({ timeout: 100000 });
   assert.deepEqual(sent, ['/extract']);
   await page.getByText('Nothing could be read').waitFor();
 });
