@@ -32,6 +32,14 @@ ItcChoice itcChoiceOf(const json& body, const char* decisionField, const char* c
 // A supplier party of the shop (VENDOR or BOTH), refused with 422 when it is not one.
 json supplierOf(Ctx& c, const std::string& contactId);
 
+// The TDS fields of a payment out (tdsPaise, tdsSection, its rate and base, a declaration, an
+// override) from a body onto the record, checked against the amount paid.
+void takeTds(Ctx& c, const json& body, json& rec, int64_t grossPaise);
+
+// The type of the shop's money account of that id ("" when no account of that id is kept here),
+// refused (422) when it is another shop's or closed.
+std::string moneyAccountTypeOf(Ctx& c, const std::string& id, const char* field);
+
 // One name for one expense category however it is typed (the list is filtered and grouped by it).
 std::string categoryKey(const std::string& name);
 
