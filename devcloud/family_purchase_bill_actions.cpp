@@ -6,7 +6,8 @@
 // A payment's own key (the body's idempotencyKey, beside the request's Idempotency-Key) records it
 // once: the same key again answers the payment first recorded. Withdrawing keeps the bill on record
 // as WITHDRAWN: its stock receipt is reversed, its payments undone, its draft returns cancelled and
-// it leaves the books; refused once a debit note is issued on it or its goods have been sold.
+// it leaves the books and gives back what it billed on its purchase order; refused once a debit
+// note is issued on it or its goods have been sold.
 #include <algorithm>
 #include <map>
 
@@ -257,6 +258,7 @@ void registerPurchaseBillActions(App& app) {
     auto b = purchaseBillOr404(c, c.params[0]);
     needBillStanding(b);
     withdraw(c, b);
+    unlinkBillFromPurchaseOrder(c, b);
     c.replyDoc = c.app.putDoc(BILLS, c.shopId, std::move(b));
     return json();
   }, {true, "purchases.write"});

@@ -686,6 +686,7 @@ void registerPurchases(App& app) {
     priceRecord(c, b);
     takeFirstPayment(c, b);
     settle(b);
+    linkBillToPurchaseOrder(c, b);
     c.status = 201;
     c.replyDoc = c.app.putDoc(BILLS, c.shopId, std::move(b));
     return json();
@@ -719,6 +720,7 @@ void registerPurchases(App& app) {
       b["notes"] = n ? json(*n) : json(nullptr);
     }
     priceRecord(c, b);
+    noteBillOnPurchaseOrder(c, b);
     c.replyDoc = c.app.putDoc(BILLS, c.shopId, std::move(b));
     return json();
   }, {true, "purchases.write"});

@@ -62,6 +62,14 @@ void notePurchasePayment(Ctx& c, const std::string& paymentId, const std::string
 // Payments out on a bill, their undo, and the withdrawal of a bill.
 void registerPurchaseBillActions(App& app);
 
+// Purchase orders. A new bill naming one (purchaseOrderId) counts its lines against the order's
+// (refused past what is left on them, or when the order is a draft, closed or cancelled); a
+// withdrawn bill gives them back; a corrected bill number is shown on the order.
+void registerPurchaseOrders(App& app);
+void linkBillToPurchaseOrder(Ctx& c, json& bill);
+void unlinkBillFromPurchaseOrder(Ctx& c, const json& bill);
+void noteBillOnPurchaseOrder(Ctx& c, const json& bill);
+
 // One name for one expense category however it is typed (the list is filtered and grouped by it).
 std::string categoryKey(const std::string& name);
 

@@ -82,6 +82,7 @@ App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomByte
   registerReconciliation(*this);
   registerPurchases(*this);
   registerPurchaseBillActions(*this);
+  registerPurchaseOrders(*this);
 }
 
 App::~App() {

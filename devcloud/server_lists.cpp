@@ -10,7 +10,7 @@
 namespace dc {
 
 const std::set<std::string> LISTED = {"invoices", "payments", "contacts", "products", "service-items", "inventory", "stores", "heldBills", "challans",
-                                     "purchaseBills", "expenses", "otherIncome"};
+                                     "purchaseBills", "purchaseOrders", "expenses", "otherIncome"};
 
 namespace {
 
@@ -147,6 +147,14 @@ void App::keepListKeys(const std::string& kind, const std::string& shop, const j
       amount = total->get<int64_t>() - (returned != d.end() && returned->is_number_integer() ? returned->get<int64_t>() : 0);
     due = paiseAt("payablePaise");
     search = searchOf({"billNumber", "vendorName", "vendorGstin"}, "\x1f");
+  } else if (kind == "purchaseOrders") {
+    newest = textAt(d, "createdAt");
+    status = textAt(d, "status");
+    contact = textOrNull(d, "contactId");
+    day = textAt(d, "orderDate");
+    name = searchKey(textAt(d, "vendorName"));
+    amount = paiseAt("committedPaise");
+    search = searchOf({"orderNumber", "vendorName", "vendorGstin"}, "\x1f");
   } else if (kind == "expenses" || kind == "otherIncome") {
     // Newest by the day of the entry, then as made; filtered by the category's key; the summary sums
     // the total, the GST (input or output) and, by the credit state or the way the money came, its parts.
