@@ -35,7 +35,7 @@ const std::vector<LedgerAccount> CHART = {
 };
 
 const std::set<std::string> POSTING_KINDS = {"contacts", "invoices", "payments", "creditNotes", "salesDebitNotes", "journalEntries",
-                                             "purchaseBills", "expenses", "otherIncome", "bankAccounts", "bankTransfers"};
+                                             "purchaseBills", "debitNotes", "expenses", "otherIncome", "bankAccounts", "bankTransfers"};
 
 int64_t paise(const json& d, const char* k) {
   auto it = d.find(k);
@@ -153,7 +153,9 @@ std::vector<Voucher> vouchersOfRecord(const std::string& kind, const json& d) {
   } else if (kind == "purchaseBills") {
     // The supplier is owed the bill total. The GST the shop may claim is input credit; what it may
     // not claim is part of the cost; the reverse-charge GST is owed to the government, and TCS is
-    // the supplier's collection the shop gets back against its income tax.
+    // the supplier's collection the shop gets back against its income tax. A withdrawn bill, with
+    // its payments, leaves the books.
+    if (text(d, "status") == "WITHDRAWN") return out;
     std::string number = text(d, "billNumber"), party = text(d, "vendorName");
     int64_t total = paise(d, "totalPaise"), claimable = paise(d, "itcClaimablePaise"), reverse = paise(d, "reverseChargeGstPaise"),
             tcs = paise(d, "tcsPaise");
@@ -170,9 +172,21 @@ std::vector<Voucher> vouchersOfRecord(const std::string& kind, const json& d) {
       auto& o = voucher(id + ":pay:" + text(p, "id"), istDayOf(text(p, "paidAt")), text(p, "recordedAt"), "PAYMENT_OUT", number, party,
                         "Paid by " + (text(p, "mode").empty() ? std::string("CASH") : text(p, "mode")));
       o.post(acct::CREDITORS, amount);
-      o.post(moneyAccount(text(p, "mode")), -(amount - tds));
+      o.post(text(p, "accountType").empty() ? moneyAccount(text(p, "mode")) : moneyOfAccountType(text(p, "accountType")), -(amount - tds));
       o.post(acct::TDS_PAYABLE, -tds);
     }
+  } else if (kind == "debitNotes") {
+    // Goods sent back to a supplier: its bill in reverse for their share. The supplier is owed less;
+    // the credit claimed on them and the reverse-charge GST owed on them go back.
+    if (text(d, "status") != "ISSUED") return out;
+    int64_t total = paise(d, "totalPaise"), claimed = paise(d, "itcReversedPaise"), reverse = paise(d, "reverseChargeGstPaise");
+    std::string bill = text(d, "purchaseBillNumber").empty() ? std::string("the bill") : text(d, "purchaseBillNumber");
+    auto& v = voucher(id, text(d, "debitNoteDate"), text(d, "issuedAt"), "DEBIT_NOTE", text(d, "debitNoteNumber"), text(d, "vendorName"),
+                      "Goods returned on " + bill);
+    v.post(acct::CREDITORS, total);
+    v.post(acct::PURCHASES, -(total + reverse - claimed));
+    v.post(acct::INPUT_GST, -claimed);
+    v.post(acct::GST_REVERSE_CHARGE, reverse);
   } else if (kind == "expenses") {
     // What was spent and the GST the shop may not claim are the expense; the TDS kept back is owed
     // to the tax office, and only the rest left the money account.
