@@ -42,4 +42,6 @@ export const SCREEN_MODULES: Readonly<Record<string, () => Promise<ScreenModule>
   Voice: () => import('../../assistant/voice/index'),
   Search: () => import('../../assistant/screenmap/index'),
   NewPurchaseBill: () => import('../../purchases/index'),
+  PurchaseBill: () => import('../../purchases/view/index'),
+  Purchases: () => import('../../purchases/list/index'),
 };
