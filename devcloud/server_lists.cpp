@@ -132,7 +132,8 @@ void App::keepListKeys(const std::string& kind, const std::string& shop, const j
     contact = textAt(d, "contactId");
   } else if (kind == "purchaseBills") {
     // Stage and supplier filter the list; the totals of its summary are summed from these columns:
-    // the supplier's name (how many suppliers), the due day, the payment state, the total and what is still to pay.
+    // the supplier's name (how many suppliers), the due day, the payment state, the total less what
+    // went back on debit notes, and what is still to pay.
     newest = textAt(d, "createdAt");
     status = textAt(d, "stage");
     contact = textOrNull(d, "contactId");
@@ -140,7 +141,10 @@ void App::keepListKeys(const std::string& kind, const std::string& shop, const j
     name = searchKey(textAt(d, "vendorName"));
     category = textOrNull(d, "dueDate");
     tags = textAt(d, "paymentStatus");
-    amount = paiseAt("totalPaise");
+    auto returned = d.find("debitNotesPaise");
+    auto total = d.find("totalPaise");
+    if (total != d.end() && total->is_number_integer())
+      amount = total->get<int64_t>() - (returned != d.end() && returned->is_number_integer() ? returned->get<int64_t>() : 0);
     due = paiseAt("payablePaise");
     search = searchOf({"billNumber", "vendorName", "vendorGstin"}, "\x1f");
   } else if (kind == "expenses" || kind == "otherIncome") {
