@@ -33,7 +33,8 @@ export function PaymentsCard({ bill, accounts, running, run, pay, askedPaise }: 
   const payable = bill.payablePaise;
   const amount = payAmount(form);
   const block = payBlock(form, payable);
-  const payments = Array.isArray(bill.payments) ? bill.payments : [];
+  // An undone payment stays on the cloud's record of the bill, marked; it is no longer a payment.
+  const payments = (Array.isArray(bill.payments) ? bill.payments : []).filter((p) => (p as { status?: unknown }).status !== 'VOIDED');
 
   const record = async () => {
     const body = paymentBody(form);

@@ -120,11 +120,13 @@ describe('paying the supplier', () => {
     expect((payments().getByLabelText('Amount (₹)') as HTMLInputElement).value).toBe('250.00');
   });
 
-  it('undoes a payment with its reason', ROOM, async () => {
+  it('undoes a payment with its reason, and lists none already undone', ROOM, async () => {
     answer = (req) => (req.path === '/purchases/payments/pay_1/void' ? envelope({ ok: true }) : undefined);
     await open({ paidPaise: 10000, payablePaise: 60800,
-      payments: [{ id: 'pay_1', amountPaise: 10000, paidAt: '2026-04-20', mode: 'BANK', reference: 'UTR9', bankAccount: { name: 'HDFC Current' } }] });
+      payments: [{ id: 'pay_1', amountPaise: 10000, paidAt: '2026-04-20', mode: 'BANK', reference: 'UTR9', bankAccount: { name: 'HDFC Current' } },
+        { id: 'pay_0', amountPaise: 5000, paidAt: '2026-04-19', mode: 'CASH', status: 'VOIDED' } as never] });
     expect(payments().getByText(/Bank transfer · UTR9 · HDFC Current/)).toBeTruthy();
+    expect(payments().getAllByRole('button', { name: 'Undo' })).toHaveLength(1);
     fireEvent.click(payments().getByRole('button', { name: 'Undo' }));
     await waitFor(() => expect(sent('POST', '/purchases/payments/pay_1/void')).toHaveLength(1), WAIT);
     expect(sent('POST', '/purchases/payments/pay_1/void')[0].body).toEqual({ reason: 'Entered by mistake' });
