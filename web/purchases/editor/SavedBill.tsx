@@ -65,9 +65,12 @@ function lineText(l: PurchaseBillLineRow, item: PurchaseCatalogItem | null): str
   return t;
 }
 
-function TakeIntoStock({ billId, lines, itemOf, typedSerials, sections }: {
+/** The bill view's stock card holds it too: there it reports its run and leaves the page to reload. */
+export interface InViewReceive { held: boolean; onRunning: (running: boolean) => void; onDone: () => void }
+
+export function TakeIntoStock({ billId, lines, itemOf, typedSerials, sections, inView }: {
   billId: string; lines: readonly PurchaseBillLineRow[]; itemOf: (id: string) => PurchaseCatalogItem | null;
-  typedSerials: readonly (readonly string[] | undefined)[]; sections: readonly string[] | null;
+  typedSerials: readonly (readonly string[] | undefined)[]; sections: readonly string[] | null; inView?: InViewReceive;
 }) {
   const godown = useGodownChoice();
   const [serials, setSerials] = useState<Record<number, string[]>>(() =>
@@ -81,6 +84,8 @@ function TakeIntoStock({ billId, lines, itemOf, typedSerials, sections }: {
   const tracked = (l: PurchaseBillLineRow) => Boolean(l.productId && itemOf(l.productId)?.tracksSerials);
   const need = (l: PurchaseBillLineRow) => pieceCount(l.quantity, l.unitFactor || '1');
 
+  const shortAt = lines.findIndex((l, i) => tracked(l) && need(l) !== (serials[i]?.length ?? 0));
+  const short = shortAt >= 0;
   const receive = async () => {
     const short = lines.findIndex((l, i) => tracked(l) && need(l) !== (serials[i]?.length ?? 0));
     if (short >= 0) {
@@ -92,12 +97,12 @@ function TakeIntoStock({ billId, lines, itemOf, typedSerials, sections }: {
     const body: Record<string, unknown> = {};
     if (godown.godownId) body.godownId = godown.godownId;
     if (list.length) body.serials = list;
-    setBusy(true); setError(null);
+    setBusy(true); setError(null); inView?.onRunning(true);
     try {
       await documentCalls.receivePurchasesBill(billId, body);
-      setDone(true);
-    } catch (e) { setError(errText(e, markText('Could not take those goods into stock'))); }
-    setBusy(false);
+      if (inView) inView.onDone(); else setDone(true);
+    } catch (e) { setError(errText(e, inView ? markText('Could not take those goods in') : markText('Could not take those goods into stock'))); }
+    setBusy(false); inView?.onRunning(false);
   };
 
   if (done) {
@@ -109,8 +114,8 @@ function TakeIntoStock({ billId, lines, itemOf, typedSerials, sections }: {
     );
   }
   return (
-    <section className="card inv-strip pb-receive" aria-label={translate('Take these goods into stock?')}>
-      <b>{translate('Take these goods into stock?')}</b>
+    <section className={inView ? 'pb-receive' : 'card inv-strip pb-receive'} aria-label={translate('Take these goods into stock?')}>
+      {!inView && <b>{translate('Take these goods into stock?')}</b>}
       <ul className="pb-receive-lines">
         {lines.map((l, i) => {
           if (!l.productId) return null;
@@ -138,8 +143,9 @@ function TakeIntoStock({ billId, lines, itemOf, typedSerials, sections }: {
       <GodownSelect g={godown} label={translate('Goods arrive in')} />
       {error && <div className="error" role="alert">{error}</div>}
       <div className="row" style={{ gap: 8, alignItems: 'center', flexWrap: 'wrap' }}>
-        <button type="button" className="btn primary" disabled={busy} onClick={() => void receive()}>{busy ? translate('Taking in…') : translate('Yes, add to stock')}</button>
-        <span className="muted">{translate('Check it against the cartons first. A wrong batch is corrected by withdrawing the bill — which reverses the receipt — and entering it again.')}</span>
+        <button type="button" className="btn primary" disabled={busy || inView?.held || (inView && short)} onClick={() => void receive()}>
+          {busy ? translate('Taking in…') : inView ? translate('Take into stock') : translate('Yes, add to stock')}</button>
+        {!inView && <span className="muted">{translate('Check it against the cartons first. A wrong batch is corrected by withdrawing the bill — which reverses the receipt — and entering it again.')}</span>}
       </div>
     </section>
   );

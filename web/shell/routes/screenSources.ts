@@ -44,4 +44,6 @@ export const SCREEN_MODULES: Readonly<Record<string, () => Promise<ScreenModule>
   Expenses: () => import('../../money/expenses/index'),
   NewPurchaseBill: () => import('../../purchases/index'),
   DocScan: () => import('../../assistant/docscan/DocScan'),
+  PurchaseBill: () => import('../../purchases/view/index'),
+  Purchases: () => import('../../purchases/list/index'),
 };

@@ -1,0 +1,183 @@
+// Texts of the purchase bill view and the purchase bill list.
+export default {
+  hi: {
+    // the bill view
+    'Could not take those goods in': 'यह माल स्टॉक में नहीं ले सके',
+    'Take into stock': 'स्टॉक में लें',
+    'Reading the bill…': 'बिल पढ़ रहे हैं…',
+    'Taken into stock on {0}. Withdrawing the bill reverses that.': '{0} को स्टॉक में लिया गया। बिल वापस लेने पर यह उलट जाता है।',
+    'Every line linked to your catalogue is added to stock, with its batch and expiry where one is tracked.':
+      'आपके कैटलॉग से जुड़ी हर लाइन स्टॉक में जुड़ती है, जहाँ बैच और एक्सपायरी रखी जाती है वहाँ उनके साथ।',
+    'No line on this bill is linked to your catalogue, so it cannot be taken into stock.':
+      'इस बिल की कोई लाइन आपके कैटलॉग से जुड़ी नहीं है, इसलिए इसे स्टॉक में नहीं ले सकते।',
+    'Bill {0} · ': 'बिल {0} · ',
+    ' · against order {0}': ' · ऑर्डर {0} के सामने',
+    'Return to supplier': 'सप्लायर को वापस करें',
+    'Input GST': 'इनपुट GST',
+    'PURCHASE BILL': 'खरीद बिल',
+    'Bill No': 'बिल नं.',
+    'No vendor': 'कोई विक्रेता नहीं',
+    'Against order': 'ऑर्डर के सामने',
+    'Could not withdraw that bill': 'यह बिल वापस नहीं ले सके',
+    'Withdrawing…': 'वापस ले रहे हैं…',
+    'Withdraw this bill': 'यह बिल वापस लें',
+    'Withdrawing keeps the bill on record for seven years. A received bill has its stock receipt reversed with it, and its payments are undone; if the goods have already been sold it cannot be withdrawn — raise a debit note instead.':
+      'वापस लेने पर भी बिल सात साल तक रिकॉर्ड में रहता है। स्टॉक में लिए बिल की स्टॉक एंट्री साथ में उलट जाती है और उसके भुगतान रद्द हो जाते हैं; अगर माल बिक चुका है तो इसे वापस नहीं ले सकते — उसकी जगह डेबिट नोट बनाएँ।',
+    'Not in 2B yet: the credit can be claimed only once the supplier files it and it shows in your GSTR-2B':
+      'अभी 2B में नहीं: क्रेडिट तभी लिया जा सकता है जब सप्लायर इसे फ़ाइल करे और यह आपके GSTR-2B में दिखे',
+    'Pay the supplier within {0} day(s) or the credit must be added back (180-day rule)':
+      '{0} दिन में सप्लायर को भुगतान करें, वरना क्रेडिट वापस जोड़ना होगा (180 दिन का नियम)',
+    'More than 180 days unpaid: ask your CA whether the credit must be added back':
+      '180 दिन से ज़्यादा बकाया: अपने CA से पूछें कि क्रेडिट वापस जोड़ना है या नहीं',
+    'Last date to claim this credit: 30 Nov {0}': 'यह क्रेडिट लेने की आख़िरी तारीख़: 30 नवंबर {0}',
+    'eligible, subject to your CA': 'मिल सकता है, आपके CA की राय के अधीन',
+    'Not claimable (supplier has no GSTIN)': 'नहीं मिल सकता (सप्लायर का GSTIN नहीं है)',
+    '(no number)': '(बिना नंबर)',
+    'expires {0}': '{0} को एक्सपायर',
+    'Could not correct that bill': 'यह बिल सुधार नहीं सके',
+    'The bill': 'बिल',
+    'Not numbered': 'नंबर नहीं',
+    'No due date on it': 'इस पर कोई नियत तारीख़ नहीं',
+    'Save the correction': 'सुधार सहेजें',
+    'Items, quantities, rates and batches are frozen once the goods are in stock. If one of those is wrong, withdraw the bill — that reverses the receipt — and enter it again.':
+      'माल स्टॉक में आने के बाद आइटम, मात्रा, रेट और बैच नहीं बदलते। इनमें से कुछ गलत हो तो बिल वापस लें — इससे स्टॉक एंट्री उलट जाती है — और फिर से दर्ज करें।',
+    'Pay supplier': 'सप्लायर को भुगतान करें',
+    'Only {0} is still owed on this bill.': 'इस बिल पर अब सिर्फ़ {0} बाकी है।',
+    'UTR, cheque no.': 'UTR, चेक नं.',
+    'Nothing paid on this bill yet.': 'इस बिल पर अभी कुछ नहीं दिया गया।',
+    'Could not undo that payment': 'यह भुगतान रद्द नहीं कर सके',
+    // the bill list
+    'Payments to small suppliers': 'छोटे सप्लायरों को भुगतान',
+    'Return to supplier (debit note)': 'सप्लायर को वापस करें (डेबिट नोट)',
+    'Open · pay · take in': 'खोलें · भुगतान · स्टॉक में लें',
+    'No vendor yet': 'अभी कोई विक्रेता नहीं',
+    'The credit can be claimed only once the supplier files it and it shows in your GSTR-2B':
+      'क्रेडिट तभी लिया जा सकता है जब सप्लायर इसे फ़ाइल करे और यह आपके GSTR-2B में दिखे',
+    'Not in 2B yet': 'अभी 2B में नहीं',
+    'Purchase Bills': 'खरीद बिल',
+    'Vendor bills and payables for {0} — many filed straight from Smart Doc Scan.':
+      '{0} के विक्रेता बिल और देनदारी — कई सीधे Smart Doc Scan से दर्ज।',
+    'Vendor bills and payables{0} — many filed straight from Smart Doc Scan.':
+      'विक्रेता बिल और देनदारी{0} — कई सीधे Smart Doc Scan से दर्ज।',
+    'Scan Bill': 'बिल स्कैन करें',
+    'Purchase Orders': 'खरीद ऑर्डर',
+    '+ New Purchase Bill': '+ नया खरीद बिल',
+    'Search purchase bills': 'खरीद बिल खोजें',
+    'Search bills or vendors…': 'बिल या विक्रेता खोजें…',
+    'ST/2291 · Shree Traders · ₹18,450.00': 'ST/2291 · श्री ट्रेडर्स · ₹18,450.00',
+    'No supplier bills yet': 'अभी कोई सप्लायर बिल नहीं',
+    'Photograph a supplier bill and the reader pulls out the supplier, the number and the amount — you check it and save. The input credit posts at the same moment.':
+      'सप्लायर बिल की फ़ोटो लें, रीडर सप्लायर, नंबर और रकम निकाल लेता है — आप जाँचकर सहेजें। इनपुट क्रेडिट उसी समय दर्ज हो जाता है।',
+    'Scan a bill': 'बिल स्कैन करें',
+    'Enter one by hand': 'हाथ से दर्ज करें',
+    'ITC posts on save': 'सहेजते ही ITC दर्ज',
+    'Take the goods in': 'माल स्टॉक में लें',
+    'As many items as the paper has': 'काग़ज़ पर जितने आइटम, उतने',
+    'Showing {0} of {1} bills': '{1} में से {0} बिल दिख रहे हैं',
+    'Total Purchases': 'कुल खरीद',
+    '{0} bill': '{0} बिल',
+    '{0} bills': '{0} बिल',
+    '{0} vendor': '{0} विक्रेता',
+    '{0} vendors': '{0} विक्रेता',
+    'settled': 'चुकाया',
+    'Payable': 'देय',
+    '{0} ready to pay': '{0} भुगतान के लिए तैयार',
+    '{0} due soon': '{0} जल्द देय',
+    'A payment later than 45 days is allowed as your expense only in the year you pay it (section 43B(h)). This is a warning only; ask your CA.':
+      '45 दिन के बाद किया भुगतान आपके खर्च में सिर्फ़ उसी साल माना जाता है जिस साल आप भुगतान करें (धारा 43B(h))। यह सिर्फ़ चेतावनी है; अपने CA से पूछें।',
+    '{0} unpaid bill(s) to micro or small suppliers are close to, or past, the 45-day limit.':
+      'सूक्ष्म या लघु सप्लायरों के {0} बकाया बिल 45 दिन की सीमा के पास हैं या उसे पार कर चुके हैं।',
+    'Late by {0} day(s): allowed as an expense only when paid': '{0} दिन की देरी: भुगतान होने पर ही खर्च माना जाएगा',
+    'Day {0} of {1}: pay by {2}': '{1} में से {0}वाँ दिन: {2} तक भुगतान करें',
+  },
+  gu: {
+    // the bill view
+    'Could not take those goods in': 'આ માલ સ્ટૉકમાં લઈ શક્યા નહીં',
+    'Take into stock': 'સ્ટૉકમાં લો',
+    'Reading the bill…': 'બિલ વાંચી રહ્યા છીએ…',
+    'Taken into stock on {0}. Withdrawing the bill reverses that.': '{0} ના રોજ સ્ટૉકમાં લીધું. બિલ પાછું ખેંચવાથી તે ઊલટાય છે.',
+    'Every line linked to your catalogue is added to stock, with its batch and expiry where one is tracked.':
+      'તમારા કેટલોગ સાથે જોડાયેલી દરેક લાઇન સ્ટૉકમાં ઉમેરાય છે, જ્યાં બેચ અને એક્સપાયરી રખાય છે ત્યાં તેની સાથે.',
+    'No line on this bill is linked to your catalogue, so it cannot be taken into stock.':
+      'આ બિલની કોઈ લાઇન તમારા કેટલોગ સાથે જોડાયેલી નથી, તેથી તેને સ્ટૉકમાં લઈ શકાય નહીં.',
+    'Bill {0} · ': 'બિલ {0} · ',
+    ' · against order {0}': ' · ઓર્ડર {0} સામે',
+    'Return to supplier': 'સપ્લાયરને પાછું આપો',
+    'Input GST': 'ઇનપુટ GST',
+    'PURCHASE BILL': 'ખરીદ બિલ',
+    'Bill No': 'બિલ નં.',
+    'No vendor': 'કોઈ વિક્રેતા નથી',
+    'Against order': 'ઓર્ડર સામે',
+    'Could not withdraw that bill': 'આ બિલ પાછું ખેંચી શક્યા નહીં',
+    'Withdrawing…': 'પાછું ખેંચી રહ્યા છીએ…',
+    'Withdraw this bill': 'આ બિલ પાછું ખેંચો',
+    'Withdrawing keeps the bill on record for seven years. A received bill has its stock receipt reversed with it, and its payments are undone; if the goods have already been sold it cannot be withdrawn — raise a debit note instead.':
+      'પાછું ખેંચ્યા પછી પણ બિલ સાત વર્ષ રેકોર્ડમાં રહે છે. સ્ટૉકમાં લીધેલા બિલની સ્ટૉક એન્ટ્રી સાથે ઊલટાય છે અને તેની ચુકવણીઓ રદ થાય છે; માલ વેચાઈ ગયો હોય તો તેને પાછું ખેંચી શકાય નહીં — તેના બદલે ડેબિટ નોટ બનાવો.',
+    'Not in 2B yet: the credit can be claimed only once the supplier files it and it shows in your GSTR-2B':
+      'હજી 2B માં નથી: સપ્લાયર તેને ફાઇલ કરે અને તે તમારા GSTR-2B માં દેખાય પછી જ ક્રેડિટ લઈ શકાય',
+    'Pay the supplier within {0} day(s) or the credit must be added back (180-day rule)':
+      '{0} દિવસમાં સપ્લાયરને ચૂકવો, નહીં તો ક્રેડિટ પાછું ઉમેરવું પડશે (180 દિવસનો નિયમ)',
+    'More than 180 days unpaid: ask your CA whether the credit must be added back':
+      '180 દિવસથી વધુ બાકી: ક્રેડિટ પાછું ઉમેરવું કે નહીં તે તમારા CA ને પૂછો',
+    'Last date to claim this credit: 30 Nov {0}': 'આ ક્રેડિટ લેવાની છેલ્લી તારીખ: 30 નવેમ્બર {0}',
+    'eligible, subject to your CA': 'મળી શકે, તમારા CA ના અભિપ્રાયને આધીન',
+    'Not claimable (supplier has no GSTIN)': 'મળી શકે નહીં (સપ્લાયર પાસે GSTIN નથી)',
+    '(no number)': '(નંબર વગર)',
+    'expires {0}': '{0} એ એક્સપાયર',
+    'Could not correct that bill': 'આ બિલ સુધારી શક્યા નહીં',
+    'The bill': 'બિલ',
+    'Not numbered': 'નંબર નથી',
+    'No due date on it': 'તેના પર કોઈ નિયત તારીખ નથી',
+    'Save the correction': 'સુધારો સાચવો',
+    'Items, quantities, rates and batches are frozen once the goods are in stock. If one of those is wrong, withdraw the bill — that reverses the receipt — and enter it again.':
+      'માલ સ્ટૉકમાં આવ્યા પછી આઇટમ, જથ્થો, ભાવ અને બેચ બદલાતા નથી. તેમાંથી કંઈ ખોટું હોય તો બિલ પાછું ખેંચો — તેનાથી સ્ટૉક એન્ટ્રી ઊલટાય છે — અને ફરી દાખલ કરો.',
+    'Pay supplier': 'સપ્લાયરને ચૂકવો',
+    'Only {0} is still owed on this bill.': 'આ બિલ પર હવે માત્ર {0} બાકી છે.',
+    'UTR, cheque no.': 'UTR, ચેક નં.',
+    'Nothing paid on this bill yet.': 'આ બિલ પર હજી કંઈ ચૂકવ્યું નથી.',
+    'Could not undo that payment': 'આ ચુકવણી રદ કરી શક્યા નહીં',
+    // the bill list
+    'Payments to small suppliers': 'નાના સપ્લાયરોને ચુકવણી',
+    'Return to supplier (debit note)': 'સપ્લાયરને પાછું આપો (ડેબિટ નોટ)',
+    'Open · pay · take in': 'ખોલો · ચૂકવો · સ્ટૉકમાં લો',
+    'No vendor yet': 'હજી કોઈ વિક્રેતા નથી',
+    'The credit can be claimed only once the supplier files it and it shows in your GSTR-2B':
+      'સપ્લાયર તેને ફાઇલ કરે અને તે તમારા GSTR-2B માં દેખાય પછી જ ક્રેડિટ લઈ શકાય',
+    'Not in 2B yet': 'હજી 2B માં નથી',
+    'Purchase Bills': 'ખરીદ બિલ',
+    'Vendor bills and payables for {0} — many filed straight from Smart Doc Scan.':
+      '{0} ના વિક્રેતા બિલ અને ચૂકવવાના — ઘણા સીધા Smart Doc Scan થી દાખલ.',
+    'Vendor bills and payables{0} — many filed straight from Smart Doc Scan.':
+      'વિક્રેતા બિલ અને ચૂકવવાના{0} — ઘણા સીધા Smart Doc Scan થી દાખલ.',
+    'Scan Bill': 'બિલ સ્કેન કરો',
+    'Purchase Orders': 'ખરીદ ઓર્ડર',
+    '+ New Purchase Bill': '+ નવું ખરીદ બિલ',
+    'Search purchase bills': 'ખરીદ બિલ શોધો',
+    'Search bills or vendors…': 'બિલ અથવા વિક્રેતા શોધો…',
+    'ST/2291 · Shree Traders · ₹18,450.00': 'ST/2291 · શ્રી ટ્રેડર્સ · ₹18,450.00',
+    'No supplier bills yet': 'હજી કોઈ સપ્લાયર બિલ નથી',
+    'Photograph a supplier bill and the reader pulls out the supplier, the number and the amount — you check it and save. The input credit posts at the same moment.':
+      'સપ્લાયર બિલનો ફોટો લો, રીડર સપ્લાયર, નંબર અને રકમ કાઢી લે છે — તમે તપાસીને સાચવો. ઇનપુટ ક્રેડિટ તે જ ક્ષણે દાખલ થાય છે.',
+    'Scan a bill': 'બિલ સ્કેન કરો',
+    'Enter one by hand': 'હાથથી દાખલ કરો',
+    'ITC posts on save': 'સાચવતાં જ ITC દાખલ',
+    'Take the goods in': 'માલ સ્ટૉકમાં લો',
+    'As many items as the paper has': 'કાગળ પર જેટલી આઇટમ, તેટલી',
+    'Showing {0} of {1} bills': '{1} માંથી {0} બિલ દેખાય છે',
+    'Total Purchases': 'કુલ ખરીદી',
+    '{0} bill': '{0} બિલ',
+    '{0} bills': '{0} બિલ',
+    '{0} vendor': '{0} વિક્રેતા',
+    '{0} vendors': '{0} વિક્રેતા',
+    'settled': 'ચૂકવ્યું',
+    'Payable': 'ચૂકવવાનું',
+    '{0} ready to pay': '{0} ચૂકવવા તૈયાર',
+    '{0} due soon': '{0} જલ્દી બાકી',
+    'A payment later than 45 days is allowed as your expense only in the year you pay it (section 43B(h)). This is a warning only; ask your CA.':
+      '45 દિવસ પછીની ચુકવણી તમારા ખર્ચમાં માત્ર તે જ વર્ષે ગણાય છે જે વર્ષે તમે ચૂકવો (કલમ 43B(h)). આ માત્ર ચેતવણી છે; તમારા CA ને પૂછો.',
+    '{0} unpaid bill(s) to micro or small suppliers are close to, or past, the 45-day limit.':
+      'સૂક્ષ્મ અથવા નાના સપ્લાયરોના {0} બાકી બિલ 45 દિવસની મર્યાદાની નજીક છે અથવા તેને વટાવી ગયા છે.',
+    'Late by {0} day(s): allowed as an expense only when paid': '{0} દિવસ મોડું: ચૂકવ્યા પછી જ ખર્ચ ગણાશે',
+    'Day {0} of {1}: pay by {2}': '{1} માંથી {0}મો દિવસ: {2} સુધીમાં ચૂકવો',
+  },
+};

@@ -1,0 +1,2 @@
+// The purchase bill list, loaded on first use.
+export { Purchases } from './Purchases';

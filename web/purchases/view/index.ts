@@ -1,0 +1,2 @@
+// The purchase bill view, loaded on first use.
+export { PurchaseBill } from './PurchaseBillView';
