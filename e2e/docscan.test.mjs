@@ -1,7 +1,7 @@
 // Scanning in Chromium against the stand-in cloud: a photographed bill with 8 rows is outlined on
 // the paper's corners, straightened and read on this computer row by row, passes the quality gate
 // and goes up as text; the draft has its 8 rows and amounts, the supplier is matched by GSTIN and the
-// purchase form's route gets the draft. A blank page fails the gate and the picture is uploaded
+// purchase form opens with the 8 lines. A blank page fails the gate and the picture is uploaded
 // instead. Twelve pictures and an 11 MiB file are refused before anything is sent. Talks only to
 // 127.0.0.1.
 import { test, after, before } from 'node:test';
@@ -81,7 +81,16 @@ test('a photographed bill is read on this computer into an 8-row draft for the p
   const contacts = await session.call('GET', '/contacts?type=VENDOR&limit=100');
   const match = await page.evaluate(([c, r]) => window.supplierOf(c, r), [contacts.items ?? contacts, route]);
   assert.deepEqual(match, { id: 'ct_shah', by: 'gstin' });
+
+  // The purchase form takes the draft: its 8 lines, the supplier matched, and nothing saved.
+  await page.getByTestId('scan-summary').getByText('8 rows read from the bill').waitFor({ timeout: 20000 });
+  assert.equal(await page.getByTestId('purchase-line').count(), 8);
+  const descriptions = await page.getByTestId('purchase-line').getByLabel('Description').evaluateAll((els) => els.map((e) => e.value));
+  BILL_ROWS.forEach((row, i) => assert.match(descriptions[i], new RegExp(row[0].split(' ')[0])));
+  await page.getByText('Matched to your supplier by GSTIN.').waitFor({ timeout: 20000 });
   await screenshot(page, 'docscan-draft');
+  await page.getByRole('button', { name: 'Cancel', exact: true }).first().click();
+  await drop().waitFor({ timeout: 10000 });
 });
 
 test('a blank page fails the gate and the picture goes up instead', { timeout: 150000 }, async () => {

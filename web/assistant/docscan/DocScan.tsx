@@ -25,7 +25,7 @@ function useOnline(): boolean {
   return on;
 }
 
-export function DocScan({ go }: { go: Go }) {
+export function DocScan({ go, file }: { go: Go; onSignedOut?: () => void; file?: unknown }) {
   const online = useOnline();
   const [consent, setConsent] = useState<{ on: boolean; notice: Notice | null } | null>(null);
   const [askConsent, setAskConsent] = useState(false);
@@ -81,6 +81,15 @@ export function DocScan({ go }: { go: Go }) {
     if (chosen.pictures.length > SCAN_MAX_PAGES) { setError(tooManyPagesText()); return; }
     if (chosen.pictures.length) setFlow({ files: chosen.pictures, camera });
   };
+
+  // A file handed over by the purchase form (after its own consent check) is taken once, as if picked here.
+  const handed = useRef(false);
+  useEffect(() => {
+    if (handed.current || !(file instanceof File) || consent === null) return;
+    handed.current = true;
+    pick([file], false);
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [file, consent]);
 
   const erase = async (id: string) => {
     try { await discardScan(id); } catch (e) { setError(e instanceof Error ? e.message : translate('Could not read that document')); }

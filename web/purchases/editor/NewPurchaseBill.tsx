@@ -38,6 +38,10 @@ import { PurchaseLines, type LinesEnv } from './PurchaseLines';
 import { BillSummary, CashDiscountCard, FreightCard, PaidNowCard, type BankAccount } from './Rail';
 import { SavedBill } from './SavedBill';
 import { SERVICE_PURCHASE_KINDS, isTransportTrade } from './serviceKinds';
+import { scanSummary } from '../scan/scanLines';
+import { ScanSummaryCard } from '../scan/ScanSummaryCard';
+import '../scan/scan.css';
+import { ScanSupplierNote, newSupplierPrefill, useScanSupplier } from '../scan/ScanSupplier';
 import { billSender } from './submit';
 import './editor.css';
 
@@ -62,7 +66,7 @@ export function NewPurchaseBill({ go, business, scrap = false, draft, scanV2, fr
   const online = useOnline();
   const trade = useTrade();
   const taken = useTradeFieldsTaken();
-  const sources = useMemo(() => prefillSources({ fromOrder, guide, draft }, scanV2 ? scanPrefillFor(scanV2) : null), []); // eslint-disable-line react-hooks/exhaustive-deps
+  const sources = useMemo(() => prefillSources({ fromOrder, guide, draft, scanV2 }, scanV2 ? scanPrefillFor(scanV2, draft) : null), []); // eslint-disable-line react-hooks/exhaustive-deps
   const prefilled = isPrefilled(sources);
   const [form, setForm] = useState<PurchaseForm>(() => prefillForm(sources, todayLocal()));
   const [supplier, setSupplier] = useState<Row | null>(null);
@@ -76,6 +80,17 @@ export function NewPurchaseBill({ go, business, scrap = false, draft, scanV2, fr
   const [brands, setBrands] = useState<Array<{ brandKey: string; discountBps: number }>>([]);
   const [send] = useState(() => billSender());
   const file = useRef<HTMLInputElement>(null);
+  const scan = sources.scan ?? null;
+  // The scan's supplier is looked up until the user types, picks or presses "Change"; its unread date is marked until changed.
+  const [supplierTouched, setSupplierTouched] = useState(false);
+  const [dateAsked, setDateAsked] = useState(() => Boolean(scan?.questions.billDate));
+  const pickSupplier = (id: string, name: string, row?: Record<string, unknown> | null) => {
+    const gstin = typeof row?.gstin === 'string' && row.gstin.trim() ? gstinTyped(row.gstin.trim()) : null;
+    setSupplier(row ?? null);
+    setForm((f) => ({ ...f, contactId: id, vendorName: name, vendorGstin: gstin ?? f.vendorGstin }));
+  };
+  const supplierMatch = useScanSupplier(scan?.header ?? null, Boolean(scan) && !sources.fromOrder && !supplierTouched, online,
+    (p) => pickSupplier(p.id, p.name, p.row));
 
   const set = <K extends keyof PurchaseForm>(k: K, v: PurchaseForm[K]) => setForm((f) => ({ ...f, [k]: v }));
   const local = useLocalRows('products') as Array<Product & { serverId?: string | null }> | undefined;
@@ -159,6 +174,7 @@ export function NewPurchaseBill({ go, business, scrap = false, draft, scanV2, fr
     remember: (id, item) => setPicked((m) => (m[id] === item ? m : { ...m, [id]: item })),
   };
   const filledCount = form.lines.filter((l) => !isBlankLine(l)).length;
+  const formPaise = work.lines.length > 0 && work.lines.every((w) => w.estimate) ? work.totalPaise : null;
 
   const onKey = (e: React.KeyboardEvent) => {
     if ((e.ctrlKey || e.metaKey) && e.key.toLowerCase() === 's') { e.preventDefault(); if (canSave) void save(); }
@@ -188,16 +204,23 @@ export function NewPurchaseBill({ go, business, scrap = false, draft, scanV2, fr
 
       <DocStrip
         party={(
-          <DocPartyPicker side="VENDOR" label={translate('Supplier')} inputId="pb-supplier" nameTestId="pb-supplier-name"
-            value={form.contactId ? { id: form.contactId, name: form.vendorName } : null}
-            chipTitle={translate('Picking one attaches this bill to their payables and statement.')}
-            typed={form.vendorName} onTyped={(t) => setForm((f) => ({ ...f, vendorName: t, contactId: '' }))}
-            onChange={(p, row) => {
-              if (!p) { setForm((f) => ({ ...f, contactId: '' })); setSupplier(null); return; }
-              const gstin = typeof row?.gstin === 'string' && row.gstin.trim() ? gstinTyped(row.gstin.trim()) : null;
-              setSupplier(row ?? null);
-              setForm((f) => ({ ...f, contactId: p.id, vendorName: p.name, vendorGstin: gstin ?? f.vendorGstin }));
-            }} />
+          <>
+            <DocPartyPicker side="VENDOR" label={translate('Supplier')} inputId="pb-supplier" nameTestId="pb-supplier-name"
+              value={form.contactId ? { id: form.contactId, name: form.vendorName } : null}
+              chipTitle={translate('Picking one attaches this bill to their payables and statement.')}
+              prefill={scan ? newSupplierPrefill(scan.header) : undefined}
+              typed={form.vendorName} onTyped={(t) => { setSupplierTouched(true); setForm((f) => ({ ...f, vendorName: t, contactId: '' })); }}
+              onChange={(p, row) => {
+                setSupplierTouched(true);
+                if (!p) { setForm((f) => ({ ...f, contactId: '' })); setSupplier(null); return; }
+                pickSupplier(p.id, p.name, row);
+              }} />
+            {scan && (
+              <ScanSupplierNote header={scan.header} match={supplierMatch} picked={Boolean(form.contactId)} typed={form.vendorName.trim() !== '' && supplierTouched}
+                askWho={scan.questions.supplier}
+                onNew={(row) => { setSupplierTouched(true); const id = String(row.serverId ?? row.id ?? ''); pickSupplier(id, String(row.displayName ?? row.name ?? scan.header.supplierName), row); }} />
+            )}
+          </>
         )}
         below={(
           <OptionsStrip form={form} setForm={setForm} touch={() => setRcmTouched(true)} work={work} categories={categories} chosenHint={chosen?.hint ?? null}
@@ -211,7 +234,9 @@ export function NewPurchaseBill({ go, business, scrap = false, draft, scanV2, fr
           <input id="pb-billno" value={form.billNumber} maxLength={40} onChange={(e) => set('billNumber', e.target.value)} />
         </DocCell>
         <DocCell label={translate('Bill date')} htmlFor="pb-date" required>
-          <input id="pb-date" type="date" value={form.billDate} className={form.billDate ? undefined : 'bad'} onChange={(e) => set('billDate', e.target.value)} />
+          <input id="pb-date" type="date" value={form.billDate} className={!form.billDate ? 'bad' : dateAsked ? 'pb-ask' : undefined}
+            onChange={(e) => { setDateAsked(false); set('billDate', e.target.value); }} />
+          {dateAsked && <div className="g-warn pb-hint" role="status">{translate('The date could not be read. Today’s date is filled in — set the date on the bill.')}</div>}
         </DocCell>
         <DocCell label={translate('Payment due')} htmlFor="pb-due">
           <input id="pb-due" type="date" value={form.dueDate} min={form.billDate || undefined} title={translate('What makes this bill show as overdue later.')}
@@ -242,12 +267,13 @@ export function NewPurchaseBill({ go, business, scrap = false, draft, scanV2, fr
           <PaidNowCard form={form} set={set} work={work} accounts={accounts} />
         </>
       )}>
+        {scan && <ScanSummaryCard s={scanSummary(scan, form.lines, formPaise)} />}
         <DocLinesCard title={translate('What you bought')} caption={linesCaption(filledCount)}>
           <PurchaseLines lines={form.lines} onLines={(lines) => set('lines', lines)} work={work} env={env} />
         </DocLinesCard>
         <DocFoot summary={(
           <BillSummary form={form} work={work} extras={extras} shopState={(business?.stateCode as string | undefined) ?? null}
-            supplier={{ gstin: supplier?.gstin as string | undefined, stateCode: supplier?.stateCode as string | undefined }} />
+            supplier={{ gstin: supplier?.gstin as string | undefined, stateCode: supplier?.stateCode as string | undefined }} printedTotalPaise={scan?.printedTotalPaise ?? null} />
         )}>
           <ProjectSelect id="pb-project" value={form.projectId || null} onChange={(id) => set('projectId', id ?? '')} />
           <DocNoteField id="pb-note" label={translate('Note')} value={form.notes} onChange={(v) => set('notes', v)} />

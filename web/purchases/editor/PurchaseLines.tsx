@@ -21,6 +21,8 @@ import { baseUnitOf, pieceCount, stockQtyText, unitChoice, unitsOf } from '../mo
 import type { BillWork, LineWork, PurchaseCatalogItem } from '../model/work';
 import { addByCode, editLine, pickItem, unlinkItem, variantLines } from './lineOps';
 import { LineExtrasRow, TyreDotBox, extrasOpenByThemselves } from './LineExtras';
+import { newItemPrefillFromScan, withScanUnit } from '../scan/scanLines';
+import { PackSizeRow, ScanRowNotes } from '../scan/ScanRowNotes';
 
 const SerialEntry = lazy(() => import('../../counter/lineParts').then((m) => ({ default: m.SerialEntry })));
 
@@ -48,7 +50,7 @@ export function PurchaseLines({ lines, onLines, work, env }: {
   lines: PurchaseLineForm[]; onLines: (lines: PurchaseLineForm[]) => void; work: BillWork; env: LinesEnv;
 }) {
   const [open, setOpen] = useState<ReadonlySet<number>>(new Set());
-  const [adding, setAdding] = useState<{ key: number; name: string } | null>(null);
+  const [adding, setAdding] = useState<{ key: number; name: string; prefill?: ReturnType<typeof newItemPrefillFromScan> } | null>(null);
   const [editing, setEditing] = useState<{ key: number; id: string } | null>(null);
   const [sheet, setSheet] = useState<{ key: number; parent: Product; variants: Array<Product & { id: string }> } | null>(null);
   const [code, setCode] = useState('');
@@ -139,7 +141,12 @@ export function PurchaseLines({ lines, onLines, work, env }: {
                     <>
                       <ItemPicker id={`pb-item-${l.key}`} forSale={false} onPick={(p) => pick(l.key, p)} placeholder={translate('Item name, code or barcode')}
                         inputRef={(el) => { if (el) { el.dataset.row = String(l.key); el.dataset.cell = 'item'; } }} />
-                      <button type="button" className="btn link" onClick={() => setAdding({ key: l.key, name: l.description.trim() })}>{translate('+ New item')}</button>
+                      {l.scanned ? (
+                        <button type="button" className="btn link" onClick={() => setAdding({ key: l.key, name: l.description.trim(), prefill: newItemPrefillFromScan(l) })}>
+                          {translate('Add as new item')}</button>
+                      ) : (
+                        <button type="button" className="btn link" onClick={() => setAdding({ key: l.key, name: l.description.trim() })}>{translate('+ New item')}</button>
+                      )}
                     </>
                   )}
                 </td>
@@ -173,6 +180,8 @@ export function PurchaseLines({ lines, onLines, work, env }: {
               </tr>,
               <tr key={`${l.key}-d`} className="detail">
                 <td colSpan={8}>
+                  {l.scanned && <ScanRowNotes line={l} item={item} tradeFieldsTaken={env.extras} />}
+                  {l.scanned && <PackSizeRow line={l} item={item} change={set} onKeepUnit={() => { if (item) setEditing({ key: l.key, id: String(item.id) }); }} />}
                   <LineDetail line={l} work={w} env={env} change={set} day={work.day} />
                   {extrasShown && (
                     <LineExtrasRow line={l} change={set} trade={env.trade} freeQtyOn={env.freeQtyOn} lineFields={env.lineFields} contactId={env.contactId}
@@ -191,7 +200,7 @@ export function PurchaseLines({ lines, onLines, work, env }: {
       )}
       {adding && (
         <ItemQuickEdit name={adding.name} onClose={() => setAdding(null)}
-          prefill={{ hsnCode: lines.find((l) => l.key === adding.key)?.hsnCode || undefined }}
+          prefill={adding.prefill ?? { hsnCode: lines.find((l) => l.key === adding.key)?.hsnCode || undefined }}
           onDone={(row) => { const key = adding.key; setAdding(null); added(key, row); }} />
       )}
       {editing && (
@@ -220,7 +229,7 @@ function LineDetail({ line, work, env, change, day }: {
   const item = work?.item ?? null;
   if (!item) return null;
   const base = baseUnitOf(item);
-  const units = unitsOf(item);
+  const units = withScanUnit(unitsOf(item), line);
   const slabs = gstSlabsOf(item);
   const slab = lineSlabRate(line, slabs);
   const rateText = slab !== null ? percentText(slab) : gstRateLabel(item, day);

@@ -4,11 +4,12 @@ import { addOneToQty, type Gs1Code } from '../../items/codes';
 import { fillFromPick, itemPurchaseDefaults, newPurchaseLine, type PurchaseLineForm } from '../model/lineForm';
 import { jewelLineCost } from '../model/jewel';
 import type { PurchaseCatalogItem } from '../model/work';
+import { scanBuyUnit } from '../scan/scanLines';
 
 /** The scan's check key of each box. */
 const CHECK_KEY: Partial<Record<keyof PurchaseLineForm, string>> = {
   description: 'description', hsnCode: 'hsnCode', quantity: 'quantity', unitCost: 'unitCost', gstRate: 'gstRate',
-  discountPct: 'discount', discountRs: 'discount',
+  discountPct: 'discount', discountRs: 'discount', pack: 'packQty',
 };
 
 function unchecked(check: string[] | undefined, ...keys: string[]): string[] | undefined {
@@ -23,6 +24,10 @@ export function editLine(line: PurchaseLineForm, patch: Partial<PurchaseLineForm
   if ('unitCost' in patch) keys.push('discount');
   const next = { ...line, ...patch };
   if (keys.length) next.check = unchecked(line.check, ...keys);
+  // A scanned pack size typed again: the pack unit bought in follows it.
+  if ('pack' in patch && line.scanned && (line.buyUnit === undefined || line.buyUnit?.unit === line.scanned.unit.toUpperCase().slice(0, 10))) {
+    next.buyUnit = scanBuyUnit({ ...line.scanned, packQty: patch.pack ?? '' }) ?? undefined;
+  }
   // A jeweller's weight, rate or making prices the unit.
   if ('tradeFields' in patch) {
     const cost = jewelLineCost(patch.tradeFields);
@@ -31,17 +36,20 @@ export function editLine(line: PurchaseLineForm, patch: Partial<PurchaseLineForm
   return next;
 }
 
+/** The unit a line is bought in until the user picks one: a scanned row's pack unit, else the base. */
+const defaultBuyUnit = (line: PurchaseLineForm) => (line.scanned ? scanBuyUnit({ ...line.scanned, packQty: line.pack ?? '' }) ?? undefined : undefined);
+
 /** An item put on a line: the unit back to its default, HSN and cost filled where the user typed none, and the brand's discount. */
 export function pickItem(line: PurchaseLineForm, id: string, item: PurchaseCatalogItem, brandDiscount = ''): PurchaseLineForm {
   const fill = fillFromPick(line, itemPurchaseDefaults(item));
-  const next: PurchaseLineForm = { ...line, ...fill.changes, productId: id, itemName: item.name, buyUnit: undefined, filled: fill.filled,
+  const next: PurchaseLineForm = { ...line, ...fill.changes, productId: id, itemName: item.name, buyUnit: defaultBuyUnit(line), filled: fill.filled,
     check: unchecked(line.check, 'item') };
   if (brandDiscount && !line.discountPct?.trim() && !line.discountRs?.trim()) next.discountPct = brandDiscount;
   return next;
 }
 
 /** Unlinks the item; what was typed stays. */
-export const unlinkItem = (line: PurchaseLineForm): PurchaseLineForm => ({ ...line, productId: '', itemName: '', buyUnit: undefined, serials: undefined });
+export const unlinkItem = (line: PurchaseLineForm): PurchaseLineForm => ({ ...line, productId: '', itemName: '', buyUnit: defaultBuyUnit(line), serials: undefined });
 
 const isEmptyLine = (l: PurchaseLineForm) => !l.productId && !l.description.trim();
 

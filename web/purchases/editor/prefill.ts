@@ -1,7 +1,10 @@
-// Where a new purchase bill starts from: a purchase order, a trade desk's or the expenses desk's
-// prepared lines, the older one-line scan draft, or nothing. The line-by-line scan draft comes in
-// through `ScanPrefill`, which the scanning step fills; until then it is never given.
-import { blankPurchaseForm, gstinTyped, hsnTyped, newPurchaseLine, paiseToRupeeInput, type PurchaseForm, type PurchaseLineForm } from '../model/lineForm';
+// Where a new purchase bill starts from: a purchase order, a line-by-line scan, a trade desk's or
+// the expenses desk's prepared lines, the older one-line scan draft, or nothing.
+import { scanDraftOf } from '../../assistant/scan/handover';
+import { blankPurchaseForm, gstinTyped, hsnTyped, newPurchaseLine, paiseToRupeeInput, type PurchaseForm } from '../model/lineForm';
+import { scanPrefillOf, type ScanPrefill } from '../scan/scanLines';
+
+export type { ScanPrefill };
 
 export interface FromOrder {
   purchaseOrderId: string;
@@ -22,12 +25,6 @@ export interface OldScanDraft {
   notes?: string | null; itemDescription?: string | null; quantity?: string | number | null; unitCostPaise?: number | null; gstRateBps?: number | null;
 }
 
-/** A line-by-line scan as the form takes it: the header read and one line per scanned row. */
-export interface ScanPrefill {
-  header: { supplierName?: string; supplierGstin?: string; billNumber?: string; billDate?: string; dueDate?: string; notes?: string };
-  lines: PurchaseLineForm[];
-}
-
 export interface PrefillSources {
   fromOrder?: FromOrder | null;
   scan?: ScanPrefill | null;
@@ -40,12 +37,15 @@ const str = (v: unknown): string => (typeof v === 'string' ? v : typeof v === 'n
 const first = (...values: unknown[]): string => values.map(str).find((s) => s.trim() !== '') ?? '';
 const rupees = (p: unknown): string => (typeof p === 'number' && Number.isSafeInteger(p) ? paiseToRupeeInput(p) : '');
 
-/** The route's fields as prefill sources; anything not of the right shape is left out. */
-export function prefillSources(route: { fromOrder?: unknown; guide?: unknown; draft?: unknown }, scan: ScanPrefill | null = null): PrefillSources {
+/**
+ * The route's fields as prefill sources; anything not of the right shape is left out. With scanV2
+ * the route's draft is the line-by-line scan, never the older one-line draft.
+ */
+export function prefillSources(route: { fromOrder?: unknown; guide?: unknown; draft?: unknown; scanV2?: unknown }, scan: ScanPrefill | null = null): PrefillSources {
   const fromOrder = obj<FromOrder>(route.fromOrder);
   return {
     fromOrder: fromOrder && typeof fromOrder.purchaseOrderId === 'string' && fromOrder.purchaseOrderId ? fromOrder : null,
-    guide: obj<Guide>(route.guide), draft: obj<OldScanDraft>(route.draft), scan,
+    guide: obj<Guide>(route.guide), draft: route.scanV2 ? null : obj<OldScanDraft>(route.draft), scan,
   };
 }
 
@@ -85,12 +85,10 @@ export function prefillForm(s: PrefillSources, today: string): PurchaseForm {
   return f;
 }
 
-/**
- * The line-by-line scan a route names. The scanning step reads its kept draft into a ScanPrefill
- * here; until it does, a scan route opens the form empty.
- */
-export function scanPrefillFor(_scanV2: unknown): ScanPrefill | null {
-  return null;
+/** The line-by-line scan a route carries (scanV2, with the draft beside it or in its place), or null. */
+export function scanPrefillFor(scanV2: unknown, draft?: unknown): ScanPrefill | null {
+  const d = scanDraftOf({ scanV2, draft });
+  return d ? scanPrefillOf(d) : null;
 }
 
 /** Filled for the user to check: a scan, either draft, or a desk's guide. */

@@ -1,6 +1,7 @@
 // One purchase bill as the editor holds it: every box as typed, read only when it is used. Lines
 // take their keys from one counter for the page, so a removed line's key never comes back.
 import { rupeesText, todayLocal } from '../../shell/format';
+import { applyAutofill, rupeeText, type ScanRow } from '../../assistant/scan/draft';
 import type { UnitOption } from './units';
 
 /** The trade's extras of a line; present only once a value is typed. */
@@ -39,7 +40,7 @@ export interface PurchaseLineForm extends PurchaseLineExtras {
   buyUnit?: UnitOption | null;
   serials?: string[];
   /** The scanned row the line came from, what it asks to check, and its pack size (filled by the scanning step). */
-  scanned?: Record<string, unknown>;
+  scanned?: ScanRow;
   check?: string[];
   pack?: string;
   filled?: PickFilled;
@@ -108,8 +109,7 @@ export const gstinTyped = (text: string): string => text.toUpperCase().slice(0, 
 
 /** Paise as a form box shows them: whole rupees alone, else two decimals (1250 → 12.50, 1200 → 12). */
 export function paiseToRupeeInput(paise: number): string {
-  if (!Number.isSafeInteger(paise)) return '';
-  return paise % 100 === 0 ? String(paise / 100) : rupeesText(paise);
+  return Number.isSafeInteger(paise) ? rupeeText(paise) : '';
 }
 
 export interface PurchaseItem {
@@ -135,15 +135,7 @@ export function itemPurchaseDefaults(item: PurchaseItem): { hsnCode: string; uni
  */
 export function fillFromPick(line: Pick<PurchaseLineForm, 'hsnCode' | 'unitCost' | 'filled'>, offered: { hsnCode: string; unitCost: string }):
   { changes: PickFilled; filled: PickFilled } {
-  const changes: PickFilled = {};
-  const filled: PickFilled = {};
-  for (const k of ['hsnCode', 'unitCost'] as const) {
-    const now = line[k].trim();
-    if (now !== '' && now !== (line.filled?.[k] ?? '').trim()) continue;
-    changes[k] = offered[k];
-    if (offered[k] !== '') filled[k] = offered[k];
-  }
-  return { changes, filled };
+  return applyAutofill({ hsnCode: line.hsnCode, unitCost: line.unitCost }, offered, line.filled ?? {});
 }
 
 /** A line the user never touched: it is not part of the bill. */
