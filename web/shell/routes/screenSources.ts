@@ -42,4 +42,5 @@ export const SCREEN_MODULES: Readonly<Record<string, () => Promise<ScreenModule>
   Voice: () => import('../../assistant/voice/index'),
   Search: () => import('../../assistant/screenmap/index'),
   NewPurchaseBill: () => import('../../purchases/index'),
+  PurchaseOrders: () => import('../../purchases/orders/index'),
 };
