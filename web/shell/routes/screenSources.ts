@@ -43,4 +43,5 @@ export const SCREEN_MODULES: Readonly<Record<string, () => Promise<ScreenModule>
   Search: () => import('../../assistant/screenmap/index'),
   NewPurchaseBill: () => import('../../purchases/index'),
   PurchaseOrders: () => import('../../purchases/orders/index'),
+  SupplierDebitNote: () => import('../../purchases/debitnotes/index'),
 };
