@@ -44,4 +44,5 @@ export const SCREEN_MODULES: Readonly<Record<string, () => Promise<ScreenModule>
   NewPurchaseBill: () => import('../../purchases/index'),
   PurchaseOrders: () => import('../../purchases/orders/index'),
   SupplierDebitNote: () => import('../../purchases/debitnotes/index'),
+  Suppliers: () => import('../../purchases/suppliers/index'),
 };
