@@ -9,7 +9,7 @@ const order = (fields: Partial<PurchaseOrder>): PurchaseOrder => ({
 
 describe('what is left to bill', () => {
   it('an order of 10 billed 6 then 4 hands on 4, then nothing', () => {
-    const l = (received: string) => [{ id: 'l1', description: 'Sugar 50 kg', quantity: '10', unitCostPaise: 190_000, receivedQuantity: received }];
+    const l = (billed: string) => [{ id: 'l1', description: 'Sugar 50 kg', quantity: '10', unitCostPaise: 190_000, billedQuantity: billed }];
     expect(fromOrderOf(order({ status: 'OPEN', lines: l('0') })).lines).toEqual([
       { description: 'Sugar 50 kg', quantity: '10', unitCostPaise: 190_000, productId: null, hsnCode: null },
     ]);
@@ -18,7 +18,8 @@ describe('what is left to bill', () => {
   });
 
   it.each([
-    ['per-line counts win over the order count', [{ quantity: '10', receivedQuantity: '6' }, { quantity: '5', receivedQuantity: '0' }], '9', [4000, 5000]],
+    ['per-line counts win over the order count', [{ quantity: '10', billedQuantity: '6' }, { quantity: '5', billedQuantity: '0' }], '9', [4000, 5000]],
+    ['a per-line received count serves when no billed count is given', [{ quantity: '10', receivedQuantity: '6' }], null, [4000]],
     ['a single line takes the order count', [{ quantity: '10' }], '6', [4000]],
     ['several lines without their own counts are billed in line order', [{ quantity: '3' }, { quantity: '5' }, { quantity: '2' }], '4', [0, 4000, 2000]],
     ['more billed than ordered leaves nothing, never a negative', [{ quantity: '2.5', receivedQuantity: '3' }], null, [0]],

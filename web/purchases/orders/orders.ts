@@ -10,6 +10,7 @@ export interface OrderLine {
   id?: string; productId?: string | null; description?: string | null; hsnCode?: string | null;
   quantity?: string | number | null; unit?: string | null; unitCostPaise?: number | null; note?: string | null;
   /** Billed so far against this line, when the cloud counts per line. */
+  billedQuantity?: string | number | null;
   receivedQuantity?: string | number | null;
 }
 
@@ -56,8 +57,9 @@ const millisOf = (q: unknown): number | null => (q === null || q === undefined |
 export function leftPerLine(o: Pick<PurchaseOrder, 'lines' | 'receivedQuantity'>): number[] {
   const lines = o.lines ?? [];
   const ordered = lines.map((l) => millisOf(l.quantity) ?? 0);
-  const perLine = lines.some((l) => l.receivedQuantity !== undefined && l.receivedQuantity !== null);
-  if (perLine) return lines.map((l, i) => Math.max(0, ordered[i] - (millisOf(l.receivedQuantity) ?? 0)));
+  const billedOf = (l: OrderLine) => l.billedQuantity ?? l.receivedQuantity;
+  const perLine = lines.some((l) => billedOf(l) !== undefined && billedOf(l) !== null);
+  if (perLine) return lines.map((l, i) => Math.max(0, ordered[i] - (millisOf(billedOf(l)) ?? 0)));
   let billed = millisOf(o.receivedQuantity) ?? 0;
   return ordered.map((q) => {
     const taken = Math.min(q, billed);
