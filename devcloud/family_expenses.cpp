@@ -3,7 +3,9 @@
 // TDS kept back from the payee, and the money account it left. Other income is money in that is
 // not a sale; its GST is output tax. Both post to the ledger as they are recorded, so they stand in
 // the day book and move the cash or the bank by what changed hands. A repeated Idempotency-Key
-// gives back the entry first recorded (the server's replay).
+// gives back the entry first recorded (the server's replay). A correction works the entry out again
+// from what it holds with the corrected fields over them; a void keeps it, with its reason, out of
+// every total, the books and the money accounts.
 #include <algorithm>
 #include <cctype>
 
@@ -20,12 +22,22 @@ namespace {
 const char* const EXPENSES = "expenses";
 const char* const OTHER_INCOME = "otherIncome";
 const char* const MONEY_ACCOUNTS = "bankAccounts";  // the shop's bank accounts, cash boxes, wallets and cards
+const char* const TDS_FIELDS[] = {"tdsPaise", "tdsSection", "tdsRateBps", "tdsBasePaise", "tdsDeclaration", "tdsDeclarationPan",
+                                  "tdsOverrideCode", "tdsOverrideReason"};
 const std::vector<std::string> ENTRY_SOURCES = {"CASH", "UPI", "BANK", "CARD", "OTHER"};
 const std::vector<std::string> TDS_SECTIONS = {"194C", "194J", "194H", "194I", "194IB", "194M", "194T", "194A", "194Q", "194O"};
 const int64_t MAX_ENTRY_PAISE = 99'999'999'999;
 
 ApiFail badField(const std::string& field, const std::string& message) {
   return ApiFail{400, message, "FIELD_VALUE", {{"field", field}}};
+}
+
+std::optional<std::string> textField(const json& o, const char* f, size_t maxLen) {
+  auto v = optString(o, f, maxLen);
+  if (!v) return std::nullopt;
+  auto t = trimmed(*v);
+  if (t.empty()) return std::nullopt;
+  return t;
 }
 
 }  // namespace
@@ -67,79 +79,8 @@ std::string categoryKey(const std::string& name) {
   return out;
 }
 
-namespace {
-
-// Credit the law blocks by what was bought, unless the shop says otherwise: food and drink,
-// vehicles and their repair, clubs and gyms, its own building, gifts and personal use.
-std::string blockedByLaw(const std::string& key) {
-  struct Rule { const char* clause; std::vector<std::string> words; };
-  static const std::vector<Rule> RULES = {
-      {"17(5)(b)(i)", {"food", "meal", "lunch", "dinner", "breakfast", "snack", "tea", "coffee", "refreshment", "catering",
-                       "canteen", "beverage", "drink", "खाना", "भोजन", "चाय", "नाश्ता", "ભોજન", "જમણ", "ચા", "નાસ્તો"}},
-      {"17(5)(a)", {"vehicle", "car", "bike", "scooter", "motorcycle", "गाड़ी", "ગાડી", "વાહન", "वाहन"}},
-      {"17(5)(b)(ii)", {"club", "gym", "fitness"}},
-      {"17(5)(c)", {"construction", "building"}},
-      {"17(5)(h)", {"gift", "sample", "उपहार", "भेंट", "ભેટ"}},
-      {"17(5)(g)", {"personal", "निजी", "અંગત"}},
-  };
-  std::vector<std::string> words;
-  std::string cur;
-  for (char ch : key + " ") {
-    if (ch == ' ') { if (!cur.empty()) words.push_back(cur); cur.clear(); }
-    else cur.push_back(ch);
-  }
-  for (auto& r : RULES)
-    for (auto& w : words)
-      if (std::find(r.words.begin(), r.words.end(), w) != r.words.end()) return r.clause;
-  return "";
-}
-
-std::optional<std::string> textField(const json& o, const char* f, size_t maxLen) {
-  auto v = optString(o, f, maxLen);
-  if (!v) return std::nullopt;
-  auto t = trimmed(*v);
-  if (t.empty()) return std::nullopt;
-  return t;
-}
-
-int64_t amountField(const json& body, const char* f) {
-  auto v = optInt(body, f);
-  if (!v) throw ApiFail{400, std::string(f) + " is required", "FIELD_REQUIRED", {{"field", f}}};
-  if (*v <= 0 || *v > MAX_ENTRY_PAISE) throw badField(f, "The amount must be above zero and at most Rs 99,99,99,999.99");
-  return *v;
-}
-
-int rateField(const json& body) {
-  auto v = optInt(body, "gstRateBps").value_or(0);
-  if (!purchase::knownGstRate(v))
-    throw ApiFail{400, "That is not a GST rate: " + std::to_string(v) + " basis points", "RATE_UNKNOWN", {{"field", "gstRateBps"}}};
-  return static_cast<int>(v);
-}
-
-std::string sourceField(const json& body, const char* f) {
-  auto s = textField(body, f, 20).value_or("CASH");
-  if (std::find(ENTRY_SOURCES.begin(), ENTRY_SOURCES.end(), s) == ENTRY_SOURCES.end())
-    throw badField(f, std::string(f) + " must be one of CASH, UPI, BANK, CARD, OTHER");
-  return s;
-}
-
-// The day of the entry, kept as the moment the interface sends ("YYYY-MM-DDT00:00:00.000Z").
-std::string entryDay(Ctx& c, const char* f) {
-  if (!c.body.contains(f) || c.body[f].is_null()) return c.app.todayIst() + "T00:00:00.000Z";
-  auto d = dayField(c.body, f);
-  if (!d) throw badField(f, std::string(f) + " must be a date");
-  return *d + "T00:00:00.000Z";
-}
-
-void takeCategory(json& e, const json& body) {
-  auto cat = textField(body, "category", 80);
-  e["category"] = cat ? json(*cat) : json(nullptr);
-}
-
-// The TDS fields a payment out carries: checked against the amount, and against its own rate and
-// base when both are given (the quote's rule: the base at the rate, to the nearest rupee).
-void takeTds(Ctx& c, json& e, int64_t gross) {
-  const auto& b = c.body;
+// The quote's rule for TDS checked against its rate and base: the base at the rate, to the nearest rupee.
+void takeTds(Ctx& c, const json& b, json& e, int64_t gross) {
   int64_t tds = optInt(b, "tdsPaise").value_or(0);
   if (tds < 0) throw badField("tdsPaise", "TDS cannot be below zero");
   if (tds > gross) throw ApiFail{422, "The TDS is more than the amount paid.", "TDS_ABOVE_AMOUNT", {{"field", "tdsPaise"}, {"grossPaise", gross}}};
@@ -179,9 +120,80 @@ void takeTds(Ctx& c, json& e, int64_t gross) {
   }
 }
 
+std::string moneyAccountTypeOf(Ctx& c, const std::string& id, const char* field) {
+  // One of the shop's own money accounts says where the money sat; another shop's is refused.
+  if (auto mine = c.app.shopDocRef(MONEY_ACCOUNTS, c.shopId, id)) {
+    if (!mine->value("isActive", true)) throw ApiFail{422, "That account is closed.", "ACCOUNT_CLOSED", {{"field", field}}};
+    return mine->value("type", "BANK");
+  }
+  if (c.app.docRef(MONEY_ACCOUNTS, id)) throw ApiFail{422, "That account is not in the shop.", "ACCOUNT_UNKNOWN", {{"field", field}}};
+  return "";
+}
+
+namespace {
+
+// Credit the law blocks by what was bought, unless the shop says otherwise: food and drink,
+// vehicles and their repair, clubs and gyms, its own building, gifts and personal use.
+std::string blockedByLaw(const std::string& key) {
+  struct Rule { const char* clause; std::vector<std::string> words; };
+  static const std::vector<Rule> RULES = {
+      {"17(5)(b)(i)", {"food", "meal", "lunch", "dinner", "breakfast", "snack", "tea", "coffee", "refreshment", "catering",
+                       "canteen", "beverage", "drink", "खाना", "भोजन", "चाय", "नाश्ता", "ભોજન", "જમણ", "ચા", "નાસ્તો"}},
+      {"17(5)(a)", {"vehicle", "car", "bike", "scooter", "motorcycle", "गाड़ी", "ગાડી", "વાહન", "वाहन"}},
+      {"17(5)(b)(ii)", {"club", "gym", "fitness"}},
+      {"17(5)(c)", {"construction", "building"}},
+      {"17(5)(h)", {"gift", "sample", "उपहार", "भेंट", "ભેટ"}},
+      {"17(5)(g)", {"personal", "निजी", "અંગત"}},
+  };
+  std::vector<std::string> words;
+  std::string cur;
+  for (char ch : key + " ") {
+    if (ch == ' ') { if (!cur.empty()) words.push_back(cur); cur.clear(); }
+    else cur.push_back(ch);
+  }
+  for (auto& r : RULES)
+    for (auto& w : words)
+      if (std::find(r.words.begin(), r.words.end(), w) != r.words.end()) return r.clause;
+  return "";
+}
+
+int64_t amountField(const json& body, const char* f) {
+  auto v = optInt(body, f);
+  if (!v) throw ApiFail{400, std::string(f) + " is required", "FIELD_REQUIRED", {{"field", f}}};
+  if (*v <= 0 || *v > MAX_ENTRY_PAISE) throw badField(f, "The amount must be above zero and at most Rs 99,99,99,999.99");
+  return *v;
+}
+
+int rateField(const json& body) {
+  auto v = optInt(body, "gstRateBps").value_or(0);
+  if (!purchase::knownGstRate(v))
+    throw ApiFail{400, "That is not a GST rate: " + std::to_string(v) + " basis points", "RATE_UNKNOWN", {{"field", "gstRateBps"}}};
+  return static_cast<int>(v);
+}
+
+std::string sourceField(const json& body, const char* f) {
+  auto s = textField(body, f, 20).value_or("CASH");
+  if (std::find(ENTRY_SOURCES.begin(), ENTRY_SOURCES.end(), s) == ENTRY_SOURCES.end())
+    throw badField(f, std::string(f) + " must be one of CASH, UPI, BANK, CARD, OTHER");
+  return s;
+}
+
+// The day of the entry, kept as the moment the interface sends ("YYYY-MM-DDT00:00:00.000Z").
+std::string entryDay(Ctx& c, const json& body, const char* f) {
+  if (!body.contains(f) || body[f].is_null()) return c.app.todayIst() + "T00:00:00.000Z";
+  auto d = dayField(body, f);
+  if (!d) throw badField(f, std::string(f) + " must be a date");
+  return *d + "T00:00:00.000Z";
+}
+
+void takeCategory(json& e, const json& body) {
+  auto cat = textField(body, "category", 80);
+  e["category"] = cat ? json(*cat) : json(nullptr);
+}
+
 // The payee's GSTIN: the one sent, else that of the shop's supplier of the same name.
-json payeeGstin(Ctx& c, const json& e) {
-  if (auto g = textField(c.body, "vendorGstin", 20)) {
+json payeeGstin(Ctx& c, const json& body, const json& e) {
+  if (auto g = textField(body, "vendorGstin", 20)) {
     if (auto problem = bill::gstinProblem(*g)) throw ApiFail{400, *problem, "GSTIN_INVALID", {{"field", "vendorGstin"}}};
     std::string up = *g;
     for (auto& ch : up) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
@@ -196,37 +208,34 @@ json payeeGstin(Ctx& c, const json& e) {
   return g.empty() ? json(nullptr) : json(g);
 }
 
-json expenseFromBody(Ctx& c) {
-  json e = {{"id", newId("ex_")}, {"status", "RECORDED"}, {"createdBy", c.userId}};
-  e["expenseDate"] = entryDay(c, "expenseDate");
-  takeCategory(e, c.body);
-  auto vendor = textField(c.body, "vendorName", 200);
+// An expense as a body makes it, over `e` (its id, status and makers): a new one from the request,
+// a correction from what it holds with the correction's fields over them.
+json expenseFromBody(Ctx& c, const json& body, json e) {
+  e["expenseDate"] = entryDay(c, body, "expenseDate");
+  takeCategory(e, body);
+  auto vendor = textField(body, "vendorName", 200);
   e["vendorName"] = vendor ? json(*vendor) : json(nullptr);
-  e["vendorGstin"] = payeeGstin(c, e);
-  e["paymentSource"] = sourceField(c.body, "paymentSource");
-  auto notes = textField(c.body, "notes", 500);
+  e["vendorGstin"] = payeeGstin(c, body, e);
+  e["paymentSource"] = sourceField(body, "paymentSource");
+  auto notes = textField(body, "notes", 500);
   e["notes"] = notes ? json(*notes) : json(nullptr);
-  auto vehicle = textField(c.body, "vehicleNo", 30);
+  auto vehicle = textField(body, "vehicleNo", 30);
   e["vehicleNo"] = vehicle ? json(*vehicle) : json(nullptr);
-  auto account = textField(c.body, "bankAccountId", 100);
+  auto account = textField(body, "bankAccountId", 100);
   e["bankAccountId"] = account ? json(*account) : json(nullptr);
+  e.erase("accountType");
   if (account) {
-    // One of the shop's own money accounts says where the money sat; another shop's is refused.
-    if (auto mine = c.app.shopDocRef(MONEY_ACCOUNTS, c.shopId, *account)) {
-      if (!mine->value("isActive", true)) throw ApiFail{422, "That account is closed.", "ACCOUNT_CLOSED", {{"field", "bankAccountId"}}};
-      e["accountType"] = mine->value("type", "BANK");
-    } else if (c.app.docRef(MONEY_ACCOUNTS, *account)) {
-      throw ApiFail{422, "That account is not in the shop.", "ACCOUNT_UNKNOWN", {{"field", "bankAccountId"}}};
-    }
+    auto type = moneyAccountTypeOf(c, *account, "bankAccountId");
+    if (!type.empty()) e["accountType"] = type;
   }
   e["contractProjectId"] = nullptr;
-  if (auto pj = textField(c.body, "contractProjectId", 100)) {
+  if (auto pj = textField(body, "contractProjectId", 100)) {
     if (!c.app.shopDocRef("contract_projects", c.shopId, *pj))
       throw ApiFail{422, "That project is not in the shop.", "PROJECT_UNKNOWN", {{"field", "contractProjectId"}}};
     e["contractProjectId"] = *pj;
   }
-  int64_t taxable = amountField(c.body, "taxablePaise");
-  int rate = rateField(c.body);
+  int64_t taxable = amountField(body, "taxablePaise");
+  int rate = rateField(body);
   int64_t gst = bill::divRound(taxable * rate, 10000);
   e["taxablePaise"] = taxable;
   e["gstRateBps"] = rate;
@@ -244,8 +253,9 @@ json expenseFromBody(Ctx& c) {
   e["igstPaise"] = heads.igst;
   // The credit: none without GST; else blocked (the scheme, the shop's own choice, or the law's list
   // unless the shop claims it anyway); else claimable only with the payee's GSTIN.
-  auto itc = itcChoiceOf(c.body, "itcDecision", "itcClause");
+  auto itc = itcChoiceOf(body, "itcDecision", "itcClause");
   e["itcDecision"] = itc.decision.empty() ? json(nullptr) : json(itc.decision);
+  e["itcClause"] = itc.clause.empty() ? json(nullptr) : json(itc.clause);
   std::string clause = onCompositionScheme(c.app, c.shopId) ? "scheme"
                        : itc.decision == "BLOCK"            ? itc.clause
                        : itc.decision == "ALLOW"            ? ""
@@ -254,23 +264,22 @@ json expenseFromBody(Ctx& c) {
   e["itcBlockedClause"] = gst > 0 && !clause.empty() ? json(clause) : json(nullptr);
   e["itcState"] = state;
   e["itcClaimablePaise"] = state == "eligible" ? gst : 0;
-  takeTds(c, e, taxable + gst);
+  takeTds(c, body, e, taxable + gst);
   // What left the money account: the amount less the TDS kept back for the tax office.
   e["paidPaise"] = taxable + gst - e["tdsPaise"].get<int64_t>();
   return e;
 }
 
-json otherIncomeFromBody(Ctx& c) {
-  json e = {{"id", newId("oi_")}, {"status", "RECORDED"}, {"createdBy", c.userId}};
-  e["incomeDate"] = entryDay(c, "incomeDate");
-  takeCategory(e, c.body);
-  auto payer = textField(c.body, "payerName", 200);
+json otherIncomeFromBody(Ctx& c, const json& body, json e) {
+  e["incomeDate"] = entryDay(c, body, "incomeDate");
+  takeCategory(e, body);
+  auto payer = textField(body, "payerName", 200);
   e["payerName"] = payer ? json(*payer) : json(nullptr);
-  auto ref = textField(c.body, "reference", 100);
+  auto ref = textField(body, "reference", 100);
   e["reference"] = ref ? json(*ref) : json(nullptr);
-  e["receiptSource"] = sourceField(c.body, "receiptSource");
-  int64_t taxable = amountField(c.body, "taxablePaise");
-  int rate = rateField(c.body);
+  e["receiptSource"] = sourceField(body, "receiptSource");
+  int64_t taxable = amountField(body, "taxablePaise");
+  int rate = rateField(body);
   int64_t gst = bill::divRound(taxable * rate, 10000);
   e["taxablePaise"] = taxable;
   e["gstRateBps"] = rate;
@@ -283,6 +292,75 @@ json entryOr404(Ctx& c, const char* kind, const std::string& id) {
   auto e = c.app.getShopDoc(kind, c.shopId, id);
   if (!e) throw ApiFail{404, std::string(std::string(kind) == EXPENSES ? "Expense" : "Entry") + " not found", "NOT_FOUND", {{"id", id}}};
   return *e;
+}
+
+json newEntry(Ctx& c, const char* prefix) { return {{"id", newId(prefix)}, {"status", "RECORDED"}, {"createdBy", c.userId}}; }
+
+// A voided entry stays as it was, with its reason; it is corrected or voided no more.
+json openEntryOr404(Ctx& c, const char* kind, const std::string& id) {
+  auto e = entryOr404(c, kind, id);
+  if (textOr(e, "status") == "VOIDED")
+    throw ApiFail{409, "This entry was cancelled, so it cannot be changed.", "ENTRY_VOIDED", {{"id", id}, {"status", "VOIDED"}}};
+  return e;
+}
+
+// What a correction makes: the entry's own fields as the body that made it, the correction's over
+// them (a null clears a field).
+json correctedBody(const json& kept, const json& patch, std::initializer_list<const char*> fields) {
+  json body = json::object();
+  for (auto f : fields)
+    if (kept.contains(f) && !kept[f].is_null()) body[f] = kept[f];
+  for (auto& [k, v] : patch.items()) body[k] = v;
+  return body;
+}
+
+// TDS goes whole: a correction that names any of it says all of it, checked as a new one; one that
+// names none keeps what was kept back, which only must not pass the corrected amount.
+json correctedExpense(Ctx& c, const json& kept) {
+  bool tdsNamed = std::any_of(std::begin(TDS_FIELDS), std::end(TDS_FIELDS), [&](const char* f) { return c.body.contains(f); });
+  auto body = correctedBody(kept, c.body, {"expenseDate", "category", "vendorName", "vendorGstin", "paymentSource", "notes", "vehicleNo",
+                                           "bankAccountId", "contractProjectId", "taxablePaise", "gstRateBps", "itcDecision"});
+  // A credit kept blocked keeps its clause unless the correction names another.
+  if (textOr(body, "itcDecision") == "BLOCK" && !c.body.contains("itcClause")) {
+    auto clause = textOr(kept, "itcClause", textOr(kept, "itcBlockedClause"));
+    body["itcClause"] = clause.empty() || clause == "scheme" ? "owner" : clause;
+  }
+  // Another payee: their GSTIN is looked up again unless one is sent.
+  if (c.body.contains("vendorName") && !c.body.contains("vendorGstin") &&
+      trimmed(textOr(c.body, "vendorName")) != textOr(kept, "vendorName"))
+    body.erase("vendorGstin");
+  auto e = expenseFromBody(c, body, kept);
+  if (!tdsNamed) {
+    for (auto f : TDS_FIELDS) e[f] = kept.value(f, json());
+    int64_t tds = intOr(e, "tdsPaise"), gross = intOr(e, "totalPaise");
+    e["tdsPaise"] = tds;
+    if (tds > gross)
+      throw ApiFail{422, "The TDS kept back is more than the corrected amount.", "TDS_ABOVE_AMOUNT", {{"field", "tdsPaise"}, {"grossPaise", gross}}};
+    e["paidPaise"] = gross - tds;
+  }
+  e["correctedAt"] = c.app.nowIso();
+  e["correctedBy"] = c.userId;
+  return e;
+}
+
+json correctedIncome(Ctx& c, const json& kept) {
+  auto body = correctedBody(kept, c.body, {"incomeDate", "category", "payerName", "reference", "receiptSource", "taxablePaise", "gstRateBps"});
+  auto e = otherIncomeFromBody(c, body, kept);
+  e["correctedAt"] = c.app.nowIso();
+  e["correctedBy"] = c.userId;
+  return e;
+}
+
+// Voiding keeps the entry, with the reason, out of every total and the books.
+json voidedEntry(Ctx& c, json e) {
+  auto reason = trimmed(optString(c.body, "reason", 2000).value_or(""));
+  if (reason.size() < 3) throw ApiFail{400, "Say why it is cancelled, in at least 3 characters.", "FIELD_REQUIRED", {{"field", "reason"}}};
+  if (reason.size() > 300) throw ApiFail{400, "A reason of at most 300 characters.", "FIELD_TOO_LONG", {{"field", "reason"}}};
+  e["status"] = "VOIDED";
+  e["voidReason"] = reason;
+  e["voidedAt"] = c.app.nowIso();
+  e["voidedBy"] = c.userId;
+  return e;
 }
 
 // The entries' figures, summed in SQL from their list keys (amount: the total; due: the GST;
@@ -334,8 +412,22 @@ void registerExpenses(App& app) {
 
   app.route("POST", "/finance/expenses", [](Ctx& c) {
     needBookWriter(c);
-    auto e = expenseFromBody(c);
+    auto e = expenseFromBody(c, c.body, newEntry(c, "ex_"));
     c.status = 201;
+    c.replyDoc = c.app.putDoc(EXPENSES, c.shopId, std::move(e));
+    return json();
+  }, {true, "finance.write"});
+
+  app.route("PATCH", "/finance/expenses/{id}", [](Ctx& c) {
+    needBookWriter(c);
+    auto e = correctedExpense(c, openEntryOr404(c, EXPENSES, c.params[0]));
+    c.replyDoc = c.app.putDoc(EXPENSES, c.shopId, std::move(e));
+    return json();
+  }, {true, "finance.write"});
+
+  app.route("POST", "/finance/expenses/{id}/void", [](Ctx& c) {
+    needBookWriter(c);
+    auto e = voidedEntry(c, openEntryOr404(c, EXPENSES, c.params[0]));
     c.replyDoc = c.app.putDoc(EXPENSES, c.shopId, std::move(e));
     return json();
   }, {true, "finance.write"});
@@ -352,8 +444,22 @@ void registerExpenses(App& app) {
 
   app.route("POST", "/finance/other-income", [](Ctx& c) {
     needBookWriter(c);
-    auto e = otherIncomeFromBody(c);
+    auto e = otherIncomeFromBody(c, c.body, newEntry(c, "oi_"));
     c.status = 201;
+    c.replyDoc = c.app.putDoc(OTHER_INCOME, c.shopId, std::move(e));
+    return json();
+  }, {true, "finance.write"});
+
+  app.route("PATCH", "/finance/other-income/{id}", [](Ctx& c) {
+    needBookWriter(c);
+    auto e = correctedIncome(c, openEntryOr404(c, OTHER_INCOME, c.params[0]));
+    c.replyDoc = c.app.putDoc(OTHER_INCOME, c.shopId, std::move(e));
+    return json();
+  }, {true, "finance.write"});
+
+  app.route("POST", "/finance/other-income/{id}/void", [](Ctx& c) {
+    needBookWriter(c);
+    auto e = voidedEntry(c, openEntryOr404(c, OTHER_INCOME, c.params[0]));
     c.replyDoc = c.app.putDoc(OTHER_INCOME, c.shopId, std::move(e));
     return json();
   }, {true, "finance.write"});

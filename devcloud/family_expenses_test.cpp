@@ -1,5 +1,6 @@
 // Expenses and other income over real HTTP: the GST and its credit, TDS kept back, the day book's
-// voucher and the money account it moves, one entry per key, categories by their key, refusals.
+// voucher and the money account it moves, one entry per key, categories by their key, corrections
+// and voids, refusals.
 #include "server_testkit.h"
 
 using namespace dc;
@@ -29,6 +30,16 @@ class Expenses : public Devcloud {
     auto book = get("/accounting/daybook");
     for (auto& r : book["rows"]) if (r["id"] == id) return r;
     return json();
+  }
+  static Reply patch(const std::string& path, const json& body, const std::string& token = owner) {
+    return cloud->call("PATCH", path, dumpJson(body), token);
+  }
+  static int64_t accountBalance(const char* id) {
+    auto accounts = get("/bank-accounts")["accounts"];
+    for (auto& a : accounts)
+      if (a["id"] == id) return a["balancePaise"];
+    ADD_FAILURE() << "no account " << id;
+    return 0;
   }
   static json expense(json extra) {
     json e = {{"taxablePaise", 10000}, {"gstRateBps", 0}, {"paymentSource", "CASH"}, {"expenseDate", "2026-07-21T00:00:00.000Z"}};
@@ -144,6 +155,136 @@ TEST_F(Expenses, OtherIncomeIsMoneyInWithOutputTax) {
   EXPECT_EQ(after["bankLikePaise"].get<int64_t>() - before["bankLikePaise"].get<int64_t>(), 42000);
 }
 
+// A correction works the entry out again as its editor sends it: a null clears the account and the
+// project and puts the credit back to the default; what it leaves out stays. The books and the
+// account move by the difference.
+TEST_F(Expenses, ACorrectionWorksTheEntryOutAgain) {
+  {
+    std::lock_guard<std::recursive_mutex> g(cloud->app().mu());
+    json project = {{"id", "cp_test_godown"}, {"name", "Godown roof"}, {"status", "ACTIVE"}};
+    cloud->app().putDoc("contract_projects", "biz_ganesh", project);
+  }
+  int64_t hdfc = accountBalance("ba_ganesh_hdfc"), expenses = balance("5200");
+  auto e = recorded("/finance/expenses", expense({{"taxablePaise", 100000}, {"gstRateBps", 1800}, {"category", "Staff tea"},
+                                                  {"vendorName", "Shah Wholesale Traders"}, {"paymentSource", "BANK"},
+                                                  {"bankAccountId", "ba_ganesh_hdfc"}, {"itcDecision", "ALLOW"},
+                                                  {"contractProjectId", "cp_test_godown"}, {"vehicleNo", "GJ23AB1234"},
+                                                  {"tdsPaise", 2000}, {"tdsSection", "194C"}, {"tdsRateBps", 200}, {"tdsBasePaise", 100000}}));
+  std::string path = "/finance/expenses/" + e["id"].get<std::string>();
+  EXPECT_EQ(e["itcState"], "eligible");
+  EXPECT_EQ(accountBalance("ba_ganesh_hdfc"), hdfc - 116000) << "what left: the total less the TDS";
+
+  // The editor's correction: a new amount, no account, no project, the default credit, no vehicle, the TDS kept.
+  auto fixed = patch(path, {{"taxablePaise", 50000}, {"gstRateBps", 1800}, {"paymentSource", "BANK"}, {"bankAccountId", nullptr},
+                            {"contractProjectId", nullptr}, {"itcDecision", nullptr}, {"vehicleNo", ""},
+                            {"expenseDate", "2026-07-21T00:00:00.000Z"}});
+  ASSERT_EQ(fixed.status, 200) << fixed.raw;
+  auto f = fixed.data();
+  EXPECT_EQ(f["id"], e["id"]);
+  EXPECT_EQ(f["createdAt"], e["createdAt"]);
+  EXPECT_EQ(f["totalPaise"], 59000);
+  EXPECT_EQ(f["inputGstPaise"], 9000);
+  EXPECT_TRUE(f["bankAccountId"].is_null());
+  EXPECT_FALSE(f.contains("accountType"));
+  EXPECT_TRUE(f["contractProjectId"].is_null());
+  EXPECT_TRUE(f["vehicleNo"].is_null());
+  EXPECT_TRUE(f["itcDecision"].is_null());
+  EXPECT_EQ(f["itcState"], "blocked") << "tea is blocked by default";
+  EXPECT_EQ(f["itcBlockedClause"], "17(5)(b)(i)");
+  EXPECT_EQ(f["category"], "Staff tea") << "left out, so kept";
+  EXPECT_EQ(f["vendorName"], "Shah Wholesale Traders");
+  EXPECT_EQ(f["expenseDate"], "2026-07-21T00:00:00.000Z");
+  EXPECT_EQ(f["tdsPaise"], 2000);
+  EXPECT_EQ(f["tdsSection"], "194C");
+  EXPECT_EQ(f["paidPaise"], 57000);
+  EXPECT_EQ(get(path), f);
+  EXPECT_EQ(dayRow(e["id"])["postings"], json::parse(R"([{"accountCode":"5200","debitPaise":59000,"creditPaise":0},
+    {"accountCode":"1010","debitPaise":0,"creditPaise":57000},{"accountCode":"2110","debitPaise":0,"creditPaise":2000}])"));
+  EXPECT_EQ(balance("5200"), expenses + 59000);
+  EXPECT_EQ(accountBalance("ba_ganesh_hdfc"), hdfc) << "the account named no more is as it was";
+
+  // TDS named goes whole: the TDS taken off, and then a TDS above what was paid refused.
+  auto noTds = patch(path, {{"tdsPaise", 0}});
+  ASSERT_EQ(noTds.status, 200) << noTds.raw;
+  EXPECT_EQ(noTds.data()["tdsPaise"], 0);
+  EXPECT_TRUE(noTds.data()["tdsSection"].is_null());
+  EXPECT_EQ(noTds.data()["paidPaise"], 59000);
+  struct Case { const char* name; json body; int status; const char* code; };
+  const Case refused[] = {
+      {"TDS above the amount", {{"tdsPaise", 59001}, {"tdsSection", "194C"}}, 422, "TDS_ABOVE_AMOUNT"},
+      {"no amount", {{"taxablePaise", 0}}, 400, "FIELD_VALUE"},
+      {"a rate that is no GST rate", {{"gstRateBps", 1700}}, 400, "RATE_UNKNOWN"},
+      {"an unknown project", {{"contractProjectId", "cp_nowhere"}}, 422, "PROJECT_UNKNOWN"},
+  };
+  for (auto& k : refused) {
+    SCOPED_TRACE(k.name);
+    auto r = patch(path, k.body);
+    EXPECT_EQ(r.status, k.status) << r.raw;
+    EXPECT_EQ(r.code(), k.code);
+  }
+  EXPECT_EQ(get(path)["totalPaise"], 59000) << "a refused correction changes nothing";
+  EXPECT_EQ(patch("/finance/expenses/ex_nowhere", {{"taxablePaise", 100}}).status, 404);
+}
+
+// A void keeps the entry, with its reason, and takes it out of every total, the books and the account.
+TEST_F(Expenses, AVoidTakesTheEntryOutOfEveryTotal) {
+  auto summary = [] { return get("/finance/expenses?page=1&limit=20")["summary"]; };
+  auto categoryTotal = [](const char* name) -> int64_t {
+    auto cats = get("/finance/expenses/categories");
+    for (auto& c : cats) if (c["category"] == name) return c["totalPaise"];
+    return 0;
+  };
+  auto before = summary();
+  int64_t hdfc = accountBalance("ba_ganesh_hdfc"), expenses = balance("5200"), gst = balance("1300"), rent = categoryTotal("Godown rent");
+  auto e = recorded("/finance/expenses", expense({{"taxablePaise", 200000}, {"gstRateBps", 1800}, {"category", "Godown rent"},
+                                                  {"vendorGstin", "24AACFS7712J1Z6"}, {"paymentSource", "BANK"},
+                                                  {"bankAccountId", "ba_ganesh_hdfc"}}));
+  std::string id = e["id"];
+  EXPECT_EQ(categoryTotal("Godown rent"), rent + 236000);
+  EXPECT_EQ(accountBalance("ba_ganesh_hdfc"), hdfc - 236000);
+
+  EXPECT_EQ(cloud->post("/finance/expenses/" + id + "/void", {{"reason", " ab "}}, owner).status, 400) << "two letters are not a reason";
+  EXPECT_EQ(cloud->post("/finance/expenses/" + id + "/void", {{"reason", std::string(301, 'x')}}, owner).status, 400);
+  auto v = cloud->post("/finance/expenses/" + id + "/void", {{"reason", " Entered twice "}}, owner);
+  ASSERT_EQ(v.status, 200) << v.raw;
+  EXPECT_EQ(v.data()["status"], "VOIDED");
+  EXPECT_EQ(v.data()["voidReason"], "Entered twice");
+  EXPECT_EQ(v.data()["totalPaise"], 236000) << "the entry stays as it was";
+  EXPECT_EQ(get("/finance/expenses/" + id)["status"], "VOIDED");
+  EXPECT_EQ(get("/finance/expenses?page=1&limit=100&search=godown%20rent")["items"][0]["id"], id) << "still listed";
+
+  auto after = summary();
+  for (auto f : {"totalPaise", "inputGstPaise", "itcClaimablePaise", "expenseCount"}) EXPECT_EQ(after[f], before[f]) << f;
+  EXPECT_EQ(categoryTotal("Godown rent"), rent);
+  EXPECT_TRUE(dayRow(id).is_null()) << "the voucher is gone from the day book";
+  EXPECT_EQ(balance("5200"), expenses);
+  EXPECT_EQ(balance("1300"), gst);
+  EXPECT_EQ(accountBalance("ba_ganesh_hdfc"), hdfc);
+
+  // Voided is final.
+  auto again = cloud->post("/finance/expenses/" + id + "/void", {{"reason", "Once more"}}, owner);
+  EXPECT_EQ(again.status, 409);
+  EXPECT_EQ(again.code(), "ENTRY_VOIDED");
+  EXPECT_EQ(patch("/finance/expenses/" + id, {{"taxablePaise", 100}}).code(), "ENTRY_VOIDED");
+
+  // Other income the same way: corrected, then voided out of its totals and the cash.
+  auto incomeBefore = get("/finance/other-income?page=1&limit=20")["summary"];
+  int64_t cash = balance("1000");
+  auto in = recorded("/finance/other-income", {{"taxablePaise", 10000}, {"gstRateBps", 1800}, {"category", "Commission"},
+                                               {"receiptSource", "CASH"}, {"payerName", "Deccan Foods"}});
+  std::string inPath = "/finance/other-income/" + in["id"].get<std::string>();
+  auto fixed = patch(inPath, {{"taxablePaise", 20000}, {"receiptSource", "BANK"}});
+  ASSERT_EQ(fixed.status, 200) << fixed.raw;
+  EXPECT_EQ(fixed.data()["totalPaise"], 23600);
+  EXPECT_EQ(fixed.data()["payerName"], "Deccan Foods");
+  EXPECT_EQ(dayRow(in["id"])["postings"][0], json::parse(R"({"accountCode":"1010","debitPaise":23600,"creditPaise":0})"));
+  EXPECT_EQ(balance("1000"), cash);
+  ASSERT_EQ(cloud->post(inPath + "/void", {{"reason", "Not ours"}}, owner).status, 200);
+  auto incomeAfter = get("/finance/other-income?page=1&limit=20")["summary"];
+  for (auto f : {"totalPaise", "outputGstPaise", "cashPaise", "bankLikePaise", "entryCount"}) EXPECT_EQ(incomeAfter[f], incomeBefore[f]) << f;
+  EXPECT_TRUE(dayRow(in["id"]).is_null());
+}
+
 TEST_F(Expenses, WhatIsRefused) {
   struct Case { const char* name; json body; int status; const char* code; };
   const Case cases[] = {
@@ -176,6 +317,15 @@ TEST_F(Expenses, WhatIsRefused) {
   EXPECT_EQ(record("/finance/expenses", expense({{"bankAccountId", "ba_test_closed"}})).code(), "ACCOUNT_CLOSED");
   EXPECT_EQ(count(), before);
 
+  // Another shop's entries are not found here.
+  auto meera = cloud->login("meera@sanjivani-medical.example");
+  auto theirs = record("/finance/expenses", expense(json::object()), "", meera).data()["id"].get<std::string>();
+  EXPECT_EQ(patch("/finance/expenses/" + theirs, {{"taxablePaise", 100}}).status, 404);
+  EXPECT_EQ(record(("/finance/expenses/" + theirs + "/void").c_str(), {{"reason", "Not mine"}}).status, 404);
+
+  std::string mine = recorded("/finance/expenses", expense(json::object()))["id"];
+  std::string income = recorded("/finance/other-income", {{"taxablePaise", 100}})["id"];
+  before += 1;
   for (auto role : {"viewer", "ca", "captain", "staff"}) {
     SCOPED_TRACE(role);
     {
@@ -184,6 +334,9 @@ TEST_F(Expenses, WhatIsRefused) {
     }
     EXPECT_EQ(record("/finance/expenses", expense(json::object()), "", staff).status, 403);
     EXPECT_EQ(record("/finance/other-income", {{"taxablePaise", 100}}, "", staff).status, 403);
+    EXPECT_EQ(patch("/finance/expenses/" + mine, {{"taxablePaise", 100}}, staff).status, 403);
+    EXPECT_EQ(record(("/finance/expenses/" + mine + "/void").c_str(), {{"reason", "Not mine"}}, "", staff).status, 403);
+    EXPECT_EQ(patch("/finance/other-income/" + income, {{"taxablePaise", 100}}, staff).status, 403);
     bool reads = std::string(role) == "viewer" || std::string(role) == "ca";
     EXPECT_EQ(cloud->call("GET", "/finance/expenses", "", staff).status, reads ? 200 : 403);
   }

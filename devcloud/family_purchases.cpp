@@ -25,6 +25,7 @@ namespace dc {
 namespace {
 
 const char* const BILLS = "purchaseBills";
+const char* const PAYMENT_REFS = "purchasePayments";  // a payment's id -> its bill, for its undo
 const std::vector<std::string> PAY_MODES = {"CASH", "UPI", "BANK", "CHEQUE", "CARD", "OTHER"};
 const std::vector<std::string> STAGES = {"DRAFT", "NEEDS_VENDOR", "NEEDS_ITEM", "READY_TO_RECEIVE", "READY_TO_PAY", "PAID"};
 const int MAX_LINES = 500;
@@ -80,11 +81,7 @@ std::string dayText(int64_t n) {
   return buf;
 }
 
-json billOr404(Ctx& c, const std::string& id) {
-  auto b = c.app.getShopDoc(BILLS, c.shopId, id);
-  if (!b) throw ApiFail{404, "Purchase bill not found", "NOT_FOUND", {{"id", id}}};
-  return *b;
-}
+json billOr404(Ctx& c, const std::string& id) { return purchaseBillOr404(c, id); }
 
 // ---- the body ---------------------------------------------------------------------------------
 
@@ -194,6 +191,7 @@ json headsJson(const purchase::Heads& h) {
 }
 
 std::string stageOf(const json& b) {
+  if (textOr(b, "status") == "WITHDRAWN") return "WITHDRAWN";
   if (intAt(b, "payablePaise") <= 0) return "PAID";
   if (!b.value("contactId", json()).is_string()) return "NEEDS_VENDOR";
   bool items = false;
@@ -202,16 +200,25 @@ std::string stageOf(const json& b) {
   return "READY_TO_PAY";
 }
 
-void settle(json& b) {
+}  // namespace
+
+// What is still owed: the total less what was paid and what went back on debit notes (below zero
+// the supplier owes the shop).
+void settlePurchaseBill(json& b) {
   int64_t paid = 0;
   for (auto& p : b["payments"])
     if (p.value("status", "") != "VOIDED") paid += intAt(p, "amountPaise");
   b["paidPaise"] = paid;
-  b["payablePaise"] = intAt(b, "totalPaise") - paid;
+  b["debitNotesPaise"] = intAt(b, "debitNotesPaise");
+  b["payablePaise"] = intAt(b, "totalPaise") - paid - intAt(b, "debitNotesPaise");
   b["balanceDuePaise"] = b["payablePaise"];
   b["paymentStatus"] = intAt(b, "payablePaise") <= 0 ? "PAID" : paid > 0 ? "PARTIAL" : "UNPAID";
   b["stage"] = stageOf(b);
 }
+
+namespace {
+
+void settle(json& b) { settlePurchaseBill(b); }
 
 // Works out every figure of the bill from what it keeps of its body: the supply's heads from the two
 // states, each line's value, GST and credit, freight, the totals and the reverse-charge GST.
@@ -322,7 +329,7 @@ json listSummary(Ctx& c) {
       "coalesce(sum(status='READY_TO_PAY'),0), "
       "coalesce(sum(CASE WHEN due>0 AND coalesce(category,'')<>'' AND substr(category,1,10)<? THEN due ELSE 0 END),0), "
       "coalesce(sum(CASE WHEN due>0 AND substr(coalesce(category,''),1,10)>=? AND substr(category,1,10)<=? THEN due ELSE 0 END),0) "
-      "FROM listing WHERE shop=? AND kind='purchaseBills'");
+      "FROM listing WHERE shop=? AND kind='purchaseBills' AND status<>'WITHDRAWN'");
   st.bindAll({today, today, soon, c.shopId});
   st.step();
   int64_t total = st.integer(0), due = st.integer(3);
@@ -334,13 +341,20 @@ json listSummary(Ctx& c) {
 
 // ---- taking the goods in ------------------------------------------------------------------------
 
-// The line's quantity and free goods in the item's own unit, in thousandths.
+}  // namespace
+
 int64_t stockMillisOf(const json& l) {
   int64_t q = *bill::parseQtyMillis(l["quantity"].get<std::string>());
   if (l["freeQuantity"].is_string()) q += bill::parseQtyMillis(l["freeQuantity"].get<std::string>()).value_or(0);
-  if (l["unitFactor"].is_string()) q = bill::divRound(q * *factorMicros(l["unitFactor"].get<std::string>()), 1000000);
-  return q;
+  return inItemUnit(l, q);
 }
+
+int64_t inItemUnit(const json& l, int64_t millis) {
+  if (l["unitFactor"].is_string()) return bill::divRound(millis * *factorMicros(l["unitFactor"].get<std::string>()), 1000000);
+  return millis;
+}
+
+namespace {
 
 void takeIntoStock(Ctx& c, json& b) {
   std::string godown;
@@ -401,6 +415,7 @@ void takeIntoStock(Ctx& c, json& b) {
                       "SERIALS_NEEDED", {{"lineNumber", n}, {"pieces", pieces}, {"given", given}}};
       m.serials = it->second["serials"];
       m.details = it->second.value("details", json::array());
+      l["serials"] = m.serials;  // what a withdrawal or a return takes out again
     }
     moves.push_back(std::move(m));
   }
@@ -540,9 +555,12 @@ void takeFirstPayment(Ctx& c, json& b) {
   if (std::find(PAY_MODES.begin(), PAY_MODES.end(), mode) == PAY_MODES.end())
     throw badField("paymentMode", "paymentMode must be one of CASH, UPI, BANK, CHEQUE, CARD, OTHER");
   auto account = textField(c.body, "paymentBankAccountId", 100, "paymentBankAccountId");
-  b["payments"].push_back({{"id", newId("pp_")}, {"amountPaise", paid}, {"paidAt", b["billDate"]}, {"mode", mode}, {"reference", nullptr},
-                           {"bankAccountId", account ? json(*account) : json(nullptr)}, {"bankAccount", nullptr}, {"tdsPaise", 0},
-                           {"status", "RECORDED"}, {"recordedAt", c.app.nowIso()}, {"recordedBy", c.userId}});
+  json p = {{"id", newId("pp_")}, {"amountPaise", paid}, {"paidAt", b["billDate"]}, {"mode", mode}, {"reference", nullptr},
+            {"bankAccountId", nullptr}, {"bankAccount", nullptr}, {"tdsPaise", 0}, {"status", "RECORDED"},
+            {"recordedAt", c.app.nowIso()}, {"recordedBy", c.userId}};
+  if (account) nameMoneyAccount(c, p, *account, "paymentBankAccountId");
+  b["payments"].push_back(p);
+  notePurchasePayment(c, p["id"], b["id"]);
 }
 
 const char* const FIXED_FIELDS[] = {"lines", "billDate", "contactId", "vendorGstin", "paidPaise", "reverseCharge", "rcmCategory",
@@ -613,6 +631,35 @@ json supplierOf(Ctx& c, const std::string& contactId) {
   return *p;
 }
 
+json purchaseBillOr404(Ctx& c, const std::string& id) {
+  auto b = c.app.getShopDoc(BILLS, c.shopId, id);
+  if (!b) throw ApiFail{404, "Purchase bill not found", "NOT_FOUND", {{"id", id}}};
+  return *b;
+}
+
+void needBillStanding(const json& b) {
+  if (textOr(b, "status") == "WITHDRAWN")
+    throw ApiFail{409, "This bill was withdrawn; it is kept on record and changes no more.", "BILL_WITHDRAWN",
+                  {{"id", b["id"]}, {"status", "WITHDRAWN"}}};
+}
+
+bool isPurchasePayMode(const std::string& mode) { return std::find(PAY_MODES.begin(), PAY_MODES.end(), mode) != PAY_MODES.end(); }
+
+void nameMoneyAccount(Ctx& c, json& payment, const std::string& id, const char* field) {
+  auto type = moneyAccountTypeOf(c, id, field);
+  payment["bankAccountId"] = id;
+  payment["bankAccount"] = nullptr;
+  payment.erase("accountType");
+  if (type.empty()) return;
+  payment["accountType"] = type;
+  payment["bankAccount"] = {{"id", id}, {"name", c.app.shopDocRef("bankAccounts", c.shopId, id)->value("name", "")}, {"type", type}};
+}
+
+void notePurchasePayment(Ctx& c, const std::string& paymentId, const std::string& billId) {
+  json ref = {{"id", paymentId}, {"purchaseBillId", billId}};
+  c.app.putDoc(PAYMENT_REFS, c.shopId, ref);
+}
+
 void registerPurchases(App& app) {
   app.route("GET", "/purchases/bills", [](Ctx& c) {
     App::ListQuery q("purchaseBills");
@@ -621,6 +668,8 @@ void registerPurchases(App& app) {
       if (std::find(STAGES.begin(), STAGES.end(), stage) == STAGES.end())
         throw ApiFail{400, "stage must be one of DRAFT, NEEDS_VENDOR, NEEDS_ITEM, READY_TO_RECEIVE, READY_TO_PAY, PAID", "QUERY_VALUE", {{"field", "stage"}}};
       q.where.push_back({"status=?", {stage}});
+    } else {
+      q.where.push_back({"status<>'WITHDRAWN'", {}});
     }
     if (auto cid = c.query("contactId"); !cid.empty()) q.where.push_back({"contact=?", {cid}});
     q.search(trimmed(c.query("search")));
@@ -637,6 +686,7 @@ void registerPurchases(App& app) {
     priceRecord(c, b);
     takeFirstPayment(c, b);
     settle(b);
+    linkBillToPurchaseOrder(c, b);
     c.status = 201;
     c.replyDoc = c.app.putDoc(BILLS, c.shopId, std::move(b));
     return json();
@@ -645,6 +695,7 @@ void registerPurchases(App& app) {
   app.route("PATCH", "/purchases/bills/{id}", [](Ctx& c) {
     needBookWriter(c);
     auto b = billOr404(c, c.params[0]);
+    needBillStanding(b);
     for (auto f : FIXED_FIELDS)
       if (c.body.contains(f))
         throw ApiFail{409, "Items, quantities, rates and figures of a saved bill stay as they are. If one of those is wrong, withdraw the bill and enter it again.",
@@ -669,6 +720,7 @@ void registerPurchases(App& app) {
       b["notes"] = n ? json(*n) : json(nullptr);
     }
     priceRecord(c, b);
+    noteBillOnPurchaseOrder(c, b);
     c.replyDoc = c.app.putDoc(BILLS, c.shopId, std::move(b));
     return json();
   }, {true, "purchases.write"});
@@ -676,6 +728,7 @@ void registerPurchases(App& app) {
   app.route("POST", "/purchases/bills/{id}/receive", [](Ctx& c) {
     needBookWriter(c);
     auto b = billOr404(c, c.params[0]);
+    needBillStanding(b);
     // Taken in already: the stock rose then, and rises no more.
     if (b["receivedAt"].is_string()) return b;
     takeIntoStock(c, b);

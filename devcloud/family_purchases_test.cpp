@@ -1,61 +1,12 @@
 // Supplier bills over real HTTP: the GST heads by the two states, reverse charge kept out of the
 // total, the first payment, the ledger's vouchers, one bill per key (a lost reply too), the goods
 // taken into stock once with their batches, header corrections, and what is refused.
-#include "server_testkit.h"
+#include "purchases_testkit.h"
 
 using namespace dc;
 using namespace dc_test;
 
 namespace {
-
-class Purchases : public Devcloud {
- protected:
-  static Reply save(const json& body, const std::string& key = "", const std::string& token = owner) {
-    httplib::Headers h;
-    if (!key.empty()) h.emplace("Idempotency-Key", key);
-    return cloud->post("/purchases/bills", body, token, h);
-  }
-  static json saved(const json& body, const std::string& token = owner) {
-    auto r = save(body, "", token);
-    EXPECT_EQ(r.status, 201) << r.raw;
-    return r.data();
-  }
-  static Reply receive(const std::string& id, const json& body = json::object(), const std::string& token = owner) {
-    return cloud->post("/purchases/bills/" + id + "/receive", body, token);
-  }
-  static json get(const std::string& path, const std::string& token = owner) {
-    auto r = cloud->call("GET", path, "", token);
-    EXPECT_EQ(r.status, 200) << path << " " << r.raw;
-    return r.data();
-  }
-  static int64_t onHand(const std::string& shop, const std::string& pid) {
-    std::lock_guard<std::recursive_mutex> g(cloud->app().mu());
-    auto row = cloud->app().shopDocRef("inventory", shop, "inv_" + pid);
-    return row ? row->value("onHandMillis", int64_t(0)) : 0;
-  }
-  static int billCount() { return get("/purchases/bills?page=1&limit=1")["pagination"]["total"]; }
-  // The day book's row of a voucher, its postings as account -> debit minus credit.
-  static std::map<std::string, int64_t> postings(const std::string& voucherId, const std::string& token = owner) {
-    std::map<std::string, int64_t> out;
-    auto book = get("/accounting/daybook", token);
-    for (auto& r : book["rows"])
-      if (r["id"] == voucherId)
-        for (auto& p : r["postings"]) out[p["accountCode"]] += p["debitPaise"].get<int64_t>() - p["creditPaise"].get<int64_t>();
-    return out;
-  }
-  static json line(const char* pid, const char* qty, int64_t cost, int rate, json extra = json::object()) {
-    json l = {{"productId", pid}, {"description", pid}, {"quantity", qty}, {"unitCostPaise", cost}, {"gstRateBps", rate}};
-    l.update(extra);
-    return l;
-  }
-  static json deccanBill(const std::string& number) {
-    return {{"billDate", "2026-07-15"}, {"vendorName", "Deccan Foods Pvt Ltd"}, {"contactId", "ct_deccan"},
-            {"vendorGstin", "27AADCD9033F1ZR"}, {"billNumber", number}, {"dueDate", "2026-08-14"},
-            {"lines", {line("pr_sugar", "50", 3800, 500), line("pr_detergent", "12", 9800, 1800, {{"discountBps", 500}}),
-                       line("pr_soap", "6", 13200, 1800, {{"discountPaise", 1000}})}},
-            {"freightPaise", 50000}, {"freightGstRateBps", 1800}, {"tcsPaise", 150}, {"roundOffPaise", -27}};
-  }
-};
 
 // A Maharashtra supplier to a Gujarat shop: every rupee of GST is IGST. Worked by hand:
 //   sugar 50 x 38.00 = 1,900.00 at 5 %: 95.00

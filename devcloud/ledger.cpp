@@ -153,7 +153,9 @@ std::vector<Voucher> vouchersOfRecord(const std::string& kind, const json& d) {
   } else if (kind == "purchaseBills") {
     // The supplier is owed the bill total. The GST the shop may claim is input credit; what it may
     // not claim is part of the cost; the reverse-charge GST is owed to the government, and TCS is
-    // the supplier's collection the shop gets back against its income tax.
+    // the supplier's collection the shop gets back against its income tax. A withdrawn bill, with
+    // its payments, leaves the books.
+    if (text(d, "status") == "WITHDRAWN") return out;
     std::string number = text(d, "billNumber"), party = text(d, "vendorName");
     int64_t total = paise(d, "totalPaise"), claimable = paise(d, "itcClaimablePaise"), reverse = paise(d, "reverseChargeGstPaise"),
             tcs = paise(d, "tcsPaise");
@@ -170,7 +172,7 @@ std::vector<Voucher> vouchersOfRecord(const std::string& kind, const json& d) {
       auto& o = voucher(id + ":pay:" + text(p, "id"), istDayOf(text(p, "paidAt")), text(p, "recordedAt"), "PAYMENT_OUT", number, party,
                         "Paid by " + (text(p, "mode").empty() ? std::string("CASH") : text(p, "mode")));
       o.post(acct::CREDITORS, amount);
-      o.post(moneyAccount(text(p, "mode")), -(amount - tds));
+      o.post(text(p, "accountType").empty() ? moneyAccount(text(p, "mode")) : moneyOfAccountType(text(p, "accountType")), -(amount - tds));
       o.post(acct::TDS_PAYABLE, -tds);
     }
   } else if (kind == "expenses") {

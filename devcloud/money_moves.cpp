@@ -14,7 +14,8 @@ namespace dc {
 
 namespace {
 
-const std::set<std::string> MOVING_KINDS = {"payments", "creditNotes", "journalEntries", EXPENSES, TRANSFERS};
+const char* const PURCHASE_BILLS = "purchaseBills";
+const std::set<std::string> MOVING_KINDS = {"payments", "creditNotes", "journalEntries", EXPENSES, TRANSFERS, PURCHASE_BILLS};
 
 std::string text(const json& d, const char* k) {
   auto it = d.find(k);
@@ -106,6 +107,17 @@ std::vector<MoneyMove> movesOfRecord(App& app, const std::string& kind, const st
     add("expense", id, knownAccount(app, shop, text(d, "bankAccountId")), text(d, "paymentSource") != "CASH",
         istDayOf(text(d, "expenseDate")), text(d, "createdAt"), text(d, "category").empty() ? "Expense" : text(d, "category"),
         text(d, "vendorName"), text(d, "reference"), -(paise(d, "totalPaise") - paise(d, "tdsPaise")));
+  } else if (kind == PURCHASE_BILLS) {
+    // Each payment out on a supplier bill, by what left the account: the TDS kept back stays with the shop.
+    if (text(d, "status") == "WITHDRAWN") return out;
+    for (auto& p : d.value("payments", json::array())) {
+      if (!p.is_object() || text(p, "status") == "VOIDED") continue;
+      std::string mode = text(p, "mode").empty() ? "CASH" : text(p, "mode");
+      int64_t amount = paise(p, "amountPaise"), tds = std::min(std::max<int64_t>(paise(p, "tdsPaise"), 0), amount);
+      add("supplier-payment", id + ":pay:" + text(p, "id"), knownAccount(app, shop, text(p, "bankAccountId")), !cashLike(mode),
+          text(p, "paidAt"), text(p, "recordedAt"), "Paid to the supplier by " + modeText(mode), text(d, "vendorName"),
+          text(p, "reference"), -(amount - tds));
+    }
   } else if (kind == TRANSFERS) {
     std::string from = text(d, "fromBankAccountId"), to = text(d, "toBankAccountId");
     std::string day = istDayOf(text(d, "transferredAt"));
@@ -164,7 +176,8 @@ CREATE TABLE IF NOT EXISTS stmt_matches(shop TEXT NOT NULL, line_id TEXT NOT NUL
   amount INTEGER NOT NULL, PRIMARY KEY(shop, kind, ref));
 CREATE INDEX IF NOT EXISTS stmt_matches_line ON stmt_matches(shop, line_id);
 )SQL");
-  if (db.oneText("SELECT v FROM meta WHERE k='money_moves'", {}) == std::optional<std::string>("1")) return;
+  // "2": the supplier bills' payments move money too; a file filled before that is filled again.
+  if (db.oneText("SELECT v FROM meta WHERE k='money_moves'", {}) == std::optional<std::string>("2")) return;
   Tx tx(db);
   db.run("DELETE FROM money_moves", {});
   db.run("DELETE FROM money_totals", {});
@@ -175,7 +188,7 @@ CREATE INDEX IF NOT EXISTS stmt_matches_line ON stmt_matches(shop, line_id);
       if (MOVING_KINDS.count(st.text(0))) rows.emplace_back(st.text(0), st.text(1), json::parse(st.text(2)));
   }
   for (auto& [kind, shop, doc] : rows) keepMoneyMoves(app, kind, shop, doc);
-  db.run("INSERT INTO meta(k,v) VALUES('money_moves', '1') ON CONFLICT(k) DO UPDATE SET v=excluded.v", {});
+  db.run("INSERT INTO meta(k,v) VALUES('money_moves', '2') ON CONFLICT(k) DO UPDATE SET v=excluded.v", {});
   tx.commit();
 }
 
@@ -255,6 +268,10 @@ void attributeMove(Ctx& c, const MoneyMove& m, const std::string& accountId) {
     (*rec)["refunds"].at(i)["bankAccountId"] = accountId;
   } else if (kind == "creditNotes") {
     (*rec)["payBack"]["bankAccountId"] = accountId;
+  } else if (kind == PURCHASE_BILLS) {
+    auto pid = m.id.substr(m.id.rfind(':') + 1);
+    for (auto& p : (*rec)["payments"])
+      if (text(p, "id") == pid) p["bankAccountId"] = accountId;
   } else {
     (*rec)["bankAccountId"] = accountId;
   }

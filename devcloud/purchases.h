@@ -32,6 +32,44 @@ ItcChoice itcChoiceOf(const json& body, const char* decisionField, const char* c
 // A supplier party of the shop (VENDOR or BOTH), refused with 422 when it is not one.
 json supplierOf(Ctx& c, const std::string& contactId);
 
+// The TDS fields of a payment out (tdsPaise, tdsSection, its rate and base, a declaration, an
+// override) from a body onto the record, checked against the amount paid.
+void takeTds(Ctx& c, const json& body, json& rec, int64_t grossPaise);
+
+// The type of the shop's money account of that id ("" when no account of that id is kept here),
+// refused (422) when it is another shop's or closed.
+std::string moneyAccountTypeOf(Ctx& c, const std::string& id, const char* field);
+
+// ---- supplier bills ----------------------------------------------------------------------------
+
+// A bill of the shop (404 when it is not one).
+json purchaseBillOr404(Ctx& c, const std::string& id);
+// A withdrawn bill is kept on record and changes no more (409 BILL_WITHDRAWN).
+void needBillStanding(const json& bill);
+// Its paid amount, what is still owed (the total less what was paid and what went back on debit
+// notes), its payment status and its stage.
+void settlePurchaseBill(json& bill);
+// A bill line's quantity with its free goods, and any quantity of it, in the item's own unit (thousandths).
+int64_t stockMillisOf(const json& line);
+int64_t inItemUnit(const json& line, int64_t millis);
+bool isPurchasePayMode(const std::string& mode);
+// Names the money account a payment out left (bankAccountId, and with an account kept here its
+// type and name), refused as moneyAccountTypeOf refuses.
+void nameMoneyAccount(Ctx& c, json& payment, const std::string& accountId, const char* field);
+// Keeps which bill a payment is on, for its undo by the payment's id alone.
+void notePurchasePayment(Ctx& c, const std::string& paymentId, const std::string& billId);
+
+// Payments out on a bill, their undo, and the withdrawal of a bill.
+void registerPurchaseBillActions(App& app);
+
+// Purchase orders. A new bill naming one (purchaseOrderId) counts its lines against the order's
+// (refused past what is left on them, or when the order is a draft, closed or cancelled); a
+// withdrawn bill gives them back; a corrected bill number is shown on the order.
+void registerPurchaseOrders(App& app);
+void linkBillToPurchaseOrder(Ctx& c, json& bill);
+void unlinkBillFromPurchaseOrder(Ctx& c, const json& bill);
+void noteBillOnPurchaseOrder(Ctx& c, const json& bill);
+
 // One name for one expense category however it is typed (the list is filtered and grouped by it).
 std::string categoryKey(const std::string& name);
 

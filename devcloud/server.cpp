@@ -1,6 +1,7 @@
 // The server's life: construction with every family's routes, start and stop, the clock, the log.
 #include "server.h"
 #include "ledger.h"
+#include "purchases.h"
 #include "money.h"
 #include "offers.h"
 
@@ -80,6 +81,8 @@ App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomByte
   registerStatements(*this);
   registerReconciliation(*this);
   registerPurchases(*this);
+  registerPurchaseBillActions(*this);
+  registerPurchaseOrders(*this);
 }
 
 App::~App() {

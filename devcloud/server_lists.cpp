@@ -10,7 +10,7 @@
 namespace dc {
 
 const std::set<std::string> LISTED = {"invoices", "payments", "contacts", "products", "service-items", "inventory", "stores", "heldBills", "challans",
-                                     "purchaseBills", "expenses", "otherIncome"};
+                                     "purchaseBills", "purchaseOrders", "expenses", "otherIncome"};
 
 namespace {
 
@@ -132,7 +132,8 @@ void App::keepListKeys(const std::string& kind, const std::string& shop, const j
     contact = textAt(d, "contactId");
   } else if (kind == "purchaseBills") {
     // Stage and supplier filter the list; the totals of its summary are summed from these columns:
-    // the supplier's name (how many suppliers), the due day, the payment state, the total and what is still to pay.
+    // the supplier's name (how many suppliers), the due day, the payment state, the total less what
+    // went back on debit notes, and what is still to pay.
     newest = textAt(d, "createdAt");
     status = textAt(d, "stage");
     contact = textOrNull(d, "contactId");
@@ -140,9 +141,20 @@ void App::keepListKeys(const std::string& kind, const std::string& shop, const j
     name = searchKey(textAt(d, "vendorName"));
     category = textOrNull(d, "dueDate");
     tags = textAt(d, "paymentStatus");
-    amount = paiseAt("totalPaise");
+    auto returned = d.find("debitNotesPaise");
+    auto total = d.find("totalPaise");
+    if (total != d.end() && total->is_number_integer())
+      amount = total->get<int64_t>() - (returned != d.end() && returned->is_number_integer() ? returned->get<int64_t>() : 0);
     due = paiseAt("payablePaise");
     search = searchOf({"billNumber", "vendorName", "vendorGstin"}, "\x1f");
+  } else if (kind == "purchaseOrders") {
+    newest = textAt(d, "createdAt");
+    status = textAt(d, "status");
+    contact = textOrNull(d, "contactId");
+    day = textAt(d, "orderDate");
+    name = searchKey(textAt(d, "vendorName"));
+    amount = paiseAt("committedPaise");
+    search = searchOf({"orderNumber", "vendorName", "vendorGstin"}, "\x1f");
   } else if (kind == "expenses" || kind == "otherIncome") {
     // Newest by the day of the entry, then as made; filtered by the category's key; the summary sums
     // the total, the GST (input or output) and, by the credit state or the way the money came, its parts.
