@@ -1,6 +1,5 @@
-// The note lists the all-documents screen reads that no other family answers: debit notes raised
-// on customers and debit notes sent to suppliers. The stand-in makes neither yet, so these lists
-// hold whatever such records the shop has (none in the demo), newest first, a page at a time.
+// The list of debit notes raised on customers that the all-documents screen reads, newest first, a
+// page at a time (the notes sent to suppliers are listed by their own family).
 #include <algorithm>
 
 #include "server.h"
@@ -25,7 +24,6 @@ json newestFirstPage(Ctx& c, const char* kind) {
 
 void registerAllDocuments(App& app) {
   app.route("GET", "/sales-debit-notes", [](Ctx& c) { return newestFirstPage(c, "salesDebitNotes"); }, {true, "billing.read"});
-  app.route("GET", "/debit-notes", [](Ctx& c) { return newestFirstPage(c, "debitNotes"); }, {true, "billing.read"});
 }
 
 }  // namespace dc

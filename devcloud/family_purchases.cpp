@@ -5,9 +5,10 @@
 // once: a second receive finds the bill received and moves nothing. Afterwards only the header facts
 // (supplier name, bill number, due day, input-credit choice) can be corrected.
 //
-// Stages: PAID once nothing is left to pay; else NEEDS_VENDOR while no supplier party is picked;
-// else READY_TO_RECEIVE while lines linked to items wait to be taken in; else READY_TO_PAY. A bill
-// is saved whole, so the stand-in keeps no DRAFT bills and no bill without items is NEEDS_ITEM.
+// Stages: WITHDRAWN once withdrawn (family_purchase_bill_actions.cpp); else PAID once nothing is
+// left to pay; else NEEDS_VENDOR while no supplier party is picked; else READY_TO_RECEIVE while
+// lines linked to items wait to be taken in; else READY_TO_PAY. A bill is saved whole, so the
+// stand-in keeps no DRAFT bills and no bill without items is NEEDS_ITEM.
 #include <algorithm>
 #include <cctype>
 #include <ctime>

@@ -35,7 +35,7 @@ const std::vector<LedgerAccount> CHART = {
 };
 
 const std::set<std::string> POSTING_KINDS = {"contacts", "invoices", "payments", "creditNotes", "salesDebitNotes", "journalEntries",
-                                             "purchaseBills", "expenses", "otherIncome", "bankAccounts", "bankTransfers"};
+                                             "purchaseBills", "debitNotes", "expenses", "otherIncome", "bankAccounts", "bankTransfers"};
 
 int64_t paise(const json& d, const char* k) {
   auto it = d.find(k);
@@ -175,6 +175,18 @@ std::vector<Voucher> vouchersOfRecord(const std::string& kind, const json& d) {
       o.post(text(p, "accountType").empty() ? moneyAccount(text(p, "mode")) : moneyOfAccountType(text(p, "accountType")), -(amount - tds));
       o.post(acct::TDS_PAYABLE, -tds);
     }
+  } else if (kind == "debitNotes") {
+    // Goods sent back to a supplier: its bill in reverse for their share. The supplier is owed less;
+    // the credit claimed on them and the reverse-charge GST owed on them go back.
+    if (text(d, "status") != "ISSUED") return out;
+    int64_t total = paise(d, "totalPaise"), claimed = paise(d, "itcReversedPaise"), reverse = paise(d, "reverseChargeGstPaise");
+    std::string bill = text(d, "purchaseBillNumber").empty() ? std::string("the bill") : text(d, "purchaseBillNumber");
+    auto& v = voucher(id, text(d, "debitNoteDate"), text(d, "issuedAt"), "DEBIT_NOTE", text(d, "debitNoteNumber"), text(d, "vendorName"),
+                      "Goods returned on " + bill);
+    v.post(acct::CREDITORS, total);
+    v.post(acct::PURCHASES, -(total + reverse - claimed));
+    v.post(acct::INPUT_GST, -claimed);
+    v.post(acct::GST_REVERSE_CHARGE, reverse);
   } else if (kind == "expenses") {
     // What was spent and the GST the shop may not claim are the expense; the TDS kept back is owed
     // to the tax office, and only the rest left the money account.

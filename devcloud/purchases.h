@@ -70,6 +70,13 @@ void linkBillToPurchaseOrder(Ctx& c, json& bill);
 void unlinkBillFromPurchaseOrder(Ctx& c, const json& bill);
 void noteBillOnPurchaseOrder(Ctx& c, const json& bill);
 
+// Debit notes to suppliers: goods sent back against a bill's lines.
+void registerSupplierDebitNotes(App& app);
+
+// What is owed to each supplier with its ageing, a supplier's statement, and the bills of micro and
+// small suppliers near or past the days they must be paid in.
+void registerSupplierPayables(App& app);
+
 // One name for one expense category however it is typed (the list is filtered and grouped by it).
 std::string categoryKey(const std::string& name);
 

@@ -83,6 +83,8 @@ App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomByte
   registerPurchases(*this);
   registerPurchaseBillActions(*this);
   registerPurchaseOrders(*this);
+  registerSupplierDebitNotes(*this);
+  registerSupplierPayables(*this);
 }
 
 App::~App() {

@@ -10,7 +10,7 @@
 namespace dc {
 
 const std::set<std::string> LISTED = {"invoices", "payments", "contacts", "products", "service-items", "inventory", "stores", "heldBills", "challans",
-                                     "purchaseBills", "purchaseOrders", "expenses", "otherIncome"};
+                                     "purchaseBills", "purchaseOrders", "debitNotes", "expenses", "otherIncome"};
 
 namespace {
 
@@ -155,6 +155,15 @@ void App::keepListKeys(const std::string& kind, const std::string& shop, const j
     name = searchKey(textAt(d, "vendorName"));
     amount = paiseAt("committedPaise");
     search = searchOf({"orderNumber", "vendorName", "vendorGstin"}, "\x1f");
+  } else if (kind == "debitNotes") {
+    // Supplier debit notes, by status and by the bill they go back on.
+    newest = textAt(d, "createdAt");
+    status = textAt(d, "status");
+    contact = textOrNull(d, "contactId");
+    parent = textOrNull(d, "originalPurchaseBillId");
+    day = textAt(d, "debitNoteDate");
+    amount = paiseAt("totalPaise");
+    search = searchOf({"debitNoteNumber", "vendorName", "purchaseBillNumber"}, "\x1f");
   } else if (kind == "expenses" || kind == "otherIncome") {
     // Newest by the day of the entry, then as made; filtered by the category's key; the summary sums
     // the total, the GST (input or output) and, by the credit state or the way the money came, its parts.
