@@ -9,11 +9,12 @@ const lines: BillLine[] = [
 const note = (f: Partial<DebitNote>): DebitNote => ({ id: 'n', status: 'DRAFT', ...f });
 
 describe('what can still go back', () => {
-  it('nets earlier notes on the line, not cancelled ones; the cloud\'s own count wins', () => {
+  it('nets earlier notes on the line (drafts too, not cancelled ones), or the cloud\'s count when it is larger', () => {
     const notes = [note({ purchaseBillLineId: 'l1', quantity: '3' }), note({ purchaseBillLineId: 'l1', quantity: '2', status: 'ISSUED' }),
       note({ purchaseBillLineId: 'l1', quantity: '5', status: 'CANCELLED' }), note({ purchaseBillLineId: 'l2', quantity: '0.5' })];
     expect([...leftToReturn(lines, notes)]).toEqual([['l1', 5000], ['l2', 2000]]);
     expect(leftToReturn([{ ...lines[0], returnedQuantity: '9' }], notes).get('l1')).toBe(1000);
+    expect(leftToReturn([{ ...lines[0], returnedQuantity: '2' }], notes).get('l1')).toBe(5000);
   });
 
   it.each([

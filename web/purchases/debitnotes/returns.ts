@@ -32,8 +32,8 @@ export const MAX_OTHER_REASON = 120;
 const millis = (q: unknown): number => (q === null || q === undefined || q === '' ? 0 : parseQtyMillis(String(q)) ?? 0);
 
 /**
- * Thousandths each line can still send back. The cloud's count on the line wins; otherwise the
- * notes on this bill that are not cancelled are counted against the line they came from.
+ * Thousandths each line can still send back: what it billed less the larger of the cloud's count on
+ * the line (issued notes) and the notes on this bill not cancelled (drafts hold their quantity too).
  */
 export function leftToReturn(lines: readonly BillLine[], notes: readonly DebitNote[]): Map<string, number> {
   const fromNotes = new Map<string, number>();
@@ -42,7 +42,7 @@ export function leftToReturn(lines: readonly BillLine[], notes: readonly DebitNo
     fromNotes.set(n.purchaseBillLineId, (fromNotes.get(n.purchaseBillLineId) ?? 0) + millis(n.quantity));
   }
   return new Map(lines.map((l) => {
-    const back = l.returnedQuantity !== undefined && l.returnedQuantity !== null ? millis(l.returnedQuantity) : fromNotes.get(l.id) ?? 0;
+    const back = Math.max(millis(l.returnedQuantity), fromNotes.get(l.id) ?? 0);
     return [l.id, Math.max(0, millis(l.quantity) - back)];
   }));
 }
