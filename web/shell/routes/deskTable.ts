@@ -98,6 +98,7 @@ export const DESK_TABLE: Readonly<Record<string, DeskRow>> = {
   salesDebitNote: rowOf('SalesDebitNote', 'SalesDebitNote', { pass: (r) => ({ invoiceId: r.invoiceId, customer: r.customer }), key: (r) => r.invoiceId ?? '' }),
   salesOrders: rowOf('SalesOrders', 'SalesOrders', { pass: whole, key: byTabIdMode }),
   serviceItems: rowOf('ServiceList', 'ServiceList', { base: ['onSignedOut'] }),
+  suppliers: rowOf('Suppliers', 'Suppliers'),
   supplierDebitNote: rowOf('SupplierDebitNote', 'SupplierDebitNote', { pass: (r) => ({ billId: r.billId, billLabel: r.billLabel }) }),
   voice: rowOf('Voice', 'Voice'),
   search: rowOf('Search', 'Search', { base: ['go'] }),

@@ -59,7 +59,7 @@ describe('desk table', () => {
       'editItem', 'estimates', 'expenses', 'factory', 'garage', 'godowns', 'gstPeriods', 'invoice', 'invoices', 'itemCategories', 'items', 'jobOrders', 'jobwork',
       'kitchen', 'lab', 'loads', 'lorryReceipts', 'mandi', 'memberships', 'metalRates', 'newInvoice', 'newItem', 'newPurchaseBill', 'newTransaction',
       'paymentInbox', 'priceLists', 'projects', 'purchaseBill', 'purchaseOrders', 'purchases', 'realty', 'recordPayment', 'recurring', 'reminders', 'rentals', 'restaurantReports', 'rooms',
-      'runningOrder', 'salesDebitNote', 'salesOrders', 'search', 'serviceItems', 'stockPro', 'supplierDebitNote', 'tables', 'voice', 'vouchers', 'warehouse'];
+      'runningOrder', 'salesDebitNote', 'salesOrders', 'search', 'serviceItems', 'stockPro', 'supplierDebitNote', 'suppliers', 'tables', 'voice', 'vouchers', 'warehouse'];
     expect(Object.keys(DESK_TABLE).sort()).toEqual([...desks].sort());
     const opened = desks.filter((name) => {
       const fromCounter = navigate({ name }, { name: 'counter' });

@@ -46,4 +46,7 @@ export const SCREEN_MODULES: Readonly<Record<string, () => Promise<ScreenModule>
   DocScan: () => import('../../assistant/docscan/DocScan'),
   PurchaseBill: () => import('../../purchases/view/index'),
   Purchases: () => import('../../purchases/list/index'),
+  PurchaseOrders: () => import('../../purchases/orders/index'),
+  SupplierDebitNote: () => import('../../purchases/debitnotes/index'),
+  Suppliers: () => import('../../purchases/suppliers/index'),
 };

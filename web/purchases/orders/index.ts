@@ -1,0 +1,2 @@
+// The purchase-order desk, loaded when first opened.
+export { PurchaseOrders } from './PurchaseOrders';

@@ -1,0 +1,2 @@
+// The suppliers desk, loaded when first opened.
+export { Suppliers } from './Suppliers';
