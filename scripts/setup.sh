@@ -18,6 +18,8 @@ DEB_PACKAGES=(
   xvfb xauth x11-utils imagemagick
   fonts-dejavu-core fonts-lohit-deva fonts-lohit-gujr fonts-lohit-beng-bengali fonts-lohit-taml fonts-lohit-telu
   fonts-lohit-knda fonts-lohit-mlym fonts-lohit-orya fonts-lohit-guru
+  # The few pictographs the screens use (a camera on scan buttons), which Windows has built in.
+  fonts-noto-color-emoji
   chromium
   qpdf tesseract-ocr tesseract-ocr-eng tesseract-ocr-hin tesseract-ocr-guj
   nodejs npm
