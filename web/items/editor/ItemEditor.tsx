@@ -18,12 +18,12 @@ import { useTrade } from '../../trades/useTrade';
 import { tradeWord } from '../../trades/vocabulary';
 import { freeBarcode } from '../codes';
 import { ScanButton } from '../ScanButton';
-import type { Product } from '../product';
+import type { Product, UnitRate } from '../product';
 import { productPayload, touchesSizeWideFields } from '../payload';
 import { CategoryPicker } from '../categories/CategoryPicker';
 import { batchByDefault, dishDefaults, stripUnitDefault, suggestStrip, garmentDefaultUnit, itemFormPlan, rateCorrectionNote, trackingHints, unitChoices, variantAxesTitle } from './formPlan';
 import { GstBlock } from './GstBlock';
-import { blankForm, editPatch, factorFromConversions, formFromRow, invalidBoxes, newUnitRow, productFormOf, unsavedKeys, type ItemFormState, type UnitConversion } from './itemForm';
+import { blankForm, editPatch, factorFromConversions, formFromRow, invalidBoxes, newUnitRow, productFormOf, unsavedKeys, withUnitRates, type ItemFormState, type UnitConversion } from './itemForm';
 import { CustomFieldInputs, useItemCustomFields } from './CustomFieldInputs';
 import { ItemStockPanel } from './ItemStockPanel';
 import { RecipePanel } from './RecipePanel';
@@ -37,6 +37,8 @@ import { useBarcodeAnswer } from '../list/barcodeAnswer';
 export interface ItemPrefill {
   name?: string; barcode?: string; hsnCode?: string; unit?: string | null; sellingPricePaise?: number | null;
   purchasePricePaise?: number | null; mrpPaise?: number | null; gstVariant?: string;
+  // Buying units known before the item exists (a scanned bill's pack: 1 BOX = 12 PCS).
+  unitRates?: UnitRate[];
 }
 
 const PLACEHOLDERS: Record<string, [string, string, string]> = {
@@ -56,8 +58,10 @@ const RATE_NEEDED = markText('Enter the GST rate for this item — or switch on 
 
 type Loaded = { row: Product; serverId: string | null; localId: string | null } | null;
 
-export function ItemEditor({ go, business, editId, prefill, onCreated, onCancel, onSaved, focus, atDishRate = true, barMode = false }: {
+export function ItemEditor({ go, business, editId, prefill, addUnitRates, onCreated, onCancel, onSaved, focus, atDishRate = true, barMode = false }: {
   go?: (r: Route) => void; onSignedOut?: () => void; business?: DeskBusiness | null; editId?: string; prefill?: ItemPrefill;
+  /** Buying units to add to an item being edited, left for the user to save. */
+  addUnitRates?: UnitRate[];
   onCreated?: (row: Record<string, unknown>) => void; onCancel?: () => void; onSaved?: () => void; focus?: string;
   atDishRate?: boolean; barMode?: boolean;
 }) {
@@ -73,12 +77,12 @@ export function ItemEditor({ go, business, editId, prefill, onCreated, onCancel,
   const [loaded, setLoaded] = useState<Loaded | undefined>(!editing ? null : handed ? { row: handed, serverId: handed.id ?? null, localId: null } : undefined);
   const [form, setForm] = useState<ItemFormState>(() => {
     const f = blankForm(today);
-    if (handed) return formFromRow(handed, today);
+    if (handed) return withUnitRates(formFromRow(handed, today), addUnitRates);
     if (editing || !prefill) return f;
     const r = (p: number | null | undefined) => (typeof p === 'number' ? String(p / 100) : '');
-    return { ...f, name: prefill.name ?? '', barcode: prefill.barcode ?? '', hsnCode: prefill.hsnCode ?? '', unit: prefill.unit ?? '',
+    return withUnitRates({ ...f, name: prefill.name ?? '', barcode: prefill.barcode ?? '', hsnCode: prefill.hsnCode ?? '', unit: prefill.unit ?? '',
       unitByHand: !!prefill.unit, salePrice: r(prefill.sellingPricePaise), purchasePrice: r(prefill.purchasePricePaise), mrp: r(prefill.mrpPaise),
-      gstVariant: prefill.gstVariant ?? null };
+      gstVariant: prefill.gstVariant ?? null }, prefill.unitRates);
   });
   const touched = useRef(false);
   const set = useCallback((p: Partial<ItemFormState>) => { touched.current = true; setForm((f) => ({ ...f, ...p })); }, []);
@@ -107,14 +111,14 @@ export function ItemEditor({ go, business, editId, prefill, onCreated, onCancel,
       const fromCloud = online && !!serverId && row?._sync !== 'pending';
       // The kept copy fills the form at once; the cloud's copy replaces it while nothing was typed.
       if (kept && live) {
-        if (!touched.current) setForm(formFromRow(kept, today));
+        if (!touched.current) setForm(withUnitRates(formFromRow(kept, today), addUnitRates));
         setLoaded({ row: kept, serverId: serverId ?? null, localId });
       }
       let found: Product | null = null;
       if (fromCloud) found = (await getProduct(serverId!).catch(() => null)) as Product | null;
       if (!live) return;
       if (found) {
-        if (!touched.current) setForm(formFromRow(found, today));
+        if (!touched.current) setForm(withUnitRates(formFromRow(found, today), addUnitRates));
         setLoaded({ row: found, serverId: serverId ?? (found.id && !row ? String(found.id) : null), localId });
       } else if (!kept && handed) {
         found = handed;

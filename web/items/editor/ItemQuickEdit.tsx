@@ -22,8 +22,8 @@ export function ItemQuickEdit({ id, name, prefill, focus, go, onDone, onClose }:
   return (
     <SidePanel title={translate(id ? 'Edit Item' : 'Add Item')} onClose={onClose}>
       {id
-        ? <ItemEditor editId={id} focus={focus} go={go} onSaved={() => void saved()} onCancel={onClose} />
-        : <ItemEditor prefill={{ name, sellingPricePaise: null, unit: prefill?.unit ?? null, hsnCode: prefill?.hsnCode, purchasePricePaise: prefill?.purchasePricePaise }}
+        ? <ItemEditor editId={id} addUnitRates={prefill?.unitRates} focus={focus} go={go} onSaved={() => void saved()} onCancel={onClose} />
+        : <ItemEditor prefill={{ name, sellingPricePaise: null, unit: prefill?.unit ?? null, hsnCode: prefill?.hsnCode, purchasePricePaise: prefill?.purchasePricePaise, unitRates: prefill?.unitRates }}
           focus={focus} go={go} onCreated={(row) => void created(row)} onCancel={onClose} />}
     </SidePanel>
   );

@@ -40,6 +40,14 @@ export function blankForm(today: string): ItemFormState {
 let rowKeys = 0;
 export const newUnitRow = (unit = '', factor = ''): UnitRow => ({ key: `u${++rowKeys}`, unit, factor, rate: '', mrp: '' });
 
+/** The form with buying units added that it lacks (by unit name); a rate not yet known is left for the user. */
+export function withUnitRates(f: ItemFormState, rates: readonly UnitRate[] | undefined): ItemFormState {
+  const have = new Set(f.unitRows.map((r) => r.unit.trim().toUpperCase()));
+  const added = (rates ?? []).filter((u) => u.unit.trim() && !have.has(u.unit.trim().toUpperCase()))
+    .map((u) => ({ ...newUnitRow(u.unit, u.factor), rate: u.ratePaise > 0 ? rupees(u.ratePaise) : '', mrp: rupees(u.mrpPaise) }));
+  return added.length ? { ...f, unitRows: [...f.unitRows, ...added] } : f;
+}
+
 /** Every box filled from a kept item. */
 export function formFromRow(row: Product, today: string): ItemFormState {
   const f = blankForm(today);

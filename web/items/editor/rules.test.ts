@@ -192,3 +192,13 @@ describe('sizes and photos', () => {
     expect(safeImageSrc(src, 'http://127.0.0.1:5175') !== null).toBe(ok);
   });
 });
+
+describe('buying units handed to the item form', () => {
+  it('adds only the units the item lacks, leaving an unknown rate for the user', async () => {
+    const { blankForm, newUnitRow, withUnitRates } = await import('./itemForm');
+    const f = { ...blankForm('2026-12-17'), unitRows: [{ ...newUnitRow('box', '12'), rate: '120' }] };
+    const out = withUnitRates(f, [{ unit: 'BOX', factor: '10', ratePaise: 0 }, { unit: 'CTN', factor: '48', ratePaise: 0 }, { unit: 'PKT', factor: '6', ratePaise: 6000 }]);
+    expect(out.unitRows.map((r) => [r.unit, r.factor, r.rate])).toEqual([['box', '12', '120'], ['CTN', '48', ''], ['PKT', '6', '60']]);
+    expect(withUnitRates(f, undefined)).toBe(f);
+  });
+});

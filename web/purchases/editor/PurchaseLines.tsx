@@ -12,7 +12,7 @@ import { parseGs1Code } from '../../items/codes';
 import { productByCode } from '../../items/lookup';
 import { ScanButton } from '../../items/ScanButton';
 import { variantsOf } from '../../items/sizes';
-import type { Product } from '../../items/product';
+import type { Product, UnitRate } from '../../items/product';
 import { VariantMatrix } from '../../trades/garments/VariantMatrix';
 import type { TradeFieldDef } from '../../trades/fieldTypes';
 import { lineSlabRate } from '../model/estimate';
@@ -51,7 +51,7 @@ export function PurchaseLines({ lines, onLines, work, env }: {
 }) {
   const [open, setOpen] = useState<ReadonlySet<number>>(new Set());
   const [adding, setAdding] = useState<{ key: number; name: string; prefill?: ReturnType<typeof newItemPrefillFromScan> } | null>(null);
-  const [editing, setEditing] = useState<{ key: number; id: string } | null>(null);
+  const [editing, setEditing] = useState<{ key: number; id: string; unitRates?: UnitRate[] } | null>(null);
   const [sheet, setSheet] = useState<{ key: number; parent: Product; variants: Array<Product & { id: string }> } | null>(null);
   const [code, setCode] = useState('');
   const linesRef = useRef(lines);
@@ -181,7 +181,7 @@ export function PurchaseLines({ lines, onLines, work, env }: {
               <tr key={`${l.key}-d`} className="detail">
                 <td colSpan={8}>
                   {l.scanned && <ScanRowNotes line={l} item={item} tradeFieldsTaken={env.extras} />}
-                  {l.scanned && <PackSizeRow line={l} item={item} change={set} onKeepUnit={() => { if (item) setEditing({ key: l.key, id: String(item.id) }); }} />}
+                  {l.scanned && <PackSizeRow line={l} item={item} change={set} onKeepUnit={(u) => { if (item) setEditing({ key: l.key, id: String(item.id), unitRates: [{ unit: u.unit, factor: String(u.factor), ratePaise: 0 }] }); }} />}
                   <LineDetail line={l} work={w} env={env} change={set} day={work.day} />
                   {extrasShown && (
                     <LineExtrasRow line={l} change={set} trade={env.trade} freeQtyOn={env.freeQtyOn} lineFields={env.lineFields} contactId={env.contactId}
@@ -204,7 +204,7 @@ export function PurchaseLines({ lines, onLines, work, env }: {
           onDone={(row) => { const key = adding.key; setAdding(null); added(key, row); }} />
       )}
       {editing && (
-        <ItemQuickEdit id={editing.id} onClose={() => setEditing(null)}
+        <ItemQuickEdit id={editing.id} prefill={editing.unitRates ? { unitRates: editing.unitRates } : undefined} onClose={() => setEditing(null)}
           onDone={(row) => { const e = editing; setEditing(null); const p = itemPickOf(row as unknown as Product & { serverId?: string | null }); env.remember(p.id, asItem(p.product));
             put(e.key, (l) => ({ ...l, itemName: p.name })); }} />
       )}
