@@ -33,7 +33,7 @@ export function ChequeRegister({ load, accounts, formOpen, onToggleForm, onSaved
   const shown = view ? view.cheques.filter((c) => chequeShown(c, filter)) : [];
   return (
     <section className="card bank-cheques" aria-label={translate('Cheque Register')}>
-      <div className="between" style={{ gap: 10, flexWrap: 'wrap', marginBottom: 10 }}>
+      <div className="between" style={{ gap: 10, flexWrap: 'wrap', marginBottom: 10, alignItems: 'center' }}>
         <div style={{ fontSize: 14.5, fontWeight: 600 }}>{translate('Cheque Register')}</div>
         <div className="row" style={{ gap: 6, flexWrap: 'wrap' }}>
           {CHEQUE_FILTERS.map((f) => (

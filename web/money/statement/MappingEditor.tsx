@@ -52,7 +52,8 @@ export function MappingEditor({ id, preview, mapping, shape, onChange }: {
         {select('narration', translate('Narration'))}
         {select('reference', translate('Ref / UTR / Cheque no.'))}
         {select('balance', translate('Balance'))}
-        <div className="field">
+        {/* Its choices are the longest texts here: two tracks keep them on one line. */}
+        <div className="field" style={{ gridColumn: 'span 2' }}>
           <label htmlFor={`${id}-shape`}>{translate('Money columns')}</label>
           <select id={`${id}-shape`} value={shape}
             onChange={(e) => { const next = e.target.value as MoneyShape; onChange(withShape(mapping, next), next); }}>
