@@ -2,6 +2,7 @@
 // that is read here with the tesseract command where it is installed. Either way the rows become a
 // line-by-line draft for the user to check; nothing is saved as a bill. Refused without the shop's
 // agreement to AI processing.
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -40,8 +41,17 @@ std::optional<std::string> runBounded(const std::vector<std::string>& argv, int 
   std::vector<char*> args;
   for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
+  // One thread each: the reader's worker threads spin for one another on a busy machine and a
+  // page that takes a second alone then takes longer than the limit.
+  std::vector<std::string> envText;
+  for (char** e = environ; *e; ++e)
+    if (std::strncmp(*e, "OMP_THREAD_LIMIT=", 17) != 0) envText.emplace_back(*e);
+  envText.emplace_back("OMP_THREAD_LIMIT=1");
+  std::vector<char*> env;
+  for (auto& e : envText) env.push_back(e.data());
+  env.push_back(nullptr);
   pid_t pid = -1;
-  int rc = posix_spawnp(&pid, args[0], &fa, nullptr, args.data(), environ);
+  int rc = posix_spawnp(&pid, args[0], &fa, nullptr, args.data(), env.data());
   posix_spawn_file_actions_destroy(&fa);
   close(out[1]);
   if (rc != 0) { close(out[0]); return std::nullopt; }
