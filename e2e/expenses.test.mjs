@@ -1,23 +1,27 @@
 // The expenses desk in Chromium against the stand-in cloud: an expense typed as a GST-inclusive
 // total is saved once although its reply is lost (the retry carries the same key), shows on the
 // list and in the cloud with the amount before GST worked out, and opens again on its figures;
-// other income is recorded on the second list. Screenshots of the form and the lists at
+// other income is recorded on the second list. A contractor's ₹1,180 with 18 % GST included and 2 %
+// TDS kept back lands in the accounting desk's day book on a second page: ₹1,000 of expense, ₹180 of
+// credit, ₹1,160 out of the cash and ₹20 owed as TDS. Screenshots of the form and the lists at
 // 1440 x 900 and 1024 x 600 go to e2e/artifacts/. Talks only to 127.0.0.1.
 import { test, after, before } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
-import { ROOT, freePort, launchBrowser, screenshotsAtSizes } from './lib.mjs';
+import { LOOK_SIZES, ROOT, freePort, launchBrowser, screenshotsAtSizes } from './lib.mjs';
 import { startDevcloud } from './devcloud.mjs';
 import { serveFramePage } from './framePage.mjs';
 import { ownerSession } from './deskSession.mjs';
 
-let cloud; let web; let browser;
+let cloud; let web; let books; let browser;
 before(async () => {
   cloud = await startDevcloud({ port: await freePort() });
   web = await serveFramePage({ frame: join(ROOT, 'e2e/expensesFrame.testkit.tsx'), apiBase: cloud.apiBase, name: 'expenses' });
+  // One after the other: each build sets the cloud's address for the time it runs.
+  books = await serveFramePage({ frame: join(ROOT, 'e2e/booksFrame.testkit.tsx'), apiBase: cloud.apiBase, name: 'expenses-books' });
   browser = await launchBrowser();
 });
-after(async () => { await browser?.close(); web?.stop(); await cloud?.stop(); });
+after(async () => { await browser?.close(); web?.stop(); books?.stop(); await cloud?.stop(); });
 
 test('an expense saved once through a lost reply and opened again; other income beside it', { timeout: 180000 }, async () => {
   const { call, signIn } = await ownerSession(cloud, browser, web.url, 'biz_ganesh');
@@ -99,4 +103,71 @@ test('an expense saved once through a lost reply and opened again; other income 
   assert.deepEqual(incomes.map((i) => [i.taxablePaise, i.category, i.receiptSource]), [[42000, 'Interest', 'BANK']]);
   await screenshotsAtSizes(page, 'expenses-other-income');
   await page.close();
+});
+
+// At each size with the given part in view (the dialog and the day book scroll).
+async function shotsWith(page, name, part) {
+  for (const size of LOOK_SIZES) {
+    await page.setViewportSize(size);
+    await part.scrollIntoViewIfNeeded();
+    await screenshotsAtSizes(page, name, [size]);
+  }
+  await page.setViewportSize(LOOK_SIZES[0]);
+}
+
+// A GSTIN whose last character is its check character, so the cloud takes it.
+function withCheck(first14) {
+  const abc = '0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ';
+  const sum = [...first14].reduce((s, ch, i) => { const p = abc.indexOf(ch) * (i % 2 ? 2 : 1); return s + Math.floor(p / 36) + (p % 36); }, 0);
+  return first14 + abc[(36 - (sum % 36)) % 36];
+}
+
+test('₹1,180 with 18 % GST included and 2 % TDS: recorded at 1,000 + 180 and seen in the day book with its postings', { timeout: 240000 }, async () => {
+  const { call, signIn } = await ownerSession(cloud, browser, web.url, 'biz_ganesh');
+  // A registered contractor, so the ₹180 is credit the shop may claim.
+  await call('POST', '/contacts', { displayName: 'Patel Cooling Works', type: 'VENDOR', gstin: withCheck('24AAHFP4417K1Z'), stateCode: '24' });
+
+  const page = await signIn();
+  await page.getByRole('button', { name: 'Expenses' }).click({ timeout: 30000 });
+  await page.getByRole('heading', { name: 'Expenses', level: 1 }).waitFor({ timeout: 30000 });
+  await page.getByRole('button', { name: '+ Record Expense' }).click();
+  const form = page.getByRole('dialog');
+  await form.getByLabel('Amount spent (₹) *').fill('1180');
+  await form.getByLabel('GST rate (%)').fill('18');
+  await form.getByRole('switch', { name: 'The amount I typed already includes the GST' }).click();
+  await form.getByText('Paid ₹1,180.00: ₹1,000.00 before GST plus ₹180.00 GST at 18%. The saved entry shows the exact figure.').waitFor();
+  await form.getByLabel('Category').selectOption('Repairs');
+  await form.getByLabel('Paid to').fill('Patel Cooling Works');
+  await form.getByLabel('Paid by').selectOption('CASH');
+  await form.getByRole('checkbox', { name: 'TDS deducted' }).check();
+  await form.getByLabel('TDS section').selectOption('194C');
+  await form.getByLabel('Rate (%)', { exact: true }).fill('2');
+  // The TDS is worked on the amount before GST: 2 % of ₹1,000.
+  await form.getByTestId('tds-amount').getByText('₹20.00').waitFor({ timeout: 20000 });
+  await form.locator('dd').filter({ hasText: '₹1,160.00' }).waitFor();
+  await shotsWith(page, 'expenses-form-tds', form.getByTestId('tds-amount'));
+  await form.getByRole('button', { name: 'Record it' }).click();
+  await form.waitFor({ state: 'detached', timeout: 20000 });
+  await page.getByTestId('expense-row').filter({ hasText: 'Patel Cooling Works' }).first().waitFor({ timeout: 20000 });
+
+  const [saved] = (await call('GET', '/finance/expenses?page=1&limit=20')).items.filter((e) => e.vendorName === 'Patel Cooling Works');
+  assert.deepEqual([saved.taxablePaise, saved.gstRateBps, saved.inputGstPaise, saved.totalPaise, saved.tdsPaise, saved.tdsSection, saved.tdsBasePaise, saved.itcClaimablePaise],
+    [100000, 1800, 18000, 118000, 2000, '194C', 100000, 18000]);
+  const [voucher] = (await call('GET', '/accounting/daybook')).rows.filter((r) => r.id === saved.id);
+  // Expense and input GST against cash out and TDS owed.
+  assert.deepEqual(voucher.postings.map((p) => [p.accountCode, p.debitPaise, p.creditPaise]),
+    [['5200', 100000, 0], ['1300', 18000, 0], ['1000', 0, 116000], ['2110', 0, 2000]]);
+  await page.close();
+
+  // The accounting desk, as the owner opens it.
+  const desk = await (await ownerSession(cloud, browser, books.url, 'biz_ganesh')).signIn();
+  await desk.getByRole('button', { name: 'Accounting' }).click({ timeout: 30000 });
+  await desk.getByRole('heading', { name: 'Accounting' }).waitFor({ timeout: 20000 });
+  const row = desk.getByTestId('daybook-row').filter({ hasText: 'Patel Cooling Works' });
+  await row.waitFor({ timeout: 20000 });
+  const text = await row.textContent();
+  assert.match(text, /5200 \/ 1300 \/ 1000 \/ 2110/);
+  assert.match(text, /EXPENSE₹1,180\.00₹1,180\.00$/);
+  await shotsWith(desk, 'expenses-daybook', row);
+  await desk.close();
 });
