@@ -17,6 +17,7 @@ import { byLang } from '../../trades/langTriple';
 import { supplierReturnReasons } from '../../trades/tradeProfile';
 import { useTrade } from '../../trades/useTrade';
 import { isRefusal } from '../editor/submit';
+import { PublisherReturn } from './PublisherReturn';
 import { cancelNote, createNote, getBill, issueNote, listBillChoices, listBillNotes, listNotes } from './notesApi';
 import {
   MAX_OTHER_REASON, MIN_REASON, NOTE_STATUSES, NOTE_STATUS_LABELS, OTHER_REASON, draftsErrorText, leftToReturn, makeDrafts, noteBody, overReturns,
@@ -48,8 +49,12 @@ export function SupplierDebitNote({ go, onSignedOut, billId, billLabel }: Suppli
 
 function NoteList({ onSignedOut, onNew, onOpen }: { onSignedOut?: () => void; onNew: () => void; onOpen: (billId: string) => void }) {
   const online = useOnline();
+  const trade = useTrade();
+  const schoolKits = trade.profile.settings.includes('schoolKits');
   const [status, setStatus] = useState<NoteStatus>('ALL');
-  const list = useLoad(() => listNotes(status), [status, online], onSignedOut);
+  const [books, setBooks] = useState(false);
+  const [tick, setTick] = useState(0);
+  const list = useLoad(() => listNotes(status), [status, online, tick], onSignedOut);
   const notes = list.data;
   return (
     <section className="card" style={{ padding: 12 }}>
@@ -58,8 +63,10 @@ function NoteList({ onSignedOut, onNew, onOpen }: { onSignedOut?: () => void; on
           <button key={s} type="button" className={`btn${s === status ? ' on' : ''}`} aria-pressed={s === status} onClick={() => setStatus(s)}>{translate(NOTE_STATUS_LABELS[s])}</button>
         ))}
         <span style={{ flex: 1 }} />
+        {schoolKits && <button type="button" className="btn" onClick={() => setBooks(true)}>{translate('Return unsold books')}</button>}
         <button type="button" className="btn primary" onClick={onNew}>{translate('New debit note')}</button>
       </div>
+      {books && <PublisherReturn onClose={() => setBooks(false)} onMade={() => { setStatus('DRAFT'); setTick((t) => t + 1); }} />}
       <div className="muted" style={{ fontSize: 12, marginBottom: 8 }}>{translate('A draft has not gone back to the supplier yet. Open it to check it, then issue it.')}</div>
       {list.error !== null && <div className="error" role="alert">{list.error}</div>}
       {!notes && list.loading && <div className="muted">{translate('Loading the returns…')}</div>}
