@@ -210,7 +210,7 @@ function NoteForm({ fixedBill, fixedLabel, startBill, go, onSignedOut, onIssued,
                       <td>{typeof l.gstRateBps === 'number' ? percentText(l.gstRateBps) : '—'}</td>
                       <td>
                         <input inputMode="decimal" placeholder="0" aria-label={translateWith('Quantity returning of {0}', l.description || translate('this line'))}
-                          className={isBad ? 'bad' : undefined} value={typed[l.id] ?? ''} onChange={(e) => setTyped((t) => ({ ...t, [l.id]: e.target.value }))} />
+                          className={isBad ? 'bad' : undefined} style={{ maxWidth: 140 }} value={typed[l.id] ?? ''} onChange={(e) => setTyped((t) => ({ ...t, [l.id]: e.target.value }))} />
                         {problem && <div className="g-danger" role="alert" style={{ fontSize: 12 }}>{problem}</div>}
                       </td>
                     </tr>
@@ -232,7 +232,8 @@ function NoteForm({ fixedBill, fixedLabel, startBill, go, onSignedOut, onIssued,
             <div key={n.id} data-note={n.id} className={`sdn-note${n.id === highlight ? ' on' : ''}`} style={{ padding: '6px 0', borderTop: '1px solid var(--border)' }}>
               <div className="row" style={{ gap: 6, alignItems: 'center', flexWrap: 'wrap' }}>
                 <b>{n.debitNoteNumber || translate('— draft —')}</b> <StatusPill status={n.status} />
-                <span className="muted" style={{ flex: 1 }}>{n.debitNoteDate ? isoDateText(n.debitNoteDate) : ''} · {n.reason ?? ''}{n.requiresReview ? translate(' · GST rate flagged for CA review') : ''}</span>
+                {/* Its own line in the narrow side card rather than a column of single words. */}
+                <span className="muted" style={{ flex: '1 1 140px' }}>{n.debitNoteDate ? isoDateText(n.debitNoteDate) : ''} · {n.reason ?? ''}{n.requiresReview ? translate(' · GST rate flagged for CA review') : ''}</span>
                 <span className="num" title={translateWith('Taxable {0} · GST {1}', formatMoney(n.taxableAmountPaise ?? 0), formatMoney(n.totalTaxPaise ?? 0))}>{formatMoney(n.totalPaise ?? 0)}</span>
                 {n.debitNoteNumber && <DocActionBar compact id={n.id} number={n.debitNoteNumber} totalPaise={n.totalPaise} party={n.vendorName}
                   output={n.status === 'ISSUED' ? 'SUPPLIER_DEBIT_NOTE' : null} text={n.reason} />}
