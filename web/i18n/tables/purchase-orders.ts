@@ -1,6 +1,19 @@
 // Texts of purchase orders, suppliers and their payables, and supplier debit notes.
 export default {
   hi: {
+    // books back to the publisher
+    "Return unsold books": "न बिकी किताबें लौटाएँ",
+    "Return unsold books to the publisher": "न बिकी किताबें प्रकाशक को लौटाएँ",
+    "Pick the books going back. A draft return is made for each purchase bill they came in on; check and issue it under Drafts.": "लौटने वाली किताबें चुनिए। जिस-जिस ख़रीद बिल पर वे आई थीं, हर बिल के लिए एक ड्राफ़्ट वापसी बनती है; उसे ड्राफ़्ट में जाँचकर जारी कीजिए।",
+    "Returning books needs the internet. Connect and try again.": "किताबें लौटाने के लिए इंटरनेट चाहिए। जुड़कर फिर कोशिश कीजिए।",
+    "e.g. Navneet Publications": "जैसे Navneet Publications",
+    "Could not read the books.": "किताबें पढ़ी नहीं जा सकीं।",
+    "No books in stock name this publisher. Type the publisher on the book (Add item › Publisher).": "स्टॉक की किसी किताब पर यह प्रकाशक नहीं लिखा है। किताब पर प्रकाशक लिखिए (आइटम जोड़ें › प्रकाशक)।",
+    "{0} can go back": "{0} लौट सकती हैं",
+    "Books of {0} going back": "{0} की लौटने वाली किताबें",
+    "Make draft returns": "ड्राफ़्ट वापसी बनाइए",
+    "{0}: {1} drafted for return.": "{0}: {1} वापसी के लिए ड्राफ़्ट हुईं।",
+    "Could not make the returns.": "वापसी नहीं बन सकी।",
     // purchase orders
     '+ New Purchase Order': '+ नया ख़रीद ऑर्डर',
     'New Purchase Order': 'नया ख़रीद ऑर्डर',
@@ -137,6 +150,19 @@ export default {
     "{0}What you owe them, and everything it is made of.": "{0}आपको उन्हें कितना देना है, और वह किन-किन से बना है।",
   },
   gu: {
+    // books back to the publisher
+    "Return unsold books": "ન વેચાયેલાં પુસ્તકો પાછાં આપો",
+    "Return unsold books to the publisher": "ન વેચાયેલાં પુસ્તકો પ્રકાશકને પાછાં આપો",
+    "Pick the books going back. A draft return is made for each purchase bill they came in on; check and issue it under Drafts.": "પાછાં જતાં પુસ્તકો પસંદ કરો. જે-જે ખરીદ બિલ પર તે આવ્યાં હતાં, દરેક બિલ માટે એક ડ્રાફ્ટ વાપસી બને છે; તેને ડ્રાફ્ટમાં તપાસીને જારી કરો.",
+    "Returning books needs the internet. Connect and try again.": "પુસ્તકો પાછાં આપવા ઇન્ટરનેટ જોઈએ. જોડાઈને ફરી પ્રયાસ કરો.",
+    "e.g. Navneet Publications": "દા.ત. Navneet Publications",
+    "Could not read the books.": "પુસ્તકો વાંચી શકાયાં નહીં.",
+    "No books in stock name this publisher. Type the publisher on the book (Add item › Publisher).": "સ્ટોકના કોઈ પુસ્તક પર આ પ્રકાશક લખેલ નથી. પુસ્તક પર પ્રકાશક લખો (આઇટમ ઉમેરો › પ્રકાશક).",
+    "{0} can go back": "{0} પાછાં જઈ શકે",
+    "Books of {0} going back": "{0} નાં પાછાં જતાં પુસ્તકો",
+    "Make draft returns": "ડ્રાફ્ટ વાપસી બનાવો",
+    "{0}: {1} drafted for return.": "{0}: {1} વાપસી માટે ડ્રાફ્ટ થયાં.",
+    "Could not make the returns.": "વાપસી બની શકી નહીં.",
     // purchase orders
     '+ New Purchase Order': '+ નવો ખરીદ ઓર્ડર',
     'New Purchase Order': 'નવો ખરીદ ઓર્ડર',

@@ -101,3 +101,73 @@ describe('a return against a bill', () => {
     expect(seen.filter((r) => r.method === 'POST').map((r) => r.path)).toEqual(['/debit-notes/n1/issue']);
   });
 });
+
+describe('unsold books back to the publisher', () => {
+  const books = [
+    { productId: 'bk1', name: 'Maths 6', publisher: 'Navneet', onHand: '12', returnable: '10', supplier: 'Book Depot' },
+    { productId: 'bk2', name: 'English 6', publisher: 'Navneet', onHand: '5', returnable: '5', supplier: null },
+    { productId: 'bk3', name: 'Atlas', publisher: 'Navneet', onHand: '2', returnable: '0' },
+  ];
+  const desk = (reply: (r: SeenRequest) => Response | null) => fakeFetch((r) => reply(r)
+    ?? (r.path.startsWith('/debit-notes') ? envelope({ debitNotes: [] }) : envelope({ items: [] })));
+  const showList = () => render(<SupplierDebitNote go={() => {}} onSignedOut={() => {}} />);
+
+  it('is offered only to a shop that makes school kits', async () => {
+    setTrade('retail');
+    desk(() => null);
+    const { unmount } = showList();
+    await screen.findByRole('button', { name: 'New debit note' });
+    expect(screen.queryByRole('button', { name: 'Return unsold books' })).toBeNull();
+    unmount();
+    setTradeSections(['stationery']);
+    showList();
+    expect(await screen.findByRole('button', { name: 'Return unsold books' })).toBeTruthy();
+  });
+
+  it('reads the publisher\'s books, holds a quantity past what may go back, and drafts the rest; the list turns to its drafts', async () => {
+    setTrade('retail'); setTradeSections(['stationery']);
+    const { seen } = desk((r) => {
+      if (r.path.startsWith('/stationery/publisher-stock')) return envelope({ publishers: ['Navneet'], items: r.path.includes('publisher=Navneet') ? books : [] });
+      if (r.method === 'POST' && r.path === '/stationery/publisher-returns') {
+        return envelope({ items: [{ productId: 'bk1', returned: '3' }, { productId: 'bk2', returned: '0', error: 'No purchase bill has these books left' }] });
+      }
+      return null;
+    });
+    showList();
+    fireEvent.click(await screen.findByRole('button', { name: 'Return unsold books' }));
+    await screen.findByRole('dialog', { name: 'Return unsold books to the publisher' });
+    await screen.findByText('No books in stock name this publisher. Type the publisher on the book (Add item › Publisher).');
+    fireEvent.change(screen.getByLabelText('Publisher'), { target: { value: ' Navneet ' } });
+    const maths = await screen.findByLabelText('Books of Maths 6 going back') as HTMLInputElement;
+    expect(screen.getByText('Navneet · 12 in stock · 10 can go back · Bought from Book Depot')).toBeTruthy();
+    expect((screen.getByLabelText('Books of Atlas going back') as HTMLInputElement).disabled).toBe(true);
+    const make = button('Make draft returns');
+    expect(make.disabled).toBe(true);
+    for (const [text, bad] of [['11', true], ['0', true], ['1.2345', true], ['abc', true], ['10', false], ['2.5', false]] as const) {
+      fireEvent.change(maths, { target: { value: text } });
+      expect([text, maths.className === 'bad', make.disabled]).toEqual([text, bad, bad]);
+    }
+    fireEvent.change(maths, { target: { value: '3' } });
+    fireEvent.change(screen.getByLabelText('Books of English 6 going back'), { target: { value: '2' } });
+    fireEvent.click(make);
+    await screen.findByText('Maths 6: 3 drafted for return.');
+    expect(screen.getByText('English 6: No purchase bill has these books left')).toBeTruthy();
+    expect(seen.filter((r) => r.method === 'POST').map((r) => r.body)).toEqual([{ items: [{ productId: 'bk1', quantity: '3' }, { productId: 'bk2', quantity: '2' }] }]);
+    expect(seen.some((r) => r.path.startsWith('/stationery/publisher-stock?publisher=Navneet'))).toBe(true);
+    expect(maths.value).toBe('');
+    await waitFor(() => expect(seen.some((r) => r.path.startsWith('/debit-notes') && r.path.includes('status=DRAFT'))).toBe(true));
+    expect(button('Drafts').getAttribute('aria-pressed')).toBe('true');
+  });
+
+  it('a failed return shows the cloud\'s message and keeps the quantities', async () => {
+    setTrade('retail'); setTradeSections(['stationery']);
+    desk((r) => (r.path.startsWith('/stationery/publisher-stock') ? envelope({ publishers: [], items: books })
+      : r.path === '/stationery/publisher-returns' ? failure(409, 'Returns are closed today') : null));
+    showList();
+    fireEvent.click(await screen.findByRole('button', { name: 'Return unsold books' }));
+    fireEvent.change(await screen.findByLabelText('Books of Maths 6 going back'), { target: { value: '4' } });
+    fireEvent.click(button('Make draft returns'));
+    await screen.findByText('Returns are closed today');
+    expect((screen.getByLabelText('Books of Maths 6 going back') as HTMLInputElement).value).toBe('4');
+  });
+});

@@ -17,6 +17,7 @@ import { byLang } from '../../trades/langTriple';
 import { supplierReturnReasons } from '../../trades/tradeProfile';
 import { useTrade } from '../../trades/useTrade';
 import { isRefusal } from '../editor/submit';
+import { PublisherReturn } from './PublisherReturn';
 import { cancelNote, createNote, getBill, issueNote, listBillChoices, listBillNotes, listNotes } from './notesApi';
 import {
   MAX_OTHER_REASON, MIN_REASON, NOTE_STATUSES, NOTE_STATUS_LABELS, OTHER_REASON, draftsErrorText, leftToReturn, makeDrafts, noteBody, overReturns,
@@ -48,8 +49,12 @@ export function SupplierDebitNote({ go, onSignedOut, billId, billLabel }: Suppli
 
 function NoteList({ onSignedOut, onNew, onOpen }: { onSignedOut?: () => void; onNew: () => void; onOpen: (billId: string) => void }) {
   const online = useOnline();
+  const trade = useTrade();
+  const schoolKits = trade.profile.settings.includes('schoolKits');
   const [status, setStatus] = useState<NoteStatus>('ALL');
-  const list = useLoad(() => listNotes(status), [status, online], onSignedOut);
+  const [books, setBooks] = useState(false);
+  const [tick, setTick] = useState(0);
+  const list = useLoad(() => listNotes(status), [status, online, tick], onSignedOut);
   const notes = list.data;
   return (
     <section className="card" style={{ padding: 12 }}>
@@ -58,8 +63,10 @@ function NoteList({ onSignedOut, onNew, onOpen }: { onSignedOut?: () => void; on
           <button key={s} type="button" className={`btn${s === status ? ' on' : ''}`} aria-pressed={s === status} onClick={() => setStatus(s)}>{translate(NOTE_STATUS_LABELS[s])}</button>
         ))}
         <span style={{ flex: 1 }} />
+        {schoolKits && <button type="button" className="btn" onClick={() => setBooks(true)}>{translate('Return unsold books')}</button>}
         <button type="button" className="btn primary" onClick={onNew}>{translate('New debit note')}</button>
       </div>
+      {books && <PublisherReturn onClose={() => setBooks(false)} onMade={() => { setStatus('DRAFT'); setTick((t) => t + 1); }} />}
       <div className="muted" style={{ fontSize: 12, marginBottom: 8 }}>{translate('A draft has not gone back to the supplier yet. Open it to check it, then issue it.')}</div>
       {list.error !== null && <div className="error" role="alert">{list.error}</div>}
       {!notes && list.loading && <div className="muted">{translate('Loading the returns…')}</div>}
@@ -203,7 +210,7 @@ function NoteForm({ fixedBill, fixedLabel, startBill, go, onSignedOut, onIssued,
                       <td>{typeof l.gstRateBps === 'number' ? percentText(l.gstRateBps) : '—'}</td>
                       <td>
                         <input inputMode="decimal" placeholder="0" aria-label={translateWith('Quantity returning of {0}', l.description || translate('this line'))}
-                          className={isBad ? 'bad' : undefined} value={typed[l.id] ?? ''} onChange={(e) => setTyped((t) => ({ ...t, [l.id]: e.target.value }))} />
+                          className={isBad ? 'bad' : undefined} style={{ maxWidth: 140 }} value={typed[l.id] ?? ''} onChange={(e) => setTyped((t) => ({ ...t, [l.id]: e.target.value }))} />
                         {problem && <div className="g-danger" role="alert" style={{ fontSize: 12 }}>{problem}</div>}
                       </td>
                     </tr>
@@ -225,7 +232,8 @@ function NoteForm({ fixedBill, fixedLabel, startBill, go, onSignedOut, onIssued,
             <div key={n.id} data-note={n.id} className={`sdn-note${n.id === highlight ? ' on' : ''}`} style={{ padding: '6px 0', borderTop: '1px solid var(--border)' }}>
               <div className="row" style={{ gap: 6, alignItems: 'center', flexWrap: 'wrap' }}>
                 <b>{n.debitNoteNumber || translate('— draft —')}</b> <StatusPill status={n.status} />
-                <span className="muted" style={{ flex: 1 }}>{n.debitNoteDate ? isoDateText(n.debitNoteDate) : ''} · {n.reason ?? ''}{n.requiresReview ? translate(' · GST rate flagged for CA review') : ''}</span>
+                {/* Its own line in the narrow side card rather than a column of single words. */}
+                <span className="muted" style={{ flex: '1 1 140px' }}>{n.debitNoteDate ? isoDateText(n.debitNoteDate) : ''} · {n.reason ?? ''}{n.requiresReview ? translate(' · GST rate flagged for CA review') : ''}</span>
                 <span className="num" title={translateWith('Taxable {0} · GST {1}', formatMoney(n.taxableAmountPaise ?? 0), formatMoney(n.totalTaxPaise ?? 0))}>{formatMoney(n.totalPaise ?? 0)}</span>
                 {n.debitNoteNumber && <DocActionBar compact id={n.id} number={n.debitNoteNumber} totalPaise={n.totalPaise} party={n.vendorName}
                   output={n.status === 'ISSUED' ? 'SUPPLIER_DEBIT_NOTE' : null} text={n.reason} />}

@@ -1,29 +1,38 @@
 // The order form: the supplier, the expected day and the lines to send at agreed rates. Raising an
 // order posts nothing and moves no stock; one idempotency key per submission keeps a retry single.
-import { useRef, useState } from 'react';
+import { useMemo, useRef, useState } from 'react';
+import { syncedOnly } from '../../cloud/filters/listFilters';
 import { translate, translateWith } from '../../i18n/translate';
 import { DocCell, DocEditorHeader, DocFoot, DocLinesCard, DocMain, DocNoteField, DocNumberCell, DocStrip, DocActions, SumCard, SumRow } from '../../billing/editor/layout';
 import { DocPartyPicker } from '../../billing/editor/DocPartyPicker';
-import { ItemPicker, type ItemPick } from '../../billing/editor/pickers';
+import { ItemPicker, itemPickOf, type ItemPick } from '../../billing/editor/pickers';
+import { ItemQuickEdit } from '../../items/editor/ItemQuickEdit';
+import type { Product } from '../../items/product';
+import { variantsOf } from '../../items/sizes';
+import { useLocalRows } from '../../shell/state/hooks';
+import { VariantMatrix } from '../../trades/garments/VariantMatrix';
+import { useTrade } from '../../trades/useTrade';
 import { LineDescriptionField } from '../../billing/editor/DocLineGrid';
 import type { Route } from '../../shell/frame/route';
 import { ProjectSelect } from '../../sales/kit/project';
 import { submissionFor, type Submission } from '../../sales/kit/submission';
 import { isRefusal } from '../editor/submit';
-import { paiseToRupeeInput } from '../model/lineForm';
 import {
-  blankOrderForm, canSendOrder, formOfOrder, newOrderLine, orderBody, quantityReads, type OrderForm, type OrderFormLine, type PurchaseOrder,
+  blankOrderForm, canSendOrder, formOfOrder, newOrderLine, orderBody, orderVariantLines, quantityReads, unlinkOrderItem, withItem,
+  type OrderForm, type OrderFormLine, type OrderItem, type PurchaseOrder,
 } from './orders';
 import { createOrder, updateOrder } from './ordersApi';
 
 const errText = (e: unknown, fallback: string) => (e instanceof Error && e.message ? e.message : translate(fallback));
 
-/** A picked item fills the line and, when the rate is still blank, the agreed rate from its purchase price. */
-export function withItem(l: OrderFormLine, pick: ItemPick): OrderFormLine {
-  const p = pick.product as typeof pick.product & { purchasePricePaise?: number | null; hsnCode?: string; unit?: string };
-  const price = typeof p.purchasePricePaise === 'number' && p.purchasePricePaise > 0 ? paiseToRupeeInput(p.purchasePricePaise) : '';
-  return { ...l, productId: pick.id, itemName: pick.name, hsnCode: p.hsnCode ?? '', unit: p.unit ?? '', unitCost: l.unitCost.trim() ? l.unitCost : price };
+type LocalProduct = Product & { id: string; serverId?: string | null };
+
+/** The item of a pick, under its cloud id. */
+export function orderItemOf(pick: ItemPick): OrderItem {
+  const p = pick.product as typeof pick.product & { purchasePricePaise?: number | null; hsnCode?: string | null; unit?: string | null };
+  return { id: pick.id, name: pick.name, hsnCode: p.hsnCode ?? null, unit: p.unit ?? null, purchasePricePaise: p.purchasePricePaise ?? null };
 }
+const pickOfRow = (row: Record<string, unknown>) => itemPickOf(row as unknown as LocalProduct);
 
 export function OrderFormScreen({ order, go, onDone, onCancel }: {
   order: PurchaseOrder | null; go: (r: Route) => void; onDone: () => void; onCancel: () => void;
@@ -36,6 +45,18 @@ export function OrderFormScreen({ order, go, onDone, onCancel }: {
   const set = <K extends keyof OrderForm>(k: K, v: OrderForm[K]) => setForm((f) => ({ ...f, [k]: v }));
   const setLine = (key: number, patch: Partial<OrderFormLine>) => setForm((f) => ({ ...f, lines: f.lines.map((l) => (l.key === key ? { ...l, ...patch } : l)) }));
   const ready = canSendOrder(form) && !busy;
+  const trade = useTrade();
+  const local = useLocalRows('products') as LocalProduct[] | undefined;
+  // Only variants the cloud knows can go on an order line.
+  const synced = useMemo(() => syncedOnly(local) ?? [], [local]);
+  const [adding, setAdding] = useState<{ key: number; name: string; hsnCode: string } | null>(null);
+  const [editing, setEditing] = useState<{ key: number; id: string } | null>(null);
+  const [sheet, setSheet] = useState<{ key: number; parent: Product; variants: LocalProduct[] } | null>(null);
+  const pick = (key: number, p: ItemPick) => {
+    const variants = trade.trade === 'garments' ? variantsOf(p.product, synced) as LocalProduct[] : [];
+    if (variants.length) { setSheet({ key, parent: p.product, variants }); return; }
+    setForm((f) => ({ ...f, lines: f.lines.map((l) => (l.key === key ? withItem(l, orderItemOf(p)) : l)) }));
+  };
 
   const send = async () => {
     if (!ready) return;
@@ -85,11 +106,35 @@ export function OrderFormScreen({ order, go, onDone, onCancel }: {
               <thead><tr>{['Item', 'Description', 'HSN/SAC', 'Unit', 'Qty', 'Agreed rate (₹)', ''].map((h) => <th key={h}>{h ? translate(h) : ''}</th>)}</tr></thead>
               <tbody>
                 {form.lines.map((l, i) => <OrderLineRow key={l.key} line={l} index={i} single={form.lines.length === 1} setLine={setLine}
+                  onPick={(p) => pick(l.key, p)} onNewItem={() => setAdding({ key: l.key, name: l.description.trim(), hsnCode: l.hsnCode })}
+                  onEditItem={() => setEditing({ key: l.key, id: l.productId })}
                   remove={() => setForm((f) => ({ ...f, lines: f.lines.filter((x) => x.key !== l.key) }))} />)}
               </tbody>
             </table>
           </div>
           <button type="button" className="btn link" onClick={() => setForm((f) => ({ ...f, lines: [...f.lines, newOrderLine()] }))}>{translate('+ Add item')}</button>
+          {adding && (
+            <ItemQuickEdit name={adding.name} prefill={{ hsnCode: adding.hsnCode || undefined }} onClose={() => setAdding(null)}
+              onDone={(row) => { const key = adding.key; setAdding(null); pick(key, pickOfRow(row)); }} />
+          )}
+          {editing && (
+            <ItemQuickEdit id={editing.id} onClose={() => setEditing(null)}
+              onDone={(row) => {
+                const key = editing.key;
+                setEditing(null);
+                // The item's own facts follow the edit; the agreed rate and the typed boxes stay.
+                const item = orderItemOf(pickOfRow(row));
+                setLine(key, { itemName: item.name, hsnCode: item.hsnCode ?? '', unit: item.unit ?? '' });
+              }} />
+          )}
+          {sheet && (
+            <VariantMatrix parent={sheet.parent} variants={sheet.variants} onClose={() => setSheet(null)}
+              onDone={(picked) => {
+                const key = sheet.key;
+                setSheet(null);
+                setForm((f) => ({ ...f, lines: orderVariantLines(f.lines, key, picked.map((v) => ({ item: orderItemOf(itemPickOf(v.product)), qty: v.qty }))) }));
+              }} />
+          )}
         </DocLinesCard>
         <DocFoot summary={(
           <SumCard title={translate('Order Summary')}>
@@ -111,8 +156,9 @@ export function OrderFormScreen({ order, go, onDone, onCancel }: {
   );
 }
 
-function OrderLineRow({ line: l, index, single, setLine, remove }: {
-  line: OrderFormLine; index: number; single: boolean; setLine: (key: number, patch: Partial<OrderFormLine>) => void; remove: () => void;
+function OrderLineRow({ line: l, index, single, setLine, onPick, onNewItem, onEditItem, remove }: {
+  line: OrderFormLine; index: number; single: boolean; setLine: (key: number, patch: Partial<OrderFormLine>) => void;
+  onPick: (p: ItemPick) => void; onNewItem: () => void; onEditItem: () => void; remove: () => void;
 }) {
   const qtyBad = !quantityReads(l.quantity);
   return (
@@ -122,10 +168,14 @@ function OrderLineRow({ line: l, index, single, setLine, remove }: {
           {l.productId ? (
             <div className="po-line-item">
               <b>{l.itemName || l.description || l.productId}</b>
-              <button type="button" className="btn link" onClick={() => setLine(l.key, { productId: '', itemName: '', hsnCode: '', unit: '' })}>{translate('change')}</button>
+              <button type="button" className="btn link" onClick={onEditItem}>{translate('Edit item')}</button>
+              <button type="button" className="btn link" onClick={() => setLine(l.key, unlinkOrderItem(l))}>{translate('change')}</button>
             </div>
           ) : (
-            <ItemPicker id={`po-item-${index}`} forSale={false} label={translate('Item')} onPick={(p) => setLine(l.key, withItem(l, p))} />
+            <div className="po-line-item">
+              <ItemPicker id={`po-item-${index}`} forSale={false} label={translate('Item')} onPick={onPick} />
+              <button type="button" className="btn link" onClick={onNewItem}>{translate('+ New item')}</button>
+            </div>
           )}
         </td>
         <td><input aria-label={translate('Description')} placeholder={l.itemName} value={l.description} onChange={(e) => setLine(l.key, { description: e.target.value })} /></td>

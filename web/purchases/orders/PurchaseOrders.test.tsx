@@ -1,7 +1,8 @@
 // The purchase-order desk against a fake cloud: the list, the view's buttons by status, the bill
 // handed only what is left, and the form's body.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { cleanup, configure, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { cleanup, configure, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { putRows } from '../../cloud/localdb';
 import { envelope, failure, fakeFetch, type SeenRequest } from '../../cloud/fakeCloud.testkit';
 import { freshShop } from '../../cloud/sync/sync.testkit';
 import { setTrade, setTradeSections } from '../../trades/tradeStore';
@@ -10,6 +11,22 @@ import { PurchaseOrders } from './PurchaseOrders';
 import type { PurchaseOrder } from './orders';
 
 configure({ asyncUtilTimeout: 10_000 });
+
+// The quick item form stands in as a dialog whose "Done" hands back the item made or edited.
+const quick: Array<{ name?: string; id?: string }> = [];
+vi.mock('../../items/editor/ItemQuickEdit', () => ({
+  ItemQuickEdit: ({ id, name, onDone }: { id?: string; name?: string; onDone: (row: Record<string, unknown>) => void }) => {
+    quick.push({ name, id });
+    const row = id
+      ? { id: 'loc_1', serverId: 'pr_new', name: 'Jaggery 1 kg', unit: 'KGS', hsnCode: '1701', purchasePricePaise: 9_900 }
+      : { id: 'pr_new', name: 'Jaggery', unit: 'PCS', hsnCode: '1701', purchasePricePaise: 6_000 };
+    return (
+      <div role="dialog" aria-label={id ? 'Edit Item' : 'Add Item'}>
+        <button type="button" onClick={() => onDone(row)}>Done</button>
+      </div>
+    );
+  },
+}));
 
 const order = (fields: Partial<PurchaseOrder>): PurchaseOrder => ({
   id: 'po1', orderNumber: 'PO/1', orderDate: '2026-12-01', status: 'OPEN', vendorName: 'Gupta Traders', vendorGstin: null, contactId: 'c1',
@@ -23,7 +40,7 @@ const show = (go: (r: Route) => void = () => {}) => render(<PurchaseOrders go={g
 const button = (name: string | RegExp) => screen.getByRole('button', { name }) as HTMLButtonElement;
 const list = (items: PurchaseOrder[], total = items.length, totalPages = 1) => envelope({ items, pagination: { total, totalPages } });
 
-beforeEach(async () => { await freshShop('b1'); setTrade(null); setTradeSections(null); });
+beforeEach(async () => { await freshShop('b1'); setTrade(null); setTradeSections(null); quick.length = 0; });
 afterEach(() => { cleanup(); vi.unstubAllGlobals(); });
 
 async function openOrder(o: PurchaseOrder, go?: (r: Route) => void) {
@@ -124,4 +141,87 @@ describe('the order form', () => {
     expect(key(sent[1])).not.toBe(key(sent[0]));
     expect(key(sent[2])).toBe(key(sent[1]));
   });
+});
+
+describe('the order form\'s items', () => {
+  const item = (id: string, name: string, more: Record<string, unknown> = {}) =>
+    ({ id, serverId: id, name, hsnCode: '6109', unit: 'PCS', defaultGstRateBps: 500, sellingPricePaise: 49900, purchasePricePaise: 30000,
+      isActive: true, _sync: 'synced', ...more });
+  beforeEach(async () => {
+    await putRows('products', [
+      item('pr_kurta', 'Cotton kurta'),
+      item('pr_kurta_m', 'Cotton kurta · M · Red', { parentProductId: 'pr_kurta', variantSize: 'M', variantColour: 'Red' }),
+      item('pr_kurta_l', 'Cotton kurta · L · Red', { parentProductId: 'pr_kurta', variantSize: 'L', variantColour: 'Red' }),
+      item('pr_scarf', 'Silk scarf', { hsnCode: '6214', purchasePricePaise: 0 }),
+    ] as never);
+  });
+  const raised = (seen: SeenRequest[]) => seen.filter((r) => r.method === 'POST' && r.path === '/purchase-orders').map((r) => (r.body as { lines: unknown[] }).lines);
+  const openForm = async () => {
+    const c = cloud((r) => (r.method === 'POST' && r.path === '/purchase-orders' ? envelope(order({}))
+      : r.path.startsWith('/purchase-orders') ? list([]) : null));
+    show();
+    fireEvent.click(await screen.findByRole('button', { name: '+ New Purchase Order' }));
+    fireEvent.change(screen.getByLabelText('Search suppliers'), { target: { value: 'Gupta Traders' } });
+    return c.seen;
+  };
+  const pickItem = async (text: string, name: string) => {
+    const boxes = screen.getAllByRole('combobox', { name: 'Item' });
+    fireEvent.change(boxes.at(-1)!, { target: { value: text } });
+    fireEvent.click(await screen.findByRole('option', { name: new RegExp(`^${name}(?! ·)`) }, { timeout: 10_000 }));
+  };
+
+  it('for a cloth shop an article opens its sizes and colours: one line per variant at the line\'s rate; cancelling leaves the line bare', async () => {
+    setTrade('garments');
+    const seen = await openForm();
+    fireEvent.change(screen.getByLabelText('Agreed rate (₹)'), { target: { value: '250' } });
+    await pickItem('kurta', 'Cotton kurta');
+    fireEvent.click(within(await screen.findByRole('dialog', { name: 'Cotton kurta — sizes and colours' })).getByRole('button', { name: 'Cancel' }));
+    expect(screen.queryByRole('button', { name: 'Edit item' })).toBeNull();
+    await pickItem('kurta', 'Cotton kurta');
+    const sheet = await screen.findByRole('dialog', { name: 'Cotton kurta — sizes and colours' });
+    fireEvent.change(within(sheet).getByLabelText('Quantity of M Red'), { target: { value: '3' } });
+    fireEvent.change(within(sheet).getByLabelText('Quantity of L Red'), { target: { value: '2' } });
+    fireEvent.click(within(sheet).getByRole('button', { name: 'Add 2 lines' }));
+    expect(screen.getAllByTestId('po-line')).toHaveLength(2);
+    fireEvent.click(button('Raise the order'));
+    await screen.findByText('No purchase orders yet');
+    expect(raised(seen)).toEqual([[
+      { productId: 'pr_kurta_m', description: 'Cotton kurta · M · Red', hsnCode: '6109', quantity: '3', unitCostPaise: 25_000 },
+      { productId: 'pr_kurta_l', description: 'Cotton kurta · L · Red', hsnCode: '6109', quantity: '2', unitCostPaise: 25_000 },
+    ]]);
+  }, 30_000);
+
+  it('in another trade the article goes on the line as it is, its purchase price as the agreed rate', async () => {
+    setTrade('retail');
+    await openForm();
+    await pickItem('kurta', 'Cotton kurta');
+    expect(screen.queryByRole('dialog')).toBeNull();
+    expect((screen.getByLabelText('Agreed rate (₹)') as HTMLInputElement).value).toBe('300.00');
+    // Changing to an item with no purchase price clears the rate the first one filled.
+    fireEvent.click(button('change'));
+    await pickItem('scarf', 'Silk scarf');
+    expect((screen.getByLabelText('Agreed rate (₹)') as HTMLInputElement).value).toBe('');
+    expect(screen.getByText('6214')).toBeTruthy();
+  }, 30_000);
+
+  it('"+ New item" makes the item with the typed name and puts it on the line; "Edit item" brings back its new name and unit', async () => {
+    setTrade('retail');
+    const seen = await openForm();
+    fireEvent.change(screen.getByLabelText('Description'), { target: { value: 'Jaggery cubes' } });
+    fireEvent.click(button('+ New item'));
+    expect(quick.at(-1)).toEqual({ name: 'Jaggery cubes', id: undefined });
+    fireEvent.click(within(screen.getByRole('dialog', { name: 'Add Item' })).getByRole('button', { name: 'Done' }));
+    expect(screen.queryByRole('dialog')).toBeNull();
+    expect(screen.getByText('Jaggery')).toBeTruthy();
+    expect((screen.getByLabelText('Agreed rate (₹)') as HTMLInputElement).value).toBe('60.00');
+    fireEvent.change(screen.getByLabelText('Agreed rate (₹)'), { target: { value: '55' } });
+    fireEvent.click(button('Edit item'));
+    expect(quick.at(-1)).toEqual({ name: undefined, id: 'pr_new' });
+    fireEvent.click(within(screen.getByRole('dialog', { name: 'Edit Item' })).getByRole('button', { name: 'Done' }));
+    expect(screen.getByText('Jaggery 1 kg')).toBeTruthy();
+    fireEvent.click(button('Raise the order'));
+    await screen.findByText('No purchase orders yet');
+    // The typed description and agreed rate stay through the edit.
+    expect(raised(seen)).toEqual([[{ productId: 'pr_new', description: 'Jaggery cubes', hsnCode: '1701', quantity: '1', unitCostPaise: 5_500 }]]);
+  }, 30_000);
 });

@@ -1,6 +1,8 @@
 // What a bill written against an order is handed, and the body an order is saved with.
 import { describe, expect, it } from 'vitest';
-import { blankOrderForm, canSendOrder, formOfOrder, fromOrderOf, leftPerLine, newOrderLine, orderBody, type PurchaseOrder } from './orders';
+import {
+  blankOrderForm, canSendOrder, formOfOrder, fromOrderOf, leftPerLine, newOrderLine, orderBody, orderVariantLines, withItem, type PurchaseOrder,
+} from './orders';
 
 const order = (fields: Partial<PurchaseOrder>): PurchaseOrder => ({
   id: 'po1', orderNumber: 'PO/1', status: 'OPEN', vendorName: 'Gupta Traders', contactId: 'c1', vendorGstin: '24AAACG1234A1Z5',
@@ -74,5 +76,30 @@ describe('the order body', () => {
     ['an item alone is enough', 'G', [{ productId: 'p1', quantity: '2.125' }], true],
   ] as const)('can be sent: %s', (_, vendorName, lines, ok) => {
     expect(canSendOrder({ ...blankOrderForm(), vendorName, lines: lines.map((l) => newOrderLine(l)) })).toBe(ok);
+  });
+});
+
+describe('an item put on an order line', () => {
+  const sugar = { id: 'p1', name: 'Sugar', hsnCode: '1701', unit: 'KGS', purchasePricePaise: 3_900 };
+  const tea = { id: 'p2', name: 'Tea', hsnCode: '0902', unit: 'PCS', purchasePricePaise: 12_050 };
+  it.each([
+    ['an empty rate takes the purchase price', '', undefined, sugar, '39.00'],
+    ['a typed rate stays', '35', undefined, sugar, '35'],
+    ['the rate the last pick filled gives way to the next item\'s', '39.00', '39.00', tea, '120.50'],
+    ['a filled rate the user changed stays', '38', '39.00', tea, '38'],
+    ['an item without a purchase price clears only a filled rate', '39.00', '39.00', { ...tea, purchasePricePaise: 0 }, ''],
+  ] as const)('%s', (_, unitCost, filledCost, item, rate) => {
+    const l = withItem(newOrderLine({ unitCost, filledCost }), item);
+    expect(l.unitCost).toBe(rate);
+    expect(l).toMatchObject({ productId: item.id, itemName: item.name, hsnCode: item.hsnCode, unit: item.unit });
+  });
+
+  it('the sizes sheet replaces its line in place, each variant at the line\'s rate and note', () => {
+    const [a, b, c] = [newOrderLine({ description: 'A' }), newOrderLine({ unitCost: '250', note: 'Red box' }), newOrderLine({ description: 'C' })];
+    const out = orderVariantLines([a, b, c], b.key, [{ item: { id: 'v1', name: 'Kurta · M', unit: 'PCS' }, qty: '3' }, { item: { id: 'v2', name: 'Kurta · L' }, qty: '2' }]);
+    expect(out.map((l) => [l.description || l.productId, l.quantity, l.unitCost, l.note])).toEqual([
+      ['A', '1', '', ''], ['v1', '3', '250', 'Red box'], ['v2', '2', '250', 'Red box'], ['C', '1', '', ''],
+    ]);
+    expect(orderVariantLines([a], 999_999, [])).toEqual([a]);
   });
 });

@@ -5,6 +5,8 @@ import { parseQtyMillis, qtyText } from '../../billing/helpers';
 import { projectPatch } from '../../sales/kit/projectPatch';
 import type { FromOrder } from '../editor/prefill';
 import { toPaise } from '../../shell/format';
+import { applyAutofill } from '../../assistant/scan/draft';
+import { itemPurchaseDefaults } from '../model/lineForm';
 
 export interface OrderLine {
   id?: string; productId?: string | null; description?: string | null; hsnCode?: string | null;
@@ -86,6 +88,8 @@ export function fromOrderOf(o: PurchaseOrder): FromOrder {
 export interface OrderFormLine {
   key: number; productId: string; itemName: string; hsnCode: string; unit: string;
   description: string; quantity: string; unitCost: string; note: string;
+  /** The agreed rate the last item pick filled, so the next pick may replace it but never a typed one. */
+  filledCost?: string;
 }
 
 export interface OrderForm {
@@ -150,4 +154,38 @@ export function orderBody(f: OrderForm, editing: { orderDate?: string | null } |
     return line;
   });
   return body;
+}
+
+// ---- the lines' item picks --------------------------------------------------------------------
+
+/** What a picked item brings to a line. */
+export interface OrderItem {
+  id: string; name: string; hsnCode?: string | null; unit?: string | null; purchasePricePaise?: number | null;
+}
+
+/** A picked item fills the line; its purchase price fills the agreed rate unless the user typed one. */
+export function withItem(l: OrderFormLine, item: OrderItem): OrderFormLine {
+  // A purchase price of 0 is no price: a rate the last pick filled is cleared, a typed one stays.
+  const offered = item.purchasePricePaise ? itemPurchaseDefaults(item).unitCost : '';
+  const fill = applyAutofill({ unitCost: l.unitCost }, { unitCost: offered }, l.filledCost === undefined ? {} : { unitCost: l.filledCost });
+  return {
+    ...l, productId: item.id, itemName: item.name, hsnCode: item.hsnCode ?? '', unit: item.unit ?? '',
+    unitCost: fill.changes.unitCost ?? l.unitCost, filledCost: 'unitCost' in fill.changes ? fill.filled.unitCost : l.filledCost,
+  };
+}
+
+/** The item taken off a line; what was typed stays. */
+export const unlinkOrderItem = (l: OrderFormLine): OrderFormLine => ({ ...l, productId: '', itemName: '', hsnCode: '', unit: '' });
+
+/** The size-and-colour sheet finished: the line becomes one line per variant, at the line's rate. */
+export function orderVariantLines(lines: readonly OrderFormLine[], key: number,
+  picked: ReadonlyArray<{ item: OrderItem; qty: string }>): OrderFormLine[] {
+  const at = lines.findIndex((l) => l.key === key);
+  if (at < 0) return [...lines];
+  const from = lines[at];
+  const made = picked.map((v) => newOrderLine({
+    productId: v.item.id, itemName: v.item.name, hsnCode: v.item.hsnCode ?? '', unit: v.item.unit ?? '',
+    quantity: v.qty, unitCost: from.unitCost, note: from.note,
+  }));
+  return [...lines.slice(0, at), ...made, ...lines.slice(at + 1)];
 }
