@@ -3,7 +3,7 @@
 // works the figures the books keep; the saved page then offers to take the goods into stock.
 // Purchase bills are made online only: nothing is kept or queued on this computer.
 import { useEffect, useMemo, useRef, useState } from 'react';
-import { documentCalls } from '../../cloud/endpoints/catalogueDocuments';
+import { useActiveBankAccounts } from '../bankAccounts';
 import { tradeCalls } from '../../cloud/endpoints/catalogueTrades';
 import { itemsOf } from '../../cloud/endpoints/request';
 import { OfflineError } from '../../cloud/errors';
@@ -35,7 +35,7 @@ import type { PurchaseBill } from '../model/bill';
 import { describeService } from './lineOps';
 import { isPrefilled, prefillForm, prefillSources, scanPrefillFor } from './prefill';
 import { PurchaseLines, type LinesEnv } from './PurchaseLines';
-import { BillSummary, CashDiscountCard, FreightCard, PaidNowCard, type BankAccount } from './Rail';
+import { BillSummary, CashDiscountCard, FreightCard, PaidNowCard } from './Rail';
 import { SavedBill } from './SavedBill';
 import { SERVICE_PURCHASE_KINDS, isTransportTrade } from './serviceKinds';
 import { scanSummary } from '../scan/scanLines';
@@ -76,7 +76,7 @@ export function NewPurchaseBill({ go, business, scrap = false, draft, scanV2, fr
   // Touching the reverse-charge chip or category ends the scrap suggestion for this page.
   const [rcmTouched, setRcmTouched] = useState(false);
   const [picked, setPicked] = useState<Record<string, PurchaseCatalogItem>>({});
-  const [accounts, setAccounts] = useState<BankAccount[]>([]);
+  const accounts = useActiveBankAccounts(online);
   const [brands, setBrands] = useState<Array<{ brandKey: string; discountBps: number }>>([]);
   const [send] = useState(() => billSender());
   const file = useRef<HTMLInputElement>(null);
@@ -112,15 +112,6 @@ export function NewPurchaseBill({ go, business, scrap = false, draft, scanV2, fr
   const headerFields = extras && trade.ready && trade.prefOn('buy.transport') ? tradeFieldsOn(trade, 'purchaseHeader') : [];
   const lineFields = useMemo(() => (extras && trade.ready ? tradeFieldsOn(trade, 'purchaseLine') : []), [extras, trade]);
 
-  // The active bank accounts, for "From account".
-  useEffect(() => {
-    if (!online) return;
-    let live = true;
-    documentCalls.listBankAccounts<{ accounts?: BankAccount[] }>().then((r) => {
-      if (live) setAccounts((r?.accounts ?? []).filter((a) => a && typeof a.id === 'string' && a.isActive !== false));
-    }, () => undefined);
-    return () => { live = false; };
-  }, [online]);
   // The automobile trade's brand discounts, read once.
   useEffect(() => {
     if (code !== 'automobile') return;

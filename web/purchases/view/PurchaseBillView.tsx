@@ -1,8 +1,9 @@
 // One saved purchase bill: its figures and paper, taking the goods in, paying the supplier, undoing
 // a payment, correcting the header, withdrawing it, and printing or sharing it once past draft.
 // Every figure is the cloud's; every action is one request and then a fresh read of the bill.
-import { useEffect, useMemo, useRef, useState } from 'react';
+import { useMemo, useRef, useState } from 'react';
 import { documentCalls } from '../../cloud/endpoints/catalogueDocuments';
+import { useActiveBankAccounts } from '../bankAccounts';
 import { syncedOnly } from '../../cloud/filters/listFilters';
 import { markText, translate, translateWith } from '../../i18n/translate';
 import { dateText, formatMoney, istDay, percentText } from '../../shell/format';
@@ -20,7 +21,6 @@ import { useTrade } from '../../trades/useTrade';
 import { isDraftBill, type PurchaseBill as Bill } from '../model/bill';
 import { jewelLineSummary } from '../model/jewel';
 import type { PurchaseCatalogItem } from '../model/work';
-import type { BankAccount } from '../editor/Rail';
 import { TakeIntoStock } from '../editor/SavedBill';
 import { BillCard } from './BillCard';
 import { PaymentsCard } from './PaymentsCard';
@@ -56,7 +56,7 @@ export function PurchaseBill({ id, go, onSignedOut, payPaise }: PurchaseBillProp
   const trade = useTrade();
   const [running, setRunning] = useState<Running | null>(null);
   const [error, setError] = useState<string | null>(null);
-  const [accounts, setAccounts] = useState<BankAccount[]>([]);
+  const accounts = useActiveBankAccounts(online);
   const [pay] = useState(() => paymentSender());
   const busy = useRef(false);
 
@@ -65,14 +65,6 @@ export function PurchaseBill({ id, go, onSignedOut, payPaise }: PurchaseBillProp
   const itemOf = useMemo(() => (pid: string): PurchaseCatalogItem | null =>
     (synced.find((p) => p.id === pid || p.serverId === pid) as unknown as PurchaseCatalogItem | undefined) ?? null, [synced]);
 
-  useEffect(() => {
-    if (!online) return;
-    let live = true;
-    documentCalls.listBankAccounts<{ accounts?: BankAccount[] }>().then((r) => {
-      if (live) setAccounts((r?.accounts ?? []).filter((a) => a && typeof a.id === 'string' && a.isActive !== false));
-    }, () => undefined);
-    return () => { live = false; };
-  }, [online]);
 
   /** One action at a time: send, then read the bill again; on failure the page stays as it was. */
   const run = async (kind: Running, fallback: string, action: () => Promise<unknown>, after?: () => void): Promise<boolean> => {
