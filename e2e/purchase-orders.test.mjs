@@ -5,10 +5,11 @@
 import { test, after, before } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
-import { ROOT, freePort, launchBrowser, screenshotsAtSizes, until } from './lib.mjs';
+import { ROOT, freePort, launchBrowser, screenshotsAtSizes } from './lib.mjs';
 import { startDevcloud } from './devcloud.mjs';
 import { serveFramePage } from './framePage.mjs';
 import { ownerSession } from './deskSession.mjs';
+import { orderScreens } from './purchaseOrderKit.mjs';
 
 let cloud; let web; let browser;
 before(async () => {
@@ -24,23 +25,7 @@ test('an order of 10 billed 6 then 4 hands the second bill only the 4 left, then
     vendorName: 'Deccan Foods Pvt Ltd', lines: [{ productId: 'pr_tea', description: 'Tea', quantity: '10', unitCostPaise: 10000 }],
   });
   const page = await signIn();
-  const open = async () => {
-    await page.getByRole('button', { name: 'Purchase orders' }).click({ timeout: 30000 });
-    await page.getByTestId('po-row').filter({ hasText: order.orderNumber }).click({ timeout: 30000 });
-    await page.getByText('Bills against this order').waitFor({ timeout: 30000 });
-  };
-  const writeBill = async (expected, typed, billNo) => {
-    await page.getByRole('button', { name: 'The goods came — write the bill' }).click();
-    await page.getByRole('heading', { name: `Bill for ${order.orderNumber}` }).waitFor({ timeout: 30000 });
-    const qty = page.getByLabel('Qty').first();
-    assert.equal(await qty.inputValue(), expected);
-    await qty.fill(typed);
-    await page.getByLabel('Supplier bill no.').fill(billNo);
-    const save = page.getByRole('button', { name: 'Save bill' });
-    await until('the bill can be saved', async () => save.isEnabled(), 60000);
-    await save.click();
-    await page.getByText('Bill saved').waitFor({ timeout: 60000 });
-  };
+  const { open, writeBill } = orderScreens(page, order);
 
   await open();
   await writeBill('10', '6', 'DF/1');

@@ -11,6 +11,7 @@ import { ROOT, freePort, launchBrowser, screenshotsAtSizes, until } from './lib.
 import { startDevcloud } from './devcloud.mjs';
 import { serveFramePage } from './framePage.mjs';
 import { ownerSession } from './deskSession.mjs';
+import { orderScreens } from './purchaseOrderKit.mjs';
 
 let cloud; let web; let browser;
 before(async () => {
@@ -33,23 +34,11 @@ test('an order billed 6 + 4 into stock, the first bill paid in two parts, 2 retu
   const posts = [];
   page.on('request', (r) => { if (r.method() === 'POST' && r.url().endsWith('/debit-notes')) posts.push(r.url()); });
 
-  const openOrder = async () => {
-    await page.getByRole('button', { name: 'Purchase orders' }).click({ timeout: 30000 });
-    await page.getByTestId('po-row').filter({ hasText: order.orderNumber }).click({ timeout: 30000 });
-    await page.getByText('Bills against this order').waitFor({ timeout: 30000 });
-  };
+  const screens = orderScreens(page, order);
+  const openOrder = screens.open;
   // The bill written from the order, saved, taken into stock on the saved screen, then opened.
   const writeBill = async (expected, typed, billNo) => {
-    await page.getByRole('button', { name: 'The goods came — write the bill' }).click();
-    await page.getByRole('heading', { name: `Bill for ${order.orderNumber}` }).waitFor({ timeout: 30000 });
-    const qty = page.getByLabel('Qty').first();
-    assert.equal(await qty.inputValue(), expected);
-    await qty.fill(typed);
-    await page.getByLabel('Supplier bill no.').fill(billNo);
-    const save = page.getByRole('button', { name: 'Save bill' });
-    await until('the bill can be saved', async () => save.isEnabled(), 60000);
-    await save.click();
-    await page.getByText('Bill saved').waitFor({ timeout: 60000 });
+    await screens.writeBill(expected, typed, billNo);
     await page.getByRole('button', { name: 'Yes, add to stock' }).click();
     await page.getByText('Booked into stock.').waitFor({ timeout: 60000 });
   };
