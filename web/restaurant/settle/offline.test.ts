@@ -139,7 +139,8 @@ describe('a page that dies between the bill and the order', () => {
     };
     void page.settle.settleOffline({ order, business: BUSINESS, products: PRODUCTS, contactLocalId: null },
       { createLocalInvoice: dying, walkIn: page.walkIn.walkInContact });
-    await vi.waitFor(async () => { expect(await allRaw('invoices')).toHaveLength(1); });
+    // The bill is stored before its maker hands back its id: wait for both.
+    await vi.waitFor(async () => { expect(await allRaw('invoices')).toHaveLength(1); expect(billId).not.toBe(''); });
     const half = await stored();
     expect(half.status).toBe('OPEN');
     expect(half._settle).toMatchObject({ invoiceLocalId: null });
