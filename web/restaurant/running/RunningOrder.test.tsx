@@ -189,10 +189,13 @@ describe('who may do what', () => {
     fireEvent.click(within(panel).getByRole('button', { name: 'Spilled' }));
     fireEvent.change(await within(panel).findByLabelText('Your app-lock PIN'), { target: { value: '2468' } });
     fireEvent.click(within(panel).getByRole('button', { name: 'Cancel dish' }));
-    await waitFor(() => expect(seen.some((r) => r.path === '/restaurant/sync')).toBe(true));
-    const batch = seen.find((r) => r.path === '/restaurant/sync')!.body as { items: Array<Record<string, unknown>> };
-    expect(batch.items.find((e) => e.id === 'd1')).toMatchObject({ status: 'VOID', voidReason: 'Spilled', pinProof: 'proof-for-d1' });
-    expect(batch.items.find((e) => e.id === 'd2')).not.toHaveProperty('pinProof');
+    // d2 waits to be sent from the start, so an earlier send may carry it alone: read the one with the cancel.
+    type Batch = { items: Array<Record<string, unknown>> };
+    const withCancel = () => seen.find((r) => r.path === '/restaurant/sync' && (r.body as Batch).items.some((e) => e.id === 'd1'));
+    await waitFor(() => expect(withCancel()).toBeTruthy());
+    const sent = seen.filter((r) => r.path === '/restaurant/sync').flatMap((r) => (r.body as Batch).items);
+    expect((withCancel()!.body as Batch).items.find((e) => e.id === 'd1')).toMatchObject({ status: 'VOID', voidReason: 'Spilled', pinProof: 'proof-for-d1' });
+    for (const e of sent.filter((x) => x.id === 'd2')) expect(e).not.toHaveProperty('pinProof');
     await waitFor(async () => expect((await stored('o1')).items[0]).toMatchObject({ status: 'VOID' }));
     await waitFor(async () => expect((await stored('o1')).items[0]).not.toHaveProperty('pinProof'));
   });
