@@ -42,8 +42,8 @@ std::vector<json> notesOnLine(Ctx& c, const std::string& billId, const std::stri
   return out;
 }
 
-json billOfBody(Ctx& c) {
-  auto id = trimmed(optString(c.body, "originalPurchaseBillId", 100).value_or(""));
+json billOfBody(Ctx& c, const json& body) {
+  auto id = trimmed(optString(body, "originalPurchaseBillId", 100).value_or(""));
   if (id.empty()) throw ApiFail{400, "Pick the purchase bill the goods came on", "FIELD_REQUIRED", {{"field", "originalPurchaseBillId"}}};
   auto b = c.app.getShopDoc(BILLS, c.shopId, id);
   if (!b) throw ApiFail{422, "That purchase bill is not in the shop.", "BILL_UNKNOWN", {{"field", "originalPurchaseBillId"}, {"id", id}}};
@@ -52,8 +52,8 @@ json billOfBody(Ctx& c) {
 }
 
 // The serials going back: one a whole piece, each one the bill took in, still in stock and on no other note.
-json serialsGoingBack(Ctx& c, const json& line, int64_t stockMillis, const std::vector<json>& others) {
-  json sent = c.body.value("serialNumbers", json::array());
+json serialsGoingBack(Ctx& c, const json& body, const json& line, int64_t stockMillis, const std::vector<json>& others) {
+  json sent = body.value("serialNumbers", json::array());
   if (!sent.is_array()) throw ApiFail{400, "serialNumbers must be a list", "FIELD_TYPE", {{"field", "serialNumbers"}}};
   auto item = line["productId"].is_string() ? c.app.shopDocRef("products", c.shopId, line["productId"].get<std::string>()) : nullptr;
   if (!item || !item->value("tracksSerials", false)) return json::array();
@@ -77,9 +77,9 @@ json serialsGoingBack(Ctx& c, const json& line, int64_t stockMillis, const std::
   return sent;
 }
 
-json draftOfBody(Ctx& c) {
-  auto b = billOfBody(c);
-  auto lineId = trimmed(optString(c.body, "purchaseBillLineId", 100).value_or(""));
+json draftOfBody(Ctx& c, const json& body) {
+  auto b = billOfBody(c, body);
+  auto lineId = trimmed(optString(body, "purchaseBillLineId", 100).value_or(""));
   const json* line = nullptr;
   for (auto& l : b["lines"])
     if (textOr(l, "id") == lineId) line = &l;
@@ -87,16 +87,16 @@ json draftOfBody(Ctx& c) {
   bool items = std::any_of(b["lines"].begin(), b["lines"].end(), [](const json& l) { return l["productId"].is_string(); });
   if (items && !b["receivedAt"].is_string())
     throw ApiFail{409, "Take this bill's goods into stock first: a return goes out of what came in.", "BILL_NOT_RECEIVED", {{"stage", b["stage"]}}};
-  auto qtyText = trimmed(optString(c.body, "quantity", 20).value_or(""));
+  auto qtyText = trimmed(optString(body, "quantity", 20).value_or(""));
   auto qty = bill::parseQtyMillis(qtyText);
   if (!qty || *qty <= 0)
     throw ApiFail{400, "The quantity going back is above 0, with up to 3 decimals", "FIELD_VALUE", {{"field", "quantity"}}};
-  auto reason = trimmed(optString(c.body, "reason", 2000).value_or(""));
+  auto reason = trimmed(optString(body, "reason", 2000).value_or(""));
   if (reason.size() < 3) throw ApiFail{400, "Say why it is going back, in at least 3 characters.", "FIELD_REQUIRED", {{"field", "reason"}}};
   if (reason.size() > 300) throw ApiFail{400, "A reason of at most 300 characters.", "FIELD_TOO_LONG", {{"field", "reason"}}};
   std::string day = c.app.todayIst();
-  if (c.body.contains("debitNoteDate") && !c.body["debitNoteDate"].is_null()) {
-    auto d = dayField(c.body, "debitNoteDate");
+  if (body.contains("debitNoteDate") && !body["debitNoteDate"].is_null()) {
+    auto d = dayField(body, "debitNoteDate");
     if (!d) throw ApiFail{400, "debitNoteDate must be a date YYYY-MM-DD", "FIELD_VALUE", {{"field", "debitNoteDate"}}};
     day = *d;
   }
@@ -114,7 +114,7 @@ json draftOfBody(Ctx& c) {
   if (*qty > left)
     throw ApiFail{422, "Only " + bill::qtyText(std::max<int64_t>(left, 0)) + " of " + textOr(*line, "description") + " can go back on this bill.",
                   "RETURN_TOO_MUCH", {{"field", "quantity"}, {"leftQuantity", bill::qtyText(std::max<int64_t>(left, 0))}}};
-  auto serials = serialsGoingBack(c, *line, inItemUnit(*line, *qty), others);
+  auto serials = serialsGoingBack(c, body, *line, inItemUnit(*line, *qty), others);
 
   // The line's share; what is left of it goes whole with its last piece, so the notes add up to the line.
   bool last = *qty == left;
@@ -181,6 +181,16 @@ void issue(Ctx& c, json& n) {
 
 }  // namespace
 
+json supplierDebitNoteDraft(Ctx& c, const json& body) { return draftOfBody(c, body); }
+
+std::shared_ptr<const json> keepSupplierDebitNote(Ctx& c, json note) { return c.app.putDoc(NOTES, c.shopId, std::move(note)); }
+
+int64_t debitLeftOnLine(Ctx& c, const std::string& billId, const json& line) {
+  int64_t left = millisOf(line, "quantity");
+  for (auto& n : notesOnLine(c, billId, textOr(line, "id"))) left -= millisOf(n, "quantity");
+  return std::max<int64_t>(left, 0);
+}
+
 void registerSupplierDebitNotes(App& app) {
   // The notes, newest first, by status and by bill; the reply names its rows debitNotes too.
   app.route("GET", "/debit-notes", [](Ctx& c) {
@@ -199,9 +209,9 @@ void registerSupplierDebitNotes(App& app) {
 
   app.route("POST", "/debit-notes", [](Ctx& c) {
     needBookWriter(c);
-    auto n = draftOfBody(c);
+    auto n = draftOfBody(c, c.body);
     c.status = 201;
-    c.replyDoc = c.app.putDoc(NOTES, c.shopId, std::move(n));
+    c.replyDoc = keepSupplierDebitNote(c, std::move(n));
     return json();
   }, {true, "purchases.write"});
 

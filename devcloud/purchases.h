@@ -72,6 +72,14 @@ void noteBillOnPurchaseOrder(Ctx& c, const json& bill);
 
 // Debit notes to suppliers: goods sent back against a bill's lines.
 void registerSupplierDebitNotes(App& app);
+// A DRAFT note for a body as POST /debit-notes takes it, checked and priced, stored nowhere; and its keeping.
+json supplierDebitNoteDraft(Ctx& c, const json& body);
+std::shared_ptr<const json> keepSupplierDebitNote(Ctx& c, json note);
+// What a bill line may still send back: its billed quantity less its drafts and issued notes (the line's unit, thousandths).
+int64_t debitLeftOnLine(Ctx& c, const std::string& billId, const json& line);
+
+// A school-kit shop's books by publisher, and their unsold copies drafted back to the bills they came on.
+void registerStationery(App& app);
 
 // What is owed to each supplier with its ageing, a supplier's statement, and the bills of micro and
 // small suppliers near or past the days they must be paid in.

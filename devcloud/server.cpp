@@ -86,6 +86,7 @@ App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomByte
   registerPurchaseBillActions(*this);
   registerPurchaseOrders(*this);
   registerSupplierDebitNotes(*this);
+  registerStationery(*this);
   registerSupplierPayables(*this);
 }
 
