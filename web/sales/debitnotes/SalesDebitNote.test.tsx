@@ -65,9 +65,12 @@ describe('the debit-note form', () => {
     const row = await screen.findByTestId('debit-note-row');
     fireEvent.click(within(row).getByRole('button', { name: 'Cancel draft' }));
     await waitFor(() => expect(called('cancel')).toEqual([['sdn_1']]));
-    fireEvent.click(within(row).getByRole('button', { name: 'Issue debit note' }));
+    // The list reads the notes again after the cancel; the row's buttons wait for that.
+    const issue = () => within(screen.getByTestId('debit-note-row')).getByRole('button', { name: 'Issue debit note' });
+    await waitFor(() => expect(issue().hasAttribute('disabled')).toBe(false));
+    fireEvent.click(issue());
     expect(called('issue')).toHaveLength(0);
-    const ask = screen.getByRole('alert');
+    const ask = await screen.findByRole('alert');
     expect(ask.textContent).toBe('This adds ₹25.83 to what Mehta Caterers owes.Yes, issue itNot yet');
     fireEvent.click(within(ask).getByRole('button', { name: 'Yes, issue it' }));
     expect(await screen.findByText('Debit note DN/2026-27/0001 issued.')).toBeTruthy();
