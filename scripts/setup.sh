@@ -22,6 +22,8 @@ DEB_PACKAGES=(
   fonts-noto-color-emoji
   chromium
   qpdf tesseract-ocr tesseract-ocr-eng tesseract-ocr-hin tesseract-ocr-guj
+  # Outside readers that check the ZIP archives the interface writes.
+  unzip python3
   nodejs npm
   # The stand-in's English transcription, and the spoken test recordings.
   pocketsphinx pocketsphinx-en-us ffmpeg espeak-ng
