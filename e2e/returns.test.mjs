@@ -94,6 +94,8 @@ test('three teas sold, one returned with cash back, three more refused', { timeo
   // Only two are left to come back: a return of three is refused by the cloud and nothing is made.
   await page.evaluate(() => window.scrollTo(0, 0));
   await page.getByRole('button', { name: /^Against / }).click();
+  // The note's own action bar has a "More actions" too: wait for the bill's.
+  await page.getByRole('heading', { name: bill.invoiceNumber }).waitFor({ timeout: 30000 });
   await page.getByRole('button', { name: 'More actions' }).click();
   await page.getByRole('menuitem', { name: 'Return (credit note)' }).click();
   await qty.waitFor({ timeout: 20000 });
