@@ -1,14 +1,14 @@
 // Expenses and other income over real HTTP: the GST and its credit, TDS kept back, the day book's
 // voucher and the money account it moves, one entry per key, categories by their key, corrections
 // and voids, refusals.
-#include "server_testkit.h"
+#include "purchases_testkit.h"
 
 using namespace dc;
 using namespace dc_test;
 
 namespace {
 
-class Expenses : public Devcloud {
+class Expenses : public Purchases {
  protected:
   static Reply record(const char* path, const json& body, const std::string& key = "", const std::string& token = owner) {
     httplib::Headers h;
@@ -20,26 +20,11 @@ class Expenses : public Devcloud {
     EXPECT_EQ(r.status, 201) << r.raw;
     return r.data();
   }
-  static json get(const std::string& path) {
-    auto r = cloud->call("GET", path, "", owner);
-    EXPECT_EQ(r.status, 200) << path << " " << r.raw;
-    return r.data();
-  }
   static int64_t balance(const char* code) { return get(std::string("/accounting/ledgers/") + code)["closingBalancePaise"]; }
   static json dayRow(const std::string& id) {
     auto book = get("/accounting/daybook");
     for (auto& r : book["rows"]) if (r["id"] == id) return r;
     return json();
-  }
-  static Reply patch(const std::string& path, const json& body, const std::string& token = owner) {
-    return cloud->call("PATCH", path, dumpJson(body), token);
-  }
-  static int64_t accountBalance(const char* id) {
-    auto accounts = get("/bank-accounts")["accounts"];
-    for (auto& a : accounts)
-      if (a["id"] == id) return a["balancePaise"];
-    ADD_FAILURE() << "no account " << id;
-    return 0;
   }
   static json expense(json extra) {
     json e = {{"taxablePaise", 10000}, {"gstRateBps", 0}, {"paymentSource", "CASH"}, {"expenseDate", "2026-07-21T00:00:00.000Z"}};

@@ -23,6 +23,18 @@ before(async () => {
 });
 after(async () => { await browser?.close(); web?.stop(); books?.stop(); await cloud?.stop(); });
 
+/** A new expense of ₹1,180 for repairs, typed as GST included at 18 %; the form it is in. */
+async function repairsOf1180(page) {
+  await page.getByRole('button', { name: '+ Record Expense' }).click();
+  const form = page.getByRole('dialog');
+  await form.getByLabel('Amount spent (₹) *').fill('1180');
+  await form.getByLabel('GST rate (%)').fill('18');
+  await form.getByRole('switch', { name: 'The amount I typed already includes the GST' }).click();
+  await form.getByText('Paid ₹1,180.00: ₹1,000.00 before GST plus ₹180.00 GST at 18%. The saved entry shows the exact figure.').waitFor();
+  await form.getByLabel('Category').selectOption('Repairs');
+  return form;
+}
+
 test('an expense saved once through a lost reply and opened again; other income beside it', { timeout: 180000 }, async () => {
   const { call, signIn } = await ownerSession(cloud, browser, web.url, 'biz_ganesh');
   const expenses = async () => (await call('GET', '/finance/expenses?page=1&limit=20')).items;
@@ -33,13 +45,7 @@ test('an expense saved once through a lost reply and opened again; other income 
   await page.getByRole('heading', { name: 'Expenses', level: 1 }).waitFor({ timeout: 30000 });
   await page.getByTestId('figure-total').waitFor({ timeout: 20000 });
 
-  await page.getByRole('button', { name: '+ Record Expense' }).click();
-  const form = page.getByRole('dialog');
-  await form.getByLabel('Amount spent (₹) *').fill('1180');
-  await form.getByLabel('GST rate (%)').fill('18');
-  await form.getByRole('switch', { name: 'The amount I typed already includes the GST' }).click();
-  await form.getByText('Paid ₹1,180.00: ₹1,000.00 before GST plus ₹180.00 GST at 18%. The saved entry shows the exact figure.').waitFor();
-  await form.getByLabel('Category').selectOption('Repairs');
+  const form = await repairsOf1180(page);
   await form.getByLabel('Paid to').fill('Shree Electricals');
   await form.getByLabel('Paid by').selectOption('UPI');
   await screenshotsAtSizes(page, 'expenses-form');
@@ -130,13 +136,7 @@ test('₹1,180 with 18 % GST included and 2 % TDS: recorded at 1,000 + 180 and s
   const page = await signIn();
   await page.getByRole('button', { name: 'Expenses' }).click({ timeout: 30000 });
   await page.getByRole('heading', { name: 'Expenses', level: 1 }).waitFor({ timeout: 30000 });
-  await page.getByRole('button', { name: '+ Record Expense' }).click();
-  const form = page.getByRole('dialog');
-  await form.getByLabel('Amount spent (₹) *').fill('1180');
-  await form.getByLabel('GST rate (%)').fill('18');
-  await form.getByRole('switch', { name: 'The amount I typed already includes the GST' }).click();
-  await form.getByText('Paid ₹1,180.00: ₹1,000.00 before GST plus ₹180.00 GST at 18%. The saved entry shows the exact figure.').waitFor();
-  await form.getByLabel('Category').selectOption('Repairs');
+  const form = await repairsOf1180(page);
   await form.getByLabel('Paid to').fill('Patel Cooling Works');
   await form.getByLabel('Paid by').selectOption('CASH');
   await form.getByRole('checkbox', { name: 'TDS deducted' }).check();

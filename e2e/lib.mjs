@@ -289,7 +289,9 @@ export function startXvfb() {
       text += d.toString();
       if (text.includes('\n')) { clearTimeout(timer); resolve({ display: `:${text.trim()}`, stop: () => x.kill('SIGTERM') }); }
     });
-    x.once('error', reject);
+    x.once('error', (e) => { clearTimeout(timer); reject(e); });
+    // A display that cannot start ends the process: say so at once rather than at the bound.
+    x.once('exit', (code) => { clearTimeout(timer); reject(new Error(`Xvfb ended (${code}) before naming a display`)); });
   });
 }
 
