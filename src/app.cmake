@@ -18,4 +18,4 @@ target_link_libraries(palvento PRIVATE palvento_start)
 
 add_executable(palvento_start_test ${CMAKE_CURRENT_LIST_DIR}/shell/start_test.cpp)
 target_link_libraries(palvento_start_test PRIVATE palvento_start GTest::gtest_main)
-gtest_discover_tests(palvento_start_test TEST_PREFIX "start.")
+gtest_discover_tests(palvento_start_test TEST_PREFIX "start." DISCOVERY_TIMEOUT 30)
