@@ -33,7 +33,8 @@ class Loans : public Devcloud {
     return cloud->post("/loans/" + id + (std::string(kind) == "EMI" ? "/payments" : "/prepayment"), body, owner);
   }
   static json loan(const std::string& id) {
-    for (auto& l : ok("GET", "/loans")["data"]) if (l["id"] == id) return l;
+    auto list = ok("GET", "/loans");
+    for (auto& l : list["data"]) if (l["id"] == id) return l;
     return json();
   }
   static json row(int64_t n, const char* due, int64_t total, int64_t principal, int64_t interest, int64_t closing) {
@@ -42,7 +43,8 @@ class Loans : public Devcloud {
   }
   static int64_t ledger(const char* code) { return ok("GET", std::string("/accounting/ledgers/") + code)["closingBalancePaise"]; }
   static int64_t accountBalance(const char* id) {
-    for (auto& a : ok("GET", "/bank-accounts")["accounts"]) if (a["id"] == id) return a["balancePaise"];
+    auto list = ok("GET", "/bank-accounts");
+    for (auto& a : list["accounts"]) if (a["id"] == id) return a["balancePaise"];
     return 0;
   }
   static void setRole(const char* user, const std::string& role) {
@@ -228,9 +230,11 @@ TEST_F(Loans, AnEditChangesOnlyTheLenderDigitsAccountAndNotesAndAClosedLoanTakes
   EXPECT_EQ(ok("GET", "/loans/" + id + "/payments")["data"].size(), 1u);
   // A retry of a repayment made before the close still gets its answer.
   EXPECT_EQ(pay(id, "EMI", 888488, "before-close").status, 200);
-  // Active loans come before closed ones.
-  std::string newer = lakhLoan({{"startDate", "2025-01-01"}})["id"];
-  EXPECT_EQ(ok("GET", "/loans")["data"][0]["id"], newer);
+  // Active loans come before closed ones, even one disbursed earlier.
+  std::string older = lakhLoan({{"startDate", "2025-01-01"}})["id"];
+  auto list = ok("GET", "/loans")["data"];
+  auto at = [&](const std::string& x) { return std::find_if(list.begin(), list.end(), [&](const json& l) { return l["id"] == x; }) - list.begin(); };
+  EXPECT_LT(at(older), at(id));
 }
 
 // The money borrowed comes into the account first linked and each repayment leaves the account it
