@@ -26,16 +26,19 @@ const std::vector<LedgerAccount> CHART = {
     {acct::GST_OUTPUT, "GST output", AccountKind::Liability, "bills and notes"},
     {acct::GST_REVERSE_CHARGE, "GST payable on reverse charge", AccountKind::Liability, "supplier bills"},
     {acct::STORE_CREDIT, "Customer store credit", AccountKind::Liability, "credit notes"},
+    {acct::LOANS_TAKEN, "Loans taken", AccountKind::Liability, "loans"},
     {acct::CAPITAL, "Capital", AccountKind::Equity, "opening balances"},
     {acct::SALES, "Sales", AccountKind::Income, "bills and notes"},
     {acct::OTHER_INCOME, "Other income", AccountKind::Income, "other income"},
     {acct::PURCHASES, "Purchases", AccountKind::Expense, "supplier bills"},
     {"5100", "Depreciation", AccountKind::Expense, "manual"},
     {acct::EXPENSES, "Shop expenses", AccountKind::Expense, "expenses"},
+    {acct::LOAN_INTEREST, "Interest on loans", AccountKind::Expense, "loans"},
 };
 
 const std::set<std::string> POSTING_KINDS = {"contacts", "invoices", "payments", "creditNotes", "salesDebitNotes", "journalEntries",
-                                             "purchaseBills", "debitNotes", "expenses", "otherIncome", "bankAccounts", "bankTransfers"};
+                                             "purchaseBills", "debitNotes", "expenses", "otherIncome", "bankAccounts", "bankTransfers",
+                                             "loans"};
 
 int64_t paise(const json& d, const char* k) {
   auto it = d.find(k);
@@ -222,6 +225,21 @@ std::vector<Voucher> vouchersOfRecord(const std::string& kind, const json& d) {
                       "Moved between the shop's accounts");
     v.post(moneyOfAccountType(text(d, "toType")), amount);
     v.post(moneyOfAccountType(text(d, "fromType")), -amount);
+  } else if (kind == "loans") {
+    // The money borrowed came in; each repayment's principal pays the loan down, its interest is a cost.
+    std::string lender = text(d, "lenderName");
+    int64_t principal = paise(d, "principalPaise");
+    auto& v = voucher(id, text(d, "startDate"), text(d, "createdAt"), "LOAN", text(d, "accountNumberLast4"), lender, "Loan taken");
+    v.post(text(d, "disbursedToType").empty() ? acct::BANK : moneyOfAccountType(text(d, "disbursedToType")), principal);
+    v.post(acct::LOANS_TAKEN, -principal);
+    for (auto& r : d.value("repayments", json::array())) {
+      int64_t total = paise(r, "totalPaise");
+      auto& o = voucher(text(r, "id"), text(r, "paymentDate"), text(r, "createdAt"), "LOAN_REPAYMENT", text(r, "reference"), lender,
+                        text(r, "kind") == "EMI" ? "Loan EMI" : "Loan prepayment");
+      o.post(acct::LOANS_TAKEN, paise(r, "principalPaise"));
+      o.post(acct::LOAN_INTEREST, paise(r, "interestPaise"));
+      o.post(text(r, "accountType").empty() ? acct::BANK : moneyOfAccountType(text(r, "accountType")), -total);
+    }
   } else if (kind == "journalEntries") {
     auto& v = voucher(id, text(d, "entryDate"), text(d, "createdAt"), "JOURNAL", text(d, "reference"), "", text(d, "narration"));
     for (auto& l : d.value("lines", json::array())) {

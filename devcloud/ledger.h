@@ -34,11 +34,13 @@ inline constexpr const char* TDS_PAYABLE = "2110";
 inline constexpr const char* GST_OUTPUT = "2200";
 inline constexpr const char* GST_REVERSE_CHARGE = "2210";
 inline constexpr const char* STORE_CREDIT = "2300";
+inline constexpr const char* LOANS_TAKEN = "2400";
 inline constexpr const char* CAPITAL = "3000";
 inline constexpr const char* SALES = "4000";
 inline constexpr const char* OTHER_INCOME = "4100";
 inline constexpr const char* PURCHASES = "5000";
 inline constexpr const char* EXPENSES = "5200";
+inline constexpr const char* LOAN_INTEREST = "5300";
 }  // namespace acct
 
 // Does a record of this kind post to the ledger?

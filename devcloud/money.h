@@ -82,6 +82,8 @@ void noteChequePayment(App& app, const std::string& shop, const nlohmann::json& 
 void registerCheques(App& app);
 void registerStatements(App& app);
 void registerReconciliation(App& app);
+// Loans taken, their schedules and repayments.
+void registerLoans(App& app);
 // Reverses a payment as its cancel does: allocations undone, bills owe again. Refused (409) once
 // money was handed back on it.
 void reversePayment(Ctx& c, nlohmann::json& payment, const std::string& reason);

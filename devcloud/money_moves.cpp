@@ -15,7 +15,8 @@ namespace dc {
 namespace {
 
 const char* const PURCHASE_BILLS = "purchaseBills";
-const std::set<std::string> MOVING_KINDS = {"payments", "creditNotes", "journalEntries", EXPENSES, TRANSFERS, PURCHASE_BILLS};
+const std::set<std::string> MOVING_KINDS = {"payments", "creditNotes", "journalEntries", EXPENSES, TRANSFERS, PURCHASE_BILLS,
+                                            "loans"};
 
 std::string text(const json& d, const char* k) {
   auto it = d.find(k);
@@ -117,6 +118,18 @@ std::vector<MoneyMove> movesOfRecord(App& app, const std::string& kind, const st
       add("supplier-payment", id + ":pay:" + text(p, "id"), knownAccount(app, shop, text(p, "bankAccountId")), !cashLike(mode),
           text(p, "paidAt"), text(p, "recordedAt"), "Paid to the supplier by " + modeText(mode), text(d, "vendorName"),
           text(p, "reference"), -(amount - tds));
+    }
+  } else if (kind == "loans") {
+    // The money borrowed came into the account first linked; each repayment left the one it names
+    // (on none: money by bank, which a statement may claim).
+    std::string lender = text(d, "lenderName");
+    add("loan-in", id, knownAccount(app, shop, text(d, "disbursedTo")), true, text(d, "startDate"), text(d, "createdAt"),
+        "Loan from " + lender, lender, text(d, "accountNumberLast4"), paise(d, "principalPaise"));
+    for (auto& r : d.value("repayments", json::array())) {
+      bool emi = text(r, "kind") == "EMI";
+      add(emi ? "loan-emi" : "loan-prepayment", text(r, "id"), knownAccount(app, shop, text(r, "bankAccountId")), true,
+          text(r, "paymentDate"), text(r, "createdAt"), (emi ? "Loan EMI to " : "Loan prepayment to ") + lender, lender,
+          text(r, "reference"), -paise(r, "totalPaise"));
     }
   } else if (kind == TRANSFERS) {
     std::string from = text(d, "fromBankAccountId"), to = text(d, "toBankAccountId");

@@ -107,6 +107,7 @@ export const DESK_TABLE: Readonly<Record<string, DeskRow>> = {
   itemCategories: rowOf('Catalogue', 'Categories', { base: ['go'] }),
   accounting: rowOf('Accounting', 'Accounting', { base: ['onSignedOut'] }),
   banking: rowOf('Banking', 'Banking', { base: ['go', 'business', 'onSignedOut'] }),
+  loans: rowOf('Loans', 'Loans', { base: ['onSignedOut'] }),
   priceLists: rowOf('PriceLists', 'PriceLists', { pass: whole, key: (r) => r.id ?? '' }),
   godowns: rowOf('Godowns', 'Godowns', { base: ['go'] }),
 };
