@@ -8,7 +8,10 @@
 // of each step of both programs (PALVENTO_START_TRACE, set only here: the programs' own steps, the
 // page's marks and the files it was served, and the CPU by program: the shell's own process shows
 // as "main", its main thread's name); TRACE=2 prints every start's steps as well, TRACE=3 with the
-// moments each file was asked for and read.
+// moments each file was asked for and read. LIVE=1 times the interface's own sign-in screen instead
+// of the first painted one (the shell paints a kept copy of it before the interface's code has run;
+// the copy is kept by a start that shows the screen, so the warm-up start stays open a moment, as a
+// person would look at it, and its time is printed as the first start of this build).
 import { spawn, execFileSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import { loadavg, tmpdir } from 'node:os';
@@ -19,6 +22,7 @@ const ROOT = join(fileURLToPath(import.meta.url), '..', '..');
 const SHELL = process.env.PALVENTO_SHELL || join(ROOT, 'build', 'palvento');
 const RUNS = Math.max(9, Number(process.env.RUNS) || 9);
 const TRACE = Number(process.env.TRACE) || 0;
+const LIVE = process.env.LIVE === '1';
 const GOAL = 1.4;
 
 function xvfb() {
@@ -61,7 +65,7 @@ function treeCpuMs(pid, each = null) {
 
 /** Spawns one program; resolves with the ms from the spawn to its paint line, the CPU used by then
  * and, under TRACE, the shell's steps and the page's marks as ms from the spawn. */
-function timeToPaint(file, env, marker) {
+function timeToPaint(file, env, marker, stayMs = 0) {
   return new Promise((resolve, reject) => {
     const t0 = performance.now();
     const epoch0 = performance.timeOrigin + t0;
@@ -69,6 +73,7 @@ function timeToPaint(file, env, marker) {
     let out = '';
     let ms = null;
     let cpu = 0;
+    let early = false;
     const steps = [];
     const timer = setTimeout(() => { child.kill('SIGKILL'); reject(new Error(`${file}: no paint within 120 s`)); }, 120000);
     child.stdout.on('data', (d) => {
@@ -89,12 +94,13 @@ function timeToPaint(file, env, marker) {
         for (const [name, at] of seen.marks || []) steps.push([`page:${name}`, seen.timeOrigin + at - epoch0]);
       }
       steps.push(['seen', ms]);
-      child.kill('SIGTERM');
+      early = Boolean(m[1] && JSON.parse(m[1]).early);
+      setTimeout(() => child.kill('SIGTERM'), stayMs);
     });
     child.once('exit', (code, signal) => {
       clearTimeout(timer);
       if (ms === null) reject(new Error(`${file} ended before its paint (${code ?? signal})`));
-      else resolve({ ms, cpu, steps });
+      else resolve({ ms, cpu, steps, early });
     });
   });
 }
@@ -137,22 +143,25 @@ try {
   // One home for every start, as on a shop's computer: the storage folders are made by the
   // warm-up starts, and with no session kept every start opens on the sign-in screen.
   const env = { DISPLAY: x.display, HOME: mkdtempSync(join(work, 'home-')) };
-  const shellEnv = { ...env, PALVENTO_SMOKE_PROBE: 'paint', ...(TRACE ? { PALVENTO_START_TRACE: '1' } : {}) };
+  const shellEnv = { ...env, PALVENTO_SMOKE_PROBE: LIVE ? 'paint-live' : 'paint', ...(TRACE ? { PALVENTO_START_TRACE: '1' } : {}) };
   console.log(`load average before (1, 5, 15 min): ${load()}`);
   // One warm-up of each (the first start pays for cold caches of the disk and fonts), then pairs
   // whose order alternates, so that a slow moment of the machine falls on both sides alike.
   for (let i = -1; i < RUNS; i++) {
-    const runShell = () => timeToPaint(SHELL, shellEnv, /^palvento-smoke: (.*)$/m);
+    const runShell = () => timeToPaint(SHELL, shellEnv, /^palvento-smoke: (.*)$/m, i < 0 ? 1500 : 0);
     const runBare = () => timeToPaint(bare, TRACE ? { ...env, PALVENTO_START_TRACE: '1' } : env, /^bare-paint()$/m);
     const shellFirst = i % 2 !== 0;
     let s;
     let b;
     if (shellFirst) { s = await runShell(); b = await runBare(); } else { b = await runBare(); s = await runShell(); }
-    if (i < 0) continue;
+    if (i < 0) {
+      console.log(`first start of this build in this home: shell ${fmt(s.ms)}${s.early ? ' (early copy)' : ''}, bare window ${fmt(b.ms)}`);
+      continue;
+    }
     shell.push(s);
     yard.push(b);
     ratios.push(s.ms / b.ms);
-    console.log(`pair ${i + 1} (${shellFirst ? 'shell' : 'bare'} first): shell ${fmt(s.ms)} (CPU ${fmt(s.cpu)}), bare window ${fmt(b.ms)} (CPU ${fmt(b.cpu)}), ratio ${(s.ms / b.ms).toFixed(2)}`);
+    console.log(`pair ${i + 1} (${shellFirst ? 'shell' : 'bare'} first): shell ${fmt(s.ms)} (CPU ${fmt(s.cpu)}), bare window ${fmt(b.ms)} (CPU ${fmt(b.cpu)}), ratio ${(s.ms / b.ms).toFixed(2)}${s.early ? ', early copy painted' : ''}`);
     if (TRACE === 2) {
       console.log(`  shell: ${line(s.steps)}`);
       console.log(`  bare:  ${line(b.steps)}`);
@@ -162,7 +171,8 @@ try {
   const mb = median(yard.map((r) => r.ms));
   const cs = median(shell.map((r) => r.cpu));
   const cb = median(yard.map((r) => r.cpu));
-  console.log(`spawn to first painted sign-in screen, shell (median of ${RUNS}): ${fmt(ms)}; CPU of its processes by then ${fmt(cs)}`);
+  const what = LIVE ? 'the interface\'s own sign-in screen' : 'first painted sign-in screen';
+  console.log(`spawn to ${what}, shell (median of ${RUNS}): ${fmt(ms)}; CPU of its processes by then ${fmt(cs)}; ${shell.filter((r) => r.early).length} of ${RUNS} painted the early copy`);
   console.log(`spawn to first painted empty page, bare WebKitGTK window (median of ${RUNS}): ${fmt(mb)}; CPU ${fmt(cb)}`);
   console.log(`median of the per-pair ratios shell / bare window: ${median(ratios).toFixed(2)} (aim: at most ${GOAL}); ratio of the medians ${(ms / mb).toFixed(2)}; CPU ratio ${(cs / cb).toFixed(2)}`);
   if (TRACE) {

@@ -25,8 +25,9 @@ const out = { href: location.href, title: document.title };
 const bridge = window.__palvento;
 out.bridge = typeof bridge === 'object' && bridge !== null && typeof bridge.invoke === 'function';
 out.keyHidden = out.bridge && Object.keys(bridge).join() === 'invoke' && !('key' in bridge);
-for (let i = 0; i < 100 && !document.querySelector('#root > *'); i++) await new Promise(r => setTimeout(r, 50));
-out.rendered = !!document.querySelector('#root > *');
+// The interface's own render, not the sign-in screen's early copy (inert).
+for (let i = 0; i < 100 && !document.querySelector('#root > :not([inert])'); i++) await new Promise(r => setTimeout(r, 50));
+out.rendered = !!document.querySelector('#root > :not([inert])');
 out.renderedAtMs = Math.round(performance.now());
 out.text = (document.body.innerText || '').slice(0, 300);
 out.rootHtml = document.getElementById('root').innerHTML.slice(0, 300);
@@ -72,7 +73,7 @@ return out;
 constexpr const char kGoogleProbe[] = R"JS(
 const sleep = (ms) => new Promise(r => setTimeout(r, ms));
 const out = { href: location.href };
-const find = () => [...document.querySelectorAll('button')].find(b => (b.textContent || '').includes('Continue with Google'));
+const find = () => [...document.querySelectorAll('button')].find(b => (b.textContent || '').includes('Continue with Google') && !b.closest('[inert]'));
 let button;
 for (let i = 0; i < 200 && !(button = find()); i++) await sleep(50);
 out.button = !!button;
@@ -104,8 +105,9 @@ const until = async (what, f, ms = 60000) => {
   for (const end = Date.now() + ms; Date.now() < end; await sleep(50)) { const v = await f(); if (v) return v; }
   throw new Error('timed out waiting for ' + what + ': ' + text().slice(0, 300));
 };
-const button = (re) => [...document.querySelectorAll('button')].find(b => re.test((b.textContent || '').trim() || b.getAttribute('aria-label') || b.title || '') && !b.disabled);
-const field = (label) => document.querySelector('input[aria-label="' + label + '"]');
+// An early copy of the sign-in screen (inert) takes no input: only what a person could use counts.
+const button = (re) => [...document.querySelectorAll('button')].find(b => re.test((b.textContent || '').trim() || b.getAttribute('aria-label') || b.title || '') && !b.disabled && !b.closest('[inert]'));
+const field = (label) => [...document.querySelectorAll('input[aria-label="' + label + '"]')].find(el => !el.closest('[inert]'));
 const fill = (el, v) => { Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(el, v); el.dispatchEvent(new Event('input', { bubbles: true })); };
 const signInWhenAsked = async (args) => {
   await until('the sign-in page or the lock', () => field('Email or mobile number') || text().includes('Who is at the counter?'));
@@ -352,17 +354,19 @@ out.text = text().slice(0, 300);
 return out;
 )JS";
 
-// The start benchmark (PALVENTO_SMOKE_PROBE=paint): from the start of the page, waits for the
-// sign-in screen, then for the next animation frame and a task queued from it (it runs once that
-// frame has been painted), and reports at once; the benchmark keeps the clock. The page's marks and
-// its load's steps go with it, on the page's time origin.
+// The start benchmark (PALVENTO_SMOKE_PROBE=paint, or paint-live for the interface's own screen
+// rather than its early copy): from the start of the page, waits for the sign-in screen, then for
+// the next animation frame and a task queued from it (it runs once that frame has been painted),
+// and reports at once; the benchmark keeps the clock. The page's marks and its load's steps go with
+// it, on the page's time origin.
 constexpr const char kPaintProbe[] = R"JS(
-const screen = () => document.querySelector('.auth-card');
-await new Promise((resolve) => {
-  if (screen()) return resolve();
-  const seen = new MutationObserver(() => { if (screen()) { seen.disconnect(); resolve(); } });
+const screen = () => [...document.querySelectorAll('.auth-card')].find((c) => !LIVE_ONLY || !c.closest('[inert]'));
+const card = await new Promise((resolve) => {
+  if (screen()) return resolve(screen());
+  const seen = new MutationObserver(() => { if (screen()) { seen.disconnect(); resolve(screen()); } });
   seen.observe(document, { childList: true, subtree: true });
 });
+const early = !!card.closest('[inert]');
 performance.mark('probe:sign-in');
 await new Promise((resolve) => requestAnimationFrame(() => { performance.mark('probe:frame'); setTimeout(() => { performance.mark('probe:task'); resolve(); }, 0); }));
 const nav = performance.getEntriesByType('navigation')[0];
@@ -370,7 +374,7 @@ const marks = performance.getEntriesByType('mark').map((m) => [m.name, m.startTi
 if (nav) for (const k of ['responseEnd', 'domInteractive', 'domContentLoadedEventEnd', 'loadEventEnd']) marks.push([k, nav[k]]);
 for (const p of performance.getEntriesByType('paint')) marks.push([p.name, p.startTime]);
 for (const r of performance.getEntriesByType('resource')) marks.push([r.name.replace(/^.*\//, '') + '>', r.responseEnd]);
-return { painted: 'sign-in', pageMs: Math.round(performance.now()), timeOrigin: performance.timeOrigin, marks };
+return { painted: 'sign-in', early, pageMs: Math.round(performance.now()), timeOrigin: performance.timeOrigin, marks };
 )JS";
 
 }  // namespace
@@ -384,7 +388,8 @@ int run_shell() {
     std::string script;
     if (which == "1") script = kSmokeProbe;
     else if (which == "google") script = kGoogleProbe;
-    else if (which == "paint") script = kPaintProbe;
+    // "paint-live": the interface's own sign-in screen, not the early copy painted before it.
+    else if (which == "paint" || which == "paint-live") script = std::string("const LIVE_ONLY = ") + (which == "paint" ? "false" : "true") + ";\n" + kPaintProbe;
     else if (which == "sale" || which == "sales" || which == "applock" || which == "customer" || which == "update") {
       // The values reach the script as one JSON text in a string literal, never as code.
       const char* values = std::getenv("PALVENTO_PROBE_ARGS");
@@ -401,7 +406,7 @@ int run_shell() {
                                     std::printf("palvento-smoke: %s\n", json.c_str());
                                     std::fflush(stdout);
                                   },
-                                  which == "paint"});
+                                  which == "paint" || which == "paint-live"});
     }
   }
   // Step 6: the context on its own thread.

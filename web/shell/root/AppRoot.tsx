@@ -20,6 +20,7 @@ import { DialogHost, modalDialogs, type Dialogs } from '../kit/dialogs';
 import { loadBusinesses, runLoading, type HeldWork, type RootState } from './loading';
 import { liveServices, type Business, type RootServices } from './services';
 import { signOutChecked, signOutLocally } from './signout';
+import { isPackagedBuild } from '../../cloud/bridge';
 
 // The counter is the frame; its code loads when the root first shows a shop.
 const LiveCounter = lazy(() => import('./LiveCounter'));
@@ -33,6 +34,17 @@ const loadDeskFrame = () => import('../routes/DeskView').then((m) => (deskFrame 
 const LazyDeskView = lazy(() => loadDeskFrame().then((m) => ({ default: m.DeskView })));
 // Once chosen, the frame's component stays the same, so a shown desk never remounts.
 let DeskView: ComponentType<ComponentProps<typeof LazyDeskView>> | null = null;
+
+/** Runs `go` in a task after the next frame (a start may end soon after its first screen). */
+export function afterFirstFrame(go: () => void): () => void {
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const frame = typeof requestAnimationFrame === 'function' ? requestAnimationFrame(() => { timer = setTimeout(go, 0); }) : undefined;
+  if (frame === undefined) timer = setTimeout(go, 0);
+  return () => {
+    if (frame !== undefined) cancelAnimationFrame(frame);
+    if (timer !== undefined) clearTimeout(timer);
+  };
+}
 
 export type FrameProps = { business: Business | null; go: (r: Route) => void; desk: ReactNode | null; deskRoute?: Route | null; onSignOut: () => void; frameNote: string | null };
 
@@ -78,6 +90,13 @@ export function AppRoot({ services = liveServices, dialogs = modalDialogs, count
     });
     return () => { current = false; };
   }, [state, services, toSignIn]);
+
+  // In the shell, the sign-in screen as it first shows is kept for the next start's early paint;
+  // its code loads once the screen's first frame is out.
+  const signingIn = state === 'signin';
+  useEffect(() => (signingIn && isPackagedBuild()
+    ? afterFirstFrame(() => { void import('./signInLook').then((m) => m.keepSignInLook(), () => undefined); })
+    : undefined), [signingIn]);
 
   const sessionShop = services.session()?.businessId ?? null;
   const business = state === 'app' ? currentBusiness(businesses, chosenId) : null;
