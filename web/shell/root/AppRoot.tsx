@@ -35,17 +35,6 @@ const LazyDeskView = lazy(() => loadDeskFrame().then((m) => ({ default: m.DeskVi
 // Once chosen, the frame's component stays the same, so a shown desk never remounts.
 let DeskView: ComponentType<ComponentProps<typeof LazyDeskView>> | null = null;
 
-/** Runs `go` in a task after the next frame (a start may end soon after its first screen). */
-export function afterFirstFrame(go: () => void): () => void {
-  let timer: ReturnType<typeof setTimeout> | undefined;
-  const frame = typeof requestAnimationFrame === 'function' ? requestAnimationFrame(() => { timer = setTimeout(go, 0); }) : undefined;
-  if (frame === undefined) timer = setTimeout(go, 0);
-  return () => {
-    if (frame !== undefined) cancelAnimationFrame(frame);
-    if (timer !== undefined) clearTimeout(timer);
-  };
-}
-
 export type FrameProps = { business: Business | null; go: (r: Route) => void; desk: ReactNode | null; deskRoute?: Route | null; onSignOut: () => void; frameNote: string | null };
 
 export const LIST_RETRY_MS = 30_000;
@@ -94,9 +83,7 @@ export function AppRoot({ services = liveServices, dialogs = modalDialogs, count
   // In the shell, the sign-in screen as it first shows is kept for the next start's early paint;
   // its code loads once the screen's first frame is out.
   const signingIn = state === 'signin';
-  useEffect(() => (signingIn && isPackagedBuild()
-    ? afterFirstFrame(() => { void import('./signInLook').then((m) => m.keepSignInLook(), () => undefined); })
-    : undefined), [signingIn]);
+  useEffect(() => { if (signingIn && isPackagedBuild()) void import('./signInLook').then((m) => m.keepAfterFirstFrame(), () => undefined); }, [signingIn]);
 
   const sessionShop = services.session()?.businessId ?? null;
   const business = state === 'app' ? currentBusiness(businesses, chosenId) : null;

@@ -5,8 +5,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { SignInScreen } from '../../auth/SignInScreen';
 import { setSigninNotice } from '../../auth/errorText';
 import { resetSessionForTests } from '../../cloud/session';
-import { afterFirstFrame } from './AppRoot';
-import { keepSignInLook, SIGNIN_LOOK_KEY, signInCopy } from './signInLook';
+import { keepAfterFirstFrame, keepSignInLook, SIGNIN_LOOK_KEY, signInCopy } from './signInLook';
 
 const SCRIPT = readFileSync(join(__dirname, '../../public/signin-look.js'), 'utf8');
 const runEarlyPaint = () => new Function(SCRIPT)();
@@ -103,22 +102,25 @@ describe('the sign-in screen kept for the next start', () => {
     expect(localStorage.getItem(SIGNIN_LOOK_KEY)).toBeNull();
   });
 
-  it('is kept once the first frame is out, and not when the screen goes first', () => {
+  it('is kept in a task after the first frame, not before it', () => {
     vi.useFakeTimers();
     const frames: FrameRequestCallback[] = [];
     vi.stubGlobal('requestAnimationFrame', (f: FrameRequestCallback) => frames.push(f));
-    vi.stubGlobal('cancelAnimationFrame', (id: number) => { frames[id - 1] = () => {}; });
     const keep = vi.fn();
-    afterFirstFrame(keep);
+    keepAfterFirstFrame(keep);
+    vi.runAllTimers();
     expect(keep).not.toHaveBeenCalled();
     frames[0](0);
+    expect(keep).not.toHaveBeenCalled();
     vi.runAllTimers();
     expect(keep).toHaveBeenCalledTimes(1);
-    const gone = vi.fn();
-    afterFirstFrame(gone)();
-    frames[1](0);
-    vi.runAllTimers();
-    expect(gone).not.toHaveBeenCalled();
+  });
+
+  it('is never the lock screen or the held-work screen, which share the sign-in frame', () => {
+    const root = start();
+    root.innerHTML = '<div class="auth"><div class="auth-card lock-card"><input aria-label="PIN"></div></div>';
+    expect(signInCopy(document)).toBeNull();
+    expect(keepSignInLook(document, localStorage, true)).toBe(false);
   });
 });
 

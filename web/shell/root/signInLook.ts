@@ -21,7 +21,8 @@ function startLook(): StartLook | null {
 /** The screen under #root as markup that takes no input, or nothing when it is not as it first shows. */
 export function signInCopy(doc: Document): string | null {
   const screen = doc.querySelector('#root > .auth');
-  if (!screen || !screen.querySelector('.auth-card')) return null;
+  // The sign-in screen's own field: the lock screen and the held-work screen share its frame.
+  if (!screen || !screen.querySelector('.auth-card input[autocomplete="username"]')) return null;
   if (screen.querySelector('[role="status"], [role="alert"]') || doc.querySelector('[role="dialog"], dialog[open]')) return null;
   const fields = [...screen.querySelectorAll('input, textarea')] as Array<HTMLInputElement | HTMLTextAreaElement>;
   if (fields.some((f) => f.value !== '')) return null;
@@ -62,4 +63,10 @@ export function keepSignInLook(doc: Document = document, storage: Storage | null
 
 function safeLocalStorage(): Storage | null {
   try { return typeof localStorage === 'undefined' ? null : localStorage; } catch { return null; }
+}
+
+/** Keeps the copy in a task after the next frame: a start may end soon after its first screen. */
+export function keepAfterFirstFrame(keep: () => void = () => { keepSignInLook(); }): void {
+  if (typeof requestAnimationFrame === 'function') requestAnimationFrame(() => { setTimeout(keep, 0); });
+  else setTimeout(keep, 0);
 }
