@@ -148,7 +148,7 @@ try {
   // One warm-up of each (the first start pays for cold caches of the disk and fonts), then pairs
   // whose order alternates, so that a slow moment of the machine falls on both sides alike.
   for (let i = -1; i < RUNS; i++) {
-    const runShell = () => timeToPaint(SHELL, shellEnv, /^palvento-smoke: (.*)$/m, i < 0 ? 1500 : 0);
+    const runShell = () => timeToPaint(SHELL, shellEnv, /^palvento-smoke: (.*)$/m, i < 0 ? 3000 : 0);
     const runBare = () => timeToPaint(bare, TRACE ? { ...env, PALVENTO_START_TRACE: '1' } : env, /^bare-paint()$/m);
     const shellFirst = i % 2 !== 0;
     let s;
