@@ -42,6 +42,7 @@ export const SCREEN_MODULES: Readonly<Record<string, () => Promise<ScreenModule>
   Voice: () => import('../../assistant/voice/index'),
   Search: () => import('../../assistant/screenmap/index'),
   Expenses: () => import('../../money/expenses/index'),
+  Financials: () => import('../../money/financials/index'),
   NewPurchaseBill: () => import('../../purchases/index'),
   DocScan: () => import('../../assistant/docscan/DocScan'),
   PurchaseBill: () => import('../../purchases/view/index'),
