@@ -32,7 +32,7 @@ export function OverdueInterest({ go, onSignedOut }: { go: Go; onSignedOut: () =
       <div className="fin-card-head">
         <h2>{translate('Interest on overdue bills')}</h2>
       </div>
-      <p className="muted" style={{ marginTop: 0 }}>
+      <p className="muted" style={{ marginTop: 0, marginBottom: 14 }}>
         {translate('Simple interest from the due date on what is still unpaid. Nothing is charged until you make and issue a debit note.')}
       </p>
       <div className="fin-int-head">
@@ -56,7 +56,7 @@ export function OverdueInterest({ go, onSignedOut }: { go: Go; onSignedOut: () =
             <div className="fin-int-figure"><span className="muted">{translate('Overdue and unpaid')}</span><b>{formatMoney(reply.totalOutstandingPaise)}</b></div>
             <div className="fin-int-figure"><span className="muted">{translate('Interest')}</span><b>{formatMoney(reply.totalInterestPaise)}</b></div>
           </div>
-          <p className="muted" style={{ fontSize: 12.5 }}>
+          <p className="muted" style={{ fontSize: 12.5, marginBottom: 14 }}>
             {translate('Interest is counted on what is still due on each bill (its GST included), from the day after its due date; a bill due today is not overdue yet. GST on the interest is added at the same rate as the bill when you bill it.')}
           </p>
           {reply.parties.length === 0 && <div className="empty" role="status">{translate('No overdue bills on this date.')}</div>}
