@@ -1,4 +1,4 @@
-// The statements against a week worked by hand, in a week of June the demo shop has nothing in: a
+// The statements against a week worked by hand, in weeks of June and July the demo shop has nothing in: a
 // bill of 20 waters (₹400 with ₹19.04 GST in it), ₹250 of it received in cash, a supplier bill of 10 kg
 // of sugar (₹390 and ₹19.50 GST) and ₹200 of it paid in cash.
 #include "financials.h"
@@ -29,32 +29,35 @@ class Financials : public Devcloud {
     for (auto& s : cf["sections"]) for (auto& l : s["lines"]) if (l["key"] == key) return l["amountPaise"];
     return json();
   }
-  // The hand-worked week: the bill, the receipt, the supplier bill and its payment.
-  static void week() {
+  // The hand-worked week from a Monday: the bill on Wednesday, the receipt on Thursday, the supplier
+  // bill on Friday and its payment on Saturday. Each test takes a week of its own, as the suite's
+  // records stay from test to test.
+  static void week(const std::string& monday) {
+    auto day = [&](int n) { return dayOfNumber(dayNumber(monday) + n); };
     auto ct = newContact("Week Caterers");
-    auto d = ok("/invoices", {{"contactId", ct["id"]}, {"invoiceDate", "2026-06-10"}, {"lines", {{{"productId", "pr_water"}, {"quantity", "20"}}}}});
+    auto d = ok("/invoices", {{"contactId", ct["id"]}, {"invoiceDate", day(2)}, {"lines", {{{"productId", "pr_water"}, {"quantity", "20"}}}}});
     auto bill = ok("/invoices/" + d["id"].get<std::string>() + "/issue", json::object());
     ASSERT_EQ(bill["totalPaise"], 40000);
     ASSERT_EQ(bill["totalTaxPaise"], 1904);  // as the bill rounds the GST in its price: the sale is ₹380.96
-    ok("/payments", {{"source", "CASH"}, {"amountPaise", 25000}, {"contactId", ct["id"]}, {"receivedAt", "2026-06-11T10:00:00+05:30"}});
-    auto pb = ok("/purchases/bills", {{"billDate", "2026-06-12"}, {"vendorName", "Shah Wholesale Traders"}, {"contactId", "ct_shah"},
-                                      {"billNumber", "SW/JUNE/1"},
+    ok("/payments", {{"source", "CASH"}, {"amountPaise", 25000}, {"contactId", ct["id"]}, {"receivedAt", day(3) + "T10:00:00+05:30"}});
+    auto pb = ok("/purchases/bills", {{"billDate", day(4)}, {"vendorName", "Shah Wholesale Traders"}, {"contactId", "ct_shah"},
+                                      {"billNumber", "SW/" + monday},
                                       {"lines", {{{"productId", "pr_sugar"}, {"description", "Sugar"}, {"quantity", "10"}, {"unitCostPaise", 3900}, {"gstRateBps", 500}}}}});
     ASSERT_EQ(pb["totalPaise"], 40950);
     auto paid = cloud->post("/purchases/bills/" + pb["id"].get<std::string>() + "/payments",
-                            {{"amountPaise", 20000}, {"mode", "CASH"}, {"paidAt", "2026-06-13"}, {"idempotencyKey", "june-pay-1"}}, owner);
+                            {{"amountPaise", 20000}, {"mode", "CASH"}, {"paidAt", day(5)}, {"idempotencyKey", "pay-" + monday}}, owner);
     ASSERT_EQ(paid.status, 201) << paid.raw;
   }
 };
 
-const char* const WEEK = "from=2026-06-08&to=2026-06-14";
 
 TEST_F(Financials, ProfitAndLossOfTheWeekIsTheSaleLessThePurchase) {
-  auto empty = get(std::string("/accounting/reports/profit-loss?") + WEEK);
+  const std::string WEEK = "from=2026-06-08&to=2026-06-14";
+  auto empty = get("/accounting/reports/profit-loss?" + WEEK);
   ASSERT_EQ(empty["income"]["totalPaise"], 0) << "the week must start empty";
   ASSERT_EQ(empty["costOfGoodsSold"]["totalPaise"], 0);
-  week();
-  auto pl = get(std::string("/accounting/reports/profit-loss?compare=true&") + WEEK);
+  week("2026-06-08");
+  auto pl = get("/accounting/reports/profit-loss?compare=true&" + WEEK);
   EXPECT_EQ(pl["from"], "2026-06-08");
   EXPECT_EQ(pl["to"], "2026-06-14");
   EXPECT_EQ(lineOf(pl["income"], "4000"), 38096);
@@ -76,10 +79,10 @@ TEST_F(Financials, ProfitAndLossOfTheWeekIsTheSaleLessThePurchase) {
 }
 
 TEST_F(Financials, TheBalanceSheetMovesByTheWeekAndBalances) {
-  auto before = get("/accounting/reports/balance-sheet?asOf=2026-06-07");
-  week();
-  auto after = get("/accounting/reports/balance-sheet?asOf=2026-06-14");
-  EXPECT_EQ(after["asOf"], "2026-06-14");
+  auto before = get("/accounting/reports/balance-sheet?asOf=2026-06-14");
+  week("2026-06-15");
+  auto after = get("/accounting/reports/balance-sheet?asOf=2026-06-21");
+  EXPECT_EQ(after["asOf"], "2026-06-21");
   EXPECT_TRUE(before["balanced"]);
   EXPECT_TRUE(after["balanced"]);
   EXPECT_EQ(after["differencePaise"], 0);
@@ -102,9 +105,9 @@ TEST_F(Financials, TheBalanceSheetMovesByTheWeekAndBalances) {
 }
 
 TEST_F(Financials, TheCashFlowOfTheWeekTiesOutFromTheOpeningCash) {
-  week();
-  auto cf = get(std::string("/accounting/reports/cash-flow?") + WEEK);
-  auto sheet = get("/accounting/reports/balance-sheet?asOf=2026-06-07");
+  week("2026-06-22");
+  auto cf = get("/accounting/reports/cash-flow?from=2026-06-22&to=2026-06-28");
+  auto sheet = get("/accounting/reports/balance-sheet?asOf=2026-06-21");
   int64_t opening = lineOf(sheet["assets"], "1000") + lineOf(sheet["assets"], "1010");
   EXPECT_EQ(cf["openingCashPaise"], opening);
   EXPECT_EQ(cashLine(cf, "netProfit"), -904);
@@ -126,13 +129,14 @@ TEST_F(Financials, TheCashFlowOfTheWeekTiesOutFromTheOpeningCash) {
 }
 
 TEST_F(Financials, ExportsAreCsvOrPdfAndExcelIsSaidToBeMadeElsewhere) {
-  week();
-  auto csv = cloud->call("GET", std::string("/accounting/reports/export?report=profit-loss&format=csv&") + WEEK, "", owner);
+  week("2026-07-06");
+  const std::string WEEK = "from=2026-07-06&to=2026-07-12";
+  auto csv = cloud->call("GET", "/accounting/reports/export?report=profit-loss&format=csv&" + WEEK, "", owner);
   ASSERT_EQ(csv.status, 200) << csv.raw;
   EXPECT_NE(csv.header("Content-Type").find("text/csv"), std::string::npos);
   EXPECT_NE(csv.raw.find("\"Net profit\",\"-9.04\""), std::string::npos) << csv.raw;
   EXPECT_NE(csv.header("Content-Disposition").find("profit-loss-"), std::string::npos);
-  auto pdf = cloud->call("GET", std::string("/accounting/reports/export?report=cash-flow&format=pdf&") + WEEK, "", owner);
+  auto pdf = cloud->call("GET", "/accounting/reports/export?report=cash-flow&format=pdf&" + WEEK, "", owner);
   ASSERT_EQ(pdf.status, 200);
   EXPECT_EQ(pdf.raw.rfind("%PDF", 0), 0u);
   auto tb = cloud->call("GET", "/accounting/reports/export?report=trial-balance&format=csv", "", owner);

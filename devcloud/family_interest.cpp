@@ -171,9 +171,11 @@ void registerOverdueInterest(App& app) {
     auto inv = issuedInvoiceForNote(c, invoiceId, "debit");
     std::string contact = textOr(inv, "contactId");
     std::optional<OverdueBill> bill;
-    if (!contact.empty())
-      for (auto& b : overdueBills(c.app, c.shopId, asOf)[contact])
+    if (!contact.empty()) {
+      auto overdue = overdueBills(c.app, c.shopId, asOf);
+      for (auto& b : overdue[contact])
         if (b.id == invoiceId) bill = b;
+    }
     int64_t bps = contact.empty() ? 0 : partyRate(c.app, c.shopId, contact).value_or(businessRate(c.app, c.shopId));
     int64_t interest = bill ? interestOn(bill->balance, bps, bill->days) : 0;
     if (interest <= 0) throw ApiFail{422, "This bill has no interest to charge on that day.", "NO_INTEREST", {{"invoiceId", invoiceId}, {"asOf", asOf}}};

@@ -93,11 +93,13 @@ TEST_F(Interest, RatesStopAtSixtyPercentAndOnlyTheBooksRolesSetThem) {
   EXPECT_EQ(put("/accounting/interest-overdue/settings", {{"defaultRateBps", nullptr}}).status, 400);
   EXPECT_EQ(put("/accounting/interest-overdue/parties/ct_nobody", {{"rateBps", 100}}).status, 404);
   EXPECT_EQ(overdue()["defaultRateBps"], 6000);
+  EXPECT_EQ(put("/accounting/interest-overdue/settings", {{"defaultRateBps", 1800}}).status, 200);
   EXPECT_EQ(cloud->call("GET", "/accounting/interest-overdue", "", staff).status, 403);
   EXPECT_EQ(cloud->call("GET", "/accounting/interest-overdue?asOf=17-12-2026", "", owner).status, 400);
 }
 
 TEST_F(Interest, ABillsInterestBecomesADraftDebitNoteTaxedAtItsRate) {
+  ASSERT_EQ(put("/accounting/interest-overdue/settings", {{"defaultRateBps", 1800}}).status, 200);
   auto ct = newContact("Note Naveen");
   auto bill = billDue(ct["id"], 10);
   auto made = cloud->post("/accounting/interest-overdue/debit-note", {{"invoiceId", bill["id"]}, {"asOf", asOf()}}, owner);
