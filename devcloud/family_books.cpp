@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <map>
 
+#include "financials.h"
 #include "ledger.h"
 #include "server.h"
 
@@ -144,24 +145,10 @@ void registerBooks(App& app) {
     return json{{"rows", rows}};
   }, {true, "accounting.read"});
 
-  // Assets against liabilities and equity, this year's profit counted in equity.
+  // Assets against liabilities and equity, the profit so far counted in equity, at a day (today unless asked).
   app.route("GET", "/accounting/reports/balance-sheet", [](Ctx& c) {
-    int64_t assets = 0, liabilities = 0, equity = 0, profit = 0;
-    for (auto& [code, s] : ledgerSums(c.app, c.shopId)) {
-      auto a = ledgerAccount(code);
-      if (!a) continue;
-      int64_t dr = s.debit - s.credit;
-      switch (a->kind) {
-        case AccountKind::Asset: assets += dr; break;
-        case AccountKind::Liability: liabilities -= dr; break;
-        case AccountKind::Equity: equity -= dr; break;
-        case AccountKind::Income: case AccountKind::Expense: profit -= dr; break;
-      }
-    }
-    int64_t other = liabilities + equity + profit;
-    return json{{"assets", {{"totalPaise", assets}}}, {"liabilities", {{"totalPaise", liabilities}}},
-                {"equity", {{"totalPaise", equity + profit}, {"profitPaise", profit}}}, {"balanced", assets == other},
-                {"totalAssetsPaise", assets}, {"totalLiabilitiesAndEquityPaise", other}, {"differencePaise", assets - other}};
+    auto asOf = queryDay(c, "asOf");
+    return balanceSheetOf(c.app, c.shopId, asOf.empty() ? c.app.todayIst() : asOf);
   }, {true, "accounting.read"});
 }
 

@@ -122,6 +122,18 @@ void addToBill(Ctx& c, json& inv, int64_t delta) {
 
 }  // namespace
 
+json createSalesDebitNote(Ctx& c) {
+  auto inv = issuedInvoiceForNote(c, needString(c.body, "originalInvoiceId", 100), "debit");
+  json n = {{"id", newId("sdn_")}, {"status", "DRAFT"}, {"debitNoteNumber", nullptr}, {"debitNoteDate", c.app.todayIst()},
+            {"originalInvoiceId", inv["id"]}, {"originalInvoiceNumber", inv["invoiceNumber"]}, {"contactId", inv.value("contactId", json())},
+            {"buyerSnapshot", inv.value("buyerSnapshot", json())}, {"notes", nullptr}, {"createdBy", c.userId}, {"createdAt", c.app.nowIso()}};
+  takeHeader(c, n, true);
+  priceNote(n, inv, c.body.value("lines", json()));
+  c.app.putDoc("salesDebitNotes", c.shopId, n);
+  c.status = 201;
+  return withLock(c, n);
+}
+
 void registerSalesDebitNotes(App& app) {
   app.route("GET", "/sales-debit-notes", [](Ctx& c) {
     auto invoice = c.query("originalInvoiceId"), status = c.query("status");
@@ -135,17 +147,7 @@ void registerSalesDebitNotes(App& app) {
 
   app.route("GET", "/sales-debit-notes/{id}", [](Ctx& c) { return withLock(c, noteOr404(c, c.params[0])); }, {true, "billing.read"});
 
-  app.route("POST", "/sales-debit-notes", [](Ctx& c) {
-    auto inv = issuedInvoiceForNote(c, needString(c.body, "originalInvoiceId", 100), "debit");
-    json n = {{"id", newId("sdn_")}, {"status", "DRAFT"}, {"debitNoteNumber", nullptr}, {"debitNoteDate", c.app.todayIst()},
-              {"originalInvoiceId", inv["id"]}, {"originalInvoiceNumber", inv["invoiceNumber"]}, {"contactId", inv.value("contactId", json())},
-              {"buyerSnapshot", inv.value("buyerSnapshot", json())}, {"notes", nullptr}, {"createdBy", c.userId}, {"createdAt", c.app.nowIso()}};
-    takeHeader(c, n, true);
-    priceNote(n, inv, c.body.value("lines", json()));
-    c.app.putDoc("salesDebitNotes", c.shopId, n);
-    c.status = 201;
-    return withLock(c, n);
-  }, {true, "billing.write"});
+  app.route("POST", "/sales-debit-notes", [](Ctx& c) { return createSalesDebitNote(c); }, {true, "billing.write"});
 
   app.route("PATCH", "/sales-debit-notes/{id}", [](Ctx& c) {
     auto n = withLock(c, noteOr404(c, c.params[0]));

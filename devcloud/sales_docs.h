@@ -40,6 +40,8 @@ struct HeldAdvance {
 // An issued bill of the shop that a note is raised on ("credit" or "debit" names the note in the
 // refusal): 422 when the bill is not the shop's, 409 when it is not issued.
 json issuedInvoiceForNote(Ctx& c, const std::string& id, const std::string& noteWord);
+// A DRAFT sales debit note from a body as POST /sales-debit-notes takes it (c.body).
+json createSalesDebitNote(Ctx& c);
 
 // The bill's line with this id, if any.
 const json* invoiceLineById(const json& inv, const std::string& id);

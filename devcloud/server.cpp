@@ -1,5 +1,6 @@
 // The server's life: construction with every family's routes, start and stop, the clock, the log.
 #include "server.h"
+#include "financials.h"
 #include "ledger.h"
 #include "purchases.h"
 #include "money.h"
@@ -56,6 +57,8 @@ App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomByte
   registerDocumentsRender(*this);
   registerStock(*this);
   registerBooks(*this);
+  registerFinancials(*this);
+  registerOverdueInterest(*this);
   registerExpenses(*this);
   registerPartyStanding(*this);
   registerSalesDocs(*this);

@@ -68,6 +68,7 @@ export const DESK_TABLE: Readonly<Record<string, DeskRow>> = {
   gstPeriods: rowOf('GstPeriods', 'GstPeriods', { base: ['business'] }),
   estimates: rowOf('Estimates', 'Estimates', { pass: whole, key: byTabIdMode }),
   expenses: rowOf('Expenses', 'Expenses', { pass: (r) => ({ scan: r.scan, start: r.start }), key: (r) => json(r.scan ?? r.start) }),
+  financials: rowOf('Financials', 'Financials', { pass: (r) => ({ tab: r.tab, view: r.view }), key: (r) => parts(r, ['tab', 'view'], ':') }),
   factory: rowOf('Factory', 'Factory', { pass: whole, key: (r) => r.tab ?? '' }),
   garage: rowOf('Garage', 'Garage'),
   jobOrders: rowOf('JobOrders', 'JobOrders'),

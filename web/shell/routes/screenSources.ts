@@ -43,6 +43,7 @@ export const SCREEN_MODULES: Readonly<Record<string, () => Promise<ScreenModule>
   Search: () => import('../../assistant/screenmap/index'),
   Expenses: () => import('../../money/expenses/index'),
   Loans: () => import('../../money/loans/index'),
+  Financials: () => import('../../money/financials/index'),
   NewPurchaseBill: () => import('../../purchases/index'),
   DocScan: () => import('../../assistant/docscan/DocScan'),
   PurchaseBill: () => import('../../purchases/view/index'),

@@ -1,0 +1,2 @@
+// The financial statements desk, loaded when first opened.
+export { Financials } from './Financials';
