@@ -109,6 +109,7 @@ export const DESK_TABLE: Readonly<Record<string, DeskRow>> = {
   banking: rowOf('Banking', 'Banking', { base: ['go', 'business', 'onSignedOut'] }),
   priceLists: rowOf('PriceLists', 'PriceLists', { pass: whole, key: (r) => r.id ?? '' }),
   godowns: rowOf('Godowns', 'Godowns', { base: ['go'] }),
+  commission: rowOf('Commission', 'Commission', { base: ['go', 'onSignedOut'] }),
 };
 
 /** The properties a desk screen receives. */
