@@ -423,8 +423,6 @@ void registerAllDocuments(App& app);  // the debit-note lists
 void registerSalesDebitNotes(App& app);
 void registerRecurring(App& app);
 void registerInvoiceCards(App& app);  // the cards beside one bill
-void registerTally(App& app);  // the books as files for Tally
-void registerCommission(App& app);  // mechanics' and masons' commission
 void registerRestaurant(App& app);  // orders from the counters, the floor, bookings and the waiting list
 void registerRestaurantSettlements(App& app);  // card and UPI payments matched to what the bank received
 // A demo restaurant's areas, tables, kitchen stations, floor settings, delivery apps, bookings and waiting list.

@@ -84,9 +84,7 @@ test('the commission desk of an auto-parts shop: a rate for a mechanic and what 
   const { call, signIn } = await ownerSession(cloud, browser, web.url, 'biz_singhauto');
   const raju = await call('POST', '/contacts', { displayName: 'Raju Motor Works', type: 'CUSTOMER', stateCode: '24', tags: ['mechanic'] });
   const buyer = await call('POST', '/contacts', { displayName: 'Karan Patel', type: 'CUSTOMER', stateCode: '24' });
-  const items = await call('GET', '/products?page=1&limit=5');
-  const product = (items.items ?? items)[0];
-  const bill = await call('POST', '/invoices', { contactId: buyer.id, tradeFields: { mechanicContactId: raju.id }, lines: [{ productId: product.id, quantity: '4' }] });
+  const bill = await call('POST', '/invoices', { contactId: buyer.id, tradeFields: { mechanicContactId: raju.id }, lines: [{ productId: 'pr_sa_oilfilter', quantity: '4' }] });
   const issued = await call('POST', `/invoices/${bill.id}/issue`, {});
   const before = issued.totalPaise - issued.totalTaxPaise;
 
