@@ -80,10 +80,15 @@ TEST_F(Commission, IsWorkedFromTheBillsThatNameThePersonAndWhatWasPaidOrSetOff) 
 }
 
 TEST_F(Commission, RatesAreOnePerPersonWithALimitTheBillingRuleReadsAndOnlyForThoseWhoMayChangeMoney) {
-  auto raju = person("Raju Mechanic", "mechanic");
+  auto raju = person("Ravi Garage", "mechanic");
+  auto mine = [&] {
+    json out = json::array(), all = cloud->call("GET", "/auto/mechanic-rates", "", owner).data();
+    for (auto& r : all["items"]) if (r["contactId"] == raju) out.push_back(r);
+    return out;
+  };
   ASSERT_EQ(put({{"contactId", raju}, {"rateBps", 250}, {"creditLimitPaise", 500000}}).status, 200);
   ASSERT_EQ(put({{"contactId", raju}, {"rateBps", 300}}).status, 200);  // the limit stays
-  auto rates = cloud->call("GET", "/auto/mechanic-rates", "", owner).data()["items"];
+  auto rates = mine();
   ASSERT_EQ(rates.size(), 1u);
   EXPECT_EQ(rates[0]["rateBps"], 300);
   EXPECT_EQ(rates[0]["creditLimitPaise"], 500000);
@@ -102,5 +107,5 @@ TEST_F(Commission, RatesAreOnePerPersonWithALimitTheBillingRuleReadsAndOnlyForTh
   std::string id = rates[0]["id"];
   EXPECT_EQ(cloud->call("DELETE", "/auto/mechanic-rates/" + id, "", staff).status, 403);
   EXPECT_EQ(cloud->call("DELETE", "/auto/mechanic-rates/" + id, "", owner).status, 200);
-  EXPECT_TRUE(cloud->call("GET", "/auto/mechanic-rates", "", owner).data()["items"].empty());
+  EXPECT_TRUE(mine().empty());
 }

@@ -64,7 +64,7 @@ class Tally : public Devcloud {
 
 TEST_F(Tally, MastersAndVouchersAreWellFormedWithPartyNamesEscapedAndEveryVoucherBalanced) {
   auto party = cloud->post("/contacts", {{"displayName", "Shah & Sons <Tools>"}, {"type", "CUSTOMER"}, {"stateCode", "24"},
-                                         {"gstin", "24AAACS1234F1Z5"}, {"openingBalancePaise", 50000}}, owner);
+                                         {"gstin", "24ABCPM4821E1Z4"}, {"openingBalancePaise", 50000}}, owner);
   ASSERT_EQ(party.status, 201) << party.raw;
   std::string pid = party.data()["id"];
   // A second party of the same name gets a ledger of its own.
@@ -95,7 +95,7 @@ TEST_F(Tally, MastersAndVouchersAreWellFormedWithPartyNamesEscapedAndEveryVouche
   ASSERT_TRUE(shah);
   EXPECT_TRUE(ledgers.count("Shah & Sons <Tools> (2)"));
   EXPECT_EQ(shah->child("PARENT"), "Sundry Debtors");
-  EXPECT_EQ(shah->child("PARTYGSTIN"), "24AAACS1234F1Z5");
+  EXPECT_EQ(shah->child("PARTYGSTIN"), "24ABCPM4821E1Z4");
   EXPECT_EQ(shah->child("OPENINGBALANCE"), "-500.00");  // he owes: a debit
   EXPECT_TRUE(ledgers.count("Sales") && ledgers.count("Cash in hand") && ledgers.count("Bank"));
   EXPECT_FALSE(ledgers.count("Bank accounts"));  // would clash with Tally's own group "Bank Accounts"
