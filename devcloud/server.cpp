@@ -16,6 +16,10 @@
 
 namespace dc {
 
+// Families whose routes no other file calls into.
+void registerTally(App& app);       // the books as files for Tally
+void registerCommission(App& app);  // mechanics' and masons' commission
+
 App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomBytes(32)) {
   createSchema();
   // Node clients close a pooled connection 1 s before the Keep-Alive timeout the server announces,
@@ -92,6 +96,8 @@ App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomByte
   registerStationery(*this);
   registerSupplierPayables(*this);
   registerLoans(*this);
+  registerTally(*this);
+  registerCommission(*this);
 }
 
 App::~App() {

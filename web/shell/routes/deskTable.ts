@@ -111,6 +111,7 @@ export const DESK_TABLE: Readonly<Record<string, DeskRow>> = {
   loans: rowOf('Loans', 'Loans', { base: ['onSignedOut'] }),
   priceLists: rowOf('PriceLists', 'PriceLists', { pass: whole, key: (r) => r.id ?? '' }),
   godowns: rowOf('Godowns', 'Godowns', { base: ['go'] }),
+  commission: rowOf('Commission', 'Commission', { base: ['go', 'onSignedOut'] }),
 };
 
 /** The properties a desk screen receives. */

@@ -51,4 +51,5 @@ export const SCREEN_MODULES: Readonly<Record<string, () => Promise<ScreenModule>
   PurchaseOrders: () => import('../../purchases/orders/index'),
   SupplierDebitNote: () => import('../../purchases/debitnotes/index'),
   Suppliers: () => import('../../purchases/suppliers/index'),
+  Commission: () => import('../../money/commission/index'),
 };

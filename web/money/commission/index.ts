@@ -1,0 +1,2 @@
+// The commission desk, loaded on first use.
+export { Commission } from './Commission';
