@@ -30,10 +30,11 @@ function tree(pid) {
   return out;
 }
 
-/** RSS and PSS (bytes) summed over the tree, with each program's share of the RSS. */
+/** RSS, PSS and anonymous (bytes) summed over the tree, with each program's share of the RSS. */
 function treeMemory(pid) {
   let rss = 0;
   let pss = 0;
+  let anon = 0;
   const each = {};
   for (const p of tree(pid)) {
     try {
@@ -42,10 +43,12 @@ function treeMemory(pid) {
       const r = Number(/^VmRSS:\s+(\d+) kB$/m.exec(status)?.[1] ?? 0) * 1024;
       rss += r;
       each[name] = (each[name] ?? 0) + r;
-      pss += Number(/^Pss:\s+(\d+) kB$/m.exec(readFileSync(`/proc/${p}/smaps_rollup`, 'utf8'))?.[1] ?? 0) * 1024;
+      const rollup = readFileSync(`/proc/${p}/smaps_rollup`, 'utf8');
+      pss += Number(/^Pss:\s+(\d+) kB$/m.exec(rollup)?.[1] ?? 0) * 1024;
+      anon += Number(/^Anonymous:\s+(\d+) kB$/m.exec(rollup)?.[1] ?? 0) * 1024;
     } catch { /* ended meanwhile */ }
   }
-  return { rss, pss, each };
+  return { rss, pss, anon, each };
 }
 const mib = (b) => `${(b / MiB).toFixed(1)} MiB`;
 const eachText = (m) => Object.entries(m.each).sort((a, b) => b[1] - a[1]).map(([n, b]) => `${n} ${mib(b)}`).join(', ');
@@ -83,7 +86,7 @@ try {
         const line = pending.slice(0, nl);
         pending = pending.slice(nl + 1);
         const m = /palvento-probe: measure (first|last)/.exec(line);
-        if (m) { seen[m[1]] = { ...treeMemory(child.pid), at: Date.now() - t0 }; console.log(`shell-memory: after the ${m[1]} sale (${(seen[m[1]].at / 1000).toFixed(0)} s in): RSS ${mib(seen[m[1]].rss)}, PSS ${mib(seen[m[1]].pss)} (${eachText(seen[m[1]])}); ${load()}`); }
+        if (m) { seen[m[1]] = { ...treeMemory(child.pid), at: Date.now() - t0, load: load() }; console.log(`shell-memory: after the ${m[1]} sale (${(seen[m[1]].at / 1000).toFixed(0)} s in): RSS ${mib(seen[m[1]].rss)}, PSS ${mib(seen[m[1]].pss)}, anonymous ${mib(seen[m[1]].anon)} (${eachText(seen[m[1]])}); ${seen[m[1]].load}`); }
         const r = /^palvento-smoke: (.*)$/.exec(line);
         if (r) { clearTimeout(timer); resolve(JSON.parse(r[1])); }
       }
@@ -93,7 +96,7 @@ try {
     child.once('exit', (code, signal) => { clearTimeout(timer); reject(new Error(`the shell ended (${code ?? signal})`)); });
   });
   if (result.error || !seen.first || !seen.last) throw new Error(`the probe stopped after ${result.sold} sales: ${result.error ?? "no reading"} (${JSON.stringify({ ...result, text: undefined })})`);
-  console.log(`shell-memory: ${ITEMS} items, ${result.sold} cash sales of 3 scans each in the real shell; process tree RSS ${mib(seen.first.rss)} after the first sale, ${mib(seen.last.rss)} after ${result.sold} (grew ${mib(seen.last.rss - seen.first.rss)}; aim: under 50 MiB); PSS ${mib(seen.first.pss)} then ${mib(seen.last.pss)} (grew ${mib(seen.last.pss - seen.first.pss)}); ${load()}`);
+  console.log(`shell-memory: ${ITEMS} items, ${result.sold} cash sales of 3 scans each in the real shell; process tree RSS ${mib(seen.first.rss)} after the first sale (${seen.first.load}), ${mib(seen.last.rss)} after ${result.sold} (${seen.last.load}); grew ${mib(seen.last.rss - seen.first.rss)} (aim: under 50 MiB); PSS ${mib(seen.first.pss)} then ${mib(seen.last.pss)} (grew ${mib(seen.last.pss - seen.first.pss)}); anonymous grew ${mib(seen.last.anon - seen.first.anon)}`);
 } finally {
   if (child) { try { process.kill(-child.pid, 'SIGKILL'); } catch { /* gone */ } }
   x.stop();

@@ -169,7 +169,8 @@ return out;
 // items (and caught up), unlocks the counter as Ramesh and makes `sales` cash sales of three
 // scanned items each, each code put in the scan box and ended with Enter. "palvento-probe:
 // measure first" comes once the first sale has synced and "palvento-probe: measure last" after the
-// last; the benchmark reads the process tree's memory at each, while the page waits.
+// last; the benchmark reads the process tree's memory at each, while the page waits. Every 25th
+// sale prints "palvento-probe: sold <n>", so a reading between can be placed.
 constexpr const char kSalesProbe[] = R"JS(
 const args = JSON.parse(PROBE_ARGS);
 const out = { sold: 0 };
@@ -199,6 +200,7 @@ try {
     (await until('New sale', () => [...(document.querySelector('.sale-bill').closest('[role="dialog"]') || document).querySelectorAll('button')].find(b => /^New sale/.test((b.textContent || '').trim())))).click();
     await until('the sale screen', () => !document.querySelector('.sale-bill'));
     out.sold = s;
+    if (s % 25 === 0) console.log('palvento-probe: sold ' + s);
     if (s === 1 || s === args.sales) { await sleep(4000); console.log('palvento-probe: measure ' + (s === 1 ? 'first' : 'last')); await sleep(3000); }
   }
 } catch (e) { out.error = String(e && e.message || e); out.focus = document.activeElement && document.activeElement.tagName; out.box = (document.querySelector('input[type=search]') || {}).value; out.modal = !!document.querySelector('[aria-modal="true"]'); out.notice = (document.querySelector('.pos-notice') || {}).textContent; out.lines = document.querySelectorAll('.pos-line').length; out.tiles = document.querySelectorAll('.pos-tile').length; }
