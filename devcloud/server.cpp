@@ -88,6 +88,8 @@ App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomByte
   registerSupplierDebitNotes(*this);
   registerStationery(*this);
   registerSupplierPayables(*this);
+  registerTaxAtSource(*this);
+  registerCollectionActivity(*this);
 }
 
 App::~App() {

@@ -71,3 +71,9 @@ const nameKey = (name: string) => `name:${name.trim().toLowerCase()}`;
 export function certificateOf(line: CertificateLine, certificates: readonly TdsCertificate[]): TdsCertificate | null {
   return certificates.find((c) => c.quarter === line.quarter && (c.contactId === line.key || nameKey(c.deductorName) === line.key)) ?? null;
 }
+
+// Where a quarter's certificate stands, as the cloud words it (translated where shown).
+export const CERTIFICATE_STATUSES = [
+  markText('No Form 16A kept yet.'), markText('Add the amount on the Form 16A.'), markText('The Form 16A does not match your books.'),
+  markText('Matches your books. Add the 26AS figure.'), markText('26AS does not match the Form 16A.'), markText('Matches your books and 26AS.'),
+];

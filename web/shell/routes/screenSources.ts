@@ -49,4 +49,5 @@ export const SCREEN_MODULES: Readonly<Record<string, () => Promise<ScreenModule>
   PurchaseOrders: () => import('../../purchases/orders/index'),
   SupplierDebitNote: () => import('../../purchases/debitnotes/index'),
   Suppliers: () => import('../../purchases/suppliers/index'),
+  Collection: () => import('../../money/collection/index'),
 };
