@@ -24,7 +24,8 @@ export async function overdueCustomers(): Promise<OverdueCustomer[]> {
   const reply = await listContacts({ search: '', page: 1, standing: 'OVERDUE' });
   return list(obj(reply).items).map((c) => ({
     id: String(c.id ?? ''), displayName: String(c.displayName ?? ''), phone: typeof c.phone === 'string' && c.phone ? c.phone : null,
-    outstandingPaise: num(c.outstandingPaise) ?? 0,
+    // An amount the cloud did not give stays unknown: shown as "—" and no reminder is offered.
+    outstandingPaise: num(c.outstandingPaise) ?? Number.NaN,
   }));
 }
 
