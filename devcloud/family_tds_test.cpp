@@ -66,7 +66,7 @@ TEST_F(TaxCloud, TdsOnPaymentsInIsCountedBySectionAndACancelledPaymentDropsOut) 
 }
 
 TEST_F(TaxCloud, TheTcsReturnOfAQuarterListsEachBillWithThePanAndTheDaysToPayAndFileBy) {
-  auto withGstin = cloud->post("/contacts", {{"displayName", "Sharma Metals"}, {"type", "CUSTOMER"}, {"gstin", "24AAPFU0939F1ZV"}}, owner).data();
+  auto withGstin = cloud->post("/contacts", {{"displayName", "Sharma Metals"}, {"type", "CUSTOMER"}, {"gstin", "24AACFS7712J1Z6"}}, owner).data();
   std::string noPan = newContact("Walk Steel")["id"];
   billWithTcs(withGstin["id"], "2026-10-05", 1000000);
   billWithTcs(noPan, "2026-11-20", 2000000);
@@ -77,7 +77,7 @@ TEST_F(TaxCloud, TheTcsReturnOfAQuarterListsEachBillWithThePanAndTheDaysToPayAnd
   auto first = r["rows"][0];
   EXPECT_EQ(first["date"], "2026-10-05");
   EXPECT_EQ(first["partyName"], "Sharma Metals");
-  EXPECT_EQ(first["pan"], "AAPFU0939F");
+  EXPECT_EQ(first["pan"], "AACFS7712J");
   EXPECT_EQ(first["section"], "206C(1)");
   EXPECT_EQ(first["grossPaise"], 1000000);
   EXPECT_EQ(first["tcsPaise"], 10000);

@@ -35,7 +35,7 @@ test('a bill ten days past due is listed to collect with its reminder, and the T
   assert.ok(bill.balanceDuePaise > 0, 'the bill still owes');
 
   // A bill of this quarter with TCS on it, for the return.
-  const buyer = await call('POST', '/contacts', { displayName: 'Sharma Metals', type: 'CUSTOMER', gstin: '24AAPFU0939F1ZV' });
+  const buyer = await call('POST', '/contacts', { displayName: 'Sharma Metals', type: 'CUSTOMER', gstin: '24AACFS7712J1Z6' });
   const tcsDraft = await call('POST', '/invoices', {
     contactId: buyer.id, invoiceDate: indiaDay(0), tcsRateBps: 100, tcsSection: '206C(1)',
     lines: [{ productId: 'pr_ghee', quantity: '2', unitPricePaise: 500000 }],
@@ -73,6 +73,6 @@ test('a bill ten days past due is listed to collect with its reminder, and the T
     quoted(['Total', '', '', '', '', csvRupees(reply.totals.grossPaise), csvRupees(reply.totals.tcsPaise), '']),
   ].join('\r\n');
   assert.equal(bytes, want);
-  assert.ok(bytes.includes('"Sharma Metals","AAPFU0939F","206C(1)"'), bytes);
+  assert.ok(bytes.includes('"Sharma Metals","AACFS7712J","206C(1)"'), bytes);
   await page.close();
 });
