@@ -136,9 +136,14 @@ void registerReminders(App& app) {
     return json{{"url", "http://127.0.0.1/opt-out/" + c.params[0] + "/" + c.params[1] + "/" + newId("tok_")}, {"expiresAt", addDays(c.app.todayIst(), 30)}};
   }, {true, "contacts.edit"});
 
+  // The rules with the switches that decide whether any of them would send, and the placeholders
+  // a message may use. A customer is reminded at most once a day (see remind-all).
   app.route("GET", "/payment-reminders/rules", [](Ctx& c) {
     auto d = c.app.getShopDoc("reminderRules", c.shopId, "rules");
-    return json{{"rules", d ? (*d)["rules"] : json::array()}};
+    json p = prefsOf(c);
+    json controls = {{"receivableRemindersEnabled", p["receivableRemindersEnabled"]}, {"customerReminderConsentRequired", p["customerReminderConsentRequired"]},
+                     {"quietHoursStart", p["quietHoursStart"]}, {"quietHoursEnd", p["quietHoursEnd"]}, {"maxPerContactPerDay", 1}};
+    return json{{"rules", d ? (*d)["rules"] : json::array()}, {"controls", controls}, {"allowedPlaceholders", PLACEHOLDERS}};
   }, {true, "contacts.read"});
 
   // A message may use only the four placeholders: any other is refused, never sent as text.

@@ -98,6 +98,8 @@ App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomByte
   registerLoans(*this);
   registerTally(*this);
   registerCommission(*this);
+  registerTaxAtSource(*this);
+  registerCollectionActivity(*this);
 }
 
 App::~App() {

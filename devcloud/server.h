@@ -389,6 +389,8 @@ std::string pdfText(const std::string& s);  // a PDF string of 7-bit text, anyth
 std::string reportTablesCsv(const std::vector<json>& tables);
 std::string reportTablesPdf(const std::vector<json>& tables);
 void registerReminders(App& app);
+void registerTaxAtSource(App& app);  // TDS, TCS, the TCS return and Form 16A certificates
+void registerCollectionActivity(App& app);
 void registerShifts(App& app);
 void registerMisc(App& app);
 void registerDocumentsRender(App& app);

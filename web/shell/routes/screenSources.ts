@@ -52,4 +52,5 @@ export const SCREEN_MODULES: Readonly<Record<string, () => Promise<ScreenModule>
   SupplierDebitNote: () => import('../../purchases/debitnotes/index'),
   Suppliers: () => import('../../purchases/suppliers/index'),
   Commission: () => import('../../money/commission/index'),
+  Collection: () => import('../../money/collection/index'),
 };

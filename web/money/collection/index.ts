@@ -1,0 +1,2 @@
+// The collection desk, loaded on first use.
+export { Collection } from './Collection';
