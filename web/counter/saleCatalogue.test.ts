@@ -4,7 +4,9 @@ import { resetSessionForTests, setSession } from '../cloud/session';
 import { tokenWith } from '../cloud/fakeCloud.testkit';
 import { matchProductCode } from '../items/codes';
 import { followLocalRows } from '../shell/state/hooks';
-import { followSaleItems, saleLists, type SaleItems } from './saleCatalogue';
+import { followSaleItems, prepareRowCodes, saleLists, scanInRows, scanInStore, type SaleItems } from './saleCatalogue';
+import { allRaw } from '../cloud/localdb';
+import type { Product } from '../items/product';
 import { holdSlices, pageSlicer } from '../shell/slices';
 import { sellableItems } from './saleItems';
 
@@ -118,5 +120,38 @@ describe('holding the sliced work', () => {
     expect(late).toEqual([0]);
     await lateDone;
     expect(late).toEqual([0, 1]);
+  });
+});
+
+describe('scans answered from the rows before the lists are made', () => {
+  it('find what a look-up in the store finds, for every kind of code', async () => {
+    const scale = { prefix: null, itemLen: 5, kind: 'weight' } as const;
+    await applyServerRows('products', [
+      ...Array.from({ length: 40 }, (_, i) => product(i, { sku: `SK${i}` })),
+      // One code on two items: the first by name is sold, as in the lists.
+      product(50, { name: 'Zeera 100 g', barcode: '8901111111111' }),
+      product(51, { name: 'Ajwain 100 g', barcode: '8901111111111' }),
+      // Weighed at the scale: its sticker carries the item code 12345.
+      product(52, { name: 'Loose sugar', unit: 'KGS', barcode: '12345' }),
+      product(53, { name: 'Gone', barcode: '8902222222222', deletedAt: '2026-04-02T00:00:00.000Z' }),
+      product(54, { name: 'Not for sale', barcode: '8903333333333', notForSale: true }),
+    ]);
+    const rows = (await allRaw('products')).filter((r) => !r.deletedAt) as unknown as Product[];
+    expect(scanInRows(rows, '8900000000003', LAYOUT, scale)).toBeUndefined();
+    await prepareRowCodes(rows);
+    const scans = ['8900000000003', ' 8900000000012 ', 'sk5', 'SK39', '8901111111111', '8900000000007', '8900000000009',
+      '2012345012509', '8902222222222', '8903333333333', '404', ''];
+    for (const text of scans) {
+      const fromRows = scanInRows(rows, text, LAYOUT, scale);
+      const fromStore = await scanInStore(text, LAYOUT, scale);
+      expect({ text, hit: fromRows ? { id: fromRows.item.id, qty: 'qty' in fromRows ? fromRows.qty : null } : null })
+        .toEqual({ text, hit: fromStore ? { id: fromStore.item.id, qty: 'qty' in fromStore ? fromStore.qty : null } : null });
+    }
+    expect(scanInRows(rows, '8901111111111', LAYOUT, scale)?.item.name).toBe('Ajwain 100 g');
+    expect(scanInRows(rows, '8900000000007', LAYOUT, scale)).toBeNull();
+    expect(scanInRows(rows, 'sk39', LAYOUT, scale)?.item.id).toBe('p0039');
+    expect(scanInRows(rows, '2012345012509', LAYOUT, scale)).toMatchObject({ item: { id: 'p0052' }, qty: '1.25' });
+    // Other rows (a later read of the store) have no map of their own yet.
+    expect(scanInRows([...rows], '8900000000003', LAYOUT, scale)).toBeUndefined();
   });
 });

@@ -87,6 +87,9 @@ export function joinChanges(first: RowsChange, then: RowsChange, thenBefore: Loc
 
 function take(rows: LocalRow[], change: RowsChange): void {
   const mine = generation;
+  lastTaken = rows as unknown as Product[];
+  // No lists yet (a reload): scans are answered from the rows' own codes until they are made.
+  if (kept === null && rows.length > SMALL_SHOP) void prepareRowCodes(lastTaken);
   if (waiting && waiting.generation === mine) {
     waiting.change = joinChanges(waiting.change, change, waiting.rows);
     waiting.rows = rows;
@@ -118,6 +121,8 @@ export function followSaleItems(listener: (items: SaleItems) => void): () => voi
       stopFollowing = null;
       current = null;
       waiting = null;
+      lastTaken = null;
+      rowCodes = null;
       generation += 1;
     }
   };
@@ -187,7 +192,8 @@ export function prepareSaleLists(items: SaleItems, layout: Layout): void {
         due: pageSlicer.due,
         pause: async () => { await pageSlicer.pause(); if (kept?.lists !== made) throw new Superseded(); },
       };
-      return prepareSaleCodes(made, whileKept);
+      // Once the lists are indexed, scans no longer need the map of the rows' codes.
+      return prepareSaleCodes(made, whileKept).then(() => { if (hasCodeIndex(made.all)) rowCodes = null; });
     }).catch(() => undefined);
   }, QUIET_MS);
 }
@@ -317,6 +323,68 @@ export async function scanInStore(text: string, layout: Layout, scale: ScaleStic
   return matchScaleCode(saleListsOf(nameOrdered(rows), [], layout, false).all, text, scale);
 }
 
+// ---- scans from the stored rows' own codes, before the lists are made ------------------------
+
+/** Every code key the store indexes each row under (its `_codes`), to the rows holding it in key order. */
+type RowCodes = Map<string, Product | Product[]>;
+let rowCodes: { rows: readonly Product[]; map: RowCodes | null } | null = null;
+// The store's rows last handed to the sale items (before they are put in name order).
+let lastTaken: readonly Product[] | null = null;
+
+function* rowCodeSteps(rows: readonly Product[]): Steps<RowCodes> {
+  const map: RowCodes = new Map();
+  for (let i = 0; i < rows.length; i += 1) {
+    const r = rows[i];
+    const codes = (r as { _codes?: unknown })._codes;
+    if (Array.isArray(codes)) {
+      for (const k of codes) {
+        if (typeof k !== 'string') continue;
+        const was = map.get(k);
+        if (was === undefined) map.set(k, r);
+        else if (Array.isArray(was)) { if (was[was.length - 1] !== r) was.push(r); } else if (was !== r) map.set(k, [was, r]);
+      }
+    }
+    if ((i & 511) === 511) yield;
+  }
+  return map;
+}
+
+/**
+ * After a reload the sale lists of a big shop take a while to sort and index (most of a minute
+ * with a slow CPU), and each scan meanwhile waited on a read of the store's code index. The rows
+ * are in memory first: their own code keys are put in a map in slices, for scans until the lists
+ * and their index are made (then it is dropped).
+ */
+export function prepareRowCodes(rows: readonly Product[], slicer: Slicer = pageSlicer): Promise<void> {
+  if (rowCodes?.rows === rows) return Promise.resolve();
+  const mine: { rows: readonly Product[]; map: RowCodes | null } = { rows, map: null };
+  rowCodes = mine;
+  return stepsInSlices(rowCodeSteps(rows), slicer, () => rowCodes !== mine).then((map) => { if (map && rowCodes === mine) mine.map = map; });
+}
+
+/**
+ * What scanInStore answers, from the map of these rows' codes: undefined while there is none for
+ * them. The rows under each key looked up are taken in the order the store's index gives them.
+ */
+export function scanInRows(rows: readonly Product[], text: string, layout: Layout, scale: ScaleStickerLayout): ScaleHit | null | undefined {
+  const codes = rowCodes !== null && rowCodes.rows === rows ? rowCodes.map : null;
+  if (!codes) return undefined;
+  const found = new Set<Product>();
+  for (const k of scanLookupKeys(text, scale)) {
+    const held = codes.get(k);
+    if (held === undefined) continue;
+    if (Array.isArray(held)) for (const r of held) found.add(r); else found.add(held);
+  }
+  if (found.size === 0) return null;
+  return matchScaleCode(saleListsOf(nameOrdered([...found]), [], layout, false).all, text, scale);
+}
+
+/** The scan answered from the rows' codes while the lists are not ready, if the current rows have them mapped. */
+function scanFromRows(text: string, layout: Layout): ScaleHit | null | undefined {
+  if (!lastTaken || !rowCodes) return undefined;
+  return scanInRows(lastTaken, text, layout, readScaleLayout());
+}
+
 /**
  * A scanner for the sale screen: a scan is matched in the lists once they are whole and current
  * (`whole`) and their code index is made, and asked of the store before that, so it neither waits for the index nor holds the page to make it.
@@ -340,13 +408,17 @@ export function useSaleScan(whole: boolean, lists: SaleLists, layout: Layout): (
     const inLists = () => done(matchScaleCode(latest.current.lists.all, text, readScaleLayout()));
     const q = queue.current;
     if (q.open === 0 && ready()) { inLists(); return true; }
+    if (q.open === 0) {
+      const hit = scanFromRows(text, latest.current.layout);
+      if (hit) { done(hit); return true; }
+    }
     q.open += 1;
     // The lists being made in slices wait while a scan is asked of the store: each of its reads
     // would otherwise queue behind a slice, and the clerk waits on this one.
     const release = holdSlices(1000);
     q.tail = q.tail.then(async () => {
       if (ready()) { inLists(); return; }
-      const hit = await scanInStore(text, latest.current.layout, readScaleLayout()).catch(() => null);
+      const hit = scanFromRows(text, latest.current.layout) || await scanInStore(text, latest.current.layout, readScaleLayout()).catch(() => null);
       if (hit) { done(hit); return; }
       if (!latest.current.whole) { release(); await new Promise<void>((wake) => { full.current.push(wake); }); }
       inLists();
