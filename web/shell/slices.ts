@@ -80,25 +80,44 @@ export const pageSlicer: Slicer = {
   },
 };
 
-/** Slices of the shown screen's own work: the other sliced jobs wait while one of these is under way. */
-export const shownSlicer: Slicer = {
-  due: pageSlicer.due,
-  pause: async () => {
-    await nextTask();
-    while (held) await held.until;
-    sliceStart = now();
-  },
-  start: () => {
-    shownJobs += 1;
-    let ended = false;
-    return () => {
-      if (ended) return;
-      ended = true;
-      shownJobs -= 1;
-      if (shownJobs === 0 && shownIdle) { const idle = shownIdle; shownIdle = null; idle.wake(); }
-    };
-  },
-};
+function shownMark(): () => void {
+  shownJobs += 1;
+  let ended = false;
+  return () => {
+    if (ended) return;
+    ended = true;
+    shownJobs -= 1;
+    if (shownJobs === 0 && shownIdle) { const idle = shownIdle; shownIdle = null; idle.wake(); }
+  };
+}
+
+/**
+ * Slices of the shown screen's own work: the other sliced jobs wait while one of these is under
+ * way. Once `shown` says the screen has gone, its jobs go on as any other sliced work.
+ */
+export function shownSlicer(shown: () => boolean = () => true): Slicer {
+  const marks = new Set<() => void>();
+  return {
+    due: pageSlicer.due,
+    pause: async () => {
+      if (!shown()) {
+        for (const end of marks) end();
+        marks.clear();
+        await pageSlicer.pause();
+        return;
+      }
+      await nextTask();
+      while (held) await held.until;
+      sliceStart = now();
+    },
+    start: () => {
+      if (!shown()) return () => {};
+      const end = shownMark();
+      marks.add(end);
+      return () => { marks.delete(end); end(); };
+    },
+  };
+}
 
 /** Work that yields between its steps and returns its answer at the end. */
 export type Steps<T> = Generator<void, T>;

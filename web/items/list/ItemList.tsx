@@ -150,12 +150,14 @@ export function ItemList({ go, onSignedOut, title, business, serviceStart }: {
   const [opening] = useState(() => ({ release: holdSlices(3000) }));
   useEffect(() => () => opening.release(), [opening]);
   const rowsShown = (shownRowsCount(local, plainFirst, matches) ?? 0) > 0;
+  const [ahead] = useState(() => { const on = { shown: true }; return { on, slicer: shownSlicer(() => on.shown) }; });
+  useEffect(() => () => { ahead.on.shown = false; }, [ahead]);
   useEffect(() => {
     if (!local || !rowsShown) return;
     let live = true;
-    afterPaint(() => { opening.release(); if (live) void prepareItemsInSlices(local, shownSlicer); });
+    afterPaint(() => { opening.release(); if (live) void prepareItemsInSlices(local, ahead.slicer); });
     return () => { live = false; };
-  }, [local, rowsShown, opening]);
+  }, [local, rowsShown, opening, ahead]);
   const localFirst = filter === 'all' && page === 1;
   const keptRows = useCallback(() => firstRows ?? matches?.rows ?? [], [firstRows, matches]);
   const list = useLocalFirstList<Item, CloudPage>('products', () => (tab !== 'goods' ? Promise.resolve({ items: [] })
