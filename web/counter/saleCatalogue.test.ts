@@ -25,6 +25,38 @@ beforeEach(async () => {
 });
 afterEach(async () => { await resetLocalDbForTests(); });
 
+// First in the file: lists once made are kept for the next following, and the map is made only before any.
+describe('the map of the rows\' codes while a big shop\'s lists are not made yet', () => {
+  it('follows a change that names its rows as a look-up in the store sees it', async () => {
+    const scale = { prefix: null, itemLen: 5, kind: 'weight' } as const;
+    await applyServerRows('products', Array.from({ length: 5200 }, (_, i) => product(i)));
+    const seen: SaleItems[] = [];
+    const off = followSaleItems((s) => seen.push(s));
+    try {
+      await until(() => expect(seen).toHaveLength(1));
+      await until(() => expect(scanInRows(seen[0].rows, '8900000000003', LAYOUT, scale)).toBeDefined());
+      // A pull changes a code, takes one item away and brings one that shares a code.
+      await applyServerRows('products', [
+        product(3, { barcode: '8909999999999' }),
+        product(4, { deletedAt: '2026-04-02T00:00:00.000Z' }),
+        product(6000, { name: 'Aaa first by name', barcode: String(8900000000000 + 12) }),
+      ]);
+      await until(() => expect(seen).toHaveLength(2));
+      const rows = seen[1].rows;
+      for (const text of ['8900000000003', '8909999999999', '8900000000004', '8900000000012', '8900000000013']) {
+        const fromRows = scanInRows(rows, text, LAYOUT, scale);
+        expect(fromRows).toBeDefined();
+        const fromStore = await scanInStore(text, LAYOUT, scale);
+        expect({ text, id: fromRows?.item.id ?? null }).toEqual({ text, id: fromStore?.item.id ?? null });
+      }
+      expect(scanInRows(rows, '8900000000012', LAYOUT, scale)?.item.id).toBe('p6000');
+      expect(scanInRows(rows, '8909999999999', LAYOUT, scale)?.item.id).toBe('p0003');
+    } finally {
+      off();
+    }
+  }, 60000);
+});
+
 describe('the sale items kept in step with the store', () => {
   it('follows only the products store, and re-reads only the rows a write names', async () => {
     await applyServerRows('products', Array.from({ length: 60 }, (_, i) => product(i)));
@@ -155,3 +187,4 @@ describe('scans answered from the rows before the lists are made', () => {
     expect(scanInRows([...rows], '8900000000003', LAYOUT, scale)).toBeUndefined();
   });
 });
+

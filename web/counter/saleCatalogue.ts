@@ -87,9 +87,17 @@ export function joinChanges(first: RowsChange, then: RowsChange, thenBefore: Loc
 
 function take(rows: LocalRow[], change: RowsChange): void {
   const mine = generation;
+  const before = lastTaken;
   lastTaken = rows as unknown as Product[];
-  // No lists yet (a reload): scans are answered from the rows' own codes until they are made.
-  if (kept === null && rows.length > SMALL_SHOP) void prepareRowCodes(lastTaken);
+  // No lists yet (a reload): scans are answered from the rows' own codes until they are made; a
+  // change that names its rows (a sale's sync) moves only those in the map.
+  if (kept === null && rows.length > SMALL_SHOP) {
+    const map = rowCodes !== null && rowCodes.rows === before ? rowCodes.map : null;
+    if (map && before && change && change.before === (before as unknown) && change.ids.length <= NAMED_LIMIT) {
+      moveRowCodes(map, before, lastTaken, change.ids);
+      rowCodes = { rows: lastTaken, map };
+    } else void prepareRowCodes(lastTaken);
+  }
   if (waiting && waiting.generation === mine) {
     waiting.change = joinChanges(waiting.change, change, waiting.rows);
     waiting.rows = rows;
@@ -347,6 +355,36 @@ function* rowCodeSteps(rows: readonly Product[]): Steps<RowCodes> {
     if ((i & 511) === 511) yield;
   }
   return map;
+}
+
+const codesOf = (r: Product | undefined): string[] => {
+  const codes = (r as { _codes?: unknown } | undefined)?._codes;
+  return Array.isArray(codes) ? codes.filter((k): k is string => typeof k === 'string') : [];
+};
+
+/** The map of the rows' codes after the rows under these keys changed (each key's rows kept in key order). */
+function moveRowCodes(map: RowCodes, before: readonly Product[], after: readonly Product[], ids: readonly string[]): void {
+  for (const id of new Set(ids)) {
+    const old = rowWithKey(before, id);
+    const now = rowWithKey(after, id);
+    for (const k of codesOf(old)) {
+      const held = map.get(k);
+      if (held === old) map.delete(k);
+      else if (Array.isArray(held)) {
+        const rest = held.filter((r) => r !== old);
+        if (rest.length === 1) map.set(k, rest[0]); else map.set(k, rest);
+      }
+    }
+    if (!now) continue;
+    for (const k of new Set(codesOf(now))) {
+      const held = map.get(k);
+      const list = held === undefined ? [] : Array.isArray(held) ? held : [held];
+      let at = list.length;
+      while (at > 0 && String(list[at - 1].id) > id) at -= 1;
+      const next = [...list.slice(0, at), now, ...list.slice(at)];
+      map.set(k, next.length === 1 ? now : next);
+    }
+  }
 }
 
 /**
