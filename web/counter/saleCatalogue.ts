@@ -96,7 +96,12 @@ function take(rows: LocalRow[], change: RowsChange): void {
     if (map && before && change && change.before === (before as unknown) && change.ids.length <= NAMED_LIMIT) {
       moveRowCodes(map, before, lastTaken, change.ids);
       rowCodes = { rows: lastTaken, map };
-    } else void prepareRowCodes(lastTaken);
+    } else {
+      // Not while a pull brings chunk after chunk: mapped again for each, every row would be mapped hundreds of times.
+      if (rowCodesTimer !== null) clearTimeout(rowCodesTimer);
+      const mine = lastTaken;
+      rowCodesTimer = setTimeout(() => { rowCodesTimer = null; if (lastTaken === mine) void prepareRowCodes(mine); }, QUIET_MS);
+    }
   }
   if (waiting && waiting.generation === mine) {
     waiting.change = joinChanges(waiting.change, change, waiting.rows);
@@ -338,6 +343,7 @@ type RowCodes = Map<string, Product | Product[]>;
 let rowCodes: { rows: readonly Product[]; map: RowCodes | null } | null = null;
 // The store's rows last handed to the sale items (before they are put in name order).
 let lastTaken: readonly Product[] | null = null;
+let rowCodesTimer: ReturnType<typeof setTimeout> | null = null;
 
 function* rowCodeSteps(rows: readonly Product[]): Steps<RowCodes> {
   const map: RowCodes = new Map();
