@@ -4,7 +4,9 @@ import { resetSessionForTests, setSession } from '../cloud/session';
 import { tokenWith } from '../cloud/fakeCloud.testkit';
 import { matchProductCode } from '../items/codes';
 import { followLocalRows } from '../shell/state/hooks';
-import { followSaleItems, saleLists, type SaleItems } from './saleCatalogue';
+import { followSaleItems, prepareRowCodes, saleLists, scanInRows, scanInStore, type SaleItems } from './saleCatalogue';
+import { allRaw } from '../cloud/localdb';
+import type { Product } from '../items/product';
 import { holdSlices, pageSlicer } from '../shell/slices';
 import { sellableItems } from './saleItems';
 
@@ -22,6 +24,38 @@ beforeEach(async () => {
   setSession({ accessToken: tokenWith({ businessId: 'A', sub: 'U', role: 'owner', ctry: 'IN' }), refreshToken: 'r', expiresAt: Date.now() + 3_600_000, businessId: 'A', vaulted: false });
 });
 afterEach(async () => { await resetLocalDbForTests(); });
+
+// First in the file: lists once made are kept for the next following, and the map is made only before any.
+describe('the map of the rows\' codes while a big shop\'s lists are not made yet', () => {
+  it('follows a change that names its rows as a look-up in the store sees it', async () => {
+    const scale = { prefix: null, itemLen: 5, kind: 'weight' } as const;
+    await applyServerRows('products', Array.from({ length: 5200 }, (_, i) => product(i)));
+    const seen: SaleItems[] = [];
+    const off = followSaleItems((s) => seen.push(s));
+    try {
+      await until(() => expect(seen).toHaveLength(1));
+      await until(() => expect(scanInRows(seen[0].rows, '8900000000003', LAYOUT, scale)).toBeDefined());
+      // A pull changes a code, takes one item away and brings one that shares a code.
+      await applyServerRows('products', [
+        product(3, { barcode: '8909999999999' }),
+        product(4, { deletedAt: '2026-04-02T00:00:00.000Z' }),
+        product(6000, { name: 'Aaa first by name', barcode: String(8900000000000 + 12) }),
+      ]);
+      await until(() => expect(seen).toHaveLength(2));
+      const rows = seen[1].rows;
+      for (const text of ['8900000000003', '8909999999999', '8900000000004', '8900000000012', '8900000000013']) {
+        const fromRows = scanInRows(rows, text, LAYOUT, scale);
+        expect(fromRows).toBeDefined();
+        const fromStore = await scanInStore(text, LAYOUT, scale);
+        expect({ text, id: fromRows?.item.id ?? null }).toEqual({ text, id: fromStore?.item.id ?? null });
+      }
+      expect(scanInRows(rows, '8900000000012', LAYOUT, scale)?.item.id).toBe('p6000');
+      expect(scanInRows(rows, '8909999999999', LAYOUT, scale)?.item.id).toBe('p0003');
+    } finally {
+      off();
+    }
+  }, 60000);
+});
 
 describe('the sale items kept in step with the store', () => {
   it('follows only the products store, and re-reads only the rows a write names', async () => {
@@ -120,3 +154,37 @@ describe('holding the sliced work', () => {
     expect(late).toEqual([0, 1]);
   });
 });
+
+describe('scans answered from the rows before the lists are made', () => {
+  it('find what a look-up in the store finds, for every kind of code', async () => {
+    const scale = { prefix: null, itemLen: 5, kind: 'weight' } as const;
+    await applyServerRows('products', [
+      ...Array.from({ length: 40 }, (_, i) => product(i, { sku: `SK${i}` })),
+      // One code on two items: the first by name is sold, as in the lists.
+      product(50, { name: 'Zeera 100 g', barcode: '8901111111111' }),
+      product(51, { name: 'Ajwain 100 g', barcode: '8901111111111' }),
+      // Weighed at the scale: its sticker carries the item code 12345.
+      product(52, { name: 'Loose sugar', unit: 'KGS', barcode: '12345' }),
+      product(53, { name: 'Gone', barcode: '8902222222222', deletedAt: '2026-04-02T00:00:00.000Z' }),
+      product(54, { name: 'Not for sale', barcode: '8903333333333', notForSale: true }),
+    ]);
+    const rows = (await allRaw('products')).filter((r) => !r.deletedAt) as unknown as Product[];
+    expect(scanInRows(rows, '8900000000003', LAYOUT, scale)).toBeUndefined();
+    await prepareRowCodes(rows);
+    const scans = ['8900000000003', ' 8900000000012 ', 'sk5', 'SK39', '8901111111111', '8900000000007', '8900000000009',
+      '2012345012509', '8902222222222', '8903333333333', '404', ''];
+    for (const text of scans) {
+      const fromRows = scanInRows(rows, text, LAYOUT, scale);
+      const fromStore = await scanInStore(text, LAYOUT, scale);
+      expect({ text, hit: fromRows ? { id: fromRows.item.id, qty: 'qty' in fromRows ? fromRows.qty : null } : null })
+        .toEqual({ text, hit: fromStore ? { id: fromStore.item.id, qty: 'qty' in fromStore ? fromStore.qty : null } : null });
+    }
+    expect(scanInRows(rows, '8901111111111', LAYOUT, scale)?.item.name).toBe('Ajwain 100 g');
+    expect(scanInRows(rows, '8900000000007', LAYOUT, scale)).toBeNull();
+    expect(scanInRows(rows, 'sk39', LAYOUT, scale)?.item.id).toBe('p0039');
+    expect(scanInRows(rows, '2012345012509', LAYOUT, scale)).toMatchObject({ item: { id: 'p0052' }, qty: '1.25' });
+    // Other rows (a later read of the store) have no map of their own yet.
+    expect(scanInRows([...rows], '8900000000003', LAYOUT, scale)).toBeUndefined();
+  });
+});
+

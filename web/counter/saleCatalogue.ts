@@ -87,6 +87,22 @@ export function joinChanges(first: RowsChange, then: RowsChange, thenBefore: Loc
 
 function take(rows: LocalRow[], change: RowsChange): void {
   const mine = generation;
+  const before = lastTaken;
+  lastTaken = rows as unknown as Product[];
+  // No lists yet (a reload): scans are answered from the rows' own codes until they are made; a
+  // change that names its rows (a sale's sync) moves only those in the map.
+  if (kept === null && rows.length > SMALL_SHOP) {
+    const map = rowCodes !== null && rowCodes.rows === before ? rowCodes.map : null;
+    if (map && before && change && change.before === (before as unknown) && change.ids.length <= NAMED_LIMIT) {
+      moveRowCodes(map, before, lastTaken, change.ids);
+      rowCodes = { rows: lastTaken, map };
+    } else {
+      // Not while a pull brings chunk after chunk: mapped again for each, every row would be mapped hundreds of times.
+      if (rowCodesTimer !== null) clearTimeout(rowCodesTimer);
+      const mine = lastTaken;
+      rowCodesTimer = setTimeout(() => { rowCodesTimer = null; if (lastTaken === mine) void prepareRowCodes(mine); }, QUIET_MS);
+    }
+  }
   if (waiting && waiting.generation === mine) {
     waiting.change = joinChanges(waiting.change, change, waiting.rows);
     waiting.rows = rows;
@@ -118,6 +134,8 @@ export function followSaleItems(listener: (items: SaleItems) => void): () => voi
       stopFollowing = null;
       current = null;
       waiting = null;
+      lastTaken = null;
+      rowCodes = null;
       generation += 1;
     }
   };
@@ -187,7 +205,8 @@ export function prepareSaleLists(items: SaleItems, layout: Layout): void {
         due: pageSlicer.due,
         pause: async () => { await pageSlicer.pause(); if (kept?.lists !== made) throw new Superseded(); },
       };
-      return prepareSaleCodes(made, whileKept);
+      // Once the lists are indexed, scans no longer need the map of the rows' codes.
+      return prepareSaleCodes(made, whileKept).then(() => { if (hasCodeIndex(made.all)) rowCodes = null; });
     }).catch(() => undefined);
   }, QUIET_MS);
 }
@@ -317,6 +336,99 @@ export async function scanInStore(text: string, layout: Layout, scale: ScaleStic
   return matchScaleCode(saleListsOf(nameOrdered(rows), [], layout, false).all, text, scale);
 }
 
+// ---- scans from the stored rows' own codes, before the lists are made ------------------------
+
+/** Every code key the store indexes each row under (its `_codes`), to the rows holding it in key order. */
+type RowCodes = Map<string, Product | Product[]>;
+let rowCodes: { rows: readonly Product[]; map: RowCodes | null } | null = null;
+// The store's rows last handed to the sale items (before they are put in name order).
+let lastTaken: readonly Product[] | null = null;
+let rowCodesTimer: ReturnType<typeof setTimeout> | null = null;
+
+function* rowCodeSteps(rows: readonly Product[]): Steps<RowCodes> {
+  const map: RowCodes = new Map();
+  for (let i = 0; i < rows.length; i += 1) {
+    const r = rows[i];
+    const codes = (r as { _codes?: unknown })._codes;
+    if (Array.isArray(codes)) {
+      for (const k of codes) {
+        if (typeof k !== 'string') continue;
+        const was = map.get(k);
+        if (was === undefined) map.set(k, r);
+        else if (Array.isArray(was)) { if (was[was.length - 1] !== r) was.push(r); } else if (was !== r) map.set(k, [was, r]);
+      }
+    }
+    if ((i & 511) === 511) yield;
+  }
+  return map;
+}
+
+const codesOf = (r: Product | undefined): string[] => {
+  const codes = (r as { _codes?: unknown } | undefined)?._codes;
+  return Array.isArray(codes) ? codes.filter((k): k is string => typeof k === 'string') : [];
+};
+
+/** The map of the rows' codes after the rows under these keys changed (each key's rows kept in key order). */
+function moveRowCodes(map: RowCodes, before: readonly Product[], after: readonly Product[], ids: readonly string[]): void {
+  for (const id of new Set(ids)) {
+    const old = rowWithKey(before, id);
+    const now = rowWithKey(after, id);
+    for (const k of codesOf(old)) {
+      const held = map.get(k);
+      if (held === old) map.delete(k);
+      else if (Array.isArray(held)) {
+        const rest = held.filter((r) => r !== old);
+        if (rest.length === 1) map.set(k, rest[0]); else map.set(k, rest);
+      }
+    }
+    if (!now) continue;
+    for (const k of new Set(codesOf(now))) {
+      const held = map.get(k);
+      const list = held === undefined ? [] : Array.isArray(held) ? held : [held];
+      let at = list.length;
+      while (at > 0 && String(list[at - 1].id) > id) at -= 1;
+      const next = [...list.slice(0, at), now, ...list.slice(at)];
+      map.set(k, next.length === 1 ? now : next);
+    }
+  }
+}
+
+/**
+ * After a reload the sale lists of a big shop take a while to sort and index (most of a minute
+ * with a slow CPU), and each scan meanwhile waited on a read of the store's code index. The rows
+ * are in memory first: their own code keys are put in a map in slices, for scans until the lists
+ * and their index are made (then it is dropped).
+ */
+export function prepareRowCodes(rows: readonly Product[], slicer: Slicer = pageSlicer): Promise<void> {
+  if (rowCodes?.rows === rows) return Promise.resolve();
+  const mine: { rows: readonly Product[]; map: RowCodes | null } = { rows, map: null };
+  rowCodes = mine;
+  return stepsInSlices(rowCodeSteps(rows), slicer, () => rowCodes !== mine).then((map) => { if (map && rowCodes === mine) mine.map = map; });
+}
+
+/**
+ * What scanInStore answers, from the map of these rows' codes: undefined while there is none for
+ * them. The rows under each key looked up are taken in the order the store's index gives them.
+ */
+export function scanInRows(rows: readonly Product[], text: string, layout: Layout, scale: ScaleStickerLayout): ScaleHit | null | undefined {
+  const codes = rowCodes !== null && rowCodes.rows === rows ? rowCodes.map : null;
+  if (!codes) return undefined;
+  const found = new Set<Product>();
+  for (const k of scanLookupKeys(text, scale)) {
+    const held = codes.get(k);
+    if (held === undefined) continue;
+    if (Array.isArray(held)) for (const r of held) found.add(r); else found.add(held);
+  }
+  if (found.size === 0) return null;
+  return matchScaleCode(saleListsOf(nameOrdered([...found]), [], layout, false).all, text, scale);
+}
+
+/** The scan answered from the rows' codes while the lists are not ready, if the current rows have them mapped. */
+function scanFromRows(text: string, layout: Layout): ScaleHit | null | undefined {
+  if (!lastTaken || !rowCodes) return undefined;
+  return scanInRows(lastTaken, text, layout, readScaleLayout());
+}
+
 /**
  * A scanner for the sale screen: a scan is matched in the lists once they are whole and current
  * (`whole`) and their code index is made, and asked of the store before that, so it neither waits for the index nor holds the page to make it.
@@ -340,13 +452,17 @@ export function useSaleScan(whole: boolean, lists: SaleLists, layout: Layout): (
     const inLists = () => done(matchScaleCode(latest.current.lists.all, text, readScaleLayout()));
     const q = queue.current;
     if (q.open === 0 && ready()) { inLists(); return true; }
+    if (q.open === 0) {
+      const hit = scanFromRows(text, latest.current.layout);
+      if (hit) { done(hit); return true; }
+    }
     q.open += 1;
     // The lists being made in slices wait while a scan is asked of the store: each of its reads
     // would otherwise queue behind a slice, and the clerk waits on this one.
     const release = holdSlices(1000);
     q.tail = q.tail.then(async () => {
       if (ready()) { inLists(); return; }
-      const hit = await scanInStore(text, latest.current.layout, readScaleLayout()).catch(() => null);
+      const hit = scanFromRows(text, latest.current.layout) || await scanInStore(text, latest.current.layout, readScaleLayout()).catch(() => null);
       if (hit) { done(hit); return; }
       if (!latest.current.whole) { release(); await new Promise<void>((wake) => { full.current.push(wake); }); }
       inLists();

@@ -7,8 +7,11 @@ export function afterPaint(fn: () => void): void {
   requestAnimationFrame(() => setTimeout(fn, 0));
 }
 
-/** Answers whether the current slice of work has run its time; then `pause` lets the page go on. */
-export interface Slicer { due: () => boolean; pause: () => Promise<void> }
+/**
+ * Answers whether the current slice of work has run its time; then `pause` lets the page go on.
+ * `start`, where given, marks a job as under way until the call it returns.
+ */
+export interface Slicer { due: () => boolean; pause: () => Promise<void>; start?: () => () => void }
 
 const SLICE_MS = 8;
 let sliceStart = 0;
@@ -47,15 +50,74 @@ export function holdSlices(ms = 1500): () => void {
   return () => { clearTimeout(timer); done(); };
 }
 
-/** Slices of work of about 8 ms with the page's own tasks between them. */
+// Work for the screen on show (a list just opened preparing its search) goes first: every other
+// sliced job (the counter's lists, made ready behind another desk) waits at its pauses until it is
+// done. Taking turns slice by slice, the shown list's search was ready half as soon, and the keys
+// typed meanwhile scanned every row.
+let shownJobs = 0;
+let shownIdle: { until: Promise<void>; wake: () => void } | null = null;
+
+function shownDone(): Promise<void> {
+  if (!shownIdle) {
+    let wake = () => {};
+    const until = new Promise<void>((resolve) => { wake = resolve; });
+    shownIdle = { until, wake };
+  }
+  return shownIdle.until;
+}
+
+/** Slices of work of about 8 ms with the page's own tasks between them, after any of the shown screen's. */
 export const pageSlicer: Slicer = {
   due: () => now() - sliceStart >= SLICE_MS,
   pause: async () => {
     await nextTask();
-    while (held) await held.until;
+    for (;;) {
+      if (held) await held.until;
+      else if (shownJobs > 0) await shownDone();
+      else break;
+    }
     sliceStart = now();
   },
 };
+
+function shownMark(): () => void {
+  shownJobs += 1;
+  let ended = false;
+  return () => {
+    if (ended) return;
+    ended = true;
+    shownJobs -= 1;
+    if (shownJobs === 0 && shownIdle) { const idle = shownIdle; shownIdle = null; idle.wake(); }
+  };
+}
+
+/**
+ * Slices of the shown screen's own work: the other sliced jobs wait while one of these is under
+ * way. Once `shown` says the screen has gone, its jobs go on as any other sliced work.
+ */
+export function shownSlicer(shown: () => boolean = () => true): Slicer {
+  const marks = new Set<() => void>();
+  return {
+    due: pageSlicer.due,
+    pause: async () => {
+      if (!shown()) {
+        for (const end of marks) end();
+        marks.clear();
+        await pageSlicer.pause();
+        return;
+      }
+      await nextTask();
+      while (held) await held.until;
+      sliceStart = now();
+    },
+    start: () => {
+      if (!shown()) return () => {};
+      const end = shownMark();
+      marks.add(end);
+      return () => { marks.delete(end); end(); };
+    },
+  };
+}
 
 /** Work that yields between its steps and returns its answer at the end. */
 export type Steps<T> = Generator<void, T>;
@@ -66,13 +128,18 @@ export function runSteps<T>(steps: Steps<T>): T {
 
 /** Runs the steps with the slicer's pauses between slices; null once `stale` says the answer is no longer wanted. */
 export async function stepsInSlices<T>(steps: Steps<T>, slicer: Slicer, stale: () => boolean = () => false): Promise<T | null> {
-  for (;;) {
-    const r = steps.next();
-    if (r.done) return r.value;
-    if (slicer.due()) {
-      await slicer.pause();
-      if (stale()) return null;
+  const end = slicer.start?.();
+  try {
+    for (;;) {
+      const r = steps.next();
+      if (r.done) return r.value;
+      if (slicer.due()) {
+        await slicer.pause();
+        if (stale()) return null;
+      }
     }
+  } finally {
+    end?.();
   }
 }
 

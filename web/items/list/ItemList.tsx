@@ -7,7 +7,7 @@ import { batchSummary, stockValue } from '../../cloud/endpoints/stock';
 import { categoryWithChildren, prepareItemsInSlices } from '../../cloud/filters/listFilters';
 import { filterItemsPage } from '../../cloud/filters/itemPage';
 import { ITEM_PAGE, keptItemHead, readItemHead } from '../../cloud/filters/itemHead';
-import { afterPaint, holdSlices, pageSlicer } from '../../shell/slices';
+import { afterPaint, holdSlices, shownSlicer } from '../../shell/slices';
 import type { LocalRow } from '../../cloud/localdb';
 import { useLocalRows, useOnline } from '../../shell/state/hooks';
 import { useLocalFirstList } from '../../shell/state/useLocalFirstList';
@@ -145,17 +145,19 @@ export function ItemList({ go, onSignedOut, title, business, serviceStart }: {
   const head = useItemHead(local === undefined);
   // Sliced work (this list's search being prepared, say) waits while the list opens: a slice between
   // each of the opening's own tasks would hold its first rows back. The full search is prepared in
-  // slices once those rows are painted; a key pressed before it is ready is answered from what is
-  // prepared and a scan of the rest.
+  // slices once those rows are painted, ahead of other screens' sliced work; a key pressed before
+  // it is ready is answered from what is prepared and a scan of the rest.
   const [opening] = useState(() => ({ release: holdSlices(3000) }));
   useEffect(() => () => opening.release(), [opening]);
   const rowsShown = (shownRowsCount(local, plainFirst, matches) ?? 0) > 0;
+  const [ahead] = useState(() => { const on = { shown: true }; return { on, slicer: shownSlicer(() => on.shown) }; });
+  useEffect(() => () => { ahead.on.shown = false; }, [ahead]);
   useEffect(() => {
     if (!local || !rowsShown) return;
     let live = true;
-    afterPaint(() => { opening.release(); if (live) void prepareItemsInSlices(local, pageSlicer); });
+    afterPaint(() => { opening.release(); if (live) void prepareItemsInSlices(local, ahead.slicer); });
     return () => { live = false; };
-  }, [local, rowsShown, opening]);
+  }, [local, rowsShown, opening, ahead]);
   const localFirst = filter === 'all' && page === 1;
   const keptRows = useCallback(() => firstRows ?? matches?.rows ?? [], [firstRows, matches]);
   const list = useLocalFirstList<Item, CloudPage>('products', () => (tab !== 'goods' ? Promise.resolve({ items: [] })
