@@ -8,7 +8,7 @@ import { useLoad } from '../../shell/state/useLoad';
 import { exportAccountingReport, getCashFlow, type ExportFormat } from './api';
 import { downloadFailureText } from './exportText';
 import { Amount, FigureRow } from './parts';
-import { useFinancialsPeriod } from './useFinancialsPeriod';
+import { useFinancialsPeriod } from '../period';
 
 const EXPORTS: ReadonlyArray<[ExportFormat, string]> = [['csv', 'CSV'], ['xlsx', 'Excel'], ['pdf', 'PDF']];
 

@@ -73,6 +73,8 @@ describe('the desk and its tabs', () => {
     fireEvent.click(screen.getByRole('button', { name: 'CSV' }));
     await waitFor(() => expect(m.exportAccountingReport).toHaveBeenCalledWith('profit-loss', 'csv'));
     m.exportAccountingReport.mockRejectedValueOnce(new ApiError(501, 'Excel files are not made by the stand-in cloud. Choose CSV or PDF.'));
+    // The buttons are off while the first file is still being saved.
+    await waitFor(() => expect((screen.getByRole('button', { name: 'Trial balance' }) as HTMLButtonElement).disabled).toBe(false));
     fireEvent.click(screen.getByRole('button', { name: 'Trial balance' }));
     expect((await screen.findByRole('alert')).textContent).toBe('Excel files are not made by the stand-in cloud. Choose CSV or PDF.');
     expect(m.exportAccountingReport).toHaveBeenLastCalledWith('trial-balance', 'xlsx');

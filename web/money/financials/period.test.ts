@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { financialsPeriodRange, statementPeriodMoments } from './period';
+import { financialsPeriodRange, statementPeriodMoments } from '../period';
 
 // The computer's own clock: 3 May 2026, mid-morning.
 const MAY_3 = new Date(2026, 4, 3, 10, 17, 42, 500);
