@@ -18,6 +18,7 @@ const LAYER_NAMES: Readonly<Record<Layer, string>> = {
 const LAYERS: Readonly<Record<string, Layer>> = {
   'i18n/': 1,
   'shell/format.ts': 1,
+  'shell/typedWords.ts': 1,
   'shell/slices.ts': 1,
   'cloud/country.ts': 1,
   'billing/day.ts': 1,

@@ -4,7 +4,8 @@
 // receipts are read from here only, so both show without a network.
 import type { ReactNode } from 'react';
 import { plural, translate, translateWith } from '../../i18n/translate';
-import { dateText, formatMoney, whenText } from '../../shell/format';
+import { dateText, formatMoney } from '../../shell/format';
+import { whenText } from '../../shell/typedWords';
 import type { DeskBusiness, Route } from '../../shell/frame/route';
 import { EmptyState } from '../../shell/kit/EmptyState';
 import { useLocalRows } from '../../shell/state/hooks';

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { stripCommas } from '../../shell/format';
+import { stripCommas } from '../../shell/typedWords';
 import { amountOrNull, certificateOf, certificateYears, quarterCodeOf, quarterLabel, recentQuarters, tcsReturnFileName, tcsReturnText } from './tdsRules';
 import type { CertificateLine, TcsReturnReply } from './types';
 

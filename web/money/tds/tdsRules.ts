@@ -1,6 +1,7 @@
 // Quarters, typed amounts, the TCS return file and the matching of certificates to the books.
 import { markText } from '../../i18n/translate';
-import { fiscalYearOf, rupeesText, stripCommas, toPaise } from '../../shell/format';
+import { fiscalYearOf, rupeesText, toPaise } from '../../shell/format';
+import { stripCommas } from '../../shell/typedWords';
 import { toCsv } from '../../reports';
 import type { CertificateLine, TcsReturnReply, TdsCertificate } from './types';
 
