@@ -22,7 +22,8 @@ bool isDayText(const std::string& s) {
 }
 
 std::string dayOf(int y, int m, int d) {
-  char buf[16];
+  // Room for any int in each field, so the compiler sees no truncation.
+  char buf[40];
   std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d);
   return buf;
 }
