@@ -6,7 +6,10 @@
 // each. Printed: the resident memory (RSS, and PSS, which counts shared pages once) of the shell's
 // whole process tree, its web processes included, after the first sale and after the last, and the
 // growth between (aim: under 50 MiB). BENCH_ITEMS and BENCH_SALES set the scale. Talks only to its
-// own stand-in cloud on 127.0.0.1.
+// own stand-in cloud on 127.0.0.1. To find what grows: BENCH_TRACE=1 prints the probe's lines and its
+// count of the page's local-database reads by store; BENCH_OFFLINE=1 stops the stand-in after the
+// first reading, so the later sales are made offline; BENCH_IDLE_MS makes the second reading after the
+// page stood that long untouched instead of after more sales; JSC_* and WEBKIT_* reach the shell.
 import { spawn } from 'node:child_process';
 import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { availableParallelism, tmpdir } from 'node:os';
@@ -68,10 +71,12 @@ if (await fetch(`http://127.0.0.1:${PORT}/api/v1/health`).then(() => true, () =>
 const cloud = await startDevcloud({ port: PORT, seed: join(work, 'seed.json'), timeoutMs: 600000 });
 const x = await startXvfb();
 let child = null;
+let cloudStopped = null;
 try {
-  const values = { email: 'ramesh@ganesh-kirana.example', password: cloud.password, pin: COUNTER_PIN, items: ITEMS, sales: SALES };
+  const values = { email: 'ramesh@ganesh-kirana.example', password: cloud.password, pin: COUNTER_PIN, items: ITEMS, sales: SALES, trace: !!process.env.BENCH_TRACE, idleMs: Number(process.env.BENCH_IDLE_MS) || 0 };
+  const jsc = Object.fromEntries(Object.entries(process.env).filter(([k]) => k.startsWith('JSC_') || k.startsWith('WEBKIT_') || k === 'Malloc'));
   child = spawn(SHELL, [], {
-    env: { PATH: process.env.PATH, LANG: 'C.UTF-8', HOME: mkdtempSync(join(work, 'home-')), DISPLAY: x.display, PALVENTO_SMOKE_PROBE: 'sales', PALVENTO_PROBE_ARGS: JSON.stringify(values) },
+    env: { PATH: process.env.PATH, LANG: 'C.UTF-8', HOME: mkdtempSync(join(work, 'home-')), DISPLAY: x.display, ...jsc, PALVENTO_SMOKE_PROBE: 'sales', PALVENTO_PROBE_ARGS: JSON.stringify(values) },
     stdio: ['ignore', 'pipe', 'pipe'], detached: true,
   });
   const t0 = Date.now();
@@ -85,8 +90,10 @@ try {
       while ((nl = pending.indexOf('\n')) >= 0) {
         const line = pending.slice(0, nl);
         pending = pending.slice(nl + 1);
+        if (process.env.BENCH_TRACE && /palvento-probe/.test(line)) console.log(line);
         const m = /palvento-probe: measure (first|last)/.exec(line);
-        if (m) { seen[m[1]] = { ...treeMemory(child.pid), at: Date.now() - t0, load: load() }; console.log(`shell-memory: after the ${m[1]} sale (${(seen[m[1]].at / 1000).toFixed(0)} s in): RSS ${mib(seen[m[1]].rss)}, PSS ${mib(seen[m[1]].pss)}, anonymous ${mib(seen[m[1]].anon)} (${eachText(seen[m[1]])}); ${seen[m[1]].load}`); }
+        if (m) { seen[m[1]] = { ...treeMemory(child.pid), at: Date.now() - t0, load: load() }; if (m[1] === 'first' && process.env.BENCH_OFFLINE) { cloudStopped = cloud.stop(); console.log('shell-memory: the stand-in stopped: the sales after the first are made offline'); }
+          console.log(`shell-memory: after the ${m[1]} sale (${(seen[m[1]].at / 1000).toFixed(0)} s in): RSS ${mib(seen[m[1]].rss)}, PSS ${mib(seen[m[1]].pss)}, anonymous ${mib(seen[m[1]].anon)} (${eachText(seen[m[1]])}); ${seen[m[1]].load}`); }
         const r = /^palvento-smoke: (.*)$/.exec(line);
         if (r) { clearTimeout(timer); resolve(JSON.parse(r[1])); }
       }
@@ -100,6 +107,6 @@ try {
 } finally {
   if (child) { try { process.kill(-child.pid, 'SIGKILL'); } catch { /* gone */ } }
   x.stop();
-  await cloud.stop();
+  await (cloudStopped ?? cloud.stop());
   rmSync(work, { recursive: true, force: true });
 }

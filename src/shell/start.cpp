@@ -178,6 +178,14 @@ const count = () => new Promise((res) => { const r = indexedDB.open('quorvel-loc
 const caughtUp = () => new Promise((res) => { const r = indexedDB.open('quorvel-local'); r.onerror = () => res(false); r.onsuccess = () => { const d = r.result; if (!d.objectStoreNames.contains('meta')) { d.close(); res(false); return; } const q = d.transaction('meta').objectStore('meta').get('pull_caught_up_v1'); q.onsuccess = () => { d.close(); res(!!q.result && q.result.value === true); }; q.onerror = () => { d.close(); res(false); }; }; });
 const codeOf = (i) => { const t = '890' + String(i).padStart(9, '0'); let s = 0; for (let k = 0; k < 12; k++) s += Number(t[k]) * (k % 2 ? 3 : 1); return t + ((10 - (s % 10)) % 10); };
 const scan = (code) => { const box = document.querySelector('input[type=search]'); fill(box, code); box.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true, cancelable: true })); };
+// With args.trace, the page's reads of the local database are counted (calls and rows by store)
+// and printed with every 25th sale.
+const reads = {};
+if (args.trace) {
+  const wrap = (proto, kind) => { for (const m of ['getAll', 'getAllKeys', 'openCursor', 'openKeyCursor', 'get', 'count']) { const f = proto[m]; if (!f) continue; proto[m] = function (...a) { const r = f.apply(this, a); const name = kind + ':' + (this.objectStore ? this.objectStore.name + '.' + this.name : this.name) + ':' + m; const e = reads[name] || (reads[name] = { calls: 0, rows: 0 }); e.calls += 1; r.addEventListener('success', () => { const v = r.result; if (Array.isArray(v)) e.rows += v.length; else if (v && m.includes('Cursor')) e.rows += 1; }); return r; }; } };
+  wrap(IDBObjectStore.prototype, 'store'); wrap(IDBIndex.prototype, 'index');
+}
+const printReads = (s) => { if (!args.trace) return; console.log('palvento-probe: reads to sale ' + s + ' ' + JSON.stringify(Object.entries(reads).filter(([, e]) => e.rows > 200 || e.calls > 50).sort((a, b) => b[1].rows - a[1].rows))); for (const k of Object.keys(reads)) delete reads[k]; };
 try {
   out.signedIn = await signInWhenAsked(args);
   await until('the items pulled', async () => { if ((await count()) >= args.items && (await caughtUp())) return true; window.dispatchEvent(new Event('online')); await sleep(2000); return false; }, 900000);
@@ -200,9 +208,12 @@ try {
     (await until('New sale', () => [...(document.querySelector('.sale-bill').closest('[role="dialog"]') || document).querySelectorAll('button')].find(b => /^New sale/.test((b.textContent || '').trim())))).click();
     await until('the sale screen', () => !document.querySelector('.sale-bill'));
     out.sold = s;
-    if (s % 25 === 0) console.log('palvento-probe: sold ' + s);
-    if (s === 1 || s === args.sales) { await sleep(4000); console.log('palvento-probe: measure ' + (s === 1 ? 'first' : 'last')); await sleep(3000); }
+    if (s % 25 === 0) { console.log('palvento-probe: sold ' + s); printReads(s); }
+    if (s === 1) printReads(s);
+    if (s === 1 || (s === args.sales && !args.idleMs)) { await sleep(4000); console.log('palvento-probe: measure ' + (s === 1 ? 'first' : 'last')); await sleep(3000); }
   }
+  // With args.idleMs the page then stands that long untouched and is read again: what grows without sales.
+  if (args.idleMs) { await sleep(args.idleMs); printReads('idle'); console.log('palvento-probe: measure last'); await sleep(3000); }
 } catch (e) { out.error = String(e && e.message || e); out.focus = document.activeElement && document.activeElement.tagName; out.box = (document.querySelector('input[type=search]') || {}).value; out.modal = !!document.querySelector('[aria-modal="true"]'); out.notice = (document.querySelector('.pos-notice') || {}).textContent; out.lines = document.querySelectorAll('.pos-line').length; out.tiles = document.querySelectorAll('.pos-tile').length; }
 out.text = text().slice(0, 300);
 return out;
