@@ -133,13 +133,15 @@ Names namesOf(App& app, const std::string& shop) {
       if (m.is_string()) groupOfContact.emplace(m.get<std::string>(), name);
   }
 
-  // One ledger per party, in name order so the names given to twins stay the same file after file.
+  // One ledger per party, in name order so the names given to twins stay the same file after file;
+  // of twins the one made first keeps the plain name.
   auto contacts = app.listDocs("contacts", shop);
   contacts.erase(std::remove_if(contacts.begin(), contacts.end(), [](const json& p) { return !p.value("deletedAt", json()).is_null(); }),
                  contacts.end());
   std::stable_sort(contacts.begin(), contacts.end(), [](const json& a, const json& b) {
-    return textOr(a, "displayName") != textOr(b, "displayName") ? textOr(a, "displayName") < textOr(b, "displayName")
-                                                                : textOr(a, "id") < textOr(b, "id");
+    if (textOr(a, "displayName") != textOr(b, "displayName")) return textOr(a, "displayName") < textOr(b, "displayName");
+    if (textOr(a, "createdAt") != textOr(b, "createdAt")) return textOr(a, "createdAt") < textOr(b, "createdAt");
+    return textOr(a, "id") < textOr(b, "id");
   });
   std::map<std::string, int> nameCount;
   for (auto& p : contacts) nameCount[textOf(p, "displayName")]++;
