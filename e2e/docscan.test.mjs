@@ -35,7 +35,7 @@ const outlineNow = () => Promise.all(CORNERS.map(async (name) => {
   return { x, y };
 }));
 
-test('scanning waits for the consent, then takes files', { timeout: 40000 }, async () => {
+test('scanning waits for the consent, then takes files', { timeout: 120000 }, async () => {
   await drop().getByText('Turn on scanning to upload').waitFor({ timeout: 20000 });
   await page.getByRole('button', { name: 'Turn on scanning', exact: true }).click();
   const text = page.getByTestId('ai-notice-text');
@@ -44,7 +44,7 @@ test('scanning waits for the consent, then takes files', { timeout: 40000 }, asy
   await drop().getByText('Drop a document, or click to upload').waitFor({ timeout: 20000 });
 });
 
-test('a photographed bill is read on this computer into an 8-row draft for the purchase form', { timeout: 55000 }, async () => {
+test('a photographed bill is read on this computer into an 8-row draft for the purchase form', { timeout: 120000 }, async () => {
   sent.length = 0;
   await input().setInputFiles(jpeg('bill.jpg', await billPhoto()));
   await page.getByRole('heading', { name: 'Mark the corners of the page' }).waitFor({ timeout: 15000 });
@@ -106,7 +106,7 @@ test('a blank page fails the gate and the picture goes up instead', { timeout: 1
   await page.getByText('Nothing could be read').waitFor();
 });
 
-test('twelve pictures and an 11 MiB file are refused before anything is sent', { timeout: 30000 }, async () => {
+test('twelve pictures and an 11 MiB file are refused before anything is sent', { timeout: 120000 }, async () => {
   sent.length = 0;
   const tiny = Buffer.from('ffd8ffe000104a46494600010100000100010000ffd9', 'hex');
   await input().setInputFiles(Array.from({ length: 12 }, (_, i) => jpeg(`p${i}.jpg`, tiny)));

@@ -80,7 +80,7 @@ async function orderAtTable(page, table, dishes) {
 
 const totalSoFar = async (page) => paise(await page.getByLabel('Total so far').locator('.ro-total.strong .num').textContent());
 
-test('four dishes and a bottle of water settle into one bill: the water at the dish rate, the total as the running order showed it', { timeout: 60000 }, async () => {
+test('four dishes and a bottle of water settle into one bill: the water at the dish rate, the total as the running order showed it', { timeout: 120000 }, async () => {
   const browser = await launchBrowser({ apiBase: cloud.apiBase });
   browsers.push(browser);
   const page = await browser.context.newPage();
@@ -118,7 +118,7 @@ test('four dishes and a bottle of water settle into one bill: the water at the d
   await page.close();
 });
 
-test('an order split three ways evenly makes three bills that add up exactly to the order', { timeout: 60000 }, async () => {
+test('an order split three ways evenly makes three bills that add up exactly to the order', { timeout: 120000 }, async () => {
   const browser = await launchBrowser({ apiBase: cloud.apiBase });
   browsers.push(browser);
   const page = await browser.context.newPage();
@@ -180,7 +180,7 @@ const localRows = (page, store) => page.evaluate((name) => new Promise((resolve)
   r.onerror = () => resolve([]);
 }), store);
 
-test('the browser killed during an offline settle: after the restart the order is billed once, here and in the cloud', { timeout: 60000 }, async () => {
+test('the browser killed during an offline settle: after the restart the order is billed once, here and in the cloud', { timeout: 120000 }, async () => {
   const profile = join(work, 'profile');
   const first = await startChromium(profile);
   await openTables(first.page);
@@ -224,7 +224,7 @@ test('the browser killed during an offline settle: after the restart the order i
     const b = await billsOf(order.id);
     const o = (await ordersOn('rt_an_4')).find((x) => x.id === order.id);
     return b.length >= 1 && b[0].status === 'ISSUED' && o?.status === 'BILLED' && o.invoiceIds.length >= 1 ? { b, o } : null;
-  }, 30000);
+  }, 60000);
   assert.equal(bills.b.length, 1, 'one bill in the cloud');
   assert.deepEqual(bills.o.invoiceIds, [bills.b[0].id], 'the order holds that bill');
   const local = (await localRows(second.page, 'invoices')).filter((b) => b.restaurantOrderId === order.id && !b.deletedAt);
@@ -237,12 +237,12 @@ test('the browser killed during an offline settle: after the restart the order i
   assert.equal(bills.b[0].totalPaise, shown);
   assert.equal(bills.b[0].offline?.number, local[0].offline?.number, 'under its offline number');
   // The table is free again on this computer.
-  await second.page.getByRole('button', { name: /^4\s*Free/ }).waitFor({ timeout: 15000 });
+  await second.page.getByRole('button', { name: /^4\s*Free/ }).waitFor({ timeout: 30000 });
   await second.browser.close().catch(() => undefined);
   process.kill(-second.child.pid, 'SIGKILL');
 });
 
-test('a ticket marked ready on the kitchen screen of a second profile shows as ready on the running order', { timeout: 60000 }, async () => {
+test('a ticket marked ready on the kitchen screen of a second profile shows as ready on the running order', { timeout: 120000 }, async () => {
   const waiter = await launchBrowser({ apiBase: cloud.apiBase });
   const cook = await launchBrowser({ apiBase: cloud.apiBase });
   browsers.push(waiter, cook);

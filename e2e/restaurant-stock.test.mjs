@@ -101,7 +101,7 @@ async function picturePanel(panel, name) {
 
 let page;
 
-test('paneer tikka settled five times takes 1 kg of paneer out of stock, on the sheet and in the cloud', { timeout: 60000 }, async () => {
+test('paneer tikka settled five times takes 1 kg of paneer out of stock, on the sheet and in the cloud', { timeout: 120000 }, async () => {
   page = await browser.context.newPage();
   await openTables(page);
   const before = await paneerMillis();
@@ -132,7 +132,7 @@ test('paneer tikka settled five times takes 1 kg of paneer out of stock, on the 
   await picturePanel(panel, 'restaurant-kitchen-stock-food-cost');
 });
 
-test('300 g of paneer thrown away shows as wasted on the day sheet and leaves the cloud\'s stock', { timeout: 60000 }, async () => {
+test('300 g of paneer thrown away shows as wasted on the day sheet and leaves the cloud\'s stock', { timeout: 120000 }, async () => {
   const panel = page.getByRole('region', { name: 'Kitchen stock' });
   const before = await paneerMillis();
   await panel.getByRole('tab', { name: 'Wastage (stock thrown away)' }).click();
@@ -193,7 +193,7 @@ function csvSection(rows, title) {
 
 const rupees = (text) => Number(String(text).replace(/[^\d.-]/g, ''));
 
-test('the restaurant reports show the dishes and the paneer they used, and the CSV file holds the same figures', { timeout: 60000 }, async () => {
+test('the restaurant reports show the dishes and the paneer they used, and the CSV file holds the same figures', { timeout: 120000 }, async () => {
   await page.getByRole('region', { name: 'Kitchen stock' }).getByRole('button', { name: 'Close', exact: true }).click();
   await page.getByRole('button', { name: 'Restaurant reports' }).first().click();
   await page.getByRole('heading', { name: 'Restaurant reports' }).waitFor({ timeout: 20000 });

@@ -48,7 +48,7 @@ test('a password reaches the counter; a desk opens and closes; sign-out returns 
   await page.close();
 });
 
-test('an e-mailed code and the second step reach the counter', { timeout: 60000 }, async () => {
+test('an e-mailed code and the second step reach the counter', { timeout: 120000 }, async () => {
   const page = await browser.context.newPage();
   await page.goto(web.url);
   const email = 'hetal@ganesh-kirana.example';

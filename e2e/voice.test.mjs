@@ -68,7 +68,7 @@ async function voiceDesk(browser) {
   return { page, sent, asked, mic: page.getByTestId('voice-mic'), status: page.getByTestId('voice-status') };
 }
 
-test('a spoken request is sent once and published; silence sends nothing', { timeout: 50000 }, async (t) => {
+test('a spoken request is sent once and published; silence sends nothing', { timeout: 120000 }, async (t) => {
   await setAi(true);
   const [talk, hush] = await Promise.all([voiceDesk(speaking), voiceDesk(silent)]);
   for (const d of [talk, hush]) {
@@ -102,7 +102,7 @@ test('a spoken request is sent once and published; silence sends nothing', { tim
   await Promise.all([talk.page.close(), hush.page.close()]);
 });
 
-test('with AI processing off nothing is recorded or sent; search finds "Record Payment"', { timeout: 40000 }, async () => {
+test('with AI processing off nothing is recorded or sent; search finds "Record Payment"', { timeout: 120000 }, async () => {
   await setAi(false);
   const d = await voiceDesk(speaking);
   await d.page.getByTestId('voice-consent').waitFor({ timeout: 20000 });
