@@ -7,6 +7,7 @@
 #include <map>
 #include <regex>
 
+#include "family_gst_returns.h"
 #include "ledger.h"
 #include "server.h"
 
@@ -336,7 +337,8 @@ void registerReminders(App& app) {
                 {"collected", {{"currentPaise", collected}, {"priorPaise", collectedPrior}}},
                 // What customers owe is the ledger's sundry debtors, so the books' card and the ledger agree.
                 {"receivablePaise", ledgerBalance(c.app, c.shopId, acct::DEBTORS)},
-                {"unpaidInvoiceCount", unpaid}, {"paymentStatus", {{"totalCount", count}}}};
+                {"unpaidInvoiceCount", unpaid}, {"paymentStatus", {{"totalCount", count}}},
+                {"gstPayable", gstret::gstPayableOf(c.app, c.shopId, from, to)}};
   }, {true, "dashboard.read"});
 
   app.route("GET", "/billing-reports/receivables-aging", [](Ctx& c) {

@@ -1,0 +1,2 @@
+// The GST returns desk, loaded when first opened.
+export { GstReturns } from './GstReturns';
