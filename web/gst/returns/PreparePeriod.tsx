@@ -17,8 +17,8 @@ export function PreparePeriod({ period, choices, onPeriod, gstin, onSignedOut }:
 }) {
   return (
     <Card title={translate('Prepare a period')}>
-      <div className="between gst-prepare-head">
-        <div className="muted" style={{ fontSize: 12.5 }}>{translate('Check, export, reconcile — before you prepare the returns above.')}</div>
+      <div className="muted" style={{ fontSize: 12.5, marginTop: -6 }}>{translate('Check, export, reconcile — before you prepare the returns above.')}</div>
+      <div className="row gst-prepare-head">
         <label className="field gst-period-field">
           <span className="field-label">{translate('Return period')}</span>
           <select value={period} onChange={(e) => onPeriod(e.target.value)} data-testid="gst-period-select">
@@ -58,7 +58,7 @@ function PreCheck({ period, gstin, onSignedOut }: { period: string; gstin: strin
             <Fig label={translate('Invoices')} value={String(c.preview.rowCounts?.b2b ?? 0)} />
             <Fig label={translate('Credit notes')} value={String(c.preview.rowCounts?.creditNotes ?? 0)} />
             <Fig label={translate('Net tax')} value={money(c.tax.netTaxPaise)} />
-            <Fig label={translate('CGST · SGST/UTGST · IGST')}
+            <Fig wide label={translate('CGST · SGST/UTGST · IGST')}
               value={[money(c.tax.cgstPaise), money((c.tax.sgstPaise ?? 0) + (c.tax.utgstPaise ?? 0)), money(c.tax.igstPaise)].join(' · ')} />
           </div>
           {((c.preview.blockers?.length ?? 0) > 0 || (c.preview.warnings?.length ?? 0) > 0) && (
@@ -86,9 +86,9 @@ function PreCheck({ period, gstin, onSignedOut }: { period: string; gstin: strin
   );
 }
 
-function Fig({ label, value }: { label: string; value: string }) {
+function Fig({ label, value, wide }: { label: string; value: string; wide?: boolean }) {
   return (
-    <div className="gst-figure">
+    <div className={wide ? 'gst-figure wide' : 'gst-figure'}>
       <div className="kpi-label">{label}</div>
       <div className="gst-figure-value">{value}</div>
     </div>
