@@ -2,13 +2,26 @@
 import { useMemo, useState } from 'react';
 import { translate } from '../../i18n/translate';
 import type { Route } from '../../shell/frame/route';
-import { SCREEN_MAP, searchScreens } from './map';
+import { getRegistrationType } from '../../trades/tradeStore';
+import { SCREEN_MAP, searchScreens, type ScreenMapEntry } from './map';
 
 export const SCREEN_LIMIT = 8;
 
+// Screens of GST work a shop's registration has no use for: no returns or e-invoices without a
+// GSTIN, and a composition shop files neither GSTR-1 nor GSTR-3B.
+const HIDDEN_BY_REGISTRATION: Readonly<Record<string, ReadonlySet<string>>> = {
+  unregistered: new Set(['gst', 'gstCompliance', 'eInvoice']),
+  composition: new Set(['gst', 'eInvoice']),
+};
+
+export function screensForRegistration(map: ReadonlyArray<ScreenMapEntry>, registrationType: string | null): ReadonlyArray<ScreenMapEntry> {
+  const hidden = HIDDEN_BY_REGISTRATION[String(registrationType ?? '').trim().toLowerCase()];
+  return hidden ? map.filter((s) => !hidden.has(s.id)) : map;
+}
+
 export function Search({ go }: { go: (r: Route) => void }) {
   const [term, setTerm] = useState('');
-  const found = useMemo(() => (term.trim().length >= 2 ? searchScreens(SCREEN_MAP, term, translate, SCREEN_LIMIT) : []), [term]);
+  const found = useMemo(() => (term.trim().length >= 2 ? searchScreens(screensForRegistration(SCREEN_MAP, getRegistrationType()), term, translate, SCREEN_LIMIT) : []), [term]);
   return (
     <div className="page">
       <h1>{translate('Search')}</h1>

@@ -72,10 +72,10 @@ function CalendarLine({ row, stateCode, now, busy, arnOpen, onArnOpen, onPrepare
         </div>
       </td>
       <td>
-        {gstPeriodLabel(row.period)}
+        <span className="gst-nowrap">{gstPeriodLabel(row.period)}</span>
         {f?.status !== 'FILED' && <LateFeeLine returnType={row.returnType} period={row.period} />}
       </td>
-      <td className={overdue ? 'down' : undefined}>
+      <td className={overdue ? 'down gst-nowrap' : 'gst-nowrap'}>
         {f?.filedAt ? translateWith('Filed {0}', dateText(f.filedAt)) : due ? translateWith('Due {0}', dueText(due)) : '—'}
       </td>
       <td><span className={`pill ${pill.tone}`} data-testid="gst-return-status">{translate(pill.label)}</span></td>
