@@ -3,7 +3,8 @@ import { loadDictionary, setLang } from '../../i18n/translate';
 import { import2bRequest, prepare2bImport, TWOB_FILE_MAX_MB, type TwoBFile } from './import2b';
 
 const SHOP = '24AAACR5055K1Z5';
-const now = new Date(2026, 11, 17, 23, 30);
+// 23:30 UTC on 17 December: already the 18th in India, the day the import is labelled with.
+const now = new Date(Date.UTC(2026, 11, 17, 23, 30));
 const slicer = { due: () => true, pause: async () => {} };
 
 const twoB = (head: Record<string, unknown> = {}) => ({
@@ -28,12 +29,12 @@ describe('preparing a GSTR-2B import', () => {
     expect(await prepare(fileOf(JSON.stringify(twoB())))).toEqual({
       request: {
         period: '082026',
-        sourceLabel: '2B_Aug.json imported 2026-12-17',
+        sourceLabel: '2B_Aug.json imported 2026-12-18',
         invoices: [{ supplierGstin: '27AAPFU0939F1ZV', supplierName: 'Shah Agencies', invoiceNumber: 'SA-9', invoiceDate: '2026-08-05',
           taxableValue: 500, igst: 0, cgst: 45, sgst: 45, cess: 0, itcAvailable: true }],
       },
     });
-    expect(import2bRequest('Q22026', [], 'x.json', new Date(2026, 0, 5, 0, 10)).sourceLabel).toBe('x.json imported 2026-01-05');
+    expect(import2bRequest('Q22026', [], 'x.json', new Date(Date.UTC(2026, 0, 4, 18, 40))).sourceLabel).toBe('x.json imported 2026-01-05');
   });
 
   const whole = JSON.stringify(twoB());

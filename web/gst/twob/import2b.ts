@@ -1,7 +1,7 @@
 // From the chosen GSTR-2B file to the import request: size, JSON, whose 2B and which period it is,
 // then its rows. Nothing is sent unless every step passes; each refusal names what is wrong.
 import { translate, translateWith } from '../../i18n/translate';
-import { todayLocal } from '../../shell/format';
+import { istDay } from '../../shell/format';
 import { gstPeriodLabel, parseGstPeriod } from '../../shell/kit/period';
 import { pageSlicer, type Slicer } from '../../shell/slices';
 import { read2bInSlices, twoBDocument, type Gstr2bRow } from './read2b';
@@ -18,7 +18,7 @@ export type TwoBFile = { name: string; size: number; text: () => Promise<string>
 export type Prepared2b = { request: Import2bRequest } | { error: string };
 
 export function import2bRequest(period: string, invoices: Gstr2bRow[], fileName: string, now: Date = new Date()): Import2bRequest {
-  return { period, invoices, sourceLabel: `${fileName} imported ${todayLocal(now)}` };
+  return { period, invoices, sourceLabel: `${fileName} imported ${istDay(now)}` };
 }
 
 type Obj = Record<string, unknown>;
