@@ -507,13 +507,12 @@ void markBills(Ctx& c, const Match& m) {
   }
 }
 
-void needFiler(Ctx& c, const json& biz) {
+void needFiler(const json& biz) {
   auto reg = str(biz, "registrationType");
   if (reg == "composition")
     throw ApiFail{422, "A composition shop files CMP-08 and GSTR-4, not GSTR-1 and GSTR-3B.", "COMPOSITION_SHOP"};
   if (reg == "unregistered" || shopGstin(biz).empty())
     throw ApiFail{422, "This business has no GSTIN: add it in Settings before preparing returns.", "NO_GSTIN"};
-  (void)c;
 }
 
 // What a filing record says, drafted from the period's records.
@@ -595,7 +594,7 @@ void registerGstReturns(App& app) {
     if (type != "GSTR1" && type != "GSTR3B")
       throw ApiFail{400, "returnType must be GSTR1 or GSTR3B", "FIELD_VALUE", {{"field", "returnType"}}};
     Period p = periodOr400(c.body, "period");
-    needFiler(c, business(c.app, c.shopId));
+    needFiler(business(c.app, c.shopId));
     if (p.firstDay > c.app.todayIst())
       throw ApiFail{422, "That period has not begun yet: there is nothing to prepare.", "PERIOD_AHEAD", {{"field", "period"}}};
     auto before = c.app.getShopDoc(FILINGS, c.shopId, filingId(type, p.code));
@@ -613,8 +612,9 @@ void registerGstReturns(App& app) {
     arn = trimmed(arn);
     for (auto& ch : arn) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     if (arn.empty()) throw ApiFail{400, "arn is required: the acknowledgement number the portal gave", "FIELD_REQUIRED", {{"field", "arn"}}};
-    if (!arnCharacters(arn) || arn.size() > 20)
+    if (!arnCharacters(arn))
       throw ApiFail{400, "An ARN has only letters and digits, as the portal shows it.", "ARN_INVALID", {{"field", "arn"}}};
+    if (arn.size() > 20) throw ApiFail{400, "That is longer than any ARN the portal gives.", "ARN_INVALID", {{"field", "arn"}}};
     auto st = str(*f, "status");
     if (st == "FILED") throw ApiFail{409, "This return is already marked filed.", "RETURN_FILED", {{"arn", (*f)["arn"]}}};
     if (st != "REVIEWED")
