@@ -17,9 +17,9 @@
 namespace dc {
 
 // Families whose routes no other file calls into.
+void registerGstReturns(App& app);  // GSTR-1, GSTR-3B, the ARN and the GSTR-2B match
 void registerTally(App& app);       // the books as files for Tally
 void registerCommission(App& app);  // mechanics' and masons' commission
-void registerGstReturns(App& app);  // GSTR-1, GSTR-3B, the ARN and the GSTR-2B match
 
 App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomBytes(32)) {
   createSchema();
@@ -100,8 +100,8 @@ App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomByte
   registerTally(*this);
   registerCommission(*this);
   registerTaxAtSource(*this);
-  registerCollectionActivity(*this);
   registerGstReturns(*this);
+  registerCollectionActivity(*this);
 }
 
 App::~App() {
