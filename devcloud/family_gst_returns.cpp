@@ -182,6 +182,71 @@ Match matchTwoB(const std::vector<BookBill>& periodBills, const std::vector<Book
 
 namespace {
 
+// ---- kept day totals ---------------------------------------------------------------------------
+
+// What each bill and supplier bill adds to its India day's GST figures, kept by triggers as the
+// records are written, so the dashboard's tax position costs the same at a hundred thousand bills
+// as at a thousand. `r` is new or old, `sign` 1 or -1.
+std::string dayTotalsBy(const char* r, const char* sign) {
+  std::string R = r, S = sign, body = R + ".body";
+  auto j = [&](const char* path) { return "coalesce(json_extract(" + body + ", '$." + path + "'), 0)"; };
+  std::string status = "coalesce(json_extract(" + body + ", '$.status'), '')";
+  std::string counted = "(" + status + " NOT IN ('DRAFT', 'CANCELLED', 'VOID', '') AND coalesce(json_extract(" + body +
+                        ", '$.reverseCharge'), 0) <> 1)";
+  std::string sale = "INSERT INTO gst_day_totals SELECT " + R + ".shop, substr(coalesce(json_extract(" + body + ", '$.invoiceDate'), ''), 1, 10), " +
+                     S + "*(" + counted + ")*" + j("taxableAmountPaise") + ", " + S + "*(" + counted + ")*" + j("cgstPaise") + ", " +
+                     S + "*(" + counted + ")*" + j("sgstPaise") + ", " + S + "*(" + counted + ")*" + j("utgstPaise") + ", " +
+                     S + "*(" + counted + ")*" + j("igstPaise") + ", " + S + "*(" + counted + ")*" + j("cessPaise") +
+                     ", 0, 0, 0 WHERE " + R + ".kind = 'invoices' ";
+  std::string buy = "INSERT INTO gst_day_totals SELECT " + R + ".shop, substr(coalesce(json_extract(" + body + ", '$.billDate'), ''), 1, 10), " +
+                    "0, 0, 0, 0, 0, 0, " + S + "*" + j("inputGstPaise") + ", " + S + "*" + j("reverseChargeGstPaise") + ", " + S + "*" +
+                    j("itcClaimablePaise") + " WHERE " + R + ".kind = 'purchaseBills' AND " + status + " <> 'WITHDRAWN' ";
+  std::string upsert = "ON CONFLICT DO UPDATE SET taxable = taxable + excluded.taxable, cgst = cgst + excluded.cgst, sgst = sgst + excluded.sgst, "
+                       "utgst = utgst + excluded.utgst, igst = igst + excluded.igst, cess = cess + excluded.cess, "
+                       "charged = charged + excluded.charged, rcm = rcm + excluded.rcm, claimable = claimable + excluded.claimable;\n";
+  return sale + upsert + buy + upsert;
+}
+
+void keepDayTotals(App& app) {
+  std::lock_guard<std::recursive_mutex> g(app.mu());
+  bool fresh = app.db().oneInt("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'gst_day_totals'", {}).value_or(0) == 0;
+  app.db().exec(
+      "CREATE TABLE IF NOT EXISTS gst_day_totals(shop TEXT NOT NULL, day TEXT NOT NULL, taxable INTEGER NOT NULL, cgst INTEGER NOT NULL, "
+      "sgst INTEGER NOT NULL, utgst INTEGER NOT NULL, igst INTEGER NOT NULL, cess INTEGER NOT NULL, "
+      "charged INTEGER NOT NULL, rcm INTEGER NOT NULL, claimable INTEGER NOT NULL, PRIMARY KEY(shop, day));\n"
+      "CREATE TRIGGER IF NOT EXISTS gst_day_totals_added AFTER INSERT ON docs WHEN new.kind IN ('invoices', 'purchaseBills') BEGIN\n" +
+      dayTotalsBy("new", "1") + "END;\n"
+      "CREATE TRIGGER IF NOT EXISTS gst_day_totals_removed AFTER DELETE ON docs WHEN old.kind IN ('invoices', 'purchaseBills') BEGIN\n" +
+      dayTotalsBy("old", "-1") + "END;\n"
+      "CREATE TRIGGER IF NOT EXISTS gst_day_totals_changed AFTER UPDATE ON docs WHEN new.kind IN ('invoices', 'purchaseBills') BEGIN\n" +
+      dayTotalsBy("old", "-1") + dayTotalsBy("new", "1") + "END;\n");
+  // A data file written before the totals were kept gets them once.
+  if (fresh) {
+    app.db().exec("CREATE TEMP TABLE gst_fill(kind TEXT, shop TEXT, body TEXT);\n"
+                  "CREATE TEMP TRIGGER gst_fill_each AFTER INSERT ON gst_fill BEGIN\n" + dayTotalsBy("new", "1") + "END;\n"
+                  "INSERT INTO gst_fill SELECT kind, shop, body FROM docs WHERE kind IN ('invoices', 'purchaseBills');\n"
+                  "DROP TABLE gst_fill;");
+  }
+}
+
+struct DayTotals {
+  Sale sales;
+  Buy buys;
+};
+
+DayTotals dayTotals(App& app, const std::string& shop, const std::string& first, const std::string& last) {
+  auto st = app.db().prepare("SELECT coalesce(SUM(taxable),0), coalesce(SUM(cgst),0), coalesce(SUM(sgst),0), coalesce(SUM(utgst),0), "
+                             "coalesce(SUM(igst),0), coalesce(SUM(cess),0), coalesce(SUM(charged),0), "
+                             "coalesce(SUM(rcm),0), coalesce(SUM(claimable),0) FROM gst_day_totals WHERE shop = ?1 AND day BETWEEN ?2 AND ?3");
+  st.bindAll({shop, first, last});
+  st.step();
+  DayTotals t;
+  t.sales.taxablePaise = st.integer(0);
+  t.sales.heads = {st.integer(1), st.integer(2), st.integer(3), st.integer(4), st.integer(5)};
+  t.buys = {st.integer(6), st.integer(7), st.integer(8)};
+  return t;
+}
+
 // ---- reading the shop's records ----------------------------------------------------------------
 
 Heads headsOf(const json& r) { return {num(r, "cgstPaise"), num(r, "sgstPaise"), num(r, "utgstPaise"), num(r, "igstPaise"), num(r, "cessPaise")}; }
@@ -202,18 +267,30 @@ struct PeriodRecords {
   int draftBills = 0;
 };
 
+// The records of a listed kind dated within the days, found by the day kept in their list keys, so a
+// shop of a hundred thousand bills reads only the period's.
+std::vector<json> datedRecords(App& app, const std::string& shop, const char* kind, const std::string& first, const std::string& last) {
+  auto st = app.db().prepare("SELECT id FROM listing WHERE shop=?1 AND kind=?2 AND substr(coalesce(day,''),1,10) BETWEEN ?3 AND ?4");
+  st.bindAll({shop, std::string(kind), first, last});
+  std::vector<std::string> ids;
+  while (st.step()) ids.push_back(st.text(0));
+  std::vector<json> out;
+  for (auto& id : ids)
+    if (auto d = app.shopDocRef(kind, shop, id)) out.push_back(*d);
+  return out;
+}
+
 PeriodRecords recordsOf(App& app, const std::string& shop, const std::string& first, const std::string& last) {
   PeriodRecords out;
   auto within = [&](const std::string& d) { return !d.empty() && d >= first && d <= last; };
-  for (auto& inv : app.listDocs("invoices", shop)) {
-    auto day = istDayOf(str(inv, "invoiceDate"));
-    if (!within(day)) continue;
+  for (auto& inv : datedRecords(app, shop, "invoices", first, last)) {
+    if (!within(istDayOf(str(inv, "invoiceDate")))) continue;
     if (str(inv, "status") == "DRAFT") ++out.draftBills;
     else if (countedBill(inv)) out.bills.push_back(std::move(inv));
   }
   for (auto& n : app.listDocs("creditNotes", shop))
     if (str(n, "status") == "ISSUED" && within(noteDay(n))) out.notes.push_back(std::move(n));
-  for (auto& b : app.listDocs("purchaseBills", shop))
+  for (auto& b : datedRecords(app, shop, "purchaseBills", first, last))
     if (str(b, "status") != "WITHDRAWN" && within(str(b, "billDate").substr(0, 10))) out.buys.push_back(std::move(b));
   return out;
 }
@@ -565,9 +642,20 @@ bool arnCharacters(const std::string& arn) {
 
 json gstPayableOf(App& app, const std::string& shop, const std::string& fromDay, const std::string& toDay) {
   auto biz = business(app, shop);
-  auto r = recordsOf(app, shop, fromDay, toDay);
+  auto t = dayTotals(app, shop, fromDay, toDay);
+  std::vector<Sale> sales = {t.sales};
+  for (auto& n : app.listDocs("creditNotes", shop)) {
+    auto day = noteDay(n);
+    if (str(n, "status") != "ISSUED" || day < fromDay || day > toDay) continue;
+    Sale cn;
+    cn.creditNote = true;
+    cn.taxKept = n.value("taxKept", false) == true;
+    cn.taxablePaise = num(n, "taxableAmountPaise");
+    cn.heads = headsOf(n);
+    sales.push_back(cn);
+  }
   Period p = periodOfDay(fromDay, quarterlyFiler(biz));
-  auto s = summarise3b(salesOf(r), buysOf(r), broughtForward(app, shop, p));
+  auto s = summarise3b(sales, {t.buys}, broughtForward(app, shop, p));
   return {{"currentPaise", s.netPayablePaise}, {"itcCarryForwardPaise", s.itcCarryForwardPaise > 0 ? json(s.itcCarryForwardPaise) : json(nullptr)},
           {"returnLabel", "GSTR-3B"}, {"dueDate", dueDay3b(p, str(biz, "stateCode"))}, {"outputTaxPaise", s.outputTaxPaise},
           {"eligibleItcPaise", s.eligibleItcPaise}, {"itcBroughtForwardPaise", s.itcBroughtForwardPaise > 0 ? json(s.itcBroughtForwardPaise) : json(nullptr)},
@@ -581,6 +669,7 @@ namespace dc {
 using namespace gstret;
 
 void registerGstReturns(App& app) {
+  keepDayTotals(app);
   app.route("GET", "/gst-returns", [](Ctx& c) {
     auto list = c.app.listDocs(FILINGS, c.shopId);
     std::sort(list.begin(), list.end(), periodBefore);
