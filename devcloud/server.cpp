@@ -19,6 +19,7 @@ namespace dc {
 // Families whose routes no other file calls into.
 void registerTally(App& app);       // the books as files for Tally
 void registerCommission(App& app);  // mechanics' and masons' commission
+void registerGstPortal(App& app);   // supplier bills (IMS), reverse charge and filing on the GST portal
 
 App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomBytes(32)) {
   createSchema();
@@ -100,6 +101,7 @@ App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomByte
   registerCommission(*this);
   registerTaxAtSource(*this);
   registerCollectionActivity(*this);
+  registerGstPortal(*this);
 }
 
 App::~App() {
