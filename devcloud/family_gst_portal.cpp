@@ -31,9 +31,8 @@ constexpr size_t MAX_ITEMS = 2000;
 std::string shopKey(const Ctx& c, const std::string& key) { return c.shopId + ":" + key; }
 
 std::string pad2(int n) {
-  char b[4];
-  std::snprintf(b, sizeof b, "%02d", n % 100);
-  return b;
+  n = ((n % 100) + 100) % 100;
+  return std::string(1, static_cast<char>('0' + n / 10)) + static_cast<char>('0' + n % 10);
 }
 
 // A return period: "MMYYYY" or "QnYYYY" (Q1 = Apr–Jun of that year, Q4 = Jan–Mar), as its first and
@@ -47,7 +46,7 @@ std::optional<Period> periodOf(const std::string& raw, bool quarterAllowed) {
   std::string t;
   for (char ch : raw) if (ch != ' ') t += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
   int month = 0, months = 1, year = 0;
-  auto digits = [](const std::string& s) { return !s.empty() && std::all_of(s.begin(), s.end(), ::isdigit); };
+  auto digits = [](const std::string& s) { return !s.empty() && std::all_of(s.begin(), s.end(), [](char ch) { return ch >= '0' && ch <= '9'; }); };
   if (t.size() == 6 && digits(t)) {
     month = std::stoi(t.substr(0, 2));
     year = std::stoi(t.substr(2));
@@ -209,10 +208,8 @@ std::string csvCell(const std::string& raw) {
 }
 
 std::string rupees(int64_t paise) {
-  char b[32];
-  std::snprintf(b, sizeof b, "%s%lld.%02lld", paise < 0 ? "-" : "", static_cast<long long>(std::llabs(paise) / 100),
-                static_cast<long long>(std::llabs(paise) % 100));
-  return b;
+  int64_t a = paise < 0 ? -paise : paise;
+  return (paise < 0 ? "-" : "") + std::to_string(a / 100) + "." + pad2(static_cast<int>(a % 100));
 }
 
 // ---- reverse charge -----------------------------------------------------------------------------
@@ -254,9 +251,8 @@ std::string nextNumber(Ctx& c, const std::string& series, const std::string& day
   auto fy = bill::fiscalYearOf(day);
   int64_t n = lastSequence(c.app, c.shopId, "RCM_" + series, fy) + 1;
   setLastSequence(c.app, c.shopId, "RCM_" + series, fy, n);
-  char b[16];
-  std::snprintf(b, sizeof b, "%04lld", static_cast<long long>(n));
-  return series + "/" + fy + "/" + b;
+  auto digits = std::to_string(n);
+  return series + "/" + fy + "/" + std::string(digits.size() < 4 ? 4 - digits.size() : 0, '0') + digits;
 }
 
 // ---- filing -------------------------------------------------------------------------------------
@@ -309,8 +305,8 @@ void needLogin(Ctx& c, const json& f) {
 // A one-time code of the body: exactly six digits. Checked here and dropped with the request.
 void needSixDigits(const json& body) {
   auto it = body.find("otp");
-  bool ok = it != body.end() && it->is_string() && it->get<std::string>().size() == 6 &&
-            std::all_of(it->get<std::string>().begin(), it->get<std::string>().end(), ::isdigit);
+  const std::string* code = it != body.end() && it->is_string() ? it->get_ptr<const std::string*>() : nullptr;
+  bool ok = code && code->size() == 6 && std::all_of(code->begin(), code->end(), [](char ch) { return ch >= '0' && ch <= '9'; });
   if (!ok) throw ApiFail{400, "Type the 6-digit OTP.", "OTP_INVALID", {{"field", "otp"}}};
 }
 
@@ -322,9 +318,8 @@ std::string sampleArn(Ctx& c) {
   auto r = randomBytes(4);
   uint32_t v = 0;
   for (unsigned char ch : r) v = (v << 8) | ch;
-  char b[8];
-  std::snprintf(b, sizeof b, "%07u", static_cast<unsigned>(v % 10'000'000u));
-  return "AA" + state + today.substr(5, 2) + today.substr(2, 2) + b;
+  auto digits = std::to_string(v % 10'000'000u);
+  return "AA" + state + today.substr(5, 2) + today.substr(2, 2) + std::string(7 - digits.size(), '0') + digits;
 }
 
 json stepReply(Ctx& c, json& f) {

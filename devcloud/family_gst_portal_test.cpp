@@ -28,9 +28,7 @@ class GstPortal : public Devcloud {
     auto today = cloud->app().todayIst();
     int y = std::stoi(today.substr(0, 4)), m = std::stoi(today.substr(5, 2)) - 1;
     if (m == 0) { m = 12; --y; }
-    char b[8];
-    std::snprintf(b, sizeof b, "%02d%04d", m, y);
-    return b;
+    return (m < 10 ? "0" : "") + std::to_string(m) + std::to_string(y);
   }
   static json item(const json& row) { return {{"supplierGstin", row["supplierGstin"]}, {"invoiceNumber", row["invoiceNumber"]}}; }
   static json step(const std::string& path, const json& body) { return ok("POST", "/gst-compliance/filing" + path, body); }
