@@ -106,7 +106,7 @@ test('supplier bills, a self-invoice and a sample GSTR-1 filing, with no portal 
   await page.getByRole('button', { name: 'Send filing OTP' }).click();
   await stepLine.filter({ hasText: "6. Type the filing OTP to file. Only the portal's ARN marks it filed." }).waitFor();
   await page.getByLabel('OTP').fill(FILING_OTP);
-  await page.getByRole('button', { name: 'File GSTR-1' }).click();
+  await page.getByRole('main').getByRole('button', { name: 'File GSTR-1' }).click();
   const arnRow = page.getByTestId('filing-arn');
   await arnRow.waitFor();
   const arn = (await arnRow.textContent()).replace('Filed — ARN', '').trim();

@@ -163,7 +163,7 @@ function FilingSteps({ session, rt, sample, preview, busy, username, otp, onUser
             {(control === 'verify' || control === 'file') && (
               <div className="field" style={{ marginBottom: 0 }}>
                 <label className="field-label" htmlFor="gst-portal-otp">{translate('OTP')}</label>
-                <input id="gst-portal-otp" className="input" name="gst-portal-otp" inputMode="numeric" autoComplete="off" maxLength={6}
+                <input id="gst-portal-otp" className="input" name="gst-portal-otp" inputMode="numeric" autoComplete="off"
                   value={otp} onChange={(e) => onOtp(e.target.value)} style={{ width: 140, letterSpacing: '.2em' }} />
               </div>
             )}
@@ -179,8 +179,8 @@ function FilingSteps({ session, rt, sample, preview, busy, username, otp, onUser
           </form>
         </>
       )}
-      {session?.lastError && <p className="muted" style={{ fontSize: 12.5, marginBottom: 0 }}>{session.lastError}</p>}
-      {sample && <p className="muted" style={{ fontSize: 12, marginBottom: 0 }}>{translate('Sample filing: the GST portal is not reached. Every step is answered here, any 6 digits pass as the OTP, and the ARN is a sample that files nothing.')}</p>}
+      {session?.lastError && <p className="muted" style={{ fontSize: 12.5, margin: '14px 0 0' }}>{session.lastError}</p>}
+      {sample && <p className="muted" style={{ fontSize: 12, margin: '14px 0 0' }}>{translate('Sample filing: the GST portal is not reached. Every step is answered here, any 6 digits pass as the OTP, and the ARN is a sample that files nothing.')}</p>}
     </Card>
   );
 }
