@@ -114,6 +114,23 @@ int64_t paiseOfRupees(const json& v) {
   return static_cast<int64_t>(std::llround(v.get<double>() * 100.0));
 }
 
+// Every record of a listed kind (bills, purchase bills) whose day lies in the period, read page by
+// page from the listing so only the period's records are parsed.
+template <class F>
+void eachInPeriod(Ctx& c, const char* kind, const Period& p, F f) {
+  constexpr int64_t PAGE = 500;
+  for (int64_t off = 0;; off += PAGE) {
+    App::ListQuery q(kind, c.shopId);
+    q.where.push_back({"substr(day, 1, 10) BETWEEN ? AND ?", {p.from, p.to}});
+    q.limit = PAGE;
+    q.offset = off;
+    q.counted = false;
+    auto page = c.app.listPage(q);
+    for (auto& d : page.rows) f(*d);
+    if (static_cast<int64_t>(page.rows.size()) < PAGE) break;
+  }
+}
+
 // ---- supplier bills (IMS) -----------------------------------------------------------------------
 
 // The 2B invoices of a month, as {supplierGstin, supplierName, invoiceNumber, invoiceDate, itcPaise}:
@@ -348,24 +365,24 @@ Heads cashAfterCredit(Heads owed, Heads credit) {
 json gstr3bPreview(Ctx& c, const Period& p) {
   Heads out, credit, rcm;
   auto in = [&](const json& d, const char* f) { auto day = textOr(d, f).substr(0, 10); return day >= p.from && day <= p.to; };
-  for (auto& inv : c.app.listDocs("invoices", c.shopId)) {
+  eachInPeriod(c, "invoices", p, [&](const json& inv) {
     auto st = textOr(inv, "status");
-    if (st == "DRAFT" || st == "CANCELLED" || !in(inv, "invoiceDate")) continue;
+    if (st == "DRAFT" || st == "CANCELLED" || !in(inv, "invoiceDate")) return;
     out.igst += intOr(inv, "igstPaise");
     out.cgst += intOr(inv, "cgstPaise");
     out.sgst += intOr(inv, "sgstPaise") + intOr(inv, "utgstPaise");
     out.cess += intOr(inv, "cessPaise");
-  }
-  for (auto& b : c.app.listDocs(BILLS, c.shopId)) {
-    if (textOr(b, "status") == "WITHDRAWN" || !in(b, "billDate")) continue;
+  });
+  eachInPeriod(c, BILLS, p, [&](const json& b) {
+    if (textOr(b, "status") == "WITHDRAWN" || !in(b, "billDate")) return;
     Heads h{intOr(b, "igstPaise"), intOr(b, "cgstPaise"), intOr(b, "sgstPaise") + intOr(b, "utgstPaise"), 0};
     if (b.value("reverseCharge", false)) { rcm.igst += h.igst; rcm.cgst += h.cgst; rcm.sgst += h.sgst; }
     // Only the claimable share of a bill's tax is credit.
     int64_t gst = intOr(b, "gstPaise"), claim = std::min(intOr(b, "itcClaimablePaise"), gst);
-    if (gst <= 0 || claim <= 0) continue;
+    if (gst <= 0 || claim <= 0) return;
     auto share = [&](int64_t v) { return static_cast<int64_t>(static_cast<__int128>(v) * claim / gst); };
     credit.igst += share(h.igst); credit.cgst += share(h.cgst); credit.sgst += share(h.sgst);
-  }
+  });
   auto cash = cashAfterCredit(out, credit);
   cash.igst += rcm.igst; cash.cgst += rcm.cgst; cash.sgst += rcm.sgst;
   json warnings = json::array({"INTER_STATE_TABLE_EMPTY", "BROUGHT_FORWARD_FROM_BOOKS"});
@@ -455,10 +472,10 @@ void registerGstPortal(App& app) {
     needGstReader(c);
     auto p = needPeriod(c.query("period"), true);
     std::vector<json> bills;
-    for (auto& b : c.app.listDocs(BILLS, c.shopId)) {
+    eachInPeriod(c, BILLS, p, [&](const json& b) {
       auto day = textOr(b, "billDate");
       if (b.value("reverseCharge", false) && textOr(b, "status") != "WITHDRAWN" && day >= p.from && day <= p.to) bills.push_back(b);
-    }
+    });
     std::sort(bills.begin(), bills.end(), [](const json& a, const json& b) {
       return std::make_pair(textOr(a, "billDate"), textOr(a, "id")) < std::make_pair(textOr(b, "billDate"), textOr(b, "id"));
     });

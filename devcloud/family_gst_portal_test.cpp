@@ -226,6 +226,23 @@ TEST_F(GstPortal, SelfInvoiceForAnUnregisteredSupplierAndAVoucherAreRaisedOnceEa
   }
 }
 
+// Reverse-charge tax is paid in cash whatever credit there is; a month with nothing owes nothing.
+TEST_F(GstPortal, TheGstr3bPreviewPaysReverseChargeTaxInCash) {
+  auto empty = ok("GET", "/gst-compliance/filing/gstr-3b/preview?period=052019");
+  EXPECT_EQ(empty["offset"]["cgst"]["cashPaise"], 0);
+  EXPECT_EQ(empty["warnings"], json::array({"INTER_STATE_TABLE_EMPTY", "BROUGHT_FORWARD_FROM_BOOKS"}));
+  auto r = cloud->post("/purchases/bills", {{"billDate", "2019-04-10"}, {"vendorName", "Ramesh Roadways"}, {"reverseCharge", true}, {"rcmCategory", "GTA"},
+                                           {"lines", {{{"description", "Freight"}, {"hsnCode", "9965"}, {"quantity", "1"}, {"unitCostPaise", 500000}, {"gstRateBps", 500}}}}},
+                       owner);
+  ASSERT_EQ(r.status, 201) << r.raw;
+  auto preview = ok("GET", "/gst-compliance/filing/gstr-3b/preview?period=042019");
+  EXPECT_EQ(preview["offset"]["cgst"]["cashPaise"], 12500);
+  EXPECT_EQ(preview["offset"]["sgst"]["cashPaise"], 12500);
+  EXPECT_EQ(preview["offset"]["igst"]["cashPaise"], 0);
+  EXPECT_EQ(preview["warnings"].back(), "CASH_LEDGER_NEEDED");
+  EXPECT_EQ(ok("GET", "/gst-compliance/rcm?period=Q12019")["bills"].size(), 1u) << "the quarter holds the April bill";
+}
+
 TEST_F(GstPortal, StaffSeeNothingAndAViewerOnlyLooks) {
   auto period = lastMonth();
   EXPECT_EQ(send("GET", "/gst-compliance/ims?period=" + period, {}, staff).status, 403);
