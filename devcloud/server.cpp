@@ -20,6 +20,7 @@ namespace dc {
 void registerGstReturns(App& app);  // GSTR-1, GSTR-3B, the ARN and the GSTR-2B match
 void registerTally(App& app);       // the books as files for Tally
 void registerCommission(App& app);  // mechanics' and masons' commission
+void registerGstPortal(App& app);   // supplier bills (IMS), reverse charge and filing on the GST portal
 
 App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomBytes(32)) {
   createSchema();
@@ -102,6 +103,7 @@ App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomByte
   registerTaxAtSource(*this);
   registerGstReturns(*this);
   registerCollectionActivity(*this);
+  registerGstPortal(*this);
 }
 
 App::~App() {

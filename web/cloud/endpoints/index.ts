@@ -5,6 +5,7 @@ export * from './counter';
 export * from './devices';
 export * from './files';
 export * from './generic';
+export * from './gstPortal';
 export * from './invoices';
 export * from './lookups';
 export * from './payments';

@@ -1,0 +1,183 @@
+// Texts of the GST portal tabs: supplier bills (IMS), reverse charge and filing on the portal.
+export default {
+  hi: {
+    // supplier bills (IMS)
+    'Month (082026)': 'महीना (082026)',
+    'Type a month like 082026.': '082026 जैसा महीना लिखें।',
+    'Import the GSTR-2B in Returns & filing first. Then accept or reject each supplier bill here.':
+      'पहले रिटर्न और फ़ाइलिंग में GSTR-2B इम्पोर्ट करें। फिर यहाँ हर सप्लायर बिल को मानें या नकारें।',
+    'ITC that counts': 'ITC जो गिना जाएगा',
+    'ITC lost (rejected)': 'ITC गया (नकारा हुआ)',
+    'ITC waiting (pending)': 'ITC रुका हुआ (बाद में)',
+    'A bill you do nothing with is taken as accepted when GSTR-3B is filed.': 'जिस बिल पर आप कुछ नहीं करते, GSTR-3B भरते समय वह माना हुआ गिना जाता है।',
+    'GSTR-3B for this month is filed — these choices are final.': 'इस महीने का GSTR-3B भर दिया गया है — ये फ़ैसले अब पक्के हैं।',
+    'Accept {0}': '{0} मानें',
+    'Reject {0}': '{0} नकारें',
+    'Keep pending {0}': '{0} बाद के लिए रखें',
+    'Accepted': 'माना',
+    'Rejected': 'नकारा',
+    'No action yet': 'अभी कुछ नहीं किया',
+    'ITC counts': 'ITC गिना जाएगा',
+    'ITC lost': 'ITC गया',
+    'ITC waits': 'ITC रुका',
+    'sent': 'भेजा गया',
+    'Send to GST portal': 'GST पोर्टल पर भेजें',
+    'Send to GST portal — not connected': 'GST पोर्टल पर भेजें — जुड़ा नहीं है',
+    'Not connected — add your key. Your choices are kept here; export them and act on the portal.':
+      'जुड़ा नहीं है — अपनी की जोड़ें। आपके फ़ैसले यहाँ रखे हैं; उन्हें एक्सपोर्ट करें और पोर्टल पर खुद करें।',
+    '{0} sent to the GST portal': '{0} GST पोर्टल पर भेजे गए',
+    // reverse charge
+    'Month (082026) or quarter (Q22026)': 'महीना (082026) या तिमाही (Q22026)',
+    'Type a month like 082026 or a quarter like Q22026.': '082026 जैसा महीना या Q22026 जैसी तिमाही लिखें।',
+    'Mark a purchase bill': 'खरीद बिल पर',
+    'when you pay the GST instead of the supplier (a transporter, a lawyer, an unregistered supplier of notified goods).':
+      'लगाएँ जब GST सप्लायर की जगह आप भरते हैं (ट्रांसपोर्टर, वकील, बताए गए सामान का बिना रजिस्ट्रेशन वाला सप्लायर)।',
+    'Value of reverse-charge purchases (3B table 3.1(d))': 'रिवर्स चार्ज खरीद की कीमत (3B टेबल 3.1(d))',
+    'GST you pay in cash, then claim back': 'GST जो आप नकद भरते हैं, फिर वापस क्लेम करते हैं',
+    'Self-invoice {0}': 'सेल्फ़-इनवॉइस {0}',
+    'Unregistered supplier — needs a self-invoice': 'बिना रजिस्ट्रेशन वाला सप्लायर — सेल्फ़-इनवॉइस चाहिए',
+    'Registered supplier': 'रजिस्टर्ड सप्लायर',
+    'Self-invoice': 'सेल्फ़-इनवॉइस',
+    'Payment voucher': 'पेमेंट वाउचर',
+    'Raise payment voucher': 'पेमेंट वाउचर बनाएँ',
+    'Payment voucher {0} raised': 'पेमेंट वाउचर {0} बन गया',
+    'Self-invoice {0} raised': 'सेल्फ़-इनवॉइस {0} बन गया',
+    'Supplier bill': 'सप्लायर का बिल',
+    'GST payable on reverse charge': 'रिवर्स चार्ज पर भरने लायक GST',
+    'Paid to the supplier': 'सप्लायर को दिया',
+    'Self-invoice (reverse charge)': 'सेल्फ़-इनवॉइस (रिवर्स चार्ज)',
+    'Payment voucher (reverse charge)': 'पेमेंट वाउचर (रिवर्स चार्ज)',
+    'Paid to the supplier for a supply on which the recipient pays the tax under reverse charge (section 31(3)(g) of the CGST Act).':
+      'उस सप्लाई के लिए सप्लायर को दिया, जिस पर टैक्स रिवर्स चार्ज में लेने वाला भरता है (CGST एक्ट की धारा 31(3)(g))।',
+    'The books show this GST twice — as tax you owe and as credit you can claim — so it nets to nil once paid.':
+      'खातों में यह GST दो बार दिखता है — भरने वाले टैक्स के रूप में और क्लेम होने वाले क्रेडिट के रूप में — इसलिए भरने के बाद हिसाब शून्य हो जाता है।',
+    // filing on the portal
+    'Return to file': 'कौन सा रिटर्न भरना है',
+    '1. Ask the GST portal for an OTP on your registered mobile.': '1. GST पोर्टल से अपने रजिस्टर्ड मोबाइल पर OTP मँगाएँ।',
+    '2. Type the OTP the portal sent.': '2. पोर्टल ने जो OTP भेजा, वह लिखें।',
+    "3. Upload this month's sales to the portal.": '3. इस महीने की बिक्री पोर्टल पर अपलोड करें।',
+    "3. Upload this month's GSTR-3B figures to the portal.": '3. इस महीने के GSTR-3B के आँकड़े पोर्टल पर अपलोड करें।',
+    '4. Check the portal accepted the upload.': '4. जाँचें कि पोर्टल ने अपलोड ले लिया।',
+    '4. Check the upload, submit the figures and set off the tax.': '4. अपलोड जाँचें, आँकड़े सबमिट करें और टैक्स का सेट-ऑफ़ करें।',
+    '5. Ask for the filing OTP (EVC).': '5. फ़ाइलिंग OTP (EVC) मँगाएँ।',
+    "6. Type the filing OTP to file. Only the portal's ARN marks it filed.": '6. भरने के लिए फ़ाइलिंग OTP लिखें। रिटर्न तभी भरा माना जाता है जब पोर्टल ARN देता है।',
+    'GST portal user name': 'GST पोर्टल यूज़र नेम',
+    'OTP': 'OTP',
+    'Send OTP': 'OTP भेजें',
+    'Verify': 'जाँचें',
+    'Upload sales': 'बिक्री अपलोड करें',
+    'Upload GSTR-3B': 'GSTR-3B अपलोड करें',
+    'Check upload': 'अपलोड जाँचें',
+    'Submit and set off tax': 'सबमिट करें और टैक्स सेट-ऑफ़ करें',
+    'Send filing OTP': 'फ़ाइलिंग OTP भेजें',
+    'File GSTR-1': 'GSTR-1 भरें',
+    'File GSTR-3B': 'GSTR-3B भरें',
+    'Filed — ARN': 'भर दिया — ARN',
+    'Tax to pay in cash': 'नकद भरने वाला टैक्स',
+    'Table 3.2 (supplies to unregistered buyers, composition dealers and UIN holders, by state) is sent empty. Fill it on the portal if you have any.':
+      'टेबल 3.2 (बिना रजिस्ट्रेशन वाले खरीदार, कंपोज़िशन डीलर और UIN वालों को सप्लाई, राज्य के हिसाब से) खाली भेजी जाती है। अगर ऐसी सप्लाई है तो पोर्टल पर भरें।',
+    'Credit brought forward comes from your books. The portal credit ledger is the record; if it differs, the portal refuses the set-off.':
+      'पिछला बचा क्रेडिट आपके खातों से लिया गया है। असली हिसाब पोर्टल का क्रेडिट लेजर है; अगर वह अलग है तो पोर्टल सेट-ऑफ़ नहीं करेगा।',
+    'Pay this cash tax into your portal cash ledger (challan) before you submit.': 'सबमिट करने से पहले यह नकद टैक्स पोर्टल के कैश लेजर में (चालान से) जमा करें।',
+    'Available after registration. Until then, download the GSTR-1 file in Returns & filing and upload it on the GST portal.':
+      'रजिस्ट्रेशन के बाद मिलेगा। तब तक रिटर्न और फ़ाइलिंग में GSTR-1 फ़ाइल डाउनलोड करें और GST पोर्टल पर अपलोड करें।',
+    'Available after registration. Until then, take the figures from the GSTR-3B report in Reports and file them on the GST portal.':
+      'रजिस्ट्रेशन के बाद मिलेगा। तब तक रिपोर्ट में GSTR-3B रिपोर्ट से आँकड़े लें और GST पोर्टल पर भरें।',
+    'Not connected — add your key. Until then, download the GSTR-1 file in Returns & filing and upload it on the GST portal.':
+      'जुड़ा नहीं है — अपनी की जोड़ें। तब तक रिटर्न और फ़ाइलिंग में GSTR-1 फ़ाइल डाउनलोड करें और GST पोर्टल पर अपलोड करें।',
+    'Not connected — add your key. Until then, take the figures from the GSTR-3B report in Reports and file them on the GST portal.':
+      'जुड़ा नहीं है — अपनी की जोड़ें। तब तक रिपोर्ट में GSTR-3B रिपोर्ट से आँकड़े लें और GST पोर्टल पर भरें।',
+    'Sample filing: the GST portal is not reached. Every step is answered here, any 6 digits pass as the OTP, and the ARN is a sample that files nothing.':
+      'नमूना फ़ाइलिंग: GST पोर्टल तक कुछ नहीं जाता। हर कदम का जवाब यहीं मिलता है, कोई भी 6 अंक OTP मान लिए जाते हैं, और ARN नमूना है जिससे कुछ नहीं भरा जाता।',
+  },
+  gu: {
+    // supplier bills (IMS)
+    'Month (082026)': 'મહિનો (082026)',
+    'Type a month like 082026.': '082026 જેવો મહિનો લખો.',
+    'Import the GSTR-2B in Returns & filing first. Then accept or reject each supplier bill here.':
+      'પહેલાં રિટર્ન અને ફાઇલિંગમાં GSTR-2B ઇમ્પોર્ટ કરો. પછી અહીં દરેક સપ્લાયર બિલ માન્ય કે નામંજૂર કરો.',
+    'ITC that counts': 'ITC જે ગણાશે',
+    'ITC lost (rejected)': 'ITC ગયું (નામંજૂર)',
+    'ITC waiting (pending)': 'ITC અટકેલું (પછી માટે)',
+    'A bill you do nothing with is taken as accepted when GSTR-3B is filed.': 'જે બિલ પર તમે કંઈ ન કરો, તે GSTR-3B ભરતી વખતે માન્ય ગણાય છે.',
+    'GSTR-3B for this month is filed — these choices are final.': 'આ મહિનાનું GSTR-3B ભરાઈ ગયું છે — આ નિર્ણયો હવે પાકા છે.',
+    'Accept {0}': '{0} માન્ય કરો',
+    'Reject {0}': '{0} નામંજૂર કરો',
+    'Keep pending {0}': '{0} પછી માટે રાખો',
+    'Accepted': 'માન્ય',
+    'Rejected': 'નામંજૂર',
+    'No action yet': 'હજી કંઈ કર્યું નથી',
+    'ITC counts': 'ITC ગણાશે',
+    'ITC lost': 'ITC ગયું',
+    'ITC waits': 'ITC અટકેલું',
+    'sent': 'મોકલ્યું',
+    'Send to GST portal': 'GST પોર્ટલ પર મોકલો',
+    'Send to GST portal — not connected': 'GST પોર્ટલ પર મોકલો — જોડાયેલું નથી',
+    'Not connected — add your key. Your choices are kept here; export them and act on the portal.':
+      'જોડાયેલું નથી — તમારી કી ઉમેરો. તમારા નિર્ણયો અહીં રાખ્યા છે; તેમને એક્સપોર્ટ કરો અને પોર્ટલ પર જાતે કરો.',
+    '{0} sent to the GST portal': '{0} GST પોર્ટલ પર મોકલ્યા',
+    // reverse charge
+    'Month (082026) or quarter (Q22026)': 'મહિનો (082026) અથવા ત્રિમાસિક (Q22026)',
+    'Type a month like 082026 or a quarter like Q22026.': '082026 જેવો મહિનો અથવા Q22026 જેવું ત્રિમાસિક લખો.',
+    'Mark a purchase bill': 'ખરીદ બિલ પર',
+    'when you pay the GST instead of the supplier (a transporter, a lawyer, an unregistered supplier of notified goods).':
+      'લગાવો જ્યારે GST સપ્લાયરને બદલે તમે ભરો (ટ્રાન્સપોર્ટર, વકીલ, જાહેર કરેલા માલનો રજિસ્ટ્રેશન વગરનો સપ્લાયર).',
+    'Value of reverse-charge purchases (3B table 3.1(d))': 'રિવર્સ ચાર્જ ખરીદીની કિંમત (3B ટેબલ 3.1(d))',
+    'GST you pay in cash, then claim back': 'GST જે તમે રોકડમાં ભરો, પછી પાછું ક્લેમ કરો',
+    'Self-invoice {0}': 'સેલ્ફ-ઇન્વૉઇસ {0}',
+    'Unregistered supplier — needs a self-invoice': 'રજિસ્ટ્રેશન વગરનો સપ્લાયર — સેલ્ફ-ઇન્વૉઇસ જોઈએ',
+    'Registered supplier': 'રજિસ્ટર્ડ સપ્લાયર',
+    'Self-invoice': 'સેલ્ફ-ઇન્વૉઇસ',
+    'Payment voucher': 'પેમેન્ટ વાઉચર',
+    'Raise payment voucher': 'પેમેન્ટ વાઉચર બનાવો',
+    'Payment voucher {0} raised': 'પેમેન્ટ વાઉચર {0} બન્યું',
+    'Self-invoice {0} raised': 'સેલ્ફ-ઇન્વૉઇસ {0} બન્યું',
+    'Supplier bill': 'સપ્લાયરનું બિલ',
+    'GST payable on reverse charge': 'રિવર્સ ચાર્જ પર ભરવાનો GST',
+    'Paid to the supplier': 'સપ્લાયરને ચૂકવ્યા',
+    'Self-invoice (reverse charge)': 'સેલ્ફ-ઇન્વૉઇસ (રિવર્સ ચાર્જ)',
+    'Payment voucher (reverse charge)': 'પેમેન્ટ વાઉચર (રિવર્સ ચાર્જ)',
+    'Paid to the supplier for a supply on which the recipient pays the tax under reverse charge (section 31(3)(g) of the CGST Act).':
+      'એ સપ્લાય માટે સપ્લાયરને ચૂકવ્યા, જેના પર ટેક્સ રિવર્સ ચાર્જમાં લેનાર ભરે છે (CGST એક્ટની કલમ 31(3)(g)).',
+    'The books show this GST twice — as tax you owe and as credit you can claim — so it nets to nil once paid.':
+      'ચોપડામાં આ GST બે વાર દેખાય છે — ભરવાના ટેક્સ તરીકે અને ક્લેમ થઈ શકે તેવી ક્રેડિટ તરીકે — એટલે ભર્યા પછી હિસાબ શૂન્ય થાય છે.',
+    // filing on the portal
+    'Return to file': 'કયું રિટર્ન ભરવું છે',
+    '1. Ask the GST portal for an OTP on your registered mobile.': '1. GST પોર્ટલ પાસે તમારા રજિસ્ટર્ડ મોબાઇલ પર OTP મંગાવો.',
+    '2. Type the OTP the portal sent.': '2. પોર્ટલે મોકલેલો OTP લખો.',
+    "3. Upload this month's sales to the portal.": '3. આ મહિનાનું વેચાણ પોર્ટલ પર અપલોડ કરો.',
+    "3. Upload this month's GSTR-3B figures to the portal.": '3. આ મહિનાના GSTR-3B ના આંકડા પોર્ટલ પર અપલોડ કરો.',
+    '4. Check the portal accepted the upload.': '4. તપાસો કે પોર્ટલે અપલોડ સ્વીકાર્યું.',
+    '4. Check the upload, submit the figures and set off the tax.': '4. અપલોડ તપાસો, આંકડા સબમિટ કરો અને ટેક્સનો સેટ-ઑફ કરો.',
+    '5. Ask for the filing OTP (EVC).': '5. ફાઇલિંગ OTP (EVC) મંગાવો.',
+    "6. Type the filing OTP to file. Only the portal's ARN marks it filed.": '6. ભરવા માટે ફાઇલિંગ OTP લખો. પોર્ટલ ARN આપે ત્યારે જ રિટર્ન ભરાયેલું ગણાય.',
+    'GST portal user name': 'GST પોર્ટલ યુઝર નેમ',
+    'OTP': 'OTP',
+    'Send OTP': 'OTP મોકલો',
+    'Verify': 'તપાસો',
+    'Upload sales': 'વેચાણ અપલોડ કરો',
+    'Upload GSTR-3B': 'GSTR-3B અપલોડ કરો',
+    'Check upload': 'અપલોડ તપાસો',
+    'Submit and set off tax': 'સબમિટ કરો અને ટેક્સ સેટ-ઑફ કરો',
+    'Send filing OTP': 'ફાઇલિંગ OTP મોકલો',
+    'File GSTR-1': 'GSTR-1 ભરો',
+    'File GSTR-3B': 'GSTR-3B ભરો',
+    'Filed — ARN': 'ભરાઈ ગયું — ARN',
+    'Tax to pay in cash': 'રોકડમાં ભરવાનો ટેક્સ',
+    'Table 3.2 (supplies to unregistered buyers, composition dealers and UIN holders, by state) is sent empty. Fill it on the portal if you have any.':
+      'ટેબલ 3.2 (રજિસ્ટ્રેશન વગરના ખરીદનાર, કમ્પોઝિશન ડીલર અને UIN ધારકોને સપ્લાય, રાજ્ય પ્રમાણે) ખાલી મોકલાય છે. આવી સપ્લાય હોય તો પોર્ટલ પર ભરો.',
+    'Credit brought forward comes from your books. The portal credit ledger is the record; if it differs, the portal refuses the set-off.':
+      'આગળથી આવેલી ક્રેડિટ તમારા ચોપડામાંથી લીધી છે. સાચો હિસાબ પોર્ટલનું ક્રેડિટ લેજર છે; તે જુદું હોય તો પોર્ટલ સેટ-ઑફ નહીં કરે.',
+    'Pay this cash tax into your portal cash ledger (challan) before you submit.': 'સબમિટ કરતાં પહેલાં આ રોકડ ટેક્સ પોર્ટલના કેશ લેજરમાં (ચલણથી) જમા કરો.',
+    'Available after registration. Until then, download the GSTR-1 file in Returns & filing and upload it on the GST portal.':
+      'રજિસ્ટ્રેશન પછી મળશે. ત્યાં સુધી રિટર્ન અને ફાઇલિંગમાં GSTR-1 ફાઇલ ડાઉનલોડ કરો અને GST પોર્ટલ પર અપલોડ કરો.',
+    'Available after registration. Until then, take the figures from the GSTR-3B report in Reports and file them on the GST portal.':
+      'રજિસ્ટ્રેશન પછી મળશે. ત્યાં સુધી રિપોર્ટમાં GSTR-3B રિપોર્ટમાંથી આંકડા લો અને GST પોર્ટલ પર ભરો.',
+    'Not connected — add your key. Until then, download the GSTR-1 file in Returns & filing and upload it on the GST portal.':
+      'જોડાયેલું નથી — તમારી કી ઉમેરો. ત્યાં સુધી રિટર્ન અને ફાઇલિંગમાં GSTR-1 ફાઇલ ડાઉનલોડ કરો અને GST પોર્ટલ પર અપલોડ કરો.',
+    'Not connected — add your key. Until then, take the figures from the GSTR-3B report in Reports and file them on the GST portal.':
+      'જોડાયેલું નથી — તમારી કી ઉમેરો. ત્યાં સુધી રિપોર્ટમાં GSTR-3B રિપોર્ટમાંથી આંકડા લો અને GST પોર્ટલ પર ભરો.',
+    'Sample filing: the GST portal is not reached. Every step is answered here, any 6 digits pass as the OTP, and the ARN is a sample that files nothing.':
+      'નમૂના ફાઇલિંગ: GST પોર્ટલ સુધી કંઈ જતું નથી. દરેક પગલાનો જવાબ અહીં જ મળે છે, કોઈ પણ 6 અંક OTP તરીકે ચાલે છે, અને ARN નમૂનો છે જેનાથી કંઈ ભરાતું નથી.',
+  },
+};
