@@ -12,6 +12,7 @@
 #include <map>
 
 #include "billing.h"
+#include "family_gst_returns.h"
 #include "purchases.h"
 
 namespace dc {
@@ -22,7 +23,7 @@ const char* const IMS = "imsChoices";            // one record per month: the ch
 const char* const SAMPLE_2B = "imsSample2b";     // the demo 2B of the month before this one
 const char* const IMPORTED_2B = "gstr2b";        // a 2B imported on the returns desk, by period
 const char* const RCM_DOCS = "rcmDocuments";     // per purchase bill: its self-invoice and payment voucher
-const char* const FILINGS = "gstFilings";        // per return and period: the filing session
+const char* const FILINGS = "gstPortalFilings";  // per return and period: the filing session
 const char* const BILLS = "purchaseBills";
 constexpr int64_t PORTAL_LOGIN_SEC = 6 * 3600;   // the portal's login lasts six hours
 constexpr size_t MAX_ITEMS = 2000;
@@ -109,11 +110,6 @@ std::string bodyText(const json& body, const char* field, size_t maxLen) {
   return s;
 }
 
-int64_t paiseOfRupees(const json& v) {
-  if (!v.is_number()) return 0;
-  return static_cast<int64_t>(std::llround(v.get<double>() * 100.0));
-}
-
 // Every record of a listed kind (bills, purchase bills) whose day lies in the period, read page by
 // page from the listing so only the period's records are parsed.
 template <class F>
@@ -141,9 +137,8 @@ std::optional<json> twoBOf(Ctx& c, const Period& p) {
     json rows = json::array();
     for (auto& i : (*imported)["invoices"]) {
       if (!i.is_object()) continue;
-      int64_t itc = i.value("itcAvailable", true) == false ? 0
-                    : paiseOfRupees(i.value("igst", json(0))) + paiseOfRupees(i.value("cgst", json(0))) +
-                      paiseOfRupees(i.value("sgst", json(0))) + paiseOfRupees(i.value("cess", json(0)));
+      // The returns desk keeps each row's credit in paise, none where the 2B says it is not available.
+      int64_t itc = i.value("itcAvailable", true) == false ? 0 : (i.contains("itcPaise") && i["itcPaise"].is_number_integer() ? i["itcPaise"].get<int64_t>() : 0);
       rows.push_back({{"supplierGstin", textOr(i, "supplierGstin")}, {"supplierName", i.value("supplierName", json())},
                       {"invoiceNumber", textOr(i, "invoiceNumber")}, {"invoiceDate", i.value("invoiceDate", json())}, {"itcPaise", itc}});
     }
@@ -179,7 +174,10 @@ std::string keyOf(const std::string& gstin, const std::string& number) { return 
 json filingOf(Ctx& c, const std::string& returnType, const std::string& period);
 
 // The month's GSTR-3B is filed: the choices are final.
-bool monthLocked(Ctx& c, const Period& p) { return textOr(filingOf(c, "GSTR3B", p.code), "stage") == "FILED"; }
+// Filed here or marked filed on the returns desk.
+bool monthLocked(Ctx& c, const Period& p) {
+  return textOr(filingOf(c, "GSTR3B", p.code), "stage") == "FILED" || gstret::returnFiled(c.app, c.shopId, "GSTR3B", p.code);
+}
 
 json imsState(Ctx& c, const Period& p) {
   auto rows2b = twoBOf(c, p);
@@ -660,6 +658,7 @@ void registerGstPortal(App& app) {
     f["arn"] = sampleArn(c);
     f["filedAt"] = c.app.nowIso();
     f["lastError"] = nullptr;
+    gstret::fileByPortal(c, type, p.code, textOr(f, "arn"));
     return stepReply(c, f);
   });
 }

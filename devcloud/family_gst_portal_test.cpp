@@ -4,6 +4,7 @@
 // that may only look; and no portal user name or code left in the store.
 #include "server_testkit.h"
 
+#include <map>
 #include <regex>
 
 using namespace dc;
@@ -140,6 +141,12 @@ TEST_F(GstPortal, FilingGoesStepByStepToAnArnAndRefusesEveryStepOutOfOrder) {
   EXPECT_EQ(filed["stage"], "FILED");
   EXPECT_TRUE(std::regex_match(filed["arn"].get<std::string>(), std::regex("AA24[0-9]{4}[0-9]{7}"))) << filed["arn"];
   EXPECT_EQ(filed["sample"], true);
+  // The returns desk holds the return as filed under the portal's ARN.
+  bool onDesk = false;
+  auto desk = ok("GET", "/gst-returns");
+  for (auto& f : desk["filings"])
+    if (f["returnType"] == "GSTR3B" && f["period"] == period) { onDesk = true; EXPECT_EQ(f["status"], "FILED"); EXPECT_EQ(f["arn"], filed["arn"]); }
+  EXPECT_TRUE(onDesk) << desk.dump();
 
   // Filed ends the walk; the month's supplier-bill choices are final from now on.
   refused("/otp", withName, "ALREADY_FILED");
@@ -164,6 +171,33 @@ TEST_F(GstPortal, FilingGoesStepByStepToAnArnAndRefusesEveryStepOutOfOrder) {
     ASSERT_TRUE(idem.step());
     EXPECT_EQ(idem.integer(0), 0) << secret;
   }
+}
+
+TEST_F(GstPortal, The2bImportedOnTheReturnsDeskIsTheMonthsListAndMarkingGstr3bFiledThereLocksIt) {
+  auto today = cloud->app().todayIst();
+  int y = std::stoi(today.substr(0, 4)), m = std::stoi(today.substr(5, 2)) - 3;
+  if (m <= 0) { m += 12; --y; }
+  std::string period = (m < 10 ? "0" : "") + std::to_string(m) + std::to_string(y);
+  std::string day = std::to_string(y) + "-" + (m < 10 ? "0" : "") + std::to_string(m) + "-10";
+  json rows = {{{"supplierGstin", "27AAPFU0939F1ZV"}, {"supplierName", "Shree Traders"}, {"invoiceNumber", "ST/101"}, {"invoiceDate", day},
+                {"taxableValue", 1000}, {"igst", 0}, {"cgst", 25.5}, {"sgst", 25.5}, {"cess", 0}},
+               {{"supplierGstin", "24AABCM1234K1Z2"}, {"supplierName", "Mehta Oils"}, {"invoiceNumber", "MO-7"}, {"invoiceDate", day},
+                {"taxableValue", 500}, {"igst", 90}, {"cgst", 0}, {"sgst", 0}, {"cess", 0}, {"itcAvailable", false}}};
+  ok("POST", "/gst-returns/2b/import", {{"period", period}, {"sourceLabel", "test"}, {"invoices", rows}});
+  auto month = ok("GET", "/gst-compliance/ims?period=" + period);
+  ASSERT_EQ(month["rows"].size(), 2u);
+  std::map<std::string, int64_t> itc;
+  for (auto& r : month["rows"]) itc[r["invoiceNumber"].get<std::string>()] = r["itcPaise"].get<int64_t>();
+  EXPECT_EQ(itc["ST/101"], 5100);
+  EXPECT_EQ(itc["MO-7"], 0) << "no credit where the 2B says none is available";
+  EXPECT_EQ(month["locked"], false);
+
+  auto drafted = ok("POST", "/gst-returns/prepare", {{"returnType", "GSTR3B"}, {"period", period}});
+  ASSERT_EQ(drafted["status"], "REVIEWED") << drafted.dump();
+  ok("POST", "/gst-returns/" + drafted["id"].get<std::string>() + "/mark-filed", {{"arn", "AA2407260001234"}});
+  EXPECT_EQ(ok("GET", "/gst-compliance/ims?period=" + period)["locked"], true);
+  auto late = send("POST", "/gst-compliance/ims/actions", {{"period", period}, {"action", "REJECTED"}, {"items", {item(month["rows"][0])}}});
+  EXPECT_EQ(late.code(), "MONTH_LOCKED");
 }
 
 TEST_F(GstPortal, AnOpenPeriodCannotBeUploaded) {

@@ -20,7 +20,7 @@ namespace dc::gstret {
 namespace {
 
 const char* const FILINGS = "gstFilings";
-const char* const TWOB = "gst2b";
+const char* const TWOB = "gstr2b";
 // A 2B of a big shop runs to a few thousand invoices; far past that is not a portal file.
 constexpr size_t MAX_2B_INVOICES = 200'000;
 // A rupee figure of a 2B row past this (Rs 10,000 crore) is not a supplier invoice.
@@ -329,7 +329,9 @@ json business(App& app, const std::string& shop) {
 std::string shopGstin(const json& biz) { return trimmed(str(biz, "gstin")); }
 bool quarterlyFiler(const json& biz) { return str(biz, "gstFilingFrequency") == "QUARTERLY"; }
 
-std::string filingId(const std::string& type, const std::string& period) { return "gf_" + type + "_" + period; }
+// Record ids are one space for every shop: each carries its shop.
+std::string filingId(const std::string& shop, const std::string& type, const std::string& period) { return "gf_" + shop + "_" + type + "_" + period; }
+std::string twoBId(const std::string& shop, const std::string& period) { return shop + ":" + period; }
 
 // What the last GSTR-3B drafted before this period left to carry forward.
 int64_t broughtForward(App& app, const std::string& shop, const Period& p) {
@@ -597,7 +599,7 @@ json draftFiling(Ctx& c, const std::string& type, const Period& p, const json* b
   auto r = recordsOf(c.app, c.shopId, p.firstDay, p.lastDay);
   auto s = summarise3b(salesOf(r), buysOf(r), broughtForward(c.app, c.shopId, p));
   bool ready = r.draftBills == 0 && p.lastDay < c.app.todayIst();
-  json f = before ? *before : json{{"id", filingId(type, p.code)}, {"returnType", type}, {"period", p.code}, {"createdAt", c.app.nowIso()}};
+  json f = before ? *before : json{{"id", filingId(c.shopId, type, p.code)}, {"returnType", type}, {"period", p.code}, {"createdAt", c.app.nowIso()}};
   f["status"] = ready ? "REVIEWED" : "DRAFT";
   f["filedAt"] = nullptr;
   f["arn"] = nullptr;
@@ -639,6 +641,25 @@ bool arnCharacters(const std::string& arn) {
 }
 
 }  // namespace
+
+bool returnFiled(App& app, const std::string& shop, const std::string& type, const std::string& periodCode) {
+  auto f = app.shopDocRef(FILINGS, shop, filingId(shop, type, periodCode));
+  return f && str(*f, "status") == "FILED";
+}
+
+void fileByPortal(Ctx& c, const std::string& type, const std::string& periodCode, const std::string& arn) {
+  auto p = parsePeriod(periodCode);
+  if (!p) return;
+  auto before = c.app.getShopDoc(FILINGS, c.shopId, filingId(c.shopId, type, periodCode));
+  if (before && str(*before, "status") == "FILED") return;
+  json f = before && str(*before, "status") != "DRAFT" ? *before : draftFiling(c, type, *p, before ? &*before : nullptr);
+  f["status"] = "FILED";
+  f["arn"] = arn;
+  f["filedAt"] = c.app.nowIso();
+  f["filedBy"] = c.userId;
+  f["filedThroughPortal"] = true;
+  c.app.putDoc(FILINGS, c.shopId, f);
+}
 
 json gstPayableOf(App& app, const std::string& shop, const std::string& fromDay, const std::string& toDay) {
   auto biz = business(app, shop);
@@ -686,7 +707,7 @@ void registerGstReturns(App& app) {
     needFiler(business(c.app, c.shopId));
     if (p.firstDay > c.app.todayIst())
       throw ApiFail{422, "That period has not begun yet: there is nothing to prepare.", "PERIOD_AHEAD", {{"field", "period"}}};
-    auto before = c.app.getShopDoc(FILINGS, c.shopId, filingId(type, p.code));
+    auto before = c.app.getShopDoc(FILINGS, c.shopId, filingId(c.shopId, type, p.code));
     if (before && str(*before, "status") == "FILED")
       throw ApiFail{409, "This return is already filed. A filed return is not prepared again.", "RETURN_FILED", {{"id", (*before)["id"]}}};
     json f = draftFiling(c, type, p, before ? &*before : nullptr);
@@ -773,11 +794,11 @@ void registerGstReturns(App& app) {
     std::string print = hex(sha256(dumpJson(rows)));
     int64_t itc = 0;
     for (auto& r : rows) itc += num(r, "itcPaise");
-    auto before = c.app.getShopDoc(TWOB, c.shopId, p.code);
+    auto before = c.app.getShopDoc(TWOB, c.shopId, twoBId(c.shopId, p.code));
     if (before && str(*before, "fingerprint") == print)
       return json{{"alreadyImported", true}, {"invoiceCount", (*before)["invoices"].size()}, {"totalItcPaise", num(*before, "itcPaise")},
                   {"replacedPrevious", false}};
-    json doc = {{"id", p.code}, {"period", p.code}, {"fingerprint", print}, {"sourceLabel", label}, {"importedAt", c.app.nowIso()},
+    json doc = {{"id", twoBId(c.shopId, p.code)}, {"period", p.code}, {"fingerprint", print}, {"sourceLabel", label}, {"importedAt", c.app.nowIso()},
                 {"importedBy", c.userId}, {"invoices", rows}, {"itcPaise", itc}};
     c.app.putDoc(TWOB, c.shopId, doc);
     markBills(c, matchOf(c.app, c.shopId, p, doc));
@@ -786,7 +807,7 @@ void registerGstReturns(App& app) {
 
   app.route("GET", "/gst-returns/2b", [](Ctx& c) {
     Period p = queryPeriodOr400(c);
-    auto d = c.app.shopDocRef(TWOB, c.shopId, p.code);
+    auto d = c.app.shopDocRef(TWOB, c.shopId, twoBId(c.shopId, p.code));
     if (!d) return json{{"period", p.code}, {"imported", false}, {"importedAt", nullptr}, {"totals", nullptr}};
     return json{{"period", p.code}, {"imported", true}, {"importedAt", (*d)["importedAt"]}, {"sourceLabel", (*d)["sourceLabel"]},
                 {"totals", {{"invoiceCount", (*d)["invoices"].size()}, {"itcPaise", num(*d, "itcPaise")}}}};
@@ -794,7 +815,7 @@ void registerGstReturns(App& app) {
 
   app.route("GET", "/gst-returns/itc-match", [](Ctx& c) {
     Period p = queryPeriodOr400(c);
-    auto d = c.app.getShopDoc(TWOB, c.shopId, p.code);
+    auto d = c.app.getShopDoc(TWOB, c.shopId, twoBId(c.shopId, p.code));
     if (!d) throw ApiFail{404, "No GSTR-2B is imported for " + periodLabel(p) + " yet.", "NO_2B"};
     auto m = matchOf(c.app, c.shopId, p, *d);
     int64_t ledger = 0;

@@ -87,4 +87,10 @@ Match matchTwoB(const std::vector<BookBill>& periodBills, const std::vector<Book
 // The gstPayable block of the billing dashboard for India days from..to.
 json gstPayableOf(App& app, const std::string& shop, const std::string& fromDay, const std::string& toDay);
 
+// Whether the returns desk holds that return as filed.
+bool returnFiled(App& app, const std::string& shop, const std::string& type, const std::string& periodCode);
+// The portal's ARN for a return filed through the portal: the desk's record marked filed with it
+// (drafted first when the desk has none yet).
+void fileByPortal(Ctx& c, const std::string& type, const std::string& periodCode, const std::string& arn);
+
 }  // namespace dc::gstret
