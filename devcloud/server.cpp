@@ -16,6 +16,10 @@
 
 namespace dc {
 
+// The reports screen's figures (family_reports_insights.cpp).
+void registerReportInsights(App& app);
+
+
 // Families whose routes no other file calls into.
 void registerTally(App& app);       // the books as files for Tally
 void registerCommission(App& app);  // mechanics' and masons' commission
@@ -55,6 +59,7 @@ App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomByte
   registerPos(*this);
   registerLabels(*this);
   registerReports(*this);
+  registerReportInsights(*this);
   registerReminders(*this);
   registerShifts(*this);
   registerMisc(*this);
