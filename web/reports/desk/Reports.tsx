@@ -65,10 +65,10 @@ export function Reports({ go, business, onSignedOut, deskOpens }: {
   if (chosen && chosen.key) {
     return (
       <div className="rp-screen">
-        <header className="rp-head">
+        <header className="rp-head rp-head-run">
           <button type="button" className="btn" onClick={() => setChosen(null)}>{`← ${translate('All reports')}`}</button>
           <div>
-            <h1 style={{ margin: 0, fontSize: 20 }}>{translate(chosen.label)}</h1>
+            <h1>{translate(chosen.label)}</h1>
             <div className="muted" style={{ fontSize: 13 }}>{translate(chosen.hint)}</div>
           </div>
         </header>
@@ -87,7 +87,7 @@ export function Reports({ go, business, onSignedOut, deskOpens }: {
     <div className="rp-screen">
       <header className="rp-head">
         <div>
-          <h1 style={{ margin: 0, fontSize: 20 }}>{translate('Reports')}</h1>
+          <h1>{translate('Reports')}</h1>
           <div className="muted" style={{ fontSize: 13 }}>{translate('How your shop is doing. Pick a report, or search for one.')}</div>
         </div>
         <div className="rp-search">
