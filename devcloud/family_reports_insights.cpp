@@ -256,6 +256,22 @@ void registerReportInsights(App& app) {
     };
   }, {true, "reports.read"});
 
+  // What is still to pay on booked purchase bills, by how many days past their due day (the bill
+  // day when none is set).
+  app.route("GET", "/billing-reports/payables-aging", [](Ctx& c) {
+    auto today = c.app.todayIst();
+    auto st = c.app.db().prepare(std::string(
+        "SELECT CASE WHEN late<=0 THEN 0 WHEN late<=30 THEN 1 WHEN late<=60 THEN 2 WHEN late<=90 THEN 3 ELSE 4 END, SUM(due) FROM "
+        "(SELECT due, julianday(?2) - julianday(substr(CASE WHEN coalesce(category,'')<>'' THEN category ELSE day END,1,10)) AS late "
+        "FROM listing WHERE shop=?1 AND ") + PURCHASES_COUNT + " AND coalesce(due,0)>0) GROUP BY 1");
+    st.bindAll({c.shopId, today});
+    int64_t buckets[5] = {0, 0, 0, 0, 0};
+    while (st.step()) buckets[std::clamp<int64_t>(st.integer(0), 0, 4)] += st.integer(1);
+    int64_t total = buckets[0] + buckets[1] + buckets[2] + buckets[3] + buckets[4];
+    return json{{"asOf", today}, {"current", buckets[0]}, {"days1To30", buckets[1]}, {"days31To60", buckets[2]}, {"days61To90", buckets[3]},
+                {"days90Plus", buckets[4]}, {"totalPayablePaise", total}};
+  }, {true, "purchases.read"});
+
   // The trade reports the stand-in works out; the others are said to be missing, never empty.
   app.route("GET", "/insights/trade/{id}", [](Ctx& c) {
     const auto& id = c.params[0];

@@ -96,4 +96,20 @@ TEST_F(ReportInsights, RefusesStaffAndBadInput) {
             static_cast<int64_t>(quiet["rows"].size()));
 }
 
+TEST_F(ReportInsights, SupplierPayablesAreAgedByTheDaysPastTheirDueDay) {
+  auto today = cloud->app().todayIst();
+  auto before = ok("/billing-reports/payables-aging");
+  auto bill = cloud->post("/purchases/bills", {{"billDate", reportDayBefore(today, 45)}, {"vendorName", "Shah Wholesale Traders"},
+      {"contactId", "ct_shah"}, {"billNumber", "AGE/1"},
+      {"lines", {{{"productId", "pr_sugar"}, {"description", "Sugar"}, {"quantity", "10"}, {"unitCostPaise", 3900}, {"gstRateBps", 500}}}}}, owner);
+  ASSERT_EQ(bill.status, 201) << bill.raw;
+  int64_t owed = bill.data()["payablePaise"].get<int64_t>();
+  ASSERT_GT(owed, 0);
+  auto after = ok("/billing-reports/payables-aging");
+  EXPECT_EQ(after["days31To60"].get<int64_t>() - before["days31To60"].get<int64_t>(), owed);
+  EXPECT_EQ(after["totalPayablePaise"].get<int64_t>() - before["totalPayablePaise"].get<int64_t>(), owed);
+  EXPECT_EQ(after["current"], before["current"]);
+  EXPECT_EQ(get("/billing-reports/payables-aging", staff).status, 403);
+}
+
 }  // namespace

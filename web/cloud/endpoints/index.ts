@@ -13,4 +13,3 @@ export * from './receipts';
 export * from './releases';
 export * from './stock';
 export { itemsOf, MAX_PAGES, readAllPages, type ListReply, type Pagination } from './request';
-export * from './reports';
