@@ -75,6 +75,81 @@ std::pair<std::string, std::string> priorSpan(const std::string& from, const std
   return {reportDayBefore(end, days), end};
 }
 
+// The top customers (by billed value), items (by value before tax) or suppliers (by purchases).
+static json topOf(Ctx& c) {
+  auto kind = c.query("kind", "customers");
+  if (kind != "customers" && kind != "items" && kind != "suppliers")
+    throw ApiFail{400, "kind must be customers, items or suppliers", "FIELD_VALUE", {{"field", "kind"}}};
+  int64_t n = std::atoll(c.query("n", "10").c_str());
+  if (n < 1 || n > 100) throw ApiFail{400, "n must be 1 to 100", "FIELD_VALUE", {{"field", "n"}}};
+  auto p = periodOf(c);
+  std::string sql =
+      kind == "customers" ? "SELECT contact, SUM(total), SUM(bills), 0 FROM bill_totals WHERE shop=?1 AND day>=?2 AND day<=?3 GROUP BY contact"
+      : kind == "items" ? "SELECT product, SUM(taxable), 0, SUM(millis) FROM sales_totals WHERE shop=?1 AND day>=?2 AND day<=?3 GROUP BY product"
+      : std::string("SELECT coalesce(contact,''), coalesce(SUM(amount),0), COUNT(*), 0 FROM listing WHERE shop=?1 AND ") + PURCHASES_COUNT +
+            " AND substr(day,1,10)>=?2 AND substr(day,1,10)<=?3 GROUP BY coalesce(contact,'')";
+  auto st = c.app.db().prepare(sql + " ORDER BY 2 DESC, 1 LIMIT ?4");
+  st.bindAll({c.shopId, p.from, p.to, n});
+  json rows = json::array();
+  while (st.step()) {
+    json row = {{"key", st.text(0)}, {"valuePaise", st.integer(1)}};
+    if (kind == "items") {
+      auto item = c.app.shopDocRef("products", c.shopId, st.text(0));
+      row["label"] = item ? item->value("name", std::string("(no name)")) : std::string("(removed item)");
+      int64_t millis = st.integer(3);
+      std::string q = std::to_string(millis / 1000);
+      if (millis % 1000) { char frac[8]; std::snprintf(frac, sizeof frac, ".%03d", static_cast<int>(std::llabs(millis % 1000))); q += frac;
+        while (q.back() == '0') q.pop_back(); }
+      row["quantity"] = q;
+      // Lines are not kept per item here: the count is of the days the item sold on.
+      auto days = c.app.db().prepare("SELECT COUNT(*) FROM sales_totals WHERE shop=?1 AND product=?2 AND day>=?3 AND day<=?4");
+      days.bindAll({c.shopId, st.text(0), p.from, p.to});
+      days.step();
+      row["count"] = days.integer(0);
+    } else {
+      auto [name, phone] = partyOf(c.app, c.shopId, st.text(0));
+      row["label"] = name;
+      if (!phone.empty()) row["sub"] = phone;
+      row["count"] = st.integer(2);
+    }
+    rows.push_back(row);
+  }
+  return json{{"period", periodJson(p)}, {"kind", kind}, {"rows", rows}};
+}
+
+// Each customer's last bill: inactive when none came in the days asked, never when none at all.
+static json activityOf(Ctx& c) {
+  int64_t days = std::atoll(c.query("days", "90").c_str());
+  if (days < 1 || days > 3650) throw ApiFail{400, "days must be 1 to 3650", "FIELD_VALUE", {{"field", "days"}}};
+  auto today = c.app.todayIst();
+  auto since = reportDayBefore(today, static_cast<int>(days));
+  auto st = c.app.db().prepare(
+      "SELECT l.id, b.last, coalesce(b.total,0) FROM listing l LEFT JOIN (SELECT contact, MAX(day) AS last, SUM(total) AS total "
+      "FROM bill_totals WHERE shop=?1 GROUP BY contact) b ON b.contact=l.id "
+      "WHERE l.shop=?1 AND l.kind='contacts' AND l.status IN ('CUSTOMER','BOTH') AND coalesce(l.active,1)=1 ORDER BY 3 DESC, l.name LIMIT ?2");
+  st.bindAll({c.shopId, MAX_PARTY_ROWS});
+  json rows = json::array();
+  int64_t inactive = 0, active = 0, never = 0;
+  while (st.step()) {
+    auto [name, phone] = partyOf(c.app, c.shopId, st.text(0));
+    json row = {{"id", st.text(0)}, {"name", name}, {"phone", phone.empty() ? json(nullptr) : json(phone)}, {"lifetimePaise", st.integer(2)}};
+    if (st.isNull(1)) {
+      row["status"] = "never"; row["lastBillOn"] = nullptr; row["daysSince"] = nullptr; ++never;
+    } else {
+      auto last = st.text(1);
+      int since_days = 0;
+      while (since_days < 3650 && reportDayBefore(today, since_days) > last) ++since_days;
+      row["lastBillOn"] = last;
+      row["daysSince"] = since_days;
+      bool quiet = last <= since;
+      row["status"] = quiet ? "inactive" : "active";
+      ++(quiet ? inactive : active);
+    }
+    rows.push_back(row);
+  }
+  return json{{"days", days}, {"inactiveCount", inactive}, {"activeCount", active}, {"neverCount", never}, {"rows", rows}};
+}
+
 void registerReportInsights(App& app) {
   // The issued bills of a period, newest first, and their total over all of them.
   app.route("GET", "/insights/sale-bills", [](Ctx& c) {
@@ -151,79 +226,41 @@ void registerReportInsights(App& app) {
     return out;
   }, {true, "reports.read"});
 
-  // The top customers (by billed value), items (by value before tax) or suppliers (by purchases).
-  app.route("GET", "/insights/top", [](Ctx& c) {
-    auto kind = c.query("kind", "customers");
-    if (kind != "customers" && kind != "items" && kind != "suppliers")
-      throw ApiFail{400, "kind must be customers, items or suppliers", "FIELD_VALUE", {{"field", "kind"}}};
-    int64_t n = std::atoll(c.query("n", "10").c_str());
-    if (n < 1 || n > 100) throw ApiFail{400, "n must be 1 to 100", "FIELD_VALUE", {{"field", "n"}}};
-    auto p = periodOf(c);
-    std::string sql =
-        kind == "customers" ? "SELECT contact, SUM(total), SUM(bills), 0 FROM bill_totals WHERE shop=?1 AND day>=?2 AND day<=?3 GROUP BY contact"
-        : kind == "items" ? "SELECT product, SUM(taxable), 0, SUM(millis) FROM sales_totals WHERE shop=?1 AND day>=?2 AND day<=?3 GROUP BY product"
-        : std::string("SELECT coalesce(contact,''), coalesce(SUM(amount),0), COUNT(*), 0 FROM listing WHERE shop=?1 AND ") + PURCHASES_COUNT +
-              " AND substr(day,1,10)>=?2 AND substr(day,1,10)<=?3 GROUP BY coalesce(contact,'')";
-    auto st = c.app.db().prepare(sql + " ORDER BY 2 DESC, 1 LIMIT ?4");
-    st.bindAll({c.shopId, p.from, p.to, n});
-    json rows = json::array();
-    while (st.step()) {
-      json row = {{"key", st.text(0)}, {"valuePaise", st.integer(1)}};
-      if (kind == "items") {
-        auto item = c.app.shopDocRef("products", c.shopId, st.text(0));
-        row["label"] = item ? item->value("name", std::string("(no name)")) : std::string("(removed item)");
-        int64_t millis = st.integer(3);
-        std::string q = std::to_string(millis / 1000);
-        if (millis % 1000) { char frac[8]; std::snprintf(frac, sizeof frac, ".%03d", static_cast<int>(std::llabs(millis % 1000))); q += frac;
-          while (q.back() == '0') q.pop_back(); }
-        row["quantity"] = q;
-        // Lines are not kept per item here: the count is of the days the item sold on.
-        auto days = c.app.db().prepare("SELECT COUNT(*) FROM sales_totals WHERE shop=?1 AND product=?2 AND day>=?3 AND day<=?4");
-        days.bindAll({c.shopId, st.text(0), p.from, p.to});
-        days.step();
-        row["count"] = days.integer(0);
-      } else {
-        auto [name, phone] = partyOf(c.app, c.shopId, st.text(0));
-        row["label"] = name;
-        if (!phone.empty()) row["sub"] = phone;
-        row["count"] = st.integer(2);
-      }
-      rows.push_back(row);
-    }
-    return json{{"period", periodJson(p)}, {"kind", kind}, {"rows", rows}};
-  }, {true, "reports.read"});
+  app.route("GET", "/insights/top", [](Ctx& c) { return topOf(c); }, {true, "reports.read"});
+  app.route("GET", "/insights/customer-activity", [](Ctx& c) { return activityOf(c); }, {true, "reports.read"});
 
-  // Each customer's last bill: inactive when none came in the days asked, never when none at all.
-  app.route("GET", "/insights/customer-activity", [](Ctx& c) {
-    int64_t days = std::atoll(c.query("days", "90").c_str());
-    if (days < 1 || days > 3650) throw ApiFail{400, "days must be 1 to 3650", "FIELD_VALUE", {{"field", "days"}}};
-    auto today = c.app.todayIst();
-    auto since = reportDayBefore(today, static_cast<int>(days));
-    auto st = c.app.db().prepare(
-        "SELECT l.id, b.last, coalesce(b.total,0) FROM listing l LEFT JOIN (SELECT contact, MAX(day) AS last, SUM(total) AS total "
-        "FROM bill_totals WHERE shop=?1 GROUP BY contact) b ON b.contact=l.id "
-        "WHERE l.shop=?1 AND l.kind='contacts' AND l.status IN ('CUSTOMER','BOTH') AND coalesce(l.active,1)=1 ORDER BY 3 DESC, l.name LIMIT ?2");
-    st.bindAll({c.shopId, MAX_PARTY_ROWS});
-    json rows = json::array();
-    int64_t inactive = 0, active = 0, never = 0;
-    while (st.step()) {
-      auto [name, phone] = partyOf(c.app, c.shopId, st.text(0));
-      json row = {{"id", st.text(0)}, {"name", name}, {"phone", phone.empty() ? json(nullptr) : json(phone)}, {"lifetimePaise", st.integer(2)}};
-      if (st.isNull(1)) {
-        row["status"] = "never"; row["lastBillOn"] = nullptr; row["daysSince"] = nullptr; ++never;
-      } else {
-        auto last = st.text(1);
-        int since_days = 0;
-        while (since_days < 3650 && reportDayBefore(today, since_days) > last) ++since_days;
-        row["lastBillOn"] = last;
-        row["daysSince"] = since_days;
-        bool quiet = last <= since;
-        row["status"] = quiet ? "inactive" : "active";
-        ++(quiet ? inactive : active);
-      }
-      rows.push_back(row);
+  // The file of an insight view: its rows as a report table, in CSV or PDF.
+  app.route("GET", "/insights/export", [](Ctx& c) {
+    auto format = c.query("format");
+    if (format != "csv" && format != "xlsx" && format != "pdf")
+      throw ApiFail{400, "format must be csv, xlsx or pdf", "FIELD_VALUE", {{"field", "format"}}};
+    if (format == "xlsx") throw ApiFail{501, "Excel files are not made by the stand-in cloud. Choose CSV or PDF.", "NOT_MADE_HERE"};
+    auto report = c.query("report");
+    json table;
+    if (report == "top") {
+      auto reply = topOf(c);
+      bool items = reply["kind"] == "items";
+      table = {{"title", "Top " + reply["kind"].get<std::string>()}, {"subtitle", reply["period"]["from"].get<std::string>() + " to " + reply["period"]["to"].get<std::string>()},
+               {"columns", json::array({{{"label", "#"}}, {{"label", "Name"}}, {{"label", "Quantity"}}, {{"label", "Value"}, {"money", true}}, {{"label", items ? "Days sold" : "Bills"}}})},
+               {"rows", json::array()}};
+      int rank = 0;
+      for (auto& r : reply["rows"]) table["rows"].push_back({++rank, r["label"], r.value("quantity", json(nullptr)), r["valuePaise"], r["count"]});
+    } else if (report == "customers") {
+      auto reply = activityOf(c);
+      auto status = c.query("status", "inactive");
+      table = {{"title", "Customers: " + status}, {"subtitle", "No bill in " + std::to_string(reply["days"].get<int64_t>()) + " days = inactive"},
+               {"columns", json::array({{{"label", "Customer"}}, {{"label", "Phone"}}, {{"label", "Last bill"}}, {{"label", "Days since"}},
+                                        {{"label", "All-time sales"}, {"money", true}}})},
+               {"rows", json::array()}};
+      for (auto& r : reply["rows"])
+        if (r["status"] == status) table["rows"].push_back({r["name"], r["phone"], r["lastBillOn"], r["daysSince"], r["lifetimePaise"]});
+    } else {
+      throw ApiFail{404, "This insight file is not made by this server", "NOT_FOUND", {{"report", report}}};
     }
-    return json{{"days", days}, {"inactiveCount", inactive}, {"activeCount", active}, {"neverCount", never}, {"rows", rows}};
+    c.fileType = format == "csv" ? "text/csv; charset=utf-8" : "application/pdf";
+    c.fileBody = format == "csv" ? reportTablesCsv({table}) : reportTablesPdf({table});
+    c.headers["Content-Disposition"] = "attachment; filename=\"" + report + "." + format + "\"";
+    return json(nullptr);
   }, {true, "reports.read"});
 
   // This India month to today against the same number of days just before it.

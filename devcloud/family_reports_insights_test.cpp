@@ -75,6 +75,12 @@ TEST_F(ReportInsights, PeriodFiguresAreTheSumsOfTheBillsMade) {
   ASSERT_EQ(top["rows"].size(), 2u);
   EXPECT_GE(top["rows"][0]["valuePaise"].get<int64_t>(), top["rows"][1]["valuePaise"].get<int64_t>());
 
+  // The top list's file holds the same rows, as rupees.
+  auto file = get("/insights/export" + q + "&report=top&kind=customers&n=2&format=csv", owner);
+  ASSERT_EQ(file.status, 200) << file.raw;
+  EXPECT_NE(file.raw.find(top["rows"][0]["label"].get<std::string>()), std::string::npos) << file.raw;
+  EXPECT_EQ(get("/insights/export?report=top&format=xlsx", owner).status, 501);
+
   auto khata = ok("/insights/trade/dailyKhata?date=" + today);
   EXPECT_EQ(khata["rows"][0]["amount"], bharat);
   EXPECT_EQ(khata["rows"][0]["count"], 1);
