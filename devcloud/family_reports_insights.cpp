@@ -293,6 +293,52 @@ void registerReportInsights(App& app) {
     };
   }, {true, "reports.read"});
 
+  // Money received from customers and paid out on expenses in a period, by how it moved and by
+  // the account it used. Only the period's records are read, found by their list keys; moves
+  // between the shop's own accounts are not in either list.
+  app.route("GET", "/insights/cash-by-mode", [](Ctx& c) {
+    auto p = periodOf(c);
+    struct Sum { int64_t in = 0, out = 0; };
+    std::map<std::string, Sum> byMode, byAccount;
+    int64_t in = 0, out = 0;
+    auto add = [&](const std::string& mode, const std::string& account, int64_t paise, bool incoming) {
+      auto& m = byMode[mode];
+      auto& a = byAccount[account];
+      (incoming ? m.in : m.out) += paise;
+      (incoming ? a.in : a.out) += paise;
+      (incoming ? in : out) += paise;
+    };
+    auto pays = c.app.db().prepare("SELECT id FROM listing WHERE shop=?1 AND kind='payments' AND coalesce(status,'')<>'CANCELLED' "
+                                   "AND day>=?2 AND day<=?3");
+    pays.bindAll({c.shopId, p.from, p.to});
+    while (pays.step()) {
+      auto d = c.app.shopDocRef("payments", c.shopId, pays.text(0));
+      if (!d) continue;
+      auto account = d->value("bankAccountId", json());
+      add(d->value("source", std::string("OTHER")), account.is_string() ? account.get<std::string>() : "", d->value("amountPaise", int64_t(0)), true);
+    }
+    auto spent = c.app.db().prepare("SELECT id FROM listing WHERE shop=?1 AND kind='expenses' AND coalesce(status,'')<>'VOIDED' "
+                                    "AND day>=?2 AND day<=?3");
+    spent.bindAll({c.shopId, p.from, p.to});
+    while (spent.step()) {
+      auto d = c.app.shopDocRef("expenses", c.shopId, spent.text(0));
+      if (!d) continue;
+      auto account = d->value("bankAccountId", json());
+      auto type = d->value("accountType", std::string());
+      // An expense says only which account paid it: a cash box is cash, any other account the bank.
+      std::string mode = !account.is_string() ? "OTHER" : type == "CASH" ? "CASH" : "BANK";
+      add(mode, account.is_string() ? account.get<std::string>() : "", d->value("totalPaise", int64_t(0)), false);
+    }
+    json modes = json::array(), accounts = json::array();
+    for (auto& [mode, s] : byMode) modes.push_back({{"mode", mode}, {"inPaise", s.in}, {"outPaise", s.out}, {"netPaise", s.in - s.out}});
+    for (auto& [id, s] : byAccount) {
+      json name = nullptr;
+      if (!id.empty()) if (auto a = c.app.shopDocRef("bankAccounts", c.shopId, id)) name = a->value("name", json());
+      accounts.push_back({{"accountId", id.empty() ? json(nullptr) : json(id)}, {"name", name}, {"inPaise", s.in}, {"outPaise", s.out}, {"netPaise", s.in - s.out}});
+    }
+    return json{{"period", periodJson(p)}, {"totals", {{"inPaise", in}, {"outPaise", out}, {"netPaise", in - out}}}, {"byMode", modes}, {"byAccount", accounts}};
+  }, {true, "reports.read"});
+
   // What is still to pay on booked purchase bills, by how many days past their due day (the bill
   // day when none is set).
   app.route("GET", "/billing-reports/payables-aging", [](Ctx& c) {

@@ -75,6 +75,21 @@ TEST_F(ReportInsights, PeriodFiguresAreTheSumsOfTheBillsMade) {
   ASSERT_EQ(top["rows"].size(), 2u);
   EXPECT_GE(top["rows"][0]["valuePaise"].get<int64_t>(), top["rows"][1]["valuePaise"].get<int64_t>());
 
+  // Money in by mode: two payments made here, in UPI and cash.
+  auto cashBefore = ok("/insights/cash-by-mode" + q);
+  auto modeIn = [](const json& r, const char* mode) {
+    for (auto& m : r["byMode"]) if (m["mode"] == mode) return m["inPaise"].get<int64_t>();
+    return int64_t(0);
+  };
+  for (auto [source, paise] : {std::pair{"UPI", 1500}, std::pair{"CASH", 700}}) {
+    auto pay = cloud->post("/payments", {{"source", source}, {"amountPaise", paise}, {"contactId", a}}, owner);
+    ASSERT_EQ(pay.status, 201) << pay.raw;
+  }
+  auto cashAfter = ok("/insights/cash-by-mode" + q);
+  EXPECT_EQ(modeIn(cashAfter, "UPI") - modeIn(cashBefore, "UPI"), 1500);
+  EXPECT_EQ(modeIn(cashAfter, "CASH") - modeIn(cashBefore, "CASH"), 700);
+  EXPECT_EQ(cashAfter["totals"]["inPaise"].get<int64_t>() - cashBefore["totals"]["inPaise"].get<int64_t>(), 2200);
+
   // The top list's file holds the same rows, as rupees.
   auto file = get("/insights/export" + q + "&report=top&kind=customers&n=2&format=csv", owner);
   ASSERT_EQ(file.status, 200) << file.raw;
