@@ -339,6 +339,61 @@ void registerReportInsights(App& app) {
     return json{{"period", periodJson(p)}, {"totals", {{"inPaise", in}, {"outPaise", out}, {"netPaise", in - out}}}, {"byMode", modes}, {"byAccount", accounts}};
   }, {true, "reports.read"});
 
+  // The discounts on the period's issued bills, before GST: by bill, by customer or by item. Only
+  // the period's bills are read, found by their list keys.
+  app.route("GET", "/insights/discounts", [](Ctx& c) {
+    auto by = c.query("by", "bill");
+    if (by != "bill" && by != "party" && by != "item") throw ApiFail{400, "by must be bill, party or item", "FIELD_VALUE", {{"field", "by"}}};
+    auto p = periodOf(c);
+    struct Row { std::string label, sub; int64_t gross = 0, discount = 0, count = 0; };
+    std::map<std::string, Row> rows;
+    int64_t gross = 0, discount = 0;
+    auto st = c.app.db().prepare("SELECT id FROM listing WHERE shop=?1 AND kind='invoices' AND status='ISSUED' "
+                                 "AND substr(day,1,10)>=?2 AND substr(day,1,10)<=?3");
+    st.bindAll({c.shopId, p.from, p.to});
+    while (st.step()) {
+      auto d = c.app.shopDocRef("invoices", c.shopId, st.text(0));
+      if (!d) continue;
+      int64_t off = d->value("discountPaise", int64_t(0));
+      int64_t before = d->value("subtotalPaise", int64_t(0)) + off + d->value("landDeductionPaise", int64_t(0));
+      gross += before;
+      discount += off;
+      auto buyer = d->value("buyerSnapshot", json::object());
+      std::string name = buyer.is_object() ? buyer.value("displayName", std::string("Walk-in customer")) : "Walk-in customer";
+      if (by == "item") {
+        auto lines = d->value("lines", json::array());
+        for (auto& l : lines) {
+          if (!l.is_object()) continue;
+          int64_t lineOff = l.value("discountPaise", int64_t(0));
+          if (lineOff <= 0) continue;
+          auto& r = rows[l.value("productId", l.value("description", std::string()))];
+          r.label = l.value("description", l.value("name", std::string("(no name)")));
+          r.gross += l.value("taxableAmountPaise", int64_t(0)) + lineOff;
+          r.discount += lineOff;
+          r.count += 1;
+        }
+        continue;
+      }
+      if (off <= 0) continue;
+      auto& r = rows[by == "bill" ? st.text(0) : d->value("contactId", std::string())];
+      r.label = by == "bill" ? d->value("invoiceNumber", std::string()) : name;
+      if (by == "bill") r.sub = name;
+      r.gross += before;
+      r.discount += off;
+      r.count += 1;
+    }
+    std::vector<std::pair<std::string, Row>> sorted(rows.begin(), rows.end());
+    std::sort(sorted.begin(), sorted.end(), [](auto& a, auto& b) { return a.second.discount != b.second.discount ? a.second.discount > b.second.discount : a.first < b.first; });
+    json out = json::array();
+    for (auto& [key, r] : sorted) {
+      json row = {{"key", key}, {"label", r.label}, {"grossPaise", r.gross}, {"discountPaise", r.discount}, {"count", r.count}};
+      if (!r.sub.empty()) row["sub"] = r.sub;
+      out.push_back(row);
+      if (out.size() >= static_cast<size_t>(MAX_PARTY_ROWS)) break;
+    }
+    return json{{"period", periodJson(p)}, {"by", by}, {"totals", {{"discountPaise", discount}, {"grossPaise", gross}}}, {"rows", out}};
+  }, {true, "reports.read"});
+
   // What is still to pay on booked purchase bills, by how many days past their due day (the bill
   // day when none is set).
   app.route("GET", "/billing-reports/payables-aging", [](Ctx& c) {

@@ -90,6 +90,22 @@ TEST_F(ReportInsights, PeriodFiguresAreTheSumsOfTheBillsMade) {
   EXPECT_EQ(modeIn(cashAfter, "CASH") - modeIn(cashBefore, "CASH"), 700);
   EXPECT_EQ(cashAfter["totals"]["inPaise"].get<int64_t>() - cashBefore["totals"]["inPaise"].get<int64_t>(), 2200);
 
+  // A bill with a discount of its own: its bill row and the period's total discount.
+  auto offBefore = ok("/insights/discounts" + q + "&by=bill");
+  auto off = draft(a, json::array({{{"productId", "pr_tea"}, {"quantity", "4"}, {"discountPaise", 500}}}));
+  auto made = cloud->post("/invoices", off, owner);
+  ASSERT_EQ(made.status, 201) << made.raw;
+  auto offBill = cloud->post("/invoices/" + made.data()["id"].get<std::string>() + "/issue", json::object(), owner).data();
+  auto offAfter = ok("/insights/discounts" + q + "&by=bill");
+  int64_t given = offBill["discountPaise"].get<int64_t>();
+  EXPECT_GT(given, 0);
+  EXPECT_EQ(offAfter["totals"]["discountPaise"].get<int64_t>() - offBefore["totals"]["discountPaise"].get<int64_t>(), given);
+  bool shown = false;
+  for (auto& r : offAfter["rows"]) shown = shown || (r["label"] == offBill["invoiceNumber"] && r["discountPaise"] == given);
+  EXPECT_TRUE(shown) << offAfter.dump();
+  int64_t madeToday = bharat + offBill["totalPaise"].get<int64_t>();
+  asha += offBill["totalPaise"].get<int64_t>();
+
   // The top list's file holds the same rows, as rupees.
   auto file = get("/insights/export" + q + "&report=top&kind=customers&n=2&format=csv", owner);
   ASSERT_EQ(file.status, 200) << file.raw;
@@ -97,8 +113,8 @@ TEST_F(ReportInsights, PeriodFiguresAreTheSumsOfTheBillsMade) {
   EXPECT_EQ(get("/insights/export?report=top&format=xlsx", owner).status, 501);
 
   auto khata = ok("/insights/trade/dailyKhata?date=" + today);
-  EXPECT_EQ(khata["rows"][0]["amount"], bharat);
-  EXPECT_EQ(khata["rows"][0]["count"], 1);
+  EXPECT_EQ(khata["rows"][0]["amount"], madeToday);
+  EXPECT_EQ(khata["rows"][0]["count"], 2);
 
   auto dash = ok("/billing-reports/dashboard?from=" + from + "T00:00:00+05:30&to=" + to + "T23:59:59.999+05:30");
   EXPECT_EQ(dash["sales"]["currentPaise"], asha + bharat) << "moments are read as India days";
