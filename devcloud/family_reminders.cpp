@@ -313,9 +313,10 @@ void registerReminders(App& app) {
   // against the month before it), and what customers owe now.
   app.route("GET", "/billing-reports/dashboard", [](Ctx& c) {
     std::string today = c.app.todayIst();
-    std::string from = c.query("from").substr(0, 10), to = c.query("to").substr(0, 10);
-    if (from.empty() || istDayOf(from).empty()) from = today.substr(0, 8) + "01";
-    if (to.empty() || istDayOf(to).empty()) to = today;
+    // A moment is read as its India day: the start of 3 May India time is 2 May in UTC.
+    std::string from = istDayOf(c.query("from")), to = istDayOf(c.query("to"));
+    if (from.empty()) from = today.substr(0, 8) + "01";
+    if (to.empty()) to = today;
     if (to < from) throw ApiFail{400, "to is before from", "FIELD_VALUE", {{"field", "to"}}};
     // The prior period is the month before the period's first month.
     int y = std::stoi(from.substr(0, 4)), m = std::stoi(from.substr(5, 2)) - 1;
@@ -327,6 +328,11 @@ void registerReminders(App& app) {
     bills.bindAll({from, to, c.shopId});
     bills.step();
     int64_t invoiced = bills.integer(0), count = bills.integer(1), unpaid = bills.integer(2);
+    // The period's bills by payment state: paid, still owing and not yet late, owing and late.
+    auto states = c.app.db().prepare("SELECT coalesce(SUM(bills-owing),0), coalesce(SUM(CASE WHEN overdue>=?4 THEN owing END),0), "
+                                     "coalesce(SUM(CASE WHEN overdue<?4 THEN owing END),0) FROM bill_totals WHERE shop=?3 AND day>=?1 AND day<=?2");
+    states.bindAll({from, to, c.shopId, today});
+    states.step();
     auto paid = c.app.db().prepare("SELECT coalesce(SUM(CASE WHEN day>=?1 AND day<=?2 THEN amount END),0), "
                                    "coalesce(SUM(CASE WHEN NOT (day>=?1 AND day<=?2) AND substr(day,1,7)=?3 THEN amount END),0) "
                                    "FROM payment_totals WHERE shop=?4");
@@ -337,7 +343,9 @@ void registerReminders(App& app) {
                 {"collected", {{"currentPaise", collected}, {"priorPaise", collectedPrior}}},
                 // What customers owe is the ledger's sundry debtors, so the books' card and the ledger agree.
                 {"receivablePaise", ledgerBalance(c.app, c.shopId, acct::DEBTORS)},
-                {"unpaidInvoiceCount", unpaid}, {"paymentStatus", {{"totalCount", count}}},
+                {"unpaidInvoiceCount", unpaid}, {"sales", {{"currentPaise", invoiced}}},
+                {"paymentStatus", {{"totalCount", count}, {"paidCount", states.integer(0)}, {"pendingCount", states.integer(1)},
+                                   {"overdueCount", states.integer(2)}}},
                 {"gstPayable", gstret::gstPayableOf(c.app, c.shopId, from, to)}};
   }, {true, "dashboard.read"});
 

@@ -16,6 +16,10 @@
 
 namespace dc {
 
+// The reports screen's figures (family_reports_insights.cpp).
+void registerReportInsights(App& app);
+
+
 // Families whose routes no other file calls into.
 void registerGstReturns(App& app);  // GSTR-1, GSTR-3B, the ARN and the GSTR-2B match
 void registerTally(App& app);       // the books as files for Tally
@@ -57,6 +61,7 @@ App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomByte
   registerPos(*this);
   registerLabels(*this);
   registerReports(*this);
+  registerReportInsights(*this);
   registerReminders(*this);
   registerShifts(*this);
   registerMisc(*this);

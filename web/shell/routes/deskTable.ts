@@ -113,6 +113,8 @@ export const DESK_TABLE: Readonly<Record<string, DeskRow>> = {
   priceLists: rowOf('PriceLists', 'PriceLists', { pass: whole, key: (r) => r.id ?? '' }),
   godowns: rowOf('Godowns', 'Godowns', { base: ['go'] }),
   commission: rowOf('Commission', 'Commission', { base: ['go', 'onSignedOut'] }),
+  // A card that opens a desk this build lacks says so instead of opening an empty desk.
+  reports: rowOf('Reports', 'Reports', { pass: () => ({ deskOpens: (name: string) => name in DESK_TABLE }) }),
 };
 
 /** The properties a desk screen receives. */

@@ -58,7 +58,7 @@ describe('desk table', () => {
     const desks = ['accounting', 'banking', 'care', 'challans', 'collection', 'commission', 'courier', 'creditNote', 'customers', 'dairy', 'delivery', 'docScan', 'eInvoice',
       'editItem', 'estimates', 'expenses', 'factory', 'financials', 'garage', 'godowns', 'gstPeriods', 'invoice', 'invoices', 'itemCategories', 'items', 'jobOrders', 'jobwork',
       'kitchen', 'lab', 'loads', 'loans', 'lorryReceipts', 'mandi', 'memberships', 'metalRates', 'newInvoice', 'newItem', 'newPurchaseBill', 'newTransaction',
-      'gst', 'paymentInbox', 'priceLists', 'projects', 'purchaseBill', 'purchaseOrders', 'purchases', 'realty', 'recordPayment', 'recurring', 'reminders', 'rentals', 'restaurantReports', 'rooms',
+      'gst', 'paymentInbox', 'priceLists', 'projects', 'purchaseBill', 'purchaseOrders', 'purchases', 'realty', 'recordPayment', 'recurring', 'reminders', 'rentals', 'reports', 'restaurantReports', 'rooms',
       'runningOrder', 'salesDebitNote', 'salesOrders', 'search', 'serviceItems', 'stockPro', 'supplierDebitNote', 'suppliers', 'tables', 'voice', 'vouchers', 'warehouse'];
     expect(Object.keys(DESK_TABLE).sort()).toEqual([...desks].sort());
     const opened = desks.filter((name) => {

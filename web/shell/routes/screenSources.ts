@@ -54,4 +54,5 @@ export const SCREEN_MODULES: Readonly<Record<string, () => Promise<ScreenModule>
   Suppliers: () => import('../../purchases/suppliers/index'),
   Commission: () => import('../../money/commission/index'),
   Collection: () => import('../../money/collection/index'),
+  Reports: () => import('../../reports/desk/index'),
 };

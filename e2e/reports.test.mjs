@@ -1,0 +1,87 @@
+// The reports screen in Chromium against the stand-in cloud: the catalogue searched, a report
+// pinned and still pinned after a reload, the sale by party showing the test's own sum of the bills
+// it made, and an insight report (the top customers) showing the same customer and value.
+// Screenshots at 1440 x 900 and 1024 x 600 go to e2e/artifacts/. Talks only to 127.0.0.1.
+import { test, after, before } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdirSync, rmSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { ROOT, freePort, launchBrowser, screenshotsAtSizes } from './lib.mjs';
+import { startDevcloud } from './devcloud.mjs';
+import { serveFramePage } from './framePage.mjs';
+import { ownerSession } from './deskSession.mjs';
+
+const FRAME = join(ROOT, 'build', `e2e-reports-frame-${process.pid}.tsx`);
+let cloud; let web; let browser;
+before(async () => {
+  mkdirSync(join(ROOT, 'build'), { recursive: true });
+  // A rail with the reports desk, from the desk frame kit.
+  writeFileSync(FRAME, `import { deskFrame } from ${JSON.stringify(join(ROOT, 'e2e/deskFrame.testkit'))};\nexport default deskFrame([['Reports', 'reports']]);\n`);
+  cloud = await startDevcloud({ port: await freePort() });
+  web = await serveFramePage({ frame: FRAME, apiBase: cloud.apiBase, name: 'reports' });
+  browser = await launchBrowser();
+});
+after(async () => { await browser?.close(); web?.stop(); await cloud?.stop(); rmSync(FRAME, { force: true }); });
+
+const rupees = (paise) => `₹${(paise / 100).toLocaleString('en-IN', { minimumFractionDigits: 2, maximumFractionDigits: 2 })}`;
+
+test('the catalogue is searched, a pin outlives a reload, and the sale by party and top customers show the bills made here', { timeout: 240000 }, async () => {
+  const { call, signIn } = await ownerSession(cloud, browser, web.url, 'biz_ganesh');
+  const party = await call('POST', '/contacts', { displayName: 'Report Check Traders', type: 'CUSTOMER', stateCode: '24' });
+  let sum = 0;
+  for (const quantity of ['40', '25']) {
+    const draft = await call('POST', '/invoices', { contactId: party.id, lines: [{ productId: 'pr_water', quantity }] });
+    sum += (await call('POST', `/invoices/${draft.id}/issue`, {})).totalPaise;
+  }
+
+  const page = await signIn();
+  const openReports = async () => {
+    await page.getByRole('button', { name: 'Reports', exact: true }).click();
+    await page.getByRole('heading', { name: 'Reports', level: 1 }).waitFor({ timeout: 30000 });
+  };
+  await openReports();
+  const body = page.getByRole('region', { name: 'All Reports' });
+  await body.getByRole('button', { name: /^Sale Report/ }).first().waitFor({ timeout: 20000 });
+  await screenshotsAtSizes(page, 'reports-catalogue');
+
+  // The search: "gstr" keeps the GST return cards and the pins row hides.
+  const search = page.getByLabel('Search reports');
+  await search.fill('gstr');
+  await body.getByRole('button', { name: /^GSTR-3B/ }).waitFor();
+  assert.equal(await body.getByRole('button', { name: /^Daily khata/ }).count(), 0);
+  assert.equal(await page.getByRole('region', { name: 'Your shortcuts' }).count(), 0);
+  await search.fill('zzzz');
+  await page.getByText('No report matches “zzzz”').waitFor();
+  await page.getByRole('button', { name: 'Clear search' }).click();
+
+  // A pin, kept on this computer for this shop.
+  const pins = page.getByRole('region', { name: 'Your shortcuts' });
+  await page.getByRole('button', { name: 'Pin Top customers, items and suppliers' }).click();
+  await pins.getByRole('button', { name: /Top customers, items and suppliers/ }).waitFor();
+  await page.reload();
+  if (await page.getByLabel('Email or mobile number').isVisible({ timeout: 3000 }).catch(() => false)) {
+    await page.getByLabel('Email or mobile number').fill(cloud.users.find((u) => u.role === 'owner' && u.shop === 'biz_ganesh').email);
+    await page.getByLabel('Password', { exact: true }).fill(cloud.password);
+    await page.getByRole('button', { name: 'Sign In' }).click();
+  }
+  await openReports();
+  await pins.getByRole('button', { name: /Top customers, items and suppliers/ }).waitFor({ timeout: 20000 });
+  assert.equal(await page.getByRole('button', { name: 'Unpin Top customers, items and suppliers' }).getAttribute('aria-pressed'), 'true');
+
+  // A built-in report: the sale by party of this month holds the customer at the sum of its bills.
+  await body.getByRole('button', { name: /^Sale\/Purchase by Party/ }).click();
+  const row = page.getByRole('row').filter({ hasText: 'Report Check Traders' });
+  await row.waitFor({ timeout: 20000 });
+  const cells = await row.getByRole('cell').allTextContents();
+  assert.deepEqual(cells, ['Report Check Traders', '2', rupees(sum)]);
+  await screenshotsAtSizes(page, 'reports-sale-by-party');
+  await page.getByRole('button', { name: '← All reports' }).click();
+
+  // An insight report from its pin: the top customers of this month.
+  await pins.getByRole('button', { name: /Top customers, items and suppliers/ }).click();
+  const top = page.getByRole('row').filter({ hasText: 'Report Check Traders' });
+  await top.waitFor({ timeout: 20000 });
+  assert.ok((await top.textContent()).includes(rupees(sum)), await top.textContent());
+  await screenshotsAtSizes(page, 'reports-top-customers');
+  await page.close();
+});

@@ -1,0 +1,48 @@
+// The period of a report runner: the picker, its days, and the moments the cloud wants for them.
+import { useMemo, useState, type ReactNode } from 'react';
+import { markText, translate } from '../i18n/translate';
+import { localDate, periodRange, rangeKey, type DateRange, type PeriodKind } from '../shell/kit/period';
+
+export type ReportRunKind = 'range' | 'day' | 'now' | 'asAt';
+export type ReportPeriod = { range: DateRange; key: string; picker: ReactNode };
+
+const KINDS: ReadonlyArray<[PeriodKind, string]> = [
+  ['month', markText('This month')], ['lastMonth', markText('Last month')], ['last7', markText('Last 7 days')], ['last30', markText('Last 30 days')],
+  ['fy', markText('This financial year')], ['custom', markText('Pick dates')],
+];
+
+export function useReportPeriod(first: PeriodKind = 'month'): ReportPeriod {
+  const [kind, setKind] = useState<PeriodKind>(first);
+  const [from, setFrom] = useState('');
+  const [to, setTo] = useState('');
+  const range = useMemo(() => periodRange(kind, from, to, new Date()), [kind, from, to]);
+  const picker = (
+    <div className="row" style={{ gap: 6, flexWrap: 'wrap' }}>
+      <label style={{ fontSize: 12.5 }}>
+        {translate('Period')}{' '}
+        <select value={kind} onChange={(e) => setKind(e.target.value as PeriodKind)}>
+          {KINDS.map(([k, label]) => <option key={k} value={k}>{translate(label)}</option>)}
+        </select>
+      </label>
+      {kind === 'custom' && (
+        <>
+          <label>{translate('From')} <input type="date" value={from} onChange={(e) => setFrom(e.target.value)} style={{ width: 150 }} /></label>
+          <label>{translate('To')} <input type="date" value={to} onChange={(e) => setTo(e.target.value)} style={{ width: 150 }} /></label>
+        </>
+      )}
+    </div>
+  );
+  return { range, key: rangeKey(range), picker };
+}
+
+/** The range itself when it has both days, else this month from its first day to today. */
+export function reportRange(range: DateRange, today: Date = new Date()): { from: string; to: string } {
+  if (range.from && range.to) return { from: range.from, to: range.to };
+  return { from: localDate(new Date(today.getFullYear(), today.getMonth(), 1)), to: localDate(today) };
+}
+
+export const indiaDayStart = (day: string) => new Date(`${day}T00:00:00+05:30`).toISOString();
+export const indiaDayEnd = (day: string) => new Date(`${day}T23:59:59.999+05:30`).toISOString();
+
+/** "2026-05-01 to 2026-05-31". */
+export const periodWords = (from: string, to: string) => `${from} ${translate('to')} ${to}`;
