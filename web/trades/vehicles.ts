@@ -150,7 +150,7 @@ export function parseFitment(text: string): Fitment | null {
   return { make: x[1], model: x[2], from: x[3] ? Number(x[3]) : null, to: x[4] ? Number(x[4]) : null };
 }
 
-type Fitted = Pick<AutoPart, 'fits'> | null | undefined;
+type Fitted = { fits?: readonly string[] } | null | undefined;
 const covers = (f: Fitment, year: number | null | undefined) => year === null || year === undefined
   || ((f.from === null || year >= f.from) && (f.to === null || year <= f.to));
 
