@@ -98,7 +98,7 @@ export function SignaturePad({ busy = false, onSave, onCancel }: { busy?: boolea
         aria-label={translate('Signature pad — sign here')}
         style={{
           width: '100%', maxWidth: MAX_WIDTH, height: SHOWN_HEIGHT, touchAction: 'none', cursor: 'crosshair',
-          background: 'var(--vq-sign-paper, var(--vq-card-paper))', border: '1px dashed var(--card-border)', borderRadius: 10,
+          background: 'var(--vq-sign-paper, var(--vq-card-paper))', border: '2px dashed var(--divider)', borderRadius: 10,
         }}
         onPointerDown={down}
         onPointerMove={move}
