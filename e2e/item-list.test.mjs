@@ -51,7 +51,7 @@ test('a pharmacy\'s list: its own words, a cold-chain tag and the opened strip o
 
 test('a parts shop keeps the parts that fit the make and model picked', { timeout: 240000 }, async () => {
   const { call, signIn } = await ownerSession(cloud, browser, web.url, 'biz_singhauto');
-  for (const [name, fits] of [['Cabin filter (Dzire)', ['maruti-suzuki/dzire']], ['Brake pad (Swift, i20)', ['maruti-suzuki/swift', 'hyundai/i20']]]) {
+  for (const [name, fits] of [['Cabin filter (Dzire)', ['maruti/dzire']], ['Brake pad (Swift, i20)', ['maruti/swift', 'hyundai/i20']]]) {
     await call('POST', '/products', { name, hsnCode: '8421', unit: 'PCS', sellingPricePaise: 45_000, defaultGstRateBps: 1800, autoPart: { partNo: name.slice(0, 10), fits } });
   }
   const page = await signIn();

@@ -16,13 +16,13 @@ after(async () => { await stand?.stop(); });
 test('the header vehicle marks the part that fits it', { timeout: 180000 }, async () => {
   const { cloud, web, browser } = stand;
   const { accessToken: t } = await cloud.login(EMAIL);
-  for (const [name, fits] of [['Cabin filter (Dzire)', ['maruti-suzuki/dzire']], ['Cabin filter (Swift 2018 on)', ['maruti-suzuki/swift@2018-']]]) {
+  for (const [name, fits] of [['Cabin filter (Dzire)', ['maruti/dzire']], ['Cabin filter (Swift 2018 on)', ['maruti/swift@2018-']]]) {
     const made = await cloud.request('POST', '/products', { name, hsnCode: '8421', unit: 'PCS', sellingPricePaise: 45_000, defaultGstRateBps: 1800, autoPart: { partNo: name.slice(0, 10), fits } }, t);
     assert.equal(made.status, 201, JSON.stringify(made.body));
   }
   const list = async (path) => { const r = await cloud.request('GET', path, undefined, t); return r.body.data.items ?? r.body.data; };
   const products = await list('/products?page=1&limit=100');
-  assert.deepEqual(products.find((p) => p.name === 'Cabin filter (Dzire)')?.autoPart?.fits, ['maruti-suzuki/dzire']);
+  assert.deepEqual(products.find((p) => p.name === 'Cabin filter (Dzire)')?.autoPart?.fits, ['maruti/dzire']);
 
   const page = await browser.context.newPage();
   await page.setViewportSize({ width: 1440, height: 900 });

@@ -10,7 +10,7 @@ import { useLocalRows, useOnline } from '../../shell/state/hooks';
 import { filterItems, filterParties, syncedOnly } from '../../cloud/filters/listFilters';
 import type { Product } from '../../items/product';
 import { useLocalFirstList } from './localFirst';
-import { partFits, type BillVehicle } from './vehicleCatalogue';
+import { partFits, type BillVehicle } from '../../trades/vehicles';
 
 export const BLUR_CLOSE_MS = 150;
 

@@ -21,7 +21,7 @@ import { openRateQuestion } from '../../items/editor/formPlan';
 import type { GstRateOption } from '../../items/editor/gstRates';
 import type { GstQuestion } from '../../cloud/cache/shopLookups';
 import { TradeFieldsSlot } from '../editor/TradeFieldsSlot';
-import type { BillVehicle } from '../editor/vehicleCatalogue';
+import type { BillVehicle } from '../../trades/vehicles';
 import { amountPaise, offersByAmount, quantityForAmount, qtyText, rowLineBase } from './byAmount';
 import { aimPatch, lastPricePatch, lastPrices, rowPriceAim, type LastPrice } from './lastPrices';
 import { isWalkIn } from '../../parties/walkIn';

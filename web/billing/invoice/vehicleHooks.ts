@@ -2,7 +2,7 @@
 // the make, model and year in the header name the vehicle whose parts the item search marks.
 import { useMemo } from 'react';
 import { useVehicleList } from '../editor/vehicleList';
-import { billVehicle, vehicleSuggestions, type BillVehicle } from '../editor/vehicleCatalogue';
+import { billVehicle, vehicleSuggestions, type BillVehicle } from '../../trades/vehicles';
 
 type Suggestions = Readonly<Record<string, readonly string[]>>;
 const text = (v: unknown) => (typeof v === 'string' ? v : '');

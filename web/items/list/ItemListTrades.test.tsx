@@ -99,8 +99,8 @@ describe('the heading', () => {
 describe('a parts shop', () => {
   it('keeps the parts that fit the make and then the model picked', async () => {
     await putRows('products', [
-      kept('a1', 'Brake pad', { autoPart: { fits: ['maruti-suzuki/swift', 'hyundai/i20'] } }),
-      kept('a2', 'Wiper', { autoPart: { fits: ['maruti-suzuki/dzire'] } }),
+      kept('a1', 'Brake pad', { autoPart: { fits: ['maruti/swift', 'hyundai/i20'] } }),
+      kept('a2', 'Wiper', { autoPart: { fits: ['maruti/dzire'] } }),
       kept('a3', 'Engine oil'),
     ] as never);
     fakeFetch(() => { throw new TypeError('Failed to fetch'); });
@@ -110,7 +110,7 @@ describe('a parts shop', () => {
     const names = () => [...document.querySelectorAll('.item-row b')].map((b) => b.textContent).filter((n) => ['Brake pad', 'Wiper', 'Engine oil'].includes(n!));
     const model = screen.getByLabelText('Fits model') as HTMLSelectElement;
     expect(model.disabled).toBe(true);
-    fireEvent.change(screen.getByLabelText('Fits make'), { target: { value: 'maruti-suzuki' } });
+    fireEvent.change(screen.getByLabelText('Fits make'), { target: { value: 'maruti' } });
     expect(names()).toEqual(['Brake pad', 'Wiper']);
     expect(model.disabled).toBe(false);
     fireEvent.change(model, { target: { value: 'dzire' } });

@@ -5,7 +5,7 @@ import { markText } from '../../i18n/translate';
 import { normaliseTrade } from '../../trades/trades';
 import { tradeProfile } from '../../trades/tradeProfile';
 import { effectiveSections } from '../../shell/trade/menus';
-import { partFits, vehicleCatalogue, type CatalogueMake } from '../../billing/editor/vehicleCatalogue';
+import { partFits, vehicleCatalogue, type CatalogueMake } from '../../trades/vehicles';
 import type { VehicleListEntry } from '../../billing/editor/vehicleList';
 import type { FoodMark } from '../../counter/menu';
 
