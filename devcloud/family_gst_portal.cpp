@@ -568,6 +568,7 @@ void registerGstPortal(App& app) {
 
   // Step 1: the portal sends an OTP to the registered mobile. The user name goes with this request
   // only; in the sample nothing is sent anywhere.
+  // The steps that carry the portal user name or a code keep nothing for replays.
   app.route("POST", "/gst-compliance/filing/otp", [](Ctx& c) {
     needGstWriter(c);
     needFilingShop(c);
@@ -586,7 +587,7 @@ void registerGstPortal(App& app) {
     f["stage"] = "OTP_SENT";
     f["lastError"] = nullptr;
     return stepReply(c, f);
-  });
+  }, {true, "", false});
 
   app.route("POST", "/gst-compliance/filing/verify", [](Ctx& c) {
     needGstWriter(c);
@@ -602,7 +603,7 @@ void registerGstPortal(App& app) {
     f["tokenExpires"] = c.app.nowSec() + PORTAL_LOGIN_SEC;
     f["lastError"] = nullptr;
     return stepReply(c, f);
-  });
+  }, {true, "", false});
 
   app.route("POST", "/gst-compliance/filing/{id}/save", [](Ctx& c) {
     needGstWriter(c);
@@ -660,7 +661,7 @@ void registerGstPortal(App& app) {
     f["lastError"] = nullptr;
     gstret::fileByPortal(c, type, p.code, textOr(f, "arn"));
     return stepReply(c, f);
-  });
+  }, {true, "", false});
 }
 
 }  // namespace dc

@@ -32,7 +32,13 @@ class GstPortal : public Devcloud {
     return (m < 10 ? "0" : "") + std::to_string(m) + std::to_string(y);
   }
   static json item(const json& row) { return {{"supplierGstin", row["supplierGstin"]}, {"invoiceNumber", row["invoiceNumber"]}}; }
-  static json step(const std::string& path, const json& body) { return ok("POST", "/gst-compliance/filing" + path, body); }
+  // Each step as the app sends a write: under an Idempotency-Key of its own.
+  static json step(const std::string& path, const json& body) {
+    static int n = 0;
+    auto r = cloud->call("POST", "/gst-compliance/filing" + path, dumpJson(body), owner, {{"Idempotency-Key", "step-" + std::to_string(++n) + path}});
+    EXPECT_TRUE(r.status == 200 || r.status == 201) << path << " " << r.raw;
+    return r.data();
+  }
 };
 
 TEST_F(GstPortal, ChoicesOnTheMonthsSupplierBillsMoveTheCreditAndAreSentOnce) {
@@ -159,8 +165,14 @@ TEST_F(GstPortal, FilingGoesStepByStepToAnArnAndRefusesEveryStepOutOfOrder) {
   // GSTR-1 of the same month is a walk of its own.
   EXPECT_EQ(ok("GET", "/gst-compliance/filing?period=" + period + "&returnType=GSTR1")["session"]["stage"], "none");
 
-  // Neither the portal user name nor a code is anywhere in the store.
+  // Neither the portal user name nor a code is anywhere in the store, nor a replay of a step that
+  // carried one (its body's fingerprint would give a six-digit code away).
   std::lock_guard<std::recursive_mutex> g(cloud->app().mu());
+  auto kept = cloud->app().db().prepare("SELECT key FROM idem WHERE key LIKE 'step-%'");
+  std::vector<std::string> keys;
+  while (kept.step()) keys.push_back(kept.text(0));
+  for (auto& k : keys) EXPECT_TRUE(k.find("/otp") == std::string::npos && k.find("/verify") == std::string::npos && k.find("/file") == std::string::npos) << k;
+  EXPECT_GE(keys.size(), 3u) << "the steps without a secret are kept for replays as any write";
   for (const char* secret : {"ganesh_kirana_gst", "482913", "771204"}) {
     auto st = cloud->app().db().prepare("SELECT count(*) FROM docs WHERE instr(body, ?) > 0");
     st.bindAll({std::string(secret)});

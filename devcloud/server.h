@@ -77,6 +77,9 @@ using Handler = std::function<json(Ctx&)>;
 struct RouteOpts {
   bool auth = true;
   std::string box;  // permission box needed, "" = any member
+  // False for a request that carries a secret (a one-time code, a portal login): nothing of it is
+  // kept for replays, not even a fingerprint of its body, which a short code could be found from.
+  bool keepReplay = true;
 };
 
 struct OneTimeCode {

@@ -253,7 +253,8 @@ void App::handle(const httplib::Request& req, httplib::Response& res) {
       if (bodyProblem == 3)
         throw ApiFail{400, "The request body is nested too deeply.", "JSON_TOO_DEEP", {{"maxDepth", MAX_JSON_DEPTH}}};
       if (write && !req.body.empty() && !req.is_multipart_form_data()) c.body = std::move(parsed);
-      if (write && !key.empty()) {
+      const bool replayable = write && !key.empty() && found->o.keepReplay;
+      if (replayable) {
         if (key.size() > 200) throw ApiFail{400, "Idempotency-Key is too long", "IDEMPOTENCY_KEY"};
         auto st = db_.prepare("SELECT fingerprint, status, reply FROM idem WHERE shop=? AND user_id=? AND key=?");
         st.bindAll({c.shopId, c.userId, key});
@@ -286,7 +287,7 @@ void App::handle(const httplib::Request& req, httplib::Response& res) {
         } else body = okText(*c.replyDoc);
       } else body = okText(data);
       putTexts_.clear();
-      if (write && !key.empty())
+      if (replayable)
         db_.run("INSERT INTO idem(shop,user_id,key,fingerprint,status,reply) VALUES(?,?,?,?,?,?)",
                 {c.shopId, c.userId, key, fp, int64_t(c.status), body});
       tx->commit();
