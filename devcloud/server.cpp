@@ -19,6 +19,8 @@ namespace dc {
 // Families whose routes no other file calls into.
 void registerTally(App& app);       // the books as files for Tally
 void registerCommission(App& app);  // mechanics' and masons' commission
+void registerGstCompliance(App& app);  // due dates, late fees, annual returns, TCS settings
+void registerGstStockCredit(App& app); // credit in lost stock, ITC-01 and ITC-03 lists
 
 App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomBytes(32)) {
   createSchema();
@@ -100,6 +102,8 @@ App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomByte
   registerCommission(*this);
   registerTaxAtSource(*this);
   registerCollectionActivity(*this);
+  registerGstCompliance(*this);
+  registerGstStockCredit(*this);
 }
 
 App::~App() {

@@ -26,6 +26,7 @@ export const SCREEN_MODULES: Readonly<Record<string, () => Promise<ScreenModule>
   Banking: () => import('../../money/index'),
   EInvoice: () => import('../../sales/einvoice/index'),
   GstPeriods: () => import('../../gst/index'),
+  GstCompliance: () => import('../../gst/compliance/index'),
   SalesOrders: () => import('../../sales/orders/index'),
   PriceLists: () => import('../../sales/pricelists/index'),
   Challans: () => import('../../sales/challans/index'),
