@@ -23,7 +23,7 @@ int64_t daysFromCivil(int64_t y, int64_t m, int64_t d) {
 }
 
 std::string dayText(int64_t y, int64_t m, int64_t d) {
-  char buf[48];
+  char buf[72];  // room for any value in each field, so the compiler sees no truncation
   std::snprintf(buf, sizeof buf, "%04lld-%02lld-%02lld", static_cast<long long>(y), static_cast<long long>(m), static_cast<long long>(d));
   return buf;
 }

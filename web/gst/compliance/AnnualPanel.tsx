@@ -10,7 +10,7 @@ import { useLoad } from '../../shell/state/useLoad';
 import { exportComplianceCsv, getCmp08, getGstr4, getGstr9, getTcsSettings, saveTcsSettings, taxSum, type ComplianceCsvKind } from './api';
 import { dayText } from './CalendarPanel';
 import { COMPOSITION_RATES, isYearCode, periodTyped } from './rules';
-import type { TabProps } from './tabs';
+import type { TabProps } from './rules';
 
 export function Row({ label, value, strong }: { label: ReactNode; value: string; strong?: boolean }) {
   return <div className={`gc-row${strong ? ' strong' : ''}`}><span className="gc-row-label">{label}</span><span className="gc-row-value">{value}</span></div>;

@@ -6,7 +6,7 @@ import { GST_RETURN_LABELS } from '../../shell/kit/period';
 import { useLoad } from '../../shell/state/useLoad';
 import { getComplianceCalendar, type CalendarEntry } from './api';
 import { calendarRange } from './rules';
-import type { TabProps } from './tabs';
+import type { TabProps } from './rules';
 
 export const formLabel = (form: string): string =>
   translate(Object.hasOwn(GST_RETURN_LABELS, form) ? GST_RETURN_LABELS[form as keyof typeof GST_RETURN_LABELS] : form);

@@ -7,7 +7,7 @@ import { useAction } from '../../shell/kit/useAction';
 import { getLateFee, type LateFeeAnswer } from './api';
 import { dayText, formLabel } from './CalendarPanel';
 import { defaultPeriodFor, lateFeeForms, periodTyped, isPeriodFor, addDays } from './rules';
-import type { TabProps } from './tabs';
+import type { TabProps } from './rules';
 
 function Row({ label, value, strong }: { label: string; value: string; strong?: boolean }) {
   return <div className={`gc-row${strong ? ' strong' : ''}`}><span className="gc-row-label">{label}</span><span className="gc-row-value">{value}</span></div>;

@@ -7,7 +7,7 @@ import { useAction } from '../../shell/kit/useAction';
 import { useLoad } from '../../shell/state/useLoad';
 import { getTcsSettings, saveTcsSettings, type TcsSettings } from './api';
 import { tcsRateFromInput } from '../../parties/rules';
-import type { TabProps } from './tabs';
+import type { TabProps } from './rules';
 
 const percentTyped = (bps: number): string => String(bps / 100);
 

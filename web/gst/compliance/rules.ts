@@ -12,6 +12,14 @@ export type TabAudience = 'all' | 'notComposition' | 'tcsTrade';
 
 export interface TabRow { id: ComplianceTabId; label: string; compositionLabel?: string; shownFor: TabAudience }
 
+/** What every tab of the desk is given. */
+export interface TabProps {
+  onSignedOut: () => void;
+  /** The shop is on the composition scheme. */
+  composition: boolean;
+  now?: () => number;
+}
+
 export interface ShopKind { composition: boolean; tcsTrade: boolean }
 
 /** The tabs of the table a shop sees, in the table's order. */

@@ -2,14 +2,7 @@
 // supplier bills (IMS), reverse charge and filing come from their own folders.
 import { lazy, type ComponentType, type LazyExoticComponent } from 'react';
 import { markText } from '../../i18n/translate';
-import type { TabRow } from './rules';
-
-export interface TabProps {
-  onSignedOut: () => void;
-  /** The shop is on the composition scheme. */
-  composition: boolean;
-  now?: () => number;
-}
+import type { TabProps, TabRow } from './rules';
 
 export interface ComplianceTab extends TabRow { Screen: LazyExoticComponent<ComponentType<TabProps>> }
 
