@@ -3,6 +3,7 @@
 // CA, and the shop's TCS and composition rate. Every figure is added up here from the stored bills.
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <set>
 
 #include "family_gst_compliance.h"
@@ -220,6 +221,7 @@ json calendar(Ctx& c) {
   struct Due { std::string form; Period p; bool optional; };
   std::vector<Due> dues;
   std::set<std::string> seen;
+  std::map<int, int64_t> turnovers;  // by year: each is a read of the year's bills
   auto add = [&](const std::string& form, const Period& p, bool optional) {
     auto key = form + ":" + codeOf(p);
     if (seen.insert(key).second) dues.push_back({form, p, optional});
@@ -245,7 +247,8 @@ json calendar(Ctx& c) {
       add("GSTR3B", m, false);
     }
     // GSTR-9 may be left out by a shop whose year's turnover is up to Rs 2 crore.
-    add("GSTR9", fy, yearTurnover(c.app, c.shopId, fy.year) <= 2'000'000'000);
+    if (!turnovers.count(fy.year)) turnovers[fy.year] = yearTurnover(c.app, c.shopId, fy.year);
+    add("GSTR9", fy, turnovers[fy.year] <= 2'000'000'000);
   }
   json items = json::array();
   std::vector<std::pair<std::string, json>> rows;

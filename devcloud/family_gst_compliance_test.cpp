@@ -115,7 +115,7 @@ TEST_F(ComplianceCloud, LostStockIsSuggestedConfirmedWithAReasonAndTakenBack) {
            {{{"from", from}, {"to", to}, {"amountPaise", 0}}, 422, "RULE_OVERRIDE_NEEDED"},
            {{{"from", from}, {"to", to}, {"amountPaise", 0}, {"reason", "  too short "}}, 422, "RULE_OVERRIDE_NEEDED"},
            {{{"from", from}, {"to", to}, {"amountPaise", -5}}, 400, "FIELD_VALUE"},
-           {{{"from", from}, {"to", to}, {"amountPaise", "12"}}, 400, "FIELD_VALUE"},
+           {{{"from", from}, {"to", to}, {"amountPaise", "12"}}, 400, "FIELD_TYPE"},
            {{{"from", "2026-13-01"}, {"to", to}}, 400, "FIELD_VALUE"},
            {{{"from", to}, {"to", from}}, 400, "FIELD_VALUE"},
            {{{"from", from}, {"to", to}, {"amountPaise", 0}, {"reason", std::string(301, 'x')}}, 400, "FIELD_VALUE"}}) {
@@ -145,10 +145,10 @@ TEST_F(ComplianceCloud, LostStockIsSuggestedConfirmedWithAReasonAndTakenBack) {
 }
 
 TEST_F(ComplianceCloud, StockCreditListTakesTheNewestBillsForTheStockHeld) {
-  auto supplier = cloud->post("/contacts", {{"displayName", "Amul Distributors"}, {"type", "VENDOR"}, {"gstin", "24AABCA1234F1Z5"}, {"stateCode", "24"}}, owner);
+  auto supplier = cloud->post("/contacts", {{"displayName", "Amul Distributors"}, {"type", "VENDOR"}, {"gstin", "24ABCPM4821E1Z4"}, {"stateCode", "24"}}, owner);
   ASSERT_EQ(supplier.status, 201) << supplier.raw;
   auto today = cloud->app().todayIst();
-  auto bill = cloud->post("/purchases/bills", {{"contactId", supplier.data()["id"]}, {"billNumber", "AD-77"}, {"billDate", today},
+  auto bill = cloud->post("/purchases/bills", {{"contactId", supplier.data()["id"]}, {"vendorName", "Amul Distributors"}, {"vendorGstin", "24ABCPM4821E1Z4"}, {"billNumber", "AD-77"}, {"billDate", today},
                                                {"lines", {{{"productId", "pr_tea"}, {"description", "Assam tea 250 g"}, {"quantity", "10"},
                                                            {"unitCostPaise", 10'000}, {"gstRateBps", 500}}}}}, owner);
   ASSERT_EQ(bill.status, 201) << bill.raw;
@@ -156,7 +156,7 @@ TEST_F(ComplianceCloud, StockCreditListTakesTheNewestBillsForTheStockHeld) {
   ASSERT_EQ(r["invoices"].size(), 1u) << r.dump();
   auto& row = r["invoices"][0];
   EXPECT_EQ(row["billNumber"], "AD-77");
-  EXPECT_EQ(row["vendorGstin"], "24AABCA1234F1Z5");
+  EXPECT_EQ(row["vendorGstin"], "24ABCPM4821E1Z4");
   // Tea held is more than the 10 bought, so all 10 carry credit: Rs 1,000 at 5 % is Rs 50.
   EXPECT_EQ(row["taxablePaise"], 100'000);
   EXPECT_EQ(row["creditPaise"], 5'000);

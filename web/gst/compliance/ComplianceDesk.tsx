@@ -21,7 +21,7 @@ export function ComplianceDesk({ onSignedOut, business, tab, now }: ComplianceDe
   const trade = useTrade();
   const registration = typeof business?.registrationType === 'string' ? business.registrationType : getRegistrationType();
   const composition = registration === 'composition';
-  const shown = visibleTabs(COMPLIANCE_TABS, { composition, tcsTrade: trade.profile.settings.includes('tcsPanel') });
+  const shown = visibleTabs(COMPLIANCE_TABS, { composition, tcsTrade: trade.ready && trade.profile.settings.includes('tcsPanel') });
   const [chosen, setChosen] = useState<ComplianceTabId | null>(null);
   const open = chosen && shown.some((t) => t.id === chosen) ? chosen : openingTab(tab, shown);
   const current = shown.find((t) => t.id === open) ?? shown[0];
