@@ -311,7 +311,8 @@ json lateFee(Ctx& c) {
     int64_t half = (sales.valuePaise * rate / 2 + 5'000) / 10'000;
     cash = 2 * half + rcm.tax();
   }
-  int64_t interestDays = gstc::carriesInterest(form) ? daysLate : 0;
+  // No tax paid in cash, no days of interest.
+  int64_t interestDays = gstc::carriesInterest(form) && cash > 0 ? daysLate : 0;
   int64_t interest = gstc::interestPaise(cash, interestDays);
   return json{{"returnType", form}, {"period", code}, {"periodLabel", gstc::periodLabel(*p)}, {"dueDate", due}, {"filedOn", on},
               {"lateFee", {{"daysLate", daysLate}, {"perDayPaise", fee.perDayPaise}, {"capPaise", fee.capPaise}, {"totalPaise", fee.totalPaise},

@@ -8,7 +8,7 @@ import { gstPeriodLabel, lastFiscalYearCode, parseGstPeriod, previousQuarterPeri
 import { useAction } from '../../shell/kit/useAction';
 import { useLoad } from '../../shell/state/useLoad';
 import { exportComplianceCsv, getCmp08, getGstr4, getGstr9, getTcsSettings, saveTcsSettings, taxSum, type ComplianceCsvKind } from './api';
-import { dayText } from './CalendarPanel';
+import { dayText } from './labels';
 import { COMPOSITION_RATES, isYearCode, periodTyped } from './rules';
 import type { TabProps } from './rules';
 

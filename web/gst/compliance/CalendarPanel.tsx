@@ -1,18 +1,11 @@
 // The returns that fall due from today to 90 days ahead, with what is filed and what is late.
 import { translate, translateWith } from '../../i18n/translate';
-import { dateText } from '../../shell/format';
 import { Loaded } from '../../shell/kit/Card';
-import { GST_RETURN_LABELS } from '../../shell/kit/period';
 import { useLoad } from '../../shell/state/useLoad';
 import { getComplianceCalendar, type CalendarEntry } from './api';
+import { dayText, formLabel } from './labels';
 import { calendarRange } from './rules';
 import type { TabProps } from './rules';
-
-export const formLabel = (form: string): string =>
-  translate(Object.hasOwn(GST_RETURN_LABELS, form) ? GST_RETURN_LABELS[form as keyof typeof GST_RETURN_LABELS] : form);
-
-/** A day "YYYY-MM-DD" written out; a dash when there is none. */
-export const dayText = (day: string): string => (day ? dateText(day) : '—');
 
 function When({ e }: { e: CalendarEntry }) {
   if (e.filed) return <span className="gc-entry-when filed">{translate('Filed')}</span>;

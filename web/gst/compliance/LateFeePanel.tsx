@@ -5,7 +5,7 @@ import { translate, translateWith } from '../../i18n/translate';
 import { formatMoney, istDay } from '../../shell/format';
 import { useAction } from '../../shell/kit/useAction';
 import { getLateFee, type LateFeeAnswer } from './api';
-import { dayText, formLabel } from './CalendarPanel';
+import { dayText, formLabel } from './labels';
 import { defaultPeriodFor, lateFeeForms, periodTyped, isPeriodFor, addDays } from './rules';
 import type { TabProps } from './rules';
 

@@ -6,7 +6,7 @@ import { formatMoney, istDay } from '../../shell/format';
 import { Loaded } from '../../shell/kit/Card';
 import { useLoad } from '../../shell/state/useLoad';
 import { getStockCredit, type StockCreditKind } from '../compliance/api';
-import { dayText } from '../compliance/CalendarPanel';
+import { dayText } from '../compliance/labels';
 import { addDays } from '../compliance/rules';
 
 const KINDS: ReadonlyArray<readonly [StockCreditKind, string]> = [
