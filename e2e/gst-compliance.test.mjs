@@ -107,6 +107,18 @@ test('the owner reads the due dates, works out a late fee and confirms lost-stoc
   await card.getByRole('button', { name: 'Pay back ₹18.00 (confirm)' }).waitFor();
   assert.equal((await call('GET', lossPath)).confirmed, null);
 
+  // The status-change helper lists the stock held the day before the new status.
+  const change = desk.getByRole('region', { name: 'Stock credit when your GST status changes' });
+  await change.getByRole('button', { name: 'Show the list' }).click();
+  await change.getByText('Stock credit to claim (form ITC-01)').waitFor();
+  await screenshotsAtSizes(page, 'gst-compliance-stock-status');
+
+  // The year's GSTR-9 draft, read from the cloud.
+  await desk.getByRole('tab', { name: 'GSTR-9' }).click();
+  await desk.getByTestId('gc-gstr9').waitFor();
+  await desk.getByRole('button', { name: 'Export for your CA' }).waitFor();
+  await screenshotsAtSizes(page, 'gst-compliance-gstr9');
+
   assert.deepEqual(missing, []);
   assert.deepEqual(errors, []);
 });

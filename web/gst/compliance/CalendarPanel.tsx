@@ -20,7 +20,7 @@ export function CalendarPanel({ onSignedOut, now = Date.now }: Pick<TabProps, 'o
     <section className="card gc-card" aria-label={translate('Due dates')}>
       <Loaded load={load}>
         {(entries) => entries.length === 0
-          ? <p className="muted">{translate('No returns fall due in the next three months.')}</p>
+          ? <p className="muted gc-note">{translate('No returns fall due in the next three months.')}</p>
           : (
             <ul className="gc-list">
               {entries.map((e) => (

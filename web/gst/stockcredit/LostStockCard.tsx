@@ -37,7 +37,7 @@ function Suggestion({ s }: { s: LossReversal }) {
   return (
     <>
       {s.suggestedPaise <= 0
-        ? <p className="muted">{translate('No stock was lost, expired, damaged or given away in this month, or none of it carries credit.')}</p>
+        ? <p className="muted gc-note">{translate('No stock was lost, expired, damaged or given away in this month, or none of it carries credit.')}</p>
         : (
           <>
             <p className="gc-note">{translateWith('Stock lost, expired, damaged or given away this month may carry about {0} of input credit (its cost x its GST rate). The law does not allow credit on such goods (CGST Act s.17(5)(h)), so it is paid back in GSTR-3B table 4(B)(1). This is an estimate. Nothing is reversed until you confirm.', formatMoney(s.suggestedPaise))}</p>

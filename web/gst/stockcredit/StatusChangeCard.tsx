@@ -27,7 +27,7 @@ function StockList({ kind, asOn, onSignedOut }: { kind: StockCreditKind; asOn: s
               ? translateWith('The last day for form {0} was {1}. Ask your CA.', r.kind, dayText(r.deadline))
               : translateWith('Last day for form {0}: {1} (days left: {2})', r.kind, dayText(r.deadline), r.daysLeft)}
           </p>
-          {r.invoices.length === 0 ? <p className="muted">{translate('No stock with a supplier invoice was found for that day.')}</p> : (
+          {r.invoices.length === 0 ? <p className="muted gc-note">{translate('No stock with a supplier invoice was found for that day.')}</p> : (
             <div className="gc-table-wrap">
               <table className="table gc-table">
                 <thead><tr><th>{translate('Supplier invoice')}</th><th>{translate('Items')}</th><th className="num">{translate('Value')}</th><th className="num">{translate('Input credit')}</th></tr></thead>
