@@ -217,3 +217,42 @@ TEST_F(ComplianceCloud, LateFeeCalendarAndSettingsAnswerInTheirShapes) {
   EXPECT_EQ(cloud->call("GET", "/gst-compliance/cmp-08?period=Q12026", "", owner).status, 409);
   EXPECT_EQ(cloud->call("GET", "/gst-compliance/gstr-9?fy=2025", "", owner).status, 400);
 }
+
+TEST_F(ComplianceCloud, ACompositionShopPaysItsRateOnTheQuartersSalesAndFilesNoGstr9) {
+  {
+    std::lock_guard<std::recursive_mutex> g(cloud->app().mu());
+    auto b = cloud->app().getDoc("businesses", "biz_ganesh");
+    ASSERT_TRUE(b.has_value());
+    (*b)["registrationType"] = "composition";
+    cloud->app().putDoc("businesses", "biz_ganesh", *b);
+  }
+  EXPECT_EQ(get("/gst-compliance/tcs/settings")["compositionDefaultBps"], 100);
+  ASSERT_EQ(cloud->call("PUT", "/gst-compliance/tcs/settings", dumpJson({{"compositionRateBps", 500}}), owner).status, 200);
+  std::string contact = newContact("Nayna Shah")["id"];
+  auto made = cloud->post("/invoices", draft(contact, {{{"productId", "pr_tea"}, {"quantity", "2"}, {"unitPricePaise", 14'000}}}), owner);
+  ASSERT_EQ(made.status, 201) << made.raw;
+  auto issued = cloud->post("/invoices/" + made.data()["id"].get<std::string>() + "/issue", json::object(), owner);
+  ASSERT_EQ(issued.status, 200) << issued.raw;
+  int64_t value = issued.data()["taxableAmountPaise"].get<int64_t>() + issued.data()["totalTaxPaise"].get<int64_t>();
+
+  auto today = cloud->app().todayIst();
+  int m = std::stoi(today.substr(5, 2));
+  auto quarter = "Q" + std::to_string(m >= 4 ? (m - 4) / 3 + 1 : 4) + today.substr(0, 4);
+  auto r = get("/gst-compliance/cmp-08?period=" + quarter);
+  EXPECT_EQ(r["rateBps"], 500);
+  EXPECT_EQ(r["outward"]["valuePaise"], value);
+  // 2.5 % each to CGST and SGST, each rounded to the paisa.
+  int64_t half = (value * 250 + 5'000) / 10'000;
+  EXPECT_EQ(r["outward"]["cgstPaise"], half);
+  EXPECT_EQ(r["totalTaxPaise"], 2 * half);
+  auto csv = get("/gst-compliance/cmp-08?period=" + quarter + "&format=csv");
+  EXPECT_EQ(csv["fileName"], "cmp-08-" + quarter + ".csv");
+  EXPECT_NE(csv["csv"].get<std::string>().find("Outward supplies at 5%"), std::string::npos);
+
+  EXPECT_EQ(cloud->call("GET", "/gst-compliance/gstr-9?fy=FY2025", "", owner).status, 409);
+  auto cal = get("/gst-compliance/calendar?from=" + today + "&to=" + gstc::addDays(today, 200));
+  std::set<std::string> forms;
+  for (auto& e : cal["items"]) forms.insert(e["form"].get<std::string>());
+  EXPECT_TRUE(forms.count("CMP08"));
+  for (auto f : {"GSTR1", "GSTR3B", "GSTR9"}) EXPECT_FALSE(forms.count(f)) << f;
+}
