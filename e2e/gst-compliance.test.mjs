@@ -122,3 +122,29 @@ test('the owner reads the due dates, works out a late fee and confirms lost-stoc
   assert.deepEqual(missing, []);
   assert.deepEqual(errors, []);
 });
+
+test('a vehicle dealer sets the TCS on every sale, and a rate above 10 % is refused before it is sent', { timeout: 120000 }, async () => {
+  const { call, signIn } = await ownerSession(cloud, browser, web.url, 'biz_singhauto');
+  // Vehicle sales are the section whose profile carries the TCS panel.
+  await call('PATCH', '/businesses/biz_singhauto', { tradeSections: ['vehicles'] });
+  const page = await signIn();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  await page.getByRole('navigation', { name: 'Counter' }).waitFor({ timeout: 20000 });
+  await page.locator('[data-desk="gstCompliance"]').click();
+  const desk = page.locator('.desk.gc-desk');
+  await desk.getByRole('tab', { name: 'TCS' }).click();
+  const rate = desk.getByLabel('TCS on every sale (%) — 0 for none');
+  await rate.fill('10.5');
+  await desk.getByRole('button', { name: 'Save' }).click();
+  await desk.getByRole('alert').getByText('Type a rate between 0 and 10%').waitFor();
+  assert.equal((await call('GET', '/gst-compliance/tcs/settings')).rateBps, 0);
+  await rate.fill('1');
+  await desk.getByLabel('Section').selectOption('206C(1F)');
+  await desk.getByRole('button', { name: 'Save' }).click();
+  await desk.getByText('Saved', { exact: true }).waitFor();
+  const kept = await call('GET', '/gst-compliance/tcs/settings');
+  assert.deepEqual({ rateBps: kept.rateBps, section: kept.section }, { rateBps: 100, section: '206C(1F)' });
+  await screenshotsAtSizes(page, 'gst-compliance-tcs');
+  assert.deepEqual(errors, []);
+});
