@@ -19,12 +19,13 @@ namespace dc {
 // The reports screen's figures (family_reports_insights.cpp).
 void registerReportInsights(App& app);
 
-
 // Families whose routes no other file calls into.
 void registerGstReturns(App& app);  // GSTR-1, GSTR-3B, the ARN and the GSTR-2B match
 void registerTally(App& app);       // the books as files for Tally
 void registerCommission(App& app);  // mechanics' and masons' commission
 void registerGstPortal(App& app);   // supplier bills (IMS), reverse charge and filing on the GST portal
+void registerGstCompliance(App& app);  // due dates, late fees, annual returns, TCS settings
+void registerGstStockCredit(App& app); // credit in lost stock, ITC-01 and ITC-03 lists
 
 App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomBytes(32)) {
   createSchema();
@@ -109,6 +110,8 @@ App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomByte
   registerGstReturns(*this);
   registerCollectionActivity(*this);
   registerGstPortal(*this);
+  registerGstCompliance(*this);
+  registerGstStockCredit(*this);
 }
 
 App::~App() {

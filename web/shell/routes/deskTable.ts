@@ -67,6 +67,7 @@ export const DESK_TABLE: Readonly<Record<string, DeskRow>> = {
   eInvoice: rowOf('EInvoice', 'EInvoice', { pass: (r) => ({ invoiceId: r.invoiceId }), base: ['onSignedOut', 'business'] }),
   gst: rowOf('GstReturns', 'GstReturns'),
   gstPeriods: rowOf('GstPeriods', 'GstPeriods', { base: ['business'] }),
+  gstCompliance: rowOf('GstCompliance', 'ComplianceDesk', { pass: (r) => ({ tab: r.tab }), base: ['onSignedOut', 'business'], key: (r) => r.tab ?? '' }),
   estimates: rowOf('Estimates', 'Estimates', { pass: whole, key: byTabIdMode }),
   expenses: rowOf('Expenses', 'Expenses', { pass: (r) => ({ scan: r.scan, start: r.start }), key: (r) => json(r.scan ?? r.start) }),
   financials: rowOf('Financials', 'Financials', { pass: (r) => ({ tab: r.tab, view: r.view }), key: (r) => parts(r, ['tab', 'view'], ':') }),

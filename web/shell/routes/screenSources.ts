@@ -27,6 +27,7 @@ export const SCREEN_MODULES: Readonly<Record<string, () => Promise<ScreenModule>
   EInvoice: () => import('../../sales/einvoice/index'),
   GstReturns: () => import('../../gst/returns/index'),
   GstPeriods: () => import('../../gst/index'),
+  GstCompliance: () => import('../../gst/compliance/index'),
   SalesOrders: () => import('../../sales/orders/index'),
   PriceLists: () => import('../../sales/pricelists/index'),
   Challans: () => import('../../sales/challans/index'),
