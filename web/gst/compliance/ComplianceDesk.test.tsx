@@ -33,13 +33,13 @@ describe('the compliance desk', () => {
     setTrade('kirana');
     const { unmount } = desk('regular', 'stock');
     expect(screen.getByRole('heading', { level: 1 }).textContent).toBe('Due Dates & Filing');
-    expect(tabNames()).toEqual(['Due dates', 'Late fee', 'GSTR-9', 'Stock credit']);
+    expect(tabNames()).toEqual(['Due dates', 'Late fee', 'Supplier bills (IMS)', 'GSTR-9', 'Reverse charge', 'Stock credit', 'File GSTR-1']);
     expect(screen.getByRole('tab', { selected: true }).textContent).toBe('Stock credit');
     unmount();
 
     setTrade('other');  // a trade with the TCS panel
     desk('composition', 'ims');
-    expect(tabNames()).toEqual(['Due dates', 'Late fee', 'CMP-08 & GSTR-4', 'Stock credit', 'TCS']);
+    expect(tabNames()).toEqual(['Due dates', 'Late fee', 'CMP-08 & GSTR-4', 'Reverse charge', 'Stock credit', 'TCS']);
     expect(screen.getByRole('tab', { selected: true }).textContent).toBe('Due dates');
     await screen.findByText('No returns fall due in the next three months.');
   });
