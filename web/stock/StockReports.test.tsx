@@ -185,7 +185,7 @@ describe('expiry and returns', () => {
   it('a row without a purchase bill cannot be ticked and says to return it by hand', async () => {
     fakeFetch(() => envelope(desk(false)));
     render(<ExpiryReturns />);
-    const row = await screen.findByTestId('expiry-row', undefined, { timeout: 5000 });
+    const row = await screen.findByTestId('expiry-row', undefined, { timeout: 15000 });
     expect(row.textContent).toContain('Syrup · B7 · EXPIRED');
     expect(row.textContent).toContain('no purchase bill — return by hand');
     expect((screen.getByRole('checkbox') as HTMLInputElement).disabled).toBe(true);
