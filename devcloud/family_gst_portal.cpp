@@ -391,6 +391,17 @@ json gstr3bPreview(Ctx& c, const Period& p) {
           {"warnings", warnings}};
 }
 
+// A bill's self-invoice or payment voucher, raised once: a second press answers the number already raised.
+json raiseOnce(Ctx& c, const std::string& billId, const char* numberField, const char* dateField, const char* prefix) {
+  auto docs = rcmDocsOf(c, billId);
+  if (docs.value(numberField, json()).is_string()) return json{{numberField, docs[numberField]}};
+  auto today = c.app.todayIst();
+  docs[numberField] = nextNumber(c, prefix, today);
+  docs[dateField] = today;
+  c.app.putDoc(RCM_DOCS, c.shopId, docs);
+  return json{{numberField, docs[numberField]}};
+}
+
 }  // namespace
 
 void registerGstPortal(App& app) {
@@ -492,26 +503,13 @@ void registerGstPortal(App& app) {
     auto b = rcmBillOr404(c, c.params[0]);
     if (!unregistered(b))
       throw ApiFail{422, "The supplier is registered: its own bill is the tax invoice, so no self-invoice is raised.", "SUPPLIER_REGISTERED"};
-    auto docs = rcmDocsOf(c, c.params[0]);
-    // Raised once: a second press answers the number already raised.
-    if (docs.value("selfInvoiceNumber", json()).is_string()) return json{{"selfInvoiceNumber", docs["selfInvoiceNumber"]}};
-    auto today = c.app.todayIst();
-    docs["selfInvoiceNumber"] = nextNumber(c, "SI", today);
-    docs["selfInvoiceDate"] = today;
-    c.app.putDoc(RCM_DOCS, c.shopId, docs);
-    return json{{"selfInvoiceNumber", docs["selfInvoiceNumber"]}};
+    return raiseOnce(c, c.params[0], "selfInvoiceNumber", "selfInvoiceDate", "SI");
   });
 
   app.route("POST", "/gst-compliance/rcm/{id}/payment-voucher", [](Ctx& c) {
     needGstWriter(c);
     rcmBillOr404(c, c.params[0]);
-    auto docs = rcmDocsOf(c, c.params[0]);
-    if (docs.value("paymentVoucherNumber", json()).is_string()) return json{{"paymentVoucherNumber", docs["paymentVoucherNumber"]}};
-    auto today = c.app.todayIst();
-    docs["paymentVoucherNumber"] = nextNumber(c, "PV", today);
-    docs["paymentVoucherDate"] = today;
-    c.app.putDoc(RCM_DOCS, c.shopId, docs);
-    return json{{"paymentVoucherNumber", docs["paymentVoucherNumber"]}};
+    return raiseOnce(c, c.params[0], "paymentVoucherNumber", "paymentVoucherDate", "PV");
   });
 
   app.route("GET", "/gst-compliance/rcm/{id}/self-invoice", [](Ctx& c) {

@@ -1,7 +1,8 @@
 // The period of a report runner: the picker, its days, and the moments the cloud wants for them.
-import { useMemo, useState, type ReactNode } from 'react';
+import type { ReactNode } from 'react';
 import { markText, translate } from '../i18n/translate';
-import { localDate, periodRange, rangeKey, type DateRange, type PeriodKind } from '../shell/kit/period';
+import { localDate, type DateRange, type PeriodKind } from '../shell/kit/period';
+import { usePeriod } from '../shell/kit/usePeriod';
 
 export type ReportRunKind = 'range' | 'day' | 'now' | 'asAt';
 export type ReportPeriod = { range: DateRange; key: string; picker: ReactNode };
@@ -12,27 +13,7 @@ const KINDS: ReadonlyArray<[PeriodKind, string]> = [
 ];
 
 export function useReportPeriod(first: PeriodKind = 'month'): ReportPeriod {
-  const [kind, setKind] = useState<PeriodKind>(first);
-  const [from, setFrom] = useState('');
-  const [to, setTo] = useState('');
-  const range = useMemo(() => periodRange(kind, from, to, new Date()), [kind, from, to]);
-  const picker = (
-    <div className="row" style={{ gap: 6, flexWrap: 'wrap' }}>
-      <label style={{ fontSize: 12.5 }}>
-        {translate('Period')}{' '}
-        <select value={kind} onChange={(e) => setKind(e.target.value as PeriodKind)}>
-          {KINDS.map(([k, label]) => <option key={k} value={k}>{translate(label)}</option>)}
-        </select>
-      </label>
-      {kind === 'custom' && (
-        <>
-          <label>{translate('From')} <input type="date" value={from} onChange={(e) => setFrom(e.target.value)} style={{ width: 150 }} /></label>
-          <label>{translate('To')} <input type="date" value={to} onChange={(e) => setTo(e.target.value)} style={{ width: 150 }} /></label>
-        </>
-      )}
-    </div>
-  );
-  return { range, key: rangeKey(range), picker };
+  return usePeriod(KINDS, first);
 }
 
 /** The range itself when it has both days, else this month from its first day to today. */

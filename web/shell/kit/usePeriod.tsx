@@ -1,12 +1,17 @@
 // The period picker of report and list screens.
 import { useMemo, useState, type ReactNode } from 'react';
-import { translate } from '../../i18n/translate';
+import { markText, translate } from '../../i18n/translate';
 import { periodRange, rangeKey, type DateRange, type PeriodKind } from './period';
 
 export type PeriodPicker = { range: DateRange; key: string; picker: ReactNode };
 
-export function usePeriod(): PeriodPicker {
-  const [kind, setKind] = useState<PeriodKind>('month');
+const KINDS: ReadonlyArray<[PeriodKind, string]> = [
+  ['month', markText('This month')], ['lastMonth', markText('Last month')], ['last30', markText('Last 30 days')], ['custom', markText('Pick dates')],
+];
+
+/** The picker over these kinds of period (each with its words), opening on `first`. */
+export function usePeriod(kinds: ReadonlyArray<[PeriodKind, string]> = KINDS, first: PeriodKind = 'month'): PeriodPicker {
+  const [kind, setKind] = useState<PeriodKind>(first);
   const [from, setFrom] = useState('');
   const [to, setTo] = useState('');
   const range = useMemo(() => periodRange(kind, from, to, new Date()), [kind, from, to]);
@@ -15,10 +20,7 @@ export function usePeriod(): PeriodPicker {
       <label style={{ fontSize: 12.5 }}>
         {translate('Period')}{' '}
         <select value={kind} onChange={(e) => setKind(e.target.value as PeriodKind)}>
-          <option value="month">{translate('This month')}</option>
-          <option value="lastMonth">{translate('Last month')}</option>
-          <option value="last30">{translate('Last 30 days')}</option>
-          <option value="custom">{translate('Pick dates')}</option>
+          {kinds.map(([k, label]) => <option key={k} value={k}>{translate(label)}</option>)}
         </select>
       </label>
       {kind === 'custom' && (
