@@ -362,6 +362,23 @@ std::vector<std::string> blockRow(const std::string& table, const std::string& w
 
 const std::vector<std::string> BLOCK_HEAD = {"Table", "Description", "Taxable value (Rs)", "IGST (Rs)", "CGST (Rs)", "SGST/UTGST (Rs)", "Cess (Rs)"};
 
+// The credit the year's imported GSTR-2B statements show (April to March), head by head.
+Block twoBCreditOfYear(App& app, const std::string& shop, int fy) {
+  Block out;
+  for (int k = 0; k < 12; ++k) {
+    int m = (3 + k) % 12 + 1, year = m >= 4 ? fy : fy + 1;
+    char code[16];
+    std::snprintf(code, sizeof code, "%02d%d", m, year);
+    auto d = app.shopDocRef("gstr2b", shop, shop + ":" + code);
+    if (!d || !(*d).contains("invoices") || !(*d)["invoices"].is_array()) continue;
+    for (auto& r : (*d)["invoices"]) {
+      if (!r.is_object() || r.value("itcAvailable", true) != true) continue;
+      out.igst += intOr(r, "igstPaise"); out.cgst += intOr(r, "cgstPaise"); out.sgst += intOr(r, "sgstPaise"); out.cess += intOr(r, "cessPaise");
+    }
+  }
+  return out;
+}
+
 json gstr9(Ctx& c) {
   auto y = periodOr400(c, "fy", {Period::YEAR}, "a year like FY2025");
   auto shop = shopOf(c.app, c.shopId);
@@ -379,14 +396,14 @@ json gstr9(Ctx& c) {
   Block o = b.itc;
   o.add(b.rcmUnregistered);
   o.add(b.rcmRegistered);
-  Block a8;  // no 2B is kept by this stand-in
+  Block a8 = twoBCreditOfYear(c.app, c.shopId, y.year);
   Block d8 = a8;
   d8.add(b.itc, -1);
   int64_t outputTax = n.tax() - rcm.tax();  // reverse-charge tax is paid in cash, never from credit
   int64_t throughItc = std::clamp<int64_t>(o.tax(), 0, std::max<int64_t>(0, outputTax));
   int64_t inCash = std::max<int64_t>(0, outputTax - throughItc) + rcm.tax();
   json notes = json::array({"Exports and supplies to SEZ units are not kept apart here; they are in 4A and 4B.",
-                            "8A is 0 until your GSTR-2B statements are imported."});
+                            "8A counts the GSTR-2B statements imported on the returns desk."});
   if (c.query("format") == "csv") {
     std::vector<std::vector<std::string>> rows = {BLOCK_HEAD,
       blockRow("4A", "Sales to customers without GSTIN", s.b2c), blockRow("4B", "Sales to GST-registered buyers", s.b2b),

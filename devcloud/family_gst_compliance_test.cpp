@@ -218,6 +218,25 @@ TEST_F(ComplianceCloud, LateFeeCalendarAndSettingsAnswerInTheirShapes) {
   EXPECT_EQ(cloud->call("GET", "/gst-compliance/gstr-9?fy=2025", "", owner).status, 400);
 }
 
+TEST_F(ComplianceCloud, Gstr9TableEightACountsTheYearsImported2bs) {
+  // FY2024 (April 2024 to March 2025): a 2B for May 2024 and one for February 2025; one for April 2025
+  // is of the next year. A row the 2B says has no credit counts nothing.
+  auto import = [](const std::string& period, const std::string& day, json rows) {
+    for (auto& r : rows) { r["invoiceDate"] = day; r["supplierName"] = "Shree Traders"; r["taxableValue"] = 1000; }
+    auto r = cloud->post("/gst-returns/2b/import", {{"period", period}, {"sourceLabel", "test"}, {"invoices", rows}}, owner);
+    ASSERT_EQ(r.status, 200) << r.raw;
+  };
+  import("052024", "2024-05-10", {{{"supplierGstin", "27AAPFU0939F1ZV"}, {"invoiceNumber", "A1"}, {"igst", 0}, {"cgst", 25.5}, {"sgst", 25.5}, {"cess", 0}},
+                                  {{"supplierGstin", "27AAPFU0939F1ZV"}, {"invoiceNumber", "A2"}, {"igst", 70}, {"cgst", 0}, {"sgst", 0}, {"cess", 0}, {"itcAvailable", false}}});
+  import("022025", "2025-02-03", {{{"supplierGstin", "24AABCM1234K1Z2"}, {"invoiceNumber", "B1"}, {"igst", 180}, {"cgst", 0}, {"sgst", 0}, {"cess", 1.25}}});
+  import("042025", "2025-04-03", {{{"supplierGstin", "24AABCM1234K1Z2"}, {"invoiceNumber", "C1"}, {"igst", 900}, {"cgst", 0}, {"sgst", 0}, {"cess", 0}}});
+  auto a = get("/gst-compliance/gstr-9?fy=FY2024")["table8"]["A"];
+  EXPECT_EQ(a["igstPaise"], 18'000);
+  EXPECT_EQ(a["cgstPaise"], 2'550);
+  EXPECT_EQ(a["sgstPaise"], 2'550);
+  EXPECT_EQ(a["cessPaise"], 125);
+}
+
 TEST_F(ComplianceCloud, ACompositionShopPaysItsRateOnTheQuartersSalesAndFilesNoGstr9) {
   {
     std::lock_guard<std::recursive_mutex> g(cloud->app().mu());

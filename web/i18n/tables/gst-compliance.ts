@@ -107,7 +107,7 @@ export default {
       'स्टॉक के ऐसे आइटम जिनका क्रेडिट वाला ख़रीद बिल नहीं है: {0} (GSTIN नहीं, बहुत पुराना, रोका हुआ, या शुरुआती स्टॉक)। ये सूची में नहीं हैं।',
     // What the cloud sends.
     'Exports and supplies to SEZ units are not kept apart here; they are in 4A and 4B.': 'निर्यात और SEZ को सप्लाई यहाँ अलग नहीं रखी जाती; वे 4A और 4B में हैं।',
-    '8A is 0 until your GSTR-2B statements are imported.': 'जब तक आपके GSTR-2B इम्पोर्ट नहीं होते, 8A शून्य रहेगा।',
+    '8A counts the GSTR-2B statements imported on the returns desk.': '8A में वे GSTR-2B गिने जाते हैं जो रिटर्न डेस्क पर इम्पोर्ट किए गए हैं।',
     'The quarters\' tax is worked out at your composition rate; check it against the CMP-08 you paid.': 'तिमाहियों का टैक्स आपकी कंपोज़िशन दर पर निकाला गया है; इसे भरे हुए CMP-08 से मिलाएँ।',
     'Credit is claimed only on supplier invoices not older than one year (CGST Act s.18(2)).': 'क्रेडिट सिर्फ़ एक साल से कम पुराने सप्लायर बिलों पर लिया जाता है (CGST Act s.18(2))।',
     'File form ITC-01 on the GST portal; the credit reaches your ledger once it is accepted.': 'फ़ॉर्म ITC-01 GST पोर्टल पर भरें; मंज़ूर होने पर क्रेडिट आपके लेजर में आता है।',
@@ -223,7 +223,7 @@ export default {
       'સ્ટોકની એવી આઇટમ જેનું ક્રેડિટવાળું ખરીદી બિલ નથી: {0} (GSTIN નથી, બહુ જૂનું, રોકેલું, અથવા શરૂઆતનો સ્ટોક). તે યાદીમાં નથી.',
     // What the cloud sends.
     'Exports and supplies to SEZ units are not kept apart here; they are in 4A and 4B.': 'નિકાસ અને SEZ ને પુરવઠો અહીં અલગ રખાતો નથી; તે 4A અને 4B માં છે.',
-    '8A is 0 until your GSTR-2B statements are imported.': 'તમારા GSTR-2B ઇમ્પોર્ટ ન થાય ત્યાં સુધી 8A શૂન્ય રહેશે.',
+    '8A counts the GSTR-2B statements imported on the returns desk.': '8A માં એ GSTR-2B ગણાય છે જે રિટર્ન ડેસ્ક પર ઇમ્પોર્ટ થયા છે.',
     'The quarters\' tax is worked out at your composition rate; check it against the CMP-08 you paid.': 'ત્રિમાસિકનો ટેક્સ તમારા કમ્પોઝિશન દરે ગણાયો છે; તેને ભરેલા CMP-08 સાથે મેળવો.',
     'Credit is claimed only on supplier invoices not older than one year (CGST Act s.18(2)).': 'ક્રેડિટ ફક્ત એક વર્ષથી ઓછા જૂના સપ્લાયર બિલ પર લેવાય છે (CGST Act s.18(2)).',
     'File form ITC-01 on the GST portal; the credit reaches your ledger once it is accepted.': 'ફોર્મ ITC-01 GST પોર્ટલ પર ભરો; મંજૂર થયા પછી ક્રેડિટ તમારા લેજરમાં આવે છે.',
