@@ -33,7 +33,7 @@ class Statements : public Devcloud {
   static Reply upload(const std::string& path, const std::string& bytes, const json* mapping = nullptr, const std::string& token = owner,
                       const std::string& name = "statement.csv") {
     httplib::Client cli("127.0.0.1", cloud->port());
-    cli.set_read_timeout(10, 0);
+    cli.set_read_timeout(60, 0);  // a bound on a failure: a 5 MiB file under a loaded machine takes its time
     httplib::MultipartFormDataItems items = {{"file", bytes, name, "text/csv"}};
     if (mapping) items.push_back({"mapping", dumpJson(*mapping), "", ""});
     auto r = cli.Post(("/api/v1" + path).c_str(), {{"Authorization", "Bearer " + token}}, items);
