@@ -14,6 +14,7 @@
 
 #include "billing.h"
 #include "crypto.h"
+#include "purchases.h"
 
 namespace dc::gstret {
 
@@ -661,6 +662,16 @@ void fileByPortal(Ctx& c, const std::string& type, const std::string& periodCode
   c.app.putDoc(FILINGS, c.shopId, f);
 }
 
+// The financial year's turnover so far (April to the day), against the shop's limit.
+json warningsOf(App& app, const std::string& shop, const std::string& toDay, bool composition) {
+  int y = std::stoi(toDay.substr(0, 4)), m = std::stoi(toDay.substr(5, 2));
+  auto fyStart = std::to_string(m >= 4 ? y : y - 1) + "-04-01";
+  json out = json::array();
+  for (auto& w : turnoverWarnings(dayTotals(app, shop, fyStart, toDay).sales.taxablePaise, composition))
+    out.push_back({{"code", w.code}, {"percent", w.percent}, {"limitPaise", w.limitPaise}});
+  return out;
+}
+
 json gstPayableOf(App& app, const std::string& shop, const std::string& fromDay, const std::string& toDay) {
   auto biz = business(app, shop);
   auto t = dayTotals(app, shop, fromDay, toDay);
@@ -680,7 +691,14 @@ json gstPayableOf(App& app, const std::string& shop, const std::string& fromDay,
   return {{"currentPaise", s.netPayablePaise}, {"itcCarryForwardPaise", s.itcCarryForwardPaise > 0 ? json(s.itcCarryForwardPaise) : json(nullptr)},
           {"returnLabel", "GSTR-3B"}, {"dueDate", dueDay3b(p, str(biz, "stateCode"))}, {"outputTaxPaise", s.outputTaxPaise},
           {"eligibleItcPaise", s.eligibleItcPaise}, {"itcBroughtForwardPaise", s.itcBroughtForwardPaise > 0 ? json(s.itcBroughtForwardPaise) : json(nullptr)},
-          {"itcBlockedPaise", s.itcBlockedPaise}, {"turnoverWarnings", json::array()}};
+          {"itcBlockedPaise", s.itcBlockedPaise}, {"turnoverWarnings", warningsOf(app, shop, toDay, onCompositionScheme(app, shop))}};
+}
+
+std::vector<TurnoverWarning> turnoverWarnings(int64_t yearTurnoverPaise, bool composition) {
+  // Past four fifths of the limit that applies to the shop, the desk says so.
+  const int64_t limit = composition ? 1'500'000'000 : 5'000'000'000;  // Rs 1.5 crore, Rs 5 crore
+  if (yearTurnoverPaise * 5 < limit * 4) return {};
+  return {{composition ? "COMPOSITION" : "EINVOICE", static_cast<int>(yearTurnoverPaise * 100 / limit), limit}};
 }
 
 }  // namespace dc::gstret

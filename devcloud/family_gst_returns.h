@@ -93,4 +93,13 @@ bool returnFiled(App& app, const std::string& shop, const std::string& type, con
 // (drafted first when the desk has none yet).
 void fileByPortal(Ctx& c, const std::string& type, const std::string& periodCode, const std::string& arn);
 
+// A warning that the financial year's turnover nears the shop's limit: the composition limit for a
+// composition shop, else the e-invoice limit.
+struct TurnoverWarning {
+  std::string code;
+  int percent = 0;
+  int64_t limitPaise = 0;
+};
+std::vector<TurnoverWarning> turnoverWarnings(int64_t yearTurnoverPaise, bool composition);
+
 }  // namespace dc::gstret

@@ -55,6 +55,20 @@ TEST(GstReturnsArithmetic, ThreeBSetsCreditAgainstTaxAndCarriesTheRest) {
   EXPECT_EQ(rcm.itcCarryForwardPaise, 1800);
 }
 
+TEST(GstReturnsArithmetic, TurnoverWarnsPastFourFifthsOfTheShopsLimit) {
+  EXPECT_TRUE(gstret::turnoverWarnings(3'999'999'999, false).empty());
+  auto regular = gstret::turnoverWarnings(4'000'000'000, false);  // Rs 4 crore of the Rs 5 crore e-invoice limit
+  ASSERT_EQ(regular.size(), 1u);
+  EXPECT_EQ(regular[0].code, "EINVOICE");
+  EXPECT_EQ(regular[0].percent, 80);
+  EXPECT_EQ(regular[0].limitPaise, 5'000'000'000);
+  auto composition = gstret::turnoverWarnings(1'650'000'000, true);  // past the Rs 1.5 crore composition limit
+  ASSERT_EQ(composition.size(), 1u);
+  EXPECT_EQ(composition[0].code, "COMPOSITION");
+  EXPECT_EQ(composition[0].percent, 110);
+  EXPECT_TRUE(gstret::turnoverWarnings(1'199'999'999, true).empty());
+}
+
 TEST(GstReturnsArithmetic, TwoBMatchPlacesEachInvoiceInOneGroup) {
   std::vector<gstret::BookBill> period = {{"pb1", "24AACFS7712J1Z6", "Shah", "SW/101", "2026-07-02", 9000},
                                           {"pb2", "24AACFS7712J1Z6", "Shah", "SW-102", "2026-07-03", 5000},
