@@ -103,13 +103,14 @@ void registerMisc(App& app) {
   RouteOpts open{false, ""};
   app.route("GET", "/health", [](Ctx&) { return json{{"status", "ok"}}; }, open);
 
-  // The stand-in knows no multi-rate HSN rules and has no messaging or filing channels set up; its
-  // e-invoice desk works in sample mode.
+  // The stand-in knows no multi-rate HSN rules and has no messaging channels set up; its e-invoice
+  // desk and its GST portal filing work in sample mode.
   app.route("GET", "/integrations", [](Ctx&) { return json{{"items", json::array()}}; });
   app.route("GET", "/integrations/channels", [](Ctx&) {
     json off = json::object();
-    for (auto k : {"gstfiling", "gstin", "sms", "whatsapp", "collect", "planpay", "girvi"}) off[k] = false;
+    for (auto k : {"gstin", "sms", "whatsapp", "collect", "planpay", "girvi"}) off[k] = false;
     off["einvoice"] = true;
+    off["gstfiling"] = true;
     return json{{"registration", off}};
   });
 
