@@ -135,10 +135,12 @@ e2e: build build-google build-update
 	@$(MAKE) step-e2e
 
 # The files run side by side, the longest first; each test's time goes to build/e2e-times.jsonl for
-# the summary, and each file's to the order of the next run.
+# the summary, and each file's to the order of the next run. The browsers, shells and tests keep
+# India time, as a shop's computer does: the cloud's business day is India's, so on a computer set
+# to UTC the evening's bills would fall on a day the interface calls tomorrow.
 step-e2e:
 	@mkdir -p build
-	@PALVENTO_UPDATE_BUILD=$(UPDATE_BUILD) PALVENTO_GOOGLE_BUILD=$(GOOGLE_BUILD) DEVCLOUD_BIN=$(CURDIR)/$(BUILD)/devcloud \
+	@TZ=Asia/Kolkata PALVENTO_UPDATE_BUILD=$(UPDATE_BUILD) PALVENTO_GOOGLE_BUILD=$(GOOGLE_BUILD) DEVCLOUD_BIN=$(CURDIR)/$(BUILD)/devcloud \
 	  node --test --test-concurrency=$(E2E_JOBS) --test-reporter=tap --test-reporter-destination=stdout \
 	  --test-reporter=./scripts/e2e-times.mjs --test-reporter-destination=build/e2e-times.jsonl \
 	  $(or $(E2E_FILES),$$(node scripts/e2e-order.mjs)); status=$$?; node scripts/e2e-order.mjs --record; exit $$status

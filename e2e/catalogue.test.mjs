@@ -42,16 +42,16 @@ testNeeding(missing, 'a catalogued call the stand-in serves answers its data', {
 testNeeding(missing, 'an awkward id reaches the stand-in as one encoded segment; an unserved operation is 404 in the envelope', { timeout: 30_000 }, async () => {
   sent.length = 0;
   const id = 'a/../b ?#%दुकान';
-  const err = await api.documentCalls.getGstComplianceRcmSelfInvoice(id).then(() => null, (e) => e);
-  assert.ok(err, 'the stand-in does not serve reverse-charge self-invoices');
+  const err = await api.tradeCalls.getAmcContract(id).then(() => null, (e) => e);
+  assert.ok(err, 'the stand-in does not serve service contracts');
   assert.equal(err.status, 404);
   assert.equal(err.message, 'No such endpoint');
   assert.equal(err.details?.code, 'NOT_FOUND');
   assert.equal(sent.length, 1, 'a 404 is not sent again');
-  assert.equal(sent[0].path, `/gst-compliance/rcm/${encodeURIComponent(id)}/self-invoice`);
+  assert.equal(sent[0].path, `/amc/contracts/${encodeURIComponent(id)}`);
   assert.equal(sent[0].search, '');
   // The stand-in names the path it was asked for, decoded.
-  assert.equal(err.details?.path, `/api/v1/gst-compliance/rcm/${id}/self-invoice`);
+  assert.equal(err.details?.path, `/api/v1/amc/contracts/${id}`);
 
   const trade = await api.tradeCalls.listRentals({ status: 'OUT' }).then(() => null, (e) => e);
   assert.equal(trade?.status, 404);

@@ -8,7 +8,7 @@
 import { test, after, before } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
-import { CONTRACT_404, ROOT, freePort, launchBrowser, screenshotsAtSizes } from './lib.mjs';
+import { CONTRACT_404, ROOT, freePort, launchBrowser, screenshotsAtSizes, until } from './lib.mjs';
 import { startDevcloud } from './devcloud.mjs';
 import { serveFramePage } from './framePage.mjs';
 import { ownerSession } from './deskSession.mjs';
@@ -64,7 +64,10 @@ test('supplier bills, a self-invoice and a sample GSTR-1 filing, with no portal 
   assert.equal(afterRows[2].action, null);
   const lost = first.itcPaise + second.itcPaise;
   assert.equal((await call('GET', `/gst-compliance/ims?period=${month.code}`)).totals.itcRejectedPaise, lost);
-  await page.getByText('Available after registration').waitFor();
+  // The stand-in's filing channel is on (in sample mode): the choices are sent, and shown as sent.
+  await page.getByRole('button', { name: 'Send to GST portal', exact: true }).click();
+  await until('the choices sent', async () => (await call('GET', `/gst-compliance/ims?period=${month.code}`)).rows.slice(0, 2).every((r) => r.pushedAt));
+  await rows.filter({ hasText: 'Rejected · ITC lost · sent' }).nth(1).waitFor();
   await screenshotsAtSizes(page, 'gst-portal-ims');
 
   // Reverse charge: a transporter without a GSTIN gets a self-invoice.

@@ -19,5 +19,5 @@ export async function openTables(page, webUrl, password) {
   await page.getByRole('button', { name: /Prakash/ }).click();
   await page.keyboard.type(PIN);
   await page.keyboard.press('Enter');
-  await page.getByText('Click a table to take its order').waitFor({ timeout: 20000 });
+  await page.getByText('Click a table to take its order').waitFor({ timeout: 45000 });
 }

@@ -1,7 +1,7 @@
 // The period of a report runner: the picker, its days, and the moments the cloud wants for them.
 import type { ReactNode } from 'react';
 import { markText, translate } from '../i18n/translate';
-import { localDate, type DateRange, type PeriodKind } from '../shell/kit/period';
+import { indiaToday, localDate, type DateRange, type PeriodKind } from '../shell/kit/period';
 import { usePeriod } from '../shell/kit/usePeriod';
 
 export type ReportRunKind = 'range' | 'day' | 'now' | 'asAt';
@@ -16,8 +16,8 @@ export function useReportPeriod(first: PeriodKind = 'month'): ReportPeriod {
   return usePeriod(KINDS, first);
 }
 
-/** The range itself when it has both days, else this month from its first day to today. */
-export function reportRange(range: DateRange, today: Date = new Date()): { from: string; to: string } {
+/** The range itself when it has both days, else this month from its first day to today (India's). */
+export function reportRange(range: DateRange, today: Date = indiaToday()): { from: string; to: string } {
   if (range.from && range.to) return { from: range.from, to: range.to };
   return { from: localDate(new Date(today.getFullYear(), today.getMonth(), 1)), to: localDate(today) };
 }

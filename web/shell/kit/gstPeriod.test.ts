@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import {
-  gstDueDate, gstPeriodLabel, gstPeriodOf, gstPeriodRange, gstPeriodsOfYear, lastFiscalYearCode, parseGstPeriod,
+  gstDueDate, gstPeriodLabel, indiaToday, localDate, periodRange, gstPeriodOf, gstPeriodRange, gstPeriodsOfYear, lastFiscalYearCode, parseGstPeriod,
   previousGstPeriod, previousMonthPeriod, previousQuarterPeriod,
 } from './period';
 
@@ -99,3 +99,15 @@ describe('due dates and ranges', () => {
     expect(gstPeriodRange('Q52026')).toBeNull();
   });
 });
+
+describe('today in India', () => {
+  it.each([
+    ['2026-12-17T18:29:59Z', '2026-12-17'], // 23:59 in India
+    ['2026-12-17T18:30:00Z', '2026-12-18'], // midnight in India, still the 17th in UTC
+    ['2027-03-31T19:00:00Z', '2027-04-01'], // the financial year turns in India first
+  ])('at %s the periods count from %s', (moment, day) => {
+    expect(localDate(indiaToday(new Date(moment)))).toBe(day);
+    expect(periodRange('fy', undefined, undefined, indiaToday(new Date(moment))).to).toBe(day);
+  });
+});
+

@@ -49,6 +49,15 @@ const QUARTER_STARTS = [4, 7, 10, 1] as const;
 const GST_MONTHS = ['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sep', 'Oct', 'Nov', 'Dec'] as const;
 const IST_MS = 330 * 60_000;
 
+/**
+ * Today in India as a local date at midnight, for the periods above: a shop's "this month" and
+ * "today" are India's whatever the computer's zone (05:30 UTC lags India by a day).
+ */
+export function indiaToday(now: Date | number = Date.now()): Date {
+  const d = new Date((typeof now === 'number' ? now : now.getTime()) + IST_MS);
+  return new Date(d.getUTCFullYear(), d.getUTCMonth(), d.getUTCDate());
+}
+
 export const GST_RETURN_LABELS = {
   GSTR1: 'GSTR-1', IFF: 'IFF', GSTR3B: 'GSTR-3B', PMT06: 'PMT-06', CMP08: 'CMP-08', GSTR4: 'GSTR-4', GSTR9: 'GSTR-9',
   ITC04: 'ITC-04 (job work)', TDS: 'TDS', TCS: 'TCS', TDS_RETURN: 'TDS return', TCS_RETURN: 'TCS return',

@@ -1,7 +1,7 @@
 // The period picker of report and list screens.
 import { useMemo, useState, type ReactNode } from 'react';
 import { markText, translate } from '../../i18n/translate';
-import { periodRange, rangeKey, type DateRange, type PeriodKind } from './period';
+import { indiaToday, periodRange, rangeKey, type DateRange, type PeriodKind } from './period';
 
 export type PeriodPicker = { range: DateRange; key: string; picker: ReactNode };
 
@@ -14,7 +14,7 @@ export function usePeriod(kinds: ReadonlyArray<[PeriodKind, string]> = KINDS, fi
   const [kind, setKind] = useState<PeriodKind>(first);
   const [from, setFrom] = useState('');
   const [to, setTo] = useState('');
-  const range = useMemo(() => periodRange(kind, from, to, new Date()), [kind, from, to]);
+  const range = useMemo(() => periodRange(kind, from, to, indiaToday()), [kind, from, to]);
   const picker = (
     <div className="row" style={{ gap: 6, flexWrap: 'wrap' }}>
       <label style={{ fontSize: 12.5 }}>
