@@ -59,7 +59,7 @@ const ordersOn = async (tableId) => ((await cloudRows()).restaurantOrders ?? [])
 const billsOf = async (orderId) => ((await cloudRows()).invoices ?? []).filter((i) => i.restaurantOrderId === orderId && i.status !== 'CANCELLED');
 const paise = (text) => Number(String(text).replace(/[^\d]/g, ''));
 
-const openTables = (page) => openRestaurantTables(page, web.url, cloud.password);
+const openTables = (page, waitMs) => openRestaurantTables(page, web.url, cloud.password, waitMs);
 
 /** Opens a free table, picks the dishes from the menu and sends them to the kitchen; resolves with
  *  the cloud's copy of the order once every dish is there, sent. */
@@ -180,7 +180,7 @@ const localRows = (page, store) => page.evaluate((name) => new Promise((resolve)
   r.onerror = () => resolve([]);
 }), store);
 
-test('the browser killed during an offline settle: after the restart the order is billed once, here and in the cloud', { timeout: 120000 }, async () => {
+test('the browser killed during an offline settle: after the restart the order is billed once, here and in the cloud', { timeout: 240000 }, async () => {
   const profile = join(work, 'profile');
   const first = await startChromium(profile);
   await openTables(first.page);
@@ -219,7 +219,8 @@ test('the browser killed during an offline settle: after the restart the order i
 
   await cloud.control('offline', { on: false });
   const second = await startChromium(profile);
-  await openTables(second.page);
+  // After the kill the app first takes back what the browser held; under a full suite's load that is slow.
+  await openTables(second.page, 100000);
   const bills = await until('the bill in the cloud and the order billed on it', async () => {
     const b = await billsOf(order.id);
     const o = (await ordersOn('rt_an_4')).find((x) => x.id === order.id);

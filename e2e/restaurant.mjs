@@ -3,8 +3,11 @@
 export const PIN = '5173';
 export const EMAIL = 'prakash@annapoorna-kitchen.example';
 
-/** Signs the owner in on a fresh page and unlocks the counter as Prakash; waits for the tables. */
-export async function openTables(page, webUrl, password) {
+/**
+ * Signs the owner in on a fresh page and unlocks the counter as Prakash; waits for the tables
+ * (`waitMs` at most, the page's text in the error when they do not come).
+ */
+export async function openTables(page, webUrl, password, waitMs = 45000) {
   await page.setViewportSize({ width: 1440, height: 900 });
   await page.goto(webUrl);
   const signIn = page.getByLabel('Email or mobile number');
@@ -19,5 +22,8 @@ export async function openTables(page, webUrl, password) {
   await page.getByRole('button', { name: /Prakash/ }).click();
   await page.keyboard.type(PIN);
   await page.keyboard.press('Enter');
-  await page.getByText('Click a table to take its order').waitFor({ timeout: 45000 });
+  await page.getByText('Click a table to take its order').waitFor({ timeout: waitMs }).catch(async (e) => {
+    const shown = await page.locator('body').innerText().catch(() => '');
+    throw new Error(`${e.message}\nthe page showed: ${shown.slice(0, 600)}`);
+  });
 }
