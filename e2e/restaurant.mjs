@@ -22,7 +22,13 @@ export async function openTables(page, webUrl, password, waitMs = 45000) {
   await page.getByRole('button', { name: /Prakash/ }).click();
   await page.keyboard.type(PIN);
   await page.keyboard.press('Enter');
-  await page.getByText('Click a table to take its order').waitFor({ timeout: waitMs }).catch(async (e) => {
+  const tables = page.getByText('Click a table to take its order');
+  // Under a loaded machine the counter can open on the sale screen before the trade's start is
+  // known; the tables are then one click away, as a clerk would take them.
+  const saleScreen = page.getByRole('button', { name: 'Tables', exact: true });
+  await tables.or(saleScreen).first().waitFor({ timeout: waitMs }).catch(() => undefined);
+  if (!(await tables.isVisible()) && (await saleScreen.isVisible())) await saleScreen.click();
+  await tables.waitFor({ timeout: waitMs }).catch(async (e) => {
     const shown = await page.locator('body').innerText().catch(() => '');
     throw new Error(`${e.message}\nthe page showed: ${shown.slice(0, 600)}`);
   });
