@@ -221,11 +221,13 @@ test('the browser killed during an offline settle: after the restart the order i
   const second = await startChromium(profile);
   // After the kill the app first takes back what the browser held; under a full suite's load that is slow.
   await openTables(second.page, 100000);
+  let seen = 'nothing';
   const bills = await until('the bill in the cloud and the order billed on it', async () => {
     const b = await billsOf(order.id);
     const o = (await ordersOn('rt_an_4')).find((x) => x.id === order.id);
+    seen = `bills ${JSON.stringify(b.map((x) => x.status))}, order ${o?.status} on ${JSON.stringify(o?.invoiceIds)}`;
     return b.length >= 1 && b[0].status === 'ISSUED' && o?.status === 'BILLED' && o.invoiceIds.length >= 1 ? { b, o } : null;
-  }, 60000);
+  }, 60000).catch((e) => { throw new Error(`${e.message}; the cloud had ${seen}`); });
   assert.equal(bills.b.length, 1, 'one bill in the cloud');
   assert.deepEqual(bills.o.invoiceIds, [bills.b[0].id], 'the order holds that bill');
   const local = (await localRows(second.page, 'invoices')).filter((b) => b.restaurantOrderId === order.id && !b.deletedAt);

@@ -1,7 +1,7 @@
 // Joins the offline keep and the response cache to the API client, the sync run and the local
 // database's wipe, once per page.
 import { installLookStamp, installOfflineKeep, sendQueuedWrite } from '../cloud/api';
-import { onWipe, pending, setResponseCacheEmptier } from '../cloud/localdb';
+import { allRaw, onWipe, pending, setResponseCacheEmptier } from '../cloud/localdb';
 import { currentBusinessId } from '../cloud/session';
 import { registerPushStep } from '../cloud/sync/run';
 import { clearResponseCache, responseCache } from '../cloud/cache/responseCache';
@@ -18,12 +18,7 @@ export function installOfflineStores(): void {
   registerPushStep('offlineKeep', () => flushKeep(currentBusinessId(), sendQueuedWrite));
   // The queued prescription photos go once their bills are in the cloud; read only when a run needs them.
   registerPushStep('rxPhotos', () => import('../trades/pharmacy/rxPhotos').then((m) => m.sendRxPhotos()));
-  // Restaurant changes left unsent by an earlier session go on the first run; the restaurant's code
-  // is read only when some wait (its screens register the step themselves once loaded).
-  registerPushStep('restaurant', async () => {
-    if ((await pending('restaurantOrders')).length === 0) return;
-    await import('../restaurant/sync/send').then((m) => m.pushRestaurantChanges());
-  });
+  registerPushStep('restaurant', () => restaurantLeftovers());
   onWipe(dropKeep);
   setResponseCacheEmptier(clearResponseCache);
   const cache = responseCache();
@@ -31,4 +26,18 @@ export function installOfflineStores(): void {
     get: (shop, key, opts) => cache.get(shop, key, opts),
     put: async (shop, key, value, opts) => { await cache.put(shop, key, value, opts); },
   });
+}
+
+/**
+ * Restaurant work left by an earlier session goes on the first run: unsent changes, and a settle a
+ * restart cut short (its order is marked, not changed, so it owes the cloud nothing yet). The
+ * restaurant's code is read only when some waits; its screens register the full step once loaded.
+ */
+export async function restaurantLeftovers(
+  send: () => Promise<unknown> = () => import('../restaurant/settle/offline').then((m) => m.sendRestaurantWork()),
+): Promise<boolean> {
+  const owed = (await pending('restaurantOrders')).length > 0;
+  if (!owed && !(await allRaw('restaurantOrders')).some((o) => o._settle && !o.deletedAt)) return false;
+  await send();
+  return true;
 }

@@ -168,6 +168,19 @@ describe('a page that dies between the bill and the order', () => {
     expect(await fresh.resumeOfflineSettles()).toBe(0);
     expect(await allRaw('invoices')).toHaveLength(1);
   });
+
+  it("a restart's first sync run finishes it before the restaurant's screens are open", async () => {
+    const send = vi.fn(async () => undefined);
+    // A shop with nothing left by a restart reads no restaurant code.
+    await freshPage();
+    expect(await (await import('../../shell/offlineStores')).restaurantLeftovers(send)).toBe(false);
+    await dieAfterBill();
+    await freshPage();
+    // The shell's early step alone: the marked order owes the cloud nothing yet, so it looks for marks.
+    const { restaurantLeftovers } = await import('../../shell/offlineStores');
+    expect(await restaurantLeftovers(send)).toBe(true);
+    expect(send).toHaveBeenCalledTimes(1);
+  });
 });
 
 describe('walkInContact', () => {

@@ -204,8 +204,10 @@ export function resumeOfflineSettles(): Promise<number> {
   });
 }
 
-// Each sync run first finishes what a restart cut short, so the order goes out billed with the rest.
-registerPushStep('restaurant', async () => {
+/** Finishes what a restart cut short first, so the order goes out billed with the rest. */
+export async function sendRestaurantWork(): Promise<unknown> {
   await resumeOfflineSettles().catch(() => 0);
   return pushRestaurantChanges();
-});
+}
+
+registerPushStep('restaurant', sendRestaurantWork);
