@@ -337,6 +337,25 @@ std::string sampleArn(Ctx& c) {
   return "AA" + state + today.substr(5, 2) + today.substr(2, 2) + std::string(7 - digits.size(), '0') + digits;
 }
 
+// The start every step after the sign-in shares: who may file, the return and period of the path
+// and body, its filing session at one of the stages the step follows, and a live portal login.
+struct PortalStep {
+  std::string type;
+  Period period;
+  json filing;
+};
+
+PortalStep portalStep(Ctx& c, std::initializer_list<const char*> after, const char* notYet) {
+  needGstWriter(c);
+  needFilingShop(c);
+  PortalStep s{returnOfPath(c.params[0]), needPeriod(bodyText(c.body, "period", 10), true), json::object()};
+  s.filing = filingOf(c, s.type, s.period.code);
+  auto stage = textOr(s.filing, "stage");
+  if (std::none_of(after.begin(), after.end(), [&](const char* a) { return stage == a; })) outOfOrder(s.filing, notYet);
+  needLogin(c, s.filing);
+  return s;
+}
+
 json stepReply(Ctx& c, json& f) {
   c.app.putDoc(FILINGS, c.shopId, f);
   return sessionOf(c, f);
@@ -604,61 +623,35 @@ void registerGstPortal(App& app) {
   }, {true, "", false});
 
   app.route("POST", "/gst-compliance/filing/{id}/save", [](Ctx& c) {
-    needGstWriter(c);
-    needFilingShop(c);
-    auto type = returnOfPath(c.params[0]);
-    auto p = needPeriod(bodyText(c.body, "period", 10), true);
-    auto f = filingOf(c, type, p.code);
-    auto stage = textOr(f, "stage");
-    if (stage != "AUTHENTICATED" && stage != "SAVED") outOfOrder(f, "Sign in to the portal with an OTP first.");
-    needLogin(c, f);
-    if (p.to >= c.app.todayIst())
-      throw ApiFail{422, "This period has not ended yet. File it from the day after it ends.", "PERIOD_OPEN", {{"period", p.code}}};
-    f["stage"] = "SAVED";
-    f["savedAt"] = c.app.nowIso();
-    return stepReply(c, f);
+    auto s = portalStep(c, {"AUTHENTICATED", "SAVED"}, "Sign in to the portal with an OTP first.");
+    if (s.period.to >= c.app.todayIst())
+      throw ApiFail{422, "This period has not ended yet. File it from the day after it ends.", "PERIOD_OPEN", {{"period", s.period.code}}};
+    s.filing["stage"] = "SAVED";
+    s.filing["savedAt"] = c.app.nowIso();
+    return stepReply(c, s.filing);
   });
 
   app.route("POST", "/gst-compliance/filing/{id}/submit", [](Ctx& c) {
-    needGstWriter(c);
-    needFilingShop(c);
-    auto type = returnOfPath(c.params[0]);
-    auto p = needPeriod(bodyText(c.body, "period", 10), true);
-    auto f = filingOf(c, type, p.code);
-    if (textOr(f, "stage") != "SAVED") outOfOrder(f, "Upload the figures first.");
-    needLogin(c, f);
-    f["stage"] = "SUBMITTED";
-    return stepReply(c, f);
+    auto s = portalStep(c, {"SAVED"}, "Upload the figures first.");
+    s.filing["stage"] = "SUBMITTED";
+    return stepReply(c, s.filing);
   });
 
   app.route("POST", "/gst-compliance/filing/{id}/evc", [](Ctx& c) {
-    needGstWriter(c);
-    needFilingShop(c);
-    auto type = returnOfPath(c.params[0]);
-    auto p = needPeriod(bodyText(c.body, "period", 10), true);
-    auto f = filingOf(c, type, p.code);
-    auto stage = textOr(f, "stage");
-    if (stage != "SUBMITTED" && stage != "EVC_SENT") outOfOrder(f, "Submit the figures first.");
-    needLogin(c, f);
-    f["stage"] = "EVC_SENT";
-    return stepReply(c, f);
+    auto s = portalStep(c, {"SUBMITTED", "EVC_SENT"}, "Submit the figures first.");
+    s.filing["stage"] = "EVC_SENT";
+    return stepReply(c, s.filing);
   });
 
   app.route("POST", "/gst-compliance/filing/{id}/file", [](Ctx& c) {
-    needGstWriter(c);
-    needFilingShop(c);
-    auto type = returnOfPath(c.params[0]);
-    auto p = needPeriod(bodyText(c.body, "period", 10), true);
-    auto f = filingOf(c, type, p.code);
-    if (textOr(f, "stage") != "EVC_SENT") outOfOrder(f, "Ask for the filing OTP (EVC) first.");
-    needLogin(c, f);
+    auto s = portalStep(c, {"EVC_SENT"}, "Ask for the filing OTP (EVC) first.");
     needSixDigits(c.body);
-    f["stage"] = "FILED";
-    f["arn"] = sampleArn(c);
-    f["filedAt"] = c.app.nowIso();
-    f["lastError"] = nullptr;
-    gstret::fileByPortal(c, type, p.code, textOr(f, "arn"));
-    return stepReply(c, f);
+    s.filing["stage"] = "FILED";
+    s.filing["arn"] = sampleArn(c);
+    s.filing["filedAt"] = c.app.nowIso();
+    s.filing["lastError"] = nullptr;
+    gstret::fileByPortal(c, s.type, s.period.code, textOr(s.filing, "arn"));
+    return stepReply(c, s.filing);
   }, {true, "", false});
 }
 
