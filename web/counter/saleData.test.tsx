@@ -10,7 +10,7 @@ vi.mock('../cloud/endpoints/products', async (orig) => ({
   inventoryByProduct: (id: string) => oneLevel(id),
 }));
 const oneLevel = vi.fn();
-const { refreshSoldStock, refreshStock, useShownStock } = await import('./saleData');
+const { refreshSoldStock, refreshStock, stockReadAt, stockSnapshot, useShownStock } = await import('./saleData');
 const { ApiError } = await import('../cloud/errors');
 
 const SHOP = 'b-stock';
@@ -101,6 +101,43 @@ describe('the stock the counter shows', () => {
     expect(partial).toEqual(result.current);
     expect(partial).toMatchObject({ pr_tea: { onHand: 33, reorderLevel: 5 }, pr_oil: { onHand: 46 }, pr_atta: { onHand: 30 } });
     expect(partial.pr_gone).toBeUndefined();
+  });
+
+  it('a sale keeps only the items that changed; the next start reads the same figure, and a whole read keeps it whole again', async () => {
+    const SHOP2 = 'b-newer';
+    const whole = { pr_tea: { onHand: 36, reorderLevel: null }, pr_oil: { onHand: 48, reorderLevel: null } };
+    const wholeText = JSON.stringify(whole);
+    const keptAt = Date.now() - 60_000;
+    localStorage.setItem(`vq.pos.stock.${SHOP2}`, wholeText);
+    localStorage.setItem(`vq.pos.stockAt.${SHOP2}`, String(keptAt));
+    const cloud: Record<string, number> = { pr_tea: 33, pr_oil: 48 };
+    oneLevel.mockImplementation(async (id: string) => ({ productId: id, quantityOnHand: String(cloud[id]), reorderLevel: null }));
+    const restart = () => { stockSnapshot('b-elsewhere'); return stockSnapshot(SHOP2); };
+
+    restart();
+    await refreshSoldStock(SHOP2, ['pr_tea']);
+    expect(localStorage.getItem(`vq.pos.stock.${SHOP2}`)).toBe(wholeText);
+    expect(JSON.parse(localStorage.getItem(`vq.pos.stockNew.${SHOP2}`)!).levels).toEqual({ pr_tea: { onHand: 33, reorderLevel: null } });
+    const readAt = stockReadAt(SHOP2)!;
+    expect(readAt).toBeGreaterThan(keptAt);
+    expect(restart()).toEqual({ ...whole, pr_tea: { onHand: 33, reorderLevel: null } });
+    expect(stockReadAt(SHOP2)).toBe(readAt);
+
+    // A second sale of the oil adds to the changed items.
+    cloud.pr_oil = 47;
+    await refreshSoldStock(SHOP2, ['pr_oil']);
+    expect(Object.keys(JSON.parse(localStorage.getItem(`vq.pos.stockNew.${SHOP2}`)!).levels).sort()).toEqual(['pr_oil', 'pr_tea']);
+    expect(restart()).toEqual({ pr_tea: { onHand: 33, reorderLevel: null }, pr_oil: { onHand: 47, reorderLevel: null } });
+
+    // Read whole: kept whole, the changed items gone with it.
+    levels.mockResolvedValueOnce({ levels: new Map([['pr_tea', { onHand: 30, reorderLevel: null }], ['pr_oil', { onHand: 47, reorderLevel: null }]]), truncated: false });
+    await refreshStock(SHOP2);
+    expect(localStorage.getItem(`vq.pos.stockNew.${SHOP2}`)).toBeNull();
+    expect(restart().pr_tea.onHand).toBe(30);
+
+    // Changed items older than the whole figure (a page stopped while keeping it) are not taken.
+    localStorage.setItem(`vq.pos.stockNew.${SHOP2}`, JSON.stringify({ at: keptAt, levels: { pr_tea: { onHand: 99, reorderLevel: null } } }));
+    expect(restart().pr_tea.onHand).toBe(30);
   });
 
   it('a failed ask keeps the kept figure; without a figure of known age the whole figure is read', async () => {

@@ -25,6 +25,17 @@ function readAtKey(shop: string | null): string {
   return `vq.pos.stockAt.${shop || '-'}`;
 }
 
+// What partial reads changed since the whole figure was kept, with their own time, in one text so
+// the two are kept together: a sale then writes a few items, not a big shop's whole figure.
+function newerKey(shop: string | null): string {
+  return `vq.pos.stockNew.${shop || '-'}`;
+}
+
+// Past this many changed items the whole figure is kept again.
+const NEWER_LIMIT = 2000;
+let newer: StockSnapshot = {};
+let newerCount = 0;
+
 function emitStock(): void {
   for (const l of [...stockListeners]) l();
 }
@@ -44,6 +55,18 @@ export function stockSnapshot(shop: string | null): StockSnapshot {
     } catch {
       snapReadAt = null;
     }
+    newer = {};
+    newerCount = 0;
+    try {
+      const o = JSON.parse(localStorage.getItem(newerKey(shop)) ?? 'null') as { at?: unknown; levels?: unknown } | null;
+      // Older than the whole figure: left from a page that stopped while keeping that figure.
+      if (o && typeof o.at === 'number' && snapReadAt !== null && o.at > snapReadAt && o.levels && typeof o.levels === 'object') {
+        newer = o.levels as StockSnapshot;
+        newerCount = Object.keys(newer).length;
+        snapshot = { ...snapshot, ...newer };
+        snapReadAt = o.at;
+      }
+    } catch { /* the whole figure alone */ }
   }
   return snapshot;
 }
@@ -98,11 +121,22 @@ export async function refreshSoldStock(shop: string | null, sold: readonly strin
     stockSnapshot(shop);
     if (snapShop !== shop || snapReadAt === null || readAt < snapReadAt) return;
     const next: StockSnapshot = { ...snapshot };
-    for (const [key, level] of read) if (level) next[key] = level; else delete next[key];
+    const changed: Array<[string, StockSnapshot[string] | null]> = [];
+    for (const [key, level] of read) {
+      const was = snapshot[key];
+      if (level ? !was || was.onHand !== level.onHand || was.reorderLevel !== level.reorderLevel : was) changed.push([key, level]);
+      if (level) next[key] = level; else delete next[key];
+    }
     snapshot = next;
     snapReadAt = readAt;
     emitStock();
-    await keepStock(shop, next, readAt);
+    // A level gone is kept with the whole figure (the newer text only adds).
+    if (changed.some(([, level]) => !level) || newerCount + changed.length > NEWER_LIMIT) { await keepStock(shop, next, readAt); return; }
+    for (const [key, level] of changed) {
+      if (!(key in newer)) newerCount += 1;
+      newer[key] = level!;
+    }
+    try { localStorage.setItem(newerKey(shop), JSON.stringify({ at: readAt, levels: newer })); } catch { /* ignored */ }
   } catch { /* the kept snapshot stays */ }
 }
 
@@ -141,9 +175,12 @@ async function keepStock(shop: string | null, figure: StockSnapshot, readAt: num
     }
   }
   if (snapshot !== figure || snapShop !== shop) return;
+  newer = {};
+  newerCount = 0;
   try {
     localStorage.setItem(stockKey(shop), `{${parts.join(',')}}`);
     localStorage.setItem(readAtKey(shop), String(readAt));
+    localStorage.removeItem(newerKey(shop));
   } catch { /* ignored */ }
 }
 
