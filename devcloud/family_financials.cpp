@@ -181,7 +181,9 @@ json cashFlowOf(App& app, const std::string& shop, const std::string& from, cons
       {"storeCredit", "Customer store credit", effect({acct::STORE_CREDIT})},
   };
   std::vector<Line> investing = {{"fixedAssets", "Furniture and fittings", effect({"1500"})}};
-  std::vector<Line> financing = {{"capital", "Capital brought in", effect({acct::CAPITAL})}};
+  // Money borrowed comes in here, and the principal of each repayment goes out; its interest is in the profit.
+  std::vector<Line> financing = {{"capital", "Capital brought in", effect({acct::CAPITAL})},
+                                 {"loans", "Loans taken", effect({acct::LOANS_TAKEN})}};
   json sections = json::array();
   int64_t net = 0;
   auto section = [&](const char* key, const char* label, const std::vector<Line>& lines) {

@@ -128,6 +128,25 @@ TEST_F(Financials, TheCashFlowOfTheWeekTiesOutFromTheOpeningCash) {
   EXPECT_EQ(cloud->call("GET", "/accounting/reports/cash-flow?from=2026-6-1", "", owner).status, 400);
 }
 
+// Rs 50,000 borrowed into the bank on the Tuesday and an EMI of Rs 4,442.44 paid from it on the Friday:
+// Rs 500 of the EMI is the month's interest (1 % of the loan), the rest pays the loan down.
+TEST_F(Financials, ALoanTakenAndAnEmiPaidAreFinancingAndTheCashFlowStillTiesOut) {
+  auto loan = ok("/loans", {{"lenderName", "Week Bank"}, {"loanType", "TERM"}, {"principalPaise", 5000000}, {"annualRateBps", 1200},
+                            {"tenureMonths", 12}, {"startDate", "2026-08-04"}, {"bankAccountId", "ba_ganesh_hdfc"}});
+  ASSERT_EQ(loan["emiPaise"], 444244);
+  ok("/loans/" + loan["id"].get<std::string>() + "/payments",
+     {{"amountPaise", 444244}, {"paymentDate", "2026-08-07"}, {"idempotencyKey", "cf-week-emi"}, {"bankAccountId", "ba_ganesh_hdfc"}});
+  auto cf = get("/accounting/reports/cash-flow?from=2026-08-03&to=2026-08-09");
+  EXPECT_EQ(cashLine(cf, "loans"), 5000000 - 394244);
+  EXPECT_EQ(cashLine(cf, "netProfit"), -50000);
+  EXPECT_EQ(cf["sections"][2]["key"], "financing");
+  EXPECT_EQ(cf["sections"][2]["totalPaise"], 5000000 - 394244);
+  EXPECT_EQ(cf["netChangePaise"], 5000000 - 444244);
+  EXPECT_EQ(cf["closingCashPaise"], cf["openingCashPaise"].get<int64_t>() + 5000000 - 444244);
+  EXPECT_TRUE(cf["tiesOut"]) << cf.dump();
+  EXPECT_EQ(cf["differencePaise"], 0);
+}
+
 TEST_F(Financials, ExportsAreCsvOrPdfAndExcelIsSaidToBeMadeElsewhere) {
   week("2026-07-06");
   const std::string WEEK = "from=2026-07-06&to=2026-07-12";

@@ -62,7 +62,7 @@ const std::map<std::string, const char*> CHART_PARENT = {
     {acct::TDS_PAYABLE, "Duties & Taxes"}, {acct::GST_OUTPUT, "Duties & Taxes"}, {acct::GST_REVERSE_CHARGE, "Duties & Taxes"},
     {acct::STORE_CREDIT, "Current Liabilities"}, {acct::CAPITAL, "Capital Account"}, {acct::SALES, "Sales Accounts"},
     {acct::OTHER_INCOME, "Indirect Incomes"}, {acct::PURCHASES, "Purchase Accounts"}, {"5100", "Indirect Expenses"},
-    {acct::EXPENSES, "Indirect Expenses"}};
+    {acct::EXPENSES, "Indirect Expenses"}, {acct::LOANS_TAKEN, "Loans (Liability)"}, {acct::LOAN_INTEREST, "Indirect Expenses"}};
 
 const char* const WALK_IN = "Walk-in customers";
 const char* const OTHER_SUPPLIERS = "Other suppliers";
@@ -193,7 +193,7 @@ const std::map<std::string, const char*> VOUCHER_TYPES = {
     {"INVOICE", "Sales"}, {"PURCHASE", "Purchase"}, {"PAYMENT_IN", "Receipt"}, {"OTHER_INCOME", "Receipt"},
     {"PAYMENT_OUT", "Payment"}, {"REFUND", "Payment"}, {"EXPENSE", "Payment"}, {"CREDIT_NOTE", "Credit Note"},
     {"DEBIT_NOTE", "Debit Note"}, {"CONTRA", "Contra"}, {"JOURNAL", "Journal"}, {"STORE_CREDIT", "Journal"},
-    {"STORE_CREDIT_SPENT", "Journal"}};
+    {"STORE_CREDIT_SPENT", "Journal"}, {"LOAN", "Receipt"}, {"LOAN_REPAYMENT", "Payment"}};
 
 struct Line { std::string account; int64_t debit = 0, credit = 0; };
 struct Entry { std::string id, day, type, number, party, contact, narration; std::vector<Line> lines; };

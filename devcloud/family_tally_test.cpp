@@ -127,6 +127,34 @@ TEST_F(Tally, MastersAndVouchersAreWellFormedWithPartyNamesEscapedAndEveryVouche
   EXPECT_TRUE(earlier->all("VOUCHER").empty());
 }
 
+// Money borrowed comes in as a receipt and each EMI goes out as a payment, on ledgers under Tally's
+// own groups, so the bank in Tally agrees with the books.
+TEST_F(Tally, ALoanAndItsEmiTravelAsAReceiptAndAPaymentOnTheirOwnLedgers) {
+  auto loan = cloud->post("/loans", {{"lenderName", "Tally Bank"}, {"loanType", "TERM"}, {"principalPaise", 5000000}, {"annualRateBps", 1200},
+                                     {"tenureMonths", 12}, {"startDate", "2025-05-05"}, {"bankAccountId", "ba_ganesh_hdfc"}}, owner);
+  ASSERT_EQ(loan.status, 201) << loan.raw;
+  auto emi = cloud->post("/loans/" + loan.data()["id"].get<std::string>() + "/payments",
+                         {{"amountPaise", 444244}, {"paymentDate", "2025-05-20"}, {"idempotencyKey", "tally-emi"}, {"bankAccountId", "ba_ganesh_hdfc"}}, owner);
+  ASSERT_EQ(emi.status, 201) << emi.raw;
+
+  auto m = parsed(file("part=masters").raw);
+  ASSERT_TRUE(m);
+  std::map<std::string, std::string> parent;
+  for (auto* l : m->all("LEDGER")) parent[l->attrs.at("NAME")] = l->child("PARENT");
+  EXPECT_EQ(parent["Loans taken"], "Loans (Liability)");
+  EXPECT_EQ(parent["Interest on loans"], "Indirect Expenses");
+
+  auto v = parsed(file("part=vouchers&from=2025-05-01&to=2025-05-31").raw);
+  ASSERT_TRUE(v);
+  std::map<std::string, std::map<std::string, int64_t>> byType;  // type -> ledger -> amount
+  for (auto* vch : v->all("VOUCHER")) {
+    if (vch->child("NARRATION").find("Tally Bank") == std::string::npos) continue;
+    for (auto* e : vch->all("ALLLEDGERENTRIES.LIST")) byType[vch->attrs.at("VCHTYPE")][e->child("LEDGERNAME")] += paiseOf(e->child("AMOUNT"));
+  }
+  EXPECT_EQ(byType["Receipt"], (std::map<std::string, int64_t>{{"Bank", -5000000}, {"Loans taken", 5000000}}));
+  EXPECT_EQ(byType["Payment"], (std::map<std::string, int64_t>{{"Bank", 444244}, {"Loans taken", -394244}, {"Interest on loans", -50000}}));
+}
+
 TEST_F(Tally, RefusesWhatItCannotAnswerAndMembersWhoMayNotExportTheBooks) {
   EXPECT_EQ(file("part=masters", staff).status, 403);
   EXPECT_EQ(file("part=everything").status, 400);

@@ -39,7 +39,7 @@ describe('the collection desk', () => {
       .toMatch(/^Dear Mehta Caterers, this is a gentle reminder that ₹1,200\.00 is pending\. Please pay at your convenience\. Thank you — Asha Stores\n/);
     const receipt = screen.getByTestId('receipt-row');
     expect(receipt.textContent).toContain('Walk-in');
-    expect(receipt.textContent).toContain('ref UTR77 · bank');
+    expect(receipt.textContent).toContain('ref UTR77 · Bank transfer');
     expect(screen.getByTestId('figure-outstanding').textContent).toContain('—');
   });
 
@@ -76,5 +76,18 @@ describe('the collection desk', () => {
     expect(within(activity).getAllByRole('listitem')).toHaveLength(1);
     await waitFor(() => expect(screen.getByTestId('figure-outstanding').textContent).toContain('₹4,200.00'));
     expect(screen.getByTestId('figure-outstanding').textContent).toContain('across 1 customer');
+  });
+
+  it('says nothing came in yet when the cloud\'s activity holds only issued bills', async () => {
+    fakeFetch((req) => {
+      if (req.path === '/billing-reports/activity') {
+        return envelope({ events: [{ id: 'e2', kind: 'INVOICE_ISSUED', partyName: 'Jain Sweets', at: new Date().toISOString(), amountPaise: 9_000 }] });
+      }
+      return envelope({});
+    });
+    render(<Collection go={() => {}} business={business} onSignedOut={() => {}} />);
+    const activity = screen.getByRole('region', { name: 'Collection activity' });
+    await within(activity).findByText('Nothing yet.');
+    expect(within(activity).queryAllByRole('listitem')).toHaveLength(0);
   });
 });

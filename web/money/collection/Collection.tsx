@@ -218,7 +218,7 @@ function CollectionActivity({ onSignedOut }: { onSignedOut: () => void }) {
   const events = activity.data.filter((e) => e.kind === 'PAYMENT_RECEIVED');
   return (
     <Section title={title}>
-      {activity.data.length === 0 ? <p className="muted">{translate('Nothing yet.')}</p> : (
+      {events.length === 0 ? <p className="muted">{translate('Nothing yet.')}</p> : (
         <ul className="collection-list">
           {events.map((e) => (
             <li key={e.id} className="between collection-event">

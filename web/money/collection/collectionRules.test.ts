@@ -63,7 +63,9 @@ describe('receipts kept on this computer', () => {
     [{ contactId: 'gone' }, contacts, 'Customer'],
   ])('%j is from %#', (payment, list, name) => expect(payerNameOf(payment, list)).toBe(name));
 
-  it.each([['CASH', 'Cash'], ['UPI', 'UPI'], ['BANK_TRANSFER', 'Bank transfer'], ['CHEQUE', 'Cheque'], ['CARD', 'Card'], ['BANK', 'bank'], ['OTHER', 'other'], ['GIFT_CARD', 'gift card']])(
+  // BANK is how the cloud's receipts name a bank transfer; BANK_TRANSFER reads the same.
+  it.each([['CASH', 'Cash'], ['UPI', 'UPI'], ['BANK', 'Bank transfer'], ['BANK_TRANSFER', 'Bank transfer'], ['CHEQUE', 'Cheque'], ['CARD', 'Card'],
+    ['OTHER', 'other'], ['GIFT_CARD', 'gift card'], ['constructor', 'constructor'], [undefined, '']])(
     'source %s reads %s', (code, word) => expect(paymentSourceWord(code)).toBe(word));
 });
 

@@ -65,14 +65,17 @@ export function latestPayments(payments: readonly Row[] | undefined, count = 8):
   return [...payments].sort((a, b) => (at(a) < at(b) ? 1 : at(a) > at(b) ? -1 : 0)).slice(0, count);
 }
 
+// The cloud's receipts name a bank transfer BANK; BANK_TRANSFER is the same way of paying.
+const SAME_SOURCE: Readonly<Record<string, string>> = { BANK_TRANSFER: 'BANK' };
 const SOURCE_WORDS: Readonly<Record<string, string>> = {
-  CASH: markText('Cash'), UPI: markText('UPI'), BANK_TRANSFER: markText('Bank transfer'), CHEQUE: markText('Cheque'), CARD: markText('Card'),
+  CASH: markText('Cash'), UPI: markText('UPI'), BANK: markText('Bank transfer'), CHEQUE: markText('Cheque'), CARD: markText('Card'),
 };
 
 /** How a receipt came in; a code without a word of its own reads in lower case. */
 export function paymentSourceWord(code: unknown): string {
-  const c = typeof code === 'string' ? code : '';
-  return SOURCE_WORDS[c] ? translate(SOURCE_WORDS[c]) : c.toLowerCase().replace(/_/g, ' ');
+  const given = typeof code === 'string' ? code : '';
+  const c = Object.hasOwn(SAME_SOURCE, given) ? SAME_SOURCE[given] : given;
+  return Object.hasOwn(SOURCE_WORDS, c) ? translate(SOURCE_WORDS[c]) : c.toLowerCase().replace(/_/g, ' ');
 }
 
 /** Who paid: the name written on the receipt, else its party. */

@@ -124,6 +124,36 @@ describe('the commission desk', () => {
     ]));
   });
 
+  it('sends one key for every try of a payout, and a new one for the next payout', async () => {
+    let lost = 1;
+    ({ seen } = fakeFetch((req) => {
+      if (req.method === 'GET' && req.path.startsWith('/auto/mechanic-rates')) return envelope({ items: rates });
+      if (req.method === 'GET' && req.path.startsWith('/auto/commission')) {
+        return envelope({ items, totalCommissionPaise: 2500, totalDuePaise: 1250, note: '', leaderboard: [] });
+      }
+      if (req.path === '/auto/commission/settle' && lost-- > 0) return failure(400, 'The cloud could not take it');
+      return envelope({ ok: true }, 201);
+    }));
+    await open();
+    const pay = async () => {
+      const dialog = screen.getByRole('dialog');
+      await act(async () => { fireEvent.click(within(dialog).getAllByRole('button', { name: 'Pay commission' }).at(-1)!); });
+    };
+    fireEvent.click(screen.getByRole('button', { name: 'Pay commission' }));
+    await pay();
+    await screen.findByRole('alert');
+    await pay();
+    await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
+    fireEvent.click(screen.getByRole('button', { name: 'Pay commission' }));
+    await pay();
+    await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
+    const keys = seen.filter((r) => r.path === '/auto/commission/settle').map((r) => r.headers['idempotency-key']);
+    expect(keys).toHaveLength(3);
+    expect(keys[0]).toBeTruthy();
+    expect(keys[1]).toBe(keys[0]);
+    expect(keys[2]).not.toBe(keys[0]);
+  });
+
   it('says so offline and keeps every change off', async () => {
     await open({ online: false });
     expect(screen.getByText('You are offline — this needs the internet.')).toBeTruthy();

@@ -32,7 +32,8 @@ export async function listMechanicRates(): Promise<MechanicRate[]> {
 
 export const saveMechanicRate = (body: RateBody): Promise<unknown> => tradeCalls.saveAutoMechanicRates(body);
 export const deleteMechanicRate = (id: string): Promise<unknown> => tradeCalls.deleteAutoMechanicRate(id);
-export const settleCommission = (body: Settlement): Promise<unknown> => tradeCalls.settleAutoCommission(body);
+/** The key is the pay dialog's own, so pressing again after a lost reply pays once. */
+export const settleCommission = (body: Settlement, key: string): Promise<unknown> => tradeCalls.settleAutoCommission(body, { key });
 
 export async function getCommission(range: DateRange): Promise<CommissionFigures> {
   const q: Record<string, string> = {};

@@ -1,5 +1,6 @@
 // The credit limit of one person, and paying out (or setting off) the commission due to them.
 import { useState } from 'react';
+import { newIdempotencyKey } from '../../cloud/ids';
 import { translate } from '../../i18n/translate';
 import { formatMoney, toPaise } from '../../shell/format';
 import { Modal } from '../../shell/kit/Modal';
@@ -44,13 +45,15 @@ export function PayCommissionDialog({ row, online, onClose, onPaid }: {
   const [amount, setAmount] = useState(dueAmountText(row.duePaise));
   const [mode, setMode] = useState<CommissionMode>('PAID');
   const [source, setSource] = useState<PaymentSource>('CASH');
+  // One key for every try of this dialog: a payout whose reply was lost is not made twice.
+  const [key] = useState(newIdempotencyKey);
   const action = useAction();
   const confirm = async () => {
     const paise = toPaise(amount);
     if (paise === null || paise <= 0) { action.setError(translate('Enter an amount')); return; }
     const ok = await action.run(() => settleCommission(mode === 'PAID'
       ? { contactId: row.contactId, amountPaise: paise, mode, paymentSource: source }
-      : { contactId: row.contactId, amountPaise: paise, mode }));
+      : { contactId: row.contactId, amountPaise: paise, mode }, key));
     if (ok) { onClose(); onPaid(); }
   };
   const modeLabel = (m: CommissionMode) => translate(m === 'PAID' ? 'Pay commission' : 'Adjust in khata');

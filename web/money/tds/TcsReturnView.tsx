@@ -31,7 +31,7 @@ export function TcsReturnView({ onSignedOut }: { onSignedOut: () => void }) {
   return (
     <section className="card tax-card" aria-label={translate('TCS return (27EQ)')}>
       <div className="between" style={{ gap: 10, flexWrap: 'wrap' }}>
-        <label>{translate('Quarter')}{' '}
+        <label className="tax-pick">{translate('Quarter')}
           <select value={period} onChange={(e) => setPeriod(e.target.value)}>
             {quarters.map((q) => <option key={q} value={q}>{quarterLabel(q)}</option>)}
           </select>

@@ -29,7 +29,7 @@ export function TdsCertificates({ onSignedOut }: { onSignedOut: () => void }) {
       {error && <div className="error" role="alert">{error}</div>}
       <p className="muted" style={{ marginTop: 0 }}>
         {translate('Customers who cut TDS from what they pay you must give you a Form 16A each quarter. Keep it here, add the figure 26AS shows, and see which quarters do not match your books.')}</p>
-      <label>{translate('Financial year')}{' '}
+      <label className="tax-pick">{translate('Financial year')}
         <select value={fyStart} onChange={(e) => setFyStart(Number(e.target.value))}>
           {years.map((y) => <option key={y.start} value={y.start}>{y.label}</option>)}
         </select>
