@@ -55,12 +55,13 @@ function Row({ label, hint, bad, children, req }: { label: string; hint?: ReactN
 }
 
 export function ArrivalForm({ editId, start, go, onSignedOut }: DeskProps & { editId?: string; start?: ArrivalStart }) {
-  const lot = useLoad(async () => (editId ? (await tradeCalls.getMandiLot(editId)) as MandiLot : null), [editId], onSignedOut);
+  // Wrapped, so a new arrival (no lot to read) counts as loaded.
+  const lot = useLoad(async () => ({ lot: editId ? (await tradeCalls.getMandiLot(editId)) as MandiLot : null }), [editId], onSignedOut);
   const back = () => go(editId ? { name: 'mandi', id: editId } : { name: 'mandi' });
   return (
     <div className="mandi-desk">
       <OfflineNotice what={translate(ARRIVALS)} />
-      <Loaded load={lot}>{(l) => (l && l.canEdit === false
+      <Loaded load={lot}>{({ lot: l }) => (l && l.canEdit === false
         ? <div className="notice">{translate('Part of this lot is sold: it can no longer be changed (cancel the sales first).')}</div>
         : <ArrivalFields lot={l} start={start} go={go} onCancel={back} />)}</Loaded>
     </div>

@@ -1,6 +1,7 @@
 // The farmer field of the mandi screens: a supplier search whose "add new" opens the farmer form
 // with the typed name; the saved farmer is picked at once. A chosen farmer shows as a chip.
 import { useId, useState } from 'react';
+import { createPortal } from 'react-dom';
 import { translate } from '../../i18n/translate';
 import { PartySearch, partyPickOf } from '../../billing/editor/pickers';
 import { FarmerForm } from '../farmers/FarmerForm';
@@ -22,13 +23,14 @@ export function FarmerPicker({ value, onPick, autoFocus }: { value: Farmer | nul
     <>
       <PartySearch id={`farmer-${id}`} side="VENDOR" autoFocus={autoFocus} onAddNew={(t) => setAdding(t)}
         onPick={(p) => onPick({ id: p.id, name: p.name, local: !p.row.serverId && typeof p.row._sync === 'string' })} />
-      {adding !== null && (
+      {/* Its own form, so it is put outside the form the picker sits in. */}
+      {adding !== null && createPortal(
         <FarmerForm name={adding} onClose={() => setAdding(null)}
           onDone={(party) => {
             setAdding(null);
             const pick = partyPickOf(party);
             onPick({ id: pick.id, name: pick.name, local: !party.serverId && typeof party._sync === 'string' });
-          }} />
+          }} />, document.body,
       )}
     </>
   );
