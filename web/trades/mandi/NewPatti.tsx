@@ -122,12 +122,12 @@ function PattiForm({ farmer, farmerId, go }: { farmer: MandiFarmer; farmerId: st
               <div style={{ fontWeight: 600 }}>{translate('Deductions from the farmer')}</div>
               <div className="muted" style={{ fontSize: 12, marginBottom: 6 }}>{translate('Dalali, kasar, cash discount, bardana, cartage, interest or your own. On each line type a percent of the sale value or an amount in rupees.')}</div>
               {rows.map((r) => (
-                <div key={r.id} className="row deduction-row" style={{ gap: 8, flexWrap: 'wrap', alignItems: 'flex-end', marginBottom: 6 }}>
-                  {r.key ? <span style={{ minWidth: 140, fontWeight: 500 }}>{translate(r.head)}</span>
-                    : <label className="field" style={{ minWidth: 140 }}>{translate('For what')}<input maxLength={40} placeholder={translate('e.g. Unloading')} value={r.head} onChange={(e) => setRow(r.id, { head: e.target.value })} /></label>}
-                  <label className="field" style={{ width: 120 }}>{translate('Percent of the sale value')}<input inputMode="decimal" value={r.rate} onChange={(e) => setRow(r.id, { rate: e.target.value, amount: '' })} /></label>
-                  <label className="field" style={{ width: 120 }}>{translate('Amount (₹)')}<input inputMode="decimal" value={r.amount} onChange={(e) => setRow(r.id, { amount: e.target.value, rate: '' })} /></label>
-                  <button type="button" className="btn link" onClick={() => setRows((rs) => rs.filter((x) => x.id !== r.id))}>{translate('Remove')}</button>
+                <div key={r.id} className="deduction-row" style={{ display: 'grid', gridTemplateColumns: 'minmax(120px, 1.3fr) minmax(100px, 1fr) minmax(100px, 1fr) auto', gap: 8, alignItems: 'end', marginBottom: 8 }}>
+                  {r.key ? <span style={{ fontWeight: 500, paddingBottom: 10 }}>{translate(r.head)}</span>
+                    : <label className="field">{translate('For what')}<input maxLength={40} placeholder={translate('e.g. Unloading')} value={r.head} onChange={(e) => setRow(r.id, { head: e.target.value })} /></label>}
+                  <label className="field">{translate('Percent of the sale value')}<input inputMode="decimal" value={r.rate} onChange={(e) => setRow(r.id, { rate: e.target.value, amount: '' })} /></label>
+                  <label className="field">{translate('Amount (₹)')}<input inputMode="decimal" value={r.amount} onChange={(e) => setRow(r.id, { amount: e.target.value, rate: '' })} /></label>
+                  <button type="button" className="btn link" style={{ paddingBottom: 10 }} onClick={() => setRows((rs) => rs.filter((x) => x.id !== r.id))}>{translate('Remove')}</button>
                 </div>
               ))}
               {deductions === null && <div className="error" style={{ fontSize: 12 }}>{translate(DEDUCTIONS_INVALID)}</div>}
