@@ -55,5 +55,6 @@ export const SCREEN_MODULES: Readonly<Record<string, () => Promise<ScreenModule>
   Suppliers: () => import('../../purchases/suppliers/index'),
   Commission: () => import('../../money/commission/index'),
   Collection: () => import('../../money/collection/index'),
+  Mandi: () => import('../../trades/mandi/index'),
   Reports: () => import('../../reports/desk/index'),
 };

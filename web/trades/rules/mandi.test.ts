@@ -20,6 +20,8 @@ describe('farm produce and weights', () => {
 
   it.each([
     [['x'], 'Type the net weight (up to 3 places)'],
+    [['123456789'], 'Type the net weight (up to 3 places)'],
+    [['10', '123456789'], 'Type the gross weight (up to 3 places)'],
     [['0.000'], 'The net weight must be more than 0'],
     [['10', '9.999'], 'The gross weight cannot be less than the net weight'],
     [['10', '10.0001'], 'Type the gross weight (up to 3 places)'],

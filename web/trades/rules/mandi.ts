@@ -2,7 +2,6 @@
 // of a lot, duplicate lots, lot totals, rate units and the quantity texts a farmer's slip shows.
 // Quantities are integer thousandths of the lot's unit.
 import { markText, translate, translateWith } from '../../i18n/translate';
-import { isWeightText } from '../../shell/kit/numbers';
 import { thousandthsText } from './stays';
 import type { TranslateWith } from './rounds';
 
@@ -40,11 +39,12 @@ const bagsValid = (bags: number | string) => {
 const given = (v: unknown) => v !== null && v !== undefined && String(v).trim() !== '';
 
 export function lotWeightProblem(net: string, gross?: string | null, bags?: number | string | null): string | null {
-  if (!isWeightText(net)) return translate('Type the net weight (up to 3 places)');
+  // At most 8 whole digits, as a lot's weights are kept.
+  if (parseMandiWeight(net) === null) return translate('Type the net weight (up to 3 places)');
   const n = millisOf(net);
   if (n === 0) return translate('The net weight must be more than 0');
   if (given(gross)) {
-    if (!isWeightText(gross!)) return translate('Type the gross weight (up to 3 places)');
+    if (parseMandiWeight(gross) === null) return translate('Type the gross weight (up to 3 places)');
     if (millisOf(gross!) < n) return translate('The gross weight cannot be less than the net weight');
   }
   if (given(bags) && !bagsValid(bags!)) return translate('Bags must be a whole number');

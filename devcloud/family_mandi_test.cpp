@@ -1,0 +1,130 @@
+// The mandi family over real HTTP: its weight and tare arithmetic, lots whose net must be the gross
+// less the bags' weight, a patti's commission, hamali, market fee, deductions and advance worked
+// to the paisa, payment and the bank file, bad input refused with nothing stored, and the roles.
+#include "server_testkit.h"
+#include "family_mandi.h"
+
+using namespace dc;
+using namespace dc_test;
+
+namespace {
+
+class Mandi : public Devcloud {
+ protected:
+  static json ok(const std::string& method, const std::string& path, const json& body = json::object()) {
+    auto r = cloud->call(method, path, method == "GET" ? "" : dumpJson(body), owner);
+    EXPECT_TRUE(r.status == 200 || r.status == 201) << method << " " << path << " " << r.raw;
+    return r.data();
+  }
+  static std::string farmer(json extra = json::object()) {
+    json body = {{"displayName", "Ramesh Patel"}, {"type", "VENDOR"}, {"billingAddress", {{"city", "Rampur"}}}};
+    body.update(extra);
+    return ok("POST", "/contacts", body)["id"];
+  }
+  static std::string wheat() {
+    return ok("POST", "/products", {{"name", "Wheat"}, {"unit", "QTL"}, {"hsnCode", "1001"}, {"sellingPricePaise", 0}})["id"];
+  }
+  static size_t lots() { return cloud->app().listDocs("mandiLots", "biz_ganesh").size(); }
+};
+
+TEST(MandiArithmetic, WeightsAreThousandthsAndTheBagsWeighHalvesUp) {
+  EXPECT_EQ(mandiThousandths("21.5"), 21500);
+  EXPECT_EQ(mandiThousandths("12345678.999"), 12345678999);
+  for (auto t : {"123456789", "1.2345", "-1", "1.", ".5", "1 2", ""}) EXPECT_FALSE(mandiThousandths(t).has_value()) << t;
+  EXPECT_EQ(mandiWeightText(21440), "21.44");
+  EXPECT_EQ(mandiWeightText(21000), "21");
+  EXPECT_EQ(mandiBagsWeight(12, 500, "QTL"), 60);   // 6 kg is 0.06 quintal
+  EXPECT_EQ(mandiBagsWeight(3, 333, "kg"), 999);
+  EXPECT_EQ(mandiBagsWeight(1, 1, "QTL"), 0);       // 0.00001 quintal rounds to nothing
+  EXPECT_EQ(mandiBagsWeight(1, 50, "QTL"), 1);      // half a thousandth goes up
+  EXPECT_FALSE(mandiBagsWeight(1, 10, "NOS").has_value());
+  EXPECT_EQ(mandiShare(1'234'567, 200), 24'691);    // 24,691.34 paise
+  EXPECT_EQ(mandiShare(50, 100), 1);                // half a paisa goes up
+}
+
+TEST_F(Mandi, ALotWithATareMustNetTheGrossLessTheBagsAndBadInputStoresNothing) {
+  auto f = farmer();
+  auto p = wheat();
+  json lot = {{"contactId", f}, {"productId", p}, {"bags", 12}, {"grossQty", "21.5"}, {"tarePerBagGm", 500}, {"netQty", "21.44"}, {"arrivalDate", "2026-12-17"}};
+  struct Case { json change; const char* message; };
+  for (auto& k : std::vector<Case>{
+           {{{"netQty", "21.5"}}, "The net weight is not the gross less the bags' weight."},
+           {{{"tarePerBagGm", 5001}}, "The tare is whole grams a bag, up to 5000"},
+           {{{"grossQty", "0.06"}, {"netQty", "0.001"}}, "The bags weigh as much as the gross weight or more: check the tare"},
+           {{{"netQty", "123456789"}}, "Type the net weight (up to 3 places)"},
+           {{{"bags", 0}}, "Type the number of bags: the tare is taken per bag"},
+           {{{"contactId", newContact("A buyer")["id"]}}, "A farmer is a supplier: pick him from your suppliers."},
+       }) {
+    json body = lot;
+    body.update(k.change);
+    auto r = cloud->post("/mandi/lots", body, owner);
+    EXPECT_TRUE(r.status == 400 || r.status == 422) << r.raw;
+    EXPECT_EQ(r.body.value("error", ""), k.message);
+  }
+  EXPECT_EQ(lots(), 0u);
+  auto saved = ok("POST", "/mandi/lots", lot);
+  EXPECT_EQ(saved["netQty"], "21.44");
+  EXPECT_EQ(saved["bardanaQty"], "0.06");
+  EXPECT_EQ(saved["lotNo"], 1);
+  EXPECT_EQ(saved["farmerVillage"], "Rampur");
+  EXPECT_EQ(ok("POST", "/mandi/lots", lot)["lotNo"], 2);
+}
+
+TEST_F(Mandi, APattiTakesItsFiguresToThePaisaAndIsPaidDownToNothing) {
+  auto f = farmer({{"payoutIfsc", "SBIN0001234"}, {"payoutAccountName", "Ramesh Patel"}});
+  ok("PUT", "/contacts/" + f + "/payout-account", {{"accountNumber", "123456789012"}});
+  auto lot = ok("POST", "/mandi/lots", {{"contactId", f}, {"productId", wheat()}, {"bags", 12}, {"grossQty", "21.5"}, {"tarePerBagGm", 500}, {"netQty", "21.44"}});
+  std::string id = lot["id"];
+  // 21.44 quintal at Rs 2,500.50 a quintal: Rs 53,610.72.
+  ok("POST", "/mandi/lots/" + id + "/sales", {{"buyerName", "Shah Traders"}, {"quantity", "21.44"}, {"ratePaise", 250050}});
+  ok("POST", "/mandi/farmers/" + f + "/advance", {{"amountPaise", 500000}});
+  json choice = {{"contactId", f}, {"lotIds", {id}}, {"advanceRecoveredPaise", 300000},
+                 {"deductions", {{{"head", "Dalali (brokerage)"}, {"key", "DALALI"}, {"bps", 50}}, {{"head", "Unloading"}, {"paise", 12000}}}}};
+  auto pre = ok("POST", "/mandi/pattis/preview", choice);
+  EXPECT_TRUE(pre["problems"].empty());
+  // Commission 2 % = 1,07,221.44 → 1,07,221 paise; hamali 12 bags × Rs 5 = 6,000; market fee 1 % = 53,610.72 → 53,611;
+  // dalali 0.5 % = 26,805.36 → 26,805; unloading 12,000; advance 3,00,000.
+  EXPECT_EQ(pre["figures"]["grossPaise"], 5'361'072);
+  EXPECT_EQ(pre["figures"]["commissionPaise"], 107'221);
+  EXPECT_EQ(pre["figures"]["hamaliPaise"], 6'000);
+  EXPECT_EQ(pre["figures"]["marketFeePaise"], 53'611);
+  EXPECT_EQ(pre["figures"]["otherDeductionsPaise"], 26'805 + 12'000);
+  const int64_t net = 5'361'072 - 107'221 - 6'000 - 53'611 - 38'805 - 300'000;
+  EXPECT_EQ(pre["figures"]["netPaise"], net);
+
+  auto over = choice;
+  over["advanceRecoveredPaise"] = 500001;
+  EXPECT_FALSE(ok("POST", "/mandi/pattis/preview", over)["problems"].empty());
+  auto badDeduction = choice;
+  badDeduction["deductions"] = {{{"head", "Unloading"}, {"bps", 2001}}};
+  EXPECT_EQ(cloud->post("/mandi/pattis", badDeduction, owner).status, 400);
+  EXPECT_TRUE(cloud->app().listDocs("mandiPattis", "biz_ganesh").empty());
+
+  std::string pid = ok("POST", "/mandi/pattis", choice)["id"];
+  EXPECT_EQ(ok("GET", "/mandi/lots/" + id)["status"], "SETTLED");
+  EXPECT_EQ(ok("GET", "/mandi/farmers/" + f)["balancePaise"], net - 200'000);  // he still holds Rs 2,000 of advance
+  auto file = cloud->call("GET", "/mandi/payouts/file", "", owner);
+  EXPECT_EQ(file.status, 200);
+  EXPECT_NE(file.raw.find("Ramesh Patel,123456789012,SBIN0001234," + std::to_string(net / 100) + "." + std::to_string(net % 100) + ",P/1,Patti P/1\r\n"),
+            std::string::npos) << file.raw;
+  EXPECT_EQ(cloud->post("/mandi/pattis/" + pid + "/pay", {{"amountPaise", net + 1}, {"source", "BANK"}}, owner).status, 400);
+  auto paid = ok("POST", "/mandi/pattis/" + pid + "/pay", {{"amountPaise", net}, {"source", "BANK"}, {"paidOn", "2026-12-17"}});
+  EXPECT_EQ(paid["duePaise"], 0);
+  EXPECT_EQ(cloud->call("GET", "/mandi/payouts/file", "", owner).status, 409);
+  auto pdf = cloud->call("GET", "/mandi/pattis/" + pid + "/pdf?paper=A5&lang=hi", "", owner);
+  EXPECT_EQ(pdf.raw.rfind("%PDF", 0), 0u);
+}
+
+TEST_F(Mandi, ARefusedAccountNumberStoresNothingAndStaffMayNotTouchTheYard) {
+  auto f = farmer();
+  auto r = cloud->call("PUT", "/contacts/" + f + "/payout-account", dumpJson(json{{"accountNumber", "12AB"}}), owner);
+  EXPECT_EQ(r.status, 400);
+  EXPECT_EQ(r.body.value("error", ""), "An account number is 9 to 18 digits.");
+  EXPECT_TRUE(cloud->app().listDocs("payoutAccounts", "biz_ganesh").empty());
+  EXPECT_EQ(cloud->call("GET", "/mandi/lots", "", staff).status, 403);
+  EXPECT_EQ(cloud->post("/mandi/lots", {{"contactId", f}}, staff).status, 403);
+  EXPECT_EQ(cloud->call("GET", "/mandi/payouts/file", "", staff).status, 403);
+  EXPECT_EQ(cloud->call("GET", "/contacts/" + f, "", owner).raw.find("accountNumber"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,2 @@
+// The mandi desk, loaded the first time it is opened.
+export { Mandi } from './Mandi';
