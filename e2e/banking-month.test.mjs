@@ -8,7 +8,7 @@
 import { test, after, before } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
-import { CONTRACT_404, LOOK_SIZES, ROOT, freePort, launchBrowser, screenshot, screenshotsAtSizes, until } from './lib.mjs';
+import { LOOK_SIZES, ROOT, freePort, launchBrowser, screenshot, screenshotsAtSizes, until, watchDesk } from './lib.mjs';
 import { startDevcloud } from './devcloud.mjs';
 import { serveFramePage } from './framePage.mjs';
 import { ownerSession } from './deskSession.mjs';
@@ -85,12 +85,7 @@ test('a new bank account takes a month of statement, is reconciled, and a bounce
   if (seeded) await call('POST', `/bank-accounts/${seeded.id}/deactivate`);
 
   const page = await signIn();
-  const missing = []; const errors = [];
-  page.on('response', (r) => {
-    const said = `${r.request().method()} ${r.url().slice(cloud.apiBase.length)}`;
-    if (r.url().startsWith(cloud.apiBase) && r.status() === 404 && !CONTRACT_404.test(said)) missing.push(said);
-  });
-  page.on('pageerror', (e) => errors.push(e.message));
+  const { missing, errors } = watchDesk(page, cloud.apiBase);
   await page.getByRole('navigation', { name: 'Counter' }).waitFor({ timeout: 20000 });
   const openDesk = async () => {
     await page.locator('[data-desk="search"]').click();

@@ -7,7 +7,7 @@
 import { test, after, before } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
-import { CONTRACT_404, ROOT, freePort, launchBrowser, screenshot, screenshotsAtSizes, until } from './lib.mjs';
+import { ROOT, freePort, launchBrowser, screenshot, screenshotsAtSizes, until, watchDesk } from './lib.mjs';
 import { startDevcloud } from './devcloud.mjs';
 import { serveFramePage } from './framePage.mjs';
 import { ownerSession } from './deskSession.mjs';
@@ -28,12 +28,7 @@ after(async () => { await browser?.close(); web?.stop(); await cloud?.stop(); })
 test('the owner keeps accounts, moves money and works the cheque register', { timeout: 180000 }, async () => {
   const { call, signIn } = await ownerSession(cloud, browser, web.url, SHOP);
   const page = await signIn();
-  const missing = []; const errors = [];
-  page.on('response', (r) => {
-    const said = `${r.request().method()} ${r.url().slice(cloud.apiBase.length)}`;
-    if (r.url().startsWith(cloud.apiBase) && r.status() === 404 && !CONTRACT_404.test(said)) missing.push(said);
-  });
-  page.on('pageerror', (e) => errors.push(e.message));
+  const { missing, errors } = watchDesk(page, cloud.apiBase);
   await page.getByRole('navigation', { name: 'Counter' }).waitFor({ timeout: 20000 });
 
   // The Search screen's entry opens the desk.

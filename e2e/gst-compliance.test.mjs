@@ -7,7 +7,7 @@
 import { test, after, before } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
-import { CONTRACT_404, ROOT, freePort, launchBrowser, screenshotsAtSizes } from './lib.mjs';
+import { ROOT, freePort, launchBrowser, screenshotsAtSizes, watchDesk } from './lib.mjs';
 import { startDevcloud } from './devcloud.mjs';
 import { serveFramePage } from './framePage.mjs';
 import { ownerSession } from './deskSession.mjs';
@@ -48,12 +48,7 @@ test('the owner reads the due dates, works out a late fee and confirms lost-stoc
   assert.equal((await call('GET', lossPath)).suggestedPaise, 1_800);
 
   const page = await signIn();
-  const missing = []; const errors = [];
-  page.on('response', (r) => {
-    const said = `${r.request().method()} ${r.url().slice(cloud.apiBase.length)}`;
-    if (r.url().startsWith(cloud.apiBase) && r.status() === 404 && !CONTRACT_404.test(said)) missing.push(said);
-  });
-  page.on('pageerror', (e) => errors.push(e.message));
+  const { missing, errors } = watchDesk(page, cloud.apiBase);
   await page.getByRole('navigation', { name: 'Counter' }).waitFor({ timeout: 20000 });
   await page.locator('[data-desk="gstCompliance"]').click();
   await page.getByRole('heading', { name: 'Due Dates & Filing', level: 1 }).waitFor();

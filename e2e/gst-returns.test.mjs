@@ -11,7 +11,7 @@ import assert from 'node:assert/strict';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { CONTRACT_404, LOOK_SIZES, ROOT, freePort, launchBrowser, screenshot, screenshotsAtSizes } from './lib.mjs';
+import { LOOK_SIZES, ROOT, freePort, launchBrowser, screenshot, screenshotsAtSizes, watchDesk } from './lib.mjs';
 import { startDevcloud } from './devcloud.mjs';
 import { serveFramePage } from './framePage.mjs';
 import { ownerSession } from './deskSession.mjs';
@@ -78,12 +78,7 @@ test('a month is prepared, filed with its ARN and matched against its GSTR-2B', 
   assert.ok(billTax > 0 && eligible > 0);
 
   const page = await signIn();
-  const missing = []; const errors = [];
-  page.on('response', (r) => {
-    const said = `${r.request().method()} ${r.url().slice(cloud.apiBase.length)}`;
-    if (r.url().startsWith(cloud.apiBase) && r.status() === 404 && !CONTRACT_404.test(said) && !LATE_FEE.test(said)) missing.push(said);
-  });
-  page.on('pageerror', (e) => errors.push(e.message));
+  const { missing, errors } = watchDesk(page, cloud.apiBase, LATE_FEE);
   await page.getByRole('navigation', { name: 'Counter' }).waitFor({ timeout: 20000 });
   await page.locator('[data-desk="gst"]').click();
   await page.getByRole('heading', { name: 'GST Returns', level: 1 }).waitFor();

@@ -142,6 +142,20 @@ export async function screenshotsAtSizes(page, name, sizes = LOOK_SIZES) {
 /** A 404 the cloud gives by contract: a computer asking for its offline number line before it is registered. */
 export const CONTRACT_404 = /^GET \/devices\/[^/]+\/offline-line(\?.*)?$/;
 
+/**
+ * Gathers what a desk walk must not meet: cloud calls the stand-in answers 404 (but those the
+ * contract gives, and any `allowed` matches) and errors thrown in the page.
+ */
+export function watchDesk(page, apiBase, allowed = null) {
+  const missing = []; const errors = [];
+  page.on('response', (r) => {
+    const said = `${r.request().method()} ${r.url().slice(apiBase.length)}`;
+    if (r.url().startsWith(apiBase) && r.status() === 404 && !CONTRACT_404.test(said) && !allowed?.test(said)) missing.push(said);
+  });
+  page.on('pageerror', (e) => errors.push(e.message));
+  return { missing, errors };
+}
+
 /** Asks fn every 250 ms until it gives something true, which it returns; fails after ms. */
 export async function until(what, fn, ms = 30000) {
   const end = Date.now() + ms;

@@ -7,7 +7,7 @@
 import { test, after, before } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
-import { CONTRACT_404, ROOT, freePort, launchBrowser, screenshot, screenshotsAtSizes } from './lib.mjs';
+import { ROOT, freePort, launchBrowser, screenshot, screenshotsAtSizes, watchDesk } from './lib.mjs';
 import { startDevcloud } from './devcloud.mjs';
 import { serveFramePage } from './framePage.mjs';
 import { ownerSession } from './deskSession.mjs';
@@ -37,12 +37,7 @@ test('the owner records a loan, reads its schedule and pays one EMI', { timeout:
   const { call, signIn } = await ownerSession(cloud, browser, web.url, SHOP);
   const { accessToken } = await cloud.login(cloud.users.find((u) => u.role === 'owner' && u.shop === SHOP).email);
   const page = await signIn();
-  const missing = []; const errors = [];
-  page.on('response', (r) => {
-    const said = `${r.request().method()} ${r.url().slice(cloud.apiBase.length)}`;
-    if (r.url().startsWith(cloud.apiBase) && r.status() === 404 && !CONTRACT_404.test(said)) missing.push(said);
-  });
-  page.on('pageerror', (e) => errors.push(e.message));
+  const { missing, errors } = watchDesk(page, cloud.apiBase);
   await page.getByRole('navigation', { name: 'Counter' }).waitFor({ timeout: 20000 });
   await page.locator('[data-desk="loans"]').click();
   await page.getByRole('heading', { name: 'Loan Accounts', level: 1 }).waitFor();
