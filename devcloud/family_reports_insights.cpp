@@ -150,6 +150,102 @@ static json activityOf(Ctx& c) {
   return json{{"days", days}, {"inactiveCount", inactive}, {"activeCount", active}, {"neverCount", never}, {"rows", rows}};
 }
 
+static json cashByModeOf(Ctx& c) {
+  auto p = periodOf(c);
+  struct Sum { int64_t in = 0, out = 0; };
+  std::map<std::string, Sum> byMode, byAccount;
+  int64_t in = 0, out = 0;
+  auto add = [&](const std::string& mode, const std::string& account, int64_t paise, bool incoming) {
+    auto& m = byMode[mode];
+    auto& a = byAccount[account];
+    (incoming ? m.in : m.out) += paise;
+    (incoming ? a.in : a.out) += paise;
+    (incoming ? in : out) += paise;
+  };
+  auto pays = c.app.db().prepare("SELECT id FROM listing WHERE shop=?1 AND kind='payments' AND coalesce(status,'')<>'CANCELLED' "
+                                 "AND day>=?2 AND day<=?3");
+  pays.bindAll({c.shopId, p.from, p.to});
+  while (pays.step()) {
+    auto d = c.app.shopDocRef("payments", c.shopId, pays.text(0));
+    if (!d) continue;
+    auto account = d->value("bankAccountId", json());
+    add(d->value("source", std::string("OTHER")), account.is_string() ? account.get<std::string>() : "", d->value("amountPaise", int64_t(0)), true);
+  }
+  auto spent = c.app.db().prepare("SELECT id FROM listing WHERE shop=?1 AND kind='expenses' AND coalesce(status,'')<>'VOIDED' "
+                                  "AND day>=?2 AND day<=?3");
+  spent.bindAll({c.shopId, p.from, p.to});
+  while (spent.step()) {
+    auto d = c.app.shopDocRef("expenses", c.shopId, spent.text(0));
+    if (!d) continue;
+    auto account = d->value("bankAccountId", json());
+    auto type = d->value("accountType", std::string());
+    // An expense says only which account paid it: a cash box is cash, any other account the bank.
+    std::string mode = !account.is_string() ? "OTHER" : type == "CASH" ? "CASH" : "BANK";
+    add(mode, account.is_string() ? account.get<std::string>() : "", d->value("totalPaise", int64_t(0)), false);
+  }
+  json modes = json::array(), accounts = json::array();
+  for (auto& [mode, s] : byMode) modes.push_back({{"mode", mode}, {"inPaise", s.in}, {"outPaise", s.out}, {"netPaise", s.in - s.out}});
+  for (auto& [id, s] : byAccount) {
+    json name = nullptr;
+    if (!id.empty()) if (auto a = c.app.shopDocRef("bankAccounts", c.shopId, id)) name = a->value("name", json());
+    accounts.push_back({{"accountId", id.empty() ? json(nullptr) : json(id)}, {"name", name}, {"inPaise", s.in}, {"outPaise", s.out}, {"netPaise", s.in - s.out}});
+  }
+  return json{{"period", periodJson(p)}, {"totals", {{"inPaise", in}, {"outPaise", out}, {"netPaise", in - out}}}, {"byMode", modes}, {"byAccount", accounts}};
+}
+
+static json discountsOf(Ctx& c) {
+  auto by = c.query("by", "bill");
+  if (by != "bill" && by != "party" && by != "item") throw ApiFail{400, "by must be bill, party or item", "FIELD_VALUE", {{"field", "by"}}};
+  auto p = periodOf(c);
+  struct Row { std::string label, sub; int64_t gross = 0, discount = 0, count = 0; };
+  std::map<std::string, Row> rows;
+  int64_t gross = 0, discount = 0;
+  auto st = c.app.db().prepare("SELECT id FROM listing WHERE shop=?1 AND kind='invoices' AND status='ISSUED' "
+                               "AND substr(day,1,10)>=?2 AND substr(day,1,10)<=?3");
+  st.bindAll({c.shopId, p.from, p.to});
+  while (st.step()) {
+    auto d = c.app.shopDocRef("invoices", c.shopId, st.text(0));
+    if (!d) continue;
+    int64_t off = d->value("discountPaise", int64_t(0));
+    int64_t before = d->value("subtotalPaise", int64_t(0)) + off + d->value("landDeductionPaise", int64_t(0));
+    gross += before;
+    discount += off;
+    auto buyer = d->value("buyerSnapshot", json::object());
+    std::string name = buyer.is_object() ? buyer.value("displayName", std::string("Walk-in customer")) : "Walk-in customer";
+    if (by == "item") {
+      auto lines = d->value("lines", json::array());
+      for (auto& l : lines) {
+        if (!l.is_object()) continue;
+        int64_t lineOff = l.value("discountPaise", int64_t(0));
+        if (lineOff <= 0) continue;
+        auto& r = rows[l.value("productId", l.value("description", std::string()))];
+        r.label = l.value("description", l.value("name", std::string("(no name)")));
+        r.gross += l.value("taxableAmountPaise", int64_t(0)) + lineOff;
+        r.discount += lineOff;
+        r.count += 1;
+      }
+      continue;
+    }
+    if (off <= 0) continue;
+    auto& r = rows[by == "bill" ? st.text(0) : d->value("contactId", std::string())];
+    r.label = by == "bill" ? d->value("invoiceNumber", std::string()) : name;
+    if (by == "bill") r.sub = name;
+    r.gross += before;
+    r.discount += off;
+    r.count += 1;
+  }
+  std::vector<std::pair<std::string, Row>> sorted(rows.begin(), rows.end());
+  std::sort(sorted.begin(), sorted.end(), [](auto& a, auto& b) { return a.second.discount != b.second.discount ? a.second.discount > b.second.discount : a.first < b.first; });
+  json out = json::array();
+  for (auto& [key, r] : sorted) {
+    json row = {{"key", key}, {"label", r.label}, {"grossPaise", r.gross}, {"discountPaise", r.discount}, {"count", r.count}};
+    if (!r.sub.empty()) row["sub"] = r.sub;
+    out.push_back(row);
+    if (out.size() >= static_cast<size_t>(MAX_PARTY_ROWS)) break;
+  }
+  return json{{"period", periodJson(p)}, {"by", by}, {"totals", {{"discountPaise", discount}, {"grossPaise", gross}}}, {"rows", out}};
+}
+
 void registerReportInsights(App& app) {
   // The issued bills of a period, newest first, and their total over all of them.
   app.route("GET", "/insights/sale-bills", [](Ctx& c) {
@@ -296,103 +392,11 @@ void registerReportInsights(App& app) {
   // Money received from customers and paid out on expenses in a period, by how it moved and by
   // the account it used. Only the period's records are read, found by their list keys; moves
   // between the shop's own accounts are not in either list.
-  app.route("GET", "/insights/cash-by-mode", [](Ctx& c) {
-    auto p = periodOf(c);
-    struct Sum { int64_t in = 0, out = 0; };
-    std::map<std::string, Sum> byMode, byAccount;
-    int64_t in = 0, out = 0;
-    auto add = [&](const std::string& mode, const std::string& account, int64_t paise, bool incoming) {
-      auto& m = byMode[mode];
-      auto& a = byAccount[account];
-      (incoming ? m.in : m.out) += paise;
-      (incoming ? a.in : a.out) += paise;
-      (incoming ? in : out) += paise;
-    };
-    auto pays = c.app.db().prepare("SELECT id FROM listing WHERE shop=?1 AND kind='payments' AND coalesce(status,'')<>'CANCELLED' "
-                                   "AND day>=?2 AND day<=?3");
-    pays.bindAll({c.shopId, p.from, p.to});
-    while (pays.step()) {
-      auto d = c.app.shopDocRef("payments", c.shopId, pays.text(0));
-      if (!d) continue;
-      auto account = d->value("bankAccountId", json());
-      add(d->value("source", std::string("OTHER")), account.is_string() ? account.get<std::string>() : "", d->value("amountPaise", int64_t(0)), true);
-    }
-    auto spent = c.app.db().prepare("SELECT id FROM listing WHERE shop=?1 AND kind='expenses' AND coalesce(status,'')<>'VOIDED' "
-                                    "AND day>=?2 AND day<=?3");
-    spent.bindAll({c.shopId, p.from, p.to});
-    while (spent.step()) {
-      auto d = c.app.shopDocRef("expenses", c.shopId, spent.text(0));
-      if (!d) continue;
-      auto account = d->value("bankAccountId", json());
-      auto type = d->value("accountType", std::string());
-      // An expense says only which account paid it: a cash box is cash, any other account the bank.
-      std::string mode = !account.is_string() ? "OTHER" : type == "CASH" ? "CASH" : "BANK";
-      add(mode, account.is_string() ? account.get<std::string>() : "", d->value("totalPaise", int64_t(0)), false);
-    }
-    json modes = json::array(), accounts = json::array();
-    for (auto& [mode, s] : byMode) modes.push_back({{"mode", mode}, {"inPaise", s.in}, {"outPaise", s.out}, {"netPaise", s.in - s.out}});
-    for (auto& [id, s] : byAccount) {
-      json name = nullptr;
-      if (!id.empty()) if (auto a = c.app.shopDocRef("bankAccounts", c.shopId, id)) name = a->value("name", json());
-      accounts.push_back({{"accountId", id.empty() ? json(nullptr) : json(id)}, {"name", name}, {"inPaise", s.in}, {"outPaise", s.out}, {"netPaise", s.in - s.out}});
-    }
-    return json{{"period", periodJson(p)}, {"totals", {{"inPaise", in}, {"outPaise", out}, {"netPaise", in - out}}}, {"byMode", modes}, {"byAccount", accounts}};
-  }, {true, "reports.read"});
+  app.route("GET", "/insights/cash-by-mode", [](Ctx& c) { return cashByModeOf(c); }, {true, "reports.read"});
 
   // The discounts on the period's issued bills, before GST: by bill, by customer or by item. Only
   // the period's bills are read, found by their list keys.
-  app.route("GET", "/insights/discounts", [](Ctx& c) {
-    auto by = c.query("by", "bill");
-    if (by != "bill" && by != "party" && by != "item") throw ApiFail{400, "by must be bill, party or item", "FIELD_VALUE", {{"field", "by"}}};
-    auto p = periodOf(c);
-    struct Row { std::string label, sub; int64_t gross = 0, discount = 0, count = 0; };
-    std::map<std::string, Row> rows;
-    int64_t gross = 0, discount = 0;
-    auto st = c.app.db().prepare("SELECT id FROM listing WHERE shop=?1 AND kind='invoices' AND status='ISSUED' "
-                                 "AND substr(day,1,10)>=?2 AND substr(day,1,10)<=?3");
-    st.bindAll({c.shopId, p.from, p.to});
-    while (st.step()) {
-      auto d = c.app.shopDocRef("invoices", c.shopId, st.text(0));
-      if (!d) continue;
-      int64_t off = d->value("discountPaise", int64_t(0));
-      int64_t before = d->value("subtotalPaise", int64_t(0)) + off + d->value("landDeductionPaise", int64_t(0));
-      gross += before;
-      discount += off;
-      auto buyer = d->value("buyerSnapshot", json::object());
-      std::string name = buyer.is_object() ? buyer.value("displayName", std::string("Walk-in customer")) : "Walk-in customer";
-      if (by == "item") {
-        auto lines = d->value("lines", json::array());
-        for (auto& l : lines) {
-          if (!l.is_object()) continue;
-          int64_t lineOff = l.value("discountPaise", int64_t(0));
-          if (lineOff <= 0) continue;
-          auto& r = rows[l.value("productId", l.value("description", std::string()))];
-          r.label = l.value("description", l.value("name", std::string("(no name)")));
-          r.gross += l.value("taxableAmountPaise", int64_t(0)) + lineOff;
-          r.discount += lineOff;
-          r.count += 1;
-        }
-        continue;
-      }
-      if (off <= 0) continue;
-      auto& r = rows[by == "bill" ? st.text(0) : d->value("contactId", std::string())];
-      r.label = by == "bill" ? d->value("invoiceNumber", std::string()) : name;
-      if (by == "bill") r.sub = name;
-      r.gross += before;
-      r.discount += off;
-      r.count += 1;
-    }
-    std::vector<std::pair<std::string, Row>> sorted(rows.begin(), rows.end());
-    std::sort(sorted.begin(), sorted.end(), [](auto& a, auto& b) { return a.second.discount != b.second.discount ? a.second.discount > b.second.discount : a.first < b.first; });
-    json out = json::array();
-    for (auto& [key, r] : sorted) {
-      json row = {{"key", key}, {"label", r.label}, {"grossPaise", r.gross}, {"discountPaise", r.discount}, {"count", r.count}};
-      if (!r.sub.empty()) row["sub"] = r.sub;
-      out.push_back(row);
-      if (out.size() >= static_cast<size_t>(MAX_PARTY_ROWS)) break;
-    }
-    return json{{"period", periodJson(p)}, {"by", by}, {"totals", {{"discountPaise", discount}, {"grossPaise", gross}}}, {"rows", out}};
-  }, {true, "reports.read"});
+  app.route("GET", "/insights/discounts", [](Ctx& c) { return discountsOf(c); }, {true, "reports.read"});
 
   // What is still to pay on booked purchase bills, by how many days past their due day (the bill
   // day when none is set).
@@ -409,33 +413,6 @@ void registerReportInsights(App& app) {
     return json{{"asOf", today}, {"current", buckets[0]}, {"days1To30", buckets[1]}, {"days31To60", buckets[2]}, {"days61To90", buckets[3]},
                 {"days90Plus", buckets[4]}, {"totalPayablePaise", total}};
   }, {true, "purchases.read"});
-
-  // The trade reports the stand-in works out; the others are said to be missing, never empty.
-  app.route("GET", "/insights/trade/{id}", [](Ctx& c) {
-    const auto& id = c.params[0];
-    if (id == "dailyKhata") {
-      auto day = c.query("date", c.app.todayIst());
-      if (!isDay(day)) throw ApiFail{400, "date must be a day YYYY-MM-DD", "FIELD_VALUE", {{"field", "date"}}};
-      auto b = c.app.db().prepare("SELECT coalesce(SUM(bills),0), coalesce(SUM(total),0), coalesce(SUM(due),0), "
-                                  "coalesce(SUM(CASE WHEN contact='' THEN total ELSE 0 END),0) FROM bill_totals WHERE shop=?1 AND day=?2");
-      b.bindAll({c.shopId, day});
-      b.step();
-      auto pay = c.app.db().prepare("SELECT coalesce(SUM(n),0), coalesce(SUM(amount),0) FROM payment_totals WHERE shop=?1 AND day=?2");
-      pay.bindAll({c.shopId, day});
-      pay.step();
-      json rows = json::array({
-          {{"item", "Bills made"}, {"count", b.integer(0)}, {"amount", b.integer(1)}},
-          {{"item", "Walk-in sales"}, {"count", nullptr}, {"amount", b.integer(3)}},
-          {{"item", "Still owed on these bills"}, {"count", nullptr}, {"amount", b.integer(2)}},
-          {{"item", "Money collected"}, {"count", pay.integer(0)}, {"amount", pay.integer(1)}},
-      });
-      return json{{"title", "Daily khata"},
-                  {"columns", {{{"key", "item"}, {"label", "Item"}, {"kind", "text"}}, {{"key", "count"}, {"label", "Count"}, {"kind", "qty"}},
-                               {{"key", "amount"}, {"label", "Amount"}, {"kind", "paise"}}}},
-                  {"rows", rows}};
-    }
-    throw ApiFail{404, "This trade report is not worked out by this server", "NOT_FOUND", {{"id", id}}};
-  }, {true, "reports.read"});
 }
 
 }  // namespace dc
