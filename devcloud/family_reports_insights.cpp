@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <map>
 
-#include "server.h"
+#include "family_reports.h"
 
 namespace dc {
 
@@ -149,6 +149,8 @@ static json activityOf(Ctx& c) {
   }
   return json{{"days", days}, {"inactiveCount", inactive}, {"activeCount", active}, {"neverCount", never}, {"rows", rows}};
 }
+
+static std::string spanText(const json& period) { return period["from"].get<std::string>() + " to " + period["to"].get<std::string>(); }
 
 static json cashByModeOf(Ctx& c) {
   auto p = periodOf(c);
@@ -350,6 +352,54 @@ void registerReportInsights(App& app) {
                {"rows", json::array()}};
       for (auto& r : reply["rows"])
         if (r["status"] == status) table["rows"].push_back({r["name"], r["phone"], r["lastBillOn"], r["daysSince"], r["lifetimePaise"]});
+    } else if (report == "discounts") {
+      auto reply = discountsOf(c);
+      auto by = reply["by"].get<std::string>();
+      const char* group = by == "bill" ? "Bill" : by == "party" ? "Customer" : "Item";
+      table = {{"title", "Discount Report"}, {"subtitle", spanText(reply["period"])},
+               {"columns", json::array({{{"label", group}}, {{"label", "Before discount"}, {"money", true}}, {{"label", "Discount"}, {"money", true}},
+                                        {{"label", by == "item" ? "Lines" : "Bills"}}})},
+               {"rows", json::array()},
+               {"totals", json::array({"Total", reply["totals"]["grossPaise"], reply["totals"]["discountPaise"], nullptr})}};
+      for (auto& r : reply["rows"]) table["rows"].push_back({r["label"], r["grossPaise"], r["discountPaise"], r["count"]});
+    } else if (report == "cash") {
+      auto reply = cashByModeOf(c);
+      table = {{"title", "Cash in and out by mode"}, {"subtitle", spanText(reply["period"])},
+               {"columns", json::array({{{"label", "Payment mode"}}, {{"label", "Money in"}, {"money", true}}, {{"label", "Money out"}, {"money", true}},
+                                        {{"label", "Net"}, {"money", true}}})},
+               {"rows", json::array()}};
+      for (auto& r : reply["byMode"]) table["rows"].push_back({r["mode"], r["inPaise"], r["outPaise"], r["netPaise"]});
+      table["rows"].push_back({"Total", reply["totals"]["inPaise"], reply["totals"]["outPaise"], reply["totals"]["netPaise"]});
+      // The accounts follow in the same table, under a heading row of their own.
+      table["rows"].push_back({"ACCOUNT", nullptr, nullptr, nullptr});
+      for (auto& r : reply["byAccount"])
+        table["rows"].push_back({r["name"].is_string() ? r["name"] : json("No account chosen"), r["inPaise"], r["outPaise"], r["netPaise"]});
+    } else if (report == "profit") {
+      auto reply = profitInsightOf(c);
+      auto by = reply["by"].get<std::string>();
+      bool items = by == "item";
+      const char* group = by == "item" ? "Item" : by == "bill" ? "Bill" : by == "party" ? "Customer" : "Category";
+      json cols = json::array({{{"label", group}}});
+      if (items) cols.push_back({{"label", "Quantity"}});
+      for (auto l : {"Sales", "Cost", "Profit"}) cols.push_back({{"label", l}, {"money", true}});
+      cols.push_back({{"label", "Margin"}});
+      auto margin = [](const json& bps) {
+        if (!bps.is_number_integer()) return json(nullptr);
+        int64_t v = bps.get<int64_t>(), a = v < 0 ? -v : v;
+        char buf[40];
+        std::snprintf(buf, sizeof buf, "%s%lld.%02lld%%", v < 0 ? "-" : "", static_cast<long long>(a / 100), static_cast<long long>(a % 100));
+        return json(std::string(buf));
+      };
+      table = {{"title", std::string(group) + "-wise Profit"}, {"subtitle", spanText(reply["period"])}, {"columns", cols}, {"rows", json::array()}};
+      auto line = [&](json first, const json& r, json qty) {
+        json row = json::array({first});
+        if (items) row.push_back(qty);
+        for (auto k : {"salesPaise", "costPaise", "profitPaise"}) row.push_back(r.value(k, json(nullptr)));
+        row.push_back(margin(r.value("marginBps", json(nullptr))));
+        return row;
+      };
+      for (auto& r : reply["rows"]) table["rows"].push_back(line(r["label"], r, r.value("quantity", json(nullptr))));
+      table["totals"] = line("Total", reply["totals"], nullptr);
     } else {
       throw ApiFail{404, "This insight file is not made by this server", "NOT_FOUND", {{"report", report}}};
     }

@@ -188,6 +188,25 @@ TEST_F(ReportRuns, ProfitUsesTheAveragePurchasePriceUpToTheSaleDay) {
   EXPECT_EQ(bills["rows"][0]["profitPaise"], row["profitPaise"]);
   EXPECT_EQ(get("/insights/profit?by=colour", owner).status, 400);
 
+  auto file = get("/insights/export?report=profit&by=item&from=" + day + "&to=" + day + "&format=csv", owner);
+  ASSERT_EQ(file.status, 200) << file.raw;
+  EXPECT_NE(file.raw.find("\"900.00\""), std::string::npos) << file.raw;
+}
+
+// The files of the discount and cash views hold their rows, as rupees.
+TEST_F(ReportRuns, DiscountAndCashFilesHoldTheirRows) {
+  auto today = cloud->app().todayIst();
+  auto a = issued("ct_mehta", today, json::array({{{"productId", "pr_tea"}, {"quantity", "4"}, {"discountPaise", 1234}}}));
+  auto off = get("/insights/export?report=discounts&by=bill&format=csv", owner);
+  ASSERT_EQ(off.status, 200) << off.raw;
+  EXPECT_NE(off.raw.find(a["invoiceNumber"].get<std::string>()), std::string::npos) << off.raw;
+  EXPECT_NE(off.raw.find("\"" + std::to_string(n(a["discountPaise"]) / 100) + "." ), std::string::npos) << off.raw;
+  ASSERT_EQ(cloud->post("/payments", {{"source", "UPI"}, {"amountPaise", 4321}, {"contactId", "ct_mehta"}}, owner).status, 201);
+  auto cash = get("/insights/export?report=cash&format=csv", owner);
+  ASSERT_EQ(cash.status, 200) << cash.raw;
+  EXPECT_NE(cash.raw.find("\"UPI\""), std::string::npos) << cash.raw;
+  EXPECT_NE(cash.raw.find("No account chosen"), std::string::npos) << cash.raw;
+  EXPECT_EQ(get("/insights/export?report=cash&format=csv", staff).status, 403);
 }
 
 // Every trade report answers its table; those of records kept here hold the bills that make them.
