@@ -249,7 +249,8 @@ static json discountsOf(Ctx& c) {
 }
 
 void registerReportInsights(App& app) {
-  // The issued bills of a period, newest first, and their total over all of them.
+  // The issued bills of a period and its returns (credit notes, as minus amounts), newest first, and
+  // their total over all of them: bills less returns, as the sale figures count them.
   app.route("GET", "/insights/sale-bills", [](Ctx& c) {
     auto p = periodOf(c);
     auto sum = c.app.db().prepare("SELECT coalesce(SUM(total),0), coalesce(SUM(bills),0) FROM bill_totals WHERE shop=?1 AND day>=?2 AND day<=?3");
@@ -260,17 +261,32 @@ void registerReportInsights(App& app) {
         "SELECT id FROM listing WHERE shop=?1 AND kind='invoices' AND status='ISSUED' AND substr(day,1,10)>=?2 AND substr(day,1,10)<=?3 "
         "ORDER BY day DESC, newest DESC LIMIT ?4");
     st.bindAll({c.shopId, p.from, p.to, MAX_BILL_ROWS});
-    json rows = json::array();
+    std::vector<std::pair<std::string, json>> rows;  // by day and moment made, newest first
     while (st.step()) {
       auto d = c.app.shopDocRef("invoices", c.shopId, st.text(0));
       if (!d) continue;
       auto buyer = d->value("buyerSnapshot", json::object());
-      rows.push_back({{"id", st.text(0)}, {"kind", "bill"}, {"date", d->value("invoiceDate", std::string())},
-                      {"number", d->value("invoiceNumber", std::string())},
-                      {"customer", buyer.is_object() ? buyer.value("displayName", std::string()) : std::string()},
-                      {"totalPaise", d->value("totalPaise", int64_t(0))}, {"balancePaise", d->value("balanceDuePaise", int64_t(0))}});
+      rows.push_back({d->value("invoiceDate", std::string()).substr(0, 10) + d->value("createdAt", std::string()),
+                      {{"id", st.text(0)}, {"kind", "bill"}, {"date", d->value("invoiceDate", std::string())},
+                       {"number", d->value("invoiceNumber", std::string())},
+                       {"customer", buyer.is_object() ? buyer.value("displayName", std::string()) : std::string()},
+                       {"totalPaise", d->value("totalPaise", int64_t(0))}, {"balancePaise", d->value("balanceDuePaise", int64_t(0))}}});
     }
-    return json{{"period", periodJson(p)}, {"rows", rows}, {"totalPaise", total}, {"count", count}, {"truncated", count > MAX_BILL_ROWS}};
+    auto returns = saleReturnsOf(c.app, c.shopId, p.from, p.to);
+    for (auto& n : returns) {
+      auto buyer = n.value("buyerSnapshot", json::object());
+      auto day = textOr(n, "creditNoteDate").substr(0, 10);
+      rows.push_back({day + textOr(n, "createdAt"),
+                      {{"id", n.value("id", json())}, {"kind", "return"}, {"date", day}, {"number", n.value("creditNoteNumber", json())},
+                       {"customer", buyer.is_object() ? buyer.value("displayName", std::string()) : std::string()},
+                       {"totalPaise", -n.value("totalPaise", int64_t(0))}, {"balancePaise", nullptr}}});
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](auto& a, auto& b) { return a.first > b.first; });
+    json out = json::array();
+    for (auto& [_, r] : rows) if (out.size() < static_cast<size_t>(MAX_BILL_ROWS)) out.push_back(std::move(r));
+    int64_t entries = count + static_cast<int64_t>(returns.size());
+    return json{{"period", periodJson(p)}, {"rows", out}, {"totalPaise", total - saleReturnsPaise(returns)}, {"count", entries},
+                {"billCount", count}, {"returnCount", returns.size()}, {"truncated", entries > MAX_BILL_ROWS}};
   }, {true, "reports.read"});
 
   // What each customer bought, or each supplier sold, in a period: largest first.

@@ -344,6 +344,21 @@ ReportPeriod reportPeriodOf(Ctx& c) {
 
 json reportPeriodJson(const ReportPeriod& p) { return {{"from", p.from}, {"to", p.to}}; }
 
+std::vector<json> saleReturnsOf(App& app, const std::string& shop, const std::string& from, const std::string& to) {
+  std::vector<json> out;
+  for (auto& n : app.listDocs("creditNotes", shop)) {
+    auto day = gstret::noteDay(n);
+    if (str(n, "status") == "ISSUED" && day >= from && day <= to) out.push_back(std::move(n));
+  }
+  return out;
+}
+
+int64_t saleReturnsPaise(const std::vector<json>& notes) {
+  int64_t sum = 0;
+  for (auto& n : notes) sum += num(n, "totalPaise");
+  return sum;
+}
+
 json profitInsightOf(Ctx& c) {
   auto by = c.query("by", "item");
   if (by != "item" && by != "bill" && by != "party" && by != "category")

@@ -209,6 +209,28 @@ TEST_F(ReportRuns, DiscountAndCashFilesHoldTheirRows) {
   EXPECT_EQ(get("/insights/export?report=cash&format=csv", staff).status, 403);
 }
 
+// The sale report's bills hold the returns as minus amounts, and their total is the dashboard's
+// sales after returns.
+TEST_F(ReportRuns, SaleBillsHoldTheReturnsAndTotalBillsLessReturns) {
+  auto day = reportDayBefore(cloud->app().todayIst(), 60);
+  const std::string q = "?from=" + day + "&to=" + day;
+  auto a = issued("ct_mehta", day, tea("5"));
+  auto b = issued("ct_mehta", day, tea("1"));
+  auto note = returned(a, "2");
+  auto r = ok("/insights/sale-bills" + q);
+  ASSERT_EQ(r["rows"].size(), 3u) << r.dump();
+  json back;
+  for (auto& row : r["rows"]) if (row["kind"] == "return") back = row;
+  ASSERT_FALSE(back.is_null()) << r.dump();
+  EXPECT_EQ(back["number"], note["creditNoteNumber"]);
+  EXPECT_EQ(back["totalPaise"], -n(note["totalPaise"]));
+  int64_t sales = n(a["totalPaise"]) + n(b["totalPaise"]) - n(note["totalPaise"]);
+  EXPECT_EQ(r["totalPaise"], sales);
+  auto dash = ok("/billing-reports/dashboard?from=" + day + "T00:00:00+05:30&to=" + day + "T23:59:59.999+05:30");
+  EXPECT_EQ(dash["sales"]["currentPaise"], sales);
+  EXPECT_EQ(dash["returns"]["currentPaise"], n(note["totalPaise"]));
+}
+
 // Every trade report answers its table; those of records kept here hold the bills that make them.
 TEST_F(ReportRuns, EveryTradeReportAnswersItsTable) {
   const char* ids[] = {"batchStock", "dailyKhata", "doctorSales", "clinicFollowUps", "waiterSales", "roomOccupancy", "roomRevenue",
