@@ -4,6 +4,7 @@
 // 100,000 bills reads a few index rows per request, never every record.
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "family_reports.h"
 
@@ -44,6 +45,21 @@ std::pair<std::string, std::string> partyOf(App& app, const std::string& shop, c
   auto d = app.shopDocRef("contacts", shop, id);
   if (!d) return {"(removed party)", ""};
   return {d->value("displayName", std::string("(no name)")), d->value("phone", std::string())};
+}
+
+// What each customer holds paid ahead, by the payments the advances were taken on. An advance whose
+// payment names no customer is held by the walk-in customer ("").
+std::map<std::string, int64_t> advancesHeld(App& app, const std::string& shop) {
+  std::vector<std::pair<std::string, int64_t>> held;
+  auto st = app.db().prepare("SELECT payment_id, held_paise FROM advances WHERE shop=?1 AND held_paise>0");
+  st.bindAll({shop});
+  while (st.step()) held.emplace_back(st.text(0), st.integer(1));
+  std::map<std::string, int64_t> out;
+  for (auto& [payment, paise] : held) {
+    auto p = app.shopDocRef("payments", shop, payment);
+    out[p ? textOr(*p, "contactId") : std::string()] += paise;
+  }
+  return out;
 }
 
 // Purchase bills that count: booked, not drafts nor cancelled.
@@ -321,11 +337,25 @@ void registerReportInsights(App& app) {
     auto st = c.app.db().prepare(sql + " ORDER BY 2 DESC, 1 LIMIT ?3");
     st.bindAll({c.shopId, today, MAX_PARTY_ROWS});
     json rows = json::array();
+    std::map<std::string, int64_t> advances;  // by customer id: paid ahead, not yet against a bill
+    int64_t advanced = 0;
+    if (kind == "customers") {
+      advances = advancesHeld(c.app, c.shopId);
+      for (auto& [_, paise] : advances) advanced += paise;
+    }
+    std::set<std::string> listed;
     while (st.step()) {
       auto [name, phone] = partyOf(c.app, c.shopId, st.text(0));
       json row = {{"id", st.text(0)}, {"name", name}, {"phone", phone}, {"owedPaise", st.integer(1)}, {"overduePaise", st.integer(2)}};
-      if (kind == "customers") row["advancePaise"] = 0;
+      if (kind == "customers") row["advancePaise"] = advances.count(st.text(0)) ? advances[st.text(0)] : 0;
+      listed.insert(st.text(0));
       rows.push_back(row);
+    }
+    // A customer who owes nothing but holds an advance is listed too, owing nothing.
+    for (auto& [id, paise] : advances) {
+      if (listed.count(id) || rows.size() >= static_cast<size_t>(MAX_PARTY_ROWS)) continue;
+      auto [name, phone] = partyOf(c.app, c.shopId, id);
+      rows.push_back({{"id", id}, {"name", name}, {"phone", phone}, {"owedPaise", 0}, {"overduePaise", 0}, {"advancePaise", paise}});
     }
     // The totals over every party, not only the listed ones.
     std::string totals = kind == "customers"
@@ -336,7 +366,7 @@ void registerReportInsights(App& app) {
     t.bindAll({c.shopId, today});
     t.step();
     json out = {{"asOf", today}, {"kind", kind}, {"rows", rows}, {"totalPaise", t.integer(0)}, {"overduePaise", t.integer(1)}};
-    if (kind == "customers") out["advancesPaise"] = 0;
+    if (kind == "customers") out["advancesPaise"] = advanced;
     return out;
   }, {true, "reports.read"});
 

@@ -231,6 +231,24 @@ TEST_F(ReportRuns, SaleBillsHoldTheReturnsAndTotalBillsLessReturns) {
   EXPECT_EQ(dash["returns"]["currentPaise"], n(note["totalPaise"]));
 }
 
+// The all parties report gives each customer the advance held for them, also one who owes nothing.
+TEST_F(ReportRuns, PartyBalancesGiveTheAdvancesCustomersHold) {
+  auto before = ok("/insights/party-balances?kind=customers");
+  std::string ct = newContact("Advance Holder")["id"];
+  json order = {{"kind", "SALE_ORDER"}, {"contactId", ct}, {"lines", {{{"productId", "pr_tea"}, {"quantity", "1"}, {"priceIncludesTax", true}}}}};
+  auto so = cloud->post("/sales-orders", order, owner);
+  ASSERT_EQ(so.status, 201) << so.raw;
+  for (int64_t paise : {30000, 12000})
+    ASSERT_EQ(cloud->post("/sales-orders/" + so.data()["id"].get<std::string>() + "/advance", {{"amountPaise", paise}, {"source", "CASH"}}, owner).status, 201);
+  auto r = ok("/insights/party-balances?kind=customers");
+  json row;
+  for (auto& x : r["rows"]) if (x["id"] == ct) row = x;
+  ASSERT_FALSE(row.is_null()) << r.dump();
+  EXPECT_EQ(row["advancePaise"], 42000);
+  EXPECT_EQ(row["owedPaise"], 0);
+  EXPECT_EQ(n(r["advancesPaise"]) - n(before["advancesPaise"]), 42000);
+}
+
 // Every trade report answers its table; those of records kept here hold the bills that make them.
 TEST_F(ReportRuns, EveryTradeReportAnswersItsTable) {
   const char* ids[] = {"batchStock", "dailyKhata", "doctorSales", "clinicFollowUps", "waiterSales", "roomOccupancy", "roomRevenue",
