@@ -495,7 +495,7 @@ void registerReportInsights(App& app) {
   app.route("GET", "/insights/discounts", [](Ctx& c) { return discountsOf(c); }, {true, "reports.read"});
 
   // What is still to pay on booked purchase bills, by how many days past their due day (the bill
-  // day when none is set).
+  // day when none is set), and in the total the suppliers' opening balances.
   app.route("GET", "/billing-reports/payables-aging", [](Ctx& c) {
     auto today = c.app.todayIst();
     auto st = c.app.db().prepare(std::string(
@@ -505,9 +505,22 @@ void registerReportInsights(App& app) {
     st.bindAll({c.shopId, today});
     int64_t buckets[5] = {0, 0, 0, 0, 0};
     while (st.step()) buckets[std::clamp<int64_t>(st.integer(0), 0, 4)] += st.integer(1);
-    int64_t total = buckets[0] + buckets[1] + buckets[2] + buckets[3] + buckets[4];
+    // What the shop owed its suppliers from before their bills here: each supplier's opening balance
+    // (kept signed from the shop's side, so owed is below zero). It is in the total, not in a row.
+    auto sup = c.app.db().prepare("SELECT id FROM listing WHERE shop=?1 AND kind='contacts' AND coalesce(status,'')<>'CUSTOMER'");
+    sup.bindAll({c.shopId});
+    std::vector<std::string> suppliers;
+    while (sup.step()) suppliers.push_back(sup.text(0));
+    int64_t opening = 0;
+    for (auto& id : suppliers) {
+      auto d = c.app.shopDocRef("contacts", c.shopId, id);
+      if (!d || !d->value("deletedAt", json()).is_null() || d->value("type", std::string("CUSTOMER")) == "CUSTOMER") continue;
+      auto v = d->value("openingBalancePaise", json());
+      if (v.is_number_integer() && v.get<int64_t>() < 0) opening += -v.get<int64_t>();
+    }
+    int64_t total = buckets[0] + buckets[1] + buckets[2] + buckets[3] + buckets[4] + opening;
     return json{{"asOf", today}, {"current", buckets[0]}, {"days1To30", buckets[1]}, {"days31To60", buckets[2]}, {"days61To90", buckets[3]},
-                {"days90Plus", buckets[4]}, {"totalPayablePaise", total}};
+                {"days90Plus", buckets[4]}, {"openingBalancesPaise", opening}, {"totalPayablePaise", total}};
   }, {true, "purchases.read"});
 }
 

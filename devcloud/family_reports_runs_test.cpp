@@ -249,6 +249,20 @@ TEST_F(ReportRuns, PartyBalancesGiveTheAdvancesCustomersHold) {
   EXPECT_EQ(n(r["advancesPaise"]) - n(before["advancesPaise"]), 42000);
 }
 
+// Supplier payables: the opening balance owed to a supplier is in the total, not in an aged row.
+TEST_F(ReportRuns, SupplierPayablesTotalHoldsTheSuppliersOpeningBalances) {
+  auto before = ok("/billing-reports/payables-aging");
+  auto v = cloud->post("/contacts", {{"displayName", "Opening Owed Traders"}, {"type", "VENDOR"}, {"openingBalancePaise", -70000},
+                                     {"openingBalanceDate", "2026-04-01"}}, owner);
+  ASSERT_EQ(v.status, 201) << v.raw;
+  // A customer's opening balance is what they owe the shop: not a payable.
+  ASSERT_EQ(cloud->post("/contacts", {{"displayName", "Opening Customer"}, {"type", "CUSTOMER"}, {"openingBalancePaise", 30000}}, owner).status, 201);
+  auto after = ok("/billing-reports/payables-aging");
+  EXPECT_EQ(n(after["totalPayablePaise"]) - n(before["totalPayablePaise"]), 70000);
+  EXPECT_EQ(n(after["openingBalancesPaise"]) - n(before["openingBalancesPaise"]), 70000);
+  for (auto k : {"current", "days1To30", "days31To60", "days61To90", "days90Plus"}) EXPECT_EQ(after[k], before[k]) << k;
+}
+
 // Every trade report answers its table; those of records kept here hold the bills that make them.
 TEST_F(ReportRuns, EveryTradeReportAnswersItsTable) {
   const char* ids[] = {"batchStock", "dailyKhata", "doctorSales", "clinicFollowUps", "waiterSales", "roomOccupancy", "roomRevenue",
