@@ -240,7 +240,9 @@ std::pair<json, json> rowsOf(Ctx& c, const std::string& id) {
       auto ea = a["expires"].is_string() ? a["expires"].get<std::string>() : "9999", eb = b["expires"].is_string() ? b["expires"].get<std::string>() : "9999";
       return ea != eb ? ea < eb : a["item"].get<std::string>() < b["item"].get<std::string>();
     });
-    return {rows, totalsOf(rows, {"value"})};
+    // With no batch valued there is no total to give, rather than a total of nothing.
+    bool valued = std::any_of(rows.begin(), rows.end(), [](const json& r) { return r["value"].is_number_integer(); });
+    return {rows, valued ? totalsOf(rows, {"value"}) : none};
   }
   if (id == "warrantyRegister") {
     auto q = trimmed(c.query("q"));
