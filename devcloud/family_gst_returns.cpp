@@ -793,7 +793,15 @@ void registerGstReturns(App& app) {
     auto r = recordsOf(c.app, c.shopId, from, to);
     auto s = summarise3b(salesOf(r), {}, 0);
     auto& h = s.outputHeads;
+    // The tax on the bills, and what the credit notes take back of it (none of a note past its deadline).
+    int64_t invoiceTax = 0, creditTax = 0;
+    for (auto& x : salesOf(r)) {
+      if (x.reverseCharge) continue;
+      if (!x.creditNote) invoiceTax += x.heads.tax();
+      else if (!x.taxKept) creditTax += x.heads.tax();
+    }
     return json{{"period", {{"from", from}, {"to", to}}}, {"taxablePaise", s.outwardTaxablePaise}, {"netTaxPaise", h.tax()},
+                {"invoiceTaxPaise", invoiceTax}, {"creditTaxPaise", creditTax},
                 {"cgstPaise", h.cgst}, {"sgstPaise", h.sgst}, {"utgstPaise", h.utgst}, {"igstPaise", h.igst}, {"cessPaise", h.cess}};
   }, {true, "gst.read"});
 

@@ -106,6 +106,13 @@ TEST_F(ReportRuns, Gstr3bSetsTheCreditOfSupplierBillsAgainstTheOutwardTax) {
   EXPECT_EQ(n(r["netPayable"]["cgstPaise"]), left(n(out["cgstPaise"]), n(itc["cgstPaise"])));
   EXPECT_EQ(n(r["netPayable"]["sgstPaise"]), left(n(out["sgstPaise"]), n(itc["sgstPaise"])));
   EXPECT_EQ(n(r["inwardReverseCharge"]["taxablePaise"]), 0);
+
+  // The GST transaction report of the same day: the bill's tax, the note's, and the net of them.
+  auto t = ok("/billing-reports/tax-summary" + q);
+  auto tax = [&](const json& d) { return n(d["cgstPaise"]) + n(d["sgstPaise"]) + n(d["utgstPaise"]) + n(d["igstPaise"]) + n(d["cessPaise"]); };
+  EXPECT_EQ(n(t["invoiceTaxPaise"]), tax(a));
+  EXPECT_EQ(n(t["creditTaxPaise"]), tax(note));
+  EXPECT_EQ(n(t["netTaxPaise"]), tax(a) - tax(note));
 }
 
 // Turnover is the bills before their discounts, less the discounts and the returns; the cash share
