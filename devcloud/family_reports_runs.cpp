@@ -257,24 +257,32 @@ json turnoverOf(App& app, const std::string& shop, const ReportPeriod& p) {
 
 json cashSheetOf(App& app, const std::string& shop, const std::string& day) {
   ensureCashBox(app, shop);
-  auto boxes = cashBoxes(app, shop);
   int64_t opening = 0;
+  std::vector<std::string> ids = {shop, day};
+  std::string boxes = "''";
   for (auto& a : accountsOf(app, shop)) {
     if (str(a, "type") != "CASH") continue;
     auto opened = str(a, "openingBalanceDate");
     if (opened.empty() || opened.substr(0, 10) < day) opening += num(a, "openingBalancePaise");
+    ids.push_back(str(a, "id"));
+    boxes += ",?" + std::to_string(ids.size());
   }
-  auto st = app.db().prepare("SELECT kind, bank, loose, day, made, description, reference, inp, outp FROM money_moves "
-                             "WHERE shop=?1 AND day<=?2 ORDER BY day, made, id");
-  st.bindAll({shop, day});
+  std::vector<DbValue> args(ids.begin(), ids.end());
+  // Cash is what is on a cash box, or on no account when it did not come another way.
+  std::string cash = " AND bank IN (" + boxes + ") AND NOT (bank='' AND loose<>0)";
+  auto before = app.db().prepare("SELECT coalesce(SUM(inp),0) - coalesce(SUM(outp),0) FROM money_moves WHERE shop=?1 AND day<?2" + cash);
+  before.bindAll(args);
+  before.step();
+  opening += before.integer(0);
+  auto st = app.db().prepare("SELECT kind, made, description, reference, inp, outp FROM money_moves WHERE shop=?1 AND day=?2" + cash +
+                             " ORDER BY made, id");
+  st.bindAll(args);
   json moves = json::array();
   int64_t in = 0, out = 0;
   while (st.step()) {
-    if (!boxes.count(st.text(1)) || (st.text(1).empty() && st.integer(2) != 0)) continue;  // money that is not cash
-    if (st.text(3) < day) { opening += st.integer(7) - st.integer(8); continue; }
-    in += st.integer(7); out += st.integer(8);
-    moves.push_back({{"kind", st.text(0)}, {"at", st.text(4)}, {"description", st.text(5)},
-                     {"reference", st.text(6).empty() ? json(nullptr) : json(st.text(6))}, {"inPaise", st.integer(7)}, {"outPaise", st.integer(8)}});
+    in += st.integer(4); out += st.integer(5);
+    moves.push_back({{"kind", st.text(0)}, {"at", st.text(1)}, {"description", st.text(2)},
+                     {"reference", st.text(3).empty() ? json(nullptr) : json(st.text(3))}, {"inPaise", st.integer(4)}, {"outPaise", st.integer(5)}});
   }
   return {{"day", day}, {"cashHeld", {{"openingPaise", opening}, {"closingPaise", opening + in - out}}}, {"movements", moves},
           {"totals", {{"inPaise", in}, {"outPaise", out}}}};
