@@ -220,13 +220,14 @@ std::set<std::string> cashBoxes(App& app, const std::string& shop) {
 }
 
 json turnoverOf(App& app, const std::string& shop, const ReportPeriod& p) {
-  int64_t sales = 0, discounts = 0, returns = 0;
+  int64_t sales = 0, discounts = 0, returns = 0, oldGold = 0;
   for (auto& inv : gstret::datedRecords(app, shop, "invoices", p.from, p.to)) {
     if (!gstret::countedBill(inv)) continue;
     auto day = istDayOf(str(inv, "invoiceDate"));
     if (day < p.from || day > p.to) continue;
     discounts += num(inv, "discountPaise");
     sales += num(inv, "taxableAmountPaise") + num(inv, "discountPaise");
+    oldGold += num(obj(inv, "tradeFields"), "oldValuePaise");  // old gold taken in exchange on the bill
   }
   for (auto& n : app.listDocs("creditNotes", shop)) {
     auto day = gstret::noteDay(n);
@@ -248,9 +249,13 @@ json turnoverOf(App& app, const std::string& shop, const ReportPeriod& p) {
   int64_t net = sales - discounts - returns;
   int crore = receipts["within5"] == true && payments["within5"] == true ? 10 : 1;
   const int64_t CRORE_PAISE = 1'000'000'000;
-  return {{"period", reportPeriodJson(p)}, {"salesExGstPaise", sales}, {"discountsPaise", discounts}, {"returnsPaise", returns},
-          {"netTurnoverPaise", net}, {"receipts", receipts}, {"payments", payments}, {"auditLineCrore", crore},
-          {"overAuditLine", net > crore * CRORE_PAISE}};
+  json out = {{"period", reportPeriodJson(p)}, {"salesExGstPaise", sales}, {"discountsPaise", discounts}, {"returnsPaise", returns},
+              {"netTurnoverPaise", net}, {"receipts", receipts}, {"payments", payments}, {"auditLineCrore", crore},
+              {"overAuditLine", net > crore * CRORE_PAISE}};
+  // A jeweller's turnover as billed holds the old gold taken in exchange; without it is the other reading.
+  if (str(gstret::business(app, shop), "industryType") == "jewellery")
+    out["jewellery"] = {{"withOldGoldPaise", net}, {"oldGoldTakenPaise", oldGold}, {"withoutOldGoldPaise", net - oldGold}};
+  return out;
 }
 
 // ---- the shop-day cash sheet -------------------------------------------------------------------

@@ -270,6 +270,32 @@ TEST_F(ReportRuns, SupplierPayablesTotalHoldsTheSuppliersOpeningBalances) {
   for (auto k : {"current", "days1To30", "days31To60", "days61To90", "days90Plus"}) EXPECT_EQ(after[k], before[k]) << k;
 }
 
+// A jeweller's turnover is given with and without the old gold taken in exchange on its bills.
+TEST_F(ReportRuns, AJewellersTurnoverIsGivenWithAndWithoutTheOldGoldTaken) {
+  auto jeweller = cloud->login("rohit@suvarna-jewellers.example");
+  auto turnover = [&] {
+    auto r = cloud->call("GET", "/billing-reports/turnover-cash", "", jeweller);
+    EXPECT_EQ(r.status, 200) << r.raw;
+    return r.data();
+  };
+  auto before = turnover();
+  ASSERT_TRUE(before["jewellery"].is_object()) << before.dump();
+  EXPECT_TRUE(ok("/billing-reports/turnover-cash")["jewellery"].is_null()) << "a kirana shop has no old gold part";
+  json ring = {{"productId", "pr_sv_chain"}, {"quantity", "1"}, {"unitPricePaise", 3620000},
+               {"tradeFields", {{"metal", "GOLD"}, {"purity", "22K"}, {"netWt", "4.200"}}}};
+  json d = {{"contactId", "ct_sv_agarwal"}, {"lines", json::array({ring})}, {"tradeFields", {{"oldPurity", "916"}, {"oldWt", "5.000"}, {"oldDeduct", "8"}}}};
+  auto made = cloud->post("/invoices", d, jeweller);
+  ASSERT_EQ(made.status, 201) << made.raw;
+  auto bill = cloud->post("/invoices/" + made.data()["id"].get<std::string>() + "/issue", json::object(), jeweller);
+  ASSERT_EQ(bill.status, 200) << bill.raw;
+  int64_t taken = n(bill.data()["tradeFields"]["oldValuePaise"]);
+  ASSERT_GT(taken, 0);
+  auto after = turnover();
+  EXPECT_EQ(n(after["jewellery"]["oldGoldTakenPaise"]) - n(before["jewellery"]["oldGoldTakenPaise"]), taken);
+  EXPECT_EQ(after["jewellery"]["withOldGoldPaise"], after["netTurnoverPaise"]);
+  EXPECT_EQ(n(after["jewellery"]["withoutOldGoldPaise"]), n(after["netTurnoverPaise"]) - n(after["jewellery"]["oldGoldTakenPaise"]));
+}
+
 // Every trade report answers its table; those of records kept here hold the bills that make them.
 TEST_F(ReportRuns, EveryTradeReportAnswersItsTable) {
   const char* ids[] = {"batchStock", "dailyKhata", "doctorSales", "clinicFollowUps", "waiterSales", "roomOccupancy", "roomRevenue",
