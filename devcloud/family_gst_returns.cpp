@@ -248,6 +248,8 @@ DayTotals dayTotals(App& app, const std::string& shop, const std::string& first,
   return t;
 }
 
+}  // namespace
+
 // ---- reading the shop's records ----------------------------------------------------------------
 
 Heads headsOf(const json& r) { return {num(r, "cgstPaise"), num(r, "sgstPaise"), num(r, "utgstPaise"), num(r, "igstPaise"), num(r, "cessPaise")}; }
@@ -262,11 +264,6 @@ std::string noteDay(const json& n) {
   if (!d.empty()) return istDayOf(d);
   return istDayOf(str(n, "issuedAt"));
 }
-
-struct PeriodRecords {
-  std::vector<json> bills, notes, buys;
-  int draftBills = 0;
-};
 
 // The records of a listed kind dated within the days, found by the day kept in their list keys, so a
 // shop of a hundred thousand bills reads only the period's.
@@ -330,9 +327,13 @@ json business(App& app, const std::string& shop) {
 std::string shopGstin(const json& biz) { return trimmed(str(biz, "gstin")); }
 bool quarterlyFiler(const json& biz) { return str(biz, "gstFilingFrequency") == "QUARTERLY"; }
 
+namespace {
+
 // Record ids are one space for every shop: each carries its shop.
 std::string filingId(const std::string& shop, const std::string& type, const std::string& period) { return "gf_" + shop + "_" + type + "_" + period; }
 std::string twoBId(const std::string& shop, const std::string& period) { return shop + ":" + period; }
+
+}  // namespace
 
 // What the last GSTR-3B drafted before this period left to carry forward.
 int64_t broughtForward(App& app, const std::string& shop, const Period& p) {
@@ -347,6 +348,8 @@ int64_t broughtForward(App& app, const std::string& shop, const Period& p) {
   }
   return carry;
 }
+
+namespace {
 
 Period periodOr400(const json& body, const char* field) {
   auto code = needString(body, field, 10);
@@ -372,6 +375,8 @@ std::pair<std::string, std::string> rangeOr400(Ctx& c) {
 
 // ---- GSTR-1 ------------------------------------------------------------------------------------
 
+}  // namespace
+
 std::string buyerGstin(const json& inv) {
   auto b = inv.value("buyerSnapshot", json::object());
   return b.is_object() ? trimmed(str(b, "gstin")) : "";
@@ -381,6 +386,8 @@ bool businessBuyer(const json& inv) {
   auto b = inv.value("buyerSnapshot", json::object());
   return b.is_object() && (!trimmed(str(b, "gstin")).empty() || !trimmed(str(b, "legalName")).empty());
 }
+
+namespace {
 
 double rupees(int64_t paise) { return static_cast<double>(paise) / 100.0; }
 
@@ -786,7 +793,15 @@ void registerGstReturns(App& app) {
     auto r = recordsOf(c.app, c.shopId, from, to);
     auto s = summarise3b(salesOf(r), {}, 0);
     auto& h = s.outputHeads;
+    // The tax on the bills, and what the credit notes take back of it (none of a note past its deadline).
+    int64_t invoiceTax = 0, creditTax = 0;
+    for (auto& x : salesOf(r)) {
+      if (x.reverseCharge) continue;
+      if (!x.creditNote) invoiceTax += x.heads.tax();
+      else if (!x.taxKept) creditTax += x.heads.tax();
+    }
     return json{{"period", {{"from", from}, {"to", to}}}, {"taxablePaise", s.outwardTaxablePaise}, {"netTaxPaise", h.tax()},
+                {"invoiceTaxPaise", invoiceTax}, {"creditTaxPaise", creditTax},
                 {"cgstPaise", h.cgst}, {"sgstPaise", h.sgst}, {"utgstPaise", h.utgst}, {"igstPaise", h.igst}, {"cessPaise", h.cess}};
   }, {true, "gst.read"});
 

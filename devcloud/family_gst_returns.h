@@ -57,6 +57,30 @@ struct Summary3b {
 // reverse charge is paid in cash whatever credit there is.
 Summary3b summarise3b(const std::vector<Sale>& sales, const std::vector<Buy>& buys, int64_t broughtForwardPaise);
 
+// ---- the period's records, as the returns and the reports read them ----------------------------
+
+Heads headsOf(const json& r);
+// A bill counted in the returns: neither a draft nor cancelled nor void.
+bool countedBill(const json& inv);
+// The India day of a credit note.
+std::string noteDay(const json& n);
+struct PeriodRecords {
+  std::vector<json> bills, notes, buys;  // counted bills, issued credit notes, supplier bills
+  int draftBills = 0;
+};
+// The records of a listed kind dated within the India days, found by their list keys.
+std::vector<json> datedRecords(App& app, const std::string& shop, const char* kind, const std::string& first, const std::string& last);
+PeriodRecords recordsOf(App& app, const std::string& shop, const std::string& first, const std::string& last);
+std::vector<Sale> salesOf(const PeriodRecords& r);
+std::vector<Buy> buysOf(const PeriodRecords& r);
+json business(App& app, const std::string& shop);
+std::string shopGstin(const json& biz);
+bool quarterlyFiler(const json& biz);
+int64_t broughtForward(App& app, const std::string& shop, const Period& p);
+std::string buyerGstin(const json& inv);
+// A buyer with a GSTIN or a legal name: a business, whose tax invoices are B2B rows.
+bool businessBuyer(const json& inv);
+
 // ---- GSTR-2B against the books -----------------------------------------------------------------
 
 struct BookBill {

@@ -8,6 +8,7 @@
 #include <regex>
 
 #include "family_gst_returns.h"
+#include "family_reports.h"
 #include "ledger.h"
 #include "server.h"
 
@@ -339,11 +340,13 @@ void registerReminders(App& app) {
     paid.bindAll({from, to, std::string(prior), c.shopId});
     paid.step();
     int64_t collected = paid.integer(0), collectedPrior = paid.integer(1);
+    int64_t returned = saleReturnsPaise(saleReturnsOf(c.app, c.shopId, from, to));
     return json{{"period", {{"from", from}, {"to", to}}}, {"invoiced", {{"currentPaise", invoiced}}},
                 {"collected", {{"currentPaise", collected}, {"priorPaise", collectedPrior}}},
                 // What customers owe is the ledger's sundry debtors, so the books' card and the ledger agree.
                 {"receivablePaise", ledgerBalance(c.app, c.shopId, acct::DEBTORS)},
-                {"unpaidInvoiceCount", unpaid}, {"sales", {{"currentPaise", invoiced}}},
+                // Sales are after the returns (credit notes) issued in the same days.
+                {"unpaidInvoiceCount", unpaid}, {"sales", {{"currentPaise", invoiced - returned}}}, {"returns", {{"currentPaise", returned}}},
                 {"paymentStatus", {{"totalCount", count}, {"paidCount", states.integer(0)}, {"pendingCount", states.integer(1)},
                                    {"overdueCount", states.integer(2)}}},
                 {"gstPayable", gstret::gstPayableOf(c.app, c.shopId, from, to)}};

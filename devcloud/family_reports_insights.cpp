@@ -4,8 +4,9 @@
 // 100,000 bills reads a few index rows per request, never every record.
 #include <algorithm>
 #include <map>
+#include <set>
 
-#include "server.h"
+#include "family_reports.h"
 
 namespace dc {
 
@@ -44,6 +45,21 @@ std::pair<std::string, std::string> partyOf(App& app, const std::string& shop, c
   auto d = app.shopDocRef("contacts", shop, id);
   if (!d) return {"(removed party)", ""};
   return {d->value("displayName", std::string("(no name)")), d->value("phone", std::string())};
+}
+
+// What each customer holds paid ahead, by the payments the advances were taken on. An advance whose
+// payment names no customer is held by the walk-in customer ("").
+std::map<std::string, int64_t> advancesHeld(App& app, const std::string& shop) {
+  std::vector<std::pair<std::string, int64_t>> held;
+  auto st = app.db().prepare("SELECT payment_id, held_paise FROM advances WHERE shop=?1 AND held_paise>0");
+  st.bindAll({shop});
+  while (st.step()) held.emplace_back(st.text(0), st.integer(1));
+  std::map<std::string, int64_t> out;
+  for (auto& [payment, paise] : held) {
+    auto p = app.shopDocRef("payments", shop, payment);
+    out[p ? textOr(*p, "contactId") : std::string()] += paise;
+  }
+  return out;
 }
 
 // Purchase bills that count: booked, not drafts nor cancelled.
@@ -150,8 +166,107 @@ static json activityOf(Ctx& c) {
   return json{{"days", days}, {"inactiveCount", inactive}, {"activeCount", active}, {"neverCount", never}, {"rows", rows}};
 }
 
+static std::string spanText(const json& period) { return period["from"].get<std::string>() + " to " + period["to"].get<std::string>(); }
+
+static json cashByModeOf(Ctx& c) {
+  auto p = periodOf(c);
+  struct Sum { int64_t in = 0, out = 0; };
+  std::map<std::string, Sum> byMode, byAccount;
+  int64_t in = 0, out = 0;
+  auto add = [&](const std::string& mode, const std::string& account, int64_t paise, bool incoming) {
+    auto& m = byMode[mode];
+    auto& a = byAccount[account];
+    (incoming ? m.in : m.out) += paise;
+    (incoming ? a.in : a.out) += paise;
+    (incoming ? in : out) += paise;
+  };
+  auto pays = c.app.db().prepare("SELECT id FROM listing WHERE shop=?1 AND kind='payments' AND coalesce(status,'')<>'CANCELLED' "
+                                 "AND day>=?2 AND day<=?3");
+  pays.bindAll({c.shopId, p.from, p.to});
+  while (pays.step()) {
+    auto d = c.app.shopDocRef("payments", c.shopId, pays.text(0));
+    if (!d) continue;
+    auto account = d->value("bankAccountId", json());
+    add(d->value("source", std::string("OTHER")), account.is_string() ? account.get<std::string>() : "", d->value("amountPaise", int64_t(0)), true);
+  }
+  auto spent = c.app.db().prepare("SELECT id FROM listing WHERE shop=?1 AND kind='expenses' AND coalesce(status,'')<>'VOIDED' "
+                                  "AND day>=?2 AND day<=?3");
+  spent.bindAll({c.shopId, p.from, p.to});
+  while (spent.step()) {
+    auto d = c.app.shopDocRef("expenses", c.shopId, spent.text(0));
+    if (!d) continue;
+    auto account = d->value("bankAccountId", json());
+    auto type = d->value("accountType", std::string());
+    // An expense says only which account paid it: a cash box is cash, any other account the bank.
+    std::string mode = !account.is_string() ? "OTHER" : type == "CASH" ? "CASH" : "BANK";
+    add(mode, account.is_string() ? account.get<std::string>() : "", d->value("totalPaise", int64_t(0)), false);
+  }
+  json modes = json::array(), accounts = json::array();
+  for (auto& [mode, s] : byMode) modes.push_back({{"mode", mode}, {"inPaise", s.in}, {"outPaise", s.out}, {"netPaise", s.in - s.out}});
+  for (auto& [id, s] : byAccount) {
+    json name = nullptr;
+    if (!id.empty()) if (auto a = c.app.shopDocRef("bankAccounts", c.shopId, id)) name = a->value("name", json());
+    accounts.push_back({{"accountId", id.empty() ? json(nullptr) : json(id)}, {"name", name}, {"inPaise", s.in}, {"outPaise", s.out}, {"netPaise", s.in - s.out}});
+  }
+  return json{{"period", periodJson(p)}, {"totals", {{"inPaise", in}, {"outPaise", out}, {"netPaise", in - out}}}, {"byMode", modes}, {"byAccount", accounts}};
+}
+
+static json discountsOf(Ctx& c) {
+  auto by = c.query("by", "bill");
+  if (by != "bill" && by != "party" && by != "item") throw ApiFail{400, "by must be bill, party or item", "FIELD_VALUE", {{"field", "by"}}};
+  auto p = periodOf(c);
+  struct Row { std::string label, sub; int64_t gross = 0, discount = 0, count = 0; };
+  std::map<std::string, Row> rows;
+  int64_t gross = 0, discount = 0;
+  auto st = c.app.db().prepare("SELECT id FROM listing WHERE shop=?1 AND kind='invoices' AND status='ISSUED' "
+                               "AND substr(day,1,10)>=?2 AND substr(day,1,10)<=?3");
+  st.bindAll({c.shopId, p.from, p.to});
+  while (st.step()) {
+    auto d = c.app.shopDocRef("invoices", c.shopId, st.text(0));
+    if (!d) continue;
+    int64_t off = d->value("discountPaise", int64_t(0));
+    int64_t before = d->value("subtotalPaise", int64_t(0)) + off + d->value("landDeductionPaise", int64_t(0));
+    gross += before;
+    discount += off;
+    auto buyer = d->value("buyerSnapshot", json::object());
+    std::string name = buyer.is_object() ? buyer.value("displayName", std::string("Walk-in customer")) : "Walk-in customer";
+    if (by == "item") {
+      auto lines = d->value("lines", json::array());
+      for (auto& l : lines) {
+        if (!l.is_object()) continue;
+        int64_t lineOff = l.value("discountPaise", int64_t(0));
+        if (lineOff <= 0) continue;
+        auto& r = rows[l.value("productId", l.value("description", std::string()))];
+        r.label = l.value("description", l.value("name", std::string("(no name)")));
+        r.gross += l.value("taxableAmountPaise", int64_t(0)) + lineOff;
+        r.discount += lineOff;
+        r.count += 1;
+      }
+      continue;
+    }
+    if (off <= 0) continue;
+    auto& r = rows[by == "bill" ? st.text(0) : d->value("contactId", std::string())];
+    r.label = by == "bill" ? d->value("invoiceNumber", std::string()) : name;
+    if (by == "bill") r.sub = name;
+    r.gross += before;
+    r.discount += off;
+    r.count += 1;
+  }
+  std::vector<std::pair<std::string, Row>> sorted(rows.begin(), rows.end());
+  std::sort(sorted.begin(), sorted.end(), [](auto& a, auto& b) { return a.second.discount != b.second.discount ? a.second.discount > b.second.discount : a.first < b.first; });
+  json out = json::array();
+  for (auto& [key, r] : sorted) {
+    json row = {{"key", key}, {"label", r.label}, {"grossPaise", r.gross}, {"discountPaise", r.discount}, {"count", r.count}};
+    if (!r.sub.empty()) row["sub"] = r.sub;
+    out.push_back(row);
+    if (out.size() >= static_cast<size_t>(MAX_PARTY_ROWS)) break;
+  }
+  return json{{"period", periodJson(p)}, {"by", by}, {"totals", {{"discountPaise", discount}, {"grossPaise", gross}}}, {"rows", out}};
+}
+
 void registerReportInsights(App& app) {
-  // The issued bills of a period, newest first, and their total over all of them.
+  // The issued bills of a period and its returns (credit notes, as minus amounts), newest first, and
+  // their total over all of them: bills less returns, as the sale figures count them.
   app.route("GET", "/insights/sale-bills", [](Ctx& c) {
     auto p = periodOf(c);
     auto sum = c.app.db().prepare("SELECT coalesce(SUM(total),0), coalesce(SUM(bills),0) FROM bill_totals WHERE shop=?1 AND day>=?2 AND day<=?3");
@@ -162,17 +277,32 @@ void registerReportInsights(App& app) {
         "SELECT id FROM listing WHERE shop=?1 AND kind='invoices' AND status='ISSUED' AND substr(day,1,10)>=?2 AND substr(day,1,10)<=?3 "
         "ORDER BY day DESC, newest DESC LIMIT ?4");
     st.bindAll({c.shopId, p.from, p.to, MAX_BILL_ROWS});
-    json rows = json::array();
+    std::vector<std::pair<std::string, json>> rows;  // by day and moment made, newest first
     while (st.step()) {
       auto d = c.app.shopDocRef("invoices", c.shopId, st.text(0));
       if (!d) continue;
       auto buyer = d->value("buyerSnapshot", json::object());
-      rows.push_back({{"id", st.text(0)}, {"kind", "bill"}, {"date", d->value("invoiceDate", std::string())},
-                      {"number", d->value("invoiceNumber", std::string())},
-                      {"customer", buyer.is_object() ? buyer.value("displayName", std::string()) : std::string()},
-                      {"totalPaise", d->value("totalPaise", int64_t(0))}, {"balancePaise", d->value("balanceDuePaise", int64_t(0))}});
+      rows.push_back({d->value("invoiceDate", std::string()).substr(0, 10) + d->value("createdAt", std::string()),
+                      {{"id", st.text(0)}, {"kind", "bill"}, {"date", d->value("invoiceDate", std::string())},
+                       {"number", d->value("invoiceNumber", std::string())},
+                       {"customer", buyer.is_object() ? buyer.value("displayName", std::string()) : std::string()},
+                       {"totalPaise", d->value("totalPaise", int64_t(0))}, {"balancePaise", d->value("balanceDuePaise", int64_t(0))}}});
     }
-    return json{{"period", periodJson(p)}, {"rows", rows}, {"totalPaise", total}, {"count", count}, {"truncated", count > MAX_BILL_ROWS}};
+    auto returns = saleReturnsOf(c.app, c.shopId, p.from, p.to);
+    for (auto& n : returns) {
+      auto buyer = n.value("buyerSnapshot", json::object());
+      auto day = textOr(n, "creditNoteDate").substr(0, 10);
+      rows.push_back({day + textOr(n, "createdAt"),
+                      {{"id", n.value("id", json())}, {"kind", "return"}, {"date", day}, {"number", n.value("creditNoteNumber", json())},
+                       {"customer", buyer.is_object() ? buyer.value("displayName", std::string()) : std::string()},
+                       {"totalPaise", -n.value("totalPaise", int64_t(0))}, {"balancePaise", nullptr}}});
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](auto& a, auto& b) { return a.first > b.first; });
+    json out = json::array();
+    for (auto& [_, r] : rows) if (out.size() < static_cast<size_t>(MAX_BILL_ROWS)) out.push_back(std::move(r));
+    int64_t entries = count + static_cast<int64_t>(returns.size());
+    return json{{"period", periodJson(p)}, {"rows", out}, {"totalPaise", total - saleReturnsPaise(returns)}, {"count", entries},
+                {"billCount", count}, {"returnCount", returns.size()}, {"truncated", entries > MAX_BILL_ROWS}};
   }, {true, "reports.read"});
 
   // What each customer bought, or each supplier sold, in a period: largest first.
@@ -207,11 +337,25 @@ void registerReportInsights(App& app) {
     auto st = c.app.db().prepare(sql + " ORDER BY 2 DESC, 1 LIMIT ?3");
     st.bindAll({c.shopId, today, MAX_PARTY_ROWS});
     json rows = json::array();
+    std::map<std::string, int64_t> advances;  // by customer id: paid ahead, not yet against a bill
+    int64_t advanced = 0;
+    if (kind == "customers") {
+      advances = advancesHeld(c.app, c.shopId);
+      for (auto& [_, paise] : advances) advanced += paise;
+    }
+    std::set<std::string> listed;
     while (st.step()) {
       auto [name, phone] = partyOf(c.app, c.shopId, st.text(0));
       json row = {{"id", st.text(0)}, {"name", name}, {"phone", phone}, {"owedPaise", st.integer(1)}, {"overduePaise", st.integer(2)}};
-      if (kind == "customers") row["advancePaise"] = 0;
+      if (kind == "customers") row["advancePaise"] = advances.count(st.text(0)) ? advances[st.text(0)] : 0;
+      listed.insert(st.text(0));
       rows.push_back(row);
+    }
+    // A customer who owes nothing but holds an advance is listed too, owing nothing.
+    for (auto& [id, paise] : advances) {
+      if (listed.count(id) || rows.size() >= static_cast<size_t>(MAX_PARTY_ROWS)) continue;
+      auto [name, phone] = partyOf(c.app, c.shopId, id);
+      rows.push_back({{"id", id}, {"name", name}, {"phone", phone}, {"owedPaise", 0}, {"overduePaise", 0}, {"advancePaise", paise}});
     }
     // The totals over every party, not only the listed ones.
     std::string totals = kind == "customers"
@@ -222,7 +366,7 @@ void registerReportInsights(App& app) {
     t.bindAll({c.shopId, today});
     t.step();
     json out = {{"asOf", today}, {"kind", kind}, {"rows", rows}, {"totalPaise", t.integer(0)}, {"overduePaise", t.integer(1)}};
-    if (kind == "customers") out["advancesPaise"] = 0;
+    if (kind == "customers") out["advancesPaise"] = advanced;
     return out;
   }, {true, "reports.read"});
 
@@ -254,6 +398,54 @@ void registerReportInsights(App& app) {
                {"rows", json::array()}};
       for (auto& r : reply["rows"])
         if (r["status"] == status) table["rows"].push_back({r["name"], r["phone"], r["lastBillOn"], r["daysSince"], r["lifetimePaise"]});
+    } else if (report == "discounts") {
+      auto reply = discountsOf(c);
+      auto by = reply["by"].get<std::string>();
+      const char* group = by == "bill" ? "Bill" : by == "party" ? "Customer" : "Item";
+      table = {{"title", "Discount Report"}, {"subtitle", spanText(reply["period"])},
+               {"columns", json::array({{{"label", group}}, {{"label", "Before discount"}, {"money", true}}, {{"label", "Discount"}, {"money", true}},
+                                        {{"label", by == "item" ? "Lines" : "Bills"}}})},
+               {"rows", json::array()},
+               {"totals", json::array({"Total", reply["totals"]["grossPaise"], reply["totals"]["discountPaise"], nullptr})}};
+      for (auto& r : reply["rows"]) table["rows"].push_back({r["label"], r["grossPaise"], r["discountPaise"], r["count"]});
+    } else if (report == "cash") {
+      auto reply = cashByModeOf(c);
+      table = {{"title", "Cash in and out by mode"}, {"subtitle", spanText(reply["period"])},
+               {"columns", json::array({{{"label", "Payment mode"}}, {{"label", "Money in"}, {"money", true}}, {{"label", "Money out"}, {"money", true}},
+                                        {{"label", "Net"}, {"money", true}}})},
+               {"rows", json::array()}};
+      for (auto& r : reply["byMode"]) table["rows"].push_back({r["mode"], r["inPaise"], r["outPaise"], r["netPaise"]});
+      table["rows"].push_back({"Total", reply["totals"]["inPaise"], reply["totals"]["outPaise"], reply["totals"]["netPaise"]});
+      // The accounts follow in the same table, under a heading row of their own.
+      table["rows"].push_back({"ACCOUNT", nullptr, nullptr, nullptr});
+      for (auto& r : reply["byAccount"])
+        table["rows"].push_back({r["name"].is_string() ? r["name"] : json("No account chosen"), r["inPaise"], r["outPaise"], r["netPaise"]});
+    } else if (report == "profit") {
+      auto reply = profitInsightOf(c);
+      auto by = reply["by"].get<std::string>();
+      bool items = by == "item";
+      const char* group = by == "item" ? "Item" : by == "bill" ? "Bill" : by == "party" ? "Customer" : "Category";
+      json cols = json::array({{{"label", group}}});
+      if (items) cols.push_back({{"label", "Quantity"}});
+      for (auto l : {"Sales", "Cost", "Profit"}) cols.push_back({{"label", l}, {"money", true}});
+      cols.push_back({{"label", "Margin"}});
+      auto margin = [](const json& bps) {
+        if (!bps.is_number_integer()) return json(nullptr);
+        int64_t v = bps.get<int64_t>(), a = v < 0 ? -v : v;
+        char buf[40];
+        std::snprintf(buf, sizeof buf, "%s%lld.%02lld%%", v < 0 ? "-" : "", static_cast<long long>(a / 100), static_cast<long long>(a % 100));
+        return json(std::string(buf));
+      };
+      table = {{"title", std::string(group) + "-wise Profit"}, {"subtitle", spanText(reply["period"])}, {"columns", cols}, {"rows", json::array()}};
+      auto line = [&](json first, const json& r, json qty) {
+        json row = json::array({first});
+        if (items) row.push_back(qty);
+        for (auto k : {"salesPaise", "costPaise", "profitPaise"}) row.push_back(r.value(k, json(nullptr)));
+        row.push_back(margin(r.value("marginBps", json(nullptr))));
+        return row;
+      };
+      for (auto& r : reply["rows"]) table["rows"].push_back(line(r["label"], r, r.value("quantity", json(nullptr))));
+      table["totals"] = line("Total", reply["totals"], nullptr);
     } else {
       throw ApiFail{404, "This insight file is not made by this server", "NOT_FOUND", {{"report", report}}};
     }
@@ -296,106 +488,14 @@ void registerReportInsights(App& app) {
   // Money received from customers and paid out on expenses in a period, by how it moved and by
   // the account it used. Only the period's records are read, found by their list keys; moves
   // between the shop's own accounts are not in either list.
-  app.route("GET", "/insights/cash-by-mode", [](Ctx& c) {
-    auto p = periodOf(c);
-    struct Sum { int64_t in = 0, out = 0; };
-    std::map<std::string, Sum> byMode, byAccount;
-    int64_t in = 0, out = 0;
-    auto add = [&](const std::string& mode, const std::string& account, int64_t paise, bool incoming) {
-      auto& m = byMode[mode];
-      auto& a = byAccount[account];
-      (incoming ? m.in : m.out) += paise;
-      (incoming ? a.in : a.out) += paise;
-      (incoming ? in : out) += paise;
-    };
-    auto pays = c.app.db().prepare("SELECT id FROM listing WHERE shop=?1 AND kind='payments' AND coalesce(status,'')<>'CANCELLED' "
-                                   "AND day>=?2 AND day<=?3");
-    pays.bindAll({c.shopId, p.from, p.to});
-    while (pays.step()) {
-      auto d = c.app.shopDocRef("payments", c.shopId, pays.text(0));
-      if (!d) continue;
-      auto account = d->value("bankAccountId", json());
-      add(d->value("source", std::string("OTHER")), account.is_string() ? account.get<std::string>() : "", d->value("amountPaise", int64_t(0)), true);
-    }
-    auto spent = c.app.db().prepare("SELECT id FROM listing WHERE shop=?1 AND kind='expenses' AND coalesce(status,'')<>'VOIDED' "
-                                    "AND day>=?2 AND day<=?3");
-    spent.bindAll({c.shopId, p.from, p.to});
-    while (spent.step()) {
-      auto d = c.app.shopDocRef("expenses", c.shopId, spent.text(0));
-      if (!d) continue;
-      auto account = d->value("bankAccountId", json());
-      auto type = d->value("accountType", std::string());
-      // An expense says only which account paid it: a cash box is cash, any other account the bank.
-      std::string mode = !account.is_string() ? "OTHER" : type == "CASH" ? "CASH" : "BANK";
-      add(mode, account.is_string() ? account.get<std::string>() : "", d->value("totalPaise", int64_t(0)), false);
-    }
-    json modes = json::array(), accounts = json::array();
-    for (auto& [mode, s] : byMode) modes.push_back({{"mode", mode}, {"inPaise", s.in}, {"outPaise", s.out}, {"netPaise", s.in - s.out}});
-    for (auto& [id, s] : byAccount) {
-      json name = nullptr;
-      if (!id.empty()) if (auto a = c.app.shopDocRef("bankAccounts", c.shopId, id)) name = a->value("name", json());
-      accounts.push_back({{"accountId", id.empty() ? json(nullptr) : json(id)}, {"name", name}, {"inPaise", s.in}, {"outPaise", s.out}, {"netPaise", s.in - s.out}});
-    }
-    return json{{"period", periodJson(p)}, {"totals", {{"inPaise", in}, {"outPaise", out}, {"netPaise", in - out}}}, {"byMode", modes}, {"byAccount", accounts}};
-  }, {true, "reports.read"});
+  app.route("GET", "/insights/cash-by-mode", [](Ctx& c) { return cashByModeOf(c); }, {true, "reports.read"});
 
   // The discounts on the period's issued bills, before GST: by bill, by customer or by item. Only
   // the period's bills are read, found by their list keys.
-  app.route("GET", "/insights/discounts", [](Ctx& c) {
-    auto by = c.query("by", "bill");
-    if (by != "bill" && by != "party" && by != "item") throw ApiFail{400, "by must be bill, party or item", "FIELD_VALUE", {{"field", "by"}}};
-    auto p = periodOf(c);
-    struct Row { std::string label, sub; int64_t gross = 0, discount = 0, count = 0; };
-    std::map<std::string, Row> rows;
-    int64_t gross = 0, discount = 0;
-    auto st = c.app.db().prepare("SELECT id FROM listing WHERE shop=?1 AND kind='invoices' AND status='ISSUED' "
-                                 "AND substr(day,1,10)>=?2 AND substr(day,1,10)<=?3");
-    st.bindAll({c.shopId, p.from, p.to});
-    while (st.step()) {
-      auto d = c.app.shopDocRef("invoices", c.shopId, st.text(0));
-      if (!d) continue;
-      int64_t off = d->value("discountPaise", int64_t(0));
-      int64_t before = d->value("subtotalPaise", int64_t(0)) + off + d->value("landDeductionPaise", int64_t(0));
-      gross += before;
-      discount += off;
-      auto buyer = d->value("buyerSnapshot", json::object());
-      std::string name = buyer.is_object() ? buyer.value("displayName", std::string("Walk-in customer")) : "Walk-in customer";
-      if (by == "item") {
-        auto lines = d->value("lines", json::array());
-        for (auto& l : lines) {
-          if (!l.is_object()) continue;
-          int64_t lineOff = l.value("discountPaise", int64_t(0));
-          if (lineOff <= 0) continue;
-          auto& r = rows[l.value("productId", l.value("description", std::string()))];
-          r.label = l.value("description", l.value("name", std::string("(no name)")));
-          r.gross += l.value("taxableAmountPaise", int64_t(0)) + lineOff;
-          r.discount += lineOff;
-          r.count += 1;
-        }
-        continue;
-      }
-      if (off <= 0) continue;
-      auto& r = rows[by == "bill" ? st.text(0) : d->value("contactId", std::string())];
-      r.label = by == "bill" ? d->value("invoiceNumber", std::string()) : name;
-      if (by == "bill") r.sub = name;
-      r.gross += before;
-      r.discount += off;
-      r.count += 1;
-    }
-    std::vector<std::pair<std::string, Row>> sorted(rows.begin(), rows.end());
-    std::sort(sorted.begin(), sorted.end(), [](auto& a, auto& b) { return a.second.discount != b.second.discount ? a.second.discount > b.second.discount : a.first < b.first; });
-    json out = json::array();
-    for (auto& [key, r] : sorted) {
-      json row = {{"key", key}, {"label", r.label}, {"grossPaise", r.gross}, {"discountPaise", r.discount}, {"count", r.count}};
-      if (!r.sub.empty()) row["sub"] = r.sub;
-      out.push_back(row);
-      if (out.size() >= static_cast<size_t>(MAX_PARTY_ROWS)) break;
-    }
-    return json{{"period", periodJson(p)}, {"by", by}, {"totals", {{"discountPaise", discount}, {"grossPaise", gross}}}, {"rows", out}};
-  }, {true, "reports.read"});
+  app.route("GET", "/insights/discounts", [](Ctx& c) { return discountsOf(c); }, {true, "reports.read"});
 
   // What is still to pay on booked purchase bills, by how many days past their due day (the bill
-  // day when none is set).
+  // day when none is set), and in the total the suppliers' opening balances.
   app.route("GET", "/billing-reports/payables-aging", [](Ctx& c) {
     auto today = c.app.todayIst();
     auto st = c.app.db().prepare(std::string(
@@ -405,37 +505,23 @@ void registerReportInsights(App& app) {
     st.bindAll({c.shopId, today});
     int64_t buckets[5] = {0, 0, 0, 0, 0};
     while (st.step()) buckets[std::clamp<int64_t>(st.integer(0), 0, 4)] += st.integer(1);
-    int64_t total = buckets[0] + buckets[1] + buckets[2] + buckets[3] + buckets[4];
-    return json{{"asOf", today}, {"current", buckets[0]}, {"days1To30", buckets[1]}, {"days31To60", buckets[2]}, {"days61To90", buckets[3]},
-                {"days90Plus", buckets[4]}, {"totalPayablePaise", total}};
-  }, {true, "purchases.read"});
-
-  // The trade reports the stand-in works out; the others are said to be missing, never empty.
-  app.route("GET", "/insights/trade/{id}", [](Ctx& c) {
-    const auto& id = c.params[0];
-    if (id == "dailyKhata") {
-      auto day = c.query("date", c.app.todayIst());
-      if (!isDay(day)) throw ApiFail{400, "date must be a day YYYY-MM-DD", "FIELD_VALUE", {{"field", "date"}}};
-      auto b = c.app.db().prepare("SELECT coalesce(SUM(bills),0), coalesce(SUM(total),0), coalesce(SUM(due),0), "
-                                  "coalesce(SUM(CASE WHEN contact='' THEN total ELSE 0 END),0) FROM bill_totals WHERE shop=?1 AND day=?2");
-      b.bindAll({c.shopId, day});
-      b.step();
-      auto pay = c.app.db().prepare("SELECT coalesce(SUM(n),0), coalesce(SUM(amount),0) FROM payment_totals WHERE shop=?1 AND day=?2");
-      pay.bindAll({c.shopId, day});
-      pay.step();
-      json rows = json::array({
-          {{"item", "Bills made"}, {"count", b.integer(0)}, {"amount", b.integer(1)}},
-          {{"item", "Walk-in sales"}, {"count", nullptr}, {"amount", b.integer(3)}},
-          {{"item", "Still owed on these bills"}, {"count", nullptr}, {"amount", b.integer(2)}},
-          {{"item", "Money collected"}, {"count", pay.integer(0)}, {"amount", pay.integer(1)}},
-      });
-      return json{{"title", "Daily khata"},
-                  {"columns", {{{"key", "item"}, {"label", "Item"}, {"kind", "text"}}, {{"key", "count"}, {"label", "Count"}, {"kind", "qty"}},
-                               {{"key", "amount"}, {"label", "Amount"}, {"kind", "paise"}}}},
-                  {"rows", rows}};
+    // What the shop owed its suppliers from before their bills here: each supplier's opening balance
+    // (kept signed from the shop's side, so owed is below zero). It is in the total, not in a row.
+    auto sup = c.app.db().prepare("SELECT id FROM listing WHERE shop=?1 AND kind='contacts' AND coalesce(status,'')<>'CUSTOMER'");
+    sup.bindAll({c.shopId});
+    std::vector<std::string> suppliers;
+    while (sup.step()) suppliers.push_back(sup.text(0));
+    int64_t opening = 0;
+    for (auto& id : suppliers) {
+      auto d = c.app.shopDocRef("contacts", c.shopId, id);
+      if (!d || !d->value("deletedAt", json()).is_null() || d->value("type", std::string("CUSTOMER")) == "CUSTOMER") continue;
+      auto v = d->value("openingBalancePaise", json());
+      if (v.is_number_integer() && v.get<int64_t>() < 0) opening += -v.get<int64_t>();
     }
-    throw ApiFail{404, "This trade report is not worked out by this server", "NOT_FOUND", {{"id", id}}};
-  }, {true, "reports.read"});
+    int64_t total = buckets[0] + buckets[1] + buckets[2] + buckets[3] + buckets[4] + opening;
+    return json{{"asOf", today}, {"current", buckets[0]}, {"days1To30", buckets[1]}, {"days31To60", buckets[2]}, {"days61To90", buckets[3]},
+                {"days90Plus", buckets[4]}, {"openingBalancesPaise", opening}, {"totalPayablePaise", total}};
+  }, {true, "purchases.read"});
 }
 
 }  // namespace dc

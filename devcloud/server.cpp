@@ -18,6 +18,7 @@ namespace dc {
 
 // The reports screen's figures (family_reports_insights.cpp).
 void registerReportInsights(App& app);
+void registerReportRuns(App& app);
 
 // Families whose routes no other file calls into.
 void registerGstReturns(App& app);  // GSTR-1, GSTR-3B, the ARN and the GSTR-2B match
@@ -64,6 +65,7 @@ App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomByte
   registerLabels(*this);
   registerReports(*this);
   registerReportInsights(*this);
+  registerReportRuns(*this);
   registerReminders(*this);
   registerShifts(*this);
   registerMisc(*this);

@@ -1,6 +1,7 @@
 // The reports screen in Chromium against the stand-in cloud: the catalogue searched, a report
-// pinned and still pinned after a reload, the sale by party showing the test's own sum of the bills
-// it made, and an insight report (the top customers) showing the same customer and value.
+// pinned and still pinned after a reload, the sale by party, the sale report (after a return), GSTR-1
+// and the daily khata showing the test's own sums of the bills it made, and an insight report (the top
+// customers) showing the same customer and value.
 // Screenshots at 1440 x 900 and 1024 x 600 go to e2e/artifacts/. Talks only to 127.0.0.1.
 import { test, after, before } from 'node:test';
 import assert from 'node:assert/strict';
@@ -28,11 +29,18 @@ const rupees = (paise) => `₹${(paise / 100).toLocaleString('en-IN', { minimumF
 test('the catalogue is searched, a pin outlives a reload, and the sale by party and top customers show the bills made here', { timeout: 240000 }, async () => {
   const { call, signIn } = await ownerSession(cloud, browser, web.url, 'biz_ganesh');
   const party = await call('POST', '/contacts', { displayName: 'Report Check Traders', type: 'CUSTOMER', stateCode: '24' });
-  let sum = 0;
+  let sum = 0; let taxable = 0;
+  const bills = [];
   for (const quantity of ['40', '25']) {
     const draft = await call('POST', '/invoices', { contactId: party.id, lines: [{ productId: 'pr_water', quantity }] });
-    sum += (await call('POST', `/invoices/${draft.id}/issue`, {})).totalPaise;
+    const bill = await call('POST', `/invoices/${draft.id}/issue`, {});
+    bills.push(bill);
+    sum += bill.totalPaise;
+    taxable += bill.taxableAmountPaise;
   }
+  // Five bottles of the first bill come back.
+  const made = await call('POST', '/credit-notes', { originalInvoiceId: bills[0].id, reason: 'Damaged', lines: [{ originalInvoiceLineId: 'ln_1', quantity: '5' }] });
+  const note = await call('POST', `/credit-notes/${made.id}/issue`, {});
 
   const page = await signIn();
   const openReports = async () => {
@@ -75,6 +83,35 @@ test('the catalogue is searched, a pin outlives a reload, and the sale by party 
   const cells = await row.getByRole('cell').allTextContents();
   assert.deepEqual(cells, ['Report Check Traders', '2', rupees(sum)]);
   await screenshotsAtSizes(page, 'reports-sale-by-party');
+  await page.getByRole('button', { name: '← All reports' }).click();
+
+  // The sale report: total sales are the bills less the return, and its bills list ends on the same total.
+  const amountOf = async (label) => (await page.getByRole('row').filter({ hasText: label }).first().getByRole('cell').allTextContents())[1];
+  await body.getByRole('button', { name: /^Sale Report/ }).first().click();
+  await page.getByRole('row').filter({ hasText: 'Sales returns' }).waitFor({ timeout: 20000 });
+  assert.equal(await amountOf('Total Sales'), rupees(sum - note.totalPaise));
+  assert.equal(await amountOf('Sales returns'), rupees(note.totalPaise));
+  const bills2 = page.getByRole('region', { name: 'Sale Report - bills and returns' });
+  await bills2.getByRole('row').filter({ hasText: 'Return' }).waitFor({ timeout: 20000 });
+  const totalRow = await bills2.getByRole('row').filter({ hasText: 'Total' }).last().getByRole('cell').allTextContents();
+  assert.ok(totalRow.includes(rupees(sum - note.totalPaise)), totalRow.join(' | '));
+  await screenshotsAtSizes(page, 'reports-sale-report');
+  await page.getByRole('button', { name: '← All reports' }).click();
+
+  // GSTR-1 of this month: the two bills, their taxable value less the return's.
+  await body.getByRole('button', { name: /^GSTR-1 Outward/ }).click();
+  await page.getByRole('row').filter({ hasText: 'Taxable value' }).waitFor({ timeout: 20000 });
+  assert.equal(await amountOf('Taxable value'), rupees(taxable - note.taxableAmountPaise));
+  assert.equal((await page.getByRole('row').filter({ hasText: 'Invoices' }).first().getByRole('cell').allTextContents())[2], '2');
+  await screenshotsAtSizes(page, 'reports-gstr1');
+  await page.getByRole('button', { name: '← All reports' }).click();
+
+  // A trade report: today's daily khata holds the two bills.
+  await body.getByRole('button', { name: /^Daily khata/ }).click();
+  const made2 = page.getByRole('row').filter({ hasText: 'Bills made' });
+  await made2.waitFor({ timeout: 20000 });
+  assert.deepEqual(await made2.getByRole('cell').allTextContents(), ['Bills made', '2', rupees(sum)]);
+  await screenshotsAtSizes(page, 'reports-daily-khata');
   await page.getByRole('button', { name: '← All reports' }).click();
 
   // An insight report from its pin: the top customers of this month.

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import {
   cashSheetTable, expiryBatches, gstr1Summary, gstr3bTable, hsnSummaryTable, indiaClock, partyStatementTable, profitLossTable, ratePercent,
-  saleBillsTable, trialBalanceTable, turnoverCashTable,
+  saleBillsTable, stockExpiryTable, trialBalanceTable, turnoverCashTable,
 } from './builtInTables';
 import { indiaDayEnd, indiaDayStart, reportRange } from './reportPeriod';
 import { periodRange } from '../shell/kit/period';
@@ -89,5 +89,9 @@ describe('other tables', () => {
     const out = expiryBatches([{ batchNo: 'E', daysLeft: -3, expDate: '2026-05-01' }], [{ batchNo: 'B', daysLeft: 9, expDate: '2026-06-02' },
       { batchNo: 'A', daysLeft: 9, expDate: '2026-06-01' }, { batchNo: 'Z', expDate: '2026-05-20' }]);
     expect(out.map((b) => b.batchNo)).toEqual(['E', 'Z', 'A', 'B']);
+  });
+  it('names a batch by its product, or by the product name the batch lists give', () => {
+    const t = stockExpiryTable({ summary: null, batches: [{ product: 'Crocin', batchNo: 'C1' }, { productName: 'Dolo', batchNo: 'D1', daysLeft: 3 }] }, '');
+    expect(t.rows.map((r) => r[0])).toEqual(['Crocin', 'Dolo']);
   });
 });

@@ -253,7 +253,7 @@ export function stockExpiryTable(data: StockExpiry, subtitle: string, tr: Tr = t
       title: tr('Stock Expiry / Near-Expiry'), subtitle,
       note: tr('Days left is below zero once a batch has expired. Value is at cost; a batch with no cost shows a dash.'),
       columns: [plain(tr('Item')), plain(tr('Batch')), plain(tr('Expires')), plain(tr('Days left')), plain(tr('Quantity')), money(tr('Value'))],
-      rows: data.batches.map((b) => [text(b.product), text(b.batchNo), day10(b.expDate), numberOrNull(b.daysLeft), text(b.quantityInStock), numberOrNull(b.valuePaise)]),
+      rows: data.batches.map((b) => [text(b.product ?? b.productName), text(b.batchNo), day10(b.expDate), numberOrNull(b.daysLeft), text(b.quantityInStock), numberOrNull(b.valuePaise)]),
     };
   }
   const s = asObject(data.summary);

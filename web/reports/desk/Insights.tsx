@@ -109,7 +109,7 @@ export function ProfitInsight({ by, onSignedOut }: Props & { by: ProfitBy }) {
   const controls = <>{period.picker}<InsightExportButtons params={{ report: 'profit', by, ...period.range }} /></>;
   return (
     <InsightCard title={translate(PROFIT_TITLES[by])} sub={insightPeriodText(load.data?.period)} controls={controls}>
-      <p className="muted" style={{ fontSize: 12.5, marginTop: 0 }}>{translate('Profit uses the average purchase price of each item up to the day it was sold. Items with no purchase bill use the purchase price saved on the item. Returns are taken off. Amounts are before GST.')}</p>
+      <p className="muted" style={{ fontSize: 12.5, marginTop: 0, marginBottom: 12 }}>{translate('Profit uses the average purchase price of each item up to the day it was sold. Items with no purchase bill use the purchase price saved on the item. Returns are taken off. Amounts are before GST.')}</p>
       <Body load={load} skeleton={6}>{(r) => {
         if (r.available === false) return <div role="status">{translate('Item categories are not set up yet, so profit cannot be grouped by category. Use item-wise profit for now.')}</div>;
         const t = r.totals ?? {};
@@ -248,7 +248,7 @@ export function CashByModeInsight({ onSignedOut }: Props) {
   const three = (x: Obj) => [formatMoney(num(x.inPaise)), formatMoney(num(x.outPaise)), <Minus key="n" paise={x.netPaise} bold />];
   return (
     <InsightCard title={translate('Cash in and out by mode')} sub={insightPeriodText(load.data?.period)} controls={controls}>
-      <p className="muted" style={{ fontSize: 12.5, marginTop: 0 }}>{translate('Money received and paid out, by how it moved and which account it used. Transfers between your own accounts are left out.')}</p>
+      <p className="muted" style={{ fontSize: 12.5, marginTop: 0, marginBottom: 12 }}>{translate('Money received and paid out, by how it moved and which account it used. Transfers between your own accounts are left out.')}</p>
       <Body load={load} skeleton={6}>{(r) => {
         const modes = rowsOf(r.byMode);
         return (
