@@ -56,4 +56,5 @@ export const SCREEN_MODULES: Readonly<Record<string, () => Promise<ScreenModule>
   Commission: () => import('../../money/commission/index'),
   Collection: () => import('../../money/collection/index'),
   Reports: () => import('../../reports/desk/index'),
+  LorryReceipts: () => import('../../trades/transport/index'),
 };
