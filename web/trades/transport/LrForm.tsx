@@ -186,9 +186,9 @@ function LrFormBody({ lr, start, forwardCharge, open }: { lr: LorryReceipt | nul
         <div>
           <div className="card" style={{ padding: '14px 18px' }}>
             <div className="x-form-grid">
-              <div className="lr-field"><span className="lr-label">{translate('Consignor (sender)')}</span>
+              <div className="lr-field">
                 <DocPartyPicker value={consignor} onChange={(p) => setConsignor(p)} inputId="lr-consignor" label={translate('Consignor (sender)')} /></div>
-              <div className="lr-field"><span className="lr-label">{translate('Consignee (receiver)')}</span>
+              <div className="lr-field">
                 <DocPartyPicker value={consignee} onChange={(p) => setConsignee(p)} inputId="lr-consignee" label={translate('Consignee (receiver)')} />
                 {start?.consigneeSaid && !consignee && <span className="muted lr-hint">{translateWith('Said: {0}. Pick the party.', start.consigneeSaid)}</span>}</div>
               <Field label={translate('LR no.')}><input value={lr?.number ?? translate('On save')} readOnly /></Field>
