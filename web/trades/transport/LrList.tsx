@@ -8,6 +8,8 @@ import { toCsv, saveTextFile } from '../../shell/kit/csv';
 import type { Route } from '../../shell/frame/route';
 import { mixedBillTo } from '../rules/lorry';
 import { OfflineNotice } from '../desk/OfflineNotice';
+import { useKeepStatus } from '../../shell/kit/KeepPanel';
+import { currentBusinessId } from '../../cloud/session';
 import { getFreightService, listConsignmentNotes, makeFreightBill, setFreightService } from './api';
 import {
   LR_LATE_AFTER_DAYS, PAYMENT_LABELS, billToName, canBillLr, isBilled, lrCsvRows, lrDaysLate, lrFilterParams, parseLrScan,
@@ -40,7 +42,9 @@ export function LrList({ open, go }: { open: (r: Partial<Route>) => void; go: (r
     ...(search ? { search } : {}),
     ...lrFilterParams({ ...filters, overdue: tab === 'overdue' }),
   }), [tab, search, filters]);
-  const list = useLoad(() => listConsignmentNotes(query), [JSON.stringify(query)]);
+  // A booking kept offline is listed once it has been sent: the list is read again as the queue empties.
+  const waiting = useKeepStatus(currentBusinessId())?.waiting.length ?? 0;
+  const list = useLoad(() => listConsignmentNotes(query), [JSON.stringify(query), waiting]);
   const service = useLoad(() => getFreightService(), []);
   const today = istDay();
   const rows = list.data ?? [];
