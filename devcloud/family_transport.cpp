@@ -542,8 +542,6 @@ void registerTransport(App& app) {
     auto reason = text(c.body, "reason", 300).value_or("");
     auto from = n.value("status", "");
     if (auto p = lr::moveProblem(from, to, billed(n), reason)) throw ApiFail{409, *p, "LR_MOVE", {{"from", from}, {"to", to}}};
-    if (to == "CANCELLED" && (!c.hasBox("invoice.cancel") && c.role != "owner" && c.role != "admin"))
-      throw ApiFail{403, "Only the owner or an admin can cancel a lorry receipt.", "FORBIDDEN"};
     // A day, or a moment written in India time; none is now, on today's India date.
     auto given = text(c.body, "at", 40);
     auto at = given.value_or(c.app.nowIso());
