@@ -60,3 +60,14 @@ describe('reading and judging an LR', () => {
     expect(rows[1]).toEqual(['LR/26-27/00001', '2026-12-07', 'Ahmedabad', 'Surat', '', '', '', '', '', '', '', '', '31488.00', 'TO_PAY', 'BOOKED', '3']);
   });
 });
+
+describe('branch codes as typed', () => {
+  it('turns to capitals and drops what is not a letter or digit; a single letter stays refused', async () => {
+    const { branchCodeTyped } = await import('./BranchesPanel');
+    const { isBranchCode } = await import('./freight');
+    expect(branchCodeTyped('su-r1')).toBe('SUR1');
+    expect(isBranchCode(branchCodeTyped('su-r1'))).toBe(true);
+    expect(isBranchCode(branchCodeTyped('s'))).toBe(false);
+    expect(branchCodeTyped('abcdefgh')).toBe('ABCDEF');
+  });
+});
