@@ -28,6 +28,7 @@ void registerMandi(App& app);       // mandi lots, vehicles, pattis and farmer p
 void registerGstPortal(App& app);   // supplier bills (IMS), reverse charge and filing on the GST portal
 void registerGstCompliance(App& app);  // due dates, late fees, annual returns, TCS settings
 void registerGstStockCredit(App& app); // credit in lost stock, ITC-01 and ITC-03 lists
+void registerTransport(App& app);   // lorry receipts, branches and truck sheets
 
 App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomBytes(32)) {
   createSchema();
@@ -116,6 +117,7 @@ App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomByte
   registerGstPortal(*this);
   registerGstCompliance(*this);
   registerGstStockCredit(*this);
+  registerTransport(*this);
 }
 
 App::~App() {

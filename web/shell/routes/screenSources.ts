@@ -57,4 +57,5 @@ export const SCREEN_MODULES: Readonly<Record<string, () => Promise<ScreenModule>
   Collection: () => import('../../money/collection/index'),
   Mandi: () => import('../../trades/mandi/index'),
   Reports: () => import('../../reports/desk/index'),
+  LorryReceipts: () => import('../../trades/transport/index'),
 };
