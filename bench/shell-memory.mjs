@@ -9,7 +9,8 @@
 // own stand-in cloud on 127.0.0.1. To find what grows: BENCH_TRACE=1 prints the probe's lines and its
 // count of the page's local-database reads by store; BENCH_OFFLINE=1 stops the stand-in after the
 // first reading, so the later sales are made offline; BENCH_IDLE_MS makes the second reading after the
-// page stood that long untouched instead of after more sales; JSC_* and WEBKIT_* reach the shell.
+// page stood that long untouched instead of after more sales; BENCH_SETTLE_MS is the wait after the
+// first sale before the first reading (60 s); JSC_* and WEBKIT_* reach the shell.
 import { spawn } from 'node:child_process';
 import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { availableParallelism, tmpdir } from 'node:os';
@@ -19,6 +20,9 @@ import { bigShopItems, codeOf, COUNTER_PIN, COUNTER_SHOP } from './lib/pulled.mj
 
 const ITEMS = Number(process.env.BENCH_ITEMS) || 100_000;
 const SALES = Number(process.env.BENCH_SALES) || 500;
+// The first reading waits this long after the first sale: the start's own work (the sale lists of
+// every item, made in slices) is then done, and only what the sales add is counted.
+const SETTLE_MS = Number(process.env.BENCH_SETTLE_MS ?? 60_000);
 const MiB = 1024 * 1024;
 const load = () => `load average ${readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ')} on ${availableParallelism()} cores`;
 
@@ -73,7 +77,7 @@ const x = await startXvfb();
 let child = null;
 let cloudStopped = null;
 try {
-  const values = { email: 'ramesh@ganesh-kirana.example', password: cloud.password, pin: COUNTER_PIN, items: ITEMS, sales: SALES, trace: !!process.env.BENCH_TRACE, idleMs: Number(process.env.BENCH_IDLE_MS) || 0 };
+  const values = { email: 'ramesh@ganesh-kirana.example', password: cloud.password, pin: COUNTER_PIN, items: ITEMS, sales: SALES, trace: !!process.env.BENCH_TRACE, idleMs: Number(process.env.BENCH_IDLE_MS) || 0, settleMs: SETTLE_MS };
   const jsc = Object.fromEntries(Object.entries(process.env).filter(([k]) => k.startsWith('JSC_') || k.startsWith('WEBKIT_') || k === 'Malloc'));
   child = spawn(SHELL, [], {
     env: { PATH: process.env.PATH, LANG: 'C.UTF-8', HOME: mkdtempSync(join(work, 'home-')), DISPLAY: x.display, ...jsc, PALVENTO_SMOKE_PROBE: 'sales', PALVENTO_PROBE_ARGS: JSON.stringify(values) },
@@ -103,7 +107,7 @@ try {
     child.once('exit', (code, signal) => { clearTimeout(timer); reject(new Error(`the shell ended (${code ?? signal})`)); });
   });
   if (result.error || !seen.first || !seen.last) throw new Error(`the probe stopped after ${result.sold} sales: ${result.error ?? "no reading"} (${JSON.stringify({ ...result, text: undefined })})`);
-  console.log(`shell-memory: ${ITEMS} items, ${result.sold} cash sales of 3 scans each in the real shell; process tree RSS ${mib(seen.first.rss)} after the first sale (${seen.first.load}), ${mib(seen.last.rss)} after ${result.sold} (${seen.last.load}); grew ${mib(seen.last.rss - seen.first.rss)} (aim: under 50 MiB); PSS ${mib(seen.first.pss)} then ${mib(seen.last.pss)} (grew ${mib(seen.last.pss - seen.first.pss)}); anonymous grew ${mib(seen.last.anon - seen.first.anon)}`);
+  console.log(`shell-memory: ${ITEMS} items, ${result.sold} cash sales of 3 scans each in the real shell; process tree RSS ${mib(seen.first.rss)} after the first sale and ${SETTLE_MS / 1000} s (${seen.first.load}), ${mib(seen.last.rss)} after ${result.sold} (${seen.last.load}); grew ${mib(seen.last.rss - seen.first.rss)} (aim: under 50 MiB); PSS ${mib(seen.first.pss)} then ${mib(seen.last.pss)} (grew ${mib(seen.last.pss - seen.first.pss)}); anonymous grew ${mib(seen.last.anon - seen.first.anon)}`);
 } finally {
   if (child) { try { process.kill(-child.pid, 'SIGKILL'); } catch { /* gone */ } }
   x.stop();

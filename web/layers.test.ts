@@ -65,6 +65,8 @@ const LAYERS: Readonly<Record<string, Layer>> = {
   'restaurant/': 5,
   'sales/': 5,
   'stock/': 5,
+  'trades/mandi/': 5,
+  'trades/transport/': 5,
 
   'main.tsx': 6,
   'public/': 6,

@@ -169,7 +169,8 @@ return out;
 // items (and caught up), unlocks the counter as Ramesh and makes `sales` cash sales of three
 // scanned items each, each code put in the scan box and ended with Enter. "palvento-probe:
 // measure first" comes once the first sale has synced and "palvento-probe: measure last" after the
-// last; the benchmark reads the process tree's memory at each, while the page waits. Every 25th
+// last; the benchmark reads the process tree's memory at each, while the page waits (after the first
+// sale `settleMs`, when given, so the start's own work is done before the first reading). Every 25th
 // sale prints "palvento-probe: sold <n>", so a reading between can be placed.
 constexpr const char kSalesProbe[] = R"JS(
 const args = JSON.parse(PROBE_ARGS);
@@ -210,7 +211,7 @@ try {
     out.sold = s;
     if (s % 25 === 0) { console.log('palvento-probe: sold ' + s); printReads(s); }
     if (s === 1) printReads(s);
-    if (s === 1 || (s === args.sales && !args.idleMs)) { await sleep(4000); console.log('palvento-probe: measure ' + (s === 1 ? 'first' : 'last')); await sleep(3000); }
+    if (s === 1 || (s === args.sales && !args.idleMs)) { await sleep(s === 1 && args.settleMs ? args.settleMs : 4000); console.log('palvento-probe: measure ' + (s === 1 ? 'first' : 'last')); await sleep(3000); }
   }
   // With args.idleMs the page then stands that long untouched and is read again: what grows without sales.
   if (args.idleMs) { await sleep(args.idleMs); printReads('idle'); console.log('palvento-probe: measure last'); await sleep(3000); }
