@@ -453,7 +453,8 @@ void registerCreditNotes(App& app) {
   }, {true, "billing.write"});
 
   // A document's history: for a credit note, its issue and each change made after it; for a bill,
-  // each change made after it was issued; each with the reason given.
+  // each change made after it was issued; for a lorry receipt, each change and status move; each
+  // with the reason given.
   app.route("GET", "/trust/history/{id}/{id}", [](Ctx& c) {
     json n;
     if (c.params[0] == "credit_note") n = noteOr404(c, c.params[1]);
@@ -461,6 +462,10 @@ void registerCreditNotes(App& app) {
       auto inv = c.app.shopDocRef("invoices", c.shopId, c.params[1]);
       if (!inv) throw ApiFail{404, "No such invoice.", "NOT_FOUND"};
       n = *inv;
+    } else if (c.params[0] == "consignment_note") {
+      auto lr = c.app.shopDocRef("consignment_notes", c.shopId, c.params[1]);
+      if (!lr) throw ApiFail{404, "No such lorry receipt.", "NOT_FOUND"};
+      n = *lr;
     } else throw ApiFail{404, "No history is kept for that kind of document.", "NOT_FOUND", {{"kind", c.params[0]}}};
     json items = json::array();
     for (auto& h : n.value("history", json::array())) items.push_back(h);

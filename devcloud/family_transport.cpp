@@ -324,6 +324,14 @@ void takeBooking(Ctx& c, json& n, const json* was) {
 
 bool billed(const json& n) { return n.value("invoiceId", json()).is_string(); }
 
+// What the History button shows: each change and status move after booking, with its reason.
+void noteHistory(Ctx& c, json& n, const std::string& action, const std::string& reason) {
+  auto h = n.value("history", json::array());
+  h.push_back({{"at", c.app.nowIso()}, {"action", action}, {"reason", reason.empty() ? json(nullptr) : json(reason)},
+               {"totalPaise", n.value("totalPaise", json(nullptr))}, {"by", c.userId}});
+  n["history"] = h;
+}
+
 json lrOr404(Ctx& c, const std::string& id) {
   auto n = c.app.getShopDoc(LRS, c.shopId, id);
   if (!n) throw ApiFail{404, "No such lorry receipt in this shop.", "NOT_FOUND", {{"id", id}}};
@@ -334,6 +342,7 @@ json lrOr404(Ctx& c, const std::string& id) {
 json lrOut(Ctx& c, const json& n, const std::vector<json>* all) {
   json out = n;
   out.erase("tenantId");
+  out.erase("history");  // read through the History button
   out["hasPod"] = n.value("podPhoto", json()).is_string() || n.value("podSignature", json()).is_string();
   if (billed(n)) {
     if (auto inv = c.app.shopDocRef("invoices", c.shopId, n["invoiceId"].get<std::string>()))
@@ -566,6 +575,7 @@ void registerTransport(App& app) {
       n["cancelledAt"] = c.app.nowIso();
     }
     n["status"] = to;
+    noteHistory(c, n, to, reason);
     c.app.putDoc(LRS, c.shopId, n);
     return json(nullptr);
   }, write);
@@ -757,6 +767,7 @@ void registerTransport(App& app) {
     if (billed(was)) throw ApiFail{409, "This LR is on a freight bill — it cannot be changed.", "LR_BILLED"};
     json n = was;
     takeBooking(c, n, &was);
+    noteHistory(c, n, "EDITED", "");
     c.app.putDoc(LRS, c.shopId, n);
     return lrOut(c, n, nullptr);
   }, write);

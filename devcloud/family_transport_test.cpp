@@ -138,6 +138,12 @@ TEST_F(Transport, RefusesMovesTheRulesDoNotAllowAndBillsAtTheBalance) {
   EXPECT_EQ(after["invoice"]["id"], bill["invoiceId"]);
   EXPECT_EQ(cloud->post("/consignment-notes/freight-bill", {{"ids", {n["id"]}}}, owner).status, 409);
   EXPECT_EQ(cloud->call("PATCH", path, dumpJson(booking(a, b)), owner).status, 409);
+  // Its history: each move, newest first; the refused ones left nothing.
+  auto history = ok("GET", "/trust/history/consignment_note/" + n["id"].get<std::string>());
+  ASSERT_EQ(history["items"].size(), 2u) << history.dump();
+  EXPECT_EQ(history["items"][0]["action"], "DELIVERED");
+  EXPECT_EQ(history["items"][1]["action"], "IN_TRANSIT");
+  EXPECT_FALSE(after.contains("history"));
 }
 
 }  // namespace

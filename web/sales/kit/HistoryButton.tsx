@@ -11,7 +11,11 @@ import { SkeletonRows } from '../../shell/state/Skeleton';
 
 export type HistoryEntry = { at?: string | null; action?: string | null; reason?: string | null; totalPaise?: number | null };
 
-const ACTIONS: Record<string, string> = { ISSUED: markText('Issued'), EDITED: markText('Changed') };
+const ACTIONS: Record<string, string> = {
+  ISSUED: markText('Issued'), EDITED: markText('Changed'),
+  // A lorry receipt's status moves.
+  IN_TRANSIT: markText('In transit'), DELIVERED: markText('Delivered'), CANCELLED: markText('Cancelled'),
+};
 
 function HistoryList({ type, id }: { type: string; id: string }) {
   const load = useLoad(async () => {

@@ -6,6 +6,7 @@ import { formatMoney, istDay } from '../../shell/format';
 import { useLoad } from '../../shell/state/useLoad';
 import type { Route } from '../../shell/frame/route';
 import { DocPartyPicker, type DocParty } from '../../billing/editor/DocPartyPicker';
+import { PartyFixAlert } from '../../billing/editor/PartyFixAlert';
 import { ewayBillProblem, lrDateProblem, parsePackages, vehicleNoProblem } from '../rules/lorry';
 import { OfflineNotice } from '../desk/OfflineNotice';
 import { createConsignmentNote, getConsignmentNote, listBranches, listConsignmentNotes, updateConsignmentNote, type LrBranch } from './api';
@@ -181,7 +182,8 @@ function LrFormBody({ lr, start, forwardCharge, open }: { lr: LorryReceipt | nul
         <button type="button" className="btn" onClick={() => open(lr ? { id: lr.id } : {})}>{translate('Cancel')}</button>
       </div>
       <OfflineNotice what={translate(LR_NOUN)} />
-      {saveError && <div className="error" role="alert">{saveError}</div>}
+      {/* A refusal that names the consignor's party offers to fix it, then saves again. */}
+      <PartyFixAlert error={saveError} partyId={consignor?.id} onFixed={() => { void save(); }} />
       <div className="lr-form">
         <div>
           <div className="card" style={{ padding: '14px 18px' }}>

@@ -1,6 +1,7 @@
 // One lorry receipt: its moves (left, delivered, cancelled), proof of delivery, the e-way bill,
 // the freight bill, and printing or sharing it. Every action reads the LR again when it succeeds.
 import { useState } from 'react';
+import { HistoryButton } from '../../sales/kit/HistoryButton';
 import { markText, translate, translateWith } from '../../i18n/translate';
 import { formatMoney, istDay } from '../../shell/format';
 import { useLoad } from '../../shell/state/useLoad';
@@ -60,6 +61,7 @@ export function LrPage({ id, open, go }: { id: string; open: (r: Partial<Route>)
         </div>
         <div className="lr-actions">
           <button type="button" className="btn" onClick={() => open({})}>{translate('← All lorry receipts')}</button>
+          <HistoryButton type="consignment_note" id={lr.id} />
           <button type="button" className="btn" disabled={busy || !canEditLr(lr)} title={canEditLr(lr) ? undefined : translate('A billed or cancelled LR cannot be changed.')}
             onClick={() => open({ id: lr.id, mode: 'edit' })}>{translate('Edit')}</button>
           {moves.map((m, i) => (
