@@ -149,4 +149,35 @@ TEST_F(ReportInsights, SupplierPayablesAreAgedByTheDaysPastTheirDueDay) {
   EXPECT_EQ(get("/billing-reports/payables-aging", staff).status, 403);
 }
 
+TEST_F(ReportInsights, StockValueIsEachCostedItemInStockAtItsPrice) {
+  auto item = [](const std::string& name, json extra, const char* qty) {
+    json body = {{"name", name}, {"unit", "PCS"}};
+    body.update(extra);
+    auto r = cloud->post("/products", body, owner);
+    EXPECT_EQ(r.status, 201) << r.raw;
+    std::string id = r.data()["id"];
+    if (qty) {
+      auto in = cloud->post("/inventory/stock-entries", {{"direction", "IN"}, {"lines", {{{"productId", id}, {"quantity", qty}}}}}, owner);
+      EXPECT_EQ(in.status, 201) << in.raw;
+    }
+    return id;
+  };
+  auto before = ok("/inventory-items/stock-value"), beforeGst = ok("/inventory-items/stock-value?withGst=true"),
+       beforeSale = ok("/inventory-items/stock-value?basis=sale");
+  item("Value Ghee", {{"purchasePricePaise", 45000}, {"sellingPricePaise", 52000}, {"defaultGstRateBps", 1200}}, "2.5");
+  item("Value Jaggery", {{"sellingPricePaise", 9000}}, "4");  // in stock, no cost
+  item("Value Salt", {{"purchasePricePaise", 2000}}, nullptr);  // no stock
+  auto after = ok("/inventory-items/stock-value"), afterGst = ok("/inventory-items/stock-value?withGst=true"),
+       afterSale = ok("/inventory-items/stock-value?basis=sale");
+  auto up = [](const json& a, const json& b, const char* k) { return b[k].get<int64_t>() - a[k].get<int64_t>(); };
+  EXPECT_EQ(up(before, after, "productCount"), 3);
+  EXPECT_EQ(up(before, after, "stockValuePaise"), 112500);
+  EXPECT_EQ(up(before, after, "itemsValued"), 1);
+  EXPECT_EQ(up(before, after, "itemsMissingCost"), 1);
+  EXPECT_EQ(up(before, after, "outCount"), 1);
+  EXPECT_EQ(up(beforeGst, afterGst, "stockValuePaise"), 112500 + 13500);
+  EXPECT_EQ(up(beforeSale, afterSale, "stockValuePaise"), 130000 + 36000);
+  EXPECT_EQ(get("/inventory-items/stock-value?basis=mrp", owner).status, 400);
+}
+
 }  // namespace
