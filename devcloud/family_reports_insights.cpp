@@ -185,9 +185,27 @@ static json cashByModeOf(Ctx& c) {
   pays.bindAll({c.shopId, p.from, p.to});
   while (pays.step()) {
     auto d = c.app.shopDocRef("payments", c.shopId, pays.text(0));
-    if (!d) continue;
+    if (!d || d->contains("storeCreditOf")) continue;  // credit kept on a return: no money came in
     auto account = d->value("bankAccountId", json());
-    add(d->value("source", std::string("OTHER")), account.is_string() ? account.get<std::string>() : "", d->value("amountPaise", int64_t(0)), true);
+    auto mode = d->value("source", std::string("OTHER"));
+    add(mode, account.is_string() ? account.get<std::string>() : "", d->value("amountPaise", int64_t(0)), true);
+    // Money handed back on the payment goes out the way it came, on the day it was handed back.
+    for (auto& r : d->value("refunds", json::array())) {
+      if (!r.is_object() || r.value("status", std::string()) == "VOIDED") continue;
+      auto day = istDayOf(r.value("at", r.value("recordedAt", std::string())));
+      if (day < p.from || day > p.to) continue;
+      auto own = r.value("bankAccountId", json());
+      add(mode, own.is_string() ? own.get<std::string>() : account.is_string() ? account.get<std::string>() : "", r.value("amountPaise", int64_t(0)), false);
+    }
+  }
+  // Money paid back on a return (a credit note), by the way it was paid back; credit kept for the next bill moves none.
+  for (auto& n : c.app.listDocs("creditNotes", c.shopId)) {
+    auto back = n.value("payBack", json());
+    if (n.value("status", std::string()) != "ISSUED" || !back.is_object() || back.value("way", std::string()) == "NEXT") continue;
+    auto day = istDayOf(back.value("at", std::string()));
+    if (day < p.from || day > p.to) continue;
+    auto account = back.value("bankAccountId", json());
+    add(back.value("way", std::string("CASH")), account.is_string() ? account.get<std::string>() : "", back.value("amountPaise", int64_t(0)), false);
   }
   auto spent = c.app.db().prepare("SELECT id FROM listing WHERE shop=?1 AND kind='expenses' AND coalesce(status,'')<>'VOIDED' "
                                   "AND day>=?2 AND day<=?3");

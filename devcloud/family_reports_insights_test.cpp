@@ -149,4 +149,73 @@ TEST_F(ReportInsights, SupplierPayablesAreAgedByTheDaysPastTheirDueDay) {
   EXPECT_EQ(get("/billing-reports/payables-aging", staff).status, 403);
 }
 
+TEST_F(ReportInsights, CashByModeTakesOffMoneyHandedBackAndCountsNoKeptCredit) {
+  std::string a = newContact("Insight Chetan")["id"];
+  auto today = cloud->app().todayIst();
+  const std::string q = "?from=" + today + "&to=" + today;
+  auto post = [](const std::string& path, const json& body) {
+    auto r = cloud->post(path, body, owner);
+    EXPECT_TRUE(r.status == 200 || r.status == 201) << path << " " << r.raw;
+    return r.data();
+  };
+  auto mode = [](const json& r, const char* m, const char* side) {
+    for (auto& x : r["byMode"]) if (x["mode"] == m) return x[side].get<int64_t>();
+    return int64_t(0);
+  };
+  auto bill = issued(a, today, "3");
+  int64_t paid = bill["totalPaise"].get<int64_t>();
+  auto returned = [&](const char* qty) {
+    auto n = post("/credit-notes", {{"originalInvoiceId", bill["id"]}, {"reason", "Damaged"}, {"lines", {{{"originalInvoiceLineId", "ln_1"}, {"quantity", qty}}}}});
+    return post("/credit-notes/" + n["id"].get<std::string>() + "/issue", json::object());
+  };
+  auto before = ok("/insights/cash-by-mode" + q);
+  auto upi = post("/payments", {{"source", "UPI"}, {"amountPaise", 20000}, {"contactId", a}});
+  post("/payments/" + upi["id"].get<std::string>() + "/refund", {{"amountPaise", 5000}, {"reason", "Paid twice"}});
+  auto cash = post("/payments", {{"source", "CASH"}, {"amountPaise", paid}, {"contactId", a}});
+  post("/payments/" + cash["id"].get<std::string>() + "/allocate", {{"allocations", {{{"invoiceId", bill["id"]}, {"amountPaise", paid}}}}});
+  auto cashBack = returned("1");
+  post("/credit-notes/" + cashBack["id"].get<std::string>() + "/pay-back", {{"source", "CASH"}});
+  auto kept = returned("1");
+  post("/store-credit/credit-notes/" + kept["id"].get<std::string>() + "/keep", json::object());
+  auto after = ok("/insights/cash-by-mode" + q);
+  int64_t back = cashBack["totalPaise"].get<int64_t>();
+  EXPECT_EQ(mode(after, "UPI", "inPaise") - mode(before, "UPI", "inPaise"), 20000);
+  EXPECT_EQ(mode(after, "UPI", "outPaise") - mode(before, "UPI", "outPaise"), 5000);
+  EXPECT_EQ(mode(after, "CASH", "inPaise") - mode(before, "CASH", "inPaise"), paid);
+  EXPECT_EQ(mode(after, "CASH", "outPaise") - mode(before, "CASH", "outPaise"), back);
+  EXPECT_EQ(mode(after, "OTHER", "inPaise"), mode(before, "OTHER", "inPaise")) << "credit kept for the next bill is no money in";
+  EXPECT_EQ(after["totals"]["netPaise"].get<int64_t>() - before["totals"]["netPaise"].get<int64_t>(), 20000 - 5000 + paid - back);
+}
+
+TEST_F(ReportInsights, StockValueIsEachCostedItemInStockAtItsPrice) {
+  auto item = [](const std::string& name, json extra, const char* qty) {
+    json body = {{"name", name}, {"unit", "PCS"}};
+    body.update(extra);
+    auto r = cloud->post("/products", body, owner);
+    EXPECT_EQ(r.status, 201) << r.raw;
+    std::string id = r.data()["id"];
+    if (qty) {
+      auto in = cloud->post("/inventory/stock-entries", {{"direction", "IN"}, {"lines", {{{"productId", id}, {"quantity", qty}}}}}, owner);
+      EXPECT_EQ(in.status, 201) << in.raw;
+    }
+    return id;
+  };
+  auto before = ok("/inventory-items/stock-value"), beforeGst = ok("/inventory-items/stock-value?withGst=true"),
+       beforeSale = ok("/inventory-items/stock-value?basis=sale");
+  item("Value Ghee", {{"purchasePricePaise", 45000}, {"sellingPricePaise", 52000}, {"defaultGstRateBps", 1200}}, "2.5");
+  item("Value Jaggery", {{"sellingPricePaise", 9000}}, "4");  // in stock, no cost
+  item("Value Salt", {{"purchasePricePaise", 2000}}, nullptr);  // no stock
+  auto after = ok("/inventory-items/stock-value"), afterGst = ok("/inventory-items/stock-value?withGst=true"),
+       afterSale = ok("/inventory-items/stock-value?basis=sale");
+  auto up = [](const json& a, const json& b, const char* k) { return b[k].get<int64_t>() - a[k].get<int64_t>(); };
+  EXPECT_EQ(up(before, after, "productCount"), 3);
+  EXPECT_EQ(up(before, after, "stockValuePaise"), 112500);
+  EXPECT_EQ(up(before, after, "itemsValued"), 1);
+  EXPECT_EQ(up(before, after, "itemsMissingCost"), 1);
+  EXPECT_EQ(up(before, after, "outCount"), 1);
+  EXPECT_EQ(up(beforeGst, afterGst, "stockValuePaise"), 112500 + 13500);
+  EXPECT_EQ(up(beforeSale, afterSale, "stockValuePaise"), 130000 + 36000);
+  EXPECT_EQ(get("/inventory-items/stock-value?basis=mrp", owner).status, 400);
+}
+
 }  // namespace

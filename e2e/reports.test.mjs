@@ -1,11 +1,12 @@
 // The reports screen in Chromium against the stand-in cloud: the catalogue searched, a report
 // pinned and still pinned after a reload, the sale by party, the sale report (after a return), GSTR-1
 // and the daily khata showing the test's own sums of the bills it made, and an insight report (the top
-// customers) showing the same customer and value.
+// customers) showing the same customer and value; the sale report's CSV holding the table's figures,
+// and cash by mode splitting the test's cash and UPI payments and the cash handed back on a return.
 // Screenshots at 1440 x 900 and 1024 x 600 go to e2e/artifacts/. Talks only to 127.0.0.1.
 import { test, after, before } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { ROOT, freePort, launchBrowser, screenshotsAtSizes } from './lib.mjs';
 import { startDevcloud } from './devcloud.mjs';
@@ -26,7 +27,7 @@ after(async () => { await browser?.close(); web?.stop(); await cloud?.stop(); rm
 
 const rupees = (paise) => `₹${(paise / 100).toLocaleString('en-IN', { minimumFractionDigits: 2, maximumFractionDigits: 2 })}`;
 
-test('the catalogue is searched, a pin outlives a reload, and the sale by party and top customers show the bills made here', { timeout: 240000 }, async () => {
+test('the catalogue is searched, a pin outlives a reload, and the sale report, its CSV, the sale by party, top customers and cash by mode show the bills and payments made here', { timeout: 240000 }, async () => {
   const { call, signIn } = await ownerSession(cloud, browser, web.url, 'biz_ganesh');
   const party = await call('POST', '/contacts', { displayName: 'Report Check Traders', type: 'CUSTOMER', stateCode: '24' });
   let sum = 0; let taxable = 0;
@@ -38,9 +39,16 @@ test('the catalogue is searched, a pin outlives a reload, and the sale by party 
     sum += bill.totalPaise;
     taxable += bill.taxableAmountPaise;
   }
-  // Five bottles of the first bill come back.
+  // The first bill paid in cash, the second by UPI; then five bottles of the first come back and
+  // their money is handed back in cash.
+  const cashIn = await call('GET', `/insights/cash-by-mode`);
+  for (const [bill, source] of [[bills[0], 'CASH'], [bills[1], 'UPI']]) {
+    const paid = await call('POST', '/payments', { source, amountPaise: bill.totalPaise, contactId: party.id });
+    await call('POST', `/payments/${paid.id}/allocate`, { allocations: [{ invoiceId: bill.id, amountPaise: bill.totalPaise }] });
+  }
   const made = await call('POST', '/credit-notes', { originalInvoiceId: bills[0].id, reason: 'Damaged', lines: [{ originalInvoiceLineId: 'ln_1', quantity: '5' }] });
   const note = await call('POST', `/credit-notes/${made.id}/issue`, {});
+  await call('POST', `/credit-notes/${made.id}/pay-back`, { source: 'CASH' });
 
   const page = await signIn();
   const openReports = async () => {
@@ -96,6 +104,19 @@ test('the catalogue is searched, a pin outlives a reload, and the sale by party 
   const totalRow = await bills2.getByRole('row').filter({ hasText: 'Total' }).last().getByRole('cell').allTextContents();
   assert.ok(totalRow.includes(rupees(sum - note.totalPaise)), totalRow.join(' | '));
   await screenshotsAtSizes(page, 'reports-sale-report');
+
+  // Its CSV, made by the cloud and downloaded: the same rows and figures as the table on screen.
+  const card = page.getByRole('region', { name: 'Sale Report', exact: true });
+  const shown = await card.getByRole('row').evaluateAll((rows) => rows.slice(1).map((r) => [...r.cells].map((c) => c.textContent)));
+  const [download] = await Promise.all([page.waitForEvent('download', { timeout: 20000 }), card.getByRole('button', { name: 'CSV', exact: true }).click()]);
+  assert.match(download.suggestedFilename(), /^morvanta-sale-report-\d{4}-\d{2}-\d{2}\.csv$/);
+  const csv = readFileSync(await download.path(), 'utf8').replace(/^\uFEFF/, '').trim().split('\r\n')
+    .map((line) => [...line.matchAll(/"((?:[^"]|"")*)"/g)].map((m) => m[1].replaceAll('""', '"')));
+  assert.deepEqual(csv[0], ['Sale Report']);
+  assert.deepEqual(csv[2], ['Item', 'Amount', 'Count']);
+  const asShown = (cell) => (/^-?\d+\.\d\d$/.test(cell) ? rupees(Math.round(Number(cell) * 100)) : cell);
+  assert.deepEqual(csv.slice(3, 3 + shown.length).map((r) => r.map(asShown)), shown);
+  assert.equal(csv.find((r) => r[0] === 'Total Sales')[1], ((sum - note.totalPaise) / 100).toFixed(2));
   await page.getByRole('button', { name: '← All reports' }).click();
 
   // GSTR-1 of this month: the two bills, their taxable value less the return's.
@@ -120,5 +141,22 @@ test('the catalogue is searched, a pin outlives a reload, and the sale by party 
   await top.waitFor({ timeout: 20000 });
   assert.ok((await top.textContent()).includes(rupees(sum)), await top.textContent());
   await screenshotsAtSizes(page, 'reports-top-customers');
+  await page.getByRole('button', { name: '← All reports' }).click();
+
+  // Cash by mode: this month's money in and out grew by exactly the test's cash and UPI payments and
+  // the cash handed back on the return.
+  const was = (mode) => cashIn.byMode.find((m) => m.mode === mode) ?? { inPaise: 0, outPaise: 0 };
+  await body.getByRole('button', { name: /^Cash in and out by mode/ }).click();
+  const modeRow = async (label) => {
+    const r = page.getByRole('row').filter({ has: page.getByRole('cell', { name: label, exact: true }) }).first();
+    await r.waitFor({ timeout: 20000 });
+    return r.getByRole('cell').allTextContents();
+  };
+  const cash = await modeRow('Cash');
+  assert.deepEqual(cash.slice(1, 3), [rupees(was('CASH').inPaise + bills[0].totalPaise), rupees(was('CASH').outPaise + note.totalPaise)]);
+  const upi = await modeRow('UPI');
+  assert.deepEqual(upi.slice(1, 3), [rupees(was('UPI').inPaise + bills[1].totalPaise), rupees(was('UPI').outPaise)]);
+  await page.getByText(rupees(cashIn.totals.inPaise + sum), { exact: true }).first().waitFor();
+  await screenshotsAtSizes(page, 'reports-cash-by-mode');
   await page.close();
 });

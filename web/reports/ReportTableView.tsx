@@ -1,7 +1,7 @@
 // A report table on screen: numbers right-aligned, money as rupees, section headings in bold, the
 // totals row last, sortable by a column's header; and its export buttons.
 import { useMemo, useState } from 'react';
-import { translate } from '../i18n/translate';
+import { translate, translateWith } from '../i18n/translate';
 import { formatMoney } from '../shell/format';
 import { useAction } from '../shell/kit/useAction';
 import {
@@ -16,6 +16,9 @@ export function cellText(cell: ReportCell | undefined, money: boolean): string {
 }
 
 type Sort = { index: number; down: boolean } | null;
+
+/** Rows drawn at once: a year of a big shop's bills is drawn a page at a time. */
+export const REPORT_PAGE_ROWS = 100;
 
 /** Rows in the chosen order; empty cells last either way. Tables with section headings keep their order. */
 export function sortedRows(table: Pick<ReportTable, 'rows'>, sort: Sort): ReportCell[][] {
@@ -33,11 +36,20 @@ export function sortedRows(table: Pick<ReportTable, 'rows'>, sort: Sort): Report
 export function ReportTableView({ table: given }: { table: ReportTable }) {
   const table = useMemo(() => withReportNote(given), [given]);
   const [sort, setSort] = useState<Sort>(null);
-  const right = table.columns.map((_, i) => isNumericColumn(table, i));
-  const rows = sortedRows(table, sort);
+  const [pageAt, setPage] = useState(0);
+  const right = useMemo(() => table.columns.map((_, i) => isNumericColumn(table, i)), [table]);
+  const ordered = useMemo(() => sortedRows(table, sort), [table, sort]);
+  const pages = Math.max(1, Math.ceil(ordered.length / REPORT_PAGE_ROWS));
+  // A new table or order may hold fewer pages than the one shown.
+  const pageNo = Math.min(pageAt, pages - 1);
+  const first = pageNo * REPORT_PAGE_ROWS;
+  const rows = ordered.length > REPORT_PAGE_ROWS ? ordered.slice(first, first + REPORT_PAGE_ROWS) : ordered;
   const sortable = !table.rows.some(isSectionRow);
   const align = (i: number): 'right' | 'left' => (right[i] ? 'right' : 'left');
-  const press = (i: number) => setSort((s) => (s && s.index === i ? { index: i, down: !s.down } : { index: i, down: false }));
+  const press = (i: number) => {
+    setSort((s) => (s && s.index === i ? { index: i, down: !s.down } : { index: i, down: false }));
+    setPage(0);
+  };
   return (
     <div className="report-table card" style={{ padding: 12 }}>
       <div style={{ fontWeight: 600 }}>{table.title}</div>
@@ -60,7 +72,7 @@ export function ReportTableView({ table: given }: { table: ReportTable }) {
           </thead>
           <tbody>
             {rows.map((row, r) => (
-              <tr key={r} style={{ borderTop: '1px solid var(--line, #e5e5e5)', fontWeight: isSectionRow(row) ? 700 : undefined }}>
+              <tr key={first + r} style={{ borderTop: '1px solid var(--line, #e5e5e5)', fontWeight: isSectionRow(row) ? 700 : undefined }}>
                 {table.columns.map((c, i) => (
                   <td key={i} style={{ textAlign: align(i), padding: '6px 8px' }}>{cellText(row[i], Boolean(c.money))}</td>
                 ))}
@@ -78,6 +90,15 @@ export function ReportTableView({ table: given }: { table: ReportTable }) {
           )}
         </table>
       </div>
+      {pages > 1 && (
+        <div className="row report-pager" style={{ gap: 8, marginTop: 8, alignItems: 'center', flexWrap: 'wrap' }}>
+          <span className="muted" style={{ fontSize: 13 }}>
+            {translateWith('Rows {0} to {1} of {2}', first + 1, first + rows.length, ordered.length)}
+          </span>
+          <button type="button" className="btn" disabled={pageNo === 0} onClick={() => setPage(pageNo - 1)}>{translate('Previous')}</button>
+          <button type="button" className="btn" disabled={pageNo >= pages - 1} onClick={() => setPage(pageNo + 1)}>{translate('Next')}</button>
+        </div>
+      )}
       {table.rows.length === 0 && <div className="muted" style={{ marginTop: 8 }}>{translate('Nothing to show for this choice.')}</div>}
       {table.note && <div className="muted" style={{ fontSize: 12, marginTop: 8 }}>{table.note}</div>}
     </div>

@@ -11,7 +11,7 @@ const {
   MANAGEMENT_NOTE, RETURN_NOTE, csvSafeCell, isNumericColumn, isSectionRow, renderReportFile, reportFileName, reportRenderBody,
   toCsv, tradeReportTable, withReportNote,
 } = await import('./reportTable');
-const { ReportExportButtons, ReportTableView } = await import('./ReportTableView');
+const { REPORT_PAGE_ROWS, ReportExportButtons, ReportTableView } = await import('./ReportTableView');
 type ReportTable = import('./reportTable').ReportTable;
 
 beforeEach(() => {
@@ -105,6 +105,36 @@ describe('on screen', () => {
     cleanup();
     render(<ReportTableView table={{ title: 'Empty', columns: [{ label: 'A' }], rows: [] }} />);
     expect(screen.getByText('Nothing to show for this choice.')).toBeTruthy();
+  });
+
+  it('a year of bills is drawn a page at a time; a sort starts again on the first page and the totals stay', () => {
+    const n = 2 * REPORT_PAGE_ROWS + 5;
+    const year: ReportTable = {
+      title: 'Bills', columns: [{ label: 'Number' }, { label: 'Amount', money: true }],
+      rows: Array.from({ length: n }, (_, i) => [`B${i + 1}`, (i + 1) * 100]), totals: ['Total', (n * (n + 1) / 2) * 100],
+    };
+    render(<ReportTableView table={year} />);
+    const shown = () => screen.getAllByRole('row').slice(1, -1).map((r) => within(r).getAllByRole('cell')[0].textContent);
+    expect(shown()).toHaveLength(REPORT_PAGE_ROWS);
+    expect(shown()[0]).toBe('B1');
+    expect(screen.getByText(`Rows 1 to ${REPORT_PAGE_ROWS} of ${n}`)).toBeTruthy();
+    expect(screen.getAllByRole('row').at(-1)!.textContent).toContain('Total');
+    const prev = screen.getByRole('button', { name: 'Previous' }) as HTMLButtonElement;
+    const next = screen.getByRole('button', { name: 'Next' }) as HTMLButtonElement;
+    expect(prev.disabled).toBe(true);
+    fireEvent.click(next);
+    fireEvent.click(next);
+    expect(shown()).toEqual(['B201', 'B202', 'B203', 'B204', 'B205']);
+    expect(screen.getByText(`Rows ${2 * REPORT_PAGE_ROWS + 1} to ${n} of ${n}`)).toBeTruthy();
+    expect(next.disabled).toBe(true);
+    fireEvent.click(screen.getByRole('button', { name: 'Amount' }));
+    fireEvent.click(screen.getByRole('button', { name: /Amount/ }));
+    expect(shown()[0]).toBe(`B${n}`);
+    expect(shown()).toHaveLength(REPORT_PAGE_ROWS);
+    cleanup();
+    // A table of one page has no pager.
+    render(<ReportTableView table={{ ...year, rows: year.rows.slice(0, REPORT_PAGE_ROWS) }} />);
+    expect(screen.queryByRole('button', { name: 'Next' })).toBeNull();
   });
 });
 

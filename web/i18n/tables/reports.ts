@@ -9,6 +9,7 @@ export default {
     'Excel': 'Excel',
     'Management figures, not for filing. Ask your CA for the figures you file.': 'ये आँकड़े दुकान के हिसाब के लिए हैं, रिटर्न भरने के लिए नहीं। रिटर्न के आँकड़े अपने CA से लीजिए।',
     'Nothing to show for this choice.': 'इस चुनाव में दिखाने को कुछ नहीं है।',
+    'Rows {0} to {1} of {2}': '{2} में से {0} से {1} तक की पंक्तियाँ',
   },
   gu: {
     'Bills': 'બિલ',
@@ -19,5 +20,6 @@ export default {
     'Excel': 'Excel',
     'Management figures, not for filing. Ask your CA for the figures you file.': 'આ આંકડા દુકાનના હિસાબ માટે છે, રિટર્ન ભરવા માટે નહીં. રિટર્નના આંકડા તમારા CA પાસેથી લો.',
     'Nothing to show for this choice.': 'આ પસંદગીમાં બતાવવા જેવું કંઈ નથી.',
+    'Rows {0} to {1} of {2}': '{2}માંથી {0} થી {1} સુધીની લાઇન',
   },
 };
