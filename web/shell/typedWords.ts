@@ -3,7 +3,7 @@
 import { getLang, translate } from '../i18n/translate';
 import { formatDate, formatTime, istParts, type Moment } from './format';
 
-const INDIAN_GROUPS = /^\d{1,2}(?:,\d{2})*,\d{3}$/;
+const INDIAN_GROUPS = /^\d{1,3}(?:,\d{2})*,\d{3}$/;
 const WESTERN_GROUPS = /^\d{1,3}(?:,\d{3})+$/;
 
 /** "1,23,456.50" or "123,456.50" → "123456.50"; commas anywhere else leave the text as it is. */

@@ -70,7 +70,7 @@ describe('totals and their checks', () => {
 describe('typing helpers', () => {
   it.each([
     ['12,34,567.50', '1234567.50'], ['1,234,567.50', '1234567.50'], ['  12,345 ', '12345'], ['1234.5', '1234.5'],
-    ['1,23,4567', '1,23,4567'], ['12,3456', '12,3456'], [' 5,00 ', '5,00'],
+    ['1,23,4567', '1,23,4567'], ['12,3456', '12,3456'], [' 5,00 ', '5,00'], ['123,45,678', '12345678'], ['1234,56,789', '1234,56,789'],
   ])('strips the group commas of %j', (text, want) => expect(stripCommas(text)).toBe(want));
 
   it('reads rupees after the commas, refusing what is left with one', () => {
