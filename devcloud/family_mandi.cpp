@@ -83,6 +83,19 @@ int64_t mandiShare(int64_t paise, int64_t bps) {
   return static_cast<int64_t>((p + 5000) / 10000);
 }
 
+std::optional<int64_t> mandiRatePerUnit(int64_t typedPaise, const std::string& rateUnit, const std::string& lotUnit) {
+  auto lot = gramsIn(lotUnit);
+  int64_t called = rateUnit == "KG" ? 1000 : rateUnit == "KG20" ? 20000 : rateUnit == "QTL" ? 100000 : 0;
+  if (!lot || called == 0 || typedPaise < 1) return std::nullopt;
+  __int128 top = static_cast<__int128>(typedPaise) * *lot;
+  if (top % called != 0) return std::nullopt;
+  return static_cast<int64_t>(top / called);
+}
+
+int64_t mandiSaleAmount(int64_t thousandths, int64_t ratePaise) {
+  return static_cast<int64_t>((static_cast<__int128>(thousandths) * ratePaise + 500) / 1000);
+}
+
 namespace {
 
 [[noreturn]] void bad(const std::string& message, const std::string& field) {
@@ -192,7 +205,19 @@ json lotView(const json& l) {
   v["canSell"] = live && sold < net;
   v["canReturn"] = st == "PART_SOLD";
   v["canCancel"] = live && sold == 0;
-  v["photoCount"] = 0;
+  v["photoCount"] = static_cast<int64_t>(l.value("photos", json::array()).size());
+  int64_t bagsSold = 0;
+  json list = json::array();
+  for (auto x : l.value("salesList", json::array())) {
+    bool open = !x.value("cancelled", false) && x.value("invoice", json()).is_null() && textOr(l, "pattiId").empty();
+    if (!x.value("cancelled", false)) bagsSold += intOr(x, "bags");
+    x["status"] = x.value("cancelled", false) ? "CANCELLED" : x.value("invoice", json()).is_null() ? "SOLD" : "BILLED";
+    x["canEditRate"] = open;
+    x["canCancel"] = open;
+    list.push_back(x);
+  }
+  v["salesList"] = list;
+  if (intOr(l, "bags") > 0) v["bagsLeft"] = std::max<int64_t>(0, intOr(l, "bags") - bagsSold);
   return v;
 }
 
@@ -445,24 +470,111 @@ void registerMandi(App& app) {
     return lotView(lot);
   }, {true, "purchases.write"});
 
-  // An auction sale of part or all of a lot: quantity in the lot's unit at a rate per that unit.
+  // An auction sale of part or all of a lot to a buyer, at the rate called in the lot's unit, per
+  // kg, 20 kg, quintal or bag. The rate is kept per the lot's unit; a called rate that does not
+  // come to whole paise per that unit is sent back to be typed another way.
   app.route("POST", "/mandi/lots/{id}/sales", [](Ctx& c) {
     auto lot = lotOr404(c, c.params[0]);
     if (!lotView(lot)["canSell"].get<bool>()) throw ApiFail{409, "Nothing of this lot is left to sell.", "LOT_SOLD_OUT"};
+    auto buyer = c.app.getShopDoc("contacts", c.shopId, needString(c.body, "contactId", 100));
+    if (!buyer || !buyer->value("deletedAt", json()).is_null() || textOr(*buyer, "type") == "VENDOR")
+      throw ApiFail{422, "Pick the buyer from your customers.", "CONTACT_UNKNOWN", {{"field", "contactId"}}};
     auto q = mandiThousandths(trimmed(needString(c.body, "quantity", 20)));
     if (!q || *q == 0) bad("Type the quantity sold as a number, like 12.5", "quantity");
     int64_t left = mandiThousandths(textOr(lot, "netQty")).value_or(0) - soldOf(lot);
     if (*q > left) bad("Only " + mandiWeightText(left) + " of this lot is left to sell", "quantity");
-    int64_t rate = needInt(c.body, "ratePaise");
-    if (rate < 1 || rate > 100'000'000'000LL) bad("Type the rate in rupees", "ratePaise");
-    __int128 amount = (static_cast<__int128>(*q) * rate + 500) / 1000;
-    json sale = {{"id", uuid4()}, {"buyerName", trimmed(optString(c.body, "buyerName", 120).value_or(""))}, {"saleDate", c.app.todayIst()},
-                 {"quantity", mandiWeightText(*q)}, {"unit", lot["unit"]}, {"ratePaise", rate}, {"amountPaise", static_cast<int64_t>(amount)}};
+    int64_t bags = c.body.contains("bags") ? needInt(c.body, "bags") : 0;
+    auto view = lotView(lot);
+    if (bags < 0 || bags > MAX_BAGS) bad("Bags must be a whole number", "bags");
+    if (view.contains("bagsLeft") && bags > intOr(view, "bagsLeft")) bad("Only " + std::to_string(intOr(view, "bagsLeft")) + " bags of this lot are left", "bags");
+    std::string day = trimmed(optString(c.body, "saleDate", 10).value_or(""));
+    if (day.empty()) day = c.app.todayIst();
+    else if (istDayOf(day) != day) bad("The sale day is not a date", "saleDate");
+    std::string unit = optString(c.body, "rateUnit", 8).value_or("LOT");
+    int64_t typed = needInt(c.body, "ratePaise");
+    if (typed < 1 || typed > 100'000'000'000LL) bad("Type the rate in rupees, like 2450", "ratePaise");
+    int64_t rate = typed, amount = 0;
+    if (unit == "LOT") {
+      amount = mandiSaleAmount(*q, rate);
+    } else if (unit == "BAG") {
+      if (bags < 1) bad("Type the number of bags: the rate is per bag", "bags");
+      amount = typed * bags;
+      rate = static_cast<int64_t>((static_cast<__int128>(amount) * 1000 * 2 + *q) / (2 * static_cast<__int128>(*q)));
+    } else if (unit == "KG" || unit == "KG20" || unit == "QTL") {
+      auto per = mandiRatePerUnit(typed, unit, textOr(lot, "unit"));
+      if (!per) throw ApiFail{422, "This rate does not come to whole paise per " + textOr(lot, "unit") + ". Type the rate per " + textOr(lot, "unit") + " instead.", "RATE_NOT_WHOLE", {{"field", "ratePaise"}}};
+      rate = *per;
+      amount = mandiSaleAmount(*q, rate);
+    } else {
+      bad("The rate unit is LOT, KG, KG20, QTL or BAG", "rateUnit");
+    }
+    json sale = {{"id", uuid4()}, {"lotId", lot["id"]}, {"lotNo", lot.value("lotNo", json())}, {"produce", textOr(lot, "produce")},
+                 {"arrivalDate", textOr(lot, "arrivalDate")}, {"farmerName", textOr(lot, "farmerName")},
+                 {"contactId", (*buyer)["id"]}, {"buyerName", textOr(*buyer, "displayName")}, {"saleDate", day},
+                 {"quantity", mandiWeightText(*q)}, {"unit", lot["unit"]}, {"bags", bags}, {"ratePaise", rate}, {"amountPaise", amount}};
+    if (unit != "LOT") { sale["rateUnit"] = unit; sale["rateTypedPaise"] = typed; }
     lot["salesList"].push_back(sale);
     lot["status"] = lotStatus(lot);
     c.app.putDoc(LOTS, c.shopId, lot);
     c.status = 201;
     return sale;
+  }, {true, "purchases.write"});
+
+  // A sale found among the lots, with its lot, while it is still open to change.
+  auto openSale = [](Ctx& c) {
+    for (auto& l : c.app.listDocs(LOTS, c.shopId)) {
+      auto& list = l["salesList"];
+      if (!list.is_array()) continue;
+      for (size_t i = 0; i < list.size(); ++i) {
+        if (textOr(list[i], "id") != c.params[0]) continue;
+        if (!lotView(l)["salesList"][i]["canCancel"].get<bool>())
+          throw ApiFail{409, "This sale is cancelled, billed or on a patti: it can no longer be changed.", "SALE_LOCKED"};
+        return std::make_pair(l, i);
+      }
+    }
+    throw ApiFail{404, "No such sale in this shop.", "NOT_FOUND", {{"id", c.params[0]}}};
+  };
+
+  app.route("PATCH", "/mandi/sales/{id}/rate", [openSale](Ctx& c) {
+    auto [lot, i] = openSale(c);
+    json& sale = lot["salesList"][i];
+    std::string unit = optString(c.body, "rateUnit", 8).value_or("LOT");
+    int64_t typed = needInt(c.body, "ratePaise");
+    if (typed < 1 || typed > 100'000'000'000LL) bad("Type the rate in rupees, like 2450", "ratePaise");
+    int64_t q = mandiThousandths(textOr(sale, "quantity")).value_or(0), rate = typed, amount = 0;
+    if (unit == "LOT") {
+      amount = mandiSaleAmount(q, rate);
+    } else if (unit == "BAG") {
+      if (intOr(sale, "bags") < 1) bad("Type the number of bags: the rate is per bag", "bags");
+      amount = typed * intOr(sale, "bags");
+      rate = static_cast<int64_t>((static_cast<__int128>(amount) * 1000 * 2 + q) / (2 * static_cast<__int128>(q)));
+    } else if (unit == "KG" || unit == "KG20" || unit == "QTL") {
+      auto per = mandiRatePerUnit(typed, unit, textOr(lot, "unit"));
+      if (!per) throw ApiFail{422, "This rate does not come to whole paise per " + textOr(lot, "unit") + ". Type the rate per " + textOr(lot, "unit") + " instead.", "RATE_NOT_WHOLE", {{"field", "ratePaise"}}};
+      rate = *per;
+      amount = mandiSaleAmount(q, rate);
+    } else {
+      bad("The rate unit is LOT, KG, KG20, QTL or BAG", "rateUnit");
+    }
+    sale["ratePaise"] = rate;
+    sale["amountPaise"] = amount;
+    sale.erase("rateUnit");
+    sale.erase("rateTypedPaise");
+    if (unit != "LOT") { sale["rateUnit"] = unit; sale["rateTypedPaise"] = typed; }
+    if (auto why = optString(c.body, "reason", 300); why && !trimmed(*why).empty()) sale["rateReason"] = trimmed(*why);
+    c.app.putDoc(LOTS, c.shopId, lot);
+    return sale;
+  }, {true, "purchases.write"});
+
+  app.route("POST", "/mandi/sales/{id}/cancel", [openSale](Ctx& c) {
+    auto [lot, i] = openSale(c);
+    std::string why = trimmed(needString(c.body, "reason", 300));
+    if (why.empty()) bad("Say why the sale is cancelled", "reason");
+    lot["salesList"][i]["cancelled"] = true;
+    lot["salesList"][i]["cancelReason"] = why;
+    lot["status"] = lotStatus(lot);
+    c.app.putDoc(LOTS, c.shopId, lot);
+    return lotView(lot)["salesList"][i];
   }, {true, "purchases.write"});
 
   // ---- vehicles ----

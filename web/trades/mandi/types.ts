@@ -7,6 +7,13 @@ export interface MandiLot {
   vehicleId?: string | null; vehicleNo?: string | null; driverName?: string | null; driverPhone?: string | null; notes?: string | null;
   status: string; sales?: number | null; saleValuePaise?: number | null; pattiId?: string | null; pattiNumber?: string | null;
   carriedFromLotId?: string | null; canEdit?: boolean; canSell?: boolean; canReturn?: boolean; canCancel?: boolean;
+  salesList?: MandiSale[]; photoCount?: number;
+}
+export interface MandiSale {
+  id: string; lotId?: string; lotNo?: number | null; produce?: string | null; arrivalDate?: string | null; farmerName?: string | null;
+  contactId?: string; buyerName?: string | null; saleDate: string; quantity: string; unit?: string | null; bags?: number | null;
+  ratePaise: number; rateUnit?: string | null; rateTypedPaise?: number | null; amountPaise: number; status?: string;
+  invoice?: { id: string; invoiceNumber?: string | null } | null; canEditRate?: boolean; canCancel?: boolean;
 }
 export interface MandiVehicle { id: string; vehicleNo: string; driverName?: string | null; driverPhone?: string | null; isActive: boolean }
 
