@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <tuple>
 
 #include "crypto.h"
 #include "family_mandi.h"
@@ -22,6 +23,7 @@ constexpr const char* PATTIS = "mandiPattis";
 constexpr const char* VEHICLES = "mandiVehicles";
 constexpr const char* ADVANCES = "mandiAdvances";
 constexpr const char* ACCOUNTS = "payoutAccounts";
+constexpr const char* EARLIER = "mandiEarlierPayments";
 
 // The yard's own rates until the shop sets its own: 2 % commission, Rs 5 a bag hamali, 1 % market fee.
 constexpr int64_t COMMISSION_BPS = 200, HAMALI_PER_BAG_PAISE = 500, MARKET_FEE_BPS = 100;
@@ -360,6 +362,70 @@ std::string rupees(int64_t paise) {
   return std::to_string(paise / 100) + "." + (f.size() < 2 ? "0" + f : f);
 }
 
+// The farmer's balance from before the desk's pattis (positive: the agent owes him), less what was paid on it.
+int64_t earlierLeft(Ctx& c, const json& farmer) {
+  int64_t left = -intOr(farmer, "openingBalancePaise");
+  for (auto& e : c.app.listDocs(EARLIER, c.shopId)) if (textOr(e, "contactId") == textOr(farmer, "id")) left -= intOr(e, "amountPaise");
+  return left;
+}
+
+// His whole account as the agent keeps it, plus meaning the agent owes him: the balance from
+// before, advances, each patti at what it credits him before the advance it takes back, and payments.
+json khataOf(Ctx& c, const json& farmer) {
+  struct Entry { std::string date; int order; std::string kind, ref; int64_t paise; };
+  std::vector<Entry> rows;
+  std::string id = textOr(farmer, "id");
+  if (intOr(farmer, "openingBalancePaise") != 0)
+    rows.push_back({textOr(farmer, "openingBalanceDate"), 0, "OPENING", "", -intOr(farmer, "openingBalancePaise")});
+  for (auto& a : c.app.listDocs(ADVANCES, c.shopId))
+    if (textOr(a, "contactId") == id) rows.push_back({textOr(a, "givenOn"), 1, "ADVANCE", textOr(a, "reference"), -intOr(a, "amountPaise")});
+  for (auto& p : c.app.listDocs(PATTIS, c.shopId)) {
+    if (textOr(p, "contactId") != id || textOr(p, "status") == "CANCELLED") continue;
+    rows.push_back({textOr(p, "pattiDate"), 2, "PATTI", textOr(p, "number"), intOr(p, "netPaise") + intOr(p, "advanceRecoveredPaise")});
+    for (auto& pay : p.value("payments", json::array()))
+      if (!pay.value("voided", false)) rows.push_back({textOr(pay, "paidOn"), 3, "PAYMENT", textOr(p, "number"), -intOr(pay, "amountPaise")});
+  }
+  for (auto& e : c.app.listDocs(EARLIER, c.shopId))
+    if (textOr(e, "contactId") == id) rows.push_back({textOr(e, "paidOn"), 3, "EARLIER_PAYMENT", textOr(e, "notes"), -intOr(e, "amountPaise")});
+  std::stable_sort(rows.begin(), rows.end(), [](const Entry& a, const Entry& b) { return std::tie(a.date, a.order) < std::tie(b.date, b.order); });
+  json entries = json::array();
+  int64_t balance = 0;
+  for (auto& r : rows) {
+    balance += r.paise;
+    entries.push_back({{"date", r.date}, {"kind", r.kind}, {"ref", r.ref}, {"amountPaise", r.paise}, {"balancePaise", balance}});
+  }
+  return json{{"entries", entries}, {"balancePaise", balance}};
+}
+
+// A payment body as the farmer's forms send it: amount, how, day and a note, checked.
+json mandiPaymentOf(Ctx& c, int64_t most, const std::string& tooMuch) {
+  int64_t amount = needInt(c.body, "amountPaise");
+  if (amount < 1) bad("Type the amount in rupees", "amountPaise");
+  if (amount > most) bad(tooMuch, "amountPaise");
+  std::string source = c.body.contains("source") ? needString(c.body, "source", 10) : "CASH";
+  static const std::set<std::string> MODES = {"CASH", "BANK", "UPI", "CHEQUE", "CARD", "OTHER"};
+  if (!MODES.count(source)) bad("Pick how it was paid", "source");
+  std::string day = c.body.contains("paidOn") ? needString(c.body, "paidOn", 10) : c.app.todayIst();
+  if (istDayOf(day) != day) bad("The payment day is not a real date", "paidOn");
+  return json{{"id", uuid4()}, {"amountPaise", amount}, {"source", source}, {"paidOn", day},
+              {"notes", trimmed(optString(c.body, "notes", 200).value_or(""))}, {"by", c.userId}};
+}
+
+paper::Paper advancePaper(Ctx& c, const json& a, const json& farmer) {
+  paper::Paper out;
+  auto shop = c.app.getDoc("businesses", c.shopId);
+  out.title = "Advance voucher";
+  out.shop = {shop ? textOr(*shop, "tradeName") : ""};
+  out.meta = {{"Voucher", textOr(a, "reference")}, {"Date", textOr(a, "givenOn")}, {"Paid by", textOr(a, "source")}};
+  out.parties = {{"Farmer", {textOr(farmer, "displayName"), cityOf(farmer)}}};
+  out.columns = {{"For", 3}, {"Amount", 1.4, true}};
+  out.rows.push_back({{textOr(a, "notes").empty() ? "Advance against his produce" : textOr(a, "notes"), paper::moneyText(intOr(a, "amountPaise"))}, ""});
+  out.totals = {{"Advance", paper::moneyText(intOr(a, "amountPaise")), true}};
+  out.words = paper::amountInWords(intOr(a, "amountPaise"));
+  out.signFor = out.shop[0];
+  return out;
+}
+
 paper::Paper pattiPaper(Ctx& c, const json& p) {
   paper::Paper out;
   auto shop = c.app.getDoc("businesses", c.shopId);
@@ -616,23 +682,72 @@ void registerMandi(App& app) {
   // ---- farmers and advances ----
   app.route("GET", "/mandi/farmers/{id}", [](Ctx& c) {
     auto f = farmerOr422(c, c.params[0]);
-    int64_t owed = 0;
-    for (auto& p : c.app.listDocs(PATTIS, c.shopId)) if (textOr(p, "contactId") == c.params[0]) owed += pattiDue(c, p);
-    json lots = json::array();
-    for (auto& l : lotsToSettle(c, c.params[0])) lots.push_back(l);
-    return json{{"id", f["id"]}, {"name", textOr(f, "displayName")}, {"village", cityOf(f)}, {"phone", textOr(f, "phone")},
-                {"lotsToSettle", lots}, {"advanceLeftPaise", advanceLeft(c, c.params[0])}, {"balancePaise", owed - advanceLeft(c, c.params[0])}};
+    const std::string& id = c.params[0];
+    int64_t owed = 0, recovered = 0, given = 0;
+    json pattis = json::array(), advances = json::array(), lots = json::array();
+    auto rows = c.app.listDocs(PATTIS, c.shopId);
+    std::sort(rows.begin(), rows.end(), [](const json& a, const json& b) { return textOr(a, "pattiDate") + textOr(a, "number") > textOr(b, "pattiDate") + textOr(b, "number"); });
+    for (auto& p : rows) {
+      if (textOr(p, "contactId") != id) continue;
+      auto v = pattiView(c, p);
+      owed += intOr(v, "duePaise");
+      if (textOr(p, "status") != "CANCELLED") recovered += intOr(p, "advanceRecoveredPaise");
+      pattis.push_back({{"id", v["id"]}, {"number", v["number"]}, {"pattiDate", v["pattiDate"]}, {"netPaise", v["netPaise"]}, {"status", v["status"]},
+                        {"paidPaise", v["paidPaise"]}, {"duePaise", v["duePaise"]}});
+    }
+    for (auto& a : c.app.listDocs(ADVANCES, c.shopId)) {
+      if (textOr(a, "contactId") != id) continue;
+      given += intOr(a, "amountPaise");
+      advances.push_back({{"id", a["id"]}, {"givenOn", a["givenOn"]}, {"reference", textOr(a, "reference")}, {"notes", textOr(a, "notes")}, {"amountPaise", a["amountPaise"]}});
+    }
+    std::sort(advances.begin(), advances.end(), [](const json& a, const json& b) { return textOr(a, "givenOn") + textOr(a, "reference") > textOr(b, "givenOn") + textOr(b, "reference"); });
+    for (auto& l : lotsToSettle(c, id)) lots.push_back(l);
+    json payout = nullptr;
+    auto acct = c.app.getShopDoc(ACCOUNTS, c.shopId, id);
+    std::string number = acct ? textOr(*acct, "accountNumber") : "";
+    json pv = {{"upiId", textOr(f, "payoutUpiId")}, {"bankName", textOr(f, "payoutBankName")}, {"ifsc", textOr(f, "payoutIfsc")},
+               {"accountName", textOr(f, "payoutAccountName")}, {"accountLast4", number.size() >= 4 ? number.substr(number.size() - 4) : ""}};
+    for (auto& [k, v] : pv.items()) if (!v.get<std::string>().empty()) payout = pv;
+    int64_t earlier = earlierLeft(c, f);
+    auto khata = khataOf(c, f);
+    return json{{"id", f["id"]}, {"name", textOr(f, "displayName")}, {"village", cityOf(f)}, {"phone", textOr(f, "phone")}, {"payout", payout},
+                {"duePaise", owed}, {"earlier", {{"remainingPaise", earlier}, {"canPay", earlier > 0}}}, {"khata", khata},
+                {"advanceGivenPaise", given}, {"advanceRecoveredPaise", recovered}, {"advanceLeftPaise", given - recovered},
+                {"creditToRecover", {{"paise", 0}}}, {"lotsToSettle", lots}, {"pattis", pattis}, {"advances", advances},
+                {"balancePaise", owed - (given - recovered)}};
   }, {true, "purchases.read"});
 
+  // An advance to the farmer: an expense of the books (so the books' right), numbered, recovered on a later patti.
   app.route("POST", "/mandi/farmers/{id}/advance", [](Ctx& c) {
     farmerOr422(c, c.params[0]);
-    int64_t amount = needInt(c.body, "amountPaise");
-    if (amount < 1 || amount > 9'000'000'000'000'000LL) bad("Type the advance in rupees", "amountPaise");
-    json a = {{"id", uuid4()}, {"contactId", c.params[0]}, {"amountPaise", amount}, {"givenOn", c.app.todayIst()}};
+    auto a = mandiPaymentOf(c, 9'000'000'000'000'000LL, "Type the amount in rupees");
+    a["contactId"] = c.params[0];
+    a["givenOn"] = a["paidOn"];
+    a["reference"] = "ADV/" + std::to_string(c.app.listDocs(ADVANCES, c.shopId).size() + 1);
     c.app.putDoc(ADVANCES, c.shopId, a);
     c.status = 201;
     return a;
-  }, {true, "payments.write"});
+  }, {true, "finance.write"});
+
+  app.route("POST", "/mandi/farmers/{id}/earlier-payment", [](Ctx& c) {
+    auto f = farmerOr422(c, c.params[0]);
+    int64_t left = earlierLeft(c, f);
+    if (left <= 0) throw ApiFail{409, "Nothing is left to pay on his earlier balance.", "NOTHING_DUE"};
+    auto e = mandiPaymentOf(c, left, "That is more than his earlier balance (" + rupees(left) + ").");
+    e["contactId"] = c.params[0];
+    c.app.putDoc(EARLIER, c.shopId, e);
+    c.status = 201;
+    return e;
+  }, {true, "finance.write"});
+
+  app.route("GET", "/mandi/advances/{id}/pdf", [](Ctx& c) {
+    auto a = c.app.getShopDoc(ADVANCES, c.shopId, c.params[0]);
+    if (!a) throw ApiFail{404, "No such advance in this shop.", "NOT_FOUND", {{"id", c.params[0]}}};
+    auto f = c.app.getShopDoc("contacts", c.shopId, textOr(*a, "contactId"));
+    c.fileType = "application/pdf";
+    c.fileBody = paper::pdfOf({advancePaper(c, *a, f ? *f : json::object())}, "A5");
+    return json();
+  }, {true, "purchases.read"});
 
   // ---- pattis ----
   app.route("POST", "/mandi/pattis/preview", [](Ctx& c) {

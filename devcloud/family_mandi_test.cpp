@@ -114,6 +114,45 @@ TEST_F(Mandi, APattiTakesItsFiguresToThePaisaAndIsPaidDownToNothing) {
   EXPECT_EQ(cloud->call("GET", "/mandi/payouts/file", "", owner).status, 409);
   auto pdf = cloud->call("GET", "/mandi/pattis/" + pid + "/pdf?paper=A5&lang=hi", "", owner);
   EXPECT_EQ(pdf.raw.rfind("%PDF", 0), 0u);
+
+  // His khata: the advance he owes, the patti's credit before the advance it took back, the payment;
+  // what is left is the Rs 2,000 of advance still with him.
+  auto page = ok("GET", "/mandi/farmers/" + f);
+  json want = json::array({json::array({"ADVANCE", -500'000}), json::array({"PATTI", net + 300'000}), json::array({"PAYMENT", -net})});
+  json got = json::array();
+  for (auto& e : page["khata"]["entries"]) got.push_back(json::array({e["kind"], e["amountPaise"]}));
+  std::sort(got.begin(), got.end());   // in date order, and the payment's day is fixed while the rest are today's
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(page["khata"]["balancePaise"], -200'000);
+  EXPECT_EQ(page["khata"]["entries"].back()["balancePaise"], -200'000);
+  EXPECT_EQ(page["advanceGivenPaise"], 500'000);
+  EXPECT_EQ(page["advanceRecoveredPaise"], 300'000);
+  EXPECT_EQ(page["advanceLeftPaise"], 200'000);
+  EXPECT_EQ(page["payout"]["accountLast4"], "9012");
+  EXPECT_EQ(page["advances"][0]["reference"], "ADV/1");
+  EXPECT_EQ(cloud->post("/mandi/farmers/" + f + "/advance", {{"amountPaise", 100}}, staff).status, 403);
+  auto voucher = cloud->call("GET", "/mandi/advances/" + textOr(page["advances"][0], "id") + "/pdf?lang=gu", "", owner);
+  EXPECT_EQ(voucher.raw.rfind("%PDF", 0), 0u);
+}
+
+TEST_F(Mandi, AnEarlierBalanceIsPaidDownButNeverPastNothing) {
+  auto f = farmer({{"openingBalancePaise", -1'000'000}, {"openingBalanceDate", "2026-04-01"}});
+  auto page = ok("GET", "/mandi/farmers/" + f);
+  EXPECT_EQ(page["earlier"], json({{"remainingPaise", 1'000'000}, {"canPay", true}}));
+  EXPECT_TRUE(page["payout"].is_null());
+  EXPECT_EQ(cloud->post("/mandi/farmers/" + f + "/earlier-payment", {{"amountPaise", 1'000'001}, {"source", "CASH"}}, owner).status, 400);
+  EXPECT_EQ(cloud->post("/mandi/farmers/" + f + "/earlier-payment", {{"amountPaise", 100}, {"source", "GOLD"}}, owner).status, 400);
+  EXPECT_EQ(cloud->post("/mandi/farmers/" + f + "/earlier-payment", {{"amountPaise", 100}, {"source", "CASH"}}, staff).status, 403);
+  ok("POST", "/mandi/farmers/" + f + "/earlier-payment", {{"amountPaise", 400'000}, {"source", "UPI"}, {"paidOn", "2026-12-01"}});
+  page = ok("GET", "/mandi/farmers/" + f);
+  EXPECT_EQ(page["earlier"]["remainingPaise"], 600'000);
+  EXPECT_EQ(page["khata"]["entries"].size(), 2u);
+  EXPECT_EQ(page["khata"]["entries"][0]["kind"], "OPENING");
+  EXPECT_EQ(page["khata"]["balancePaise"], 600'000);
+  ok("POST", "/mandi/farmers/" + f + "/earlier-payment", {{"amountPaise", 600'000}, {"source", "CASH"}});
+  EXPECT_EQ(ok("GET", "/mandi/farmers/" + f)["earlier"]["canPay"], false);
+  EXPECT_EQ(cloud->post("/mandi/farmers/" + f + "/earlier-payment", {{"amountPaise", 1}, {"source", "CASH"}}, owner).status, 409);
 }
 
 TEST(MandiArithmetic, ARateCalledPerKgTwentyKgOrQuintalIsExactPerTheLotsUnit) {

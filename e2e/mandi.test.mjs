@@ -145,7 +145,7 @@ test('an offline farmer, his arrival with tare, and a patti paid to the paisa', 
   assert.equal(before.advanceLeftPaise, 0);
   await page.getByRole('cell', { name: /P\/1/ }).click();
   await page.getByRole('button', { name: "Farmer's page" }).click();
-  await page.getByText(`You owe him ${money(NET)}`).waitFor();
+  await page.locator('[data-figure="His whole account: you owe him"]').getByText(money(NET)).waitFor();
 
   const { items: [patti] } = await call('GET', '/mandi/pattis');
   await page.getByRole('button', { name: 'All pattis' }).click();

@@ -40,7 +40,15 @@ export interface PattiPreview {
   deductionLines?: DeductionLine[] | null; previousBalancePaise?: number | null; commissionParts?: { label: string; paise: number }[] | null;
   suggestedAdvancePaise?: number | null; creditPass?: { totalPaise: number; items: { creditNoteNumber: string; amountPaise: number }[] } | null;
 }
-export interface MandiFarmer { id?: string; name: string; village?: string | null; phone?: string | null; lotsToSettle: PattiLot[]; advanceLeftPaise: number; balancePaise?: number | null }
+export interface MandiFarmer {
+  id?: string; name: string; village?: string | null; phone?: string | null; lotsToSettle: PattiLot[]; advanceLeftPaise: number; balancePaise?: number | null;
+  payout?: { upiId?: string | null; bankName?: string | null; ifsc?: string | null; accountName?: string | null; accountLast4?: string | null } | null;
+  duePaise?: number; earlier?: { remainingPaise: number; canPay: boolean } | null;
+  khata?: { entries: { date: string; kind: string; ref?: string | null; amountPaise: number; balancePaise: number }[]; balancePaise: number } | null;
+  advanceGivenPaise?: number; advanceRecoveredPaise?: number; creditToRecover?: { paise: number } | null;
+  pattis?: { id: string; number: string; pattiDate: string; netPaise: number; status: string; paidPaise?: number; duePaise?: number }[];
+  advances?: { id: string; givenOn: string; reference: string; notes?: string | null; amountPaise: number }[];
+}
 export interface MandiPayouts {
   rows: { method: string; farmerName?: string | null; number: string }[];
   totals: { bankPaise: number; upiOnlyPaise: number; missingPaise: number; bankPattis: number };
