@@ -208,6 +208,7 @@ json lotView(const json& l) {
   v["canReturn"] = st == "PART_SOLD";
   v["canCancel"] = live && sold == 0;
   v["photoCount"] = static_cast<int64_t>(l.value("photos", json::array()).size());
+  v.erase("photos");   // read by themselves: lists stay small
   int64_t bagsSold = 0;
   json list = json::array();
   for (auto x : l.value("salesList", json::array())) {
@@ -422,6 +423,22 @@ paper::Paper advancePaper(Ctx& c, const json& a, const json& farmer) {
   out.rows.push_back({{textOr(a, "notes").empty() ? "Advance against his produce" : textOr(a, "notes"), paper::moneyText(intOr(a, "amountPaise"))}, ""});
   out.totals = {{"Advance", paper::moneyText(intOr(a, "amountPaise")), true}};
   out.words = paper::amountInWords(intOr(a, "amountPaise"));
+  out.signFor = out.shop[0];
+  return out;
+}
+
+paper::Paper slipPaper(Ctx& c, const json& l, const std::string& kind) {
+  static const std::map<std::string, std::string> TITLES = {{"AAMAD", "Aamad slip (arrival receipt)"}, {"GATE", "Gate pass"}, {"TOKEN", "Token"}, {"TAG", "Lot tag"}};
+  paper::Paper out;
+  auto shop = c.app.getDoc("businesses", c.shopId);
+  out.title = TITLES.at(kind);
+  out.shop = {shop ? textOr(*shop, "tradeName") : ""};
+  out.meta = {{"Lot", std::to_string(intOr(l, "lotNo"))}, {"Date", textOr(l, "arrivalDate")}};
+  if (!textOr(l, "vehicleNo").empty()) out.meta.push_back({"Vehicle", textOr(l, "vehicleNo")});
+  out.parties = {{"Farmer", {textOr(l, "farmerName"), textOr(l, "farmerVillage")}}};
+  out.columns = {{"Produce", 2}, {"Bags", 1, true}, {"Net", 1.2, true}};
+  out.rows.push_back({{textOr(l, "produce"), std::to_string(intOr(l, "bags")), textOr(l, "netQty") + " " + textOr(l, "unit")}, ""});
+  if (kind == "TAG") out.words = "quorvel://mandi/lot/" + textOr(l, "id");
   out.signFor = out.shop[0];
   return out;
 }
@@ -641,6 +658,43 @@ void registerMandi(App& app) {
     lot["status"] = lotStatus(lot);
     c.app.putDoc(LOTS, c.shopId, lot);
     return lotView(lot)["salesList"][i];
+  }, {true, "purchases.write"});
+
+  // ---- slips and photos of a lot ----
+  app.route("GET", "/mandi/lots/{id}/slip", [](Ctx& c) {
+    auto l = lotOr404(c, c.params[0]);
+    std::string kind = c.query("kind", "AAMAD"), paperName = c.query("paper", "A5"), lang = c.query("lang", "en");
+    static const std::set<std::string> KINDS = {"AAMAD", "GATE", "TOKEN", "TAG"}, PAPERS = {"A5", "ROLL80", "ROLL58"}, LANGS = {"en", "hi", "gu"};
+    if (!KINDS.count(kind)) bad("Pick a slip: AAMAD, GATE, TOKEN or TAG", "kind");
+    if (!PAPERS.count(paperName)) bad("Pick a paper: A5, ROLL80 or ROLL58", "paper");
+    if (!LANGS.count(lang)) bad("Pick a language: en, hi or gu", "lang");
+    c.fileType = "application/pdf";
+    c.fileBody = paper::pdfOf({slipPaper(c, l, kind)}, paperName);
+    return json();
+  }, {true, "purchases.read"});
+
+  app.route("GET", "/mandi/lots/{id}/photos", [](Ctx& c) {
+    auto l = lotOr404(c, c.params[0]);
+    return json{{"items", l.value("photos", json::array())}};
+  }, {true, "purchases.read"});
+
+  // A photo is kept only as a JPEG or PNG data URL the size the desk prepares (at most 300 KB).
+  app.route("POST", "/mandi/lots/{id}/photos", [](Ctx& c) {
+    auto l = lotOr404(c, c.params[0]);
+    if (textOr(l, "status") == "CANCELLED") throw ApiFail{409, "A cancelled lot takes no photos.", "LOT_CANCELLED"};
+    if (l.value("photos", json::array()).size() >= 6) throw ApiFail{409, "At most 6 pictures are kept for one lot.", "TOO_MANY_PHOTOS"};
+    std::string url = needString(c.body, "imageDataUrl", 420'000);
+    bool typed = url.rfind("data:image/jpeg;base64,", 0) == 0 || url.rfind("data:image/png;base64,", 0) == 0;
+    std::string body = typed ? url.substr(url.find(',') + 1) : "";
+    bool base64 = !body.empty() && body.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/=") == std::string::npos;
+    if (!typed || !base64) bad("The photo must be a JPEG or PNG picture", "imageDataUrl");
+    if (body.size() / 4 * 3 > 300 * 1024) bad("The photo is larger than 300 KB", "imageDataUrl");
+    if (!l.contains("photos") || !l["photos"].is_array()) l["photos"] = json::array();
+    json photo = {{"id", uuid4()}, {"dataUrl", url}, {"note", trimmed(optString(c.body, "note", 120).value_or(""))}};
+    l["photos"].push_back(photo);
+    c.app.putDoc(LOTS, c.shopId, l);
+    c.status = 201;
+    return json{{"id", photo["id"]}, {"photoCount", l["photos"].size()}};
   }, {true, "purchases.write"});
 
   // ---- vehicles ----

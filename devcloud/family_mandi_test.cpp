@@ -222,6 +222,25 @@ TEST_F(Mandi, ALotIsSoldToTwoBuyersInTwoRateUnitsAndASaleIsCorrectedAndCancelled
   EXPECT_EQ(cloud->post("/mandi/sales/" + sb + "/cancel", {{"reason", "x"}}, staff).status, 403);
 }
 
+TEST_F(Mandi, ALotsSlipsArePdfsAndItKeepsSixPreparedPhotosAtMost) {
+  auto lot = ok("POST", "/mandi/lots", {{"contactId", farmer()}, {"productId", wheat()}, {"bags", 3}, {"netQty", "2.5"}});
+  std::string id = lot["id"];
+  for (auto kind : {"AAMAD", "GATE", "TOKEN", "TAG"}) {
+    auto r = cloud->call("GET", "/mandi/lots/" + id + "/slip?kind=" + kind + "&paper=ROLL58&lang=gu", "", owner);
+    EXPECT_EQ(r.raw.rfind("%PDF", 0), 0u) << kind;
+  }
+  EXPECT_EQ(cloud->call("GET", "/mandi/lots/" + id + "/slip?kind=BILL", "", owner).status, 400);
+  EXPECT_EQ(cloud->call("GET", "/mandi/lots/" + id + "/slip?paper=A4", "", owner).status, 400);
+  const std::string png = "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==";
+  for (auto& bad : {std::string("data:text/html;base64,PGI+"), std::string("data:image/png;base64,<script>"), std::string("data:image/png;base64,") + std::string(410'000, 'A')})
+    EXPECT_EQ(cloud->post("/mandi/lots/" + id + "/photos", {{"imageDataUrl", bad}}, owner).status, 400) << bad.substr(0, 30);
+  EXPECT_EQ(cloud->post("/mandi/lots/" + id + "/photos", {{"imageDataUrl", png}}, staff).status, 403);
+  for (int i = 0; i < 6; ++i) ok("POST", "/mandi/lots/" + id + "/photos", {{"imageDataUrl", png}});
+  EXPECT_EQ(cloud->post("/mandi/lots/" + id + "/photos", {{"imageDataUrl", png}}, owner).status, 409);
+  EXPECT_EQ(ok("GET", "/mandi/lots/" + id + "/photos")["items"].size(), 6u);
+  EXPECT_EQ(ok("GET", "/mandi/lots/" + id)["photoCount"], 6);
+}
+
 TEST_F(Mandi, ARefusedAccountNumberStoresNothingAndStaffMayNotTouchTheYard) {
   auto f = farmer();
   auto r = cloud->call("PUT", "/contacts/" + f + "/payout-account", dumpJson(json{{"accountNumber", "12AB"}}), owner);

@@ -81,6 +81,7 @@ test('a lot sold to two buyers at rates called two ways, and an advance taken ba
   await page.getByText('₹490.25 per 20 kg (mann)').waitFor();
   await page.getByText('₹2,451.25 / QTL').waitFor();
   assert.equal(await page.locator('[data-figure="Sale value"]').innerText(), money(GROSS));
+  await rows.first().scrollIntoViewIfNeeded();
   await screenshotsAtSizes(page, 'mandi-auction-sales');
   const sold = await call('GET', `/mandi/lots/${lot.id}`);
   assert.equal(sold.status, 'SOLD');
@@ -117,6 +118,8 @@ test('a lot sold to two buyers at rates called two ways, and an advance taken ba
   await page.getByText('− ₹3,000.00').first().waitFor();
   await page.getByRole('button', { name: 'Voucher' }).click();
   await page.getByLabel('Language of this voucher').waitFor();
+  await screenshotsAtSizes(page, 'mandi-farmer-advances');
+  await khata.first().scrollIntoViewIfNeeded();
   await screenshotsAtSizes(page, 'mandi-farmer-khata');
   const { items: [patti] } = await call('GET', '/mandi/pattis');
   assert.equal(patti.netPaise, NET);

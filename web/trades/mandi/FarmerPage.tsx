@@ -24,7 +24,7 @@ function AdvanceVoucherShare({ a, farmer }: { a: NonNullable<MandiFarmer['advanc
   if (!open) return <button type="button" className="btn link" onClick={() => setOpen(true)}>{translate('Voucher')}</button>;
   return (
     <div style={{ marginTop: 8 }}>
-      <label className="field">{translate('Language of this voucher')}
+      <label className="field" style={{ maxWidth: 260, marginBottom: 8 }}>{translate('Language of this voucher')}
         <select value={lang} onChange={(e) => setLang(e.target.value)}>{LANGS.map(([k, w]) => <option key={k} value={k}>{k === 'en' ? translate(w) : w}</option>)}</select></label>
       <ShareFile label={translate('Voucher PDF')} subject={translateWith('Advance voucher {0}', a.reference)} phone={farmer.phone} sms
         message={voucherMessage(a.reference, farmer.name, a.amountPaise, a.givenOn)}
@@ -97,8 +97,8 @@ export function FarmerPage({ id, go, onSignedOut }: DeskProps & { id: string }) 
                 </div>)) : <div className="muted">{translate('No advance given.')}</div>}
             </div>
             <MandiPayForm title={translate('Give an advance')} button={translate('Record the advance')} idPrefix="advance" defaultPaise={0} busy={busy}
+              note={translate('An advance is an expense entry under "Farmer advance"; recover it on a later patti.')}
               onPay={(body) => act(() => tradeCalls.addMandiFarmerAdvance(id, body), 'Could not record the advance')} />
-            <div className="muted" style={{ fontSize: 12, marginTop: 6 }}>{translate('An advance is an expense entry under "Farmer advance"; recover it on a later patti.')}</div>
             {f.earlier?.canPay && (
               <MandiPayForm key={f.earlier.remainingPaise} title={translate('Pay his earlier balance')} idPrefix="earlier" defaultPaise={f.earlier.remainingPaise} busy={busy}
                 onPay={(body) => act(() => tradeCalls.addMandiFarmerEarlierPayment(id, body), 'Could not record the payment')} />

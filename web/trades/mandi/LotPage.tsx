@@ -9,6 +9,7 @@ import { OfflineNotice } from '../desk/OfflineNotice';
 import { ARRIVALS, Head, LotPill, errorText, joinDot, qty, type DeskProps } from './parts';
 import { LotTag } from './LotTag';
 import { SellPanel } from './SellPanel';
+import { LotSlipsPanel } from './LotSlipsPanel';
 import { LotSalesTable } from './LotSalesTable';
 import type { MandiLot } from './types';
 
@@ -80,6 +81,7 @@ export function LotPage({ id, go, onSignedOut }: DeskProps & { id: string }) {
               {err && <div className="error" role="alert" style={{ marginTop: 8 }}>{err}</div>}
             </div>
             <LotTag lot={l} />
+            <LotSlipsPanel lot={l} onChanged={load.reload} />
             {l.canSell && <SellPanel key={`${l.leftQty}-${l.sales}`} lot={l} onSold={(t) => { setSold(t); load.reload(); }} />}
             {sold && <div className="notice" role="status" data-sale-said="" style={{ marginBottom: 14 }}>{sold}</div>}
             <div className="card" style={{ padding: '14px 16px', borderRadius: 14 }}>

@@ -14,8 +14,8 @@ export function payAmountOf(text: string): number | null {
   return p !== null && p >= 1 ? p : null;
 }
 
-export function MandiPayForm({ title, button, idPrefix = 'pay', defaultPaise, busy, onPay }: {
-  title: string; button?: string; idPrefix?: string; defaultPaise: number; busy: boolean; onPay: (body: Record<string, unknown>) => Promise<boolean>;
+export function MandiPayForm({ title, button, idPrefix = 'pay', defaultPaise, busy, onPay, note }: {
+  title: string; button?: string; note?: string; idPrefix?: string; defaultPaise: number; busy: boolean; onPay: (body: Record<string, unknown>) => Promise<boolean>;
 }) {
   const [amount, setAmount] = useState(() => (defaultPaise > 0 ? signedRupees(defaultPaise) : ''));
   const [source, setSource] = useState('CASH');
@@ -42,6 +42,7 @@ export function MandiPayForm({ title, button, idPrefix = 'pay', defaultPaise, bu
         <label className="field" style={{ flex: '1 1 160px' }}>{translate('Notes')}<input name={`${idPrefix}-notes`} maxLength={200} value={notes} onChange={(e) => setNotes(e.target.value)} /></label>
         <button type="submit" className="btn primary" disabled={!ok || busy}>{busy ? translate('Saving…') : (button ?? translate('Record the payment'))}</button>
       </div>
+      {note && <div className="muted" style={{ fontSize: 12, marginTop: 8 }}>{note}</div>}
     </form>
   );
 }
