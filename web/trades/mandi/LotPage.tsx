@@ -80,15 +80,15 @@ export function LotPage({ id, go, onSignedOut }: DeskProps & { id: string }) {
               )}
               {err && <div className="error" role="alert" style={{ marginTop: 8 }}>{err}</div>}
             </div>
-            <LotTag lot={l} />
-            <LotSlipsPanel lot={l} onChanged={load.reload} />
             {l.canSell && <SellPanel key={`${l.leftQty}-${l.sales}`} lot={l} onSold={(t) => { setSold(t); load.reload(); }} />}
             {sold && <div className="notice" role="status" data-sale-said="" style={{ marginBottom: 14 }}>{sold}</div>}
-            <div className="card" style={{ padding: '14px 16px', borderRadius: 14 }}>
+            <div className="card" style={{ padding: '14px 16px', borderRadius: 14, marginBottom: 14 }}>
               <div style={{ fontWeight: 600, marginBottom: 6 }}>{translate('Sales of this lot')}</div>
               {l.sales ? <div className="muted" style={{ fontSize: 12.5, marginBottom: 8 }}>{translateWith('{0} sales · {1}', l.sales, formatMoney(l.saleValuePaise ?? 0))}</div> : null}
               <LotSalesTable sales={l.salesList ?? []} go={go} onChanged={load.reload} />
             </div>
+            <LotTag lot={l} />
+            <LotSlipsPanel lot={l} onChanged={load.reload} />
           </>
         );
       }}</Loaded>

@@ -74,11 +74,11 @@ export function LotSalesTable({ sales, go, showLot = false, onChanged }: { sales
             const r = saleRateText(s);
             return (
               <tr key={s.id} data-sale={s.id}>
-                <td>{s.saleDate}</td>
+                <td style={{ whiteSpace: 'nowrap' }}>{s.saleDate}</td>
                 {showLot && <td><button type="button" className="btn link" onClick={() => go({ name: 'mandi', id: s.lotId })}>{translateWith('Lot {0} · {1}', s.lotNo ?? '', s.produce ?? '')}</button>
                   <div className="muted" style={{ fontSize: 11.5 }}>{joinDot([s.arrivalDate, s.farmerName])}</div></td>}
                 <td>{s.buyerName}</td>
-                <td>{qty(s.quantity, s.unit)}{s.bags ? <div className="muted" style={{ fontSize: 11.5 }}>{translateWith('{0} bags', s.bags)}</div> : null}</td>
+                <td style={{ whiteSpace: 'nowrap' }}>{qty(s.quantity, s.unit)}{s.bags ? <div className="muted" style={{ fontSize: 11.5 }}>{translateWith('{0} bags', s.bags)}</div> : null}</td>
                 <td style={{ textAlign: 'right' }}>{r.main}{r.sub && <div className="muted" style={{ fontSize: 11.5 }}>{r.sub}</div>}</td>
                 <td style={{ textAlign: 'right', fontWeight: 600 }} data-amount={s.amountPaise}>{formatMoney(s.amountPaise)}</td>
                 <td><BillCell s={s} go={go} /></td>
