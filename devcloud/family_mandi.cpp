@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <tuple>
 
 #include "crypto.h"
 #include "family_mandi.h"
@@ -22,6 +23,7 @@ constexpr const char* PATTIS = "mandiPattis";
 constexpr const char* VEHICLES = "mandiVehicles";
 constexpr const char* ADVANCES = "mandiAdvances";
 constexpr const char* ACCOUNTS = "payoutAccounts";
+constexpr const char* EARLIER = "mandiEarlierPayments";
 
 // The yard's own rates until the shop sets its own: 2 % commission, Rs 5 a bag hamali, 1 % market fee.
 constexpr int64_t COMMISSION_BPS = 200, HAMALI_PER_BAG_PAISE = 500, MARKET_FEE_BPS = 100;
@@ -81,6 +83,19 @@ std::optional<int64_t> mandiBagsWeight(int64_t bags, int64_t tareGrams, const st
 int64_t mandiShare(int64_t paise, int64_t bps) {
   __int128 p = static_cast<__int128>(paise) * bps;
   return static_cast<int64_t>((p + 5000) / 10000);
+}
+
+std::optional<int64_t> mandiRatePerUnit(int64_t typedPaise, const std::string& rateUnit, const std::string& lotUnit) {
+  auto lot = gramsIn(lotUnit);
+  int64_t called = rateUnit == "KG" ? 1000 : rateUnit == "KG20" ? 20000 : rateUnit == "QTL" ? 100000 : 0;
+  if (!lot || called == 0 || typedPaise < 1) return std::nullopt;
+  __int128 top = static_cast<__int128>(typedPaise) * *lot;
+  if (top % called != 0) return std::nullopt;
+  return static_cast<int64_t>(top / called);
+}
+
+int64_t mandiSaleAmount(int64_t thousandths, int64_t ratePaise) {
+  return static_cast<int64_t>((static_cast<__int128>(thousandths) * ratePaise + 500) / 1000);
 }
 
 namespace {
@@ -192,7 +207,20 @@ json lotView(const json& l) {
   v["canSell"] = live && sold < net;
   v["canReturn"] = st == "PART_SOLD";
   v["canCancel"] = live && sold == 0;
-  v["photoCount"] = 0;
+  v["photoCount"] = static_cast<int64_t>(l.value("photos", json::array()).size());
+  v.erase("photos");   // read by themselves: lists stay small
+  int64_t bagsSold = 0;
+  json list = json::array();
+  for (auto x : l.value("salesList", json::array())) {
+    bool open = !x.value("cancelled", false) && x.value("invoice", json()).is_null() && textOr(l, "pattiId").empty();
+    if (!x.value("cancelled", false)) bagsSold += intOr(x, "bags");
+    x["status"] = x.value("cancelled", false) ? "CANCELLED" : x.value("invoice", json()).is_null() ? "SOLD" : "BILLED";
+    x["canEditRate"] = open;
+    x["canCancel"] = open;
+    list.push_back(x);
+  }
+  v["salesList"] = list;
+  if (intOr(l, "bags") > 0) v["bagsLeft"] = std::max<int64_t>(0, intOr(l, "bags") - bagsSold);
   return v;
 }
 
@@ -335,6 +363,86 @@ std::string rupees(int64_t paise) {
   return std::to_string(paise / 100) + "." + (f.size() < 2 ? "0" + f : f);
 }
 
+// The farmer's balance from before the desk's pattis (positive: the agent owes him), less what was paid on it.
+int64_t earlierLeft(Ctx& c, const json& farmer) {
+  int64_t left = -intOr(farmer, "openingBalancePaise");
+  for (auto& e : c.app.listDocs(EARLIER, c.shopId)) if (textOr(e, "contactId") == textOr(farmer, "id")) left -= intOr(e, "amountPaise");
+  return left;
+}
+
+// His whole account as the agent keeps it, plus meaning the agent owes him: the balance from
+// before, advances, each patti at what it credits him before the advance it takes back, and payments.
+json khataOf(Ctx& c, const json& farmer) {
+  struct Entry { std::string date; int order; std::string kind, ref; int64_t paise; };
+  std::vector<Entry> rows;
+  std::string id = textOr(farmer, "id");
+  if (intOr(farmer, "openingBalancePaise") != 0)
+    rows.push_back({textOr(farmer, "openingBalanceDate"), 0, "OPENING", "", -intOr(farmer, "openingBalancePaise")});
+  for (auto& a : c.app.listDocs(ADVANCES, c.shopId))
+    if (textOr(a, "contactId") == id) rows.push_back({textOr(a, "givenOn"), 1, "ADVANCE", textOr(a, "reference"), -intOr(a, "amountPaise")});
+  for (auto& p : c.app.listDocs(PATTIS, c.shopId)) {
+    if (textOr(p, "contactId") != id || textOr(p, "status") == "CANCELLED") continue;
+    rows.push_back({textOr(p, "pattiDate"), 2, "PATTI", textOr(p, "number"), intOr(p, "netPaise") + intOr(p, "advanceRecoveredPaise")});
+    for (auto& pay : p.value("payments", json::array()))
+      if (!pay.value("voided", false)) rows.push_back({textOr(pay, "paidOn"), 3, "PAYMENT", textOr(p, "number"), -intOr(pay, "amountPaise")});
+  }
+  for (auto& e : c.app.listDocs(EARLIER, c.shopId))
+    if (textOr(e, "contactId") == id) rows.push_back({textOr(e, "paidOn"), 3, "EARLIER_PAYMENT", textOr(e, "notes"), -intOr(e, "amountPaise")});
+  std::stable_sort(rows.begin(), rows.end(), [](const Entry& a, const Entry& b) { return std::tie(a.date, a.order) < std::tie(b.date, b.order); });
+  json entries = json::array();
+  int64_t balance = 0;
+  for (auto& r : rows) {
+    balance += r.paise;
+    entries.push_back({{"date", r.date}, {"kind", r.kind}, {"ref", r.ref}, {"amountPaise", r.paise}, {"balancePaise", balance}});
+  }
+  return json{{"entries", entries}, {"balancePaise", balance}};
+}
+
+// A payment body as the farmer's forms send it: amount, how, day and a note, checked.
+json mandiPaymentOf(Ctx& c, int64_t most, const std::string& tooMuch) {
+  int64_t amount = needInt(c.body, "amountPaise");
+  if (amount < 1) bad("Type the amount in rupees", "amountPaise");
+  if (amount > most) bad(tooMuch, "amountPaise");
+  std::string source = c.body.contains("source") ? needString(c.body, "source", 10) : "CASH";
+  static const std::set<std::string> MODES = {"CASH", "BANK", "UPI", "CHEQUE", "CARD", "OTHER"};
+  if (!MODES.count(source)) bad("Pick how it was paid", "source");
+  std::string day = c.body.contains("paidOn") ? needString(c.body, "paidOn", 10) : c.app.todayIst();
+  if (istDayOf(day) != day) bad("The payment day is not a real date", "paidOn");
+  return json{{"id", uuid4()}, {"amountPaise", amount}, {"source", source}, {"paidOn", day},
+              {"notes", trimmed(optString(c.body, "notes", 200).value_or(""))}, {"by", c.userId}};
+}
+
+paper::Paper advancePaper(Ctx& c, const json& a, const json& farmer) {
+  paper::Paper out;
+  auto shop = c.app.getDoc("businesses", c.shopId);
+  out.title = "Advance voucher";
+  out.shop = {shop ? textOr(*shop, "tradeName") : ""};
+  out.meta = {{"Voucher", textOr(a, "reference")}, {"Date", textOr(a, "givenOn")}, {"Paid by", textOr(a, "source")}};
+  out.parties = {{"Farmer", {textOr(farmer, "displayName"), cityOf(farmer)}}};
+  out.columns = {{"For", 3}, {"Amount", 1.4, true}};
+  out.rows.push_back({{textOr(a, "notes").empty() ? "Advance against his produce" : textOr(a, "notes"), paper::moneyText(intOr(a, "amountPaise"))}, ""});
+  out.totals = {{"Advance", paper::moneyText(intOr(a, "amountPaise")), true}};
+  out.words = paper::amountInWords(intOr(a, "amountPaise"));
+  out.signFor = out.shop[0];
+  return out;
+}
+
+paper::Paper slipPaper(Ctx& c, const json& l, const std::string& kind) {
+  static const std::map<std::string, std::string> TITLES = {{"AAMAD", "Aamad slip (arrival receipt)"}, {"GATE", "Gate pass"}, {"TOKEN", "Token"}, {"TAG", "Lot tag"}};
+  paper::Paper out;
+  auto shop = c.app.getDoc("businesses", c.shopId);
+  out.title = TITLES.at(kind);
+  out.shop = {shop ? textOr(*shop, "tradeName") : ""};
+  out.meta = {{"Lot", std::to_string(intOr(l, "lotNo"))}, {"Date", textOr(l, "arrivalDate")}};
+  if (!textOr(l, "vehicleNo").empty()) out.meta.push_back({"Vehicle", textOr(l, "vehicleNo")});
+  out.parties = {{"Farmer", {textOr(l, "farmerName"), textOr(l, "farmerVillage")}}};
+  out.columns = {{"Produce", 2}, {"Bags", 1, true}, {"Net", 1.2, true}};
+  out.rows.push_back({{textOr(l, "produce"), std::to_string(intOr(l, "bags")), textOr(l, "netQty") + " " + textOr(l, "unit")}, ""});
+  if (kind == "TAG") out.words = "quorvel://mandi/lot/" + textOr(l, "id");
+  out.signFor = out.shop[0];
+  return out;
+}
+
 paper::Paper pattiPaper(Ctx& c, const json& p) {
   paper::Paper out;
   auto shop = c.app.getDoc("businesses", c.shopId);
@@ -445,24 +553,148 @@ void registerMandi(App& app) {
     return lotView(lot);
   }, {true, "purchases.write"});
 
-  // An auction sale of part or all of a lot: quantity in the lot's unit at a rate per that unit.
+  // An auction sale of part or all of a lot to a buyer, at the rate called in the lot's unit, per
+  // kg, 20 kg, quintal or bag. The rate is kept per the lot's unit; a called rate that does not
+  // come to whole paise per that unit is sent back to be typed another way.
   app.route("POST", "/mandi/lots/{id}/sales", [](Ctx& c) {
     auto lot = lotOr404(c, c.params[0]);
     if (!lotView(lot)["canSell"].get<bool>()) throw ApiFail{409, "Nothing of this lot is left to sell.", "LOT_SOLD_OUT"};
+    auto buyer = c.app.getShopDoc("contacts", c.shopId, needString(c.body, "contactId", 100));
+    if (!buyer || !buyer->value("deletedAt", json()).is_null() || textOr(*buyer, "type") == "VENDOR")
+      throw ApiFail{422, "Pick the buyer from your customers.", "CONTACT_UNKNOWN", {{"field", "contactId"}}};
     auto q = mandiThousandths(trimmed(needString(c.body, "quantity", 20)));
     if (!q || *q == 0) bad("Type the quantity sold as a number, like 12.5", "quantity");
     int64_t left = mandiThousandths(textOr(lot, "netQty")).value_or(0) - soldOf(lot);
     if (*q > left) bad("Only " + mandiWeightText(left) + " of this lot is left to sell", "quantity");
-    int64_t rate = needInt(c.body, "ratePaise");
-    if (rate < 1 || rate > 100'000'000'000LL) bad("Type the rate in rupees", "ratePaise");
-    __int128 amount = (static_cast<__int128>(*q) * rate + 500) / 1000;
-    json sale = {{"id", uuid4()}, {"buyerName", trimmed(optString(c.body, "buyerName", 120).value_or(""))}, {"saleDate", c.app.todayIst()},
-                 {"quantity", mandiWeightText(*q)}, {"unit", lot["unit"]}, {"ratePaise", rate}, {"amountPaise", static_cast<int64_t>(amount)}};
+    int64_t bags = c.body.contains("bags") ? needInt(c.body, "bags") : 0;
+    auto view = lotView(lot);
+    if (bags < 0 || bags > MAX_BAGS) bad("Bags must be a whole number", "bags");
+    if (view.contains("bagsLeft") && bags > intOr(view, "bagsLeft")) bad("Only " + std::to_string(intOr(view, "bagsLeft")) + " bags of this lot are left", "bags");
+    std::string day = trimmed(optString(c.body, "saleDate", 10).value_or(""));
+    if (day.empty()) day = c.app.todayIst();
+    else if (istDayOf(day) != day) bad("The sale day is not a date", "saleDate");
+    std::string unit = optString(c.body, "rateUnit", 8).value_or("LOT");
+    int64_t typed = needInt(c.body, "ratePaise");
+    if (typed < 1 || typed > 100'000'000'000LL) bad("Type the rate in rupees, like 2450", "ratePaise");
+    int64_t rate = typed, amount = 0;
+    if (unit == "LOT") {
+      amount = mandiSaleAmount(*q, rate);
+    } else if (unit == "BAG") {
+      if (bags < 1) bad("Type the number of bags: the rate is per bag", "bags");
+      amount = typed * bags;
+      rate = static_cast<int64_t>((static_cast<__int128>(amount) * 1000 * 2 + *q) / (2 * static_cast<__int128>(*q)));
+    } else if (unit == "KG" || unit == "KG20" || unit == "QTL") {
+      auto per = mandiRatePerUnit(typed, unit, textOr(lot, "unit"));
+      if (!per) throw ApiFail{422, "This rate does not come to whole paise per " + textOr(lot, "unit") + ". Type the rate per " + textOr(lot, "unit") + " instead.", "RATE_NOT_WHOLE", {{"field", "ratePaise"}}};
+      rate = *per;
+      amount = mandiSaleAmount(*q, rate);
+    } else {
+      bad("The rate unit is LOT, KG, KG20, QTL or BAG", "rateUnit");
+    }
+    json sale = {{"id", uuid4()}, {"lotId", lot["id"]}, {"lotNo", lot.value("lotNo", json())}, {"produce", textOr(lot, "produce")},
+                 {"arrivalDate", textOr(lot, "arrivalDate")}, {"farmerName", textOr(lot, "farmerName")},
+                 {"contactId", (*buyer)["id"]}, {"buyerName", textOr(*buyer, "displayName")}, {"saleDate", day},
+                 {"quantity", mandiWeightText(*q)}, {"unit", lot["unit"]}, {"bags", bags}, {"ratePaise", rate}, {"amountPaise", amount}};
+    if (unit != "LOT") { sale["rateUnit"] = unit; sale["rateTypedPaise"] = typed; }
     lot["salesList"].push_back(sale);
     lot["status"] = lotStatus(lot);
     c.app.putDoc(LOTS, c.shopId, lot);
     c.status = 201;
     return sale;
+  }, {true, "purchases.write"});
+
+  // A sale found among the lots, with its lot, while it is still open to change.
+  auto openSale = [](Ctx& c) {
+    for (auto& l : c.app.listDocs(LOTS, c.shopId)) {
+      auto& list = l["salesList"];
+      if (!list.is_array()) continue;
+      for (size_t i = 0; i < list.size(); ++i) {
+        if (textOr(list[i], "id") != c.params[0]) continue;
+        if (!lotView(l)["salesList"][i]["canCancel"].get<bool>())
+          throw ApiFail{409, "This sale is cancelled, billed or on a patti: it can no longer be changed.", "SALE_LOCKED"};
+        return std::make_pair(l, i);
+      }
+    }
+    throw ApiFail{404, "No such sale in this shop.", "NOT_FOUND", {{"id", c.params[0]}}};
+  };
+
+  app.route("PATCH", "/mandi/sales/{id}/rate", [openSale](Ctx& c) {
+    auto [lot, i] = openSale(c);
+    json& sale = lot["salesList"][i];
+    std::string unit = optString(c.body, "rateUnit", 8).value_or("LOT");
+    int64_t typed = needInt(c.body, "ratePaise");
+    if (typed < 1 || typed > 100'000'000'000LL) bad("Type the rate in rupees, like 2450", "ratePaise");
+    int64_t q = mandiThousandths(textOr(sale, "quantity")).value_or(0), rate = typed, amount = 0;
+    if (unit == "LOT") {
+      amount = mandiSaleAmount(q, rate);
+    } else if (unit == "BAG") {
+      if (intOr(sale, "bags") < 1) bad("Type the number of bags: the rate is per bag", "bags");
+      amount = typed * intOr(sale, "bags");
+      rate = static_cast<int64_t>((static_cast<__int128>(amount) * 1000 * 2 + q) / (2 * static_cast<__int128>(q)));
+    } else if (unit == "KG" || unit == "KG20" || unit == "QTL") {
+      auto per = mandiRatePerUnit(typed, unit, textOr(lot, "unit"));
+      if (!per) throw ApiFail{422, "This rate does not come to whole paise per " + textOr(lot, "unit") + ". Type the rate per " + textOr(lot, "unit") + " instead.", "RATE_NOT_WHOLE", {{"field", "ratePaise"}}};
+      rate = *per;
+      amount = mandiSaleAmount(q, rate);
+    } else {
+      bad("The rate unit is LOT, KG, KG20, QTL or BAG", "rateUnit");
+    }
+    sale["ratePaise"] = rate;
+    sale["amountPaise"] = amount;
+    sale.erase("rateUnit");
+    sale.erase("rateTypedPaise");
+    if (unit != "LOT") { sale["rateUnit"] = unit; sale["rateTypedPaise"] = typed; }
+    if (auto why = optString(c.body, "reason", 300); why && !trimmed(*why).empty()) sale["rateReason"] = trimmed(*why);
+    c.app.putDoc(LOTS, c.shopId, lot);
+    return sale;
+  }, {true, "purchases.write"});
+
+  app.route("POST", "/mandi/sales/{id}/cancel", [openSale](Ctx& c) {
+    auto [lot, i] = openSale(c);
+    std::string why = trimmed(needString(c.body, "reason", 300));
+    if (why.empty()) bad("Say why the sale is cancelled", "reason");
+    lot["salesList"][i]["cancelled"] = true;
+    lot["salesList"][i]["cancelReason"] = why;
+    lot["status"] = lotStatus(lot);
+    c.app.putDoc(LOTS, c.shopId, lot);
+    return lotView(lot)["salesList"][i];
+  }, {true, "purchases.write"});
+
+  // ---- slips and photos of a lot ----
+  app.route("GET", "/mandi/lots/{id}/slip", [](Ctx& c) {
+    auto l = lotOr404(c, c.params[0]);
+    std::string kind = c.query("kind", "AAMAD"), paperName = c.query("paper", "A5"), lang = c.query("lang", "en");
+    static const std::set<std::string> KINDS = {"AAMAD", "GATE", "TOKEN", "TAG"}, PAPERS = {"A5", "ROLL80", "ROLL58"}, LANGS = {"en", "hi", "gu"};
+    if (!KINDS.count(kind)) bad("Pick a slip: AAMAD, GATE, TOKEN or TAG", "kind");
+    if (!PAPERS.count(paperName)) bad("Pick a paper: A5, ROLL80 or ROLL58", "paper");
+    if (!LANGS.count(lang)) bad("Pick a language: en, hi or gu", "lang");
+    c.fileType = "application/pdf";
+    c.fileBody = paper::pdfOf({slipPaper(c, l, kind)}, paperName);
+    return json();
+  }, {true, "purchases.read"});
+
+  app.route("GET", "/mandi/lots/{id}/photos", [](Ctx& c) {
+    auto l = lotOr404(c, c.params[0]);
+    return json{{"items", l.value("photos", json::array())}};
+  }, {true, "purchases.read"});
+
+  // A photo is kept only as a JPEG or PNG data URL the size the desk prepares (at most 300 KB).
+  app.route("POST", "/mandi/lots/{id}/photos", [](Ctx& c) {
+    auto l = lotOr404(c, c.params[0]);
+    if (textOr(l, "status") == "CANCELLED") throw ApiFail{409, "A cancelled lot takes no photos.", "LOT_CANCELLED"};
+    if (l.value("photos", json::array()).size() >= 6) throw ApiFail{409, "At most 6 pictures are kept for one lot.", "TOO_MANY_PHOTOS"};
+    std::string url = needString(c.body, "imageDataUrl", 420'000);
+    bool typed = url.rfind("data:image/jpeg;base64,", 0) == 0 || url.rfind("data:image/png;base64,", 0) == 0;
+    std::string body = typed ? url.substr(url.find(',') + 1) : "";
+    bool base64 = !body.empty() && body.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/=") == std::string::npos;
+    if (!typed || !base64) bad("The photo must be a JPEG or PNG picture", "imageDataUrl");
+    if (body.size() / 4 * 3 > 300 * 1024) bad("The photo is larger than 300 KB", "imageDataUrl");
+    if (!l.contains("photos") || !l["photos"].is_array()) l["photos"] = json::array();
+    json photo = {{"id", uuid4()}, {"dataUrl", url}, {"note", trimmed(optString(c.body, "note", 120).value_or(""))}};
+    l["photos"].push_back(photo);
+    c.app.putDoc(LOTS, c.shopId, l);
+    c.status = 201;
+    return json{{"id", photo["id"]}, {"photoCount", l["photos"].size()}};
   }, {true, "purchases.write"});
 
   // ---- vehicles ----
@@ -504,23 +736,72 @@ void registerMandi(App& app) {
   // ---- farmers and advances ----
   app.route("GET", "/mandi/farmers/{id}", [](Ctx& c) {
     auto f = farmerOr422(c, c.params[0]);
-    int64_t owed = 0;
-    for (auto& p : c.app.listDocs(PATTIS, c.shopId)) if (textOr(p, "contactId") == c.params[0]) owed += pattiDue(c, p);
-    json lots = json::array();
-    for (auto& l : lotsToSettle(c, c.params[0])) lots.push_back(l);
-    return json{{"id", f["id"]}, {"name", textOr(f, "displayName")}, {"village", cityOf(f)}, {"phone", textOr(f, "phone")},
-                {"lotsToSettle", lots}, {"advanceLeftPaise", advanceLeft(c, c.params[0])}, {"balancePaise", owed - advanceLeft(c, c.params[0])}};
+    const std::string& id = c.params[0];
+    int64_t owed = 0, recovered = 0, given = 0;
+    json pattis = json::array(), advances = json::array(), lots = json::array();
+    auto rows = c.app.listDocs(PATTIS, c.shopId);
+    std::sort(rows.begin(), rows.end(), [](const json& a, const json& b) { return textOr(a, "pattiDate") + textOr(a, "number") > textOr(b, "pattiDate") + textOr(b, "number"); });
+    for (auto& p : rows) {
+      if (textOr(p, "contactId") != id) continue;
+      auto v = pattiView(c, p);
+      owed += intOr(v, "duePaise");
+      if (textOr(p, "status") != "CANCELLED") recovered += intOr(p, "advanceRecoveredPaise");
+      pattis.push_back({{"id", v["id"]}, {"number", v["number"]}, {"pattiDate", v["pattiDate"]}, {"netPaise", v["netPaise"]}, {"status", v["status"]},
+                        {"paidPaise", v["paidPaise"]}, {"duePaise", v["duePaise"]}});
+    }
+    for (auto& a : c.app.listDocs(ADVANCES, c.shopId)) {
+      if (textOr(a, "contactId") != id) continue;
+      given += intOr(a, "amountPaise");
+      advances.push_back({{"id", a["id"]}, {"givenOn", a["givenOn"]}, {"reference", textOr(a, "reference")}, {"notes", textOr(a, "notes")}, {"amountPaise", a["amountPaise"]}});
+    }
+    std::sort(advances.begin(), advances.end(), [](const json& a, const json& b) { return textOr(a, "givenOn") + textOr(a, "reference") > textOr(b, "givenOn") + textOr(b, "reference"); });
+    for (auto& l : lotsToSettle(c, id)) lots.push_back(l);
+    json payout = nullptr;
+    auto acct = c.app.getShopDoc(ACCOUNTS, c.shopId, id);
+    std::string number = acct ? textOr(*acct, "accountNumber") : "";
+    json pv = {{"upiId", textOr(f, "payoutUpiId")}, {"bankName", textOr(f, "payoutBankName")}, {"ifsc", textOr(f, "payoutIfsc")},
+               {"accountName", textOr(f, "payoutAccountName")}, {"accountLast4", number.size() >= 4 ? number.substr(number.size() - 4) : ""}};
+    for (auto& [k, v] : pv.items()) if (!v.get<std::string>().empty()) payout = pv;
+    int64_t earlier = earlierLeft(c, f);
+    auto khata = khataOf(c, f);
+    return json{{"id", f["id"]}, {"name", textOr(f, "displayName")}, {"village", cityOf(f)}, {"phone", textOr(f, "phone")}, {"payout", payout},
+                {"duePaise", owed}, {"earlier", {{"remainingPaise", earlier}, {"canPay", earlier > 0}}}, {"khata", khata},
+                {"advanceGivenPaise", given}, {"advanceRecoveredPaise", recovered}, {"advanceLeftPaise", given - recovered},
+                {"creditToRecover", {{"paise", 0}}}, {"lotsToSettle", lots}, {"pattis", pattis}, {"advances", advances},
+                {"balancePaise", owed - (given - recovered)}};
   }, {true, "purchases.read"});
 
+  // An advance to the farmer: an expense of the books (so the books' right), numbered, recovered on a later patti.
   app.route("POST", "/mandi/farmers/{id}/advance", [](Ctx& c) {
     farmerOr422(c, c.params[0]);
-    int64_t amount = needInt(c.body, "amountPaise");
-    if (amount < 1 || amount > 9'000'000'000'000'000LL) bad("Type the advance in rupees", "amountPaise");
-    json a = {{"id", uuid4()}, {"contactId", c.params[0]}, {"amountPaise", amount}, {"givenOn", c.app.todayIst()}};
+    auto a = mandiPaymentOf(c, 9'000'000'000'000'000LL, "Type the amount in rupees");
+    a["contactId"] = c.params[0];
+    a["givenOn"] = a["paidOn"];
+    a["reference"] = "ADV/" + std::to_string(c.app.listDocs(ADVANCES, c.shopId).size() + 1);
     c.app.putDoc(ADVANCES, c.shopId, a);
     c.status = 201;
     return a;
-  }, {true, "payments.write"});
+  }, {true, "finance.write"});
+
+  app.route("POST", "/mandi/farmers/{id}/earlier-payment", [](Ctx& c) {
+    auto f = farmerOr422(c, c.params[0]);
+    int64_t left = earlierLeft(c, f);
+    if (left <= 0) throw ApiFail{409, "Nothing is left to pay on his earlier balance.", "NOTHING_DUE"};
+    auto e = mandiPaymentOf(c, left, "That is more than his earlier balance (" + rupees(left) + ").");
+    e["contactId"] = c.params[0];
+    c.app.putDoc(EARLIER, c.shopId, e);
+    c.status = 201;
+    return e;
+  }, {true, "finance.write"});
+
+  app.route("GET", "/mandi/advances/{id}/pdf", [](Ctx& c) {
+    auto a = c.app.getShopDoc(ADVANCES, c.shopId, c.params[0]);
+    if (!a) throw ApiFail{404, "No such advance in this shop.", "NOT_FOUND", {{"id", c.params[0]}}};
+    auto f = c.app.getShopDoc("contacts", c.shopId, textOr(*a, "contactId"));
+    c.fileType = "application/pdf";
+    c.fileBody = paper::pdfOf({advancePaper(c, *a, f ? *f : json::object())}, "A5");
+    return json();
+  }, {true, "purchases.read"});
 
   // ---- pattis ----
   app.route("POST", "/mandi/pattis/preview", [](Ctx& c) {

@@ -24,6 +24,7 @@ class Mandi : public Devcloud {
   static std::string wheat() {
     return ok("POST", "/products", {{"name", "Wheat"}, {"unit", "QTL"}, {"hsnCode", "1001"}, {"sellingPricePaise", 0}})["id"];
   }
+  static std::string buyer(const std::string& name) { return ok("POST", "/contacts", {{"displayName", name}, {"type", "CUSTOMER"}})["id"]; }
   static size_t lots() { return cloud->app().listDocs("mandiLots", "biz_ganesh").size(); }
 };
 
@@ -76,7 +77,7 @@ TEST_F(Mandi, APattiTakesItsFiguresToThePaisaAndIsPaidDownToNothing) {
   auto lot = ok("POST", "/mandi/lots", {{"contactId", f}, {"productId", wheat()}, {"bags", 12}, {"grossQty", "21.5"}, {"tarePerBagGm", 500}, {"netQty", "21.44"}});
   std::string id = lot["id"];
   // 21.44 quintal at Rs 2,500.50 a quintal: Rs 53,610.72.
-  ok("POST", "/mandi/lots/" + id + "/sales", {{"buyerName", "Shah Traders"}, {"quantity", "21.44"}, {"ratePaise", 250050}});
+  ok("POST", "/mandi/lots/" + id + "/sales", {{"contactId", buyer("Shah Traders")}, {"quantity", "21.44"}, {"ratePaise", 250050}});
   ok("POST", "/mandi/farmers/" + f + "/advance", {{"amountPaise", 500000}});
   json choice = {{"contactId", f}, {"lotIds", {id}}, {"advanceRecoveredPaise", 300000},
                  {"deductions", {{{"head", "Dalali (brokerage)"}, {"key", "DALALI"}, {"bps", 50}}, {{"head", "Unloading"}, {"paise", 12000}}}}};
@@ -113,6 +114,131 @@ TEST_F(Mandi, APattiTakesItsFiguresToThePaisaAndIsPaidDownToNothing) {
   EXPECT_EQ(cloud->call("GET", "/mandi/payouts/file", "", owner).status, 409);
   auto pdf = cloud->call("GET", "/mandi/pattis/" + pid + "/pdf?paper=A5&lang=hi", "", owner);
   EXPECT_EQ(pdf.raw.rfind("%PDF", 0), 0u);
+
+  // His khata: the advance he owes, the patti's credit before the advance it took back, the payment;
+  // what is left is the Rs 2,000 of advance still with him.
+  auto page = ok("GET", "/mandi/farmers/" + f);
+  json want = json::array({json::array({"ADVANCE", -500'000}), json::array({"PATTI", net + 300'000}), json::array({"PAYMENT", -net})});
+  json got = json::array();
+  for (auto& e : page["khata"]["entries"]) got.push_back(json::array({e["kind"], e["amountPaise"]}));
+  std::sort(got.begin(), got.end());   // in date order, and the payment's day is fixed while the rest are today's
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(page["khata"]["balancePaise"], -200'000);
+  EXPECT_EQ(page["khata"]["entries"].back()["balancePaise"], -200'000);
+  EXPECT_EQ(page["advanceGivenPaise"], 500'000);
+  EXPECT_EQ(page["advanceRecoveredPaise"], 300'000);
+  EXPECT_EQ(page["advanceLeftPaise"], 200'000);
+  EXPECT_EQ(page["payout"]["accountLast4"], "9012");
+  EXPECT_EQ(page["advances"][0]["reference"], "ADV/1");
+  EXPECT_EQ(cloud->post("/mandi/farmers/" + f + "/advance", {{"amountPaise", 100}}, staff).status, 403);
+  auto voucher = cloud->call("GET", "/mandi/advances/" + textOr(page["advances"][0], "id") + "/pdf?lang=gu", "", owner);
+  EXPECT_EQ(voucher.raw.rfind("%PDF", 0), 0u);
+}
+
+TEST_F(Mandi, AnEarlierBalanceIsPaidDownButNeverPastNothing) {
+  auto f = farmer({{"openingBalancePaise", -1'000'000}, {"openingBalanceDate", "2026-04-01"}});
+  auto page = ok("GET", "/mandi/farmers/" + f);
+  EXPECT_EQ(page["earlier"], json({{"remainingPaise", 1'000'000}, {"canPay", true}}));
+  EXPECT_TRUE(page["payout"].is_null());
+  EXPECT_EQ(cloud->post("/mandi/farmers/" + f + "/earlier-payment", {{"amountPaise", 1'000'001}, {"source", "CASH"}}, owner).status, 400);
+  EXPECT_EQ(cloud->post("/mandi/farmers/" + f + "/earlier-payment", {{"amountPaise", 100}, {"source", "GOLD"}}, owner).status, 400);
+  EXPECT_EQ(cloud->post("/mandi/farmers/" + f + "/earlier-payment", {{"amountPaise", 100}, {"source", "CASH"}}, staff).status, 403);
+  ok("POST", "/mandi/farmers/" + f + "/earlier-payment", {{"amountPaise", 400'000}, {"source", "UPI"}, {"paidOn", "2026-12-01"}});
+  page = ok("GET", "/mandi/farmers/" + f);
+  EXPECT_EQ(page["earlier"]["remainingPaise"], 600'000);
+  EXPECT_EQ(page["khata"]["entries"].size(), 2u);
+  EXPECT_EQ(page["khata"]["entries"][0]["kind"], "OPENING");
+  EXPECT_EQ(page["khata"]["balancePaise"], 600'000);
+  ok("POST", "/mandi/farmers/" + f + "/earlier-payment", {{"amountPaise", 600'000}, {"source", "CASH"}});
+  EXPECT_EQ(ok("GET", "/mandi/farmers/" + f)["earlier"]["canPay"], false);
+  EXPECT_EQ(cloud->post("/mandi/farmers/" + f + "/earlier-payment", {{"amountPaise", 1}, {"source", "CASH"}}, owner).status, 409);
+}
+
+TEST(MandiArithmetic, ARateCalledPerKgTwentyKgOrQuintalIsExactPerTheLotsUnit) {
+  struct Case { int64_t typed; const char* unit; const char* lot; std::optional<int64_t> per; };
+  for (auto [typed, unit, lot, per] : std::vector<Case>{
+           {49000, "KG20", "QTL", 245000}, {49010, "KG20", "QTL", 245050}, {2450, "KG", "QTL", 245000}, {245000, "QTL", "qtl", 245000},
+           {245000, "QTL", "KG", 2450}, {245050, "QTL", "KG", std::nullopt}, {49000, "KG20", "KGS", 2450}, {49010, "KG20", "KG", std::nullopt},
+           {2450, "KG", "TON", 2450000}, {2450, "KG", "NOS", std::nullopt}, {2450, "BAG", "QTL", std::nullopt}, {0, "KG", "QTL", std::nullopt}})
+    EXPECT_EQ(mandiRatePerUnit(typed, unit, lot), per) << typed << " " << unit << " on " << lot;
+  EXPECT_EQ(mandiSaleAmount(10440, 245050), 2'558'322);   // 10.44 x 2,450.50 = 25,583.22
+  EXPECT_EQ(mandiSaleAmount(1, 500), 1);                   // half a paisa goes up
+  EXPECT_EQ(mandiSaleAmount(1, 499), 0);
+}
+
+TEST_F(Mandi, ALotIsSoldToTwoBuyersInTwoRateUnitsAndASaleIsCorrectedAndCancelled) {
+  auto f = farmer();
+  auto lot = ok("POST", "/mandi/lots", {{"contactId", f}, {"productId", wheat()}, {"bags", 12}, {"netQty", "21.44"}});
+  std::string id = lot["id"], shah = buyer("Shah Traders"), mehta = buyer("Mehta & Sons");
+  // 11 quintal called at Rs 2,450.50 a quintal; 10.44 quintal at Rs 490.10 a mann (Rs 2,450.50 a quintal).
+  auto a = ok("POST", "/mandi/lots/" + id + "/sales", {{"contactId", shah}, {"quantity", "11"}, {"bags", 6}, {"ratePaise", 245050}, {"rateUnit", "QTL"}, {"saleDate", "2026-12-16"}});
+  EXPECT_EQ(a["amountPaise"], 2'695'550);
+  EXPECT_EQ(a["buyerName"], "Shah Traders");
+  EXPECT_EQ(a["saleDate"], "2026-12-16");
+  auto b = ok("POST", "/mandi/lots/" + id + "/sales", {{"contactId", mehta}, {"quantity", "10.44"}, {"ratePaise", 49010}, {"rateUnit", "KG20"}});
+  EXPECT_EQ(b["ratePaise"], 245050);
+  EXPECT_EQ(b["rateTypedPaise"], 49010);
+  EXPECT_EQ(b["amountPaise"], 2'558'322);
+  auto l = ok("GET", "/mandi/lots/" + id);
+  EXPECT_EQ(l["status"], "SOLD");
+  EXPECT_EQ(l["saleValuePaise"], 2'695'550 + 2'558'322);
+  EXPECT_EQ(l["bagsLeft"], 6);
+
+  // Refused with nothing stored: more than is left, no rate, an odd unit, a supplier as buyer, per bag without bags.
+  struct Bad { json body; int status; };
+  for (auto& [body, status] : std::vector<Bad>{{{{"contactId", shah}, {"quantity", "0.001"}, {"ratePaise", 100}}, 409}}) {
+    EXPECT_EQ(cloud->post("/mandi/lots/" + id + "/sales", body, owner).status, status);
+  }
+  std::string sa = a["id"];
+  ok("POST", "/mandi/sales/" + sa + "/cancel", {{"reason", "Buyer backed out"}});
+  EXPECT_EQ(ok("GET", "/mandi/lots/" + id)["status"], "PART_SOLD");
+  for (auto& [body, status] : std::vector<Bad>{
+           {{{"contactId", shah}, {"quantity", "11.001"}, {"ratePaise", 100}}, 400},
+           {{{"contactId", shah}, {"quantity", "1"}, {"ratePaise", 0}, {"rateUnit", "KG20"}}, 400},
+           {{{"contactId", shah}, {"quantity", "1"}, {"ratePaise", 100}, {"rateUnit", "TON"}}, 400},
+           {{{"contactId", f}, {"quantity", "1"}, {"ratePaise", 100}}, 422},
+           {{{"contactId", shah}, {"quantity", "1"}, {"ratePaise", 100}, {"rateUnit", "BAG"}}, 400},
+           {{{"contactId", shah}, {"quantity", "1"}, {"bags", 13}, {"ratePaise", 100}}, 400},
+           {{{"contactId", shah}, {"quantity", "1"}, {"ratePaise", 100}, {"saleDate", "2026-13-40"}}, 400}}) {
+    auto r = cloud->post("/mandi/lots/" + id + "/sales", body, owner);
+    EXPECT_EQ(r.status, status) << dumpJson(body) << " " << r.raw;
+  }
+  EXPECT_EQ(ok("GET", "/mandi/lots/" + id)["salesList"].size(), 2u);
+  EXPECT_EQ(cloud->post("/mandi/sales/" + sa + "/cancel", {{"reason", "again"}}, owner).status, 409);
+
+  // Per bag: 3 bags at Rs 1,200 is Rs 3,600 whatever they weigh; the rate per quintal is kept to the nearest paisa.
+  auto c = ok("POST", "/mandi/lots/" + id + "/sales", {{"contactId", shah}, {"quantity", "1.5"}, {"bags", 3}, {"ratePaise", 120000}, {"rateUnit", "BAG"}});
+  EXPECT_EQ(c["amountPaise"], 360'000);
+  EXPECT_EQ(c["ratePaise"], 240'000);
+  std::string sb = b["id"];
+  auto fixed = cloud->call("PATCH", "/mandi/sales/" + sb + "/rate", dumpJson(json{{"ratePaise", 246000}, {"reason", "Called wrong"}}), owner);
+  EXPECT_EQ(fixed.status, 200) << fixed.raw;
+  EXPECT_EQ(fixed.data()["amountPaise"], 2'568'240);   // 10.44 x 2,460
+  EXPECT_FALSE(fixed.data().contains("rateUnit"));
+  EXPECT_EQ(ok("GET", "/mandi/lots/" + id)["saleValuePaise"], 2'568'240 + 360'000);
+  EXPECT_EQ(cloud->post("/mandi/lots/" + id + "/sales", {{"contactId", shah}, {"quantity", "1"}, {"ratePaise", 100}}, staff).status, 403);
+  EXPECT_EQ(cloud->call("PATCH", "/mandi/sales/" + sb + "/rate", dumpJson(json{{"ratePaise", 1}}), staff).status, 403);
+  EXPECT_EQ(cloud->post("/mandi/sales/" + sb + "/cancel", {{"reason", "x"}}, staff).status, 403);
+}
+
+TEST_F(Mandi, ALotsSlipsArePdfsAndItKeepsSixPreparedPhotosAtMost) {
+  auto lot = ok("POST", "/mandi/lots", {{"contactId", farmer()}, {"productId", wheat()}, {"bags", 3}, {"netQty", "2.5"}});
+  std::string id = lot["id"];
+  for (auto kind : {"AAMAD", "GATE", "TOKEN", "TAG"}) {
+    auto r = cloud->call("GET", "/mandi/lots/" + id + "/slip?kind=" + kind + "&paper=ROLL58&lang=gu", "", owner);
+    EXPECT_EQ(r.raw.rfind("%PDF", 0), 0u) << kind;
+  }
+  EXPECT_EQ(cloud->call("GET", "/mandi/lots/" + id + "/slip?kind=BILL", "", owner).status, 400);
+  EXPECT_EQ(cloud->call("GET", "/mandi/lots/" + id + "/slip?paper=A4", "", owner).status, 400);
+  const std::string png = "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==";
+  for (auto& bad : {std::string("data:text/html;base64,PGI+"), std::string("data:image/png;base64,<script>"), std::string("data:image/png;base64,") + std::string(410'000, 'A')})
+    EXPECT_EQ(cloud->post("/mandi/lots/" + id + "/photos", {{"imageDataUrl", bad}}, owner).status, 400) << bad.substr(0, 30);
+  EXPECT_EQ(cloud->post("/mandi/lots/" + id + "/photos", {{"imageDataUrl", png}}, staff).status, 403);
+  for (int i = 0; i < 6; ++i) ok("POST", "/mandi/lots/" + id + "/photos", {{"imageDataUrl", png}});
+  EXPECT_EQ(cloud->post("/mandi/lots/" + id + "/photos", {{"imageDataUrl", png}}, owner).status, 409);
+  EXPECT_EQ(ok("GET", "/mandi/lots/" + id + "/photos")["items"].size(), 6u);
+  EXPECT_EQ(ok("GET", "/mandi/lots/" + id)["photoCount"], 6);
 }
 
 TEST_F(Mandi, ARefusedAccountNumberStoresNothingAndStaffMayNotTouchTheYard) {

@@ -110,7 +110,8 @@ test('an offline farmer, his arrival with tare, and a patti paid to the paisa', 
   await page.getByRole('heading', { name: 'Lot 1 · Desi Wheat' }).waitFor();
 
   // The auction sale and the advance are other screens' work: made here through the cloud.
-  await call('POST', `/mandi/lots/${lot.id}/sales`, { buyerName: 'Shah Traders', quantity: '21.44', ratePaise: 250050 });
+  const shah = await call('POST', '/contacts', { displayName: 'Shah Traders', type: 'CUSTOMER' });
+  await call('POST', `/mandi/lots/${lot.id}/sales`, { contactId: shah.id, quantity: '21.44', ratePaise: 250050 });
   await call('POST', `/mandi/farmers/${farmer.id}/advance`, { amountPaise: 300000 });
   await page.getByRole('button', { name: "Farmer's page" }).click();
   await page.getByRole('button', { name: '+ Make a patti' }).click();
@@ -144,7 +145,7 @@ test('an offline farmer, his arrival with tare, and a patti paid to the paisa', 
   assert.equal(before.advanceLeftPaise, 0);
   await page.getByRole('cell', { name: /P\/1/ }).click();
   await page.getByRole('button', { name: "Farmer's page" }).click();
-  await page.getByText(`You owe him ${money(NET)}`).waitFor();
+  await page.locator('[data-figure="His whole account: you owe him"]').getByText(money(NET)).waitFor();
 
   const { items: [patti] } = await call('GET', '/mandi/pattis');
   await page.getByRole('button', { name: 'All pattis' }).click();

@@ -8,6 +8,9 @@ import { Loaded } from '../../shell/kit/Card';
 import { OfflineNotice } from '../desk/OfflineNotice';
 import { ARRIVALS, Head, LotPill, errorText, joinDot, qty, type DeskProps } from './parts';
 import { LotTag } from './LotTag';
+import { SellPanel } from './SellPanel';
+import { LotSlipsPanel } from './LotSlipsPanel';
+import { LotSalesTable } from './LotSalesTable';
 import type { MandiLot } from './types';
 
 type Ask = 'return' | 'cancel' | null;
@@ -18,6 +21,7 @@ export function LotPage({ id, go, onSignedOut }: DeskProps & { id: string }) {
   const [reason, setReason] = useState('');
   const [busy, setBusy] = useState(false);
   const [err, setErr] = useState<string | null>(null);
+  const [sold, setSold] = useState<string | null>(null);
   const act = async (what: 'return' | 'cancel') => {
     if (!reason.trim()) return;
     setBusy(true); setErr(null);
@@ -76,11 +80,15 @@ export function LotPage({ id, go, onSignedOut }: DeskProps & { id: string }) {
               )}
               {err && <div className="error" role="alert" style={{ marginTop: 8 }}>{err}</div>}
             </div>
-            <LotTag lot={l} />
-            <div className="card" style={{ padding: '14px 16px', borderRadius: 14 }}>
+            {l.canSell && <SellPanel key={`${l.leftQty}-${l.sales}`} lot={l} onSold={(t) => { setSold(t); load.reload(); }} />}
+            {sold && <div className="notice" role="status" data-sale-said="" style={{ marginBottom: 14 }}>{sold}</div>}
+            <div className="card" style={{ padding: '14px 16px', borderRadius: 14, marginBottom: 14 }}>
               <div style={{ fontWeight: 600, marginBottom: 6 }}>{translate('Sales of this lot')}</div>
-              <div className="muted" style={{ fontSize: 12.5 }}>{l.sales ? translateWith('{0} sales · {1}', l.sales, formatMoney(l.saleValuePaise ?? 0)) : translate('Nothing sold yet.')}</div>
+              {l.sales ? <div className="muted" style={{ fontSize: 12.5, marginBottom: 8 }}>{translateWith('{0} sales · {1}', l.sales, formatMoney(l.saleValuePaise ?? 0))}</div> : null}
+              <LotSalesTable sales={l.salesList ?? []} go={go} onChanged={load.reload} />
             </div>
+            <LotTag lot={l} />
+            <LotSlipsPanel lot={l} onChanged={load.reload} />
           </>
         );
       }}</Loaded>

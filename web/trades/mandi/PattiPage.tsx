@@ -79,7 +79,7 @@ export function PattiPage({ id, go, onSignedOut }: DeskProps & { id: string }) {
                 getLink={async () => ((await tradeCalls.linkMandiPatti(p.id, {}, { query: { paper, lang } })) as { url: string }).url} />
             </div>
             {p.canPay && (
-              <MandiPayForm title={translate('Pay the farmer')} defaultPaise={p.duePaise ?? 0} busy={busy}
+              <MandiPayForm title={translate('Pay the farmer')} idPrefix="pay" defaultPaise={p.duePaise ?? 0} busy={busy}
                 onPay={(body) => act(() => tradeCalls.payMandiPatti(p.id, body))} />
             )}
             {!!p.payments?.length && (

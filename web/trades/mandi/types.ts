@@ -7,6 +7,13 @@ export interface MandiLot {
   vehicleId?: string | null; vehicleNo?: string | null; driverName?: string | null; driverPhone?: string | null; notes?: string | null;
   status: string; sales?: number | null; saleValuePaise?: number | null; pattiId?: string | null; pattiNumber?: string | null;
   carriedFromLotId?: string | null; canEdit?: boolean; canSell?: boolean; canReturn?: boolean; canCancel?: boolean;
+  salesList?: MandiSale[]; photoCount?: number;
+}
+export interface MandiSale {
+  id: string; lotId?: string; lotNo?: number | null; produce?: string | null; arrivalDate?: string | null; farmerName?: string | null;
+  contactId?: string; buyerName?: string | null; saleDate: string; quantity: string; unit?: string | null; bags?: number | null;
+  ratePaise: number; rateUnit?: string | null; rateTypedPaise?: number | null; amountPaise: number; status?: string;
+  invoice?: { id: string; invoiceNumber?: string | null } | null; canEditRate?: boolean; canCancel?: boolean;
 }
 export interface MandiVehicle { id: string; vehicleNo: string; driverName?: string | null; driverPhone?: string | null; isActive: boolean }
 
@@ -33,7 +40,15 @@ export interface PattiPreview {
   deductionLines?: DeductionLine[] | null; previousBalancePaise?: number | null; commissionParts?: { label: string; paise: number }[] | null;
   suggestedAdvancePaise?: number | null; creditPass?: { totalPaise: number; items: { creditNoteNumber: string; amountPaise: number }[] } | null;
 }
-export interface MandiFarmer { id?: string; name: string; village?: string | null; phone?: string | null; lotsToSettle: PattiLot[]; advanceLeftPaise: number; balancePaise?: number | null }
+export interface MandiFarmer {
+  id?: string; name: string; village?: string | null; phone?: string | null; lotsToSettle: PattiLot[]; advanceLeftPaise: number; balancePaise?: number | null;
+  payout?: { upiId?: string | null; bankName?: string | null; ifsc?: string | null; accountName?: string | null; accountLast4?: string | null } | null;
+  duePaise?: number; earlier?: { remainingPaise: number; canPay: boolean } | null;
+  khata?: { entries: { date: string; kind: string; ref?: string | null; amountPaise: number; balancePaise: number }[]; balancePaise: number } | null;
+  advanceGivenPaise?: number; advanceRecoveredPaise?: number; creditToRecover?: { paise: number } | null;
+  pattis?: { id: string; number: string; pattiDate: string; netPaise: number; status: string; paidPaise?: number; duePaise?: number }[];
+  advances?: { id: string; givenOn: string; reference: string; notes?: string | null; amountPaise: number }[];
+}
 export interface MandiPayouts {
   rows: { method: string; farmerName?: string | null; number: string }[];
   totals: { bankPaise: number; upiOnlyPaise: number; missingPaise: number; bankPattis: number };
