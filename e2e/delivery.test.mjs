@@ -129,6 +129,31 @@ test('a round of 30 marked over four days, some offline, reaches the cloud once'
   await page.getByRole('heading', { name: 'House 05', level: 1 }).waitFor();
   await page.getByRole('button', { name: 'Customer holiday' }).click();
   await screenshotsAtSizes(page, 'delivery-customer');
+  // A new customer from the add form: weekly on Tuesday, with water cans.
+  const verma = await call('POST', '/contacts', { displayName: 'Verma Niwas', type: 'CUSTOMER' });
+  await page.getByRole('button', { name: 'Not now' }).click();
+  await page.getByRole('button', { name: '← All delivery customers' }).click();
+  await page.getByRole('button', { name: '+ Add delivery customer' }).click();
+  await page.getByRole('heading', { name: 'Add delivery customer' }).waitFor();
+  await page.locator('#delivery-customer').fill('Verma');
+  await page.getByRole('option', { name: /Verma Niwas/ }).click();
+  await page.locator('#delivery-item').fill('Cow');
+  await page.getByRole('option', { name: /Cow Milk/ }).click();
+  await page.getByLabel('How often').selectOption('weekdays');
+  await page.getByRole('group', { name: 'Days of the week' }).getByRole('button', { name: 'Tue' }).click();
+  await page.getByRole('switch').check();
+  await page.locator('[name="quantity"]').fill('2.5');
+  const save = page.getByRole('button', { name: 'Save delivery customer' });
+  assert.equal(await save.isDisabled(), true);  // cans are counted whole
+  await page.locator('[name="quantity"]').fill('2');
+  await page.locator('[name="route"]').fill('Ward 4');
+  await screenshotsAtSizes(page, 'delivery-add');
+  await save.click();
+  await page.getByRole('heading', { name: 'Verma Niwas', level: 1 }).waitFor();
+  await page.getByText('Cow Milk · 2 LTR each time · Weekly, on Tue').waitFor();
+  const made = (await call('GET', '/delivery/subscriptions?search=Verma')).items;
+  assert.equal(made.length, 1);
+  assert.deepEqual([made[0].contactId, made[0].usualQuantity, made[0].days, made[0].tracksCans], [verma.id, '2', [2], true]);
   assert.deepEqual(missing, []);
   assert.deepEqual(errors, []);
 });

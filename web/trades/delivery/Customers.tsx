@@ -2,9 +2,7 @@
 // holiday, stop and month calendar. Every change needs the cloud; marking the round does not.
 import { useEffect, useState, type ReactNode } from 'react';
 import { tradeCalls } from '../../cloud/endpoints/catalogue';
-import { listContacts } from '../../cloud/endpoints/contacts';
-import { listProducts } from '../../cloud/endpoints/products';
-import { itemsOf } from '../../cloud/endpoints/request';
+import { ItemPicker, PartySearch } from '../../billing/editor/pickers';
 import { markText, translate, translateWith } from '../../i18n/translate';
 import { istDay } from '../../shell/format';
 import { useOnline } from '../../shell/state/hooks';
@@ -130,9 +128,11 @@ function RhythmField({ form, onChange }: { form: ScheduleForm; onChange: (f: Sch
 
 interface Pick { id: string; name: string }
 
-export function AddCustomer({ go, onSignedOut }: DeskProps) {
-  const [contactId, setContactId] = useState('');
-  const [productId, setProductId] = useState('');
+export function AddCustomer({ go }: DeskProps) {
+  const [contact, setContact] = useState<Pick | null>(null);
+  const [product, setProduct] = useState<Pick | null>(null);
+  const contactId = contact?.id ?? '';
+  const productId = product?.id ?? '';
   const [quantity, setQuantity] = useState('1');
   const [startOn, setStartOn] = useState(() => istDay());
   const [route, setRoute] = useState('');
@@ -143,13 +143,6 @@ export function AddCustomer({ go, onSignedOut }: DeskProps) {
   const [note, setNote] = useState('');
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string | null>(null);
-  const picks = useLoad(async () => {
-    const [c, p] = await Promise.all([listContacts({}), listProducts({ forSale: true })]);
-    return {
-      contacts: itemsOf<Record<string, unknown>>(c).map((x) => ({ id: String(x.id), name: String(x.displayName ?? x.name ?? '') })) as Pick[],
-      products: itemsOf<Record<string, unknown>>(p).map((x) => ({ id: String(x.id), name: String(x.name ?? '') })) as Pick[],
-    };
-  }, [], onSignedOut);
   const q = normaliseQuantity(quantity);
   const qtyOk = q !== null && q !== '0' && (!cans || !q.includes('.'));
   const canSave = !!contactId && !!productId && qtyOk && scheduleValid(rhythm) && !busy;
@@ -177,17 +170,19 @@ export function AddCustomer({ go, onSignedOut }: DeskProps) {
       </div>
       {error && <div className="error" role="alert" style={{ marginBottom: 10 }}>{error}</div>}
       <form className="grid" style={{ display: 'grid', gap: 12, gridTemplateColumns: 'repeat(auto-fit, minmax(220px, 1fr))' }} onSubmit={(e) => { e.preventDefault(); void save(); }}>
-        <label className="field">{translate('Customer')}
-          <select name="contactId" value={contactId} onChange={(e) => setContactId(e.target.value)}>
-            <option value="">—</option>
-            {(picks.data?.contacts ?? []).map((c) => <option key={c.id} value={c.id}>{c.name}</option>)}
-          </select></label>
-        <label className="field">{translate('Item delivered')}
-          <select name="productId" value={productId} onChange={(e) => setProductId(e.target.value)}>
-            <option value="">{translate('Milk, water can, newspaper…')}</option>
-            {(picks.data?.products ?? []).map((p) => <option key={p.id} value={p.id}>{p.name}</option>)}
-          </select>
-          <span className="muted" style={{ fontSize: 11.5 }}>{translate('Its price and GST come from the item: the month\'s bill uses them.')}</span></label>
+        <div className="field">
+          <span>{translate('Customer')}</span>
+          {contact ? <div className="row" style={{ gap: 8 }}><strong>{contact.name}</strong>
+            <button type="button" className="btn" onClick={() => setContact(null)}>{translate('Change')}</button></div>
+            : <PartySearch id="delivery-customer" onPick={(p) => setContact({ id: p.id, name: p.name })} />}
+        </div>
+        <div className="field">
+          <span>{translate('Item delivered')}</span>
+          {product ? <div className="row" style={{ gap: 8 }}><strong>{product.name}</strong>
+            <button type="button" className="btn" onClick={() => setProduct(null)}>{translate('Change')}</button></div>
+            : <ItemPicker id="delivery-item" placeholder={translate('Milk, water can, newspaper…')} onPick={(p) => setProduct({ id: p.id, name: p.name })} />}
+          <span className="muted" style={{ fontSize: 11.5 }}>{translate('Its price and GST come from the item: the month\'s bill uses them.')}</span>
+        </div>
         <label className="field">{translate(rhythm.kind === 'every' ? 'Usual quantity a day' : 'Usual quantity each time')}
           <input name="quantity" inputMode="decimal" value={quantity} aria-invalid={!qtyOk} onChange={(e) => setQuantity(e.target.value)} /></label>
         <label className="field">{translate('Starts on')}
@@ -225,7 +220,7 @@ function MonthCard({ sub, onSignedOut, stamp }: { sub: DeliverySubscription; onS
     <div className="card" style={{ padding: '12px 14px', borderRadius: 14, marginTop: 12 }}>
       <div className="between" style={{ marginBottom: 8 }}>
         <h2 style={{ fontSize: 16, margin: 0 }}>{translate('Month')}</h2>
-        <input type="month" aria-label={translate('Month')} value={month} onChange={(e) => e.target.value && setMonth(e.target.value)} />
+        <input type="month" aria-label={translate('Month')} value={month} style={{ width: 'auto', maxWidth: 200 }} onChange={(e) => e.target.value && setMonth(e.target.value)} />
       </div>
       <Loaded load={load}>{(m) => {
         const first = m.calendar[0]?.day;
@@ -243,7 +238,7 @@ function MonthCard({ sub, onSignedOut, stamp }: { sub: DeliverySubscription; onS
               const skip = c.mark?.status === 'SKIPPED';
               const tip = c.mark ? (skip ? translate('Skipped') : translateWith('Delivered {0}', unit(c.mark.quantity))) : c.planned ? translate('Not marked') : translate('No delivery');
               return (
-                <div key={c.day} title={tip} style={{ border: '1px solid var(--line)', borderRadius: 8, padding: 4, textAlign: 'center', opacity: !c.planned && !c.mark ? 0.45 : 1 }}>
+                <div key={c.day} title={tip} style={{ border: '1px solid var(--divider)', borderRadius: 8, padding: 4, textAlign: 'center', opacity: !c.planned && !c.mark ? 0.45 : 1 }}>
                   <div style={{ fontSize: 11.5 }}>{Number(c.day.slice(8))}</div>
                   <div style={{ fontSize: 12 }}>{c.mark ? (skip ? '—' : c.mark.quantity) : c.planned ? '·' : ''}</div>
                 </div>
