@@ -12,10 +12,12 @@ import {
   type DeliveryMark, type DeliverySheet, type DeliverySheetRow, type MarkStatus,
 } from './marks';
 import { normaliseQuantity } from './rhythm';
+import { printHtml } from '../../print/printWindow';
+import { routeSheetHtml } from './routeSheet';
 
 const unitOf = (q: string, u: string) => [q, u].filter(Boolean).join(' ');
 
-export function DaySheet({ onSignedOut }: { onSignedOut?: () => void }) {
+export function DaySheet({ onSignedOut, shopName }: { onSignedOut?: () => void; shopName: string }) {
   const online = useOnline();
   const queue = useDeliveryMarks();
   const shop = deliveryShopId();
@@ -102,6 +104,7 @@ export function DaySheet({ onSignedOut }: { onSignedOut?: () => void }) {
           <button type="button" className="btn primary" disabled={!toMark.length || locked} onClick={() => void markAll()}>
             {toMark.length ? translateWith('Mark the whole round delivered ({0})', toMark.length) : translate('Mark the whole round delivered')}</button>
         )}
+        {rows.length > 0 && <button type="button" className="btn" onClick={() => void printHtml(routeSheetHtml(shopName, day, rows, route)).catch(() => undefined)}>{translate('Print route sheet')}</button>}
       </div>
       {tooOld && <div className="error" role="alert" style={{ marginBottom: 10 }}>{translate('Too old to mark (more than 62 days ago)')}</div>}
       {!tooOld && !future && age > BACKDATE_FREE_DAYS && (

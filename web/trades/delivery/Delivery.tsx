@@ -3,7 +3,7 @@ import { translate } from '../../i18n/translate';
 import { markText } from '../../i18n/translate';
 import { useTrade } from '../useTrade';
 import { effectiveSections } from '../../shell/trade/menus';
-import type { Route } from '../../shell/frame/route';
+import type { DeskBusiness, Route } from '../../shell/frame/route';
 import { AddCustomer, CustomerPage, CustomersTab, type DeskProps } from './Customers';
 import { DaySheet } from './DaySheet';
 
@@ -11,7 +11,10 @@ const TABS: readonly { key: string; word: string }[] = [
   { key: 'sheet', word: markText("Today's delivery") }, { key: 'customers', word: markText('Delivery customers') },
 ];
 
-export function Delivery({ route, go, onSignedOut }: DeskProps & { route: Route }) {
+const trimmedText = (v: unknown) => (typeof v === 'string' ? v.trim() : '');
+const shopNameOf = (b: DeskBusiness | null | undefined) => trimmedText(b?.tradeName) || trimmedText(b?.legalName) || translate('our shop');
+
+export function Delivery({ route, go, onSignedOut, business }: DeskProps & { route: Route; business?: DeskBusiness | null }) {
   const trade = useTrade();
   if (!trade.ready) return <div>{[0, 1, 2, 3].map((i) => <div key={i} className="skeleton" style={{ height: 36, marginBottom: 8 }} />)}</div>;
   if (!effectiveSections('kirana', trade.sections).includes('delivery')) {
@@ -37,7 +40,7 @@ export function Delivery({ route, go, onSignedOut }: DeskProps & { route: Route 
             onClick={() => go(t.key === 'sheet' ? { name: 'delivery' } : { name: 'delivery', tab: t.key })}>{translate(t.word)}</button>
         ))}
       </div>
-      {tab === 'sheet' ? <DaySheet onSignedOut={onSignedOut} /> : <CustomersTab {...p} />}
+      {tab === 'sheet' ? <DaySheet onSignedOut={onSignedOut} shopName={shopNameOf(business)} /> : <CustomersTab {...p} />}
     </div>
   );
 }
