@@ -5,7 +5,7 @@ import { tradeCalls } from '../../cloud/endpoints/catalogue';
 import { ItemPicker, PartySearch } from '../../billing/editor/pickers';
 import { markText, translate, translateWith } from '../../i18n/translate';
 import { istDay } from '../../shell/format';
-import { useOnline } from '../../shell/state/hooks';
+import { useOnline, useSnapshot } from '../../shell/state/hooks';
 import { useLoad } from '../../shell/state/useLoad';
 import { Loaded } from '../../shell/kit/Card';
 import { EmptyState } from '../../shell/kit/EmptyState';
@@ -45,8 +45,10 @@ export function CustomersTab({ go, onSignedOut }: DeskProps) {
   const [typed, setTyped] = useState('');
   const [search, setSearch] = useState('');
   useEffect(() => { const t = setTimeout(() => setSearch(typed.trim()), 300); return () => clearTimeout(t); }, [typed]);
-  const load = useLoad(async () => (await tradeCalls.listDeliverySubscriptions<ListReply>({ page: 1, limit: 100, status, route: route || undefined, search: search || undefined })),
-    [status, route, search], onSignedOut);
+  // The saved copy shows at once and a request is always made.
+  const load = useSnapshot(`delivery-customers|${status}|${route}|${search}`,
+    () => tradeCalls.listDeliverySubscriptions<ListReply>({ page: 1, limit: 100, status, route: route || undefined, search: search || undefined }),
+    [status, route, search], onSignedOut, { freshMs: 0 });
   const counts = load.data?.counts;
   const filtered = status !== 'open' || route !== '' || search !== '';
   return (
@@ -65,6 +67,7 @@ export function CustomersTab({ go, onSignedOut }: DeskProps) {
           </select></label>
         <label className="field" style={{ flex: '1 1 240px' }}>{translate('Search')}
           <input type="search" value={typed} placeholder={translate('Name, phone, item or route')} onChange={(e) => setTyped(e.target.value)} /></label>
+        {load.asOf !== null && <span className="muted" style={{ fontSize: 11.5 }}>{translateWith('Saved figures from {0}', new Date(load.asOf).toLocaleString())}</span>}
       </div>
       <Loaded load={load}>{(reply) => {
         const rows = reply.items ?? [];
