@@ -25,6 +25,7 @@ void registerGstReturns(App& app);  // GSTR-1, GSTR-3B, the ARN and the GSTR-2B 
 void registerTally(App& app);       // the books as files for Tally
 void registerCommission(App& app);  // mechanics' and masons' commission
 void registerMandi(App& app);       // mandi lots, vehicles, pattis and farmer payouts
+void registerDelivery(App& app);    // delivery rounds: customers, day sheets and marks
 void registerGstPortal(App& app);   // supplier bills (IMS), reverse charge and filing on the GST portal
 void registerGstCompliance(App& app);  // due dates, late fees, annual returns, TCS settings
 void registerGstStockCredit(App& app); // credit in lost stock, ITC-01 and ITC-03 lists
@@ -111,6 +112,7 @@ App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomByte
   registerTally(*this);
   registerCommission(*this);
   registerMandi(*this);
+  registerDelivery(*this);
   registerTaxAtSource(*this);
   registerGstReturns(*this);
   registerCollectionActivity(*this);

@@ -15,6 +15,7 @@ export function installOfflineStores(): void {
   configureKeep({ storage: localKeepStorage });
   installOfflineKeep({ isKeptReadPath, readKept, isQueueableWrite, queueWrite });
   installLookStamp({ isLookChanging, raise: (shop) => bumpLookStamp(shop) });
+  registerPushStep('deliveryMarks', () => import('../trades/delivery/marks').then((m) => m.sendDeliveryMarks()));
   registerPushStep('offlineKeep', () => flushKeep(currentBusinessId(), sendQueuedWrite));
   // The queued prescription photos go once their bills are in the cloud; read only when a run needs them.
   registerPushStep('rxPhotos', () => import('../trades/pharmacy/rxPhotos').then((m) => m.sendRxPhotos()));

@@ -56,6 +56,7 @@ export const SCREEN_MODULES: Readonly<Record<string, () => Promise<ScreenModule>
   Commission: () => import('../../money/commission/index'),
   Collection: () => import('../../money/collection/index'),
   Mandi: () => import('../../trades/mandi/index'),
+  Delivery: () => import('../../trades/delivery/index'),
   Reports: () => import('../../reports/desk/index'),
   LorryReceipts: () => import('../../trades/transport/index'),
 };

@@ -1,0 +1,2 @@
+// The delivery desk, loaded the first time it is opened.
+export { Delivery } from './Delivery';
