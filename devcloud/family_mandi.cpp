@@ -364,7 +364,7 @@ BuyerBill workBuyerBill(Ctx& c) {
       line["quantity"] = "1";
       line.erase("unit");
       line["unitPricePaise"] = amount;
-      line["description"] = about + " · " + textOr(s, "quantity") + " " + textOr(s, "unit") + ", " + std::to_string(intOr(s, "bags")) + " bags";
+      line["description"] = about + " · " + textOr(s, "quantity") + " " + textOr(s, "unit") + ", " + std::to_string(intOr(s, "bags")) + (intOr(s, "bags") == 1 ? " bag" : " bags");
     }
     lines.push_back(line);
     w.picked.push_back({{"lotId", l["id"]}, {"saleId", s["id"]}});

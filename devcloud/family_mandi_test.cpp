@@ -289,6 +289,14 @@ TEST_F(Mandi, ABuyersSalesAreBilledOnceIntoOneBillAtTheirAmounts) {
     }
   }
   EXPECT_EQ(cloud->app().listDocs("invoices", "biz_ganesh").size(), 1u);
+
+  // 7.777 quintal, 1 bag at Re 1 a bag: the rate per quintal, 13 paise, would bill Re 1.01; the bill keeps Re 1.
+  auto lot2 = ok("POST", "/mandi/lots", {{"contactId", f}, {"productId", wheat}, {"bags", 1}, {"netQty", "7.777"}});
+  auto g = ok("POST", "/mandi/lots/" + std::string(lot2["id"]) + "/sales", {{"contactId", mehta}, {"quantity", "7.777"}, {"bags", 1}, {"ratePaise", 100}, {"rateUnit", "BAG"}});
+  EXPECT_EQ(g["ratePaise"], 13);
+  auto byBag = ok("POST", "/mandi/buyer-bills/preview", {{"contactId", mehta}})["invoice"];
+  EXPECT_EQ(byBag["lines"][0]["taxableAmountPaise"], 100);
+  EXPECT_EQ(byBag["lines"][0]["description"], "Lot 2 · Ramesh Patel · 7.777 QTL, 1 bag");
 }
 
 TEST_F(Mandi, ALotsSlipsArePdfsAndItKeepsSixPreparedPhotosAtMost) {
