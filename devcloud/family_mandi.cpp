@@ -12,6 +12,7 @@
 #include "family_mandi.h"
 #include "paper.h"
 #include "paper_draw.h"
+#include "sales_docs.h"
 #include "server.h"
 
 namespace dc {
@@ -302,6 +303,76 @@ json workPatti(Ctx& c) {
           {"creditPass", {{"totalPaise", 0}, {"items", json::array()}}}, {"farmer", farmer}};
 }
 
+// A billed sale shows its bill's number as the bill has it now: a draft is numbered when issued.
+json withBillNumbers(Ctx& c, json view) {
+  for (auto& s : view["salesList"]) {
+    if (!s.value("invoice", json()).is_object()) continue;
+    auto inv = c.app.shopDocRef("invoices", c.shopId, textOr(s["invoice"], "id"));
+    if (inv) s["invoice"]["invoiceNumber"] = inv->value("invoiceNumber", json());
+  }
+  return view;
+}
+
+// One buyer's bill of his auction sales: the ones named, else all of his not yet billed nor
+// cancelled. A line per sale at the sale's amount, the HSN from the lot's produce.
+struct BuyerBill {
+  json buyer, draft, picked = json::array();   // picked: [{lotId, saleId}]
+};
+
+BuyerBill workBuyerBill(Ctx& c) {
+  const json& b = c.body;
+  BuyerBill w;
+  std::string contactId = needString(b, "contactId", 100);
+  auto buyer = c.app.getShopDoc("contacts", c.shopId, contactId);
+  if (!buyer || !buyer->value("deletedAt", json()).is_null() || textOr(*buyer, "type") == "VENDOR")
+    throw ApiFail{422, "Pick the buyer from your customers.", "CONTACT_UNKNOWN", {{"field", "contactId"}}};
+  w.buyer = *buyer;
+  std::set<std::string> named;
+  bool chosen = b.contains("saleIds") && !b["saleIds"].is_null();
+  if (chosen) {
+    if (!b["saleIds"].is_array() || b["saleIds"].empty() || b["saleIds"].size() > 200) bad("Pick 1 to 200 sales to bill", "saleIds");
+    for (auto& v : b["saleIds"])
+      if (!v.is_string() || !named.insert(v.get<std::string>()).second) bad("Pick each sale once", "saleIds");
+  }
+  std::vector<std::pair<json, json>> found;   // (lot, sale)
+  for (auto& l : c.app.listDocs(LOTS, c.shopId))
+    for (auto& s : l.value("salesList", json::array())) {
+      std::string id = textOr(s, "id");
+      if (chosen ? !named.count(id) : textOr(s, "contactId") != contactId || s.value("cancelled", false) || !s.value("invoice", json()).is_null()) continue;
+      named.erase(id);
+      found.emplace_back(l, s);
+    }
+  if (chosen && !named.empty()) throw ApiFail{404, "No such sale in this shop.", "NOT_FOUND", {{"id", *named.begin()}}};
+  if (found.empty()) throw ApiFail{409, "This buyer has no sales waiting for a bill.", "NOTHING_TO_BILL"};
+  // By day, then lot; a lot's sales of one day in the order they were knocked down.
+  std::stable_sort(found.begin(), found.end(), [](auto& x, auto& y) {
+    return std::make_tuple(textOr(x.second, "saleDate"), textOr(x.first, "arrivalDate"), intOr(x.first, "lotNo"), textOr(x.first, "id")) <
+           std::make_tuple(textOr(y.second, "saleDate"), textOr(y.first, "arrivalDate"), intOr(y.first, "lotNo"), textOr(y.first, "id"));
+  });
+  json lines = json::array();
+  for (auto& [l, s] : found) {
+    if (s.value("cancelled", false)) throw ApiFail{409, "A cancelled sale cannot be billed.", "SALE_CANCELLED", {{"id", s["id"]}}};
+    if (!s.value("invoice", json()).is_null()) throw ApiFail{409, "This sale is billed already.", "SALE_BILLED", {{"id", s["id"]}, {"invoice", s["invoice"]}}};
+    if (textOr(s, "contactId") != contactId) throw ApiFail{409, "This sale is to another buyer.", "SALE_OTHER_BUYER", {{"id", s["id"]}}};
+    int64_t q = mandiThousandths(textOr(s, "quantity")).value_or(0), rate = intOr(s, "ratePaise"), amount = intOr(s, "amountPaise");
+    std::string about = "Lot " + std::to_string(intOr(l, "lotNo")) + " · " + textOr(l, "farmerName");
+    json line = {{"productId", textOr(l, "productId")}, {"quantity", textOr(s, "quantity")}, {"unit", textOr(s, "unit")},
+                 {"unitPricePaise", rate}, {"priceIncludesTax", false}, {"description", about}};
+    // A rate called per bag is kept to the nearest paisa per unit, so quantity times it can miss the
+    // sale's amount; such a sale is billed as one lot at its amount, its weight said in words.
+    if (mandiSaleAmount(q, rate) != amount) {
+      line["quantity"] = "1";
+      line.erase("unit");
+      line["unitPricePaise"] = amount;
+      line["description"] = about + " · " + textOr(s, "quantity") + " " + textOr(s, "unit") + ", " + std::to_string(intOr(s, "bags")) + (intOr(s, "bags") == 1 ? " bag" : " bags");
+    }
+    lines.push_back(line);
+    w.picked.push_back({{"lotId", l["id"]}, {"saleId", s["id"]}});
+  }
+  w.draft = {{"contactId", contactId}, {"lines", lines}};
+  return w;
+}
+
 int64_t paidOf(const json& p) {
   int64_t s = 0;
   for (auto& x : p.value("payments", json::array())) if (!x.value("voided", false)) s += intOr(x, "amountPaise");
@@ -503,7 +574,7 @@ void registerMandi(App& app) {
     return pageOf(rows, c, 50, 100);
   }, {true, "purchases.read"});
 
-  app.route("GET", "/mandi/lots/{id}", [](Ctx& c) { return lotView(lotOr404(c, c.params[0])); }, {true, "purchases.read"});
+  app.route("GET", "/mandi/lots/{id}", [](Ctx& c) { return withBillNumbers(c, lotView(lotOr404(c, c.params[0]))); }, {true, "purchases.read"});
 
   app.route("POST", "/mandi/lots", [](Ctx& c) {
     json lot = {{"id", uuid4()}, {"status", "ARRIVED"}, {"salesList", json::array()}, {"by", c.userId}};
@@ -659,6 +730,29 @@ void registerMandi(App& app) {
     c.app.putDoc(LOTS, c.shopId, lot);
     return lotView(lot)["salesList"][i];
   }, {true, "purchases.write"});
+
+  // ---- buyers' bills: the cloud bills a buyer's sales as one draft invoice through the bills' own code ----
+  app.route("POST", "/mandi/buyer-bills/preview", [](Ctx& c) {
+    auto w = workBuyerBill(c);
+    auto priced = pricedDraft(c, w.draft);
+    return json{{"contactId", w.buyer["id"]}, {"buyerName", textOr(w.buyer, "displayName")}, {"sales", w.picked}, {"invoice", priced}};
+  }, {true, "billing.read"});
+
+  app.route("POST", "/mandi/buyer-bills", [](Ctx& c) {
+    auto w = workBuyerBill(c);
+    auto invoiceId = makeDraftInvoiceFrom(c, textOr(w.buyer, "id"), w.draft["lines"]);
+    auto inv = c.app.shopDocRef("invoices", c.shopId, invoiceId);
+    json mark = {{"id", invoiceId}, {"invoiceNumber", inv ? inv->value("invoiceNumber", json()) : json(nullptr)}};
+    std::map<std::string, json> lots;
+    for (auto& p : w.picked) {
+      std::string lotId = textOr(p, "lotId");
+      if (!lots.count(lotId)) lots[lotId] = lotOr404(c, lotId);
+      for (auto& s : lots[lotId]["salesList"]) if (textOr(s, "id") == textOr(p, "saleId")) s["invoice"] = mark;
+    }
+    for (auto& [id, l] : lots) c.app.putDoc(LOTS, c.shopId, l);
+    c.status = 201;
+    return json{{"invoiceId", invoiceId}, {"invoice", mark}, {"sales", w.picked}, {"totalPaise", inv ? inv->value("totalPaise", json()) : json(nullptr)}};
+  }, {true, "invoice.create"});
 
   // ---- slips and photos of a lot ----
   app.route("GET", "/mandi/lots/{id}/slip", [](Ctx& c) {

@@ -2,6 +2,7 @@
 // less the bags' weight, a patti's commission, hamali, market fee, deductions and advance worked
 // to the paisa, payment and the bank file, bad input refused with nothing stored, and the roles.
 #include "server_testkit.h"
+#include "crypto.h"
 #include "family_mandi.h"
 
 using namespace dc;
@@ -220,6 +221,82 @@ TEST_F(Mandi, ALotIsSoldToTwoBuyersInTwoRateUnitsAndASaleIsCorrectedAndCancelled
   EXPECT_EQ(cloud->post("/mandi/lots/" + id + "/sales", {{"contactId", shah}, {"quantity", "1"}, {"ratePaise", 100}}, staff).status, 403);
   EXPECT_EQ(cloud->call("PATCH", "/mandi/sales/" + sb + "/rate", dumpJson(json{{"ratePaise", 1}}), staff).status, 403);
   EXPECT_EQ(cloud->post("/mandi/sales/" + sb + "/cancel", {{"reason", "x"}}, staff).status, 403);
+}
+
+TEST_F(Mandi, ABuyersSalesAreBilledOnceIntoOneBillAtTheirAmounts) {
+  auto f = farmer();
+  auto wheat = ok("POST", "/products", {{"name", "Wheat"}, {"unit", "QTL"}, {"hsnCode", "1001"}, {"sellingPricePaise", 0}, {"isGstExempt", true}})["id"];
+  auto lot = ok("POST", "/mandi/lots", {{"contactId", f}, {"productId", wheat}, {"bags", 12}, {"netQty", "21.44"}});
+  std::string id = lot["id"], shah = buyer("Shah Traders"), mehta = buyer("Mehta & Sons");
+  // 10 quintal at Rs 2,450.50 is Rs 24,505.00; 6.04 quintal at Rs 2,450 is Rs 14,798.00; together Rs 39,303.00.
+  auto a = ok("POST", "/mandi/lots/" + id + "/sales", {{"contactId", shah}, {"quantity", "10"}, {"bags", 5}, {"ratePaise", 245050}});
+  auto b = ok("POST", "/mandi/lots/" + id + "/sales", {{"contactId", shah}, {"quantity", "6.04"}, {"ratePaise", 245000}});
+  auto m = ok("POST", "/mandi/lots/" + id + "/sales", {{"contactId", mehta}, {"quantity", "5.4"}, {"ratePaise", 245000}});
+  EXPECT_EQ(intOr(a, "amountPaise") + intOr(b, "amountPaise"), 3'930'300);
+
+  auto pre = ok("POST", "/mandi/buyer-bills/preview", {{"contactId", shah}});
+  EXPECT_EQ(pre["sales"].size(), 2u);
+  EXPECT_EQ(pre["invoice"]["totalPaise"], 3'930'300);
+  EXPECT_TRUE(cloud->app().listDocs("invoices", "biz_ganesh").empty());
+  EXPECT_EQ(cloud->post("/mandi/buyer-bills", {{"contactId", shah}}).status, 401);
+
+  auto made = cloud->post("/mandi/buyer-bills", {{"contactId", shah}}, owner);
+  ASSERT_EQ(made.status, 201) << made.raw;
+  std::string inv = made.data()["invoiceId"];
+  auto bill = ok("GET", "/invoices/" + inv);
+  EXPECT_EQ(bill["status"], "DRAFT");
+  EXPECT_EQ(bill["totalPaise"], 3'930'300);
+  ASSERT_EQ(bill["lines"].size(), 2u);
+  for (auto& l : bill["lines"]) {
+    EXPECT_EQ(l["hsnCode"], "1001");
+    EXPECT_EQ(l["unit"], "QTL");
+  }
+  EXPECT_EQ(bill["lines"][0]["quantity"], "10");
+  EXPECT_EQ(bill["lines"][0]["taxableAmountPaise"], 2'450'500);
+  EXPECT_EQ(bill["lines"][1]["taxableAmountPaise"], 1'479'800);
+  auto l = ok("GET", "/mandi/lots/" + id);
+  for (auto& s : l["salesList"]) {
+    bool billed = s["contactId"] == shah;
+    EXPECT_EQ(s["status"], billed ? "BILLED" : "SOLD");
+    EXPECT_EQ(s["canCancel"], !billed);
+    if (billed) {
+      EXPECT_EQ(s["invoice"], (json{{"id", inv}, {"invoiceNumber", nullptr}}));
+    }
+  }
+  // Issued, the bill's number shows on the sales.
+  ASSERT_EQ(cloud->post("/invoices/" + inv + "/issue", json::object(), owner).status, 200);
+  auto number = ok("GET", "/invoices/" + inv)["invoiceNumber"];
+  ASSERT_TRUE(number.is_string());
+  EXPECT_EQ(ok("GET", "/mandi/lots/" + id)["salesList"][0]["invoice"]["invoiceNumber"], number);
+
+  // Never billed twice, a cancelled sale never, another shop's sale is not found; nothing more is made.
+  std::string other = uuid4();
+  cloud->app().putDoc("mandiLots", "biz_other", json{{"id", uuid4()}, {"productId", "pr_x"}, {"salesList", json::array({{{"id", other}, {"contactId", shah}, {"quantity", "1"}, {"ratePaise", 100}, {"amountPaise", 100}}})}});
+  ok("POST", "/mandi/sales/" + std::string(m["id"]) + "/cancel", {{"reason", "Backed out"}});
+  struct Bad { json body; int status; const char* code; };
+  for (auto& k : std::vector<Bad>{
+           {{{"contactId", shah}, {"saleIds", {a["id"]}}}, 409, "SALE_BILLED"},
+           {{{"contactId", shah}}, 409, "NOTHING_TO_BILL"},
+           {{{"contactId", mehta}, {"saleIds", {m["id"]}}}, 409, "SALE_CANCELLED"},
+           {{{"contactId", mehta}}, 409, "NOTHING_TO_BILL"},
+           {{{"contactId", shah}, {"saleIds", {other}}}, 404, "NOT_FOUND"},
+           {{{"contactId", shah}, {"saleIds", {b["id"], b["id"]}}}, 400, "VALIDATION"},
+           {{{"contactId", f}}, 422, "CONTACT_UNKNOWN"}}) {
+    for (auto path : {"/mandi/buyer-bills", "/mandi/buyer-bills/preview"}) {
+      auto r = cloud->post(path, k.body, owner);
+      EXPECT_EQ(r.status, k.status) << path << " " << dumpJson(k.body) << " " << r.raw;
+      EXPECT_EQ(r.code(), k.code) << r.raw;
+    }
+  }
+  EXPECT_EQ(cloud->app().listDocs("invoices", "biz_ganesh").size(), 1u);
+
+  // 7.777 quintal, 1 bag at Re 1 a bag: the rate per quintal, 13 paise, would bill Re 1.01; the bill keeps Re 1.
+  auto lot2 = ok("POST", "/mandi/lots", {{"contactId", f}, {"productId", wheat}, {"bags", 1}, {"netQty", "7.777"}});
+  auto g = ok("POST", "/mandi/lots/" + std::string(lot2["id"]) + "/sales", {{"contactId", mehta}, {"quantity", "7.777"}, {"bags", 1}, {"ratePaise", 100}, {"rateUnit", "BAG"}});
+  EXPECT_EQ(g["ratePaise"], 13);
+  auto byBag = ok("POST", "/mandi/buyer-bills/preview", {{"contactId", mehta}})["invoice"];
+  EXPECT_EQ(byBag["lines"][0]["taxableAmountPaise"], 100);
+  EXPECT_EQ(byBag["lines"][0]["description"], "Lot 2 · Ramesh Patel · 7.777 QTL, 1 bag");
 }
 
 TEST_F(Mandi, ALotsSlipsArePdfsAndItKeepsSixPreparedPhotosAtMost) {

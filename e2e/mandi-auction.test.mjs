@@ -2,7 +2,8 @@
 // quintal is sold on its page to two buyers, one rate called per quintal and the other per 20 kg
 // (mann); each sale's amount, the lot's value and the farmer's patti agree with the sums worked by
 // hand below to the paisa; an advance given on his page and taken back on that patti shows in his
-// khata. Screenshots at 1440 x 900 and 1024 x 600 go to e2e/artifacts/. Talks only to 127.0.0.1.
+// khata; the cloud then bills each buyer his sale, and each bill's total and the bill numbers on
+// the lot's sales agree with the hand sums. Screenshots at 1440 x 900 and 1024 x 600 go to e2e/artifacts/. Talks only to 127.0.0.1.
 import { test, after, before } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
@@ -22,6 +23,10 @@ const SHAH = 2_450_500;
 const MEHTA = 2_804_230;
 const GROSS = SHAH + MEHTA;
 const NET = GROSS - 105_095 - 6_000 - 52_547 - 300_000;
+// Wheat is free of GST, so each buyer's bill is his sale rounded to the rupee as the shop's bills are:
+// Shah Rs 24,505.00 as it stands; Mehta Rs 28,042.30 less 30 paise, Rs 28,042.00.
+const SHAH_BILL = 2_450_500;
+const MEHTA_BILL = 2_804_200;
 
 let cloud; let web; let browser;
 before(async () => {
@@ -33,10 +38,10 @@ after(async () => { await browser?.close(); web?.stop(); await cloud?.stop(); })
 
 test('a lot sold to two buyers at rates called two ways, and an advance taken back on the patti', { timeout: 240000 }, async () => {
   const { call, signIn } = await ownerSession(cloud, browser, web.url, SHOP);
-  const wheat = await call('POST', '/products', { name: 'Lokwan Wheat', unit: 'QTL', hsnCode: '1001', sellingPricePaise: 0 });
+  const wheat = await call('POST', '/products', { name: 'Lokwan Wheat', unit: 'QTL', hsnCode: '1001', sellingPricePaise: 0, isGstExempt: true });
   const farmer = await call('POST', '/contacts', { displayName: 'Suresh Yadav', type: 'VENDOR', phone: '9876500011', billingAddress: { city: 'Sehore' } });
-  await call('POST', '/contacts', { displayName: 'Shah Traders', type: 'CUSTOMER' });
-  await call('POST', '/contacts', { displayName: 'Mehta & Sons', type: 'CUSTOMER' });
+  const shah = await call('POST', '/contacts', { displayName: 'Shah Traders', type: 'CUSTOMER' });
+  const mehta = await call('POST', '/contacts', { displayName: 'Mehta & Sons', type: 'CUSTOMER' });
   const lot = await call('POST', '/mandi/lots', { contactId: farmer.id, productId: wheat.id, bags: 12, netQty: '21.44' });
   const page = await signIn();
   const missing = []; const errors = [];
@@ -124,6 +129,31 @@ test('a lot sold to two buyers at rates called two ways, and an advance taken ba
   const { items: [patti] } = await call('GET', '/mandi/pattis');
   assert.equal(patti.netPaise, NET);
   assert.equal(patti.grossPaise, GROSS);
+
+  // Later the cloud bills each buyer his sales; issued, each bill's number shows on the lot's sales.
+  const numbers = {};
+  for (const [buyer, total] of [[shah, SHAH_BILL], [mehta, MEHTA_BILL]]) {
+    const preview = await call('POST', '/mandi/buyer-bills/preview', { contactId: buyer.id });
+    assert.equal(preview.invoice.totalPaise, total);
+    const { invoiceId } = await call('POST', '/mandi/buyer-bills', { contactId: buyer.id });
+    await call('POST', `/invoices/${invoiceId}/issue`, {});
+    const bill = await call('GET', `/invoices/${invoiceId}`);
+    assert.equal(bill.totalPaise, total, `${buyer.displayName}'s bill`);
+    assert.deepEqual(bill.lines.map((l) => [l.hsnCode, l.quantity, l.unit, l.taxableAmountPaise]),
+      [['1001', buyer === shah ? '10' : '11.44', 'QTL', buyer === shah ? SHAH : MEHTA]]);
+    numbers[buyer.displayName] = bill.invoiceNumber;
+  }
+  assert.notEqual(numbers['Shah Traders'], numbers['Mehta & Sons']);
+  await page.locator('[data-desk="mandi"]').click();
+  await page.getByRole('heading', { name: 'Arrivals', level: 1 }).waitFor();
+  await page.locator('[name="lot-tag"]').fill(lot.id);
+  await page.locator('[name="lot-tag"]').press('Enter');
+  await page.getByRole('heading', { name: 'Lot 1 · Lokwan Wheat' }).waitFor();
+  await until('both sales are listed', async () => (await rows.count()) === 2, 10000);
+  const bills = await rows.evaluateAll((trs) => trs.map((tr) => [tr.children[1].textContent, tr.querySelector('button.btn.link')?.textContent ?? null]));
+  assert.deepEqual(bills.sort(), [['Mehta & Sons', numbers['Mehta & Sons']], ['Shah Traders', numbers['Shah Traders']]]);
+  await rows.first().scrollIntoViewIfNeeded();
+  await screenshotsAtSizes(page, 'mandi-auction-billed');
 
   assert.deepEqual(missing, [], 'every call the desk made is served');
   assert.deepEqual(errors, []);
