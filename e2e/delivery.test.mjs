@@ -6,7 +6,7 @@
 import { test, after, before } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
-import { CONTRACT_404, ROOT, freePort, launchBrowser, screenshotsAtSizes, until } from './lib.mjs';
+import { ROOT, freePort, launchBrowser, screenshotsAtSizes, until, watchDesk } from './lib.mjs';
 import { startDevcloud } from './devcloud.mjs';
 import { serveFramePage } from './framePage.mjs';
 import { ownerSession } from './deskSession.mjs';
@@ -40,12 +40,7 @@ test('a round of 30 marked over four days, some offline, reaches the cloud once'
   }
 
   const page = await signIn();
-  const missing = []; const errors = [];
-  page.on('response', (r) => {
-    const said = `${r.request().method()} ${r.url().slice(cloud.apiBase.length)}`;
-    if (r.url().startsWith(cloud.apiBase) && r.status() === 404 && !CONTRACT_404.test(said)) missing.push(said);
-  });
-  page.on('pageerror', (e) => errors.push(e.message));
+  const { missing, errors } = watchDesk(page, cloud.apiBase);
   page.on('dialog', (d) => { void d.accept(); });
   await page.getByRole('navigation', { name: 'Counter' }).waitFor({ timeout: 20000 });
   await page.locator('[data-desk="delivery"]').click();

@@ -7,7 +7,7 @@
 import { test, after, before } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
-import { CONTRACT_404, ROOT, freePort, launchBrowser, screenshotsAtSizes, until } from './lib.mjs';
+import { ROOT, freePort, launchBrowser, screenshotsAtSizes, until, watchDesk } from './lib.mjs';
 import { startDevcloud } from './devcloud.mjs';
 import { serveFramePage } from './framePage.mjs';
 import { ownerSession } from './deskSession.mjs';
@@ -44,12 +44,7 @@ test('a lot sold to two buyers at rates called two ways, and an advance taken ba
   const mehta = await call('POST', '/contacts', { displayName: 'Mehta & Sons', type: 'CUSTOMER' });
   const lot = await call('POST', '/mandi/lots', { contactId: farmer.id, productId: wheat.id, bags: 12, netQty: '21.44' });
   const page = await signIn();
-  const missing = []; const errors = [];
-  page.on('response', (r) => {
-    const said = `${r.request().method()} ${r.url().slice(cloud.apiBase.length)}`;
-    if (r.url().startsWith(cloud.apiBase) && r.status() === 404 && !CONTRACT_404.test(said)) missing.push(said);
-  });
-  page.on('pageerror', (e) => errors.push(e.message));
+  const { missing, errors } = watchDesk(page, cloud.apiBase);
   await page.getByRole('navigation', { name: 'Counter' }).waitFor({ timeout: 20000 });
   await page.locator('[data-desk="mandi"]').click();
   await page.getByRole('heading', { name: 'Arrivals', level: 1 }).waitFor();
