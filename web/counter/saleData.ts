@@ -34,7 +34,6 @@ function newerKey(shop: string | null): string {
 // Past this many changed items the whole figure is kept again.
 const NEWER_LIMIT = 2000;
 let newer: StockSnapshot = {};
-let newerCount = 0;
 
 function emitStock(): void {
   for (const l of [...stockListeners]) l();
@@ -56,13 +55,11 @@ export function stockSnapshot(shop: string | null): StockSnapshot {
       snapReadAt = null;
     }
     newer = {};
-    newerCount = 0;
     try {
       const o = JSON.parse(localStorage.getItem(newerKey(shop)) ?? 'null') as { at?: unknown; levels?: unknown } | null;
       // Older than the whole figure: left from a page that stopped while keeping that figure.
       if (o && typeof o.at === 'number' && snapReadAt !== null && o.at > snapReadAt && o.levels && typeof o.levels === 'object') {
         newer = o.levels as StockSnapshot;
-        newerCount = Object.keys(newer).length;
         snapshot = { ...snapshot, ...newer };
         snapReadAt = o.at;
       }
@@ -131,11 +128,8 @@ export async function refreshSoldStock(shop: string | null, sold: readonly strin
     snapReadAt = readAt;
     emitStock();
     // A level gone is kept with the whole figure (the newer text only adds).
-    if (changed.some(([, level]) => !level) || newerCount + changed.length > NEWER_LIMIT) { await keepStock(shop, next, readAt); return; }
-    for (const [key, level] of changed) {
-      if (!(key in newer)) newerCount += 1;
-      newer[key] = level!;
-    }
+    if (changed.some(([, level]) => !level) || Object.keys(newer).length + changed.length > NEWER_LIMIT) { await keepStock(shop, next, readAt); return; }
+    for (const [key, level] of changed) newer[key] = level!;
     try { localStorage.setItem(newerKey(shop), JSON.stringify({ at: readAt, levels: newer })); } catch { /* ignored */ }
   } catch { /* the kept snapshot stays */ }
 }
@@ -176,7 +170,6 @@ async function keepStock(shop: string | null, figure: StockSnapshot, readAt: num
   }
   if (snapshot !== figure || snapShop !== shop) return;
   newer = {};
-  newerCount = 0;
   try {
     localStorage.setItem(stockKey(shop), `{${parts.join(',')}}`);
     localStorage.setItem(readAtKey(shop), String(readAt));
