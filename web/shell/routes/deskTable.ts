@@ -75,6 +75,7 @@ export const DESK_TABLE: Readonly<Record<string, DeskRow>> = {
   garage: rowOf('Garage', 'Garage'),
   jobOrders: rowOf('JobOrders', 'JobOrders'),
   jobwork: rowOf('JobWorkChallans', 'JobWorkChallans', { pass: whole, key: (r) => parts(r, ['tab', 'id'], '') }),
+  jobWork: rowOf('JobWork', 'JobWorkDesk', { base: [] }),
   lab: rowOf('Lab', 'Lab', { pass: whole, key: byTabIdMode }),
   loads: rowOf('MfgLoads', 'MfgLoads', { pass: whole, key: (r) => parts(r, ['kind', 'tab', 'id', 'mode'], '') }),
   lorryReceipts: rowOf('LorryReceipts', 'LorryReceipts', { pass: (r, c) => ({ route: r, forwardCharge: c.business?.gtaForwardCharge === true }) }),

@@ -56,7 +56,7 @@ describe('navigate', () => {
 describe('desk table', () => {
   it('holds the desk routes of this edition, each opening as a desk and none refused', () => {
     const desks = ['accounting', 'banking', 'care', 'challans', 'collection', 'commission', 'courier', 'creditNote', 'customers', 'dairy', 'delivery', 'docScan', 'eInvoice',
-      'editItem', 'estimates', 'expenses', 'factory', 'financials', 'garage', 'godowns', 'gstCompliance', 'gstPeriods', 'invoice', 'invoices', 'itemCategories', 'items', 'jobOrders', 'jobwork',
+      'editItem', 'estimates', 'expenses', 'factory', 'financials', 'garage', 'godowns', 'gstCompliance', 'gstPeriods', 'invoice', 'invoices', 'itemCategories', 'items', 'jobOrders', 'jobwork', 'jobWork',
       'kitchen', 'lab', 'loads', 'loans', 'lorryReceipts', 'mandi', 'memberships', 'metalRates', 'newInvoice', 'newItem', 'newPurchaseBill', 'newTransaction',
       'gst', 'paymentInbox', 'priceLists', 'projects', 'purchaseBill', 'purchaseOrders', 'purchases', 'realty', 'recordPayment', 'recurring', 'reminders', 'rentals', 'reports', 'restaurantReports', 'rooms',
       'runningOrder', 'salesDebitNote', 'salesOrders', 'search', 'serviceItems', 'stockPro', 'supplierDebitNote', 'suppliers', 'tables', 'voice', 'vouchers', 'warehouse'];
