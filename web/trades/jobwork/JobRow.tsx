@@ -14,8 +14,9 @@ import {
 
 const EMPTY_BACK: Omit<ReceiveForm, 'unit'> = { finishedName: '', pieces: '', used: '', wastage: '', returned: '', labour: '' };
 
-function Field({ label, children, grow }: { label: string; children: ReactNode; grow?: boolean }) {
-  return <label className="field" style={grow ? { flex: '1 1 160px' } : { flex: '0 1 110px' }}>{label}{children}</label>;
+export function Field({ label, children, grow, wide }: { label: string; children: ReactNode; grow?: boolean; wide?: boolean }) {
+  const flex = grow ? '1 1 160px' : wide ? '0 1 200px' : '0 1 110px';
+  return <label className="field" style={{ flex }}><span className="field-label">{label}</span>{children}</label>;
 }
 
 function Sub({ title, children, onSubmit }: { title: string; children: ReactNode; onSubmit: () => void }) {
@@ -122,13 +123,13 @@ export function JobRow({ job, online, changed }: { job: JobWork; online: boolean
             <Sub title={translate('Give more material')} onSubmit={give}>
               <Field label={translate('Material')} grow><input name="material" value={material} onChange={(e) => setMaterial(e.target.value)} /></Field>
               <Field label={translate('Quantity')}><input name="giveQty" inputMode="decimal" value={qty} onChange={(e) => setQty(e.target.value)} /></Field>
-              <button type="submit" className="btn" disabled={off}>{translate('Give')}</button>
+              <button type="submit" className="btn primary" disabled={off}>{translate('Give')}</button>
             </Sub>
           )}
           {canPay(job) && (
             <Sub title={translate('Pay the worker')} onSubmit={pay}>
-              <Field label={translate('Amount in rupees')}><input name="payAmount" inputMode="decimal" value={amount} onChange={(e) => setAmount(e.target.value)} /></Field>
-              <button type="submit" className="btn" disabled={off}>{translate('Pay')}</button>
+              <Field label={translate('Amount in rupees')} wide><input name="payAmount" inputMode="decimal" value={amount} onChange={(e) => setAmount(e.target.value)} /></Field>
+              <button type="submit" className="btn primary" disabled={off}>{translate('Pay')}</button>
             </Sub>
           )}
           {isOpen && (

@@ -12,7 +12,7 @@ import { saveBlobAs } from '../../cloud/desktop';
 import { newIdempotencyKey } from '../../cloud/ids';
 import { useTrade } from '../useTrade';
 import { exportRegister, listJobs, startJob, workerLedger, type ExportFormat, type RegisterShow } from './api';
-import { JobRow } from './JobRow';
+import { Field, JobRow } from './JobRow';
 import { WorkerSearch, type Worker } from './WorkerSearch';
 import { holdingsText, kindOfTrade, START_UNIT, startBody, type JobKind } from './rules';
 import './jobwork.css';
@@ -47,15 +47,13 @@ function StartForm({ kind, online, started }: { kind: JobKind; online: boolean; 
     <Card title={sub ? translate('New sub-contract job') : translate('Give material to a worker')}>
       <form className="jw-start" onSubmit={(e) => { e.preventDefault(); submit(); }}>
         <div className="row" style={{ gap: 10, flexWrap: 'wrap', alignItems: 'flex-end' }}>
-          <div className="field" style={{ flex: '1 1 220px' }}><WorkerSearch value={worker} onPick={setWorker} /></div>
-          <label className="field" style={{ flex: '1 1 200px' }}>{sub ? translate('Work, like Plastering block A') : translate('Job, like 30 shirts')}
-            <input name="title" value={title} maxLength={200} onChange={(e) => setTitle(e.target.value)} /></label>
-          <label className="field" style={{ flex: '1 1 180px' }}>{translate('Material given, like Georgette')}
-            <input name="material" value={material} maxLength={120} onChange={(e) => setMaterial(e.target.value)} /></label>
-          <label className="field" style={{ flex: '0 1 110px' }}>{translate('Quantity')}
-            <input name="qty" inputMode="decimal" value={qty} onChange={(e) => setQty(e.target.value)} /></label>
-          <label className="field" style={{ flex: '0 1 90px' }}>{translate('Unit')}
-            <input name="unit" value={unit} maxLength={12} onChange={(e) => setUnit(e.target.value)} /></label>
+          <div className="field" style={{ flex: '1 1 220px' }}><span className="field-label">{translate('Find the worker')}</span><WorkerSearch value={worker} onPick={setWorker} /></div>
+          <Field label={sub ? translate('Work, like Plastering block A') : translate('Job, like 30 shirts')} grow>
+            <input name="title" value={title} maxLength={200} onChange={(e) => setTitle(e.target.value)} /></Field>
+          <Field label={translate('Material given, like Georgette')} grow>
+            <input name="material" value={material} maxLength={120} onChange={(e) => setMaterial(e.target.value)} /></Field>
+          <Field label={translate('Quantity')}><input name="qty" inputMode="decimal" value={qty} onChange={(e) => setQty(e.target.value)} /></Field>
+          <Field label={translate('Unit')}><input name="unit" value={unit} maxLength={12} onChange={(e) => setUnit(e.target.value)} /></Field>
           <button type="submit" className="btn primary" disabled={!online || act.busy}>{translate('Start job')}</button>
         </div>
         {act.error && <div className="error" role="alert" style={{ fontSize: 12.5, marginTop: 8 }}>{act.error}</div>}
@@ -97,7 +95,7 @@ export function JobWorkRegister() {
   const tools = (
     <div className="jw-tools">
       <label className="row" style={{ gap: 6, alignItems: 'center' }}>{translate('Show')}
-        <select name="show" value={show} onChange={(e) => setShow(e.target.value as RegisterShow)}>
+        <select name="show" value={show} onChange={(e) => { files.setError(null); setShow(e.target.value as RegisterShow); }}>
           {SHOW.map((s) => <option key={s.key} value={s.key}>{translate(s.word)}</option>)}
         </select>
       </label>
