@@ -31,6 +31,7 @@ void registerGstCompliance(App& app);  // due dates, late fees, annual returns, 
 void registerGstStockCredit(App& app); // credit in lost stock, ITC-01 and ITC-03 lists
 void registerTransport(App& app);   // lorry receipts, branches and truck sheets
 void registerJobWork(App& app);     // material given to job workers and sub-contractors
+void registerCare(App& app);        // a clinic's care plans, their visits and bills
 
 App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomBytes(32)) {
   createSchema();
@@ -122,6 +123,7 @@ App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomByte
   registerGstStockCredit(*this);
   registerTransport(*this);
   registerJobWork(*this);
+  registerCare(*this);
 }
 
 App::~App() {
