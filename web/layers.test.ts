@@ -65,6 +65,7 @@ const LAYERS: Readonly<Record<string, Layer>> = {
   'restaurant/': 5,
   'sales/': 5,
   'stock/': 5,
+  'trades/care/': 5,
   'trades/delivery/': 5,
   'trades/jobwork/': 5,
   'trades/mandi/': 5,

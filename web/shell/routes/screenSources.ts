@@ -60,4 +60,5 @@ export const SCREEN_MODULES: Readonly<Record<string, () => Promise<ScreenModule>
   Reports: () => import('../../reports/desk/index'),
   LorryReceipts: () => import('../../trades/transport/index'),
   JobWork: () => import('../../trades/jobwork/index'),
+  Care: () => import('../../trades/care/index'),
 };

@@ -1,0 +1,2 @@
+// The care desk, loaded the first time it is opened.
+export { Care } from './Care';
