@@ -57,8 +57,8 @@ test('a big jump is saved only after the yes, staff cannot set rates, and an off
   // The history keeps what the new rate replaced; stock by metal values the chain at it.
   await page.getByRole('tab', { name: 'Rate history' }).click();
   const history = page.locator('table').filter({ hasText: 'For the day' }).first();
-  await history.getByText('₹7,150.00 a gram').waitFor({ timeout: 15000 });
-  await history.getByText('Rohit Soni').waitFor();
+  await history.getByText('₹7,150.00 a gram').first().waitFor({ timeout: 15000 });
+  await history.getByText('Rohit Soni').first().waitFor();
   await page.getByRole('tab', { name: 'Stock by metal' }).click();
   // Seeded: one 22K chain of 10.250 g, at ₹9,000 a gram.
   await page.getByText('₹92,250.00').first().waitFor({ timeout: 15000 });

@@ -199,7 +199,7 @@ function BoardTab() {
         {METALS.map((m) => <button key={m} type="button" className="btn" onClick={() => addRow(m)}>{translateWith('+ Add a {0} purity', metalName(m).toLowerCase())}</button>)}
       </div>
       {jump && (
-        <div className="notice warn" role="alertdialog" style={{ marginTop: 12 }}>
+        <div className="notice warn" role="alertdialog" style={{ marginTop: 12 }} ref={(el) => el?.scrollIntoView({ block: 'nearest' })}>
           <div style={{ marginBottom: 8 }}>{jump}</div>
           <div className="row" style={{ gap: 8 }}>
             <button type="button" className="btn primary" disabled={saving} onClick={() => void save(true)}>{translate('Yes, save these rates')}</button>
