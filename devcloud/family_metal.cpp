@@ -1,8 +1,11 @@
 // The jeweller's rate board: each rate a gram set for a metal, purity and kind on a day, and the
 // board of any day (each rate the latest set on or before it). Only the owner or an admin sets
 // rates; old gold taken in on a bill is valued here at the day's buying rate.
+#include <algorithm>
+#include <cstdlib>
 #include <map>
 
+#include "billing.h"
 #include "server.h"
 
 namespace dc {
@@ -36,6 +39,49 @@ std::vector<json> allRates(App& app, const std::string& shop) {
       for (auto& r : b->value(listOf(kind), json::array())) { json e = r; e["kind"] = kind; e["setAt"] = ""; out.push_back(e); }
   for (auto& h : app.listDocs("metalRateHistory", shop)) out.push_back(h);
   return out;
+}
+
+// A rate that moves by more than this share of the standing one is asked about first.
+constexpr int64_t JUMP_PERCENT = 10;
+
+std::string metalName(const std::string& m) { return m == "GOLD" ? "Gold" : m == "SILVER" ? "Silver" : "Platinum"; }
+
+std::optional<int64_t> rateIn(const json& list, const std::string& metal, const std::string& purity) {
+  for (auto& r : list)
+    if (r.value("metal", "") == metal && r.value("purity", "") == purity) return r["ratePerGramPaise"].get<int64_t>();
+  return std::nullopt;
+}
+
+// The gold purities known by two names: one rate serves both.
+const std::map<std::string, std::string>& purityAliases() {
+  static const std::map<std::string, std::string> a = {{"916", "22K"}, {"750", "18K"}, {"585", "14K"}, {"22K", "916"}, {"18K", "750"}, {"14K", "585"}};
+  return a;
+}
+
+std::optional<int64_t> rateOrAlias(const json& list, const std::string& metal, const std::string& purity) {
+  if (auto r = rateIn(list, metal, purity)) return r;
+  auto a = purityAliases().find(purity);
+  if (metal == "GOLD" && a != purityAliases().end()) return rateIn(list, metal, a->second);
+  return std::nullopt;
+}
+
+// Parts of a thousand of pure metal: karats over 24, or a fineness written as digits.
+std::optional<int64_t> finenessOf(const std::string& purity) {
+  if (purity.size() >= 2 && purity.back() == 'K') {
+    auto k = purity.substr(0, purity.size() - 1);
+    if (k.empty() || k.size() > 2 || !std::all_of(k.begin(), k.end(), ::isdigit)) return std::nullopt;
+    int64_t karat = std::stoll(k);
+    if (karat < 1 || karat > 24) return std::nullopt;
+    return karat == 24 ? 999 : karat == 22 ? 916 : karat == 18 ? 750 : karat == 14 ? 585 : bill::divRound(karat * 1000, 24);
+  }
+  if (purity.size() == 3 && std::all_of(purity.begin(), purity.end(), ::isdigit)) return std::stoll(purity);
+  return std::nullopt;
+}
+
+// Grams with three decimals always, as the stock table shows them.
+std::string gramsText(int64_t mg) {
+  std::string f = std::to_string(mg % 1000);
+  return std::to_string(mg / 1000) + "." + std::string(3 - f.size(), '0') + f;
 }
 
 }  // namespace
@@ -78,7 +124,7 @@ std::optional<int64_t> oldGoldValuePaise(App& app, const std::string& shop, cons
   std::string metal = upperTrim(fields.value("oldMetal", json()));
   if (metal.empty()) metal = "GOLD";
   std::string purity = upperTrim(fields.value("oldPurity", json()));
-  static const std::map<std::string, std::string> alias = {{"916", "22K"}, {"750", "18K"}, {"585", "14K"}, {"22K", "916"}, {"18K", "750"}, {"14K", "585"}};
+  const auto& alias = purityAliases();
   json board = metalBoardOn(app, shop, day);
   auto find = [&](const char* list) -> std::optional<int64_t> {
     for (int pass = 0; pass < 2; ++pass) {
@@ -118,6 +164,8 @@ void registerMetalRates(App& app) {
     }
     if (!c.body.contains("rates") || !c.body["rates"].is_array() || c.body["rates"].empty())
       throw ApiFail{400, "rates must be a list with at least one rate", "FIELD_TYPE", {{"field", "rates"}}};
+    json standing = metalBoardOn(c.app, c.shopId, day);
+    bool confirmed = c.body.value("confirmBigChange", json()).is_boolean() && c.body["confirmBigChange"].get<bool>();
     std::vector<json> add;
     for (size_t i = 0; i < c.body["rates"].size(); ++i) {
       const json& r = c.body["rates"][i];
@@ -131,12 +179,150 @@ void registerMetalRates(App& app) {
       auto rate = r.value("ratePerGramPaise", json());
       if (!rate.is_number_integer() || rate.get<int64_t>() < 1 || rate.get<int64_t>() > 5000000)
         throw ApiFail{422, "A metal rate is at most Rs 50,000 a gram.", "JEWEL_CAP", where};
+      auto before = rateIn(standing[listOf(kind)], metal, purity);
+      int64_t now = rate.get<int64_t>();
+      if (before && !confirmed && std::llabs(now - *before) * 100 > *before * JUMP_PERCENT)
+        throw ApiFail{409, metalName(metal) + " " + purity + " moves from Rs " + bill::rupeesText(*before) + " to Rs " +
+                               bill::rupeesText(now) + " a gram, more than " + std::to_string(JUMP_PERCENT) +
+                               "% in one go. Check the rate before you save it.",
+                      "RATE_JUMP", where};
       add.push_back({{"id", newId("mrh_")}, {"kind", kind}, {"metal", metal}, {"purity", purity}, {"rateDay", day},
-                     {"ratePerGramPaise", rate}, {"setBy", c.userId}, {"setAt", c.app.nowIso()}});
+                     {"ratePerGramPaise", rate}, {"previousRatePerGramPaise", before ? json(*before) : json(nullptr)},
+                     {"setBy", c.userId}, {"setAt", c.app.nowIso()}});
     }
     for (auto& h : add) c.app.putDoc("metalRateHistory", c.shopId, h);
     return metalBoardOn(c.app, c.shopId, day);
   }, {true, "catalog.read"});
+
+  // Every rate saved, newest first, with the rate it replaced and who set it.
+  app.route("GET", "/metal-rates/history", [](Ctx& c) {
+    std::string metal = upperTrim(json(c.query("metal")));
+    if (!metal.empty() && metal != "GOLD" && metal != "SILVER" && metal != "PLATINUM")
+      throw ApiFail{400, "metal must be GOLD, SILVER or PLATINUM", "FIELD_VALUE", {{"field", "metal"}}};
+    std::vector<json> rows;
+    std::map<std::string, std::string> names;
+    for (auto& h : c.app.listDocs("metalRateHistory", c.shopId)) {
+      if (!metal.empty() && h.value("metal", "") != metal) continue;
+      std::string by = h.value("setBy", "");
+      if (!names.count(by)) names[by] = c.app.db().oneText("SELECT name FROM users WHERE id=?", {by}).value_or("");
+      json e = {{"id", h["id"]}, {"metal", h["metal"]}, {"purity", h["purity"]}, {"kind", h.value("kind", "SELL")},
+                {"rateDay", h["rateDay"]}, {"ratePerGramPaise", h["ratePerGramPaise"]},
+                {"previousRatePerGramPaise", h.value("previousRatePerGramPaise", json())},
+                {"setByName", names[by]}, {"setAt", h.value("setAt", "")}};
+      rows.push_back(std::move(e));
+    }
+    std::sort(rows.begin(), rows.end(), [](const json& a, const json& b) {
+      return a["setAt"].get<std::string>() != b["setAt"].get<std::string>() ? a["setAt"].get<std::string>() > b["setAt"].get<std::string>()
+                                                                           : a["id"].get<std::string>() > b["id"].get<std::string>();
+    });
+    return pageOf(rows, c, 50, 200);
+  }, {true, "catalog.read"});
+
+  // Grams on hand by metal and purity, valued at today's selling rate. Pieces count their net
+  // weight each; an item sold by the gram (GMS without a net weight) holds its stock in grams.
+  app.route("GET", "/jewellery/stock-by-metal", [](Ctx& c) {
+    json board = metalBoardOn(c.app, c.shopId, c.app.todayIst());
+    struct Row { int64_t items = 0, pieces = 0, pieceMg = 0, bullionMg = 0, noWeight = 0; };
+    std::map<std::pair<int, std::string>, Row> rows;
+    json negative = json::array();
+    auto metalOrder = [](const std::string& m) { return m == "GOLD" ? 0 : m == "SILVER" ? 1 : 2; };
+    for (auto& p : c.app.listDocs("products", c.shopId)) {
+      if (!p.value("deletedAt", json()).is_null() || !p.value("isActive", true)) continue;
+      const json tf = p.value("tradeFields", json::object());
+      std::string metal = upperTrim(tf.value("metal", json())), purity = upperTrim(tf.value("purity", json()));
+      if (metal != "GOLD" && metal != "SILVER" && metal != "PLATINUM") continue;
+      auto inv = c.app.shopDocRef("inventory", c.shopId, "inv_" + p.value("id", ""));
+      int64_t onHand = inv ? inv->value("onHandMillis", int64_t(0)) : 0;
+      if (onHand < 0) {
+        negative.push_back({{"name", p.value("name", "")}, {"quantity", "-" + bill::qtyText(-onHand)}});
+        onHand = 0;
+      }
+      Row& r = rows[{metalOrder(metal), purity}];
+      r.items++;
+      std::string net = tf.value("netWt", json()).is_string() ? trimmed(tf["netWt"].get<std::string>()) : "";
+      int64_t netMg = net.empty() ? 0 : bill::parseQtyMillis(net).value_or(0);
+      if (upperTrim(p.value("unit", json())) == "GMS" && netMg <= 0) { r.bullionMg += onHand; continue; }
+      int64_t pieces = onHand / 1000;  // a part of a piece holds no ornament
+      r.pieces += pieces;
+      if (netMg <= 0) { if (pieces > 0) r.noWeight++; continue; }
+      r.pieceMg += pieces * netMg;
+    }
+    const char* names[] = {"GOLD", "SILVER", "PLATINUM"};
+    json items = json::array();
+    int64_t total = 0, unpriced = 0;
+    for (auto& [key, r] : rows) {
+      std::string metal = names[key.first];
+      int64_t mg = r.pieceMg + r.bullionMg;
+      json e = {{"metal", metal}, {"purity", key.second}, {"items", r.items}, {"pieces", r.pieces}, {"netGrams", gramsText(mg)},
+                {"pieceGrams", gramsText(r.pieceMg)}, {"bullionGrams", gramsText(r.bullionMg)}, {"noWeight", r.noWeight}};
+      if (auto fine = finenessOf(key.second)) e["fineGrams"] = gramsText(bill::divRound(mg * *fine, 1000));
+      if (auto rate = rateOrAlias(board["items"], metal, key.second)) {
+        e["ratePerGramPaise"] = *rate;
+        e["valuePaise"] = bill::divRound(mg * *rate, 1000);
+        total += e["valuePaise"].get<int64_t>();
+      } else if (mg > 0) {
+        unpriced++;
+      }
+      items.push_back(std::move(e));
+    }
+    return json{{"items", items}, {"negative", negative}, {"totalValuePaise", total}, {"unpriced", unpriced}};
+  }, {true, "inventory.read"});
+
+  // Held rates: today's selling rate kept for a customer who paid an advance, until a last day.
+  auto lockView = [](App& app, const std::string& shop, json l) {
+    if (l.value("status", "") == "OPEN" && l.value("validTill", "") < app.todayIst()) l["status"] = "EXPIRED";
+    (void)shop;
+    return l;
+  };
+  app.route("GET", "/jewellery/rate-locks", [lockView](Ctx& c) {
+    std::string contact = c.query("contactId"), status = c.query("status");
+    std::vector<json> rows;
+    for (auto& l : c.app.listDocs("rateLocks", c.shopId)) {
+      json v = lockView(c.app, c.shopId, l);
+      if (!contact.empty() && v.value("contactId", "") != contact) continue;
+      if (!status.empty() && v.value("status", "") != status) continue;
+      rows.push_back(std::move(v));
+    }
+    std::sort(rows.begin(), rows.end(), [](const json& a, const json& b) { return a.value("createdAt", "") > b.value("createdAt", ""); });
+    json items = json::array();
+    for (auto& r : rows) items.push_back(r);
+    return json{{"items", items}};
+  }, {true, "billing.read"});
+
+  app.route("POST", "/jewellery/rate-locks", [](Ctx& c) {
+    if (c.role != "owner" && c.role != "admin")
+      throw ApiFail{403, "Only the owner or an admin can hold a rate.", "FORBIDDEN_ROLE", {{"role", c.role}}};
+    auto contact = c.app.getShopDoc("contacts", c.shopId, needString(c.body, "contactId", 100));
+    if (!contact || !contact->value("deletedAt", json()).is_null() || upperTrim(contact->value("type", json())) == "SUPPLIER")
+      throw ApiFail{422, "Pick the customer", "CONTACT_UNKNOWN", {{"field", "contactId"}}};
+    std::string metal = upperTrim(c.body.value("metal", json())), purity = upperTrim(c.body.value("purity", json()));
+    if (metal != "GOLD" && metal != "SILVER" && metal != "PLATINUM") throw ApiFail{400, "metal must be GOLD, SILVER or PLATINUM", "FIELD_VALUE", {{"field", "metal"}}};
+    if (!purityOk(purity)) throw ApiFail{400, "A purity is letters, digits or a dot, up to 10.", "FIELD_VALUE", {{"field", "purity"}}};
+    std::string till = c.body.value("validTill", json()).is_string() ? c.body["validTill"].get<std::string>() : "";
+    if (!isDayText(till)) throw ApiFail{400, "validTill must be a day YYYY-MM-DD", "FIELD_VALUE", {{"field", "validTill"}}};
+    if (till < c.app.todayIst()) throw ApiFail{422, "The last day cannot be before today.", "FIELD_VALUE", {{"field", "validTill"}}};
+    std::string note = c.body.value("note", json()).is_string() ? trimmed(c.body["note"].get<std::string>()) : "";
+    if (note.size() > 480) throw ApiFail{400, "The note is up to 120 characters.", "FIELD_VALUE", {{"field", "note"}}};
+    auto rate = rateOrAlias(metalBoardOn(c.app, c.shopId, c.app.todayIst())["items"], metal, purity);
+    if (!rate) throw ApiFail{422, "Today's board has no rate for " + metalName(metal) + " " + purity + ".", "NO_RATE", {{"field", "purity"}}};
+    json l = {{"id", newId("rlk_")}, {"contactId", (*contact)["id"]}, {"customerName", textOr(*contact, "displayName")},
+              {"metal", metal}, {"purity", purity}, {"ratePerGramPaise", *rate}, {"validTill", till}, {"status", "OPEN"},
+              {"note", note.empty() ? json(nullptr) : json(note)}, {"createdAt", c.app.nowIso()}, {"createdBy", c.userId}};
+    c.app.putDoc("rateLocks", c.shopId, l);
+    c.status = 201;
+    return l;
+  }, {true, "billing.write"});
+
+  app.route("DELETE", "/jewellery/rate-locks/{id}", [lockView](Ctx& c) {
+    if (c.role != "owner" && c.role != "admin")
+      throw ApiFail{403, "Only the owner or an admin can let a held rate go.", "FORBIDDEN_ROLE", {{"role", c.role}}};
+    auto l = c.app.getShopDoc("rateLocks", c.shopId, c.params[0]);
+    if (!l) throw ApiFail{404, "No such held rate", "NOT_FOUND"};
+    if (lockView(c.app, c.shopId, *l).value("status", "") != "OPEN") throw ApiFail{409, "Only a held rate still open can be let go.", "LOCK_NOT_OPEN"};
+    (*l)["status"] = "CANCELLED";
+    c.app.putDoc("rateLocks", c.shopId, *l);
+    return json{{"ok", true}};
+  }, {true, "billing.write"});
 }
 
 }  // namespace dc

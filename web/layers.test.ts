@@ -69,6 +69,7 @@ const LAYERS: Readonly<Record<string, Layer>> = {
   'trades/delivery/': 5,
   'trades/jobwork/': 5,
   'trades/mandi/': 5,
+  'trades/metal/': 5,
   'trades/transport/': 5,
 
   'main.tsx': 6,

@@ -81,7 +81,7 @@ export const DESK_TABLE: Readonly<Record<string, DeskRow>> = {
   lorryReceipts: rowOf('LorryReceipts', 'LorryReceipts', { pass: (r, c) => ({ route: r, forwardCharge: c.business?.gtaForwardCharge === true }) }),
   mandi: rowOf('Mandi', 'Mandi', { pass: whole, key: (r) => parts(r, ['tab', 'id', 'pattiId', 'farmerId', 'mode'], ':') }),
   memberships: rowOf('Memberships', 'Memberships', { pass: whole, key: byTabIdMode }),
-  metalRates: rowOf('MetalRates', 'MetalRates', { pass: whole, base: ['onSignedOut'] }),
+  metalRates: rowOf('MetalRates', 'MetalRates', { pass: whole }),
   newPurchaseBill: rowOf('NewPurchaseBill', 'NewPurchaseBill', {
     pass: (r) => ({ scrap: r.scrap, draft: r.draft, scanV2: r.scanV2, fromOrder: r.fromOrder, guide: r.guide }),
     key: (r) => (r.scanV2 ? 'scanV2' : r.guide != null ? json(r.guide) : r.scrap ? 'scrap' : ''),

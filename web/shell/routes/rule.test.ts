@@ -94,7 +94,8 @@ describe('desk table', () => {
     const business = { id: 'b', ruleOverrides: ['TABLE_GOODS_RATE'], barMode: true };
     const ctx = { go, onSignedOut, business };
     expect(deskProps(DESK_TABLE.newItem, { name: 'newItem' }, ctx)).toMatchObject({ atDishRate: false, barMode: true, go, business });
-    expect(deskProps(DESK_TABLE.metalRates, { name: 'metalRates' }, ctx)).toEqual({ onSignedOut, route: { name: 'metalRates' } });
+    expect(deskProps(DESK_TABLE.gstPeriods, { name: 'gstPeriods' }, ctx)).toEqual({ business });
+    expect(deskProps(DESK_TABLE.metalRates, { name: 'metalRates', tab: 'card' }, ctx)).toEqual({ go, onSignedOut, business, route: { name: 'metalRates', tab: 'card' } });
     expect(deskProps(DESK_TABLE.tables, { name: 'tables' }, ctx)).toEqual({ go });
     expect(deskProps(DESK_TABLE.editItem, { name: 'editItem', id: 'i7' }, ctx)).toMatchObject({ editId: 'i7' });
   });

@@ -1,0 +1,2 @@
+// The rate board desk, loaded the first time it is opened.
+export { MetalRates } from './MetalRates';
