@@ -179,7 +179,7 @@ function StayBody({ stay: s, go, reload, business }: { stay: RoomStay; go: DeskP
       {(s.restaurantOrders?.length ?? 0) > 0 && (
         <Card title={translate('Restaurant orders on this room')}>
           {s.restaurantOrders!.map((o) => (
-            <div key={o.id} style={{ ...LINE, gap: 10, padding: '6px 0', borderBottom: '1px solid var(--line)', flexWrap: 'wrap' }}>
+            <div key={o.id} style={{ ...LINE, gap: 10, padding: '6px 0', borderBottom: '1px solid var(--divider)', flexWrap: 'wrap' }}>
               <div style={{ minWidth: 0 }}>
                 <div className="muted" style={{ fontSize: 12 }}>{o.openedAt ? dateTimeText(o.openedAt) : '—'}</div>
                 <div style={{ fontSize: 13 }}>{o.items.map((i) => `${i.quantity} × ${i.name}`).join(', ')}</div>
