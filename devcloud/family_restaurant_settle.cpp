@@ -617,23 +617,7 @@ void registerRestaurantSettle(App& app) {
   app.route("POST", "/restaurant/orders/{id}/charge-to-room", chargeToRoom, {true, "pos.read"});
   app.route("POST", "/restaurant/orders/{id}/undo-room-charge", undoRoomCharge, {true, "pos.read"});
 
-  // The checked-in stays a dish can be charged to (a stays desk of its own is not part of the stand-in).
-  app.route("GET", "/room-stays", [](Ctx& c) {
-    auto ask = pageAsk(c, 50, 100);
-    auto status = c.query("status");
-    std::vector<json> rows;
-    for (auto& s : c.app.listDocs(STAYS, c.shopId))
-      if (status.empty() || textOr(s, "status") == status) rows.push_back(s);
-    std::stable_sort(rows.begin(), rows.end(), [](const json& a, const json& b) { return textOr(a, "roomNumber") < textOr(b, "roomNumber"); });
-    json items = json::array();
-    size_t from = static_cast<size_t>(ask.page - 1) * static_cast<size_t>(ask.limit);
-    for (size_t i = from; i < rows.size() && i < from + static_cast<size_t>(ask.limit); ++i) {
-      auto& s = rows[i];
-      items.push_back({{"id", s["id"]}, {"number", s.value("number", json())}, {"roomNumber", s.value("roomNumber", json())},
-                       {"customerName", s.value("customerName", json())}, {"status", s.value("status", json())}});
-    }
-    return pageReply(items, ask, static_cast<int64_t>(rows.size()));
-  }, {true, "pos.read"});
+  // The stays a dish can be charged to are listed by the rooms family (GET /room-stays).
 
   app.route("GET", "/restaurant/settings", [](Ctx& c) {
     json limit = nullptr;

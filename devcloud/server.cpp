@@ -16,6 +16,9 @@
 
 namespace dc {
 
+// Rooms, tariffs, stays and their checkout bill, the board and the night audit (family_rooms.cpp).
+void registerRooms(App& app);
+
 // The reports screen's figures (family_reports_insights.cpp).
 void registerReportInsights(App& app);
 void registerReportRuns(App& app);
@@ -124,6 +127,7 @@ App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomByte
   registerTransport(*this);
   registerJobWork(*this);
   registerCare(*this);
+  registerRooms(*this);
 }
 
 App::~App() {

@@ -70,6 +70,7 @@ const LAYERS: Readonly<Record<string, Layer>> = {
   'trades/jobwork/': 5,
   'trades/mandi/': 5,
   'trades/metal/': 5,
+  'trades/rooms/': 5,
   'trades/transport/': 5,
 
   'main.tsx': 6,

@@ -808,6 +808,8 @@ export const TRADE_OPERATIONS = {
   getRoomsAvailability: ['GET', '/rooms/availability'],
   getRoomsNightAudit: ['GET', '/rooms/night-audit'],
   addRoomHousekeeping: ['POST', '/rooms/{id}/housekeeping', 'caller'],
+  // The services a room's tariff and extras are picked from.
+  listRoomServices: ['GET', '/service-items?page=1&limit=100&isActive=true'],
   // /salon
   getSalonSetup: ['GET', '/salon/setup'],
   createSalonTier: ['POST', '/salon/tiers', 'caller'],

@@ -58,6 +58,7 @@ export const SCREEN_MODULES: Readonly<Record<string, () => Promise<ScreenModule>
   Mandi: () => import('../../trades/mandi/index'),
   Delivery: () => import('../../trades/delivery/index'),
   MetalRates: () => import('../../trades/metal/index'),
+  Rooms: () => import('../../trades/rooms/index'),
   Reports: () => import('../../reports/desk/index'),
   LorryReceipts: () => import('../../trades/transport/index'),
   JobWork: () => import('../../trades/jobwork/index'),

@@ -1,0 +1,2 @@
+// The rooms desk, loaded the first time it is opened.
+export { Rooms } from './Rooms';
