@@ -342,7 +342,7 @@ void registerDeliveryBills(App& app) {
         skipped.push_back({{"contactId", h.contactId}, {"reason", "An item delivered has no price: set it in Items."}});
         continue;
       }
-      json draft = {{"contactId", h.contactId}, {"lines", lines}, {"invoiceDate", billDate}, {"notes", "Delivery for " + m.text}};
+      json draft = {{"contactId", h.contactId}, {"lines", lines}, {"invoiceDate", billDate}};
       try {
         auto inv = storeDraftInvoice(c, draft);
         json rec = {{"id", billId(h.contactId, m.text)}, {"contactId", h.contactId}, {"month", m.text}, {"invoiceId", (*inv)["id"]}};
@@ -597,7 +597,7 @@ void registerDeliveryBills(App& app) {
       if (earlier) return earlier(b);
       throw ApiFail{400, "Unknown control action", "UNKNOWN_ACTION"};
     }
-    auto shop = b.value("shopId", ""), pid = b.value("productId", ""), from = b.value("fromDay", "");
+    auto shop = textOr(b, "shopId"), pid = textOr(b, "productId"), from = textOr(b, "fromDay");
     auto product = app.getShopDoc("products", shop, pid);
     if (!product) throw ApiFail{404, "No such item", "NOT_FOUND"};
     if (!deliveryDayNumber(from)) throw ApiFail{400, "fromDay must be a date YYYY-MM-DD", "FIELD_VALUE"};

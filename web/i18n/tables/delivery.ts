@@ -190,6 +190,8 @@ export default {
     "This month could not be priced yet.": "इस महीने का हिसाब अभी नहीं बन सका।",
     "The wallet is short by {0}": "वॉलेट में {0} कम है",
     "Left in the wallet: {0}": "वॉलेट में बचा: {0}",
+    "This month is already billed": "इस महीने का बिल बन चुका है",
+    "This route is given to someone else": "यह रूट किसी और को दिया गया है",
   },
   gu: {
     "+ Add delivery customer": "+ ડિલિવરી ગ્રાહક ઉમેરો",
@@ -381,5 +383,7 @@ export default {
     "This month could not be priced yet.": "આ મહિનાનો હિસાબ હજુ બની શક્યો નથી.",
     "The wallet is short by {0}": "વૉલેટમાં {0} ઓછા છે",
     "Left in the wallet: {0}": "વૉલેટમાં બાકી: {0}",
+    "This month is already billed": "આ મહિનાનું બિલ બની ગયું છે",
+    "This route is given to someone else": "આ રૂટ બીજા કોઈને આપેલો છે",
   },
 };

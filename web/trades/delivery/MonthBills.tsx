@@ -23,6 +23,7 @@ export const CLOUD_SENTENCES = [
   markText('This month is not over yet: bill it from the first day of the next month.'), markText('This month is already billed.'),
   markText('An item delivered has no price: set it in Items.'), markText('The shop stops bills past the credit limit.'),
   markText('Past the credit limit: not issued.'), markText('An item delivered this month has no price: set it in Items.'),
+  markText('This month is already billed'), markText('This route is given to someone else'),
 ];
 
 interface Skipped { contactId: string; reason: string }
