@@ -185,8 +185,10 @@ json markOf(Ctx& c, const std::string& sub, const std::string& day) {
   return out;
 }
 
+}  // namespace
+
 // Cans with the customer: the opening count, plus what was delivered, less what came back.
-json cansOutOf(Ctx& c, const json& s) {
+json deliveryCansOut(Ctx& c, const json& s) {
   if (!s.value("tracksCans", false)) return nullptr;
   int64_t out = intOr(s, "openingCans");
   for (auto& m : c.app.listDocs(MARKS, c.shopId)) {
@@ -197,6 +199,10 @@ json cansOutOf(Ctx& c, const json& s) {
   }
   return std::max<int64_t>(out, 0);
 }
+
+namespace {
+
+json cansOutOf(Ctx& c, const json& s) { return deliveryCansOut(c, s); }
 
 json subView(Ctx& c, json s) {
   long today = todayNumber(c);
@@ -221,7 +227,7 @@ json sheetRow(Ctx& c, const json& s, long day) {
   return {{"subscriptionId", s["id"]}, {"customerName", s.value("customerName", json())}, {"customerPhone", s.value("customerPhone", json())},
           {"productName", s.value("productName", json())}, {"unit", s.value("unit", json())}, {"usualQuantity", s.value("usualQuantity", json())},
           {"route", s.value("route", json())}, {"note", s.value("note", json())}, {"tracksCans", s.value("tracksCans", false)},
-          {"cansOut", cansOutOf(c, s)}, {"planned", plannedOn(s, day)}, {"monthBilled", false}, {"mark", markOf(c, textOr(s, "id"), d)}};
+          {"cansOut", cansOutOf(c, s)}, {"planned", plannedOn(s, day)}, {"monthBilled", deliveryMonthBilled(c, textOr(s, "contactId"), d.substr(0, 7))}, {"mark", markOf(c, textOr(s, "id"), d)}};
 }
 
 std::string lowerTrim(const std::string& s) {
@@ -250,6 +256,8 @@ std::string markProblem(Ctx& c, const json& m, long today, json& stored) {
   auto s = c.app.getShopDoc(SUBS, c.shopId, subId);
   if (subId.empty() || !s) return "No such delivery customer";
   if (!runningOn(*s, *day)) return "No delivery for this customer on that day";
+  if (auto mine = deliveryRoutesOf(c); mine && !mine->count(lowerTrim(textOr(*s, "route")))) return "This route is given to someone else";
+  if (deliveryMonthBilled(c, textOr(*s, "contactId"), dayText.substr(0, 7))) return "This month is already billed";
   std::string status = textOr(m, "status");
   if (status != "DELIVERED" && status != "CHANGED" && status != "SKIPPED") return "Unknown mark";
   std::string qty = textOr(*s, "usualQuantity");
@@ -282,7 +290,9 @@ void registerDelivery(App& app) {
     json counts = {{"open", 0}, {"ACTIVE", 0}, {"PAUSED", 0}, {"STOPPED", 0}, {"ENDED", 0}};
     std::set<std::string> routes;
     std::vector<json> rows;
+    auto mine = deliveryRoutesOf(c);
     for (auto& raw : byRoute(c.app.listDocs(SUBS, c.shopId))) {
+      if (mine && !mine->count(lowerTrim(textOr(raw, "route")))) continue;
       auto s = subView(c, raw);
       std::string st = textOr(s, "status");
       if (!textOr(s, "route").empty()) routes.insert(textOr(s, "route"));
@@ -414,7 +424,7 @@ void registerDelivery(App& app) {
     while (!f.empty() && f.back() == '0') f.pop_back();
     std::string qty = std::to_string(delivered / 1000) + (f.empty() ? "" : "." + f);
     return json{{"month", month}, {"deliveredQuantity", qty}, {"deliveredDays", days}, {"skippedDays", skipped}, {"cansReturned", cans},
-                {"monthBilled", false}, {"calendar", calendar}};
+                {"monthBilled", deliveryMonthBilled(c, textOr(s, "contactId"), month)}, {"calendar", calendar}};
   }, {true, "billing.read"});
 
   app.route("GET", "/delivery/sheet", [](Ctx& c) {
@@ -424,7 +434,9 @@ void registerDelivery(App& app) {
     std::string route = lowerTrim(c.query("route"));
     std::set<std::string> routes;
     json items = json::array(), tomorrow = json::array();
+    auto mine = deliveryRoutesOf(c);
     for (auto& s : byRoute(c.app.listDocs(SUBS, c.shopId))) {
+      if (mine && !mine->count(lowerTrim(textOr(s, "route")))) continue;
       if (!textOr(s, "route").empty()) routes.insert(textOr(s, "route"));
       if (route.size() && lowerTrim(textOr(s, "route")) != route) continue;
       if (runningOn(s, *day)) items.push_back(sheetRow(c, s, *day));
@@ -460,6 +472,8 @@ void registerDelivery(App& app) {
     for (auto& [id, doc] : keep) c.app.putDoc(MARKS, c.shopId, doc);
     return json{{"applied", applied}, {"rejected", rejected}};
   }, {true, "billing.write"});
+
+  registerDeliveryBills(app);
 }
 
 }  // namespace dc

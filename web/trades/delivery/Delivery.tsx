@@ -6,9 +6,14 @@ import { effectiveSections } from '../../shell/trade/menus';
 import type { DeskBusiness, Route } from '../../shell/frame/route';
 import { AddCustomer, CustomerPage, CustomersTab, type DeskProps } from './Customers';
 import { DaySheet } from './DaySheet';
+import { BillsTab } from './MonthBills';
+import { CansTab, CollectionTab, PricesTab, RoundTab, WalletTab } from './RoundTabs';
 
 const TABS: readonly { key: string; word: string }[] = [
   { key: 'sheet', word: markText("Today's delivery") }, { key: 'customers', word: markText('Delivery customers') },
+  { key: 'bills', word: markText('Month-end bills') }, { key: 'collection', word: markText('Collection by route') },
+  { key: 'cans', word: markText('Cans with customers') }, { key: 'prices', word: markText('Price changes') },
+  { key: 'wallet', word: markText('Advance wallet') }, { key: 'round', word: markText('Delivery boys') },
 ];
 
 const trimmedText = (v: unknown) => (typeof v === 'string' ? v.trim() : '');
@@ -40,7 +45,14 @@ export function Delivery({ route, go, onSignedOut, business }: DeskProps & { rou
             onClick={() => go(t.key === 'sheet' ? { name: 'delivery' } : { name: 'delivery', tab: t.key })}>{translate(t.word)}</button>
         ))}
       </div>
-      {tab === 'sheet' ? <DaySheet onSignedOut={onSignedOut} shopName={shopNameOf(business)} /> : <CustomersTab {...p} />}
+      {tab === 'sheet' && <DaySheet onSignedOut={onSignedOut} shopName={shopNameOf(business)} />}
+      {tab === 'customers' && <CustomersTab {...p} />}
+      {tab === 'bills' && <BillsTab {...p} shopName={shopNameOf(business)} />}
+      {tab === 'collection' && <CollectionTab onSignedOut={onSignedOut} shopName={shopNameOf(business)} />}
+      {tab === 'cans' && <CansTab {...p} />}
+      {tab === 'prices' && <PricesTab onSignedOut={onSignedOut} />}
+      {tab === 'wallet' && <WalletTab onSignedOut={onSignedOut} />}
+      {tab === 'round' && <RoundTab onSignedOut={onSignedOut} />}
     </div>
   );
 }
