@@ -68,6 +68,7 @@ const LAYERS: Readonly<Record<string, Layer>> = {
   'trades/delivery/': 5,
   'trades/mandi/': 5,
   'trades/transport/': 5,
+  'trades/projects/': 5,
 
   'main.tsx': 6,
   'public/': 6,

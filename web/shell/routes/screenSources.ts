@@ -59,4 +59,5 @@ export const SCREEN_MODULES: Readonly<Record<string, () => Promise<ScreenModule>
   Delivery: () => import('../../trades/delivery/index'),
   Reports: () => import('../../reports/desk/index'),
   LorryReceipts: () => import('../../trades/transport/index'),
+  Projects: () => import('../../trades/projects/index'),
 };
