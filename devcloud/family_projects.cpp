@@ -950,10 +950,12 @@ void registerProjects(App& app) {
     std::string name = trimmed(needString(c.body, "signedByName", 120));
     if (name.empty()) bad("Type the name of the engineer first.", "signedByName");
     std::string image = needString(c.body, "signatureImage", 400'000);
-    const std::string head = "data:image/png;base64,";
-    std::string body = image.rfind(head, 0) == 0 ? image.substr(head.size()) : "";
+    // The pad gives a PNG, or a JPEG when a PNG of its size would be too large.
+    std::string body;
+    for (const std::string head : {"data:image/png;base64,", "data:image/jpeg;base64,"})
+      if (image.rfind(head, 0) == 0) body = image.substr(head.size());
     if (body.empty() || body.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/=") != std::string::npos)
-      bad("The signature must be a PNG picture", "signatureImage");
+      bad("The signature must be a PNG or JPEG picture", "signatureImage");
     s["status"] = "SIGNED";
     s["signedByName"] = name;
     s["signedByRole"] = trimmed(optString(c.body, "signedByRole", 80).value_or(""));

@@ -84,7 +84,7 @@ function BoqBody({ project, go }: { project: ContractProject; go: DeskProps['go'
       )}
       <Section title={null}>
         <div style={{ overflowX: 'auto' }}>
-          <table className="table boq-table" style={{ width: '100%', fontSize: 12.5, minWidth: 860 }}>
+          <table className="table boq-table" style={{ width: '100%', fontSize: 12.5, minWidth: 1020 }}>
             <thead><tr>
               <th style={{ textAlign: 'left' }}>#</th><th style={{ textAlign: 'left' }}>{translate('Work')}</th><th>{translate('Unit')}</th>
               <th>{translate('Contract quantity')}</th><th>{translate('Rate (₹)')}</th><th>{translate('Billed on (GST by its SAC)')}</th>
@@ -101,16 +101,16 @@ function BoqBody({ project, go }: { project: ContractProject; go: DeskProps['go'
                         onChange={(e) => set(r.key, { description: e.target.value })} style={{ width: '100%' }} />
                       {r.locked && <div className="muted" style={{ fontSize: 11 }}>{translateWith('Billed so far: {0} — the rate and unit cannot change', r.billedQty ?? '')}</div>}
                     </td>
-                    <td><select aria-label={translate('Unit')} value={r.unit} disabled={r.locked} onChange={(e) => set(r.key, { unit: e.target.value })}>
+                    <td><select aria-label={translate('Unit')} value={r.unit} disabled={r.locked} style={{ minWidth: 104 }} onChange={(e) => set(r.key, { unit: e.target.value })}>
                       {BOQ_UNITS.map(([k, w]) => <option key={k} value={k}>{translate(w)}</option>)}</select></td>
                     <td><input aria-label={translate('Contract quantity')} inputMode="decimal" value={r.qty} style={{ width: 110 }} onChange={(e) => set(r.key, { qty: e.target.value })} /></td>
                     <td><input aria-label={translate('Rate (₹)')} inputMode="decimal" value={r.rate} style={{ width: 110 }} disabled={r.locked}
                       title={ratePaise === 0 ? translate('The rate must be more than ₹0') : undefined} onChange={(e) => set(r.key, { rate: e.target.value })} /></td>
-                    <td><select aria-label={translate('Billed on (GST by its SAC)')} value={r.serviceItemId} disabled={r.locked} onChange={(e) => set(r.key, { serviceItemId: e.target.value })}>
+                    <td><select aria-label={translate('Billed on (GST by its SAC)')} value={r.serviceItemId} disabled={r.locked} style={{ minWidth: 200 }} onChange={(e) => set(r.key, { serviceItemId: e.target.value })}>
                       <option value="">{translate('Works contract (made for you)')}</option>
                       {services.map((s) => <option key={s.id} value={s.id}>{`${s.name}${s.sacCode ? ` · SAC ${s.sacCode}` : ''}`}</option>)}
                     </select></td>
-                    <td><select aria-label={translate('Site state')} value={r.siteStateCode} disabled={r.locked} onChange={(e) => set(r.key, { siteStateCode: e.target.value })}>
+                    <td><select aria-label={translate('Site state')} value={r.siteStateCode} disabled={r.locked} style={{ minWidth: 170 }} onChange={(e) => set(r.key, { siteStateCode: e.target.value })}>
                       <option value="">{translate('The project\'s state')}</option>
                       {GST_STATES.map(([c, n]) => <option key={c} value={c}>{`${c} · ${n}`}</option>)}
                     </select></td>

@@ -11,6 +11,7 @@ import { EmptyState } from '../../shell/kit/EmptyState';
 import { OfflineNotice } from '../desk/OfflineNotice';
 import { PROJECT_STEPS, bpsText, moveLabel, unitWord, type ProjectStatus } from './rules';
 import { AdvanceCard } from './AdvanceCard';
+import { DeductionsCard } from './DeductionsCard';
 import { SiteWorkCard } from './SiteWorkCard';
 import { FigureRow, Head, PROJECTS, RaPill, Section, StatusPill, joinDot, money, useProjectAction, type ContractProject, type DeskProps } from './parts';
 
@@ -148,6 +149,7 @@ function PageBody({ p, go, reload, onSignedOut }: { p: ContractProject; go: Desk
           </Section>
         )}
         <AdvanceCard project={p} onChanged={reload} />
+        <DeductionsCard key={`${p.labourCessBps}-${p.gstTdsBps}`} project={p} onChanged={reload} />
       </div>
 
       <SiteWorkCard project={p} go={go} onSignedOut={onSignedOut} />
