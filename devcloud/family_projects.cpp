@@ -20,6 +20,7 @@ constexpr const char* PROJECTS = "contract_projects";
 constexpr const char* SHEETS = "contract_measurements";
 constexpr const char* RA_BILLS = "contract_ra_bills";
 constexpr const char* RATE_BOOKS = "contract_rate_books";
+constexpr const char* VARIATIONS = "contract_variations";
 constexpr int MAX_RETENTION_STAGES = 4;
 constexpr int64_t MAX_RETENTION_BPS = 2000;
 constexpr int64_t MAX_OVERRUN_BPS = 5000;
@@ -335,8 +336,9 @@ json projectView(Ctx& c, json p) {
   p["abstract"] = abstract;
   p["raBills"] = rows;
   p["latestRa"] = latest ? summaryOf(c, *latest, p) : json(nullptr);
-  p["figures"] = {{"contractValuePaise", intOr(p, "contractValuePaise")}, {"originalContractValuePaise", intOr(p, "contractValuePaise")},
-                  {"variationPaise", 0}, {"boqTotalPaise", boqTotal}, {"workBilledPaise", work},
+  p["figures"] = {{"contractValuePaise", intOr(p, "contractValuePaise")},
+                  {"originalContractValuePaise", intOr(p, "contractValuePaise") - intOr(p, "variationPaise")},
+                  {"variationPaise", intOr(p, "variationPaise")}, {"boqTotalPaise", boqTotal}, {"workBilledPaise", work},
                   {"workLeftPaise", std::max<int64_t>(0, intOr(p, "contractValuePaise") - work)}, {"billedWithGstPaise", gross},
                   {"retentionHeldPaise", retention}, {"receivedPaise", received}, {"tdsPaise", 0}, {"payableNowPaise", payable},
                   {"unbilledRaBills", unbilled}, {"advanceReceivedPaise", advanceIn}, {"advanceRecoveredPaise", advanceOut},
@@ -717,6 +719,113 @@ std::string worksServiceOf(Ctx& c) {
   return id;
 }
 
+
+// ---- variation orders and the escalation formula ----
+
+std::vector<json> variationsOf(Ctx& c, const std::string& projectId) {
+  std::vector<json> out;
+  for (auto& v : c.app.listDocs(VARIATIONS, c.shopId))
+    if (textOr(v, "projectId") == projectId) out.push_back(v);
+  std::sort(out.begin(), out.end(), [](const json& a, const json& b) { return intOr(a, "number") < intOr(b, "number"); });
+  return out;
+}
+
+// An order's lines, each priced: an extra item at its own rate, more or less of a line at that line's rate.
+json orderLines(const json& p, const json& b, int64_t& value) {
+  if (!b.contains("lines") || !b["lines"].is_array() || b["lines"].empty()) bad("An order needs at least one line", "lines");
+  if (b["lines"].size() > 100) bad("At most 100 lines on an order", "lines");
+  std::map<std::string, json> boq;
+  for (auto& l : p["boq"]) if (l.value("isActive", true)) boq[textOr(l, "id")] = l;
+  json lines = json::array();
+  value = 0;
+  int n = 0;
+  for (auto& in : b["lines"]) {
+    std::string where = "lines[" + std::to_string(n++) + "]";
+    std::string kind = needString(in, "kind", 10);
+    auto qty = projectSignedMillis(needString(in, "qty", 20), true);
+    if (!qty || *qty == 0) bad("The quantity must be a number other than 0, up to 3 decimals", where + ".qty");
+    json line = {{"lineNo", n}, {"kind", kind}, {"qty", projectQtyText(*qty)}};
+    if (kind == "ADD") {
+      std::string desc = trimmed(needString(in, "description", 300));
+      if (desc.empty()) bad("An extra item needs its work", where + ".description");
+      std::string unit = needString(in, "unit", 10);
+      if (!boqUnits().count(unit)) bad("Pick a unit of the list", where + ".unit");
+      if (*qty < 0) bad("An extra item's quantity must be more than 0", where + ".qty");
+      int64_t rate = needInt(in, "ratePaise");
+      if (rate <= 0) bad("The rate must be more than ₹0", where + ".ratePaise");
+      line.update({{"boqLineId", nullptr}, {"description", desc}, {"unit", unit}, {"ratePaise", rate}});
+    } else if (kind == "CHANGE") {
+      std::string id = needString(in, "boqLineId", 100);
+      auto it = boq.find(id);
+      if (it == boq.end()) bad("Pick a line of the bill of quantities", where + ".boqLineId");
+      line.update({{"boqLineId", id}, {"description", it->second["description"]}, {"unit", it->second["unit"]}, {"ratePaise", it->second["ratePaise"]}});
+    } else {
+      bad("A line is ADD or CHANGE", where + ".kind");
+    }
+    line["valuePaise"] = projectLineAmount(*qty, intOr(line, "ratePaise"));
+    value += intOr(line, "valuePaise");
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+void applyOrderBody(json& v, const json& p, const json& b, const std::string& today) {
+  std::string title = trimmed(needString(b, "title", 200));
+  if (title.empty()) bad("Say what the order is for", "title");
+  std::string day = optDay(b, "orderedOn");
+  if (day.empty()) bad("Give the day it was ordered", "orderedOn");
+  if (day > today) bad("The order cannot be after today", "orderedOn");
+  int64_t value = 0;
+  v["lines"] = orderLines(p, b, value);
+  v["valuePaise"] = value;
+  v["title"] = title;
+  v["orderedOn"] = day;
+  v["reason"] = trimmed(optString(b, "reason", 500).value_or(""));
+  v["clientRef"] = trimmed(optString(b, "clientRef", 80).value_or(""));
+}
+
+// The formula as sent, checked the way the desk checks it; null removes it.
+json checkedFormula(const json& f) {
+  if (f.is_null()) return nullptr;
+  if (!f.is_object()) bad("formula must be an object or null", "formula");
+  std::string kind = textOr(f, "kind");
+  if (kind != "INDEX" && kind != "MATERIAL") bad("Pick a formula kind", "formula.kind");
+  auto parts = f.value("parts", json::array());
+  if (!parts.is_array() || parts.empty() || parts.size() > 8) bad("A formula has 1 to 8 parts", "formula.parts");
+  std::set<std::string> names;
+  int64_t shares = 0;
+  json out = {{"kind", kind}, {"parts", json::array()}};
+  for (size_t i = 0; i < parts.size(); ++i) {
+    auto& in = parts[i];
+    std::string where = "formula.parts[" + std::to_string(i) + "]";
+    std::string name = trimmed(needString(in, "name", 60));
+    if (name.empty()) bad("Each part needs a name", where + ".name");
+    if (!names.insert(lower(name)).second) bad("A part is listed twice", where + ".name");
+    json part = {{"name", name}};
+    if (kind == "INDEX") {
+      int64_t share = intOr(in, "shareBps");
+      if (share < 1 || share > 10000) bad("The share must be between 0 and 100%", where + ".shareBps");
+      auto base = projectSignedMillis(textOr(in, "baseIndex"), true);
+      if (!base || *base <= 0) bad("The base index must be more than 0", where + ".baseIndex");
+      shares += share;
+      part["shareBps"] = share;
+      part["baseIndex"] = projectQtyText(*base);
+    } else {
+      int64_t rate = intOr(in, "baseRatePaise");
+      if (rate <= 0) bad("The base rate must be more than 0", where + ".baseRatePaise");
+      part["baseRatePaise"] = rate;
+    }
+    out["parts"].push_back(part);
+  }
+  if (kind == "INDEX") {
+    int64_t fixed = intOr(f, "fixedBps");
+    if (fixed < 0 || fixed > 9000) bad("The part that does not move must be between 0 and 90%", "formula.fixedBps");
+    if (fixed + shares != 10000) bad("The fixed part and the shares must add up to 100%", "formula.fixedBps");
+    out["fixedBps"] = fixed;
+  }
+  return out;
+}
+
 }  // namespace
 
 void registerProjects(App& app) {
@@ -975,6 +1084,96 @@ void registerProjects(App& app) {
     c.app.putDoc(SHEETS, c.shopId, s);
     return sheetView(s);
   }, {true, "billing.cancel"});
+
+
+  // ---- variation orders ----
+  app.route("GET", "/contract-projects/{id}/variations", [](Ctx& c) {
+    json p = projectOr404(c, c.params[0]);
+    json items = json::array();
+    for (auto& v : variationsOf(c, c.params[0])) items.push_back(v);
+    int64_t moved = intOr(p, "variationPaise");
+    return json{{"originalContractValuePaise", intOr(p, "contractValuePaise") - moved}, {"variationPaise", moved},
+                {"contractValuePaise", intOr(p, "contractValuePaise")}, {"items", items}};
+  }, {true, "billing.read"});
+
+  app.route("POST", "/contract-projects/{id}/variations", [](Ctx& c) {
+    json p = projectOr404(c, c.params[0]);
+    needNotClosed(p);
+    int64_t number = 0;
+    for (auto& v : variationsOf(c, c.params[0])) number = std::max(number, intOr(v, "number"));
+    json v = {{"id", newId("vo_")}, {"projectId", c.params[0]}, {"number", number + 1}, {"label", "VO-" + std::to_string(number + 1)},
+              {"status", "DRAFT"}, {"decidedByName", nullptr}, {"decisionNote", nullptr}, {"createdAt", c.app.nowIso()}};
+    applyOrderBody(v, p, c.body, c.app.todayIst());
+    c.app.putDoc(VARIATIONS, c.shopId, v);
+    c.status = 201;
+    return v;
+  }, {true, "billing.write"});
+
+  app.route("PUT", "/contract-projects/variations/{id}", [](Ctx& c) {
+    auto v = c.app.getShopDoc(VARIATIONS, c.shopId, c.params[0]);
+    if (!v) throw ApiFail{404, "Variation order not found", "NOT_FOUND", {{"id", c.params[0]}}};
+    if (textOr(*v, "status") != "DRAFT") throw ApiFail{409, "A decided order cannot be changed; make another order the other way.", "VARIATION_DECIDED"};
+    json p = projectOr404(c, textOr(*v, "projectId"));
+    needNotClosed(p);
+    applyOrderBody(*v, p, c.body, c.app.todayIst());
+    c.app.putDoc(VARIATIONS, c.shopId, *v);
+    return *v;
+  }, {true, "billing.write"});
+
+  // Approving puts the order's lines into the BOQ and moves the contract value by its worth, once.
+  app.route("POST", "/contract-projects/variations/{id}/decide", [](Ctx& c) {
+    auto v = c.app.getShopDoc(VARIATIONS, c.shopId, c.params[0]);
+    if (!v) throw ApiFail{404, "Variation order not found", "NOT_FOUND", {{"id", c.params[0]}}};
+    if (textOr(*v, "status") != "DRAFT") throw ApiFail{409, "This order is decided already.", "VARIATION_DECIDED"};
+    json p = projectOr404(c, textOr(*v, "projectId"));
+    needNotClosed(p);
+    std::string decision = needString(c.body, "decision", 10);
+    if (decision != "APPROVED" && decision != "REJECTED") bad("decision is APPROVED or REJECTED", "decision");
+    std::string who = trimmed(needString(c.body, "decidedByName", 120));
+    if (who.empty()) bad("Say who at the client decided", "decidedByName");
+    std::string day = optDay(c.body, "decidedOn");
+    if (day.empty()) day = c.app.todayIst();
+    if (day > c.app.todayIst()) bad("The decision cannot be after today", "decidedOn");
+    if (decision == "APPROVED") {
+      auto billed = billedPerLine(raBillsOf(c, textOr(p, "id")));
+      int lastNo = 0;
+      for (auto& l : p["boq"]) lastNo = std::max<int>(lastNo, static_cast<int>(intOr(l, "lineNo")));
+      for (auto& l : (*v)["lines"]) {
+        int64_t q = millisOf(l, "qty");
+        if (textOr(l, "kind") == "ADD") {
+          p["boq"].push_back({{"id", newId("bq_")}, {"lineNo", ++lastNo}, {"description", l["description"]}, {"unit", l["unit"]},
+                              {"contractQty", projectQtyText(q)}, {"ratePaise", l["ratePaise"]}, {"serviceItemId", nullptr},
+                              {"siteStateCode", nullptr}, {"locked", false}, {"isActive", true}, {"fromVariation", (*v)["id"]}});
+          continue;
+        }
+        for (auto& b : p["boq"]) {
+          if (textOr(b, "id") != textOr(l, "boqLineId") || !b.value("isActive", true)) continue;
+          int64_t next = millisOf(b, "contractQty") + q;
+          if (next <= 0 || next < billed[textOr(b, "id")])
+            throw ApiFail{409, "Line " + std::to_string(intOr(b, "lineNo")) + " would fall below what is billed on it.", "VARIATION_BELOW_BILLED"};
+          b["contractQty"] = projectQtyText(next);
+        }
+      }
+      p["contractValuePaise"] = intOr(p, "contractValuePaise") + intOr(*v, "valuePaise");
+      p["variationPaise"] = intOr(p, "variationPaise") + intOr(*v, "valuePaise");
+      c.app.putDoc(PROJECTS, c.shopId, p);
+    }
+    (*v)["status"] = decision;
+    (*v)["decidedByName"] = who;
+    (*v)["decidedOn"] = day;
+    (*v)["decisionNote"] = trimmed(optString(c.body, "decisionNote", 300).value_or(""));
+    c.app.putDoc(VARIATIONS, c.shopId, *v);
+    return *v;
+  }, {true, "billing.write"});
+
+  app.route("PUT", "/contract-projects/{id}/escalation", [](Ctx& c) {
+    json p = projectOr404(c, c.params[0]);
+    needNotClosed(p);
+    if (!c.body.contains("formula")) bad("formula is needed (null removes it)", "formula");
+    p["escalationFormula"] = checkedFormula(c.body["formula"]);
+    c.app.putDoc(PROJECTS, c.shopId, p);
+    return projectView(c, p);
+  }, {true, "billing.write"});
 
   // ---- RA bills ----
   app.route("POST", "/contract-projects/{id}/ra-bills/preview", [](Ctx& c) {

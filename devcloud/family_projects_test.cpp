@@ -298,3 +298,61 @@ TEST_F(ProjectDesk, SignedSheetsAreLockedAndRaBillOneIsPricedByHandBilledOnceAnd
   EXPECT_EQ(project["abstract"][0]["balanceQty"], "83.233");
   EXPECT_EQ(project["raBills"].size(), 1u);
 }
+
+TEST_F(ProjectDesk, AnApprovedVariationJoinsTheBoqAndMovesTheContractValueOnce) {
+  std::string id = newProject("")["id"];
+  json boq = withBoq(id)["boq"];
+  std::string brick = boq[0]["id"];
+  // 20 more cu m of brickwork at Rs 5,400 (Rs 1,08,000) and an extra 12.5 running m of railing at Rs 1,250.40 (Rs 15,630).
+  json order = {{"orderedOn", "2026-02-01"}, {"title", "Extra floor"},
+                {"lines", {{{"kind", "CHANGE"}, {"boqLineId", brick}, {"qty", "20"}},
+                           {{"kind", "ADD"}, {"description", "MS railing"}, {"unit", "RMT"}, {"qty", "12.5"}, {"ratePaise", 125040}}}}};
+  auto made = cloud->post("/contract-projects/" + id + "/variations", order, owner);
+  ASSERT_EQ(made.status, 201) << made.raw;
+  EXPECT_EQ(made.data()["valuePaise"], 10'800'000 + 1'563'000);
+  json zero = order;
+  zero["lines"][0]["qty"] = "-0";
+  EXPECT_EQ(cloud->post("/contract-projects/" + id + "/variations", zero, owner).status, 400);
+  std::string vo = made.data()["id"];
+  EXPECT_EQ(cloud->post("/contract-projects/variations/" + vo + "/decide", {{"decision", "APPROVED"}, {"decidedByName", ""}}, owner).status, 400);
+  auto ok = cloud->post("/contract-projects/variations/" + vo + "/decide", {{"decision", "APPROVED"}, {"decidedByName", "R. Shah"}}, owner);
+  ASSERT_EQ(ok.status, 200) << ok.raw;
+  EXPECT_EQ(cloud->post("/contract-projects/variations/" + vo + "/decide", {{"decision", "REJECTED"}, {"decidedByName", "R. Shah"}}, owner).code(), "VARIATION_DECIDED");
+  EXPECT_EQ(cloud->call("PUT", "/contract-projects/variations/" + vo, order.dump(), owner).code(), "VARIATION_DECIDED");
+
+  auto p = cloud->call("GET", "/contract-projects/" + id, "", owner).data();
+  EXPECT_EQ(p["contractValuePaise"], 50'000'000 + 12'363'000);
+  EXPECT_EQ(p["figures"]["originalContractValuePaise"], 50'000'000);
+  EXPECT_EQ(p["boq"][0]["contractQty"], "120");
+  ASSERT_EQ(p["boq"].size(), 3u);
+  EXPECT_EQ(p["boq"][2]["description"], "MS railing");
+  EXPECT_EQ(p["boq"][2]["lineNo"], 3);
+  auto list = cloud->call("GET", "/contract-projects/" + id + "/variations", "", owner).data();
+  EXPECT_EQ(list["variationPaise"], 12'363'000);
+  EXPECT_EQ(list["items"][0]["status"], "APPROVED");
+
+  // A refused order leaves both alone.
+  auto refused = cloud->post("/contract-projects/" + id + "/variations", order, owner).data();
+  ASSERT_EQ(cloud->post("/contract-projects/variations/" + refused["id"].get<std::string>() + "/decide", {{"decision", "REJECTED"}, {"decidedByName", "R. Shah"}}, owner).status, 200);
+  EXPECT_EQ(cloud->call("GET", "/contract-projects/" + id, "", owner).data()["contractValuePaise"], 62'363'000);
+}
+
+TEST_F(ProjectDesk, TheEscalationFormulaIsCheckedAsTheDeskChecksIt) {
+  std::string id = newProject("")["id"];
+  auto put = [&](json f) { return cloud->call("PUT", "/contract-projects/" + id + "/escalation", json{{"formula", f}}.dump(), owner); };
+  json good = {{"kind", "INDEX"}, {"fixedBps", 1500}, {"parts", {{{"name", "Labour"}, {"shareBps", 5000}, {"baseIndex", "120.5"}}, {{"name", "Steel"}, {"shareBps", 3500}, {"baseIndex", "98"}}}}};
+  ASSERT_EQ(put(good).status, 200);
+  EXPECT_EQ(cloud->call("GET", "/contract-projects/" + id, "", owner).data()["escalationFormula"]["parts"][0]["baseIndex"], "120.5");
+  json shortOf = good;
+  shortOf["parts"][1]["shareBps"] = 3000;
+  EXPECT_EQ(put(shortOf).status, 400);
+  json twice = good;
+  twice["parts"][1]["name"] = "labour";
+  EXPECT_EQ(put(twice).status, 400);
+  json fixed = good;
+  fixed["fixedBps"] = 9001;
+  EXPECT_EQ(put(fixed).status, 400);
+  EXPECT_EQ(put(json{{"kind", "MATERIAL"}, {"parts", {{{"name", "Cement"}, {"baseRatePaise", 0}}}}}).status, 400);
+  EXPECT_EQ(put(nullptr).status, 200);
+  EXPECT_TRUE(cloud->call("GET", "/contract-projects/" + id, "", owner).data()["escalationFormula"].is_null());
+}
