@@ -4,12 +4,13 @@
 // measurement sheets are typed, worked out live and signed by the engineer on the pad, and are then
 // locked; RA bill 1 takes the signed quantities, recovers part of the advance, is billed once into
 // a draft bill and locked, its amounts equal to this test's own hand calculation; a second RA bill
-// finds nothing more signed and the cloud refuses to bill the same quantity again.
+// finds nothing more signed and the cloud refuses to bill the same quantity again; a variation order
+// approved by the client joins the BOQ and moves the contract value.
 // Screenshots at 1440 x 900 and 1024 x 600 go to e2e/artifacts/. Talks only to 127.0.0.1.
 import { test, after, before } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
-import { ROOT, freePort, launchBrowser, screenshotsAtSizes, until, watchDesk } from './lib.mjs';
+import { LOOK_SIZES, ROOT, freePort, launchBrowser, screenshot, screenshotsAtSizes, until, watchDesk } from './lib.mjs';
 import { startDevcloud } from './devcloud.mjs';
 import { serveFramePage } from './framePage.mjs';
 import { ownerSession } from './deskSession.mjs';
@@ -34,6 +35,16 @@ before(async () => {
   browser = await launchBrowser();
 });
 after(async () => { await browser?.close(); web?.stop(); await cloud?.stop(); });
+
+// Each size scrolled to the part looked at, which sits lower on the page at the small size.
+async function lookAt(page, name, part) {
+  for (const size of LOOK_SIZES) {
+    await page.setViewportSize(size);
+    await part.evaluate((e) => e.scrollIntoView());
+    await screenshot(page, `${name}-${size.width}x${size.height}`);
+  }
+  await page.setViewportSize(LOOK_SIZES[0]);
+}
 
 async function sign(page, name, post) {
   await page.getByRole('button', { name: 'Client engineer signs' }).click();
@@ -127,8 +138,7 @@ test('a project from an estimate, two signed sheets and RA bill 1 billed once to
   await page.getByRole('button', { name: '+ Add row' }).click();
   const door = await typeRow(page, 2, '2. Brick masonry 230 mm', 'Door opening', { Nos: '-1', Length: '1', Breadth: '0.23', Height: '2.1' });
   await door.locator('[data-qty]').getByText('-0.483 cu m').waitFor();
-  await page.locator('.sheet-editor').evaluate((e) => e.scrollIntoView());
-  await screenshotsAtSizes(page, 'projects-sheet');
+  await lookAt(page, 'projects-sheet', page.locator('.sheet-editor'));
   await page.getByRole('button', { name: 'Save sheet' }).click();
   await page.locator('[data-sheet="2"]').click();
   await sign(page, 'R. Shah', 'Executive Engineer');
@@ -140,10 +150,8 @@ test('a project from an estimate, two signed sheets and RA bill 1 billed once to
   const locked = await cloud.request('PUT', `/contract-projects/measurements/${sheets.items[0].id}`,
     { measuredOn: sheets.items[0].measuredOn, rows: [{ boqLineId: made.boq[0].id, particulars: 'More', nos: '9' }] }, (await cloud.login(cloud.users.find((u) => u.role === 'owner' && u.shop === SHOP).email)).accessToken);
   assert.equal(locked.status, 409);
-  await page.locator('.measurement-book').evaluate((e) => e.scrollIntoView());
-  await screenshotsAtSizes(page, 'projects-book');
-  await page.getByRole('heading', { name: made.name, level: 1 }).evaluate((e) => e.scrollIntoView());
-  await screenshotsAtSizes(page, 'projects-page');
+  await lookAt(page, 'projects-book', page.locator('.measurement-book'));
+  await lookAt(page, 'projects-page', page.getByRole('heading', { name: made.name, level: 1 }));
 
   // RA bill 1 from the signed quantities, recovering Rs 50,000 of the advance.
   await page.getByRole('button', { name: '+ New RA bill' }).click();
@@ -201,6 +209,27 @@ test('a project from an estimate, two signed sheets and RA bill 1 billed once to
     { measuredOn: ra.measuredOn, lines: [{ boqLineId: ra.lines.find((l) => l.lineNo === 2).boqLineId, cumulativeQty: '16.767' }] }, token);
   assert.equal(again.status, 422);
   assert.equal((await call('GET', `/contract-ra-bills?projectId=${projectId}&page=1&limit=50`)).items.length, 1);
+
+  // A variation order for an extra railing, approved by the client, joins the BOQ and moves the contract value.
+  await page.getByRole('button', { name: 'Not now' }).click();
+  await page.getByRole('tab', { name: 'Variation orders' }).click();
+  await page.getByRole('button', { name: '+ New variation order' }).click();
+  await page.getByLabel('What is it for').fill('Terrace railing');
+  const form = page.locator('.order-form');
+  await form.getByLabel('Work').fill('MS railing');
+  await form.getByLabel('Unit').selectOption('RMT');
+  await form.getByLabel('Quantity', { exact: true }).fill('12.5');
+  await form.getByLabel('Rate (₹)').fill('1250.4');
+  await lookAt(page, 'projects-variation', page.locator('.order-form'));
+  await page.getByRole('button', { name: 'Save order' }).click();
+  await page.locator('[data-order="1"]').getByText(money(1_563_000)).first().waitFor();
+  await page.getByRole('button', { name: 'Client decision' }).click();
+  await page.getByLabel('Who at the client decided').fill('R. Shah');
+  await page.getByRole('button', { name: 'Approved by the client' }).click();
+  await page.locator('[data-abstract="3"]').getByText('3. MS railing').waitFor();
+  const after = await call('GET', `/contract-projects/${projectId}`);
+  assert.equal(after.contractValuePaise, made.contractValuePaise + 1_563_000);
+  assert.equal(after.figures.variationPaise, 1_563_000);
 
   assert.deepEqual(missing, []);
   assert.deepEqual(errors, []);

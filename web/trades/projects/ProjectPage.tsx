@@ -124,7 +124,11 @@ function PageBody({ p, go, reload, onSignedOut }: { p: ContractProject; go: Desk
         </Section>
         {f && (
           <Section title={translate('Where the project stands')}>
-            <FigureRow label={translate('Contract value')} value={money(f.contractValuePaise)} />
+            {(f.variationPaise ?? 0) !== 0 ? <>
+              <FigureRow label={translate('Contract value now')} value={money(f.contractValuePaise)} />
+              <FigureRow label={translate('as signed')} value={money(f.originalContractValuePaise ?? 0)} />
+              <FigureRow label={translate('Variation orders')} value={`${(f.variationPaise ?? 0) > 0 ? '+' : '−'} ${money(Math.abs(f.variationPaise ?? 0))}`} />
+            </> : <FigureRow label={translate('Contract value')} value={money(f.contractValuePaise)} />}
             {f.boqTotalPaise > 0 && <FigureRow label={translate('Bill of quantities total')} value={money(f.boqTotalPaise)} />}
             {f.boqTotalPaise > f.contractValuePaise && <div className="notice" style={{ fontSize: 12 }}>{translateWith('The bill of quantities is {0} more than the contract value. Check the rates and quantities, or the contract value.', money(f.boqTotalPaise - f.contractValuePaise))}</div>}
             {f.workBilledPaise > f.contractValuePaise && <div className="notice" style={{ fontSize: 12 }}>{translateWith('The work billed is {0} more than the contract value. A variation order or a wrong measurement?', money(f.workBilledPaise - f.contractValuePaise))}</div>}
@@ -152,7 +156,7 @@ function PageBody({ p, go, reload, onSignedOut }: { p: ContractProject; go: Desk
         <DeductionsCard key={`${p.labourCessBps}-${p.gstTdsBps}`} project={p} onChanged={reload} />
       </div>
 
-      <SiteWorkCard project={p} go={go} onSignedOut={onSignedOut} />
+      <SiteWorkCard project={p} go={go} onSignedOut={onSignedOut} onChanged={reload} />
 
       <Section title={translate('Measurement abstract')}>
         {active.length === 0

@@ -145,7 +145,7 @@ function SheetBody({ project, sheet, onBack, onSaved }: { project: ContractProje
                       <td key={k}><input aria-label={translate(k === 'nos' ? 'Nos' : k === 'length' ? 'Length' : k === 'breadth' ? 'Breadth' : 'Height')}
                         inputMode="decimal" value={r[k]} style={{ width: 80 }} onChange={(e) => set(r.key, { [k]: e.target.value })} /></td>
                     ))}
-                    <td data-qty="">{q === null ? '—' : `${millisText(q)} ${unitWord(unitOf(r.boqLineId))}`}
+                    <td data-qty=""><span style={{ whiteSpace: 'nowrap' }}>{q === null ? '—' : `${millisText(q)} ${unitWord(unitOf(r.boqLineId))}`}</span>
                       {problem && <div className="error" style={{ fontSize: 11 }}>{problem}</div>}</td>
                     <td><button type="button" className="btn" aria-label={translate('Remove')} disabled={rows.length === 1} onClick={() => setRows((rs) => rs.filter((x) => x.key !== r.key))}>×</button></td>
                   </tr>

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import {
   addMonths, allowedQty, boqDuplicates, boqUnitOf, bpsText, measurementRowQty, millisText, projectCodeOk, qtyToDateProblem, rateBookLine,
-  retentionStagesProblem, rowQtyProblem,
+  retentionStagesProblem, rowQtyProblem, escalationProblem, orderLineOk, type EscalationFormula, type OrderLineForm,
 } from './rules';
 
 describe('retention stages', () => {
@@ -92,5 +92,27 @@ describe('quantity to date on an RA bill', () => {
     expect(allowedQty(100_000, -5)).toBe(100_000);
     expect(allowedQty(100_000, 1000.9)).toBe(110_000);
     expect(allowedQty(33_333, 1000)).toBe(36_666);
+  });
+});
+
+describe('escalation formula and order lines', () => {
+  const index = (fixed: number, ...shares: [string, number][]) => ({ kind: 'INDEX', fixedBps: fixed, parts: shares.map(([name, s]) => ({ name, shareBps: s, baseIndex: '100' })) });
+  it.each([
+    [index(1500, ['Labour', 5000], ['Steel', 3500]), null],
+    [index(1500, ['Labour', 5000], ['Steel', 3000]), 'The fixed part and the shares must add up to 100% (they add up to 95%)'],
+    [index(1500, ['Steel', 5000], ['steel', 3500]), 'Part 2: "steel" is listed twice'],
+    [index(9001, ['Labour', 999]), 'The part that does not move must be between 0 and 90%'],
+    [index(9000, ['Labour', 1000]), null],
+    [{ kind: 'MATERIAL', parts: [{ name: 'Cement', baseRatePaise: 0 }] }, 'Part 1: the base rate must be more than 0'],
+    [{ kind: '', parts: [] }, 'Pick a formula kind'],
+  ] as [EscalationFormula, string | null][])('%j: %s', (f, want) => expect(escalationProblem(f)).toBe(want));
+  it('refuses a zero change and takes a minus', () => {
+    const line = (qty: string): OrderLineForm => ({ kind: 'CHANGE', boqLineId: 'b1', description: '', unit: 'NOS', qty, rate: '' });
+    const paise = (t: string) => (/^\d+(\.\d{1,2})?$/.test(t) ? Math.round(Number(t) * 100) : null);
+    expect(orderLineOk(line('-0'), paise)).toBe(false);
+    expect(orderLineOk(line('0'), paise)).toBe(false);
+    expect(orderLineOk(line('-5.5'), paise)).toBe(true);
+    expect(orderLineOk({ ...line('2'), kind: 'ADD', description: 'Railing', rate: '0' }, paise)).toBe(false);
+    expect(orderLineOk({ ...line('-2'), kind: 'ADD', description: 'Railing', rate: '10' }, paise)).toBe(false);
   });
 });

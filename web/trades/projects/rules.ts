@@ -236,3 +236,47 @@ export function qtyToDateProblem(typed: string, billedText: string | null | unde
   if (contract !== null && q > allowedQty(contract, overrunBps)) return translateWith('More than the contract quantity {0} allows', contractText ?? '');
   return null;
 }
+
+// ---- variation orders and escalation ----------------------------------------------------------
+
+export interface OrderLineForm { kind: 'ADD' | 'CHANGE'; boqLineId: string; description: string; unit: string; qty: string; rate: string }
+
+/** Whether an order line may be saved: a signed quantity other than 0; an extra item with work, a rise and a rate. */
+export function orderLineOk(l: OrderLineForm, toPaise: (t: string) => number | null): boolean {
+  const q = parseSignedMillis(l.qty);
+  if (q === null || q === 0n) return false;
+  if (l.kind === 'ADD') return l.description.trim() !== '' && q > 0n && (toPaise(l.rate) ?? 0) > 0;
+  return l.boqLineId !== '';
+}
+
+export interface EscalationPart { name: string; shareBps?: number; baseIndex?: string; baseRatePaise?: number }
+export interface EscalationFormula { kind: string; fixedBps?: number; parts: EscalationPart[] }
+
+// Shown in English as built: the formula's checks are not looked up in the dictionaries.
+export function escalationProblem(f: EscalationFormula): string | null {
+  if (f.kind !== 'INDEX' && f.kind !== 'MATERIAL') return 'Pick a formula kind';
+  if (f.parts.length < 1 || f.parts.length > 8) return 'A formula has 1 to 8 parts';
+  const seen = new Set<string>();
+  let shares = 0;
+  for (let i = 0; i < f.parts.length; i++) {
+    const p = f.parts[i], n = i + 1, name = p.name.trim();
+    if (!name) return `Part ${n}: give it a name`;
+    if (seen.has(name.toLowerCase())) return `Part ${n}: "${name}" is listed twice`;
+    seen.add(name.toLowerCase());
+    if (f.kind === 'INDEX') {
+      const share = p.shareBps ?? 0;
+      if (!Number.isInteger(share) || share < 1 || share > 10000) return `Part ${n}: the share must be between 0 and 100%`;
+      const base = parseSignedMillis(p.baseIndex ?? '');
+      if (base === null || base <= 0n) return `Part ${n}: the base index must be more than 0`;
+      shares += share;
+    } else if (!((p.baseRatePaise ?? 0) > 0)) {
+      return `Part ${n}: the base rate must be more than 0`;
+    }
+  }
+  if (f.kind === 'INDEX') {
+    const fixed = f.fixedBps ?? -1;
+    if (!Number.isInteger(fixed) || fixed < 0 || fixed > 9000) return 'The part that does not move must be between 0 and 90%';
+    if (fixed + shares !== 10000) return `The fixed part and the shares must add up to 100% (they add up to ${(fixed + shares) / 100}%)`;
+  }
+  return null;
+}
