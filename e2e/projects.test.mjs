@@ -199,6 +199,7 @@ test('a project from an estimate, two signed sheets and RA bill 1 billed once to
   await screenshotsAtSizes(page, 'projects-ra-page');
   await page.getByRole('button', { name: '← The project' }).click();
   await page.locator('[data-abstract="2"] [data-billed]').getByText('16.767').waitFor();
+  assert.equal(await page.locator('[data-figure="retention-still-held"]').innerText(), money(RETENTION));
   await page.getByRole('button', { name: '+ New RA bill' }).click();
   await page.getByRole('button', { name: 'Use signed quantities' }).click();
   await page.getByText('Nothing more is signed than what is billed already.').waitFor();

@@ -12,6 +12,7 @@ import { OfflineNotice } from '../desk/OfflineNotice';
 import { PROJECT_STEPS, bpsText, moveLabel, unitWord, type ProjectStatus } from './rules';
 import { AdvanceCard } from './AdvanceCard';
 import { DeductionsCard } from './DeductionsCard';
+import { RetentionCard } from './RetentionCard';
 import { SiteWorkCard } from './SiteWorkCard';
 import { FigureRow, Head, PROJECTS, RaPill, Section, StatusPill, joinDot, money, useProjectAction, type ContractProject, type DeskProps } from './parts';
 
@@ -153,6 +154,7 @@ function PageBody({ p, go, reload, onSignedOut }: { p: ContractProject; go: Desk
           </Section>
         )}
         <AdvanceCard project={p} onChanged={reload} />
+        <RetentionCard project={p} />
         <DeductionsCard key={`${p.labourCessBps}-${p.gstTdsBps}`} project={p} onChanged={reload} />
       </div>
 
