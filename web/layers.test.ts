@@ -72,6 +72,7 @@ const LAYERS: Readonly<Record<string, Layer>> = {
   'trades/metal/': 5,
   'trades/rooms/': 5,
   'trades/transport/': 5,
+  'trades/projects/': 5,
 
   'main.tsx': 6,
   'public/': 6,

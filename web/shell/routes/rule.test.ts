@@ -84,6 +84,7 @@ describe('desk table', () => {
   });
   it.each([
     [{ name: 'mandi', tab: 'sales', farmerId: 'f9' }, 'mandi#sales:::f9:'],
+    [{ name: 'projects', id: 'p1', raId: 'r1', mode: 'ra' }, 'projects#:p1:r1:ra'],
     [{ name: 'loads', kind: 'TILES', tab: 'trucks' }, 'loads#TILEStrucks'],
     [{ name: 'purchaseBill', id: 'b1' }, 'purchaseBill#b1|'],
     [{ name: 'newPurchaseBill', scrap: true }, 'newPurchaseBill#scrap'],

@@ -63,4 +63,5 @@ export const SCREEN_MODULES: Readonly<Record<string, () => Promise<ScreenModule>
   LorryReceipts: () => import('../../trades/transport/index'),
   JobWork: () => import('../../trades/jobwork/index'),
   Care: () => import('../../trades/care/index'),
+  Projects: () => import('../../trades/projects/index'),
 };

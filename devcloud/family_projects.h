@@ -1,0 +1,30 @@
+// The contract projects' own arithmetic, open to the tests: quantities in thousandths, money in paise.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace dc {
+
+// An optional "-" (when allowed), 1 to 8 digits and up to 3 decimals, in thousandths.
+std::optional<int64_t> projectSignedMillis(const std::string& text, bool allowSign);
+std::string projectQtyText(int64_t millis);
+// A measurement row's quantity from nos, length, breadth and height (blank ones left out); none
+// when a factor does not read, none is filled, or it passes 99,999,999.999 either way.
+std::optional<int64_t> projectRowMillis(const std::vector<std::string>& factors);
+int64_t projectLineAmount(int64_t millis, int64_t ratePaise);
+int64_t projectShare(int64_t paise, int64_t bps);
+
+struct ProjectRaLine {
+  int64_t thisMillis = 0, ratePaise = 0;
+  int gstRateBps = 0;
+};
+struct ProjectRaFigures {
+  int64_t workDonePaise = 0, taxPaise = 0, grossPaise = 0, retentionPaise = 0, advanceRecoveredPaise = 0, liquidatedDamagesPaise = 0,
+          labourCessPaise = 0, gstTdsPaise = 0, netPayablePaise = 0;
+};
+ProjectRaFigures projectRaFigures(const std::vector<ProjectRaLine>& lines, int64_t retentionBps, bool retentionOnTaxable, int64_t advancePaise,
+                                  int64_t damagesPaise, int64_t labourCessBps, int64_t gstTdsBps);
+
+}  // namespace dc
