@@ -7,6 +7,7 @@ import { useLoad } from '../../shell/state/useLoad';
 import { Loaded } from '../../shell/kit/Card';
 import { EmptyState } from '../../shell/kit/EmptyState';
 import { OfflineNotice } from '../desk/OfflineNotice';
+import { JobWorkRegister } from '../jobwork/JobWorkRegister';
 import { Head, PROJECTS, StatusPill, Tabs, joinDot, money, type DeskProps } from './parts';
 
 interface ProjectRow {
@@ -69,8 +70,7 @@ export function ProjectsList({ go, onSignedOut }: DeskProps) {
           </div>
         );
       }}</Loaded>
-      {/* The government works card and the sub-contractor jobs register (JobWorkRegister) go here. */}
-      <div data-slot="job-work-register" />
+      <div style={{ marginTop: 16 }}><JobWorkRegister /></div>
     </div>
   );
 }
