@@ -30,6 +30,7 @@ void registerGstPortal(App& app);   // supplier bills (IMS), reverse charge and 
 void registerGstCompliance(App& app);  // due dates, late fees, annual returns, TCS settings
 void registerGstStockCredit(App& app); // credit in lost stock, ITC-01 and ITC-03 lists
 void registerTransport(App& app);   // lorry receipts, branches and truck sheets
+void registerMemberships(App& app); // fee plans, enrolments and their draft bills, dues
 
 App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomBytes(32)) {
   createSchema();
@@ -113,6 +114,7 @@ App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomByte
   registerCommission(*this);
   registerMandi(*this);
   registerDelivery(*this);
+  registerMemberships(*this);
   registerTaxAtSource(*this);
   registerGstReturns(*this);
   registerCollectionActivity(*this);
