@@ -632,7 +632,7 @@ void routesDue(App& app) {
     bool oneArea = c.hasQuery("area");
     long today = todayOf(c);
     std::map<std::string, json> areas;
-    int64_t total = 0, unpaid = 0;
+    int64_t total = 0, unpaid = 0, dueAll = 0;
     for (auto& e : enrolmentsOf(c)) {
       if (textOr(e, "section") != "subscription" || statusOf(e, today) == "CANCELLED") continue;
       auto a = fieldOf(e, "area");
@@ -661,11 +661,12 @@ void routesDue(App& app) {
       ++total;
       if (state != "paid") { ++unpaid; g["unpaid"] = g["unpaid"].get<int64_t>() + 1; }
       g["dueTotalPaise"] = g["dueTotalPaise"].get<int64_t>() + due;
+      dueAll += due;
     }
     json list = json::array();
     for (auto& [k, g] : areas) if (!k.empty()) list.push_back(g);
     if (areas.count("")) list.push_back(areas[""]);
-    return json{{"month", month}, {"total", total}, {"unpaid", unpaid}, {"areas", list}};
+    return json{{"month", month}, {"total", total}, {"unpaid", unpaid}, {"dueTotalPaise", dueAll}, {"areas", list}};
   }, {true, "billing.read"});
 }
 

@@ -67,6 +67,7 @@ const LAYERS: Readonly<Record<string, Layer>> = {
   'stock/': 5,
   'trades/delivery/': 5,
   'trades/mandi/': 5,
+  'trades/memberships/': 5,
   'trades/transport/': 5,
 
   'main.tsx': 6,
