@@ -77,7 +77,7 @@ export function EnrolmentForm({ ctx }: { ctx: DeskCtx }) {
           <label className="field">{translate('Plan')} *
             {list.length === 0 && !plans.loading ? <span>{translate('No plan yet.')}{' '}
               <button type="button" className="btn link" onClick={() => go({ name: 'memberships', tab: 'plans' })}>{translate(words.newPlan)}</button></span>
-              : <select value={planId} onChange={(e) => { setPlanId(e.target.value); setFields(null); setRows(null); setKlass(''); }}>
+              : <select name="plan" value={planId} onChange={(e) => { setPlanId(e.target.value); setFields(null); setRows(null); setKlass(''); }}>
                 <option value="">{translate('— pick a plan —')}</option>
                 {list.map((p) => <option key={p.id} value={p.id}>{planOptionText(p)}</option>)}
               </select>}
