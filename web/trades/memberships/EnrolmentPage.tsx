@@ -49,7 +49,7 @@ export function EnrolmentPage({ id, ctx }: { id: string; ctx: DeskCtx }) {
             <div style={{ minWidth: 0 }}>
               <h1 style={{ fontSize: 22, margin: 0 }}>{e.customerName ?? translate(words.one)}</h1>
               <div className="muted row" style={{ gap: 6, flexWrap: 'wrap', marginTop: 4, fontSize: 12.5 }}>
-                {[e.planName ?? '—', validityText(e)].join(' · ')} · <StatusPill status={e.status} /></div>
+                <span>{[e.planName ?? '—', validityText(e)].join(' · ')}</span><span aria-hidden="true">·</span><StatusPill status={e.status} /></div>
             </div>
             <div className="row" style={{ gap: 6, flexWrap: 'wrap' }}>
               <button type="button" className="btn" onClick={() => go({ name: 'memberships' })}>{translateWith('← All {0}', translate(words.list).toLowerCase())}</button>

@@ -7,15 +7,8 @@ import { whatsAppLink, whatsAppNumber } from '../desk/shareLinks';
 const FAILED = markText('That did not work');
 export const errorText = (e: unknown) => (e instanceof Error && e.message ? e.message : translate(FAILED));
 
-const PILLS: Readonly<Record<string, { text: string; tone: string }>> = {
-  ACTIVE: { text: markText('Active'), tone: 'success' }, EXPIRED: { text: markText('Expired'), tone: 'warning' },
-  PAUSED: { text: markText('Paused'), tone: 'info' }, CANCELLED: { text: markText('Cancelled'), tone: 'danger' },
-  DRAFT: { text: markText('Draft'), tone: 'draft' }, ISSUED: { text: markText('Issued'), tone: 'success' },
-};
-export function StatusPill({ status }: { status: string }) {
-  const p = PILLS[status];
-  return <span className={`pill ${p?.tone ?? ''}`}>{p ? translate(p.text) : status}</span>;
-}
+// The documents' status pill (active, expired, paused, cancelled; draft and issued bills).
+export { StatusPill } from '../../billing/editor/layout';
 
 export function Card({ title, children, aside }: { title?: string; children: ReactNode; aside?: ReactNode }) {
   return (
