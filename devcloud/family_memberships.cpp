@@ -308,6 +308,7 @@ json enrolmentView(Ctx& c, json e, bool whole) {
   out["payments"] = whole ? paymentsOf(c, e) : json::array();
   out["hasInstalments"] = !e.value("instalments", json::array()).empty();
   out.erase("instalments");
+  out.erase("attendance");
   out.erase("tenantId");
   out.erase("storedStatus");
   return out;
@@ -770,6 +771,10 @@ void routesEnrolments(App& app) {
       long to = from + intOr(plan, "durationDays") - 1;
       makeBill(c, e, plan, "REPEAT", planFeeFor(e, plan), deliveryDayText(from), deliveryDayText(to), false);
       e["validTill"] = deliveryDayText(to);
+      if (plan["sessions"].is_number_integer()) {
+        e["sessionsTotal"] = intOr(e, "sessionsTotal") + plan["sessions"].get<int64_t>();
+        e["sessionsLeft"] = intOr(e, "sessionsLeft") + plan["sessions"].get<int64_t>();
+      }
     } else if (textOr(e, "billingMode") == "recurring") {
       long from = dayOf(e, "nextDueOn").value_or(*dayOf(e, "startOn"));
       auto pendingFrom = dayOf(e, "pendingFrom");
@@ -1008,6 +1013,85 @@ void routesFees(App& app) {
   }, {true, "billing.read"});
 }
 
+// A member's photo, personal-training sessions ticked off one by one, and days present.
+void routesMember(App& app) {
+  app.route("PUT", "/enrolments/{id}/photo", [](Ctx& c) {
+    auto e = openOr409(c, c.params[0]);
+    auto it = c.body.find("imageDataUrl");
+    if (it == c.body.end() || it->is_null()) {
+      e["photo"] = nullptr;
+    } else {
+      if (!it->is_string()) bad("The photo is a picture's data URL", "imageDataUrl");
+      const auto& url = it->get_ref<const std::string&>();
+      bool picture = url.rfind("data:image/png;base64,", 0) == 0 || url.rfind("data:image/jpeg;base64,", 0) == 0 || url.rfind("data:image/webp;base64,", 0) == 0;
+      if (!picture) bad("The photo must be a PNG, JPEG or WebP picture", "imageDataUrl");
+      if (url.size() > 2 * 1024 * 1024) bad("The photo is too large", "imageDataUrl");
+      e["photo"] = url;
+    }
+    c.app.putDoc(ENROLMENTS, c.shopId, e);
+    return json::object();
+  }, {true, "billing.write"});
+
+  app.route("POST", "/enrolments/{id}/sessions", [](Ctx& c) {
+    auto e = openOr409(c, c.params[0]);
+    if (!e["sessionsTotal"].is_number_integer()) throw ApiFail{409, "This plan has no session count.", "NO_SESSIONS"};
+    if (intOr(e, "sessionsLeft") <= 0) throw ApiFail{409, "No sessions left: renew the pack for more.", "NO_SESSIONS_LEFT"};
+    std::string today = todayText(c.app, c.shopId);
+    bool confirm = optBool(c.body, "confirmDuplicate").value_or(false);
+    if (!confirm)
+      for (auto& s : e["sessions"])
+        if (textOr(s, "usedOn") == today && s.value("voidedAt", json()).is_null())
+          throw ApiFail{409, "A session was already ticked today.", "SESSION_ALREADY_TODAY"};
+    auto note = optString(c.body, "note", 480);
+    e["sessions"].push_back({{"id", newId("ses_")}, {"usedOn", today}, {"note", note && !trimmed(*note).empty() ? json(trimmed(*note)) : json(nullptr)},
+                             {"voidedAt", nullptr}});
+    e["sessionsLeft"] = intOr(e, "sessionsLeft") - 1;
+    c.app.putDoc(ENROLMENTS, c.shopId, e);
+    return json::object();
+  }, {true, "billing.write"});
+
+  app.route("POST", "/enrolments/{id}/sessions/{id}/undo", [](Ctx& c) {
+    auto e = openOr409(c, c.params[0]);
+    for (auto& s : e["sessions"]) {
+      if (textOr(s, "id") != c.params[1]) continue;
+      if (!s.value("voidedAt", json()).is_null()) throw ApiFail{409, "This tick is already undone.", "ALREADY_UNDONE"};
+      s["voidedAt"] = c.app.nowIso();
+      e["sessionsLeft"] = intOr(e, "sessionsLeft") + 1;
+      c.app.putDoc(ENROLMENTS, c.shopId, e);
+      return json::object();
+    }
+    throw ApiFail{404, "No such session on this enrolment.", "NOT_FOUND"};
+  }, {true, "billing.write"});
+
+  app.route("GET", "/enrolments/{id}/attendance", [](Ctx& c) {
+    auto e = settled(c, enrolmentOr404(c, c.params[0]));
+    long today = todayOf(c);
+    std::vector<std::string> days;
+    for (auto& d : e.value("attendance", json::array())) if (d.is_string()) days.push_back(d);
+    std::sort(days.rbegin(), days.rend());
+    int64_t recent = 0;
+    json items = json::array();
+    for (auto& d : days) {
+      auto n = deliveryDayNumber(d);
+      if (n && today - *n < LOOK_BACK_DAYS && *n <= today) ++recent;
+      items.push_back({{"day", d}});
+    }
+    return json{{"count", recent}, {"items", items}};
+  }, {true, "billing.read"});
+
+  // A day is marked once, however often it is sent.
+  app.route("POST", "/enrolments/{id}/attendance", [](Ctx& c) {
+    auto e = openOr409(c, c.params[0]);
+    std::string day = c.body.contains("day") && !c.body["day"].is_null() ? needDay(c.body, "day", "The day is not a real date") : todayText(c.app, c.shopId);
+    if (*deliveryDayNumber(day) > todayOf(c)) bad("That day has not come yet", "day");
+    if (!e.contains("attendance") || !e["attendance"].is_array()) e["attendance"] = json::array();
+    for (auto& d : e["attendance"]) if (d == day) return json::object();
+    e["attendance"].push_back(day);
+    c.app.putDoc(ENROLMENTS, c.shopId, e);
+    return json::object();
+  }, {true, "billing.write"});
+}
+
 }  // namespace
 
 void registerMemberships(App& app) {
@@ -1016,6 +1100,7 @@ void registerMemberships(App& app) {
   routesDue(app);  // before /enrolments/{id}, which would take "due" for an id
   routesEnrolments(app);
   routesFees(app);
+  routesMember(app);
 
   // Tests set the shop's business day: {"action":"membershipsToday","shopId":...,"day":"YYYY-MM-DD"}
   // (no day goes back to India time).

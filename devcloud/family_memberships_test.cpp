@@ -350,4 +350,28 @@ TEST_F(Memberships, OnlyMembersWithTheBillingBoxesChangeEnrolmentsAndCancellingN
   EXPECT_TRUE(ok("GET", "/enrolments")["items"].empty());
 }
 
+TEST_F(Memberships, SessionsAreTickedOnceADayUnlessAskedAndAttendanceIsKeptOncePerDay) {
+  auto id = enrol(plan({{"sessions", 2}}));
+  EXPECT_EQ(ok("GET", "/enrolments/" + id)["sessionsLeft"], 2);
+  ok("POST", "/enrolments/" + id + "/sessions", {{"note", "Legs"}});
+  auto twice = cloud->post("/enrolments/" + id + "/sessions", json::object(), owner);
+  EXPECT_EQ(twice.status, 409);
+  EXPECT_EQ(twice.body["details"]["code"], "SESSION_ALREADY_TODAY");
+  ok("POST", "/enrolments/" + id + "/sessions", {{"confirmDuplicate", true}});
+  EXPECT_EQ(cloud->post("/enrolments/" + id + "/sessions", {{"confirmDuplicate", true}}, owner).status, 409);  // none left
+  auto e = ok("GET", "/enrolments/" + id);
+  EXPECT_EQ(e["sessionsLeft"], 0);
+  ok("POST", "/enrolments/" + id + "/sessions/" + e["sessions"][0]["id"].get<std::string>() + "/undo");
+  EXPECT_EQ(ok("GET", "/enrolments/" + id)["sessionsLeft"], 1);
+  for (int i = 0; i < 2; ++i) ok("POST", "/enrolments/" + id + "/attendance");
+  ok("POST", "/enrolments/" + id + "/attendance", {{"day", "2026-05-30"}});
+  EXPECT_EQ(cloud->post("/enrolments/" + id + "/attendance", {{"day", "2026-06-02"}}, owner).status, 400);
+  auto seen = ok("GET", "/enrolments/" + id + "/attendance");
+  EXPECT_EQ(seen["count"], 2);
+  EXPECT_EQ(seen["items"][0]["day"], "2026-06-01");
+  EXPECT_EQ(cloud->call("PUT", "/enrolments/" + id + "/photo", dumpJson(json{{"imageDataUrl", "javascript:alert(1)"}}), owner).status, 400);
+  ok("PUT", "/enrolments/" + id + "/photo", {{"imageDataUrl", "data:image/png;base64,iVBORw0KGgo="}});
+  EXPECT_EQ(ok("GET", "/enrolments/" + id)["photo"], "data:image/png;base64,iVBORw0KGgo=");
+}
+
 }  // namespace

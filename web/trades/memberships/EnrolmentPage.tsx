@@ -1,6 +1,6 @@
 // One enrolment: its state and the actions that change it (first bill or renewal, plan change,
 // freeze and resume, cancel), its details, the fee cards and its bills and payments.
-import { useState } from 'react';
+import { useState, type ReactNode } from 'react';
 import { tradeCalls } from '../../cloud/endpoints/catalogue';
 import { isQueuedPlaceholder } from '../../cloud/keep/keep';
 import { markText, translate, translateWith } from '../../i18n/translate';
@@ -14,6 +14,7 @@ import { fieldsOfSection, renewalReminderText, validityText, type Enrolment, typ
 import { Card, RemindOnWhatsApp, StatusPill, errorText } from './parts';
 import { ClassPicker } from './EnrolmentForm';
 import { FeeCards } from './FeeCards';
+import { AttendanceCard, PhotoBox, SessionsCard } from './MemberCards';
 import type { DeskCtx } from './deskContext';
 
 type Open = null | 'freeze' | 'plan' | 'cancel';
@@ -77,7 +78,10 @@ export function EnrolmentPage({ id, ctx }: { id: string; ctx: DeskCtx }) {
             {translateWith('Moves to {0} from {1}. Bills made before that stay on the old plan.', e.pendingPlanName ?? translate('another plan'), e.pendingFrom)}</div>}
           {open === 'plan' && <ChangePlanCard e={e} onClose={() => setOpen(null)} onDone={() => { setOpen(null); reload(); }} />}
           {open === 'cancel' && <CancelCard busy={busy} onClose={() => setOpen(null)} onCancel={(reason) => void run(() => tradeCalls.cancelEnrolment(e.id, { reason }))} />}
-          <DetailsCard e={e} busy={busy} onSave={(tf) => run(() => tradeCalls.updateEnrolment(e.id, { tradeFields: tf }))} />
+          <DetailsCard e={e} busy={busy} onSave={(tf) => run(() => tradeCalls.updateEnrolment(e.id, { tradeFields: tf }))}
+            photo={e.section === 'gym' ? <PhotoBox e={e} shopName={ctx.shopName} onChanged={(line) => { setNote(line); reload(); }} onError={setError} /> : null} />
+          <SessionsCard e={e} shopName={ctx.shopName} onChanged={(line) => { setNote(line); reload(); }} onError={setError} />
+          {(e.section === 'gym' || e.section === 'coaching') && <AttendanceCard e={e} shopName={ctx.shopName} onChanged={(line) => { setNote(line); reload(); }} onError={setError} />}
           <FeeCards e={e} ctx={ctx} onChanged={(line) => { setNote(line); reload(); }} onError={setError} />
           <Card title={translate('Bills')}>
             {e.bills.length === 0 ? <div className="muted">{translate('No bill yet.')}</div> : (
@@ -178,7 +182,7 @@ function CancelCard({ busy, onClose, onCancel }: { busy: boolean; onClose: () =>
   );
 }
 
-function DetailsCard({ e, busy, onSave }: { e: Enrolment; busy: boolean; onSave: (tf: TradeFields) => Promise<void> }) {
+function DetailsCard({ e, busy, onSave, photo }: { e: Enrolment; busy: boolean; onSave: (tf: TradeFields) => Promise<void>; photo: ReactNode }) {
   const [editing, setEditing] = useState(false);
   const [fields, setFields] = useState<TradeFields>(e.tradeFields);
   const pickKey = e.section === 'subscription' ? 'area' : 'classBatch';
@@ -204,7 +208,8 @@ function DetailsCard({ e, busy, onSave }: { e: Enrolment; busy: boolean; onSave:
           <button type="button" className="btn primary" disabled={busy} onClick={() => void save()}>{translate('Save details')}</button>
           <button type="button" className="btn" onClick={() => setEditing(false)}>{translate('Cancel')}</button>
         </div>
-      </>) : (
+      </>) : (<>
+        {photo}
         <dl style={{ display: 'grid', gridTemplateColumns: 'minmax(140px, max-content) 1fr', gap: '4px 14px', margin: 0 }}>
           <dt className="muted">{translate('Who pays (customer)')}</dt><dd style={{ margin: 0 }}>{[e.customerName ?? '—', e.customerPhone].filter(Boolean).join(' · ')}</dd>
           <dt className="muted">{translate('Plan')}</dt><dd style={{ margin: 0 }}>{e.planName ?? '—'}</dd>
@@ -213,7 +218,7 @@ function DetailsCard({ e, busy, onSave }: { e: Enrolment; busy: boolean; onSave:
             <dt className="muted">{translate(f.label[0])}</dt><dd style={{ margin: 0 }}>{e.tradeFields?.[f.key] || '—'}</dd></div>)}
           {e.cancelReason && <><dt className="muted">{translate('Cancelled because')}</dt><dd style={{ margin: 0 }}>{e.cancelReason}</dd></>}
         </dl>
-      )}
+      </>)}
     </Card>
   );
 }

@@ -11,6 +11,7 @@ import { Loaded } from '../../shell/kit/Card';
 import { bpsText, percentToBps, type Enrolment, type FeePlan } from './rules';
 import { Card, errorText } from './parts';
 import type { DeskCtx } from './deskContext';
+import { printFeeCertificate } from './MemberCards';
 
 interface Props { e: Enrolment; ctx: DeskCtx; onChanged: (note: string | null) => void; onError: (m: string) => void }
 const MADE = markText('Bill made as a draft: open it from Bills below to check and issue.');
@@ -32,11 +33,12 @@ interface Ledger {
   billedPaise: number; paidPaise: number; duePaise: number;
 }
 
-function LedgerCard({ e, ctx }: Props) {
+function LedgerCard({ e, ctx, onError }: Props) {
   const load = useLoad(() => tradeCalls.getEnrolmentLedger<Ledger>(e.id), [e.id, e.bills.length, e.payments.length], ctx.onSignedOut);
   const money = (v: number | null) => (v === null ? '' : formatMoney(v));
   return (
-    <Card title={translate(e.section === 'coaching' ? 'Fee ledger' : 'Account')}>
+    <Card title={translate(e.section === 'coaching' ? 'Fee ledger' : 'Account')}
+      aside={e.section === 'coaching' ? <button type="button" className="btn" onClick={() => printFeeCertificate(e, ctx.shopName, onError)}>{translate('Print fee certificate')}</button> : null}>
       <Loaded load={load}>{(l) => (
         <div style={{ overflowX: 'auto' }}><table className="table">
           <thead><tr>{[markText('Date'), markText('Entry'), markText('Billed'), markText('Paid'), markText('Balance')].map((h) => <th key={h}>{translate(h)}</th>)}</tr></thead>

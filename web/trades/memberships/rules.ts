@@ -23,6 +23,7 @@ export interface Enrolment {
   pausedOn: string | null; pausedUntil: string | null; pauseReason: string | null; cancelReason: string | null;
   pendingPlanId: string | null; pendingPlanName: string | null; pendingFrom: string | null; disconnectedOn: string | null;
   billingNow: boolean; concession: { kind: string; bps: number; paise: number; reason: string | null } | null;
+  sessionsTotal?: number | null; sessionsLeft?: number | null; sessions?: { id: string; usedOn: string; note: string | null; voidedAt: string | null }[];
   hasInstalments?: boolean; bills: EnrolmentBill[]; payments: { id: string; receivedAt: string; source: string; amountPaise: number }[];
   daysLeft?: number | null;
 }
