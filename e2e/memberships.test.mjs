@@ -36,21 +36,37 @@ test('a gym member enrols in instalments, is frozen and renewed, and 20 fee bill
   await call('PATCH', `/businesses/${SHOP}`, { tradeSections: ['gym'] });
   const today = istToday();
   const fee = await call('POST', '/service-items', { name: 'Gym fee', sacCode: '999723', sellingPricePaise: 100000, defaultGstRateBps: 1800 });
-  const plan = await call('POST', '/fee-plans', { name: '3-month pack', section: 'gym', serviceItemId: fee.id, pricePaise: 300000, cycle: 'QUARTERLY', durationDays: 90 });
   await call('POST', '/contacts', { displayName: 'Asha Patel', type: 'CUSTOMER', phone: '9876543210', stateCode: '24' });
-  for (let i = 1; i <= OTHERS; i++) {
-    const c = await call('POST', '/contacts', { displayName: `Member ${String(i).padStart(2, '0')}`, type: 'CUSTOMER', stateCode: '24' });
-    await call('POST', '/enrolments', { contactId: c.id, feePlanId: plan.id, startOn: today });
-  }
 
   const page = await signIn();
   const { missing, errors } = watchDesk(page, cloud.apiBase);
   page.on('dialog', (d) => { void d.accept(); });
   await page.getByRole('navigation', { name: 'Counter' }).waitFor({ timeout: 20000 });
 
-  // "Members" from the counter: the list, then the enrolment form with the fee in 3 instalments.
+  // "Members" from the counter; the 3-month pack is made on the plans tab.
   await page.locator('[data-desk="members"]').click();
   await page.getByRole('heading', { name: 'Members', level: 1 }).waitFor();
+  await page.getByRole('tab', { name: 'Membership plans' }).click();
+  await page.getByRole('button', { name: '+ New membership plan' }).click();
+  await page.getByLabel('Plan name').fill('3-month pack');
+  await page.getByLabel('Service it bills').selectOption(fee.id);
+  await page.getByLabel('Fee (₹)').fill('3000');
+  await page.getByLabel('How often').selectOption('QUARTERLY');
+  await page.getByLabel('Valid for (days) — a pack').fill('90');
+  await page.getByText('A pack: paid up front, renewed by hand when it ends.').waitFor();
+  await page.getByText('What the customer pays, GST included - the bill works the GST out of it.').waitFor();  // as the shop's bills are priced
+  await screenshotsAtSizes(page, 'memberships-plan-form');
+  await page.getByRole('button', { name: 'Save plan' }).click();
+  await page.getByRole('cell', { name: /3-month pack/ }).waitFor();
+  const [plan] = (await call('GET', '/fee-plans')).items;
+  assert.deepEqual([plan.pricePaise, plan.cycle, plan.durationDays, plan.billingMode, plan.serviceItemId], [300000, 'QUARTERLY', 90, 'pack', fee.id]);
+  for (let i = 1; i <= OTHERS; i++) {
+    const c = await call('POST', '/contacts', { displayName: `Member ${String(i).padStart(2, '0')}`, type: 'CUSTOMER', stateCode: '24' });
+    await call('POST', '/enrolments', { contactId: c.id, feePlanId: plan.id, startOn: today });
+  }
+
+  // The list, then the enrolment form with the fee in 3 instalments.
+  await page.getByRole('tab', { name: 'Members', exact: true }).click();
   await page.getByRole('cell', { name: /Member 07/ }).waitFor();
   await screenshotsAtSizes(page, 'memberships-list');
   await page.getByRole('button', { name: '+ Add member' }).first().click();

@@ -3,7 +3,7 @@
 import { useState } from 'react';
 import { tradeCalls } from '../../cloud/endpoints/catalogue';
 import { listServiceItems } from '../../cloud/endpoints/products';
-import { billingPrefs } from '../../billing/settings';
+import { billingPrefs, refreshBillingPrefs } from '../../billing/settings';
 import { markText, translate, translateWith } from '../../i18n/translate';
 import { formatMoney } from '../../shell/format';
 import { useLoad } from '../../shell/state/useLoad';
@@ -57,7 +57,9 @@ function PlanFormCard({ ctx, id, start, onClose, onSaved }: { ctx: DeskCtx; id: 
   const list = ((services.data?.items ?? []) as unknown as Service[]);
   const check = checkPlan(f);
   const set = <K extends keyof PlanForm>(k: K, v: PlanForm[K]) => setF((o) => ({ ...o, [k]: v }));
-  const inclusive = billingPrefs().priceIncludesTaxDefault;
+  // The shop's preference as the cloud has it now: the bill prices the fee by it.
+  const prefs = useLoad(() => refreshBillingPrefs(), []);
+  const inclusive = (prefs.data ?? billingPrefs()).priceIncludesTaxDefault;
   const save = async () => {
     if (!check.ok || busy) return;
     setBusy(true); setError(null);
