@@ -35,6 +35,7 @@ void registerGstStockCredit(App& app); // credit in lost stock, ITC-01 and ITC-0
 void registerTransport(App& app);   // lorry receipts, branches and truck sheets
 void registerJobWork(App& app);     // material given to job workers and sub-contractors
 void registerCare(App& app);        // a clinic's care plans, their visits and bills
+void registerMemberships(App& app); // fee plans, enrolments and their draft bills, dues
 
 App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomBytes(32)) {
   createSchema();
@@ -118,6 +119,7 @@ App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomByte
   registerCommission(*this);
   registerMandi(*this);
   registerDelivery(*this);
+  registerMemberships(*this);
   registerTaxAtSource(*this);
   registerGstReturns(*this);
   registerCollectionActivity(*this);

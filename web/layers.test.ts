@@ -71,6 +71,7 @@ const LAYERS: Readonly<Record<string, Layer>> = {
   'trades/mandi/': 5,
   'trades/metal/': 5,
   'trades/rooms/': 5,
+  'trades/memberships/': 5,
   'trades/transport/': 5,
   'trades/projects/': 5,
 

@@ -59,6 +59,7 @@ export const SCREEN_MODULES: Readonly<Record<string, () => Promise<ScreenModule>
   Delivery: () => import('../../trades/delivery/index'),
   MetalRates: () => import('../../trades/metal/index'),
   Rooms: () => import('../../trades/rooms/index'),
+  Memberships: () => import('../../trades/memberships/index'),
   Reports: () => import('../../reports/desk/index'),
   LorryReceipts: () => import('../../trades/transport/index'),
   JobWork: () => import('../../trades/jobwork/index'),

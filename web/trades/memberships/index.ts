@@ -1,0 +1,2 @@
+// The membership desk, loaded the first time it is opened.
+export { Memberships } from './Memberships';
