@@ -3,6 +3,7 @@
 import { useEffect, useMemo, useState } from 'react';
 import { tradeCalls } from '../../cloud/endpoints/catalogue';
 import { PartySearch } from '../../billing/editor/pickers';
+import { PartyFixAlert } from '../../billing/editor/PartyFixAlert';
 import { translate, translateWith } from '../../i18n/translate';
 import { formatMoney } from '../../shell/format';
 import { Loaded } from '../../shell/kit/Card';
@@ -137,7 +138,7 @@ function StayFormBody({ go, rooms, stay, roomId, start }: { go: DeskProps['go'];
           <button type="button" className="btn" onClick={() => setAskFull(false)}>{translate('Not now')}</button>
         </div>
       )}
-      {error && <div className="error" role="alert" style={{ marginTop: 10 }}>{error}</div>}
+      {error && <div style={{ marginTop: 10 }}><PartyFixAlert error={error} partyId={d.contactId} onFixed={() => void save(false)} /></div>}
       <div className="row" style={{ gap: 8, marginTop: 14 }}>
         <button type="button" className="btn primary" disabled={!canSave} onClick={() => void save(false)}>{busy ? translate('Saving…') : translate('Save')}</button>
         <button type="button" className="btn" onClick={() => go(stay ? { name: 'rooms', id: stay.id } : { name: 'rooms' })}>{translate('Cancel')}</button>

@@ -4,12 +4,13 @@ import { istDay } from '../../shell/format';
 import { shiftDay } from './roomRules';
 
 const calls = vi.hoisted(() => ({
-  getRoomStay: vi.fn(), setRoomStayStatus: vi.fn(), getRoomsBoard: vi.fn(), addRoomHousekeeping: vi.fn(), convertRoomStayToInvoice: vi.fn(),
+  getRoomStay: vi.fn(), setRoomStayStatus: vi.fn(), listRooms: vi.fn(), updateRoomStay: vi.fn(), getRoomsBoard: vi.fn(), addRoomHousekeeping: vi.fn(), convertRoomStayToInvoice: vi.fn(),
 }));
 vi.mock('../../cloud/endpoints/catalogue', () => ({ tradeCalls: calls }));
 
 import { StayDetail } from './StayDetail';
 import { Rooms } from './Rooms';
+import { StayForm } from './StayForm';
 
 afterEach(() => { cleanup(); vi.clearAllMocks(); });
 
@@ -103,5 +104,21 @@ describe('the board', () => {
     fireEvent.click(screen.getByLabelText('Previous day'));
     expect(day.value).toBe('2026-01-31');
     expect(button('Today')!.disabled).toBe(false);
+  });
+});
+
+describe('the booking form', () => {
+  it("a save refused for the guest's missing state offers Fix customer, and any other refusal shows as it came", async () => {
+    calls.getRoomStay.mockResolvedValue(stay());
+    calls.listRooms.mockResolvedValue({ items: [{ id: 'r1', number: '101', roomType: 'Deluxe', tariffPaise: 200000, maxGuests: 2, beds: 1, isActive: true }] });
+    calls.updateRoomStay.mockRejectedValueOnce(new Error('customer stateCode is required for GST'));
+    render(<StayForm go={vi.fn()} id="s1" />);
+    fireEvent.click(await screen.findByRole('button', { name: 'Save' }));
+    expect((await screen.findByRole('alert')).textContent).toContain('This party has no state saved.');
+    expect(button('Fix customer')).toBeTruthy();
+    calls.updateRoomStay.mockRejectedValueOnce(new Error('Room 101 is taken on that night.'));
+    fireEvent.click(screen.getByRole('button', { name: 'Save' }));
+    await waitFor(() => expect(screen.getByRole('alert').textContent).toBe('Room 101 is taken on that night.'));
+    expect(button('Fix customer')).toBeNull();
   });
 });
