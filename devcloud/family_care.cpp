@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <set>
 
+#include "money.h"
 #include "sales_docs.h"
 #include "server.h"
 
@@ -31,15 +32,6 @@ std::string lower(std::string s) {
   return s;
 }
 
-bool isDay(const std::string& s) {
-  if (s.size() != 10 || s[4] != '-' || s[7] != '-') return false;
-  for (size_t i = 0; i < 10; ++i)
-    if (i != 4 && i != 7 && !std::isdigit(static_cast<unsigned char>(s[i]))) return false;
-  int y = std::stoi(s.substr(0, 4)), m = std::stoi(s.substr(5, 2)), d = std::stoi(s.substr(8, 2));
-  static const int DAYS[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (y < 1900 || m < 1 || m > 12 || d < 1 || d > DAYS[m - 1]) return false;
-  return !(m == 2 && d == 29 && !(y % 4 == 0 && (y % 100 != 0 || y % 400 == 0)));
-}
 
 // Days since 1970-01-01 and back (the civil calendar).
 int64_t dayNumber(const std::string& day) {
@@ -94,7 +86,7 @@ int64_t rateFor(Ctx& c, const std::string& section, const std::string& procedure
 void planVisits(Ctx& c, json& plan, const std::string& startOn, int64_t every, int64_t times, const std::string& procedure,
                 const json& rate, const std::string& tooth) {
   if (procedure.empty()) throw bad("procedure", "Say the procedure", "FIELD_REQUIRED");
-  if (!isDay(startOn)) throw bad("startOn", "The first day must be a day YYYY-MM-DD");
+  if (!isDayText(startOn)) throw bad("startOn", "The first day must be a day YYYY-MM-DD");
   if (times < 1 || times > MAX_TIMES) throw bad("times", "Plan 1 to 40 visits at a time");
   if (every < 1 || every > MAX_EVERY) throw bad("everyDays", "Every 1 to 365 days");
   auto price = rateFor(c, plan["section"], procedure, rate);
@@ -299,7 +291,7 @@ void registerCare(App& app) {
     auto note = optText(c.body, "note", 1000);
     if (status == "DONE") {
       auto day = needString(c.body, "doneOn", 20);
-      if (!isDay(day)) throw bad("doneOn", "doneOn must be a day YYYY-MM-DD");
+      if (!isDayText(day)) throw bad("doneOn", "doneOn must be a day YYYY-MM-DD");
       if (day > c.app.todayIst()) throw bad("doneOn", "A visit cannot be done on a day still to come");
       (*it)["doneOn"] = day;
       if (auto tooth = optText(c.body, "toothNo", 20); !tooth.empty()) (*it)["toothNo"] = tooth;

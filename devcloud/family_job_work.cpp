@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <map>
 
+#include "financials.h"
 #include "purchases.h"
 #include "server.h"
 
@@ -71,17 +72,6 @@ std::string unitOf(const std::string& raw) {
   return u.empty() ? "NOS" : u;
 }
 
-// Days from one "YYYY-MM-DD" to another (civil calendar, as days since 1970).
-int64_t dayNumber(const std::string& day) {
-  if (day.size() != 10) return 0;
-  int y = std::stoi(day.substr(0, 4)), m = std::stoi(day.substr(5, 2)), d = std::stoi(day.substr(8, 2));
-  y -= m <= 2;
-  int64_t era = (y >= 0 ? y : y - 399) / 400;
-  int64_t yoe = y - era * 400;
-  int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
 
 // The material lines of a body: [{itemName, unit, qty}], at least one.
 json takeLines(const json& lines, const char* field) {
