@@ -58,27 +58,23 @@ std::string refresh(const std::string& pids) {
   return "DELETE FROM stock_shares WHERE pid IN (" + pids + ");\n" + shareSelect(pids);
 }
 
-const char* const COLUMNS = "products, negative, outs, low, p_value, p_value_gst, p_valued, p_missing, s_value, s_value_gst, s_valued, s_missing";
+// The figures of stock_shares and stock_totals, in the order shareSelect gives them.
+const char* const COLUMNS[] = {"products", "negative", "outs", "low", "p_value", "p_value_gst", "p_valued", "p_missing",
+                               "s_value", "s_value_gst", "s_valued", "s_missing"};
 
 }  // namespace
 
 void keepStockTotals(App& app) {
   std::lock_guard<std::recursive_mutex> g(app.mu());
   bool fresh = app.db().oneInt("SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name='stock_shares'", {}).value_or(0) == 0;
-  std::string cols = COLUMNS, added, removed, upsert;
-  for (size_t at = 0; at < cols.size();) {
-    auto end = cols.find(',', at);
-    auto c = cols.substr(at, end == std::string::npos ? std::string::npos : end - at);
-    c.erase(0, c.find_first_not_of(' '));
-    added += (added.empty() ? "new." : ", new.") + c;
-    removed += (removed.empty() ? "" : ", ") + c + "=" + c + "-old." + c;
-    upsert += (upsert.empty() ? "" : ", ") + c + "=" + c + "+excluded." + c;
-    at = end == std::string::npos ? cols.size() : end + 1;
+  std::string ints, added, removed, upsert;
+  for (std::string c : COLUMNS) {
+    auto sep = added.empty() ? "" : ", ";
+    ints += ", " + c + " INTEGER NOT NULL";
+    added += sep + ("new." + c);
+    removed += sep + (c + "=" + c + "-old." + c);
+    upsert += sep + (c + "=" + c + "+excluded." + c);
   }
-  std::string ints;
-  for (auto c : {"products", "negative", "outs", "low", "p_value", "p_value_gst", "p_valued", "p_missing", "s_value", "s_value_gst", "s_valued",
-                 "s_missing"})
-    ints += std::string(", ") + c + " INTEGER NOT NULL";
   app.db().exec("CREATE TABLE IF NOT EXISTS stock_shares(pid TEXT PRIMARY KEY, shop TEXT NOT NULL" + ints + ");\n"
                 "CREATE TABLE IF NOT EXISTS stock_totals(shop TEXT PRIMARY KEY" + ints + ");\n"
                 "CREATE TRIGGER IF NOT EXISTS stock_shares_added AFTER INSERT ON stock_shares BEGIN\n"
