@@ -21,16 +21,20 @@ std::string divRoundSql(const std::string& n, const char* d) {
 // onHandMillis (0 without a stock record), a level is a quantity text above 0, a price or rate
 // counts only as a whole number.
 std::string shareSelect(const std::string& pid) {
-  auto type = [](const char* r, const char* f) { return std::string("json_type(") + r + ".body,'$." + f + "')"; };
-  auto field = [](const char* r, const char* f) { return std::string("json_extract(") + r + ".body,'$." + f + "')"; };
-  std::string on = "CASE WHEN i.id IS NULL THEN 0 ELSE CASE " + type("i", "onHandMillis") + " WHEN 'integer' THEN " + field("i", "onHandMillis") +
-                   " WHEN 'real' THEN CAST(" + field("i", "onHandMillis") + " AS INTEGER) ELSE 0 END END";
-  auto whole = [&](const char* f) { return "CASE WHEN " + type("p", f) + "='integer' THEN " + field("p", f) + " END"; };
-  std::string raw = "SELECT p.id AS pid, p.shop AS shop, " + on + " AS onh, CASE WHEN " + type("i", "reorderLevel") + "='text' THEN " +
-                    field("i", "reorderLevel") + " END AS lvl, " + whole("purchasePricePaise") + " AS pp, " + whole("sellingPricePaise") +
-                    " AS sp, coalesce(" + whole("defaultGstRateBps") + ", 0) AS rate FROM docs p LEFT JOIN docs i ON i.kind='inventory' "
-                    "AND i.id='inv_'||p.id AND i.shop=p.shop WHERE p.kind='products' AND p.id IN (" + pid + ") AND coalesce(" +
-                    type("p", "isActive") + ",'')<>'false'";
+  // Each record is read once, for the few fields the figures need (DISTINCT keeps SQLite from
+  // reading it again wherever a field is used); the fields are then read off those short lists.
+  std::string records = "SELECT DISTINCT p.id AS pid, p.shop AS shop, i.id IS NOT NULL AS held, json_extract(p.body,'$.isActive',"
+                        "'$.purchasePricePaise','$.sellingPricePaise','$.defaultGstRateBps') AS pj, json_extract(i.body,'$.onHandMillis',"
+                        "'$.reorderLevel') AS ij FROM docs p LEFT JOIN docs i ON i.kind='inventory' AND i.id='inv_'||p.id AND i.shop=p.shop "
+                        "WHERE p.kind='products' AND p.id IN (" + pid + ")";
+  auto type = [](const char* r, int n) { return std::string("json_type(") + r + ",'$[" + std::to_string(n) + "]')"; };
+  auto field = [](const char* r, int n) { return std::string("json_extract(") + r + ",'$[" + std::to_string(n) + "]')"; };
+  std::string on = "CASE WHEN NOT held THEN 0 ELSE CASE " + type("ij", 0) + " WHEN 'integer' THEN " + field("ij", 0) +
+                   " WHEN 'real' THEN CAST(" + field("ij", 0) + " AS INTEGER) ELSE 0 END END";
+  auto whole = [&](int n) { return "CASE WHEN " + type("pj", n) + "='integer' THEN " + field("pj", n) + " END"; };
+  std::string raw = "SELECT pid, shop, " + on + " AS onh, CASE WHEN " + type("ij", 1) + "='text' THEN " + field("ij", 1) + " END AS lvl, " +
+                    whole(1) + " AS pp, " + whole(2) + " AS sp, coalesce(" + whole(3) + ", 0) AS rate FROM (" + records +
+                    ") WHERE coalesce(" + type("pj", 0) + ",'')<>'false'";
   // The level's whole and fraction parts, as bill::parseQtyMillis takes them: 1 to 9 digits, then
   // optionally a point and 1 to 3 digits.
   std::string parts = "SELECT *, CASE WHEN dot=0 THEN lvl ELSE substr(lvl,1,dot-1) END AS lw, CASE WHEN dot=0 THEN '' ELSE substr(lvl,dot+1) END AS lf "
