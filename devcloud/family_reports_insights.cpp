@@ -282,7 +282,14 @@ static json discountsOf(Ctx& c) {
   return json{{"period", periodJson(p)}, {"by", by}, {"totals", {{"discountPaise", discount}, {"grossPaise", gross}}}, {"rows", out}};
 }
 
+// The bill day's India day leads the order: the same order as the day's own, and one the index
+// listing_bill_day hands over as it stands, so only the rows listed are read.
+const char* const SALE_BILLS_SQL =
+    "SELECT id FROM listing WHERE shop=?1 AND kind='invoices' AND status='ISSUED' AND substr(day,1,10)>=?2 AND substr(day,1,10)<=?3 "
+    "ORDER BY substr(day,1,10) DESC, day DESC, newest DESC, id DESC LIMIT ?4";
+
 void registerReportInsights(App& app) {
+  app.db().exec("CREATE INDEX IF NOT EXISTS listing_bill_day ON listing(shop, kind, status, substr(day,1,10), day, newest, id)");
   // The issued bills of a period and its returns (credit notes, as minus amounts), newest first, and
   // their total over all of them: bills less returns, as the sale figures count them.
   app.route("GET", "/insights/sale-bills", [](Ctx& c) {
@@ -291,9 +298,7 @@ void registerReportInsights(App& app) {
     sum.bindAll({c.shopId, p.from, p.to});
     sum.step();
     int64_t total = sum.integer(0), count = sum.integer(1);
-    auto st = c.app.db().prepare(
-        "SELECT id FROM listing WHERE shop=?1 AND kind='invoices' AND status='ISSUED' AND substr(day,1,10)>=?2 AND substr(day,1,10)<=?3 "
-        "ORDER BY day DESC, newest DESC LIMIT ?4");
+    auto st = c.app.db().prepare(SALE_BILLS_SQL);
     st.bindAll({c.shopId, p.from, p.to, MAX_BILL_ROWS});
     std::vector<std::pair<std::string, json>> rows;  // by day and moment made, newest first
     while (st.step()) {

@@ -466,6 +466,7 @@ void registerReportRuns(App& app) {
   }, {true, "banking.read"});
   app.route("GET", "/insights/profit", [](Ctx& c) { return profitInsightOf(c); }, {true, "reports.read"});
   registerTradeReports(app);
+  keepStockTotals(app);
 }
 
 }  // namespace dc

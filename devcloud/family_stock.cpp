@@ -11,6 +11,7 @@
 #include <set>
 
 #include "billing.h"
+#include "family_reports.h"
 #include "server.h"
 
 namespace dc {
@@ -347,39 +348,8 @@ void registerFigures(App& app) {
     auto basis = c.query("basis", "purchase");
     if (basis != "purchase" && basis != "sale") throw ApiFail{400, "basis must be purchase or sale", "QUERY_VALUE", {{"field", "basis"}}};
     bool withGst = c.query("withGst") == "true";
-    int64_t products = 0, services = 0, value = 0, valued = 0, missing = 0, low = 0, out = 0, negative = 0;
-    // Only the few fields the figures need, read out of each item and its stock record by SQLite:
-    // a big shop's items are never parsed whole.
-    auto st = c.app.db().prepare(
-        "SELECT p.body->'$.isActive', p.body->?2, p.body->'$.defaultGstRateBps', i.id IS NOT NULL, i.body->'$.onHandMillis', "
-        "i.body->'$.reorderLevel' FROM docs p LEFT JOIN docs i ON i.kind='inventory' AND i.id='inv_'||p.id AND i.shop=p.shop "
-        "WHERE p.kind='products' AND p.shop=?1");
-    st.bindAll({c.shopId, std::string(basis == "sale" ? "$.sellingPricePaise" : "$.purchasePricePaise")});
-    auto field = [&](int col) { return st.isNull(col) ? json() : json::parse(st.text(col)); };
-    while (st.step()) {
-      if (field(0) == json(false)) continue;
-      products++;
-      json inv = json::object();
-      if (st.integer(3)) {
-        if (auto on = field(4); !on.is_null()) inv["onHandMillis"] = on;
-        if (auto level = field(5); !level.is_null()) inv["reorderLevel"] = level;
-      }
-      int64_t on = inv.value("onHandMillis", int64_t(0));
-      auto state = stockStateOf(st.integer(3) ? &inv : nullptr);
-      if (state == "negative") negative++;
-      else if (state == "out") out++;
-      else if (state == "low") low++;
-      if (on <= 0) continue;
-      auto price = field(1);
-      if (!price.is_number_integer() || price.get<int64_t>() <= 0) { missing++; continue; }
-      int64_t v = bill::divRound(on * price.get<int64_t>(), 1000);
-      if (withGst) {
-        auto rate = field(2);
-        v += bill::divRound(v * (rate.is_number_integer() ? rate.get<int64_t>() : int64_t(0)), 10000);
-      }
-      value += v;
-      valued++;
-    }
+    auto f = keptStockFigures(c.app, c.shopId, basis == "sale", withGst);
+    int64_t services = 0;
     for (auto& s : c.app.listDocs("service-items", c.shopId)) if (s.value("isActive", true)) services++;
     int64_t near = 0, expired = 0;
     auto today = c.app.todayIst();
@@ -390,8 +360,8 @@ void registerFigures(App& app) {
       if (day < today) expired++;
       else if (day <= istDayOf(isoDaysAgo(c.app, -90))) near++;
     }
-    return json{{"productCount", products}, {"serviceCount", services}, {"stockValuePaise", value}, {"itemsValued", valued},
-                {"itemsMissingCost", missing}, {"lowCount", low}, {"outCount", out}, {"itemsNegative", negative},
+    return json{{"productCount", f.products}, {"serviceCount", services}, {"stockValuePaise", f.value}, {"itemsValued", f.valued},
+                {"itemsMissingCost", f.missing}, {"lowCount", f.low}, {"outCount", f.out}, {"itemsNegative", f.negative},
                 {"nearExpiryCount", near}, {"expiredCount", expired}};
   }, {true, "inventory.read"});
 
