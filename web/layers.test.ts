@@ -66,6 +66,7 @@ const LAYERS: Readonly<Record<string, Layer>> = {
   'sales/': 5,
   'stock/': 5,
   'trades/delivery/': 5,
+  'trades/dairy/': 5,
   'trades/mandi/': 5,
   'trades/transport/': 5,
 

@@ -57,6 +57,7 @@ export const SCREEN_MODULES: Readonly<Record<string, () => Promise<ScreenModule>
   Collection: () => import('../../money/collection/index'),
   Mandi: () => import('../../trades/mandi/index'),
   Delivery: () => import('../../trades/delivery/index'),
+  Dairy: () => import('../../trades/dairy/index'),
   Reports: () => import('../../reports/desk/index'),
   LorryReceipts: () => import('../../trades/transport/index'),
 };
