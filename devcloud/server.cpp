@@ -29,6 +29,7 @@ void registerTally(App& app);       // the books as files for Tally
 void registerCommission(App& app);  // mechanics' and masons' commission
 void registerMandi(App& app);       // mandi lots, vehicles, pattis and farmer payouts
 void registerDelivery(App& app);    // delivery rounds: customers, day sheets and marks
+void registerDairy(App& app);       // milk collection: entries with fat and SNF, dues, ten-day cycles
 void registerGstPortal(App& app);   // supplier bills (IMS), reverse charge and filing on the GST portal
 void registerGstCompliance(App& app);  // due dates, late fees, annual returns, TCS settings
 void registerGstStockCredit(App& app); // credit in lost stock, ITC-01 and ITC-03 lists
@@ -120,6 +121,7 @@ App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomByte
   registerMandi(*this);
   registerDelivery(*this);
   registerMemberships(*this);
+  registerDairy(*this);
   registerTaxAtSource(*this);
   registerGstReturns(*this);
   registerCollectionActivity(*this);

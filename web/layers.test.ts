@@ -68,6 +68,7 @@ const LAYERS: Readonly<Record<string, Layer>> = {
   'trades/care/': 5,
   'trades/delivery/': 5,
   'trades/jobwork/': 5,
+  'trades/dairy/': 5,
   'trades/mandi/': 5,
   'trades/metal/': 5,
   'trades/rooms/': 5,

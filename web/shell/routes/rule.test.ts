@@ -101,3 +101,14 @@ describe('desk table', () => {
     expect(deskProps(DESK_TABLE.editItem, { name: 'editItem', id: 'i7' }, ctx)).toMatchObject({ editId: 'i7' });
   });
 });
+
+describe('the dairy desk action', () => {
+  it('opens the built dairy desk for a mandi with its dairy section', async () => {
+    const { deskJobs } = await import('../../counter/config');
+    const { SCREEN_MODULES } = await import('./screenSources');
+    const jobs = deskJobs('mandi', ['dairy'], ['mandi', 'dairy']);
+    expect(jobs.find((j) => j.key === 'dairy')?.route).toEqual({ name: 'dairy' });
+    expect(DESK_TABLE.dairy!.module in SCREEN_MODULES).toBe(true);
+    expect(navigate({ name: 'dairy', tab: 'cycles' }, { name: 'counter' }).pass).toEqual({ name: 'counter', desk: { name: 'dairy', tab: 'cycles' } });
+  });
+});

@@ -60,6 +60,7 @@ export const SCREEN_MODULES: Readonly<Record<string, () => Promise<ScreenModule>
   MetalRates: () => import('../../trades/metal/index'),
   Rooms: () => import('../../trades/rooms/index'),
   Memberships: () => import('../../trades/memberships/index'),
+  Dairy: () => import('../../trades/dairy/index'),
   Reports: () => import('../../reports/desk/index'),
   LorryReceipts: () => import('../../trades/transport/index'),
   JobWork: () => import('../../trades/jobwork/index'),

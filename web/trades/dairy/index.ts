@@ -1,0 +1,2 @@
+// The dairy collection desk, loaded on first use.
+export { Dairy } from './Dairy';
