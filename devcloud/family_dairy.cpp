@@ -10,6 +10,7 @@
 
 #include "crypto.h"
 #include "family_dairy.h"
+#include "money.h"
 #include "paper.h"
 #include "paper_draw.h"
 #include "server.h"
@@ -67,19 +68,9 @@ std::string milkTypeOf(const std::string& t) {
 int64_t litresOf(int64_t ml) { return inRange(ml, 1, MAX_ML, "Litres are 0.001 to 2000", "litresMl"); }
 int64_t tenthsOf(int64_t v, const char* field) { return inRange(v, 1, MAX_TENTHS, "Fat and SNF are 0.1 to 15.0 %", field); }
 
-// "YYYY-MM-DD" of a day the calendar has (no 30 February).
-bool isRealDay(const std::string& s) {
-  if (s.size() != 10 || s[4] != '-' || s[7] != '-') return false;
-  for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9}) if (s[i] < '0' || s[i] > '9') return false;
-  int y = std::stoi(s.substr(0, 4)), m = std::stoi(s.substr(5, 2)), d = std::stoi(s.substr(8, 2));
-  static const int DAYS[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (m < 1 || m > 12 || d < 1) return false;
-  bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-  return d <= DAYS[m - 1] + (m == 2 && leap ? 1 : 0);
-}
 
 std::string realDay(const std::string& day, const char* field, const std::string& message) {
-  if (!isRealDay(day)) bad(message, field);
+  if (!isDayText(day)) bad(message, field);
   return day;
 }
 

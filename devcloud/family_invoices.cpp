@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "billing.h"
+#include "money.h"
 #include "offers.h"
 #include "server.h"
 
@@ -12,12 +13,8 @@ namespace dc {
 
 namespace {
 
-bool isDay(const std::string& d) {
-  if (d.size() != 10 || d[4] != '-' || d[7] != '-') return false;
-  for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9}) if (d[i] < '0' || d[i] > '9') return false;
-  int m = std::stoi(d.substr(5, 2)), dd = std::stoi(d.substr(8, 2));
-  return m >= 1 && m <= 12 && dd >= 1 && dd <= 31;
-}
+// A day the calendar has: no 30 February.
+bool isDay(const std::string& d) { return isDayText(d); }
 
 // The filed-month warning of a bill day, or null: the month's return is taken as filed on the
 // 11th of the next month, so a day in such a month (not after today) is reported late.

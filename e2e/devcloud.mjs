@@ -66,12 +66,17 @@ export async function startDevcloud(opts = {}) {
   const health = await fetch(`${apiBase}/health`);
   if (health.status !== 200) throw new Error(`devcloud health answered ${health.status}`);
 
+  // A cloud that went away mid-file says how, so a failed call is not just "fetch failed".
+  let ended = null;
+  child.on('exit', (code, signal) => { ended = `exit code ${code}, signal ${signal}`; });
+  const whyUnreachable = (e) => new Error(`devcloud unreachable (${ended ?? 'still running'}): ${e.cause?.code ?? e.message}; stderr: ${errText.trim().slice(-800)}`);
+
   async function request(method, path, body, token, headers = {}) {
     const res = await fetch(`${apiBase}${path}`, {
       method,
       headers: { 'Content-Type': 'application/json', ...(token ? { Authorization: `Bearer ${token}` } : {}), ...headers },
       body: body === undefined ? undefined : JSON.stringify(body),
-    });
+    }).catch((e) => { throw whyUnreachable(e); });
     const text = await res.text();
     let json = null;
     try { json = JSON.parse(text); } catch { /* not JSON */ }
