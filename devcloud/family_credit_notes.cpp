@@ -10,6 +10,7 @@
 #include <set>
 
 #include "billing.h"
+#include "family_exchanges.h"
 #include "sales_docs.h"
 #include "server.h"
 
@@ -250,6 +251,9 @@ json withLock(Ctx& c, json n) {
   if (!inv || inv->value("status", "") != "ISSUED") lock = {{"editable", false}, {"reason", "The bill of this note is no longer issued."}};
   else if (num(n, "paidBackPaise") > 0)
     lock = {{"editable", false}, {"reason", "This note was paid back or kept as store credit, so it can no longer be changed."}};
+  // Its credit went to the new bill of an exchange: changing it would undo what that bill was paid.
+  else if (n.contains("exchange"))
+    lock = {{"editable", false}, {"reason", "This note is part of an exchange: its credit went to the new bill."}};
   n["editLock"] = lock;
   return n;
 }
@@ -374,17 +378,49 @@ json editIssued(Ctx& c, json n) {
   return withLock(c, n);
 }
 
+json newNote(Ctx& c, const json& inv) {
+  return {{"id", newId("cn_")}, {"status", "DRAFT"}, {"creditNoteNumber", nullptr}, {"creditNoteDate", c.app.todayIst()},
+          {"originalInvoiceId", inv["id"]}, {"originalInvoiceNumber", inv["invoiceNumber"]}, {"originalInvoiceDate", inv["invoiceDate"]}, {"contactId", inv.value("contactId", json())},
+          {"buyerSnapshot", {{"displayName", inv["buyerSnapshot"].value("displayName", "")}, {"gstin", inv["buyerSnapshot"].value("gstin", json())}}},
+          {"notes", nullptr}, {"createdBy", c.userId}, {"createdAt", c.app.nowIso()}};
+}
+
+// Numbers a priced draft note, puts its goods back on the shelf and takes its credit off the bill.
+void issueNote(Ctx& c, json& n, json& inv) {
+  std::string fy = bill::fiscalYearOf(n.value("creditNoteDate", c.app.todayIst()));
+  int64_t seq = lastSequence(c.app, c.shopId, SERIES_KEY, fy) + 1;
+  setLastSequence(c.app, c.shopId, SERIES_KEY, fy, seq);
+  n["creditNoteNumber"] = bill::renderNumber(NUMBER_FORMAT, fy, seq, "CN");
+  n["status"] = "ISSUED";
+  n["issuedAt"] = c.app.nowIso();
+  // The goods go back on the shelf.
+  moveReturnedStock(c, inv, n["lines"], json::array(), n["creditNoteNumber"].get<std::string>());
+  // The credit first comes off what the bill still owes; the rest was paid and is owed back.
+  inv["creditedPaise"] = num(inv, "creditedPaise") + num(n, "totalPaise");
+  setBalance(inv);
+  c.app.putDoc("invoices", c.shopId, inv);
+  settleAgainstBill(n, inv);
+  n["paidBackPaise"] = 0;
+  addHistory(c, n, "ISSUED", "");
+  c.app.putDoc("creditNotes", c.shopId, n);
+}
+
 }  // namespace
+
+json issueCreditNoteFor(Ctx& c, json inv, const json& lines, const std::string& reason) {
+  json n = newNote(c, inv);
+  n["reason"] = reason;
+  priceNote(c, n, inv, lines);
+  issueNote(c, n, inv);
+  return n;
+}
 
 void registerCreditNotes(App& app) {
   app.route("POST", "/credit-notes", [](Ctx& c) {
     auto inv = issuedInvoiceForNote(c, needString(c.body, "originalInvoiceId", 100), "credit");
     if (trimmed(optString(c.body, "reason", 240).value_or("")).empty())
       throw ApiFail{400, "Say why it is coming back.", "REASON_REQUIRED", {{"field", "reason"}}};
-    json n = {{"id", newId("cn_")}, {"status", "DRAFT"}, {"creditNoteNumber", nullptr}, {"creditNoteDate", c.app.todayIst()},
-              {"originalInvoiceId", inv["id"]}, {"originalInvoiceNumber", inv["invoiceNumber"]}, {"originalInvoiceDate", inv["invoiceDate"]}, {"contactId", inv.value("contactId", json())},
-              {"buyerSnapshot", {{"displayName", inv["buyerSnapshot"].value("displayName", "")}, {"gstin", inv["buyerSnapshot"].value("gstin", json())}}},
-              {"notes", nullptr}, {"createdBy", c.userId}, {"createdAt", c.app.nowIso()}};
+    json n = newNote(c, inv);
     takeHeader(c, n);
     priceNote(c, n, inv, c.body.value("lines", json()));
     c.app.putDoc("creditNotes", c.shopId, n);
@@ -424,22 +460,7 @@ void registerCreditNotes(App& app) {
     auto inv = issuedInvoiceForNote(c, n["originalInvoiceId"], "credit");
     // Priced again against the bill as it stands, so two drafts cannot both take the last pieces.
     priceNote(c, n, inv, askOf(n));
-    std::string fy = bill::fiscalYearOf(n.value("creditNoteDate", c.app.todayIst()));
-    int64_t seq = lastSequence(c.app, c.shopId, SERIES_KEY, fy) + 1;
-    setLastSequence(c.app, c.shopId, SERIES_KEY, fy, seq);
-    n["creditNoteNumber"] = bill::renderNumber(NUMBER_FORMAT, fy, seq, "CN");
-    n["status"] = "ISSUED";
-    n["issuedAt"] = c.app.nowIso();
-    // The goods go back on the shelf.
-    moveReturnedStock(c, inv, n["lines"], json::array(), n["creditNoteNumber"].get<std::string>());
-    // The credit first comes off what the bill still owes; the rest was paid and is owed back.
-    inv["creditedPaise"] = num(inv, "creditedPaise") + num(n, "totalPaise");
-    setBalance(inv);
-    c.app.putDoc("invoices", c.shopId, inv);
-    settleAgainstBill(n, inv);
-    n["paidBackPaise"] = 0;
-    addHistory(c, n, "ISSUED", "");
-    c.app.putDoc("creditNotes", c.shopId, n);
+    issueNote(c, n, inv);
     return withLock(c, n);
   }, {true, "billing.write"});
 

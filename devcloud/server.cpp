@@ -1,5 +1,6 @@
 // The server's life: construction with every family's routes, start and stop, the clock, the log.
 #include "server.h"
+#include "family_exchanges.h"
 #include "financials.h"
 #include "ledger.h"
 #include "purchases.h"
@@ -91,6 +92,7 @@ App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomByte
   registerPriceLists(*this);
   registerChallans(*this);
   registerCreditNotes(*this);
+  registerExchanges(*this);
   registerEstimates(*this);
   registerCustomFields(*this);
   registerProjects(*this);

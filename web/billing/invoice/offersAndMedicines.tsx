@@ -12,7 +12,7 @@ import { CouponPointsCard, offerProblemText, useCouponResult, useLoyaltyBalance,
 import { billChecks, mrpPrices } from '../../trades/pharmacy/billChecks';
 import { PatientCard, doctorChoices, usePharmacyDoctors } from '../../trades/pharmacy/PatientCard';
 import { PharmacyRowExtras } from '../../trades/pharmacy/RowExtras';
-import { RxPhotoPicker } from '../../trades/pharmacy/RxPhotoPicker';
+import { RxPhotoPicker, type RxPicked } from '../../trades/pharmacy/RxPhotoPicker';
 import { canQueueRxPhoto, queueRxPhoto, sendRxPhotos } from '../../trades/pharmacy/rxPhotos';
 import { TradeFieldsSlot } from '../editor/TradeFieldsSlot';
 import type { TradeFieldDef } from '../../trades/fieldTypes';
@@ -162,12 +162,12 @@ export function useTradeRules({ form, setForm, shop, business, trade, hRx, onlin
   }, [form.customer, checks.patientCard]); // eslint-disable-line react-hooks/exhaustive-deps
 
   const [left, setLeft] = useState(false);
-  const [photo, setPhoto] = useState<string | null>(null);
+  const [photo, setPhoto] = useState<RxPicked | null>(null);
   const photoOn = trade === 'pharmacy' && isNew;
-  const beforeSave = async () => (photoOn && photo ? canQueueRxPhoto(photo).then((t) => (t ? translate(t) : null)) : null);
+  const beforeSave = async () => (photoOn && photo ? canQueueRxPhoto(photo.dataUrl).then((t) => (t ? translate(t) : null)) : null);
   const afterSave = async (serverId: string) => {
     if (!photoOn || !photo) return;
-    const refused = await queueRxPhoto(serverId, serverId, photo);
+    const refused = await queueRxPhoto(serverId, serverId, photo.dataUrl, photo.consent);
     // The editor ignores a failed send: the next sync run sends it.
     if (!refused) await sendRxPhotos().catch(() => undefined);
   };
@@ -181,7 +181,7 @@ export function useTradeRules({ form, setForm, shop, business, trade, hRx, onlin
   // The editor always asks the patient address, even where the trade's fields leave it out.
   const more = (
     <>
-      {photoOn && <RxPhotoPicker photo={photo} onPhoto={setPhoto} />}
+      {photoOn && <RxPhotoPicker photo={photo?.dataUrl ?? null} onPhoto={setPhoto} />}
       {!patientMore.some((f) => f.key === 'patientAddress') && (
         <label className="field">{translate('Patient address')}
           <input value={address} maxLength={200} onChange={(e) => setForm((f) => ({ ...f, tradeHdr: { ...(f.tradeHdr ?? {}), patientAddress: e.target.value } }))} />

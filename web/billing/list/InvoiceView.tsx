@@ -33,6 +33,7 @@ import { PrintShareCard } from '../../print/share';
 import { ReceiptCard } from '../../print/share/ReceiptCard';
 import { UseStoreCredit } from '../../parties/page/UseStoreCredit';
 import { AdvanceApplyCard, BillExtrasCard, EyeTestVisitCard, InstalmentPlanCard, OnlineCollectionCard, ReadyForPickupCard } from './TradeCards';
+import { InvoiceTradePanel } from '../../trades/tradePanel/InvoiceTradePanel';
 import { advanceCardApplies, eyeTestApplies, instalmentPlanApplies, onlineCollectionApplies, type CardBill } from './tradeCardRules';
 
 type Line = { id?: string; lineNumber?: number; sourceName?: string | null; description?: string | null; hsnCode?: string | null; sacCode?: string | null;
@@ -334,6 +335,7 @@ export function InvoiceView({ id, then, go, business, onSignedOut }: { id: strin
         </div>
       )}
       <div style={{ marginTop: 12 }}>
+      <InvoiceTradePanel invoice={b as never} business={business} go={go} onChanged={bill.reload} />
       {onlineCollectionApplies(b, online, cashWaiting) && <OnlineCollectionCard invoiceId={id} invoiceNumber={String(b.invoiceNumber)} balanceDuePaise={balance}
         customerName={party} customerPhone={phone} customerEmail={email} shopName={shop} onPaid={bill.reload} />}
       <BillExtrasCard invoice={b as CardBill} />

@@ -38,7 +38,10 @@ export async function prepareRxPhoto(file: File): Promise<{ dataUrl: string } | 
   return url ? { dataUrl: url } : { problem: TOO_BIG_TEXT };
 }
 
-export function RxPhotoPicker({ photo, onPhoto }: { photo: string | null; onPhoto: (dataUrl: string | null) => void }) {
+/** A photo picked with the consent the customer gave at that moment. */
+export interface RxPicked { dataUrl: string; consent: boolean }
+
+export function RxPhotoPicker({ photo, onPhoto }: { photo: string | null; onPhoto: (picked: RxPicked | null) => void }) {
   const [agreed, setAgreed] = useState(false);
   const [problem, setProblem] = useState<string | null>(null);
   const pick = async (file: File | undefined) => {
@@ -46,7 +49,7 @@ export function RxPhotoPicker({ photo, onPhoto }: { photo: string | null; onPhot
     const r = await prepareRxPhoto(file);
     if ('problem' in r) { setProblem(r.problem); return; }
     setProblem(null);
-    onPhoto(r.dataUrl);
+    onPhoto({ dataUrl: r.dataUrl, consent: agreed });
   };
   return (
     <div className="rx-photo" style={{ display: 'flex', flexDirection: 'column', gap: 6 }}>

@@ -1,24 +1,25 @@
 import { describe, expect, it } from 'vitest';
 import { ApiError } from '../../cloud/errors';
 import { fitWithin, smallEnough } from './RxPhotoPicker';
-import { PICK_PHOTO_TEXT, RX_QUEUE_MAX, SIGN_IN_TEXT, TOO_BIG_TEXT, TOO_MANY_TEXT, canQueueRxPhoto, queueRxPhoto, sendRxPhotos, type RxDeps, type RxPhotoQueue } from './rxPhotos';
+import { NO_CONSENT_TEXT, PICK_PHOTO_TEXT, RX_QUEUE_MAX, SIGN_IN_TEXT, TOO_BIG_TEXT, TOO_MANY_TEXT, canQueueRxPhoto, queueRxPhoto, sendRxPhotos, type RxDeps, type RxPhotoQueue } from './rxPhotos';
 
 const JPEG = 'data:image/jpeg;base64,AAAA';
 
 function fake(over: Partial<RxDeps> & { bills?: Record<string, { serverId?: string | null }>; fail?: Record<string, unknown> } = {}) {
   let stored: unknown = null;
   const sent: string[] = [];
+  const consents: boolean[] = [];
   let t = 0;
   const deps: RxDeps = {
     shop: () => 'biz_a',
     read: async () => stored,
     write: async (q) => { stored = JSON.parse(JSON.stringify(q)); },
     bill: async (id) => over.bills?.[id],
-    upload: async (id) => { if (over.fail?.[id]) throw over.fail[id]; sent.push(id); },
+    upload: async (id, _url, consent) => { if (over.fail?.[id]) throw over.fail[id]; sent.push(id); consents.push(consent); },
     now: () => ++t,
     ...over,
   };
-  return { deps, sent, queue: () => stored as RxPhotoQueue };
+  return { deps, sent, consents, queue: () => stored as RxPhotoQueue, store: (v: unknown) => { stored = v; } };
 }
 
 describe('the prescription photo queue', () => {
@@ -33,9 +34,9 @@ describe('the prescription photo queue', () => {
 
   it('refuses a 31st photo unless it replaces the one of the same bill', async () => {
     const f = fake();
-    for (let i = 0; i < RX_QUEUE_MAX; i++) expect(await queueRxPhoto(`b${i}`, null, JPEG, f.deps)).toBeNull();
-    expect(await queueRxPhoto('b-new', null, JPEG, f.deps)).toBe(TOO_MANY_TEXT);
-    expect(await queueRxPhoto('b3', null, 'data:image/png;base64,BBBB', f.deps)).toBeNull();
+    for (let i = 0; i < RX_QUEUE_MAX; i++) expect(await queueRxPhoto(`b${i}`, null, JPEG, true, f.deps)).toBeNull();
+    expect(await queueRxPhoto('b-new', null, JPEG, true, f.deps)).toBe(TOO_MANY_TEXT);
+    expect(await queueRxPhoto('b3', null, 'data:image/png;base64,BBBB', true, f.deps)).toBeNull();
     const pending = f.queue().shops.biz_a.pending;
     expect(pending).toHaveLength(RX_QUEUE_MAX);
     expect(pending.at(-1)).toMatchObject({ localInvoiceId: 'b3', dataUrl: 'data:image/png;base64,BBBB' });
@@ -46,7 +47,7 @@ describe('the prescription photo queue', () => {
       bills: { synced: { serverId: 'in_1' }, waiting: { serverId: null }, refused: { serverId: 'in_2' } },
       fail: { in_2: new ApiError(422, 'No consent') },
     });
-    for (const id of ['refused', 'synced', 'waiting', 'discarded']) await queueRxPhoto(id, null, JPEG, f.deps);
+    for (const id of ['refused', 'synced', 'waiting', 'discarded']) await queueRxPhoto(id, null, JPEG, true, f.deps);
     expect(await sendRxPhotos(f.deps)).toBe(1);
     expect(f.sent).toEqual(['in_1']);
     const mine = f.queue().shops.biz_a;
@@ -54,10 +55,26 @@ describe('the prescription photo queue', () => {
     expect(mine.refused).toMatchObject([{ localInvoiceId: 'refused', reason: 'No consent' }]);
   });
 
+  it('sends the consent recorded with the photo, and never sends one queued without it as consented', async () => {
+    const f = fake({ bills: { agreed: { serverId: 'in_ok' }, old: { serverId: 'in_old' }, said_no: { serverId: 'in_no' } } });
+    await queueRxPhoto('agreed', null, JPEG, true, f.deps);
+    await queueRxPhoto('said_no', null, JPEG, false, f.deps);
+    expect(f.queue().shops.biz_a.pending.map((x) => x.consent)).toEqual([true, false]);
+    // An entry kept before the consent was recorded with it.
+    const q = f.queue();
+    q.shops.biz_a.pending.unshift({ localInvoiceId: 'old', serverInvoiceId: 'in_old', dataUrl: JPEG, at: 0 });
+    f.store(q);
+    expect(await sendRxPhotos(f.deps)).toBe(0);
+    expect(f.sent).toEqual(['in_ok']);
+    expect(f.consents).toEqual([true]);
+    expect(f.queue().shops.biz_a.refused).toMatchObject([
+      { localInvoiceId: 'said_no', reason: NO_CONSENT_TEXT }, { localInvoiceId: 'old', reason: NO_CONSENT_TEXT }]);
+  });
+
   it('stops at a failure that is not a refusal and keeps the rest', async () => {
     const f = fake({ bills: { a: { serverId: 'in_a' }, b: { serverId: 'in_b' } }, fail: { in_a: new ApiError(503, 'Down') } });
-    await queueRxPhoto('a', null, JPEG, f.deps);
-    await queueRxPhoto('b', null, JPEG, f.deps);
+    await queueRxPhoto('a', null, JPEG, true, f.deps);
+    await queueRxPhoto('b', null, JPEG, true, f.deps);
     expect(await sendRxPhotos(f.deps)).toBe(2);
     expect(f.sent).toEqual([]);
     expect(f.queue().shops.biz_a.pending.map((x) => x.serverInvoiceId)).toEqual(['in_a', 'in_b']);

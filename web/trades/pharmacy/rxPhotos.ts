@@ -16,8 +16,10 @@ export const SIGN_IN_TEXT = markText('Sign in again to keep the photo');
 export const PICK_PHOTO_TEXT = markText('Pick a photo');
 export const TOO_BIG_TEXT = markText('That photo is too big. Take it again a little further away.');
 export const TOO_MANY_TEXT = markText('Too many prescription photos are waiting to be sent. Connect to the internet first.');
+export const NO_CONSENT_TEXT = markText('Not sent: no consent was recorded when this photo was taken');
 
-export interface RxPhoto { localInvoiceId: string; serverInvoiceId: string | null; dataUrl: string; at: number }
+/** `consent` is what the customer said when the photo was taken; entries queued before it was kept have none. */
+export interface RxPhoto { localInvoiceId: string; serverInvoiceId: string | null; dataUrl: string; at: number; consent?: boolean }
 export interface RxRefusal { localInvoiceId: string; reason: string; at: number }
 export interface RxPhotoQueue { v: 1; shops: Record<string, { pending: RxPhoto[]; refused: RxRefusal[] }> }
 
@@ -27,7 +29,7 @@ export interface RxDeps {
   write: (q: RxPhotoQueue) => Promise<void>;
   /** The bill's row on this computer: gone, or its cloud id once synced. */
   bill: (localId: string) => Promise<{ serverId?: string | null } | undefined>;
-  upload: (serverInvoiceId: string, dataUrl: string) => Promise<unknown>;
+  upload: (serverInvoiceId: string, dataUrl: string, consent: boolean) => Promise<unknown>;
   now: () => number;
 }
 
@@ -36,7 +38,7 @@ export const defaultRxDeps: RxDeps = {
   read: () => meta(RX_KEY),
   write: (q) => setMeta(RX_KEY, q),
   bill: async (id) => (await get('invoices', id)) as { serverId?: string | null } | undefined,
-  upload: (id, dataUrl) => putJson(p`/pharmacy/prescriptions/${id}`, { imageDataUrl: dataUrl, consent: true }),
+  upload: (id, dataUrl, consent) => putJson(p`/pharmacy/prescriptions/${id}`, { imageDataUrl: dataUrl, consent }),
   now: () => Date.now(),
 };
 
@@ -62,14 +64,14 @@ export async function canQueueRxPhoto(dataUrl: string, deps: RxDeps = defaultRxD
   return problemOf(queueOf(await deps.read()), deps.shop(), null, dataUrl);
 }
 
-/** Queues a bill's photo (replacing a pending one of the same bill); null, or why not. */
-export async function queueRxPhoto(localInvoiceId: string, serverInvoiceId: string | null, dataUrl: string, deps: RxDeps = defaultRxDeps): Promise<string | null> {
+/** Queues a bill's photo with the consent given when it was taken (replacing a pending one of the same bill); null, or why not. */
+export async function queueRxPhoto(localInvoiceId: string, serverInvoiceId: string | null, dataUrl: string, consent: boolean, deps: RxDeps = defaultRxDeps): Promise<string | null> {
   const q = queueOf(await deps.read());
   const shop = deps.shop();
   const problem = problemOf(q, shop, localInvoiceId, dataUrl);
   if (problem || !shop) return problem;
   const mine = q.shops[shop] ?? { pending: [], refused: [] };
-  mine.pending = [...mine.pending.filter((x) => x.localInvoiceId !== localInvoiceId), { localInvoiceId, serverInvoiceId, dataUrl, at: deps.now() }];
+  mine.pending = [...mine.pending.filter((x) => x.localInvoiceId !== localInvoiceId), { localInvoiceId, serverInvoiceId, dataUrl, at: deps.now(), consent }];
   mine.refused = mine.refused.filter((x) => x.localInvoiceId !== localInvoiceId);
   await deps.write({ v: 1, shops: { ...q.shops, [shop]: mine } });
   return null;
@@ -99,17 +101,22 @@ async function sendOnce(deps: RxDeps): Promise<number> {
   }
   mine.pending = linked;
   await save();
+  const refuse = (ph: RxPhoto, reason: string) => {
+    mine.pending = mine.pending.filter((x) => x !== ph);
+    mine.refused = [{ localInvoiceId: ph.localInvoiceId, reason, at: deps.now() }, ...mine.refused].slice(0, RX_REFUSED_KEPT);
+  };
   for (const ph of [...mine.pending].sort((a, b) => a.at - b.at)) {
     if (!ph.serverInvoiceId) continue;
+    // Only a photo the customer agreed to when it was taken leaves this computer.
+    if (ph.consent !== true) { refuse(ph, NO_CONSENT_TEXT); await save(); continue; }
     try {
-      await deps.upload(ph.serverInvoiceId, ph.dataUrl);
+      await deps.upload(ph.serverInvoiceId, ph.dataUrl, true);
       mine.pending = mine.pending.filter((x) => x !== ph);
     } catch (e) {
       const status = e instanceof ApiError ? e.status : 0;
       // Not a refusal of this photo: the rest wait for the next run.
       if (status < 400 || status > 499 || status === 401 || status === 429) { await save(); return mine.pending.length; }
-      mine.pending = mine.pending.filter((x) => x !== ph);
-      mine.refused = [{ localInvoiceId: ph.localInvoiceId, reason: (e as Error).message || 'Refused', at: deps.now() }, ...mine.refused].slice(0, RX_REFUSED_KEPT);
+      refuse(ph, (e as Error).message || 'Refused');
     }
     await save();
   }
