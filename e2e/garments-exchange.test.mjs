@@ -53,6 +53,8 @@ test('a paid shirt is exchanged for another size: stock moves both ways and the 
   await dialog.getByLabel('Cotton T-shirt, round neck - L / White going out').waitFor();
   // Paid in full: the paid part of the shirt back goes to the new one.
   await dialog.getByText('Already paid, moved to the new bill').waitFor();
+  // The shop's prices hold their GST: the same price out as back is an even exchange.
+  await dialog.getByText('Even exchange — nothing to pay').waitFor({ timeout: 15000 });
   await screenshotsAtSizes(page, 'garments-exchange-dialog');
   await page.setViewportSize({ width: 1024, height: 600 });
   const button = await dialog.getByRole('button', { name: 'Exchange', exact: true }).boundingBox();

@@ -1,6 +1,6 @@
 // The garments exchange of an issued bill: goods come back on a credit note and new goods go out
 // on a new bill, in one request; the dialog shows estimates and the cloud's exact figures after.
-import { useMemo, useRef, useState } from 'react';
+import { useEffect, useMemo, useRef, useState } from 'react';
 import { tradeCalls } from '../../cloud/endpoints/catalogue';
 import { listProducts } from '../../cloud/endpoints/products';
 import { filterItems, syncedOnly } from '../../cloud/filters/listFilters';
@@ -10,7 +10,7 @@ import { formatMoney, istDay } from '../../shell/format';
 import { Modal } from '../../shell/kit/Modal';
 import { useLocalRows, useOnline } from '../../shell/state/hooks';
 import { useLocalFirstList } from '../../billing/editor/localFirst';
-import { billingPrefs, roundOffOn } from '../../billing/settings';
+import { billingPrefs, refreshBillingPrefs, roundOffOn } from '../../billing/settings';
 import { NO_GST_RATE } from '../../billing/gstRate';
 import type { Product } from '../../items/product';
 import { byLang } from '../langTriple';
@@ -60,13 +60,23 @@ export function ExchangeModal({ invoice, business, onClose, onDone }: {
     (rows, t) => filterItems(online ? syncedOnly(rows) ?? [] : rows, t, { forSale: true }) ?? []);
   const shown = search.trim() ? (found.items ?? []).slice(0, SHOWN_ITEMS) : [];
 
+  // The shop's own setting, read afresh: a kept copy may be missing or old, and it decides whether
+  // an item's price has the GST in it.
+  const [inclusive, setInclusive] = useState(() => billingPrefs().priceIncludesTaxDefault);
+  useEffect(() => {
+    if (!online) return;
+    let live = true;
+    void refreshBillingPrefs().then((p) => { if (live) setInclusive(p.priceIncludesTaxDefault); });
+    return () => { live = false; };
+  }, [online]);
+
   const reason = reasonPick === OTHER ? ownReason.trim() : reasonPick;
   const back = comingBackPaise(lines, typed);
   const estimate = useMemo(() => goingOutEstimate(out, {
     interState: isInterState(invoice, typeof business?.stateCode === 'string' ? business.stateCode : null),
-    priceIncludesTax: typeof business?.priceIncludesTaxDefault === 'boolean' ? business.priceIncludesTaxDefault : billingPrefs().priceIncludesTaxDefault,
+    priceIncludesTax: typeof business?.priceIncludesTaxDefault === 'boolean' ? business.priceIncludesTaxDefault : inclusive,
     roundOn: roundOffOn(), day: istDay(),
-  }), [out, invoice, business]);
+  }), [out, invoice, business, inclusive]);
   const settle = exchangeSettlement(estimate.paise, back, invoice.balanceDuePaise ?? 0);
   const canSend = online && !busy && estimate.noRate.length === 0 && reason !== '';
 
