@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "billing.h"
+#include "money.h"
 #include "sales_docs.h"
 #include "server.h"
 
@@ -50,17 +51,6 @@ json newLinesOf(const json& asked) {
   return out;
 }
 
-// Money already paid that moves from the returned goods to the new bill, as a payment on it.
-void movePaid(Ctx& c, json& inv, int64_t amount, const std::string& reference) {
-  json p = {{"id", newId("pm_")}, {"source", "OTHER"}, {"reference", reference}, {"amountPaise", amount}, {"unappliedAmountPaise", 0},
-            {"allocations", json::array({{{"invoiceId", inv["id"]}, {"amountPaise", amount}}})}, {"refunds", json::array()},
-            {"receipts", json::array()}, {"suggestions", json::array()}, {"recordedBy", c.userId}, {"contactId", inv["contactId"]},
-            {"payerName", inv["buyerSnapshot"].value("displayName", "")}, {"receivedAt", c.app.nowIso()}, {"status", "MATCHED"}};
-  c.app.putDoc("payments", c.shopId, p);
-  inv["amountPaidPaise"] = intOr(inv, "amountPaidPaise") + amount;
-  setBalance(inv);
-  c.app.putDoc("invoices", c.shopId, inv);
-}
 
 json exchange(Ctx& c) {
   c.needBox("invoice.create");
@@ -87,7 +77,7 @@ json exchange(Ctx& c) {
   // The part of the return the customer had paid (what the note owes back) pays the new bill first.
   int64_t owed = intOr(note, "owedPaise");
   int64_t moved = std::clamp<int64_t>(intOr(fresh, "balanceDuePaise"), 0, owed);
-  if (moved > 0) movePaid(c, fresh, moved, "Exchange: credit note " + noteNumber);
+  if (moved > 0) takePayment(c, fresh, "OTHER", moved, "Exchange: credit note " + noteNumber);
   note["owedPaise"] = owed - moved;
   note["exchange"] = {{"invoiceId", fresh["id"]}, {"invoiceNumber", fresh["invoiceNumber"]}, {"movedPaidPaise", moved}};
   c.app.putDoc("creditNotes", c.shopId, note);

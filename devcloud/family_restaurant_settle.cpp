@@ -8,6 +8,7 @@
 #include <numeric>
 
 #include "billing.h"
+#include "money.h"
 #include "server.h"
 
 namespace dc {
@@ -297,18 +298,6 @@ json draftOf(const Bill& b, const std::string& contactId, const json& order, con
   return d;
 }
 
-// A payment taken with the bill, set against it in full (or what was handed over, when less).
-json takePayment(Ctx& c, json& inv, const std::string& mode, int64_t amount) {
-  json p = {{"id", newId("pm_")}, {"source", mode}, {"amountPaise", amount}, {"unappliedAmountPaise", 0},
-            {"allocations", json::array({{{"invoiceId", inv["id"]}, {"amountPaise", amount}}})}, {"refunds", json::array()},
-            {"receipts", json::array()}, {"suggestions", json::array()}, {"recordedBy", c.userId}, {"contactId", inv["contactId"]},
-            {"payerName", inv["buyerSnapshot"].value("displayName", "")}, {"receivedAt", c.app.nowIso()}, {"status", "MATCHED"}};
-  c.app.putDoc("payments", c.shopId, p);
-  inv["amountPaidPaise"] = intOr(inv, "amountPaidPaise") + amount;
-  setBalance(inv);
-  c.app.putDoc("invoices", c.shopId, inv);
-  return p;
-}
 
 json settle(Ctx& c) {
   needBiller(c);
@@ -505,6 +494,19 @@ json undoRoomCharge(Ctx& c) {
 }
 
 }  // namespace
+
+json takePayment(Ctx& c, json& inv, const std::string& source, int64_t amount, const std::string& reference) {
+  json p = {{"id", newId("pm_")}, {"source", source}, {"amountPaise", amount}, {"unappliedAmountPaise", 0},
+            {"allocations", json::array({{{"invoiceId", inv["id"]}, {"amountPaise", amount}}})}, {"refunds", json::array()},
+            {"receipts", json::array()}, {"suggestions", json::array()}, {"recordedBy", c.userId}, {"contactId", inv["contactId"]},
+            {"payerName", inv["buyerSnapshot"].value("displayName", "")}, {"receivedAt", c.app.nowIso()}, {"status", "MATCHED"}};
+  if (!reference.empty()) p["reference"] = reference;
+  c.app.putDoc("payments", c.shopId, p);
+  inv["amountPaidPaise"] = intOr(inv, "amountPaidPaise") + amount;
+  setBalance(inv);
+  c.app.putDoc("invoices", c.shopId, inv);
+  return p;
+}
 
 bool isServiceCode(const json& hsn) {
   if (!hsn.is_string()) return false;

@@ -108,4 +108,8 @@ struct LineSuggestions {
 };
 LineSuggestions suggestFor(App& app, const std::string& shop, const std::string& accountId, const std::vector<StatementLine>& lines);
 
+// A payment set against a bill in full at once (a bill paid as it is made, or paid money moved to
+// it), recorded and written on the bill.
+json takePayment(Ctx& c, json& inv, const std::string& source, int64_t amount, const std::string& reference = "");
+
 }  // namespace dc
