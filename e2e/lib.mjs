@@ -139,8 +139,11 @@ export async function screenshotsAtSizes(page, name, sizes = LOOK_SIZES) {
   await page.setViewportSize(sizes[0]);
 }
 
-/** A 404 the cloud gives by contract: a computer asking for its offline number line before it is registered. */
-export const CONTRACT_404 = /^GET \/devices\/[^/]+\/offline-line(\?.*)?$/;
+/**
+ * A 404 the cloud gives by contract: a computer asking for its offline number line before it is
+ * registered, or a chemist's bill that has no prescription photo.
+ */
+export const CONTRACT_404 = /^GET \/(devices\/[^/]+\/offline-line|pharmacy\/prescriptions\/[^/?]+)(\?.*)?$/;
 
 /**
  * Gathers what a desk walk must not meet: cloud calls the stand-in answers 404 (but those the
