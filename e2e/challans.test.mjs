@@ -66,6 +66,8 @@ test('10 sent, 4 back, billed: the draft invoice has 6 and converting again is r
   await page.getByRole('button', { name: 'Convert to invoice' }).click();
   await page.getByRole('button', { name: 'Yes, make the draft invoice' }).click();
   await until('the challan is billed', async () => (await call('GET', `/delivery-challans/${id}`)).body.data.invoice?.id, 30000);
+  // The desk moves to the new invoice once it has it; the list is opened after that, not before.
+  await number.waitFor({ state: 'detached', timeout: 30000 });
   const invoiceId = (await call('GET', `/delivery-challans/${id}`)).body.data.invoice.id;
   const invoice = (await call('GET', `/invoices/${invoiceId}`)).body.data;
   assert.equal(invoice.status, 'DRAFT');

@@ -102,6 +102,8 @@ test('an estimate made on the desk is sent, accepted and becomes a DRAFT invoice
     estimate.lines.map((l) => [l.productId, l.serviceItemId, l.quantity, l.unitPricePaise, l.lineTotalPaise]));
   for (const k of ['taxableAmountPaise', 'totalTaxPaise', 'cgstPaise', 'sgstPaise', 'totalPaise']) assert.equal(bill[k], estimate[k], k);
 
+  // The desk moves to the new invoice once it has it; the list is opened after that, not before.
+  await page.getByRole('heading', { name: /^Estimate EST\// }).waitFor({ state: 'detached', timeout: 20000 });
   await page.getByRole('button', { name: 'Estimates desk' }).click();
   const row = page.locator('tr', { hasText: 'Mehta Caterers' });
   await row.getByText('Converted').waitFor({ timeout: 20000 });

@@ -39,6 +39,7 @@ export function DaySheet({ onSignedOut, shopName }: { onSignedOut?: () => void; 
   const load = useCallback(async () => {
     if (!online || !shop) return;
     setLoading(true);
+    const at = Date.now();
     try {
       await sendDeliveryMarks().catch(() => undefined);
       const r = route.trim() || undefined;
@@ -46,7 +47,6 @@ export function DaySheet({ onSignedOut, shopName }: { onSignedOut?: () => void; 
         tradeCalls.getDeliverySheet<DeliverySheet>({ day, route: r }),
         tradeCalls.getDeliverySheet<DeliverySheet>({ day: addDays(day, 1), route: r }),
       ]);
-      const at = Date.now();
       await updateDeliveryMarks((q) => saveSheet(saveSheet(q, shop, sheetKey(day, route), sheet, at), shop, sheetKey(addDays(day, 1), route), next, at));
       setFailure(null);
     } catch (e) {

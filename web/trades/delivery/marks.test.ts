@@ -39,6 +39,10 @@ describe('the mark queue', () => {
     for (const bad of ['{x', '"text"', { v: 2, shops: {} }, { v: 1 }, [], 7]) expect(queueOf(bad)).toEqual({ v: 1, shops: {} });
     const kept = Array.from({ length: 8 }, (_, i) => i).reduce<DeliveryMarkQueue>((acc, i) => saveSheet(acc, 's', `d${i}|`, { items: [], routes: [] }, i), q);
     expect(Object.keys(kept.shops.s.sheets).sort()).toEqual(['d2|', 'd3|', 'd4|', 'd5|', 'd6|', 'd7|']);
+    // Two reads of one day crossing: the one begun first answers last and is dropped.
+    const fresh = { items: [], routes: ['Ward 4'] };
+    const crossed = saveSheet(saveSheet(kept, 's', 'd7|', fresh, 20), 's', 'd7|', { items: [], routes: [] }, 10);
+    expect(crossed.shops.s.sheets['d7|']).toEqual({ sheet: fresh, at: 20 });
   });
 
   it('keeps a mark remade after it was sent, and turns a rejected one into a refused entry', () => {

@@ -72,8 +72,11 @@ export function addMark(q: DeliveryMarkQueue, shop: string, mark: DeliveryMark):
   return withShop(q, shop, { ...s, pending, refused: s.refused.filter((r) => !samePair(r.mark, mark)) });
 }
 
+/** `at` is when the read began: two reads of one day can cross, and the later-begun one holds the
+ *  marks sent in between, so an earlier read that answers last is dropped. */
 export function saveSheet(q: DeliveryMarkQueue, shop: string, key: string, sheet: DeliverySheet, at: number): DeliveryMarkQueue {
   const s = shopOf(q, shop);
+  if ((s.sheets[key]?.at ?? -Infinity) > at) return q;
   const all = Object.entries({ ...s.sheets, [key]: { sheet, at } }).sort((a, b) => b[1].at - a[1].at).slice(0, SHEETS_KEPT);
   return withShop(q, shop, { ...s, sheets: Object.fromEntries(all) });
 }
