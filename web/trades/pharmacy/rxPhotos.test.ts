@@ -1,4 +1,4 @@
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { ApiError } from '../../cloud/errors';
 import { fitWithin, smallEnough } from './RxPhotoPicker';
 import { NO_CONSENT_TEXT, PICK_PHOTO_TEXT, RX_QUEUE_MAX, SIGN_IN_TEXT, TOO_BIG_TEXT, TOO_MANY_TEXT, canQueueRxPhoto, queueRxPhoto, sendRxPhotos, type RxDeps, type RxPhotoQueue } from './rxPhotos';
@@ -69,6 +69,22 @@ describe('the prescription photo queue', () => {
     expect(f.consents).toEqual([true]);
     expect(f.queue().shops.biz_a.refused).toMatchObject([
       { localInvoiceId: 'said_no', reason: NO_CONSENT_TEXT }, { localInvoiceId: 'old', reason: NO_CONSENT_TEXT }]);
+  });
+
+  it('keeps a photo queued while a send waits on the network, and a new photo of the bill being sent', async () => {
+    let release = () => undefined as void;
+    const f = fake({ bills: { a: { serverId: 'in_a' }, b: { serverId: 'in_b' } } });
+    const upload = f.deps.upload;
+    f.deps.upload = async (...args) => { await new Promise<void>((r) => { release = r; }); return upload(...args); };
+    await queueRxPhoto('a', null, JPEG, true, f.deps);
+    const sending = sendRxPhotos(f.deps);
+    await vi.waitFor(() => expect(f.queue().shops.biz_a.pending[0].serverInvoiceId).toBe('in_a'));
+    await queueRxPhoto('b', null, JPEG, true, f.deps);
+    await queueRxPhoto('a', null, 'data:image/png;base64,BBBB', true, f.deps);
+    release();
+    expect(await sending).toBe(2);
+    expect(f.sent).toEqual(['in_a']);
+    expect(f.queue().shops.biz_a.pending.map((x) => [x.localInvoiceId, x.dataUrl])).toEqual([['b', JPEG], ['a', 'data:image/png;base64,BBBB']]);
   });
 
   it('stops at a failure that is not a refusal and keeps the rest', async () => {

@@ -64,17 +64,38 @@ export async function canQueueRxPhoto(dataUrl: string, deps: RxDeps = defaultRxD
   return problemOf(queueOf(await deps.read()), deps.shop(), null, dataUrl);
 }
 
+type ShopQueue = RxPhotoQueue['shops'][string];
+
+let changes: Promise<unknown> = Promise.resolve();
+
+/** Every change of the queue runs here, one after another, on a fresh read: a photo queued while a
+ *  send waits on the network is never written over by the send's older copy. `fn` gives the shop's
+ *  new part, or null to write nothing. */
+function changeShop<T>(deps: RxDeps, shop: string, fn: (mine: ShopQueue, q: RxPhotoQueue) => Promise<[T, ShopQueue | null]> | [T, ShopQueue | null]): Promise<T> {
+  const run = changes.then(async () => {
+    const q = queueOf(await deps.read());
+    const [value, next] = await fn(q.shops[shop] ?? { pending: [], refused: [] }, q);
+    if (next) await deps.write({ v: 1, shops: { ...q.shops, [shop]: next } });
+    return value;
+  });
+  changes = run.catch(() => undefined);
+  return run;
+}
+
+const samePhoto = (a: RxPhoto, b: RxPhoto) => a.localInvoiceId === b.localInvoiceId && a.at === b.at && a.dataUrl === b.dataUrl;
+
 /** Queues a bill's photo with the consent given when it was taken (replacing a pending one of the same bill); null, or why not. */
-export async function queueRxPhoto(localInvoiceId: string, serverInvoiceId: string | null, dataUrl: string, consent: boolean, deps: RxDeps = defaultRxDeps): Promise<string | null> {
-  const q = queueOf(await deps.read());
+export function queueRxPhoto(localInvoiceId: string, serverInvoiceId: string | null, dataUrl: string, consent: boolean, deps: RxDeps = defaultRxDeps): Promise<string | null> {
   const shop = deps.shop();
-  const problem = problemOf(q, shop, localInvoiceId, dataUrl);
-  if (problem || !shop) return problem;
-  const mine = q.shops[shop] ?? { pending: [], refused: [] };
-  mine.pending = [...mine.pending.filter((x) => x.localInvoiceId !== localInvoiceId), { localInvoiceId, serverInvoiceId, dataUrl, at: deps.now(), consent }];
-  mine.refused = mine.refused.filter((x) => x.localInvoiceId !== localInvoiceId);
-  await deps.write({ v: 1, shops: { ...q.shops, [shop]: mine } });
-  return null;
+  if (!shop) return Promise.resolve(SIGN_IN_TEXT);
+  return changeShop(deps, shop, (mine, q) => {
+    const problem = problemOf(q, shop, localInvoiceId, dataUrl);
+    if (problem) return [problem, null];
+    return [null, {
+      pending: [...mine.pending.filter((x) => x.localInvoiceId !== localInvoiceId), { localInvoiceId, serverInvoiceId, dataUrl, at: deps.now(), consent }],
+      refused: mine.refused.filter((x) => x.localInvoiceId !== localInvoiceId),
+    }];
+  });
 }
 
 let running: Promise<number> | null = null;
@@ -88,37 +109,35 @@ export function sendRxPhotos(deps: RxDeps = defaultRxDeps): Promise<number> {
 async function sendOnce(deps: RxDeps): Promise<number> {
   const shop = deps.shop();
   if (!shop) return 0;
-  const q = queueOf(await deps.read());
-  const mine = q.shops[shop];
-  if (!mine?.pending.length) return 0;
-  const save = () => deps.write({ v: 1, shops: { ...q.shops, [shop]: mine } });
-  const linked: RxPhoto[] = [];
-  for (const ph of mine.pending) {
-    if (ph.serverInvoiceId) { linked.push(ph); continue; }
-    const row = await deps.bill(ph.localInvoiceId);
-    if (!row) continue;
-    linked.push(row.serverId ? { ...ph, serverInvoiceId: row.serverId } : ph);
-  }
-  mine.pending = linked;
-  await save();
-  const refuse = (ph: RxPhoto, reason: string) => {
-    mine.pending = mine.pending.filter((x) => x !== ph);
-    mine.refused = [{ localInvoiceId: ph.localInvoiceId, reason, at: deps.now() }, ...mine.refused].slice(0, RX_REFUSED_KEPT);
-  };
-  for (const ph of [...mine.pending].sort((a, b) => a.at - b.at)) {
-    if (!ph.serverInvoiceId) continue;
+  const left = () => changeShop(deps, shop, (mine) => [mine.pending.length, null]);
+  // Photos of discarded bills are dropped; the others learn their bill's cloud id once it has one.
+  const ready = await changeShop(deps, shop, async (mine) => {
+    if (!mine.pending.length) return [[] as RxPhoto[], null];
+    const linked: RxPhoto[] = [];
+    for (const ph of mine.pending) {
+      if (ph.serverInvoiceId) { linked.push(ph); continue; }
+      const row = await deps.bill(ph.localInvoiceId);
+      if (!row) continue;
+      linked.push(row.serverId ? { ...ph, serverInvoiceId: row.serverId } : ph);
+    }
+    return [linked.filter((ph) => ph.serverInvoiceId).sort((a, b) => a.at - b.at), { ...mine, pending: linked }];
+  });
+  const settle = (ph: RxPhoto, reason: string | null) => changeShop(deps, shop, (mine) => [undefined, {
+    pending: mine.pending.filter((x) => !samePhoto(x, ph)),
+    refused: reason === null ? mine.refused : [{ localInvoiceId: ph.localInvoiceId, reason, at: deps.now() }, ...mine.refused].slice(0, RX_REFUSED_KEPT),
+  }]);
+  for (const ph of ready) {
     // Only a photo the customer agreed to when it was taken leaves this computer.
-    if (ph.consent !== true) { refuse(ph, NO_CONSENT_TEXT); await save(); continue; }
+    if (ph.consent !== true) { await settle(ph, NO_CONSENT_TEXT); continue; }
     try {
-      await deps.upload(ph.serverInvoiceId, ph.dataUrl, true);
-      mine.pending = mine.pending.filter((x) => x !== ph);
+      await deps.upload(ph.serverInvoiceId!, ph.dataUrl, true);
+      await settle(ph, null);
     } catch (e) {
       const status = e instanceof ApiError ? e.status : 0;
       // Not a refusal of this photo: the rest wait for the next run.
-      if (status < 400 || status > 499 || status === 401 || status === 429) { await save(); return mine.pending.length; }
-      refuse(ph, (e as Error).message || 'Refused');
+      if (status < 400 || status > 499 || status === 401 || status === 429) return left();
+      await settle(ph, (e as Error).message || 'Refused');
     }
-    await save();
   }
-  return mine.pending.length;
+  return left();
 }
