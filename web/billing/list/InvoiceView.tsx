@@ -32,7 +32,7 @@ import { InvoiceMenu, PAY_MODE_WORDS } from './InvoiceMenu';
 import { PrintShareCard } from '../../print/share';
 import { ReceiptCard } from '../../print/share/ReceiptCard';
 import { UseStoreCredit } from '../../parties/page/UseStoreCredit';
-import { AdvanceApplyCard, BillExtrasCard, EyeTestVisitCard, InstalmentPlanCard, OnlineCollectionCard, ReadyForPickupCard } from './TradeCards';
+import { AdvanceApplyCard, EyeTestVisitCard, InstalmentPlanCard, OnlineCollectionCard, ReadyForPickupCard } from './TradeCards';
 import { InvoiceTradePanel } from '../../trades/tradePanel/InvoiceTradePanel';
 import { advanceCardApplies, eyeTestApplies, instalmentPlanApplies, onlineCollectionApplies, type CardBill } from './tradeCardRules';
 
@@ -338,7 +338,6 @@ export function InvoiceView({ id, then, go, business, onSignedOut }: { id: strin
       <InvoiceTradePanel invoice={b as never} business={business} go={go} onChanged={bill.reload} />
       {onlineCollectionApplies(b, online, cashWaiting) && <OnlineCollectionCard invoiceId={id} invoiceNumber={String(b.invoiceNumber)} balanceDuePaise={balance}
         customerName={party} customerPhone={phone} customerEmail={email} shopName={shop} onPaid={bill.reload} />}
-      <BillExtrasCard invoice={b as CardBill} />
       {instalmentPlanApplies(b as CardBill, online) && <InstalmentPlanCard invoiceId={id} status={String(b.status)} balanceDuePaise={balance}
         customerName={party} customerPhone={phone} shopName={shop} invoiceNumber={String(b.invoiceNumber ?? '')} />}
       {eyeTestApplies(business?.industryType as string | null, business?.sections as string[] | null, b) && b.contactId &&

@@ -167,7 +167,7 @@ describe('in the invoice view', () => {
       return envelope([]);
     });
     render(<InvoiceView id="s1" go={() => {}} onSignedOut={() => {}} business={{ id: 'b1', industryType: 'retail', sections: ['optical'], tradeName: 'Nayan Opticals' }} />);
-    const order = ['Collect online', 'Bill extras', 'Instalments', 'Eye-test visit', 'Tell the customer'];
+    const order = ['Collect online', 'Instalments', 'Eye-test visit', 'Tell the customer'];
     for (const name of order) await screen.findByRole('region', { name });
     const regions = screen.getAllByRole('region').map((r) => r.getAttribute('aria-label')).filter((n) => order.includes(String(n)));
     expect(regions).toEqual(order);

@@ -13,7 +13,7 @@ import { useOnline } from '../../shell/state/hooks';
 import { useLoad } from '../../shell/state/useLoad';
 import { readyMessage } from '../../sales/orders/orders';
 import {
-  INSTALMENT_WORDS, billExtrasOf, eyeTestLine, eyeTestVisitOf, heldAdvanceOf, instalmentReminder, instalmentsOf, nextInstalment,
+  INSTALMENT_WORDS, eyeTestLine, eyeTestVisitOf, heldAdvanceOf, instalmentReminder, instalmentsOf, nextInstalment,
   payLinkMessage, payLinkOf, readyCardApplies, readyDayOf, unlinkedVisits, type CardBill, type EyeTestVisit,
 } from './tradeCardRules';
 
@@ -114,17 +114,6 @@ export function OnlineCollectionCard({ invoiceId, invoiceNumber, balanceDuePaise
         </>
       )}
       <Failure error={press.error} />
-    </div>
-  );
-}
-
-export function BillExtrasCard({ invoice }: { invoice: CardBill }) {
-  const rows = billExtrasOf(invoice);
-  if (rows.length === 0) return null;
-  return (
-    <div className="card" role="region" aria-label={translate('Bill extras')} style={CARD}>
-      <div style={TITLE}>{translate('Bill extras')}</div>
-      {rows.map(([label, value]) => <div key={label} className="between" style={{ padding: '2px 0' }}><span className="muted">{translate(label)}</span><span>{value}</span></div>)}
     </div>
   );
 }

@@ -1,7 +1,7 @@
 // When each card beside a bill shows, and how the cloud's replies are read.
 import { describe, expect, it } from 'vitest';
 import {
-  advanceCardApplies, billExtrasOf, eyeTestApplies, eyeTestLine, heldAdvanceOf, instalmentPlanApplies, instalmentReminder, instalmentsOf,
+  advanceCardApplies, eyeTestApplies, eyeTestLine, heldAdvanceOf, instalmentPlanApplies, instalmentReminder, instalmentsOf,
   nextInstalment, onlineCollectionApplies, payLinkMessage, payLinkOf, readyCardApplies, unlinkedVisits, type CardBill, type EyeTestVisit,
 } from './tradeCardRules';
 
@@ -92,13 +92,6 @@ describe('reading the replies', () => {
   it('the payment link message names the amount, the bill and the link', () => {
     expect(payLinkMessage({ customer: null, number: 'INV-7', amountPaise: 30_000, url: 'http://127.0.0.1:9/pay/x', shop: '' }))
       .toBe('Namaste Customer, ₹300.00 is due on bill INV-7. Pay here: http://127.0.0.1:9/pay/x Thank you — our shop');
-  });
-
-  it('lists only the extras a bill carries', () => {
-    expect(billExtrasOf(issued)).toEqual([]);
-    expect(billExtrasOf({ ...issued, patientName: ' Ravi ', doctorName: 'Dr Shah', couponCode: 'DIWALI', couponDiscountPaise: 5_000,
-      loyaltyPointsRedeemed: 0, patientAge: '' })).toEqual([['Patient name', 'Ravi'], ['Doctor', 'Dr Shah'], ['Coupon code', 'DIWALI · −₹50.00']]);
-    expect(billExtrasOf({ ...issued, loyaltyPointsRedeemed: 120, loyaltyDiscountPaise: 1_200 })).toEqual([['Loyalty points', '120 · −₹12.00']]);
   });
 
   it('an eye-test line names each eye that has a prescription; five free visits at most are offered', () => {

@@ -97,20 +97,6 @@ export function instalmentReminder(f: { customer: string | null; number: string;
 }
 
 /** The extras a bill carries beyond its lines, as label and value; empty when it has none. */
-export function billExtrasOf(b: CardBill): Array<[string, string]> {
-  const out: Array<[string, string]> = [];
-  const add = (label: string, value: string | null) => { if (value) out.push([label, value]); };
-  add(markText('Patient name'), text(b.patientName));
-  add(markText('Patient age'), text(b.patientAge));
-  add(markText('Doctor'), text(b.doctorName));
-  add(markText('Doctor reg. no.'), text(b.doctorRegNo));
-  const coupon = text(b.couponCode);
-  add(markText('Coupon code'), coupon && (paise(b.couponDiscountPaise) > 0 ? `${coupon} · −${formatMoney(b.couponDiscountPaise)}` : coupon));
-  const points = paise(b.loyaltyPointsRedeemed);
-  add(markText('Loyalty points'), points > 0 ? `${points} · −${formatMoney(b.loyaltyDiscountPaise)}` : null);
-  return out;
-}
-
 export interface EyeTestVisit { id: string; visitedOn: string; testedBy: string | null; rx: Record<string, unknown>; invoiceId: string | null; invoiceNumber: string | null }
 
 export function eyeTestVisitOf(v: unknown): EyeTestVisit | null {
