@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from 'vitest';
 import { ApiError } from '../../cloud/errors';
 import { fitWithin, smallEnough } from './RxPhotoPicker';
-import { NO_CONSENT_TEXT, PICK_PHOTO_TEXT, RX_QUEUE_MAX, SIGN_IN_TEXT, TOO_BIG_TEXT, TOO_MANY_TEXT, canQueueRxPhoto, queueRxPhoto, sendRxPhotos, type RxDeps, type RxPhotoQueue } from './rxPhotos';
+import { NO_CONSENT_TEXT, PICK_PHOTO_TEXT, RX_QUEUE_MAX, SIGN_IN_TEXT, TOO_BIG_TEXT, TOO_MANY_TEXT, canQueueRxPhoto, forgetRxPhotos, queueRxPhoto, sendRxPhotos, type RxDeps, type RxPhotoQueue } from './rxPhotos';
 
 const JPEG = 'data:image/jpeg;base64,AAAA';
 
@@ -64,6 +64,7 @@ describe('the prescription photo queue', () => {
     const q = f.queue();
     q.shops.biz_a.pending.unshift({ localInvoiceId: 'old', serverInvoiceId: 'in_old', dataUrl: JPEG, at: 0 });
     f.store(q);
+    forgetRxPhotos();
     expect(await sendRxPhotos(f.deps)).toBe(0);
     expect(f.sent).toEqual(['in_ok']);
     expect(f.consents).toEqual([true]);
@@ -85,6 +86,16 @@ describe('the prescription photo queue', () => {
     expect(await sending).toBe(2);
     expect(f.sent).toEqual(['in_a']);
     expect(f.queue().shops.biz_a.pending.map((x) => [x.localInvoiceId, x.dataUrl])).toEqual([['b', JPEG], ['a', 'data:image/png;base64,BBBB']]);
+  });
+
+  it('keeps nothing of a change the store did not take', async () => {
+    const f = fake();
+    const write = f.deps.write;
+    f.deps.write = async () => { throw new Error('disk full'); };
+    await expect(queueRxPhoto('a', null, JPEG, true, f.deps)).rejects.toThrow('disk full');
+    f.deps.write = write;
+    await queueRxPhoto('b', null, JPEG, true, f.deps);
+    expect(f.queue().shops.biz_a.pending.map((x) => x.localInvoiceId)).toEqual(['b']);
   });
 
   it('stops at a failure that is not a refusal and keeps the rest', async () => {

@@ -5,7 +5,7 @@ import { markText } from '../../i18n/translate';
 import { ApiError } from '../../cloud/errors';
 import { putJson, p } from '../../cloud/endpoints/request';
 import { currentBusinessId } from '../../cloud/session';
-import { get, meta, setMeta } from '../../cloud/localdb';
+import { get, meta, onWipe, setMeta } from '../../cloud/localdb';
 
 export const RX_KEY = 'rx_photos_v1';
 export const RX_QUEUE_MAX = 30;
@@ -60,26 +60,39 @@ function problemOf(q: RxPhotoQueue, shop: string | null, localId: string | null,
   return null;
 }
 
-export async function canQueueRxPhoto(dataUrl: string, deps: RxDeps = defaultRxDeps): Promise<string | null> {
-  return problemOf(queueOf(await deps.read()), deps.shop(), null, dataUrl);
-}
 
 type ShopQueue = RxPhotoQueue['shops'][string];
 
 let changes: Promise<unknown> = Promise.resolve();
+// The queue as last read or written, for the deps it came through.
+let held: { deps: RxDeps; q: RxPhotoQueue } | null = null;
 
-/** Every change of the queue runs here, one after another, on a fresh read: a photo queued while a
- *  send waits on the network is never written over by the send's older copy. `fn` gives the shop's
- *  new part, or null to write nothing. */
+/** Drops the copy in memory (the local store was wiped): the next change reads the store. */
+export function forgetRxPhotos(): void { held = null; }
+onWipe(forgetRxPhotos);
+
+/** Every change of the queue runs here, one after another, on the one copy in memory: a photo queued
+ *  while a send waits on the network is never written over by the send's older copy. `fn` gives the
+ *  shop's new part, or null to write nothing; the copy changes only once the store has it. */
 function changeShop<T>(deps: RxDeps, shop: string, fn: (mine: ShopQueue, q: RxPhotoQueue) => Promise<[T, ShopQueue | null]> | [T, ShopQueue | null]): Promise<T> {
   const run = changes.then(async () => {
-    const q = queueOf(await deps.read());
+    if (held?.deps !== deps) held = { deps, q: queueOf(await deps.read()) };
+    const q = held.q;
     const [value, next] = await fn(q.shops[shop] ?? { pending: [], refused: [] }, q);
-    if (next) await deps.write({ v: 1, shops: { ...q.shops, [shop]: next } });
+    if (next) {
+      const written: RxPhotoQueue = { v: 1, shops: { ...q.shops, [shop]: next } };
+      await deps.write(written);
+      if (held?.deps === deps) held.q = written;
+    }
     return value;
   });
   changes = run.catch(() => undefined);
   return run;
+}
+
+export function canQueueRxPhoto(dataUrl: string, deps: RxDeps = defaultRxDeps): Promise<string | null> {
+  const shop = deps.shop();
+  return shop ? changeShop(deps, shop, (_mine, q) => [problemOf(q, shop, null, dataUrl), null]) : Promise.resolve(SIGN_IN_TEXT);
 }
 
 const samePhoto = (a: RxPhoto, b: RxPhoto) => a.localInvoiceId === b.localInvoiceId && a.at === b.at && a.dataUrl === b.dataUrl;
