@@ -64,7 +64,10 @@ export function StaffCommission({ onSignedOut }: { onSignedOut?: () => void }) {
     if (paise === null || !staffId) { refuse('sheet', MESSAGES.pay); return; }
     if (await run('sheet', () => settleStaffCommission({ staffId, amountPaise: paise }, paying.key))) { setPaying(null); reloadSheet(); }
   };
-  const openPay = (row: CommissionRow) => setPaying((p) => (p && p.row.staffId === row.staffId ? p : { row, amount: '', key: newIdempotencyKey() }));
+  const openPay = (row: CommissionRow) => {
+    if (paying?.row.staffId !== row.staffId) action.setError(null);
+    setPaying((p) => (p && p.row.staffId === row.staffId ? p : { row, amount: '', key: newIdempotencyKey() }));
+  };
   const exportAs = (format: ExportFormat) => void run('sheet', () => exportStaffCommission(month, format));
 
   const monthPicker = (
@@ -143,7 +146,7 @@ export function StaffCommission({ onSignedOut }: { onSignedOut?: () => void }) {
       </Card>
 
       <Card title={translate('Commission rules')}>
-        <p className="muted staff-small">{translate("A person's own rule wins over the everyone rule. A % is of the value before GST; an amount is paid for each unit sold.")}</p>
+        <p className="muted staff-small staff-note">{translate("A person's own rule wins over the everyone rule. A % is of the value before GST; an amount is paid for each unit sold.")}</p>
         <form className="row staff-form" onSubmit={(e) => void save(e)}>
           <label className="staff-field">
             <span>{translate('Person')}</span>
