@@ -38,6 +38,7 @@ void registerTransport(App& app);   // lorry receipts, branches and truck sheets
 void registerJobWork(App& app);     // material given to job workers and sub-contractors
 void registerCare(App& app);        // a clinic's care plans, their visits and bills
 void registerMemberships(App& app); // fee plans, enrolments and their draft bills, dues
+void registerStaff(App& app);       // staff, commission rules and each month's commission
 
 App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomBytes(32)) {
   createSchema();
@@ -134,6 +135,7 @@ App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomByte
   registerJobWork(*this);
   registerCare(*this);
   registerRooms(*this);
+  registerStaff(*this);
 }
 
 App::~App() {

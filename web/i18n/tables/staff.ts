@@ -1,4 +1,5 @@
-// Texts of the counter's staff work: held bills and bills from the phone, shifts and the shift report.
+// Texts of the counter's staff work (held bills and bills from the phone, shifts and the shift report)
+// and of staff commission.
 export default {
   hi: {
     'Held bills': 'रोके हुए बिल',
@@ -36,6 +37,31 @@ export default {
     'Count the cash in the drawer. The expected amount is shown after you close.': 'गल्ले का नकद गिनें। कितना होना चाहिए, यह शिफ्ट बंद करने के बाद दिखेगा।',
     'No internet. The count is kept on this computer and the shift closes online when the connection is back.': 'इंटरनेट नहीं है। गिनती इस कंप्यूटर पर रखी है और इंटरनेट आने पर शिफ्ट ऑनलाइन बंद होगी।',
     'Shift report': 'शिफ्ट का हिसाब',
+    // The staff commission panel: the month's sheet, payouts, the staff list and the rules.
+    "A person's own rule wins over the everyone rule. A % is of the value before GST; an amount is paid for each unit sold.":
+      'किसी व्यक्ति का अपना नियम सबके नियम से ऊपर चलता है। % GST से पहले की कीमत पर लगता है; रकम हर बिकी इकाई पर मिलती है।',
+    'Add the people whose work you pay commission on. The bill line then offers their names.':
+      'जिनके काम पर आप कमीशन देते हैं, उन्हें जोड़ें। फिर बिल की लाइन में उनके नाम आएँगे।',
+    'Add to staff': 'स्टाफ़ में जोड़ें',
+    'Amount for each unit': 'हर इकाई पर रकम',
+    'Commission rules': 'कमीशन के नियम',
+    'Give the amount in rupees for each unit': 'हर इकाई की रकम रुपये में लिखें',
+    'Give the commission percent, like 10 or 7.5': 'कमीशन का प्रतिशत लिखें, जैसे 10 या 7.5',
+    'Meena': 'मीना',
+    'Name, like ': 'नाम, जैसे ',
+    'Names on bills that are not on the staff list yet:': 'बिलों पर लिखे नाम जो अभी स्टाफ़ की सूची में नहीं हैं:',
+    'No bill lines with a "Done by" name in this month.': 'इस महीने किसी बिल लाइन पर "किसने किया" का नाम नहीं है।',
+    'No rules yet: nobody earns commission.': 'अभी कोई नियम नहीं: किसी को कमीशन नहीं मिलता।',
+    'Paid so far': 'अब तक दिया',
+    'Percent of the value': 'कीमत का प्रतिशत',
+    'Person': 'व्यक्ति',
+    'Rule': 'नियम',
+    'Save rule': 'नियम सेव करें',
+    'Someone': 'कोई और',
+    'Staff': 'स्टाफ़',
+    'Still due': 'अभी बाकी',
+    'Type the name': 'नाम लिखें',
+    'for each unit': 'हर इकाई पर',
   },
   gu: {
     'Held bills': 'રોકેલાં બિલ',
@@ -73,5 +99,30 @@ export default {
     'Count the cash in the drawer. The expected amount is shown after you close.': 'ગલ્લાની રોકડ ગણો. કેટલી હોવી જોઈએ તે શિફ્ટ બંધ કર્યા પછી દેખાશે.',
     'No internet. The count is kept on this computer and the shift closes online when the connection is back.': 'ઇન્ટરનેટ નથી. ગણતરી આ કમ્પ્યુટર પર રાખી છે અને ઇન્ટરનેટ આવે ત્યારે શિફ્ટ ઓનલાઇન બંધ થશે.',
     'Shift report': 'શિફ્ટનો હિસાબ',
+    // The staff commission panel: the month's sheet, payouts, the staff list and the rules.
+    "A person's own rule wins over the everyone rule. A % is of the value before GST; an amount is paid for each unit sold.":
+      'વ્યક્તિનો પોતાનો નિયમ બધાના નિયમ કરતાં આગળ ચાલે છે. % GST પહેલાંની કિંમત પર લાગે છે; રકમ દરેક વેચાયેલા એકમ પર મળે છે.',
+    'Add the people whose work you pay commission on. The bill line then offers their names.':
+      'જેમના કામ પર તમે કમિશન આપો છો તેમને ઉમેરો. પછી બિલની લાઇનમાં તેમનાં નામ આવશે.',
+    'Add to staff': 'સ્ટાફમાં ઉમેરો',
+    'Amount for each unit': 'દરેક એકમ પર રકમ',
+    'Commission rules': 'કમિશનના નિયમો',
+    'Give the amount in rupees for each unit': 'દરેક એકમની રકમ રૂપિયામાં લખો',
+    'Give the commission percent, like 10 or 7.5': 'કમિશનના ટકા લખો, જેમ કે 10 અથવા 7.5',
+    'Meena': 'મીના',
+    'Name, like ': 'નામ, જેમ કે ',
+    'Names on bills that are not on the staff list yet:': 'બિલ પર લખેલાં નામ જે હજી સ્ટાફની યાદીમાં નથી:',
+    'No bill lines with a "Done by" name in this month.': 'આ મહિને કોઈ બિલ લાઇન પર "કોણે કર્યું" નું નામ નથી.',
+    'No rules yet: nobody earns commission.': 'હજી કોઈ નિયમ નથી: કોઈને કમિશન મળતું નથી.',
+    'Paid so far': 'અત્યાર સુધી આપ્યું',
+    'Percent of the value': 'કિંમતના ટકા',
+    'Person': 'વ્યક્તિ',
+    'Rule': 'નિયમ',
+    'Save rule': 'નિયમ સેવ કરો',
+    'Someone': 'કોઈ બીજું',
+    'Staff': 'સ્ટાફ',
+    'Still due': 'હજી બાકી',
+    'Type the name': 'નામ લખો',
+    'for each unit': 'દરેક એકમ પર',
   },
 };

@@ -41,6 +41,6 @@ describe('the statement', () => {
     expect(html).toContain('Bill GT/1 &lt;b&gt;');
     expect(html).toContain('Goods returned');
     expect(html).not.toContain('<b>');
-    expect(html).toMatch(/<td class="num">- ₹/);
+    expect(html).toMatch(/<td class="n">- ₹/);
   });
 });

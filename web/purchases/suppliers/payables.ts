@@ -2,7 +2,7 @@
 // words, the due buckets, the statement's entries and its printed page.
 import { markText, translate, translateWith } from '../../i18n/translate';
 import { formatMoney, isoDateText } from '../../shell/format';
-import { registerHtml, type RegisterSection } from './registerHtml';
+import { registerHtml, type RegisterSection } from '../../print/registerPage';
 
 export interface PayableRow {
   contactId?: string | null; vendorName?: string | null; payablePaise?: number | null; overduePaise?: number | null; paymentTermsDays?: number | null;
