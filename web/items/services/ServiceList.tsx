@@ -8,6 +8,8 @@ import { SkeletonRows } from '../../shell/state/Skeleton';
 import { formatMoney } from '../../shell/format';
 import type { DeskBusiness } from '../../shell/frame/route';
 import { markText, translate, translateWith } from '../../i18n/translate';
+import { useTrade } from '../../trades/useTrade';
+import { StaffCommission } from '../../trades/staff';
 import { COPY_SHOP_SERVICES, TAILORING_SERVICES, isSac, presetSac, presetSplit, type ServicePreset } from './presets';
 
 export interface ServiceItem {
@@ -169,10 +171,15 @@ export function ServicesList({ trade, start, business }: { onSignedOut?: () => v
 
 /** The services desk: the same list on a page of its own. */
 export function ServiceList({ onSignedOut }: { onSignedOut: () => void }) {
+  const { trade } = useTrade();
   return (
     <div className="page">
       <h1 style={{ fontSize: 22, marginTop: 0 }}>{translate('Services')}</h1>
-      <ServicesList onSignedOut={onSignedOut} />
+      <p className="muted" style={{ marginTop: -6 }}>{translate(trade === 'transport'
+        ? 'The freight and other services you bill, each with its SAC code and GST rate.'
+        : 'The services you sell (haircut, facial, colour…), each with its SAC code, price and GST rate.')}</p>
+      <ServicesList onSignedOut={onSignedOut} trade={trade} />
+      {trade === 'services' && <div style={{ marginTop: 16 }}><StaffCommission onSignedOut={onSignedOut} /></div>}
     </div>
   );
 }
