@@ -69,7 +69,8 @@ export function CourierBooking({ open }: { open: (r: Partial<Route>) => void }) 
       <div className="card tk-card">
         <div style={{ fontWeight: 600, marginBottom: 10 }}>{translate('Sender')}</div>
         <div className="tk-grid">
-          <div className="tk-field" style={{ gridColumn: 'span 2' }}>
+          {/* A plain block: the picker's cell grows by a flex basis, which a column flex box would turn into height. */}
+          <div style={{ gridColumn: 'span 2', minWidth: 0 }}>
             <DocPartyPicker value={form.customer} onChange={(p) => put('customer', p)} label={translate('Sender (a customer, to bill later)')} inputId="courier-sender" />
           </div>
           {!form.customer && <TkField label={translate("Or a walk-in sender's name")}>{text('walkIn', 120)}</TkField>}
@@ -82,7 +83,7 @@ export function CourierBooking({ open }: { open: (r: Partial<Route>) => void }) 
           <TkField label={translate('Name')}>{text('name', 120)}</TkField>
           <TkField label={translate('Phone')}>{text('phone', 20, { mode: 'numeric' })}</TkField>
           <TkField label={translate('Pincode')}>{text('pincode', 6, { clean: digits, mode: 'numeric' })}</TkField>
-          <div className="tk-field" style={{ gridColumn: 'span 2' }}><TkField label={translate('Address')}>{text('address', 300)}</TkField></div>
+          <div style={{ gridColumn: 'span 2', minWidth: 0 }}><TkField label={translate('Address')}>{text('address', 300)}</TkField></div>
         </div>
       </div>
       <div className="card tk-card">

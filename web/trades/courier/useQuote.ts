@@ -19,7 +19,7 @@ export function useQuote(zone: string, weight: string, cod: string): Quote | nul
       quoteCourier(ask).then((q) => { if (asked.current === n && q) setQuote(q); }, () => {});
     }, SEARCH_AFTER_MS);
     return () => clearTimeout(t);
-    // eslint-disable-next-line react-hooks/exhaustive-deps
+    // Keyed on what is asked, not on the ask object made afresh each render.
   }, [key]);
   return quote;
 }
