@@ -69,7 +69,8 @@ export function LabIntake({ open }: { open: (r: Partial<Route>) => void }) {
       <div className="card tk-card">
         <div style={{ fontWeight: 600, marginBottom: 10 }}>{translate('Patient')}</div>
         <div className="tk-grid">
-          <div className="tk-field" style={{ gridColumn: 'span 2' }}>
+          {/* A plain block: in a flex column the picker cell's flex basis would make it 320 px tall. */}
+          <div style={{ gridColumn: 'span 2', minWidth: 0 }}>
             <DocPartyPicker value={form.customer} onChange={(p) => put('customer', p)} label={translate('Patient (a customer, to bill later)')} inputId="lab-customer" />
           </div>
           {!form.customer && <TkField label={translate("Or a walk-in patient's name")}>{text('walkIn', 120)}</TkField>}

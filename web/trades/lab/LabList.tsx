@@ -1,5 +1,5 @@
 // The lab samples: filters, search and one row per sample.
-import { useState } from 'react';
+import { useState, type ReactNode } from 'react';
 import { translate, translateWith } from '../../i18n/translate';
 import { formatMoney } from '../../shell/format';
 import type { Route } from '../../shell/frame/route';
@@ -12,6 +12,9 @@ export function StatusPill({ status }: { status: string }) {
   const s = LAB_STATUS[status];
   return <span className={`pill ${s?.pill ?? 'neutral'}`}>{s ? translate(s.word) : status}</span>;
 }
+
+// Numbers and days stay on one line; names and tests wrap.
+const Whole = ({ children }: { children: ReactNode }) => <span style={{ whiteSpace: 'nowrap' }}>{children}</span>;
 
 export function LabList({ start, open }: { start: LabFilter; open: (r: Partial<Route>) => void }) {
   const [filter, setFilter] = useState<LabFilter>(start);
@@ -27,8 +30,9 @@ export function LabList({ start, open }: { start: LabFilter; open: (r: Partial<R
       load={load} rowKey={(r) => r.id} onOpen={(r) => open({ id: r.id })}
       head={[translate('Sample no.'), translate('Date'), translate('Patient'), translate('Tests'), translate('Amount'), translate('Report'), translate('Status')]}
       cells={(r) => [
-        r.sampleNo, r.collectedOn, r.patientName, r.tests.map((t) => t.name).join(', '), formatMoney(r.subtotalPaise),
-        r.reportNo ?? (r.reportDueOn && r.status === 'COLLECTED' ? translateWith('Due {0}', r.reportDueOn) : ''),
+        <Whole key="n">{r.sampleNo}</Whole>, <Whole key="d">{r.collectedOn}</Whole>, r.patientName, r.tests.map((t) => t.name).join(', '),
+        <Whole key="a">{formatMoney(r.subtotalPaise)}</Whole>,
+        <Whole key="r">{r.reportNo ?? (r.reportDueOn && r.status === 'COLLECTED' ? translateWith('Due {0}', r.reportDueOn) : '')}</Whole>,
         <StatusPill key="s" status={r.status} />,
       ]}
       empty={{
