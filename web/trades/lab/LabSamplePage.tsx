@@ -192,12 +192,12 @@ export function LabSamplePage({ id, open, go }: { id: string; open: (r: Partial<
 
       <Card title={translate('Sample receipt')}>
         <ShareFile subject={translateWith('Sample receipt {0}', s.sampleNo)} message={translateWith('Namaste {0}, your sample {1} is taken.', s.patientName, s.sampleNo)}
-          phone={s.phone} sms getFile={async () => ({ blob: await sampleSlip(s.id, 'sample'), name: slipFileName(s.sampleNo) })} />
+          phone={s.phone} getFile={async () => ({ blob: await sampleSlip(s.id, 'sample'), name: slipFileName(s.sampleNo) })} />
       </Card>
       {released && s.reportNo && (
         <Card title={translate('Laboratory report')}>
           <ShareFile subject={translateWith('Laboratory report {0}', s.reportNo)} message={translateWith('Namaste {0}, your report {1} is ready.', s.patientName, s.reportNo)}
-            phone={s.phone} sms getFile={async () => ({ blob: await sampleSlip(s.id, 'report'), name: slipFileName(s.reportNo!) })} />
+            phone={s.phone} getFile={async () => ({ blob: await sampleSlip(s.id, 'report'), name: slipFileName(s.reportNo!) })} />
         </Card>
       )}
     </TicketPage>
