@@ -3,10 +3,11 @@ import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/re
 
 const calls = vi.hoisted(() => ({
   getLabSettings: vi.fn(), createLabOrder: vi.fn(), getLabOrder: vi.fn(), saveLabOrderResults: vi.fn(), setLabOrderStatus: vi.fn(),
-  billLabOrder: vi.fn(), downloadLabOrderSlip: vi.fn(),
+  billLabOrder: vi.fn(), downloadLabOrderSlip: vi.fn(), listLabOrders: vi.fn(),
 }));
 vi.mock('../../cloud/endpoints/catalogue', () => ({ tradeCalls: calls }));
 
+import { Lab } from './Lab';
 import { LabIntake } from './LabIntake';
 import { LabSamplePage } from './LabSamplePage';
 import type { LabSample, LabTest } from './labRules';
@@ -14,6 +15,26 @@ import type { LabSample, LabTest } from './labRules';
 afterEach(() => { cleanup(); vi.clearAllMocks(); });
 
 const button = (name: string) => screen.getByRole('button', { name }) as HTMLButtonElement;
+
+describe('Lab', () => {
+  it('starts on the reports to hand over with tab "ready", shows the report or its due day, and opens a row', async () => {
+    calls.listLabOrders.mockResolvedValue({ items: [
+      { id: 'ls1', sampleNo: 'LAB/2026-27/0001', collectedOn: '2026-12-18', patientName: 'Asha Patel', tests: [{ name: 'Hb' }, { name: 'TSH' }],
+        subtotalPaise: 60000, reportNo: null, reportDueOn: '2026-12-19', status: 'COLLECTED' },
+      { id: 'ls2', sampleNo: 'LAB/2026-27/0002', collectedOn: '2026-12-18', patientName: 'Ravi', tests: [{ name: 'Hb' }],
+        subtotalPaise: 15000, reportNo: 'REP/2026-27/0001', reportDueOn: '2026-12-18', status: 'REPORTED' },
+    ] });
+    const go = vi.fn();
+    render(<Lab route={{ name: 'lab', tab: 'ready' }} go={go} />);
+    await screen.findByText('Due 2026-12-19');
+    expect(calls.listLabOrders).toHaveBeenCalledWith({ page: 1, status: 'ready' });
+    expect(screen.getByRole('tab', { name: 'Reports to hand over' }).getAttribute('aria-selected')).toBe('true');
+    expect(screen.getByText('Hb, TSH')).toBeTruthy();
+    expect(screen.getByText('REP/2026-27/0001')).toBeTruthy();
+    fireEvent.click(screen.getByText('LAB/2026-27/0002'));
+    expect(go).toHaveBeenCalledWith({ name: 'lab', id: 'ls2' });
+  });
+});
 
 describe('LabIntake', () => {
   it('holds the button for a 5-digit phone, adds a one-off test, and goes back to the list when the sample waits on this computer', async () => {
