@@ -38,6 +38,7 @@ void registerTransport(App& app);   // lorry receipts, branches and truck sheets
 void registerJobWork(App& app);     // material given to job workers and sub-contractors
 void registerCare(App& app);        // a clinic's care plans, their visits and bills
 void registerCourier(App& app);     // a courier franchise's parcels, rate chart and per-sender bills
+void registerLab(App& app);         // a clinic's laboratory samples, their results, reports and bills
 void registerMemberships(App& app); // fee plans, enrolments and their draft bills, dues
 void registerStaff(App& app);       // staff, commission rules and each month's commission
 
@@ -136,6 +137,7 @@ App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomByte
   registerJobWork(*this);
   registerCare(*this);
   registerCourier(*this);
+  registerLab(*this);
   registerRooms(*this);
   registerStaff(*this);
 }

@@ -67,6 +67,7 @@ const LAYERS: Readonly<Record<string, Layer>> = {
   'stock/': 5,
   'trades/care/': 5,
   'trades/courier/': 5,
+  'trades/lab/': 5,
   'trades/delivery/': 5,
   'trades/jobwork/': 5,
   'trades/dairy/': 5,

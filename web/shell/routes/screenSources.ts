@@ -66,5 +66,6 @@ export const SCREEN_MODULES: Readonly<Record<string, () => Promise<ScreenModule>
   JobWork: () => import('../../trades/jobwork/index'),
   Care: () => import('../../trades/care/index'),
   Courier: () => import('../../trades/courier/index'),
+  Lab: () => import('../../trades/lab/index'),
   Projects: () => import('../../trades/projects/index'),
 };
