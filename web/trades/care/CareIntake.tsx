@@ -12,7 +12,8 @@ import { OfflineNotice } from '../desk/OfflineNotice';
 import { failureText } from '../tickets/ticketRules';
 import { careProcedures, createPlan } from './api';
 import { CARE_WORDS, intakeBody, SPECIES, type CareSection, type IntakeForm } from './careRules';
-import { TkField, VisitsFields } from './VisitsFields';
+import { VisitsFields } from './VisitsFields';
+import { TkField, TkWide } from '../tickets/TkField';
 
 const blank = (): IntakeForm => ({
   customer: null, walkIn: '', phone: '', age: '', animalName: '', species: '', breed: '', animalAge: '', problem: '',
@@ -60,9 +61,9 @@ export function CareIntake({ section, open }: { section: CareSection; open: (r: 
       <div className="card tk-card">
         <div style={{ fontWeight: 600, marginBottom: 10 }}>{translate(words.patient)}</div>
         <div className="tk-grid">
-          <div className="tk-field" style={{ gridColumn: 'span 2' }}>
+          <TkWide>
             <DocPartyPicker value={form.customer} onChange={(p) => put('customer', p)} label={translate('Account to bill later (a customer)')} inputId="care-customer" />
-          </div>
+          </TkWide>
           {!form.customer && <TkField label={translate('Or a walk-in name')}>{text('walkIn', 120)}</TkField>}
           <TkField label={translate('Phone')}>{text('phone', 20)}</TkField>
           {section !== 'vet' && <TkField label={translate('Age')}>{text('age', 12)}</TkField>}

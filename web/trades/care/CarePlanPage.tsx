@@ -14,7 +14,8 @@ import { billVisits, careProcedures, closePlan, getPlan, planMoreVisits, recordV
 import {
   billable, CARE_WORDS, isDayText, personOf, SPECIES, visitsOf, VISIT_STATUS, type CarePlan, type CareSection, type CareVisit, type VisitsForm,
 } from './careRules';
-import { TkField, VisitsFields } from './VisitsFields';
+import { VisitsFields } from './VisitsFields';
+import { TkField } from '../tickets/TkField';
 
 const freshVisits = (): VisitsForm => ({ procedure: '', price: '', tooth: '', firstDay: istDay(), every: '7', times: '1' });
 

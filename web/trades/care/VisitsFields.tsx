@@ -2,13 +2,9 @@
 // visits" forms.
 import { useId } from 'react';
 import { translate, translateWith } from '../../i18n/translate';
-import { FIELD_LABEL_STYLE } from '../../billing/editor/layout';
+import { TkField } from '../tickets/TkField';
 import { currencySymbol } from '../../shell/format';
 import { isListed, type CareSection, type Procedure, type VisitsForm } from './careRules';
-
-export function TkField({ label, children }: { label: string; children: React.ReactNode }) {
-  return <label className="tk-field"><span style={FIELD_LABEL_STYLE}>{label}</span>{children}</label>;
-}
 
 export function VisitsFields({ section, form, set, procedures }: {
   section: CareSection; form: VisitsForm; set: (f: VisitsForm) => void; procedures: readonly Procedure[];

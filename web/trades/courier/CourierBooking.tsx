@@ -10,7 +10,7 @@ import { currencySymbol, formatMoney } from '../../shell/format';
 import type { Route } from '../../shell/frame/route';
 import { useLoad } from '../../shell/state/useLoad';
 import { OfflineNotice } from '../desk/OfflineNotice';
-import { TkField } from '../care/VisitsFields';
+import { TkField, TkWide } from '../tickets/TkField';
 import { failureText } from '../tickets/ticketRules';
 import { bookConsignment, courierChart } from './api';
 import { bookingBody, type BookingForm } from './courierRules';
@@ -69,10 +69,9 @@ export function CourierBooking({ open }: { open: (r: Partial<Route>) => void }) 
       <div className="card tk-card">
         <div style={{ fontWeight: 600, marginBottom: 10 }}>{translate('Sender')}</div>
         <div className="tk-grid">
-          {/* A plain block: the picker's cell grows by a flex basis, which a column flex box would turn into height. */}
-          <div style={{ gridColumn: 'span 2', minWidth: 0 }}>
+          <TkWide>
             <DocPartyPicker value={form.customer} onChange={(p) => put('customer', p)} label={translate('Sender (a customer, to bill later)')} inputId="courier-sender" />
-          </div>
+          </TkWide>
           {!form.customer && <TkField label={translate("Or a walk-in sender's name")}>{text('walkIn', 120)}</TkField>}
           {!form.customer && <TkField label={translate('Sender phone')}>{text('senderPhone', 20, { mode: 'numeric' })}</TkField>}
         </div>

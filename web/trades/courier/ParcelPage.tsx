@@ -7,7 +7,7 @@ import type { Route } from '../../shell/frame/route';
 import { useLoad } from '../../shell/state/useLoad';
 import { kgText } from '../desk/amounts';
 import { ShareFile } from '../desk/ShareFile';
-import { TkField } from '../care/VisitsFields';
+import { TkField } from '../tickets/TkField';
 import { BillLines, TicketPage } from '../tickets/TicketPage';
 import { failureText, slipFileName } from '../tickets/ticketRules';
 import { consignmentSlip, getConsignment, moveConsignment } from './api';

@@ -8,7 +8,7 @@ import { newIdempotencyKey } from '../../cloud/ids';
 import { currencySymbol, formatMoney } from '../../shell/format';
 import type { Route } from '../../shell/frame/route';
 import { useLoad } from '../../shell/state/useLoad';
-import { TkField } from '../care/VisitsFields';
+import { TkField, TkWide } from '../tickets/TkField';
 import { OfflineNotice } from '../desk/OfflineNotice';
 import { failureText } from '../tickets/ticketRules';
 import { createSample, labTests } from './api';
@@ -69,10 +69,9 @@ export function LabIntake({ open }: { open: (r: Partial<Route>) => void }) {
       <div className="card tk-card">
         <div style={{ fontWeight: 600, marginBottom: 10 }}>{translate('Patient')}</div>
         <div className="tk-grid">
-          {/* A plain block: in a flex column the picker cell's flex basis would make it 320 px tall. */}
-          <div style={{ gridColumn: 'span 2', minWidth: 0 }}>
+          <TkWide>
             <DocPartyPicker value={form.customer} onChange={(p) => put('customer', p)} label={translate('Patient (a customer, to bill later)')} inputId="lab-customer" />
-          </div>
+          </TkWide>
           {!form.customer && <TkField label={translate("Or a walk-in patient's name")}>{text('walkIn', 120)}</TkField>}
           <TkField label={translate('Age')}>{text('age', 12)}</TkField>
           <TkField label={translate('Sex')}>

@@ -9,7 +9,7 @@ import { newIdempotencyKey } from '../../cloud/ids';
 import { formatMoney } from '../../shell/format';
 import type { Route } from '../../shell/frame/route';
 import { useLoad } from '../../shell/state/useLoad';
-import { TkField } from '../care/VisitsFields';
+import { TkField } from '../tickets/TkField';
 import { ShareFile } from '../desk/ShareFile';
 import { BillLines, TicketPage } from '../tickets/TicketPage';
 import { failureText, slipFileName } from '../tickets/ticketRules';
