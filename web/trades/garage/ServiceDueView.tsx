@@ -95,8 +95,8 @@ export function ServiceDueView({ go, shopName, onSignedOut }: { go: (r: Route) =
                           <td className="gr-follow">
                             <div data-follow-up="">{followUpText(r.mark)}</div>
                             <div className="row gr-wrap">
-                              <input aria-label={translate('Odometer now (km)')} placeholder={translate('Odometer now (km)')} inputMode="numeric" maxLength={12}
-                                value={t.odometer} disabled={off} onChange={(e) => type(r, { odometer: e.target.value })} className="gr-km" />
+                              <input aria-label={translate('Odometer now (km)')} placeholder={translate('Odometer now (km)')} className="gr-km" inputMode="numeric" maxLength={12}
+                                value={t.odometer} disabled={off} onChange={(e) => type(r, { odometer: e.target.value })} />
                               <button type="button" className="btn" disabled={off} onClick={() => void send(r, 'REMINDED')}>{translate('Mark reminded')}</button>
                             </div>
                             <div className="row gr-wrap">
@@ -107,7 +107,7 @@ export function ServiceDueView({ go, shopName, onSignedOut }: { go: (r: Route) =
                               {r.mark && <button type="button" className="btn" disabled={off} onClick={() => void send(r, 'CLEARED')}>{translate('Clear')}</button>}
                             </div>
                           </td>
-                          <td>
+                          <td className="gr-wa">
                             <button type="button" className="btn" disabled={off || !phoneOk}
                               title={phoneOk ? undefined : translate('This customer has no phone number — add one on the customer to send on WhatsApp.')}
                               onClick={() => remind(r)}>{translate('Remind on WhatsApp')}</button>
