@@ -78,3 +78,34 @@ test('a bill with the next service shows as due, is marked reminded, and is in t
   assert.deepEqual(watch.missing, []);
   assert.deepEqual(watch.errors, []);
 });
+
+test('the vehicle intake block reads what is typed, and a saved package fills the job lines and the next service', { timeout: 240000 }, async () => {
+  const { call, signIn } = await ownerSession(cloud, browser, web.url, 'biz_singhauto');
+  await call('POST', '/job-orders/packages', { name: 'Periodic service', afterKm: 10000, afterMonths: 6,
+    lines: [{ description: 'Engine oil 5W-30', quantity: '3.5' }, { description: 'Labour: periodic service', quantity: '1' }] });
+  const page = await signIn();
+  const watch = watchDesk(page, cloud.apiBase);
+  await page.getByRole('button', { name: 'Intake sample' }).click();
+  const body = page.locator('[data-sample-body]');
+  await page.getByLabel('Km reading').fill('45,210.5');
+  await page.getByText('Type the km as a whole number, like 45210').first().waitFor();
+  await page.getByLabel('Km reading').fill('45,210');
+  await page.getByLabel('Fuel in the tank').selectOption('HALF');
+  await page.getByLabel('Next service after (months)').fill('3');
+  await page.getByRole('button', { name: '+ Add a mark' }).click();
+  await page.getByRole('button', { name: '+ Add a mark' }).click();
+  await page.getByLabel('Where on the vehicle').nth(1).selectOption('LEFT_SIDE');
+  await page.getByLabel('What kind of mark').nth(1).selectOption('DENT');
+  await page.getByLabel('Note', { exact: true }).nth(1).fill(' near the fuel lid ');
+  await page.getByRole('button', { name: 'Add Periodic service' }).click();
+  const sent = JSON.parse(await body.innerText());
+  assert.equal(sent.kmReading, 45210);
+  assert.equal(sent.fuelLevel, 'HALF');
+  assert.equal(sent.nextAfterKm, 10000, 'filled from the package');
+  assert.equal(sent.nextAfterMonths, 3, 'typed months kept');
+  assert.deepEqual(sent.damageMarks, [{ area: 'FRONT_BUMPER', kind: 'SCRATCH' }, { area: 'LEFT_SIDE', kind: 'DENT', note: 'near the fuel lid' }]);
+  assert.deepEqual(await page.locator('[data-sample-lines] li').allInnerTexts(), ['Brake pads', 'Engine oil 5W-30', 'Labour: periodic service', '']);
+  await screenshotsAtSizes(page, 'garage-intake');
+  assert.deepEqual(watch.missing, []);
+  assert.deepEqual(watch.errors, []);
+});

@@ -3,7 +3,7 @@
 import { useId } from 'react';
 import { translate } from '../../i18n/translate';
 import { useLoad } from '../../shell/state/useLoad';
-import { useAction } from '../../shell/kit/useAction';
+import { actionErrorText, useAction } from '../../shell/kit/useAction';
 import { preparePicture } from '../../print/picture/pictures';
 import { addIntakePhoto, listIntakePhotos } from './api';
 import { damageMarkText, MAX_INTAKE_PHOTOS, type DamageMark } from './intake';
@@ -32,7 +32,7 @@ export function IntakePhotosCard({ jobId, status, damageMarks }: { jobId: string
     <div className="card gr-card" data-intake-photos="">
       <div className="gr-block-title">{translate('Photos at intake')}</div>
       {(damageMarks?.length ?? 0) > 0 && <ul className="gr-marks">{damageMarks!.map((m, i) => <li key={i}>{damageMarkText(m)}</li>)}</ul>}
-      {load.data === null ? (load.error ? <div className="error">{load.error}</div> : <div className="muted">{translate('Loading…')}</div>)
+      {load.data === null ? (load.error ? <div className="error" role="alert">{actionErrorText(load.cause)}</div> : <div className="muted">{translate('Loading…')}</div>)
         : photos.length === 0 ? <div className="muted">{translate('No photos yet.')}</div> : (
           <div className="row gr-wrap">{photos.map((p) => (
             <img key={p.id} src={p.dataUrl} alt={p.note && p.note.trim() ? p.note : translate('Photo at intake')} className="gr-thumb" />

@@ -3,7 +3,7 @@
 import { useState } from 'react';
 import { translate, translateWith } from '../../i18n/translate';
 import { useLoad } from '../../shell/state/useLoad';
-import { useAction } from '../../shell/kit/useAction';
+import { actionErrorText, useAction } from '../../shell/kit/useAction';
 import { addPackage, listPackages, removePackage } from './api';
 import {
   packageLines, packageSummary, withPackageLines, withPackageNextService, type PackageLine, type ServicePackage, type WarrantyDraft,
@@ -41,7 +41,7 @@ export function ServicePackagesCard<L extends PackageLine>(p: ServicePackagesCar
   return (
     <div className="card gr-card" data-packages="">
       <div className="gr-block-title">{translate('Service packages')}</div>
-      {!list ? (load.error ? <div className="error">{load.error}</div> : <div className="muted">{translate('Loading…')}</div>)
+      {!list ? (load.error ? <div className="error" role="alert">{actionErrorText(load.cause)}</div> : <div className="muted">{translate('Loading…')}</div>)
         : list.length === 0 ? <div className="muted">{translate('No package saved yet. Put the labour and parts of a periodic service on this job, then save them as a package.')}</div>
           : <div className="row gr-wrap">{list.map((pkg) => (
             <button key={pkg.id} type="button" className="btn" disabled={p.disabled} title={packageSummary(pkg)} onClick={() => use(pkg)}>
@@ -73,7 +73,7 @@ export function ServicePackagesList() {
     <div data-package-list="">
       <p className="muted gr-intro">{translate('A package is a periodic service you sell again and again: its labour and parts, and when the next one is due. Make one from a job: put the lines on the job, then press "Save these lines as a package".')}</p>
       {act.error && <div className="error" role="alert">{act.error}</div>}
-      {!load.data ? (load.error ? <div className="error">{load.error} <button type="button" className="btn" onClick={load.reload}>{translate('Try again')}</button></div>
+      {!load.data ? (load.error ? <div className="error" role="alert">{actionErrorText(load.cause)} <button type="button" className="btn" onClick={load.reload}>{translate('Try again')}</button></div>
         : <div className="muted">{translate('Loading…')}</div>)
         : load.data.length === 0 ? <div className="muted">{translate('No package saved yet.')}</div> : (
           <div className="gr-packages">{load.data.map((pkg) => (

@@ -123,9 +123,9 @@ export function WarrantyFields({ value: w, onChange, disabled }: Change<Warranty
     <div className="gr-block">
       <div className="gr-grid">
         <TextBox label={translate('Labour warranty (days)')} value={w.days} max={7} inputMode="numeric" disabled={disabled}
-          placeholder={translate('e.g. 30, counted from the day it is handed back')} onChange={(t) => set({ days: t })} />
+          hint={translate('e.g. 30, counted from the day it is handed back')} onChange={(t) => set({ days: t })} />
         <TextBox label={translate('Labour warranty (km)')} value={w.km} max={7} inputMode="numeric" disabled={disabled}
-          placeholder={translate('e.g. 1000; the first of days or km ends it')} onChange={(t) => set({ km: t })} />
+          hint={translate('e.g. 1000; the first of days or km ends it')} onChange={(t) => set({ km: t })} />
         <TextBox label={translate('Next service after (km)')} value={w.nextKm} max={7} inputMode="numeric" disabled={disabled}
           placeholder={translate('e.g. 5000')} onChange={(t) => set({ nextKm: t })} />
         <TextBox label={translate('Next service after (months)')} value={w.nextMonths} max={7} inputMode="numeric" disabled={disabled}
