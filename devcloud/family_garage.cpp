@@ -126,7 +126,9 @@ std::vector<std::string> vehiclesInForJob(App& app, const std::string& shop) {
 json jobsOfVehicle(App& app, const std::string& shop, const std::string& regNo) {
   json out = json::array();
   if (!jobTableExists(app)) return out;
-  auto st = app.db().prepare("SELECT id, number, received_at, problem, delivered_at, status FROM job_orders WHERE shop_id=? AND reg_no=? "
+  // Compared as the garage compares numbers: capitals, without blanks, dashes, dots or slashes.
+  auto st = app.db().prepare("SELECT id, number, received_at, problem, delivered_at, status FROM job_orders WHERE shop_id=? AND "
+                             "REPLACE(REPLACE(REPLACE(REPLACE(UPPER(reg_no),' ',''),'-',''),'.',''),'/','')=? "
                              "ORDER BY received_at DESC, id DESC");
   st.bind(1, shop).bind(2, regNo);
   auto textOrNull = [&](int col) { return st.isNull(col) ? json(nullptr) : json(st.text(col)); };

@@ -196,7 +196,7 @@ TEST_F(Garage, LeavesOutTheVehiclesInForAJobAndListsBillsAndJobsInTheHistory) {
   EXPECT_EQ(due(7)["items"].size(), 2u);
 
   jobTable();
-  job("j1", "PB10AA1111", "DELIVERED", "2026-01-05T10:00:00+05:30");
+  job("j1", "PB-10-AA-1111", "DELIVERED", "2026-01-05T10:00:00+05:30");
   job("j2", "PB10AA1111", "IN_PROGRESS", "2026-02-01T09:30:00+05:30");
   job("j3", "PB10CC3333", "RECEIVED", "2026-02-02T09:30:00+05:30");
   auto d = due(7);
@@ -234,7 +234,7 @@ TEST_F(Garage, LeavesOutTheVehiclesInForAJobAndListsBillsAndJobsInTheHistory) {
   EXPECT_EQ(cloud->call("GET", "/auto/vehicle-history?regNo=GJ%2001", "", owner).status, 200) << "four with a blank";
   {
     std::lock_guard<std::recursive_mutex> g(cloud->app().mu());
-    cloud->app().db().exec("DROP TABLE job_orders");
+    cloud->app().db().exec("DELETE FROM job_orders WHERE id IN ('j1','j2','j3')");
   }
 }
 
