@@ -14,7 +14,7 @@ import { whatsAppLink, whatsAppNumber } from '../desk/shareLinks';
 import { markServiceDue, serviceDue } from './api';
 import {
   DUE_WINDOWS, FOLLOW_UPS, dueOnText, historyRoute, followUpRows, followUpText, kmText, makeModel, markBody, serviceReminderMessage,
-  type DueWindow, type FollowUp, type MarkBody, type ServiceDueRow,
+  type DueWindow, type FollowUp, type ServiceDueMark, type ServiceDueRow,
 } from './garageRules';
 
 interface Typed { odometer: string; bookedOn: string }
@@ -30,7 +30,7 @@ export function ServiceDueView({ go, shopName, onSignedOut }: { go: (r: Route) =
   const act = useAction({ after: load.reload });
   const typedOf = (r: ServiceDueRow) => typed[r.invoiceId] ?? NOTHING;
   const type = (r: ServiceDueRow, part: Partial<Typed>) => setTyped((t) => ({ ...t, [r.invoiceId]: { ...typedOf(r), ...part } }));
-  const send = async (r: ServiceDueRow, status: MarkBody['status']) => {
+  const send = async (r: ServiceDueRow, status: ServiceDueMark['status']) => {
     const t = typedOf(r);
     const ok = await act.run(() => markServiceDue(markBody(r, status, t.odometer, t.bookedOn)));
     if (ok) setTyped((all) => ({ ...all, [r.invoiceId]: { ...t, odometer: '', ...(status === 'BOOKED' ? { bookedOn: '' } : {}) } }));

@@ -1,7 +1,7 @@
 // The garage's cloud calls, through the endpoint catalogue.
 import { tradeCalls as calls } from '../../cloud/endpoints/catalogue';
 import type { IntakePhoto, PackageLine, ServicePackage } from './intake';
-import type { DueWindow, MarkBody, ServiceDueReply, VehicleHistory } from './garageRules';
+import type { DueWindow, ServiceDueMark, ServiceDueReply, VehicleHistory } from './garageRules';
 
 const itemsOf = <T>(r: unknown): T[] => ((r as { items?: T[] } | null)?.items ?? []);
 
@@ -16,7 +16,7 @@ export async function serviceDue(days: DueWindow): Promise<ServiceDueReply> {
   const r = await calls.getAutoServiceDue<Partial<ServiceDueReply>>({ days });
   return { items: r?.items ?? [], today: r?.today ?? '', hiddenInJob: r?.hiddenInJob ?? 0 };
 }
-export const markServiceDue = (body: MarkBody) => calls.saveAutoServiceDueMark(body);
+export const markServiceDue = (body: ServiceDueMark) => calls.saveAutoServiceDueMark(body);
 export async function vehicleHistory(regNo: string): Promise<VehicleHistory> {
   const r = await calls.getAutoVehicleHistory<Partial<VehicleHistory>>({ regNo });
   return { regNo: r?.regNo ?? regNo, make: r?.make ?? null, model: r?.model ?? null, bills: r?.bills ?? [], jobs: r?.jobs ?? [] };

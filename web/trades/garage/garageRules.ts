@@ -68,11 +68,11 @@ export function followUpText(m: DueMark | undefined): string {
   return m.status === 'BOOKED' ? translate('Booked in') : translate('Reminded');
 }
 
-export interface MarkBody { regNo: string; invoiceId: string; status: 'REMINDED' | 'BOOKED' | 'CLEARED'; bookedOn?: string; kmNow?: number }
+export interface ServiceDueMark { regNo: string; invoiceId: string; status: 'REMINDED' | 'BOOKED' | 'CLEARED'; bookedOn?: string; kmNow?: number }
 
 /** The mark sent: the day only with a booking, the odometer digits only when typed and not clearing. */
-export function markBody(r: ServiceDueRow, status: MarkBody['status'], odometer: string, bookedOn = ''): MarkBody {
-  const body: MarkBody = { regNo: r.regNo, invoiceId: r.invoiceId, status };
+export function markBody(r: ServiceDueRow, status: ServiceDueMark['status'], odometer: string, bookedOn = ''): ServiceDueMark {
+  const body: ServiceDueMark = { regNo: r.regNo, invoiceId: r.invoiceId, status };
   if (status === 'BOOKED') body.bookedOn = bookedOn;
   const digits = odometer.replace(/\D/g, '');
   if (status !== 'CLEARED' && digits) {
