@@ -39,6 +39,7 @@ void registerJobWork(App& app);     // material given to job workers and sub-con
 void registerCare(App& app);        // a clinic's care plans, their visits and bills
 void registerCourier(App& app);     // a courier franchise's parcels, rate chart and per-sender bills
 void registerLab(App& app);         // a clinic's laboratory samples, their results, reports and bills
+void registerGarage(App& app);      // vehicles due for service, follow-up marks, vehicle history, service packages
 void registerMemberships(App& app); // fee plans, enrolments and their draft bills, dues
 void registerStaff(App& app);       // staff, commission rules and each month's commission
 
@@ -138,6 +139,7 @@ App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomByte
   registerCare(*this);
   registerCourier(*this);
   registerLab(*this);
+  registerGarage(*this);
   registerRooms(*this);
   registerStaff(*this);
 }

@@ -68,6 +68,7 @@ const LAYERS: Readonly<Record<string, Layer>> = {
   'trades/care/': 5,
   'trades/courier/': 5,
   'trades/lab/': 5,
+  'trades/garage/': 5,
   'trades/delivery/': 5,
   'trades/jobwork/': 5,
   'trades/dairy/': 5,

@@ -72,7 +72,7 @@ export const DESK_TABLE: Readonly<Record<string, DeskRow>> = {
   expenses: rowOf('Expenses', 'Expenses', { pass: (r) => ({ scan: r.scan, start: r.start }), key: (r) => json(r.scan ?? r.start) }),
   financials: rowOf('Financials', 'Financials', { pass: (r) => ({ tab: r.tab, view: r.view }), key: (r) => parts(r, ['tab', 'view'], ':') }),
   factory: rowOf('Factory', 'Factory', { pass: whole, key: (r) => r.tab ?? '' }),
-  garage: rowOf('Garage', 'Garage'),
+  garage: rowOf('Garage', 'Garage', { pass: whole }),
   jobOrders: rowOf('JobOrders', 'JobOrders'),
   jobwork: rowOf('JobWorkChallans', 'JobWorkChallans', { pass: whole, key: (r) => parts(r, ['tab', 'id'], '') }),
   jobWork: rowOf('JobWork', 'JobWorkDesk', { base: [] }),

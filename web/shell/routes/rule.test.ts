@@ -112,3 +112,11 @@ describe('the dairy desk action', () => {
     expect(navigate({ name: 'dairy', tab: 'cycles' }, { name: 'counter' }).pass).toEqual({ name: 'counter', desk: { name: 'dairy', tab: 'cycles' } });
   });
 });
+
+describe('the garage desk', () => {
+  it('is handed its whole route, a vehicle number with it', () => {
+    const r = { name: 'garage', tab: 'history', regNo: 'GJ01AB1234' } as Route;
+    expect(navigate(r, { name: 'counter' }).pass).toEqual({ name: 'counter', desk: r });
+    expect(deskProps(DESK_TABLE.garage, r, { go: () => {}, onSignedOut: () => {}, business: null })).toMatchObject({ route: r });
+  });
+});

@@ -68,4 +68,5 @@ export const SCREEN_MODULES: Readonly<Record<string, () => Promise<ScreenModule>
   Courier: () => import('../../trades/courier/index'),
   Lab: () => import('../../trades/lab/index'),
   Projects: () => import('../../trades/projects/index'),
+  Garage: () => import('../../trades/garage/index'),
 };
