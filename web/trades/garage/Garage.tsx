@@ -1,5 +1,6 @@
 // The garage desk: vehicles due for service, one vehicle's bills and jobs, the saved service
 // packages and the mechanics' commission. The tab follows the route.
+import { StaffCommission } from '../staff';
 import { translate } from '../../i18n/translate';
 import type { DeskBusiness, Route } from '../../shell/frame/route';
 import { GARAGE_TABS, garageShopName, garageTabOf, type GarageRoute } from './garageRules';
@@ -27,10 +28,7 @@ export function Garage({ route, go, onSignedOut, business }: { route: Route; go:
         {tab === 'service' && <ServiceDueView go={go} shopName={garageShopName(business)} onSignedOut={onSignedOut} />}
         {tab === 'history' && <VehicleHistoryView regNo={regNo} go={go} onSignedOut={onSignedOut} />}
         {tab === 'packages' && <ServicePackagesList />}
-        {tab === 'staff' && (
-          // MECHANIC COMMISSION: the staff commission panel goes here once it is on main.
-          <div className="muted" data-mechanic-commission="">{translate('Mechanic commission')}</div>
-        )}
+        {tab === 'staff' && <StaffCommission onSignedOut={onSignedOut} />}
       </div>
     </div>
   );
