@@ -356,3 +356,78 @@ TEST_F(ProjectDesk, TheEscalationFormulaIsCheckedAsTheDeskChecksIt) {
   EXPECT_EQ(put(nullptr).status, 200);
   EXPECT_TRUE(cloud->call("GET", "/contract-projects/" + id, "", owner).data()["escalationFormula"].is_null());
 }
+
+TEST(ProjectArithmetic, EscalationMovesEachPartByItsOwnRiseRoundedHalfAwayFromZero) {
+  // Rs 1,00,000 of work, half of it on labour whose index went from 120.5 to 132.55 (10 %): Rs 5,000.
+  EXPECT_EQ(projectIndexEscalation(10'000'000, 5000, 120'500, 132'550), 500'000);
+  // Rs 90,541.80 of work, 35 % on steel from 98 to 101.5: 90,541.80 x 0.35 x 3.5 / 98 = 1,131.7725.
+  EXPECT_EQ(projectIndexEscalation(9'054'180, 3500, 98'000, 101'500), 113'177);
+  // Steel down to 95: -970.0907.
+  EXPECT_EQ(projectIndexEscalation(9'054'180, 3500, 98'000, 95'000), -97'009);
+  EXPECT_EQ(projectIndexEscalation(9'054'180, 3500, 98'000, 98'000), 0);
+  // 2.5 tonne of steel whose rate rose from Rs 52,000 to Rs 55,600.50 a tonne: Rs 9,001.25.
+  EXPECT_EQ(projectMaterialEscalation(2'500, 5'200'000, 5'560'050), 900'125);
+  EXPECT_EQ(projectMaterialEscalation(500, 100, 101), 1);    // half a paisa, away from zero
+  EXPECT_EQ(projectMaterialEscalation(500, 101, 100), -1);
+  EXPECT_EQ(projectMaterialEscalation(1'333, 100, 101), 1);
+}
+
+TEST_F(ProjectDesk, AnRaBillAddsThePriceEscalationAsALineOnlyWhenPricesRose) {
+  std::string id = newProject("")["id"];
+  json boq = withBoq(id)["boq"];
+  std::string brick = boq[0]["id"];
+  json formula = {{"kind", "INDEX"}, {"fixedBps", 1500},
+                  {"parts", {{{"name", "Labour"}, {"shareBps", 5000}, {"baseIndex", "120.5"}}, {{"name", "Steel"}, {"shareBps", 3500}, {"baseIndex", "98"}}}}};
+  ASSERT_EQ(cloud->call("PUT", "/contract-projects/" + id + "/escalation", json{{"formula", formula}}.dump(), owner).status, 200);
+  json body = {{"measuredOn", "2026-02-14"}, {"lines", {{{"boqLineId", brick}, {"cumulativeQty", "10"}}}}};
+  auto preview = [&](json esc) {
+    json b = body;
+    b["escalation"] = esc;
+    auto r = cloud->post("/contract-projects/" + id + "/ra-bills/preview", b, owner);
+    EXPECT_EQ(r.status, 200) << r.raw;
+    return r.data();
+  };
+
+  // Prices fell: a row is shown, nothing is added.
+  json fell = preview({{{"name", "steel"}, {"currentIndex", "95"}}});
+  EXPECT_EQ(fell["escalation"]["billed"], false);
+  EXPECT_EQ(fell["escalation"]["paise"], -57'857);  // 54,000 x 0.35 x -3 / 98 = -578.5714
+  EXPECT_EQ(fell["figures"]["escalationPaise"], 0);
+  EXPECT_EQ(fell["figures"]["grossPaise"], 5'400'000 + 972'000);
+
+  // By hand: 10 cu m at Rs 5,400 is Rs 54,000; labour 54,000 x 0.5 x 12.05 / 120.5 = 2,700; steel
+  // -578.57; escalation Rs 2,121.43; GST 18 % 9,720 + 381.8574; bill Rs 66,223.29; retention 5 % 3,311.1645.
+  json esc = {{{"name", "Labour"}, {"currentIndex", "132.55"}}, {{"name", "Steel"}, {"currentIndex", "95"}}};
+  const int64_t rise = 270'000 - 57'857, gross = 5'400'000 + rise + 972'000 + 38'186, retention = 331'116;
+  json rose = preview(esc);
+  EXPECT_EQ(rose["problems"].size(), 0u) << rose.dump();
+  EXPECT_EQ(rose["escalation"]["billed"], true);
+  EXPECT_EQ(rose["escalation"]["rows"].size(), 2u);
+  EXPECT_EQ(rose["figures"]["escalationPaise"], rise);
+  EXPECT_EQ(rose["totals"]["totalTaxPaise"], 972'000 + 38'186);
+  EXPECT_EQ(rose["figures"]["grossPaise"], gross);
+  EXPECT_EQ(rose["figures"]["retentionPaise"], retention);
+  EXPECT_EQ(rose["figures"]["netPayablePaise"], gross - retention);
+
+  // A part the formula does not have, or an index of 0, is a problem.
+  EXPECT_EQ(preview({{{"name", "Cement"}, {"currentIndex", "100"}}})["problems"].size(), 1u);
+  EXPECT_EQ(preview({{{"name", "Labour"}, {"currentIndex", "0"}}})["problems"].size(), 1u);
+
+  json b = body;
+  b["escalation"] = esc;
+  auto made = cloud->post("/contract-projects/" + id + "/ra-bills", b, owner);
+  ASSERT_EQ(made.status, 201) << made.raw;
+  // The formula changed later: the bill being changed keeps the one it was measured with.
+  formula["parts"][0]["baseIndex"] = "100";
+  ASSERT_EQ(cloud->call("PUT", "/contract-projects/" + id + "/escalation", json{{"formula", formula}}.dump(), owner).status, 200);
+  auto changed = cloud->call("PATCH", "/contract-ra-bills/" + made.data()["id"].get<std::string>(), b.dump(), owner);
+  ASSERT_EQ(changed.status, 200) << changed.raw;
+  EXPECT_EQ(changed.data()["draft"]["figures"]["escalationPaise"], rise);
+
+  auto billed = cloud->post("/contract-ra-bills/" + made.data()["id"].get<std::string>() + "/invoice", json::object(), owner);
+  ASSERT_EQ(billed.status, 201) << billed.raw;
+  auto invoice = cloud->call("GET", "/invoices/" + billed.data()["invoiceId"].get<std::string>(), "", owner).data();
+  ASSERT_EQ(invoice["lines"].size(), 2u);
+  EXPECT_EQ(invoice["lines"][1]["unitPricePaise"], rise);
+  EXPECT_EQ(invoice["subtotalPaise"].is_null() ? invoice.value("taxableAmountPaise", json()) : invoice["subtotalPaise"], 5'400'000 + rise);
+}

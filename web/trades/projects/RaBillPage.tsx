@@ -91,7 +91,7 @@ function PageBody({ ra, go, reload }: { ra: RaBill; go: DeskProps['go']; reload:
         {ra.status === 'CANCELLED' ? <FigureRow label={translate('Why cancelled')} value={ra.cancelReason ?? ''} />
           : billed && ra.figures ? (
             <div data-billed-figures="">
-              <RaFiguresRows f={ra.figures} retentionBps={ra.retentionBps} withGst={false} />
+              <RaFiguresRows f={ra.figures} retentionBps={ra.retentionBps} withGst={false} escalation={ra.escalation} />
               <FigureRow label={translate('Still to pay on the bill')} value={money(ra.invoice?.balanceDuePaise)} />
               <div className="muted" style={{ fontSize: 12, margin: '6px 0' }}>{translate('Retention is held back by the client and paid later; the bill itself keeps its full value and GST.')}</div>
               <button type="button" className="btn primary" onClick={() => go({ name: 'invoice', id: ra.invoice!.id })}>
@@ -103,7 +103,7 @@ function PageBody({ ra, go, reload }: { ra: RaBill; go: DeskProps['go']; reload:
                 <div data-draft-figures="">
                   <div className="muted" style={{ marginBottom: 4 }}>{translate('As it will be billed')}</div>
                   {draftProblems.map((p) => <div key={p} className="error">{p}</div>)}
-                  <RaFiguresRows f={draftFigures} taxPaise={ra.draft?.totals?.totalTaxPaise} retentionBps={ra.draft?.retentionBps ?? ra.retentionBps} />
+                  <RaFiguresRows f={draftFigures} taxPaise={ra.draft?.totals?.totalTaxPaise} retentionBps={ra.draft?.retentionBps ?? ra.retentionBps} escalation={ra.escalation} />
                 </div>
               )}
               {ask === 'bill' ? (

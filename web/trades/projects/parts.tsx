@@ -22,7 +22,7 @@ export interface AbstractLine {
   billedToDate?: string | null; thisBill?: string | null; balanceQty?: string | null;
 }
 export interface RaFigures {
-  workDonePaise: number; grossPaise: number; creditedPaise?: number; retentionPaise: number; advanceRecoveredPaise: number;
+  workDonePaise: number; escalationPaise?: number; grossPaise: number; creditedPaise?: number; retentionPaise: number; advanceRecoveredPaise: number;
   liquidatedDamagesPaise: number; labourCessPaise: number; gstTdsPaise: number; netPayablePaise: number;
 }
 export interface RaSummary {
