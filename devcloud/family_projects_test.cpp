@@ -431,3 +431,88 @@ TEST_F(ProjectDesk, AnRaBillAddsThePriceEscalationAsALineOnlyWhenPricesRose) {
   EXPECT_EQ(invoice["lines"][1]["unitPricePaise"], rise);
   EXPECT_EQ(invoice["subtotalPaise"].is_null() ? invoice.value("taxableAmountPaise", json()) : invoice["subtotalPaise"], 5'400'000 + rise);
 }
+
+TEST(ProjectArithmetic, TheGstInsideAnAdvanceIsSplitWithTheOddPaisaToCgst) {
+  // Rs 2,00,000 with 18 % inside: 2,00,000 x 18 / 118 = 30,508.4746, so Rs 30,508.47; CGST 15,254.24, SGST 15,254.23.
+  auto t = projectTaxInside(20'000'000, 1800, false);
+  EXPECT_EQ(t.taxPaise, 3'050'847);
+  EXPECT_EQ(t.cgstPaise, 1'525'424);
+  EXPECT_EQ(t.sgstPaise, 1'525'423);
+  EXPECT_EQ(t.igstPaise, 0);
+  auto across = projectTaxInside(1'180'000, 1800, true);  // Rs 11,800: Rs 1,800 of IGST
+  EXPECT_EQ(across.igstPaise, 180'000);
+  EXPECT_EQ(across.cgstPaise + across.sgstPaise, 0);
+  EXPECT_EQ(projectTaxInside(1'000, 1200, false).taxPaise, 107);  // 10 x 12 / 112 = 1.0714
+  EXPECT_EQ(projectTaxInside(0, 1800, false).taxPaise, 0);
+}
+
+TEST_F(ProjectDesk, AdvancesCarryTheirGstAndRetentionIsReleasedOnlyUpToWhatIssuedBillsHold) {
+  std::string id = newProject("")["id"];
+  json boq = withBoq(id)["boq"];
+  auto advance = [&](json b) { return cloud->post("/contract-projects/" + id + "/advance", b, owner); };
+  auto here = advance({{"amountPaise", 20'000'000}, {"source", "BANK"}, {"instrumentNo", "UTR881"}});
+  ASSERT_EQ(here.status, 201) << here.raw;
+  EXPECT_EQ(here.data()["voucher"]["taxPaise"], 3'050'847);
+  EXPECT_EQ(here.data()["voucher"]["cgstPaise"], 1'525'424);
+  auto away = advance({{"amountPaise", 1'180'000}, {"source", "CASH"}, {"siteStateCode", "27"}, {"instrumentNo", "ignored for cash"}});
+  ASSERT_EQ(away.status, 201) << away.raw;
+  EXPECT_EQ(away.data()["voucher"]["igstPaise"], 180'000);
+  EXPECT_NE(away.data()["voucher"]["number"], here.data()["voucher"]["number"]);
+  EXPECT_EQ(away.data()["instrumentNo"], "");
+  EXPECT_EQ(advance({{"amountPaise", 100}, {"source", "BANK"}, {"receivedOn", "2999-01-01"}}).status, 400);
+  auto pdf = cloud->call("GET", "/contract-projects/advance-vouchers/" + here.data()["voucher"]["id"].get<std::string>() + "/pdf", "", owner);
+  EXPECT_EQ(pdf.status, 200);
+  EXPECT_EQ(pdf.raw.rfind("%PDF", 0), 0u);
+  auto held = cloud->call("GET", "/billing-reports/advances-held", "", owner).data();
+  int64_t ofProject = 0;
+  for (auto& a : held["items"]) if (a["sourceId"] == id) ofProject += a["heldPaise"].get<int64_t>();
+  EXPECT_EQ(ofProject, 21'180'000);
+
+  // RA bill 1: 10 cu m at Rs 5,400 is Rs 54,000; GST Rs 9,720; bill Rs 63,720; retention 5 % Rs 3,186;
+  // Rs 10,000 of the advance recovered: net Rs 50,534.
+  json body = {{"measuredOn", "2026-02-14"}, {"advanceRecoveredPaise", 1'000'000}, {"lines", {{{"boqLineId", boq[0]["id"]}, {"cumulativeQty", "10"}}}}};
+  auto ra = cloud->post("/contract-projects/" + id + "/ra-bills", body, owner);
+  ASSERT_EQ(ra.status, 201) << ra.raw;
+  std::string raId = ra.data()["id"];
+  EXPECT_EQ(cloud->call("GET", "/contract-projects/" + id, "", owner).data()["figures"]["advanceSetAsidePaise"], 1'000'000);
+  EXPECT_EQ(cloud->post("/contract-ra-bills/" + raId + "/apply-advance", json::object(), owner).code(), "ADVANCE_NO_BILL");
+  std::string inv = cloud->post("/contract-ra-bills/" + raId + "/invoice", json::object(), owner).data()["invoiceId"];
+  EXPECT_EQ(cloud->post("/contract-ra-bills/" + raId + "/apply-advance", json::object(), owner).code(), "ADVANCE_NOT_ISSUED");
+  auto release = [&](json b) { return cloud->post("/contract-projects/" + id + "/retention-release", b, owner); };
+  EXPECT_EQ(release({{"amountPaise", 100}, {"source", "BANK"}}).code(), "NO_RETENTION_HELD");  // the bill is a draft still
+  ASSERT_EQ(cloud->post("/invoices/" + inv + "/issue", json::object(), owner).status, 200);
+  int64_t total = cloud->call("GET", "/invoices/" + inv, "", owner).data()["totalPaise"];
+  EXPECT_EQ(total, 6'372'000);
+
+  auto applied = cloud->post("/contract-ra-bills/" + raId + "/apply-advance", json::object(), owner);
+  ASSERT_EQ(applied.status, 200) << applied.raw;
+  EXPECT_EQ(applied.data()["appliedPaise"], 1'000'000);
+  EXPECT_EQ(applied.data()["raBill"]["advanceBlockedBecause"], "ALREADY_APPLIED");
+  EXPECT_EQ(cloud->post("/contract-ra-bills/" + raId + "/apply-advance", json::object(), owner).code(), "ADVANCE_ALREADY_APPLIED");
+  EXPECT_EQ(cloud->call("GET", "/invoices/" + inv, "", owner).data()["balanceDuePaise"], total - 1'000'000);
+  auto p = cloud->call("GET", "/contract-projects/" + id, "", owner).data();
+  EXPECT_EQ(p["figures"]["advanceRecoveredPaise"], 1'000'000);
+  EXPECT_EQ(p["figures"]["advanceLeftPaise"], 21'180'000 - 1'000'000);
+  EXPECT_EQ(p["figures"]["advanceTaxPaise"], 3'050'847 + 180'000);
+  // What is payable now leaves the retention out: the bill's net.
+  EXPECT_EQ(p["figures"]["payableNowPaise"], 5'053'400);
+  EXPECT_EQ(p["figures"]["payableOverduePaise"].get<int64_t>() + p["figures"]["payableNotDuePaise"].get<int64_t>(), 5'053'400);
+
+  EXPECT_EQ(release({{"amountPaise", 318'601}, {"source", "BANK"}}).code(), "RETENTION_ABOVE_HELD");
+  EXPECT_EQ(release({{"amountPaise", 100}, {"source", "BANK"}, {"raBillId", "ra_other"}}).code(), "RA_UNKNOWN");
+  auto first = release({{"amountPaise", 200'000}, {"source", "CHEQUE"}, {"instrumentNo", "004512"}, {"raBillId", raId}});
+  ASSERT_EQ(first.status, 201) << first.raw;
+  EXPECT_EQ(first.data()["bills"][0]["ra"], "RA-1");
+  EXPECT_EQ(cloud->call("GET", "/invoices/" + inv, "", owner).data()["balanceDuePaise"], total - 1'000'000 - 200'000);
+  EXPECT_EQ(release({{"amountPaise", 118'601}, {"source", "BANK"}}).code(), "RETENTION_ABOVE_HELD");
+  ASSERT_EQ(release({{"amountPaise", 118'600}, {"source", "UPI"}}).status, 201);
+  p = cloud->call("GET", "/contract-projects/" + id, "", owner).data();
+  EXPECT_EQ(p["figures"]["retentionHeldPaise"], 0);
+  EXPECT_EQ(p["figures"]["retentionReleasedPaise"], 318'600);
+  EXPECT_EQ(p["retentionDue"], "NONE");
+  ASSERT_EQ(p["retentionReleases"].size(), 2u);
+  EXPECT_EQ(p["raBills"][0]["retentionHeldPaise"], 0);
+  auto note = cloud->call("GET", "/contract-projects/retention-releases/" + first.data()["id"].get<std::string>() + "/pdf", "", owner);
+  EXPECT_EQ(note.status, 200);
+  EXPECT_EQ(cloud->call("GET", "/contract-projects/retention-releases/rr_none/pdf", "", owner).status, 404);
+}
