@@ -460,6 +460,8 @@ void applyPayload(Ctx& c, json& p, const json& b, bool create) {
   std::string contactId = needString(b, "contactId", 100);
   auto contact = c.app.shopDocRef("contacts", c.shopId, contactId);
   if (!contact) throw ApiFail{422, "This customer is not in the shop.", "CONTACT_UNKNOWN", {{"field", "contactId"}}};
+  if (contact->value("type", "") == "VENDOR")
+    throw ApiFail{422, "Vendor-only contacts cannot be the client of a project: mark them as Customer or Both.", "CONTACT_NOT_CUSTOMER", {{"field", "contactId"}}};
   if (!create && textOr(p, "contactId") != contactId) {
     bool hasBills = false;
     for (auto& r : raBillsOf(c, textOr(p, "id"))) hasBills = hasBills || raLive(r);
@@ -1558,7 +1560,16 @@ void registerProjects(App& app) {
     if (!textOr(p, "siteStateCode").empty()) extras["placeOfSupplyStateCode"] = textOr(p, "siteStateCode");
     std::string invoiceId = makeDraftInvoiceFrom(c, textOr(p, "contactId"), lines, extras);
     r["invoice"] = {{"id", invoiceId}};
-    r["figures"] = r["draftFigures"];
+    // The bill is the client's debt: when it rounds its total to the rupee, the RA bill's total and
+    // net follow it, so what the RA bill says is payable is what the bill owes after the deductions.
+    json f = r["draftFigures"];
+    if (auto inv = c.app.shopDocRef("invoices", c.shopId, invoiceId)) {
+      int64_t diff = intOr(*inv, "totalPaise") - intOr(f, "grossPaise");
+      f["roundOffPaise"] = diff;
+      f["grossPaise"] = intOr(f, "grossPaise") + diff;
+      f["netPayablePaise"] = intOr(f, "netPayablePaise") + diff;
+    }
+    r["figures"] = f;
     r["status"] = "BILLED";
     c.app.putDoc(RA_BILLS, c.shopId, r);
     c.status = 201;

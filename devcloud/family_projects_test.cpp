@@ -148,6 +148,10 @@ TEST_F(ProjectDesk, AProjectMovesOnlyAlongItsStepsAndItsBilledLinesStay) {
   std::string id = p["id"];
   EXPECT_EQ(cloud->post("/contract-projects", {{"contactId", "ct_mehta"}, {"name", "x"}, {"contractValuePaise", 1}, {"startOn", "2026-01-05"}, {"code", "-A"}}, owner).status, 400);
   EXPECT_EQ(cloud->post("/contract-projects", {{"contactId", "ct_mehta"}, {"name", "x"}, {"contractValuePaise", 1}, {"startOn", "2026-01-05"}, {"code", "P/01"}}, owner).code(), "CODE_TAKEN");
+  // The client is a customer-side party: a supplier only is refused in words the form can offer to fix.
+  auto vendor = cloud->post("/contract-projects", {{"contactId", "ct_shah"}, {"name", "x"}, {"contractValuePaise", 1}, {"startOn", "2026-01-05"}}, owner);
+  EXPECT_EQ(vendor.code(), "CONTACT_NOT_CUSTOMER");
+  EXPECT_NE(vendor.raw.find("Vendor-only contacts"), std::string::npos);
   auto slabs = [&](json s) {
     return cloud->post("/contract-projects", {{"contactId", "ct_mehta"}, {"name", "x"}, {"contractValuePaise", 1}, {"startOn", "2026-01-05"}, {"retentionSlabs", s}}, owner).status;
   };
@@ -269,7 +273,11 @@ TEST_F(ProjectDesk, SignedSheetsAreLockedAndRaBillOneIsPricedByHandBilledOnceAnd
   auto page = cloud->call("GET", "/contract-ra-bills/" + ra, "", owner).data();
   EXPECT_EQ(page["editable"], false);
   EXPECT_EQ(page["lockedBecause"], "HAS_BILL");
-  EXPECT_EQ(page["figures"]["netPayablePaise"], net);
+  // The bill rounds Rs 1,19,154.48 to Rs 1,19,154: the RA bill's total and net follow the bill.
+  EXPECT_EQ(invoice["totalPaise"], 11'915'400);
+  EXPECT_EQ(page["figures"]["grossPaise"], 11'915'400);
+  EXPECT_EQ(page["figures"]["retentionPaise"], retention);
+  EXPECT_EQ(page["figures"]["netPayablePaise"], net - 48);
   EXPECT_EQ(page["invoice"]["id"], inv);
   EXPECT_EQ(cloud->call("PATCH", "/contract-ra-bills/" + ra, body.dump(), owner).code(), "RA_LOCKED");
   EXPECT_EQ(cloud->post("/contract-ra-bills/" + ra + "/cancel", {{"reason", "x"}}, owner).code(), "RA_LOCKED");

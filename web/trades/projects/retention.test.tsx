@@ -60,3 +60,22 @@ describe('putting the advance against the bill', () => {
     [{ invoice: { id: 'i', status: 'DRAFT' }, advanceRecoveredPaise: 100 }, false, 'Issue the bill first; then the advance recovered goes against it once.'],
   ] as const)('%j', (ra, ok, tip) => expect(advanceBlock(ra as Parameters<typeof advanceBlock>[0])).toEqual({ ok, tip }));
 });
+
+describe('the project form refused for its client', () => {
+  it('offers "Fix customer" when the cloud names the party, and says any other refusal as it came', async () => {
+    const { ProjectForm } = await import('./ProjectForm');
+    const stored = { ...project([], 0), status: 'ACTIVE', name: 'Gopi Park', contractValuePaise: 5_000_000, startOn: '2026-01-05' };
+    Object.assign(calls, { getContractProject: vi.fn().mockResolvedValue(stored), updateContractProject: vi.fn() });
+    const update = (calls as unknown as { updateContractProject: ReturnType<typeof vi.fn> }).updateContractProject;
+    update.mockRejectedValueOnce(new Error('Vendor-only contacts cannot be the client of a project: mark them as Customer or Both.'))
+      .mockRejectedValueOnce(new Error('Another project has the code P-0001.'));
+    render(<ProjectForm editId="p1" go={() => {}} />);
+    const saveButton = await screen.findByRole('button', { name: 'Save project' });
+    fireEvent.click(saveButton);
+    expect(await screen.findByRole('button', { name: 'Fix customer' })).toBeTruthy();
+    expect(screen.getByText(/This party is saved as a supplier only/)).toBeTruthy();
+    fireEvent.click(saveButton);
+    expect(await screen.findByText('Another project has the code P-0001.')).toBeTruthy();
+    expect(screen.queryByRole('button', { name: 'Fix customer' })).toBeNull();
+  });
+});
