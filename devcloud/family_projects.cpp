@@ -1091,6 +1091,42 @@ paper::Paper releasePaper(Ctx& c, const json& p, const json& rel) {
   return out;
 }
 
+std::string unitWordOf(const std::string& unit) {
+  static const std::map<std::string, std::string> W = {{"SQFT", "sq ft"}, {"SQM", "sq m"}, {"CUM", "cu m"}, {"RMT", "running m"}, {"NOS", "nos"},
+                                                       {"KG", "kg"}, {"MT", "tonne"}, {"LTR", "litre"}, {"SET", "set"}, {"POINT", "point"},
+                                                       {"DAY", "day"}, {"LS", "lump sum"}};
+  auto it = W.find(unit);
+  return it == W.end() ? unit : it->second;
+}
+
+paper::Paper sheetPaper(Ctx& c, const json& p, const json& s) {
+  json v = sheetView(s);
+  paper::Paper out;
+  out.title = "Measurement sheet";
+  out.shop = {shopName(c)};
+  out.meta = {{"Sheet no.", std::to_string(intOr(s, "number"))}, {"Measured on", paper::dayText(textOr(s, "measuredOn"))}};
+  if (textOr(s, "status") == "CANCELLED") out.meta.push_back({"Cancelled", textOr(s, "cancelReason")});
+  out.parties = {{"Project", {textOr(p, "code") + " · " + textOr(p, "name"), textOr(p, "siteAddress")}}, {"Client", {textOr(p, "clientName")}}};
+  out.columns = {{"Work", 2.6}, {"Particulars", 2.2}, {"Nos", 0.8, true}, {"Length", 0.9, true}, {"Breadth", 0.9, true}, {"Height", 0.9, true}, {"Quantity", 1.2, true}};
+  for (auto& r : s.value("rows", json::array()))
+    out.rows.push_back({{std::to_string(intOr(r, "lineNo")) + ". " + textOr(r, "description"), textOr(r, "particulars"), textOr(r, "nos"),
+                         textOr(r, "length"), textOr(r, "breadth"), textOr(r, "height"), textOr(r, "qty") + " " + unitWordOf(textOr(r, "unit"))}, ""});
+  for (auto& a : v["abstract"])
+    out.totals.push_back({std::to_string(intOr(a, "lineNo")) + ". " + textOr(a, "description"), textOr(a, "qty") + " " + unitWordOf(textOr(a, "unit"))});
+  std::vector<std::string> sign;
+  if (textOr(s, "status") == "SIGNED") {
+    std::string who = textOr(s, "signedByName");
+    if (!textOr(s, "signedByRole").empty()) who += ", " + textOr(s, "signedByRole");
+    sign.push_back("Measured and accepted by " + who + " on " + paper::dayText(textOr(s, "signedOn")) + ".");
+  } else {
+    sign.push_back("Not signed by the client engineer.");
+  }
+  if (!textOr(s, "notes").empty()) sign.push_back(textOr(s, "notes"));
+  out.notes = {{"Abstract and signature", sign}};
+  out.signFor = out.shop[0];
+  return out;
+}
+
 // The project holding a record of this id in one of its lists (advances by voucher, releases).
 std::optional<std::pair<json, json>> projectWith(Ctx& c, const char* list, const std::string& id, bool byVoucher) {
   for (auto& p : c.app.listDocs(PROJECTS, c.shopId))
@@ -1298,6 +1334,14 @@ void registerProjects(App& app) {
   }, {true, "billing.read"});
 
   app.route("GET", "/contract-projects/measurements/{id}", [](Ctx& c) { return sheetView(sheetOr404(c, c.params[0])); }, {true, "billing.read"});
+
+  app.route("GET", "/contract-projects/measurements/{id}/pdf", [](Ctx& c) {
+    json s = sheetOr404(c, c.params[0]);
+    json p = projectOr404(c, textOr(s, "projectId"));
+    c.fileType = "application/pdf";
+    c.fileBody = paper::pdfOf({sheetPaper(c, p, s)}, "A4");
+    return json();
+  }, {true, "billing.read"});
 
   app.route("POST", "/contract-projects/{id}/measurements", [](Ctx& c) {
     json p = projectOr404(c, c.params[0]);

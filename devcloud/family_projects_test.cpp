@@ -227,6 +227,9 @@ TEST_F(ProjectDesk, SignedSheetsAreLockedAndRaBillOneIsPricedByHandBilledOnceAnd
     auto change = cloud->call("PUT", "/contract-projects/measurements/" + sid, json{{"measuredOn", "2026-02-10"}, {"rows", {row(brick, "More", {{"nos", "9"}})}}}.dump(), owner);
     EXPECT_EQ(change.code(), "SHEET_LOCKED");
   }
+  auto sheetPdf = cloud->call("GET", "/contract-projects/measurements/" + s1.data()["id"].get<std::string>() + "/pdf", "", owner);
+  EXPECT_EQ(sheetPdf.status, 200);
+  EXPECT_EQ(sheetPdf.raw.rfind("%PDF", 0), 0u);
   auto book = cloud->call("GET", "/contract-projects/" + id + "/measurements", "", owner).data();
   EXPECT_EQ(book["signedTotals"][0]["signedQty"], "16.767");
   EXPECT_EQ(book["signedTotals"][1]["signedQty"], "41.663");

@@ -343,6 +343,7 @@ export default {
     "More than the retention held ({0})": "रुके हुए रिटेंशन ({0}) से ज़्यादा",
     "Record release": "वापसी दर्ज करें",
     "The client pays back retention it held. It is recorded as a payment against the RA bills and gets a numbered release note. No GST is charged again: GST was charged on the whole bill.": "क्लाइंट रोका हुआ रिटेंशन लौटाता है। यह RA बिलों के सामने भुगतान की तरह दर्ज होता है और इसका नंबर वाला वापसी नोट बनता है। GST दोबारा नहीं लगता: GST पूरे बिल पर लग चुका है।",
+    "Print / PDF": "प्रिंट / PDF",
   },
   gu: {
     'Issued to project / site': 'કયા પ્રોજેક્ટ / સાઇટ પર મોકલ્યું',
@@ -687,5 +688,6 @@ export default {
     "More than the retention held ({0})": "રોકાયેલા રિટેન્શન ({0}) કરતાં વધુ",
     "Record release": "પરત નોંધો",
     "The client pays back retention it held. It is recorded as a payment against the RA bills and gets a numbered release note. No GST is charged again: GST was charged on the whole bill.": "ક્લાયન્ટ રોકેલું રિટેન્શન પાછું આપે છે. તે RA બિલો સામે ચુકવણી તરીકે નોંધાય છે અને તેની નંબરવાળી પરત નોંધ બને છે. GST ફરી લાગતો નથી: GST આખા બિલ પર લાગી ચૂક્યો છે.",
+    "Print / PDF": "પ્રિન્ટ / PDF",
   },
 } as const;
