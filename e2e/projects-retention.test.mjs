@@ -1,6 +1,6 @@
 // The contractor desk's money in Chromium against the stand-in cloud, as a shop owner: an advance
 // taken on the project page gets its receipt voucher with the GST inside it; two RA bills are made
-// and issued; the advance recovered on RA bill 1 is put against its bill once from its page; the
+// and issued; today's index on a new RA bill adds its price escalation line; the advance recovered on RA bill 1 is put against its bill once from its page; the
 // finished project's overdue retention is released bill by bill on the retention card, a release
 // above what the chosen bill holds being refused on screen; every amount equals this test's own
 // hand calculation. Screenshots at 1440 x 900 and 1024 x 600 go to e2e/artifacts/. Talks only to 127.0.0.1.
@@ -85,6 +85,18 @@ test('an advance with its GST, put against RA bill 1 once, and retention release
     bills.push({ ra, invoiceId });
   }
   assert.deepEqual(await Promise.all(bills.map(async (b) => (await call('GET', `/invoices/${b.invoiceId}`)).totalPaise)), [GROSS_1, GROSS_2]);
+
+  // Today's labour index on a new RA bill adds the escalation as its line: 39.5 sq m more is
+  // Rs 9,894.75, 80 % of it moves with labour from 100 to 110: Rs 791.58. Not saved.
+  await call('PUT', `/contract-projects/${made.id}/escalation`, { formula: { kind: 'INDEX', fixedBps: 2000, parts: [{ name: 'Labour', shareBps: 8000, baseIndex: '100' }] } });
+  await page.getByRole('button', { name: '+ New RA bill' }).click();
+  await page.getByLabel('Quantity to date, line 1').fill('200');
+  await page.getByLabel('Index now: Labour').fill('110');
+  await until('the escalation line', async () => (await page.locator('[data-figure="escalation"]').count()) && (await page.locator('[data-figure="escalation"]').innerText()) === money(79_158) || null);
+  await page.getByText('Price escalation (a line of this bill)').waitFor();
+  await lookAt(page, 'projects-ra-escalation', page.locator('.ra-escalation'));
+  await page.getByRole('button', { name: 'Not now' }).click();
+  await page.getByRole('heading', { name: made.name, level: 1 }).waitFor();
 
   // RA bill 1's advance against its bill, once.
   await page.locator('[data-desk="raBills"]').click();
