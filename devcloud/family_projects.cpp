@@ -9,6 +9,8 @@
 
 #include "family_projects.h"
 #include "billing.h"
+#include "paper.h"
+#include "paper_draw.h"
 #include "sales_docs.h"
 #include "server.h"
 
@@ -143,27 +145,67 @@ int64_t projectShare(int64_t paise, int64_t bps) {
 
 // What an RA bill comes to, from its lines' amounts and the deductions asked.
 ProjectRaFigures projectRaFigures(const std::vector<ProjectRaLine>& lines, int64_t retentionBps, bool retentionOnTaxable,
-                                  int64_t advancePaise, int64_t damagesPaise, int64_t labourCessBps, int64_t gstTdsBps) {
+                                  int64_t advancePaise, int64_t damagesPaise, int64_t labourCessBps, int64_t gstTdsBps,
+                                  int64_t escalationPaise, int escalationGstBps) {
   ProjectRaFigures f;
   for (auto& l : lines) {
     int64_t amount = projectLineAmount(l.thisMillis, l.ratePaise);
     f.workDonePaise += amount;
     f.taxPaise += projectShare(amount, l.gstRateBps);
   }
-  f.grossPaise = f.workDonePaise + f.taxPaise;
-  f.retentionPaise = projectShare(retentionOnTaxable ? f.workDonePaise : f.grossPaise, retentionBps);
+  // A fall in prices adds nothing: the client is owed a credit note, not a smaller bill.
+  if (escalationPaise > 0) {
+    f.escalationPaise = escalationPaise;
+    f.taxPaise += projectShare(escalationPaise, escalationGstBps);
+  }
+  int64_t taxable = f.workDonePaise + f.escalationPaise;
+  f.grossPaise = taxable + f.taxPaise;
+  f.retentionPaise = projectShare(retentionOnTaxable ? taxable : f.grossPaise, retentionBps);
   f.advanceRecoveredPaise = advancePaise;
   f.liquidatedDamagesPaise = damagesPaise;
-  f.labourCessPaise = projectShare(f.workDonePaise, labourCessBps);
-  f.gstTdsPaise = projectShare(f.workDonePaise, gstTdsBps);
+  f.labourCessPaise = projectShare(taxable, labourCessBps);
+  f.gstTdsPaise = projectShare(taxable, gstTdsBps);
   f.netPayablePaise = f.grossPaise - f.retentionPaise - f.advanceRecoveredPaise - f.liquidatedDamagesPaise - f.labourCessPaise - f.gstTdsPaise;
   return f;
 }
 
 namespace {
 
+// n / d to the nearest whole number, half away from zero; d above 0.
+int64_t roundedDiv(__int128 n, __int128 d) {
+  bool neg = n < 0;
+  __int128 a = neg ? -n : n;
+  auto q = static_cast<int64_t>((a * 2 + d) / (d * 2));
+  return neg ? -q : q;
+}
+
+}  // namespace
+
+int64_t projectIndexEscalation(int64_t workPaise, int64_t shareBps, int64_t baseMillis, int64_t nowMillis) {
+  if (baseMillis <= 0) return 0;
+  return roundedDiv(static_cast<__int128>(workPaise) * shareBps * (nowMillis - baseMillis), static_cast<__int128>(10000) * baseMillis);
+}
+
+int64_t projectMaterialEscalation(int64_t qtyMillis, int64_t baseRatePaise, int64_t nowRatePaise) {
+  return roundedDiv(static_cast<__int128>(qtyMillis) * (nowRatePaise - baseRatePaise), 1000);
+}
+
+ProjectTaxInside projectTaxInside(int64_t grossPaise, int64_t rateBps, bool interState) {
+  ProjectTaxInside t;
+  if (grossPaise <= 0 || rateBps <= 0) return t;
+  t.taxPaise = roundedDiv(static_cast<__int128>(grossPaise) * rateBps, 10000 + rateBps);
+  if (interState) t.igstPaise = t.taxPaise;
+  else {
+    t.sgstPaise = t.taxPaise / 2;
+    t.cgstPaise = t.taxPaise - t.sgstPaise;
+  }
+  return t;
+}
+
+namespace {
+
 json figuresJson(const ProjectRaFigures& f) {
-  return {{"workDonePaise", f.workDonePaise}, {"grossPaise", f.grossPaise}, {"creditedPaise", 0}, {"retentionPaise", f.retentionPaise},
+  return {{"workDonePaise", f.workDonePaise}, {"escalationPaise", f.escalationPaise}, {"grossPaise", f.grossPaise}, {"creditedPaise", 0}, {"retentionPaise", f.retentionPaise},
           {"advanceRecoveredPaise", f.advanceRecoveredPaise}, {"liquidatedDamagesPaise", f.liquidatedDamagesPaise},
           {"labourCessPaise", f.labourCessPaise}, {"gstTdsPaise", f.gstTdsPaise}, {"netPayablePaise", f.netPayablePaise}};
 }
@@ -218,7 +260,23 @@ json invoiceMark(Ctx& c, const json& r) {
   auto inv = c.app.shopDocRef("invoices", c.shopId, textOr(m, "id"));
   if (!inv) return nullptr;
   return {{"id", m["id"]}, {"status", inv->value("status", "")}, {"invoiceNumber", inv->value("invoiceNumber", json())},
-          {"balanceDuePaise", inv->value("balanceDuePaise", json())}, {"totalPaise", inv->value("totalPaise", json())}};
+          {"balanceDuePaise", inv->value("balanceDuePaise", json())}, {"totalPaise", inv->value("totalPaise", json())},
+          {"dueDate", inv->value("dueDate", json())}};
+}
+
+// A bill that counts: made and not cancelled; issued: past its draft too.
+bool billMade(const json& mark) { return mark.is_object() && textOr(mark, "status") != "CANCELLED"; }
+bool billIssued(const json& mark) { return billMade(mark) && textOr(mark, "status") != "DRAFT"; }
+
+// Retention the client still holds on an RA bill's bill: what was withheld less what he released.
+int64_t retentionHeldOn(const json& r, const json& mark) {
+  if (!raLive(r) || !billMade(mark) || !r.value("figures", json()).is_object()) return 0;
+  return std::max<int64_t>(0, intOr(r["figures"], "retentionPaise") - intOr(r, "retentionReleasedPaise"));
+}
+
+const std::set<std::string>& payModes() {
+  static const std::set<std::string> MODES = {"BANK", "CHEQUE", "UPI", "CASH", "CARD"};
+  return MODES;
 }
 
 // Thousandths billed per BOQ line on the live RA bills, leaving one out (the bill being changed).
@@ -285,7 +343,7 @@ json summaryOf(Ctx& c, const json& r, const json& p) {
   row["clientName"] = p.value("clientName", "");
   row["invoice"] = invoiceMark(c, r);
   if (!row["figures"].is_object() && r.value("draftFigures", json()).is_object()) row["figures"] = r["draftFigures"];
-  row["retentionHeldPaise"] = r.value("figures", json()).is_object() ? intOr(r["figures"], "retentionPaise") : 0;
+  row["retentionHeldPaise"] = retentionHeldOn(r, row["invoice"]);
   return row;
 }
 
@@ -312,7 +370,8 @@ json projectView(Ctx& c, json p) {
   }
   for (auto& l : p["boq"]) l["billedQty"] = projectQtyText(billed[textOr(l, "id")]);
 
-  int64_t work = 0, gross = 0, retention = 0, received = 0, payable = 0, unbilled = 0;
+  int64_t work = 0, gross = 0, retention = 0, released = 0, received = 0, payable = 0, overdue = 0, notDue = 0, unbilled = 0;
+  const std::string today = c.app.todayIst();
   json rows = json::array();
   for (auto& r : bills) {
     json s = summaryOf(c, r, p);
@@ -324,14 +383,25 @@ json projectView(Ctx& c, json p) {
     json inv = s["invoice"];
     if (!inv.is_object() || textOr(inv, "status") == "CANCELLED") { ++unbilled; continue; }
     retention += intOr(f, "retentionPaise");
+    released += intOr(r, "retentionReleasedPaise");
     if (textOr(inv, "status") == "DRAFT") continue;
     int64_t total = intOr(inv, "totalPaise"), balance = intOr(inv, "balanceDuePaise");
     received += total - balance;
-    int64_t held = intOr(f, "retentionPaise") + intOr(f, "advanceRecoveredPaise") + intOr(f, "liquidatedDamagesPaise") +
-                   intOr(f, "labourCessPaise") + intOr(f, "gstTdsPaise");
-    payable += std::max<int64_t>(0, balance - held);
+    // What the client keeps back is not due now: retention not yet released, advance not yet put
+    // against the bill, damages and the deductions he pays to the government.
+    int64_t held = retentionHeldOn(r, inv) + std::max<int64_t>(0, intOr(f, "advanceRecoveredPaise") - intOr(r, "advanceAppliedPaise")) +
+                   intOr(f, "liquidatedDamagesPaise") + intOr(f, "labourCessPaise") + intOr(f, "gstTdsPaise");
+    int64_t due = std::max<int64_t>(0, balance - held);
+    payable += due;
+    std::string dueDate = textOr(inv, "dueDate");
+    (!dueDate.empty() && dueDate < today ? overdue : notDue) += due;
   }
-  int64_t advanceIn = receivedAdvance(p), advanceOut = recoveredAdvance(bills);
+  int64_t stillHeld = std::max<int64_t>(0, retention - released);
+  int64_t advanceIn = receivedAdvance(p), advanceOut = 0, advanceAside = 0, advanceTax = 0;
+  for (auto& r : bills)
+    if (raLive(r)) (billMade(invoiceMark(c, r)) ? advanceOut : advanceAside) += intOr(r, "advanceRecoveredPaise");
+  for (auto& a : p.value("advances", json::array()))
+    if (a.value("voucher", json()).is_object()) advanceTax += intOr(a["voucher"], "taxPaise");
   p["workBilledPaise"] = work;
   p["abstract"] = abstract;
   p["raBills"] = rows;
@@ -340,13 +410,16 @@ json projectView(Ctx& c, json p) {
                   {"originalContractValuePaise", intOr(p, "contractValuePaise") - intOr(p, "variationPaise")},
                   {"variationPaise", intOr(p, "variationPaise")}, {"boqTotalPaise", boqTotal}, {"workBilledPaise", work},
                   {"workLeftPaise", std::max<int64_t>(0, intOr(p, "contractValuePaise") - work)}, {"billedWithGstPaise", gross},
-                  {"retentionHeldPaise", retention}, {"receivedPaise", received}, {"tdsPaise", 0}, {"payableNowPaise", payable},
+                  {"retentionHeldPaise", stillHeld}, {"retentionWithheldPaise", retention}, {"retentionReleasedPaise", released},
+                  {"receivedPaise", received}, {"tdsPaise", 0}, {"payableNowPaise", payable}, {"payableOverduePaise", overdue},
+                  {"payableNotDuePaise", notDue},
                   {"unbilledRaBills", unbilled}, {"advanceReceivedPaise", advanceIn}, {"advanceRecoveredPaise", advanceOut},
-                  {"advanceLeftPaise", advanceIn - advanceOut}};
+                  {"advanceSetAsidePaise", advanceAside}, {"advanceTaxPaise", advanceTax},
+                  {"advanceLeftPaise", advanceIn - advanceOut - advanceAside}};
   if (!p.contains("advances")) p["advances"] = json::array();
   if (!p.contains("retentionReleases")) p["retentionReleases"] = json::array();
-  p["retentionDue"] = retention == 0 ? "NONE" : textOr(p, "retentionDueOn").empty() ? "NOT_SET"
-                      : textOr(p, "retentionDueOn") > c.app.todayIst() ? "DUE_LATER" : textOr(p, "retentionDueOn") == c.app.todayIst() ? "DUE_TODAY" : "OVERDUE";
+  p["retentionDue"] = stillHeld == 0 ? "NONE" : textOr(p, "retentionDueOn").empty() ? "NOT_SET"
+                      : textOr(p, "retentionDueOn") > today ? "DUE_LATER" : textOr(p, "retentionDueOn") == today ? "DUE_TODAY" : "OVERDUE";
   return p;
 }
 
@@ -387,6 +460,8 @@ void applyPayload(Ctx& c, json& p, const json& b, bool create) {
   std::string contactId = needString(b, "contactId", 100);
   auto contact = c.app.shopDocRef("contacts", c.shopId, contactId);
   if (!contact) throw ApiFail{422, "This customer is not in the shop.", "CONTACT_UNKNOWN", {{"field", "contactId"}}};
+  if (contact->value("type", "") == "VENDOR")
+    throw ApiFail{422, "Vendor-only contacts cannot be the client of a project: mark them as Customer or Both.", "CONTACT_NOT_CUSTOMER", {{"field", "contactId"}}};
   if (!create && textOr(p, "contactId") != contactId) {
     bool hasBills = false;
     for (auto& r : raBillsOf(c, textOr(p, "id"))) hasBills = hasBills || raLive(r);
@@ -547,8 +622,51 @@ struct RaWork {
   ProjectRaFigures figures;
   int64_t retentionBps = 0, advanceLeftPaise = 0;
   json suggestedAdvance = nullptr;
+  json escalation = nullptr;  // {rows, billed, paise}, or null when none was asked
+  json formula = nullptr;     // the formula the bill is measured with
   bool measured = false;
 };
+
+// The escalation asked on a bill against its formula: one row per part given, each part's amount
+// worked out on its own and the total added to the bill only when prices rose.
+json escalationOf(const json& formula, const json& asked, int64_t workPaise, json& problems) {
+  if (!asked.is_array() || asked.empty()) return nullptr;
+  if (!formula.is_object()) { problems.push_back("This project has no price-escalation formula."); return nullptr; }
+  bool index = textOr(formula, "kind") == "INDEX";
+  std::map<std::string, json> parts;
+  for (auto& part : formula.value("parts", json::array())) parts[lower(textOr(part, "name"))] = part;
+  json rows = json::array();
+  std::set<std::string> seen;
+  int64_t total = 0;
+  for (auto& a : asked) {
+    std::string name = trimmed(textOr(a, "name"));
+    auto it = parts.find(lower(name));
+    if (it == parts.end()) { problems.push_back("The formula has no part \"" + name + "\"."); continue; }
+    if (!seen.insert(it->first).second) { problems.push_back("The part \"" + name + "\" is given twice."); continue; }
+    const json& part = it->second;
+    json row = {{"name", part["name"]}};
+    int64_t paise = 0;
+    if (index) {
+      auto now = projectSignedMillis(textOr(a, "currentIndex"), true);
+      if (!now || *now <= 0) { problems.push_back(textOr(part, "name") + ": the index now must be more than 0."); continue; }
+      int64_t base = millisOf(part, "baseIndex");
+      paise = projectIndexEscalation(workPaise, intOr(part, "shareBps"), base, *now);
+      row.update({{"shareBps", part["shareBps"]}, {"baseIndex", part["baseIndex"]}, {"currentIndex", projectQtyText(*now)}});
+    } else {
+      auto qty = projectSignedMillis(textOr(a, "qty"), false);
+      int64_t rate = intOr(a, "currentRatePaise");
+      if (!qty || *qty <= 0) { problems.push_back(textOr(part, "name") + ": the quantity used must be more than 0."); continue; }
+      if (rate <= 0) { problems.push_back(textOr(part, "name") + ": the rate now must be more than 0."); continue; }
+      paise = projectMaterialEscalation(*qty, intOr(part, "baseRatePaise"), rate);
+      row.update({{"qty", projectQtyText(*qty)}, {"baseRatePaise", part["baseRatePaise"]}, {"currentRatePaise", rate}});
+    }
+    row["paise"] = paise;
+    total += paise;
+    rows.push_back(row);
+  }
+  if (rows.empty()) return nullptr;
+  return {{"kind", formula["kind"]}, {"rows", rows}, {"billed", total > 0}, {"paise", total}};
+}
 
 // Works an RA bill out from the body: the quantities to date per line against what the other live
 // bills billed, the retention of the stage its work starts in, the advance and the deductions.
@@ -610,7 +728,14 @@ RaWork workRa(Ctx& c, const json& p, const json& b, const std::string& raId, con
   int64_t advance = intOr(b, "advanceRecoveredPaise"), damages = intOr(b, "liquidatedDamagesPaise");
   if (advance < 0 || damages < 0) w.problems.push_back("The advance and the damages cannot be below 0.");
   if (advance > w.advanceLeftPaise) w.problems.push_back("More advance is recovered than is left to recover.");
-  w.figures = projectRaFigures(priced, w.retentionBps, onTaxable, std::max<int64_t>(0, advance), std::max<int64_t>(0, damages), cess, tds);
+  // A bill being changed keeps the formula it was measured with; a new one takes the project's.
+  w.formula = changing && changing->contains("escalationFormula") ? (*changing)["escalationFormula"] : p.value("escalationFormula", json());
+  int64_t work = 0;
+  for (auto& l : priced) work += projectLineAmount(l.thisMillis, l.ratePaise);
+  w.escalation = escalationOf(w.formula, b.value("escalation", json()), work, w.problems);
+  int64_t rise = w.escalation.is_object() ? std::max<int64_t>(0, intOr(w.escalation, "paise")) : 0;
+  w.figures = projectRaFigures(priced, w.retentionBps, onTaxable, std::max<int64_t>(0, advance), std::max<int64_t>(0, damages), cess, tds,
+                               rise, WORKS_GST_BPS);
   if (w.figures.netPayablePaise < 0) w.problems.push_back("The deductions come to more than the bill.");
   if (auto pct = optInt(b, "advancePercentBps")) {
     if (*pct < 1 || *pct > 10000) bad("The share is 1 to 100%", "advancePercentBps");
@@ -701,6 +826,8 @@ json storeRa(Ctx& c, json& r, const json& p, const json& b, const RaWork& w) {
   r["liquidatedDamagesPaise"] = w.figures.liquidatedDamagesPaise;
   r["draftFigures"] = figuresJson(w.figures);
   r["draftTaxPaise"] = w.figures.taxPaise;
+  r["escalation"] = w.escalation;
+  r["escalationFormula"] = w.formula;
   if (auto f = optBool(b, "isFinal")) r["isFinal"] = *f;
   if (b.contains("notes")) r["notes"] = trimmed(optString(b, "notes", 1000).value_or(""));
   (void)p;
@@ -824,6 +951,190 @@ json checkedFormula(const json& f) {
     out["fixedBps"] = fixed;
   }
   return out;
+}
+
+// ---- advances and retention released ----
+
+std::string shopName(Ctx& c) {
+  auto shop = c.app.getDoc("businesses", c.shopId);
+  return shop ? textOr(*shop, "tradeName", textOr(*shop, "name")) : "";
+}
+
+std::string shopState(Ctx& c) {
+  auto shop = c.app.getDoc("businesses", c.shopId);
+  return shop ? textOr(*shop, "stateCode") : "";
+}
+
+// The state of the sites an advance is for: the one chosen, else the project's, else the client's.
+std::string placeOf(Ctx& c, const json& p, const std::string& site) {
+  if (!site.empty()) return site;
+  if (!textOr(p, "siteStateCode").empty()) return textOr(p, "siteStateCode");
+  auto client = c.app.shopDocRef("contacts", c.shopId, textOr(p, "contactId"));
+  return client ? textOr(*client, "stateCode") : "";
+}
+
+// The receipt voucher of an advance for the works: the GST inside it at the highest rate among the
+// BOQ lines of the sites it is for (the works contract's when there are none), IGST across states.
+json advanceVoucher(Ctx& c, const json& p, const std::string& site, int64_t amount, const std::string& day) {
+  int rate = -1;
+  for (auto& l : p.value("boq", json::array())) {
+    if (!l.value("isActive", true)) continue;
+    std::string own = textOr(l, "siteStateCode");
+    if (site.empty() ? !own.empty() : own != site) continue;
+    rate = std::max(rate, gstRateOf(c, l));
+  }
+  if (rate < 0) rate = WORKS_GST_BPS;
+  std::string place = placeOf(c, p, site), seller = shopState(c);
+  bool inter = !place.empty() && !seller.empty() && place != seller;
+  auto t = projectTaxInside(amount, rate, inter);
+  std::string fy = bill::fiscalYearOf(day);
+  int64_t seq = lastSequence(c.app, c.shopId, "RV", fy) + 1;
+  setLastSequence(c.app, c.shopId, "RV", fy, seq);
+  return {{"id", newId("rv_")}, {"number", bill::renderNumber(DEFAULT_INVOICE_FORMAT, fy, seq, "RV")}, {"gstRateBps", rate},
+          {"taxPaise", t.taxPaise}, {"cgstPaise", t.cgstPaise}, {"sgstPaise", t.sgstPaise}, {"igstPaise", t.igstPaise},
+          {"placeOfSupplyStateCode", place}};
+}
+
+// A payment from the client recorded in the shop's books: money against bills, or held ahead.
+json clientPayment(Ctx& c, const json& p, const std::string& source, int64_t amount, const std::string& day, const std::string& reference,
+                   const std::string& notes, const json& body) {
+  json pay = {{"id", newId("pm_")}, {"source", source}, {"amountPaise", amount}, {"unappliedAmountPaise", amount}, {"allocations", json::array()},
+              {"refunds", json::array()}, {"receipts", json::array()}, {"suggestions", json::array()}, {"recordedBy", c.userId},
+              {"contactId", p["contactId"]}, {"payerName", p.value("clientName", "")}, {"receivedAt", day}, {"status", "UNAPPLIED"},
+              {"reference", reference}, {"notes", notes}, {"projectId", p["id"]}};
+  std::string instrument = source == "CASH" ? "" : trimmed(optString(body, "instrumentNo", 60).value_or(""));
+  if (!instrument.empty()) pay["instrumentNo"] = instrument;
+  std::string bank = optString(body, "bankAccountId", 100).value_or("");
+  if (!bank.empty()) {
+    if (!c.app.shopDocRef("bankAccounts", c.shopId, bank))
+      throw ApiFail{422, "That bank account is not in the shop.", "BANK_ACCOUNT_UNKNOWN", {{"field", "bankAccountId"}}};
+    pay["bankAccountId"] = bank;
+  }
+  return pay;
+}
+
+// Puts part of a payment against a bill.
+void allocate(json& pay, json& inv, int64_t amount) {
+  pay["allocations"].push_back({{"invoiceId", inv["id"]}, {"amountPaise", amount}});
+  pay["unappliedAmountPaise"] = intOr(pay, "unappliedAmountPaise") - amount;
+  pay["status"] = intOr(pay, "unappliedAmountPaise") == 0 ? "MATCHED" : "PARTIALLY_ALLOCATED";
+  inv["amountPaidPaise"] = intOr(inv, "amountPaidPaise") + amount;
+  setBalance(inv);
+}
+
+std::string receivedDay(Ctx& c, const char* field, const char* afterToday) {
+  std::string day = optDay(c.body, field);
+  if (day.empty()) day = c.app.todayIst();
+  if (day > c.app.todayIst()) bad(afterToday, field);
+  return day;
+}
+
+std::string needPayMode(Ctx& c) {
+  std::string source = needString(c.body, "source", 10);
+  if (!payModes().count(source)) bad("Pick how it was paid", "source");
+  return source;
+}
+
+std::string modeWord(const std::string& m) {
+  static const std::map<std::string, std::string> W = {{"BANK", "Bank transfer"}, {"CHEQUE", "Cheque"}, {"UPI", "UPI"}, {"CASH", "Cash"}, {"CARD", "Card"}};
+  auto it = W.find(m);
+  return it == W.end() ? m : it->second;
+}
+
+std::string percentWord(int64_t bps) {
+  std::string s = std::to_string(bps / 100);
+  if (bps % 100) {
+    std::string f = std::to_string(bps % 100);
+    if (f.size() < 2) f = "0" + f;
+    if (f.back() == '0') f.pop_back();
+    s += "." + f;
+  }
+  return s + "%";
+}
+
+paper::Paper voucherPaper(Ctx& c, const json& p, const json& a) {
+  const json& v = a["voucher"];
+  int64_t amount = intOr(a, "amountPaise"), tax = intOr(v, "taxPaise"), rate = intOr(v, "gstRateBps");
+  paper::Paper out;
+  out.title = "Receipt voucher";
+  out.shop = {shopName(c)};
+  out.meta = {{"Voucher no.", textOr(v, "number")}, {"Date", paper::dayText(textOr(a, "receivedAt"))}, {"Paid by", modeWord(textOr(a, "source"))}};
+  if (!textOr(a, "instrumentNo").empty()) out.meta.push_back({"UTR / cheque no.", textOr(a, "instrumentNo")});
+  if (!textOr(v, "placeOfSupplyStateCode").empty()) out.meta.push_back({"Place of supply", textOr(v, "placeOfSupplyStateCode")});
+  out.parties = {{"Received from", {textOr(p, "clientName")}}, {"Project", {textOr(p, "code") + " · " + textOr(p, "name")}}};
+  out.columns = {{"Particulars", 3}, {"Amount", 1.4, true}};
+  out.rows.push_back({{"Mobilisation advance for the works contract (SAC " + std::string(WORKS_SAC) + ")", paper::moneyText(amount - tax)}, ""});
+  out.totals = {{"Value before GST", paper::moneyText(amount - tax)}};
+  if (intOr(v, "igstPaise") > 0) out.totals.push_back({"IGST " + percentWord(rate), paper::moneyText(intOr(v, "igstPaise"))});
+  if (intOr(v, "cgstPaise") > 0) out.totals.push_back({"CGST " + percentWord(rate / 2), paper::moneyText(intOr(v, "cgstPaise"))});
+  if (intOr(v, "sgstPaise") > 0) out.totals.push_back({"SGST " + percentWord(rate - rate / 2), paper::moneyText(intOr(v, "sgstPaise"))});
+  out.totals.push_back({"Received", paper::moneyText(amount), true});
+  out.words = paper::amountInWords(amount);
+  out.notes = {{"", {"The GST on this advance is paid in the month it was received. The advance is set off against the RA bills."}}};
+  out.signFor = out.shop[0];
+  return out;
+}
+
+paper::Paper releasePaper(Ctx& c, const json& p, const json& rel) {
+  paper::Paper out;
+  out.title = "Retention release note";
+  out.shop = {shopName(c)};
+  out.meta = {{"Note no.", textOr(rel, "number")}, {"Date", paper::dayText(textOr(rel, "releasedOn"))}, {"Paid by", modeWord(textOr(rel, "source"))}};
+  if (!textOr(rel, "instrumentNo").empty()) out.meta.push_back({"UTR / cheque no.", textOr(rel, "instrumentNo")});
+  out.parties = {{"Released by", {textOr(p, "clientName")}}, {"Project", {textOr(p, "code") + " · " + textOr(p, "name")}}};
+  out.columns = {{"RA bill", 3}, {"Retention released", 1.4, true}};
+  for (auto& b : rel.value("bills", json::array())) out.rows.push_back({{textOr(b, "ra"), paper::moneyText(intOr(b, "amountPaise"))}, ""});
+  out.totals = {{"Released", paper::moneyText(intOr(rel, "amountPaise")), true}};
+  out.words = paper::amountInWords(intOr(rel, "amountPaise"));
+  out.notes = {{"", {"Retention the client held on the RA bills, paid back. No GST is charged again: GST was charged on the whole bill."}}};
+  out.signFor = out.shop[0];
+  return out;
+}
+
+std::string unitWordOf(const std::string& unit) {
+  static const std::map<std::string, std::string> W = {{"SQFT", "sq ft"}, {"SQM", "sq m"}, {"CUM", "cu m"}, {"RMT", "running m"}, {"NOS", "nos"},
+                                                       {"KG", "kg"}, {"MT", "tonne"}, {"LTR", "litre"}, {"SET", "set"}, {"POINT", "point"},
+                                                       {"DAY", "day"}, {"LS", "lump sum"}};
+  auto it = W.find(unit);
+  return it == W.end() ? unit : it->second;
+}
+
+paper::Paper sheetPaper(Ctx& c, const json& p, const json& s) {
+  json v = sheetView(s);
+  paper::Paper out;
+  out.title = "Measurement sheet";
+  out.shop = {shopName(c)};
+  out.meta = {{"Sheet no.", std::to_string(intOr(s, "number"))}, {"Measured on", paper::dayText(textOr(s, "measuredOn"))}};
+  if (textOr(s, "status") == "CANCELLED") out.meta.push_back({"Cancelled", textOr(s, "cancelReason")});
+  out.parties = {{"Project", {textOr(p, "code") + " · " + textOr(p, "name"), textOr(p, "siteAddress")}}, {"Client", {textOr(p, "clientName")}}};
+  out.columns = {{"Work", 2.6}, {"Particulars", 2.2}, {"Nos", 0.8, true}, {"Length", 0.9, true}, {"Breadth", 0.9, true}, {"Height", 0.9, true}, {"Quantity", 1.2, true}};
+  for (auto& r : s.value("rows", json::array()))
+    out.rows.push_back({{std::to_string(intOr(r, "lineNo")) + ". " + textOr(r, "description"), textOr(r, "particulars"), textOr(r, "nos"),
+                         textOr(r, "length"), textOr(r, "breadth"), textOr(r, "height"), textOr(r, "qty") + " " + unitWordOf(textOr(r, "unit"))}, ""});
+  for (auto& a : v["abstract"])
+    out.totals.push_back({std::to_string(intOr(a, "lineNo")) + ". " + textOr(a, "description"), textOr(a, "qty") + " " + unitWordOf(textOr(a, "unit"))});
+  std::vector<std::string> sign;
+  if (textOr(s, "status") == "SIGNED") {
+    std::string who = textOr(s, "signedByName");
+    if (!textOr(s, "signedByRole").empty()) who += ", " + textOr(s, "signedByRole");
+    sign.push_back("Measured and accepted by " + who + " on " + paper::dayText(textOr(s, "signedOn")) + ".");
+  } else {
+    sign.push_back("Not signed by the client engineer.");
+  }
+  if (!textOr(s, "notes").empty()) sign.push_back(textOr(s, "notes"));
+  out.notes = {{"Abstract and signature", sign}};
+  out.signFor = out.shop[0];
+  return out;
+}
+
+// The project holding a record of this id in one of its lists (advances by voucher, releases).
+std::optional<std::pair<json, json>> projectWith(Ctx& c, const char* list, const std::string& id, bool byVoucher) {
+  for (auto& p : c.app.listDocs(PROJECTS, c.shopId))
+    for (auto& e : p.value(list, json::array())) {
+      std::string key = byVoucher ? (e.value("voucher", json()).is_object() ? textOr(e["voucher"], "id") : "") : textOr(e, "id");
+      if (key == id) return std::make_pair(p, e);
+    }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -1024,6 +1335,14 @@ void registerProjects(App& app) {
 
   app.route("GET", "/contract-projects/measurements/{id}", [](Ctx& c) { return sheetView(sheetOr404(c, c.params[0])); }, {true, "billing.read"});
 
+  app.route("GET", "/contract-projects/measurements/{id}/pdf", [](Ctx& c) {
+    json s = sheetOr404(c, c.params[0]);
+    json p = projectOr404(c, textOr(s, "projectId"));
+    c.fileType = "application/pdf";
+    c.fileBody = paper::pdfOf({sheetPaper(c, p, s)}, "A4");
+    return json();
+  }, {true, "billing.read"});
+
   app.route("POST", "/contract-projects/{id}/measurements", [](Ctx& c) {
     json p = projectOr404(c, c.params[0]);
     needNotClosed(p);
@@ -1187,7 +1506,7 @@ void registerProjects(App& app) {
     auto w = workRa(c, p, c.body, raId, changing ? &*changing : nullptr);
     json f = figuresJson(w.figures);
     return json{{"lines", w.previewLines}, {"problems", w.problems}, {"warnings", w.warnings}, {"figures", f},
-                {"totals", {{"totalTaxPaise", w.figures.taxPaise}}}, {"escalation", nullptr}, {"retentionBps", w.retentionBps},
+                {"totals", {{"totalTaxPaise", w.figures.taxPaise}}}, {"escalation", w.escalation}, {"retentionBps", w.retentionBps},
                 {"advanceLeftPaise", w.advanceLeftPaise}, {"suggestedAdvancePaise", w.suggestedAdvance}};
   }, {true, "billing.read"});
 
@@ -1277,37 +1596,170 @@ void registerProjects(App& app) {
                        {"description", std::to_string(intOr(l, "lineNo")) + ". " + textOr(l, "description") + " (" + textOr(l, "unit") + ")"}});
     }
     if (lines.empty()) throw ApiFail{409, "Nothing is measured on this RA bill.", "NOTHING_TO_BILL"};
+    // The rise in prices is a line of the bill, billed as the works contract.
+    if (int64_t rise = intOr(r.value("draftFigures", json::object()), "escalationPaise"); rise > 0)
+      lines.push_back({{"serviceItemId", worksServiceOf(c)}, {"quantity", "1"}, {"unitPricePaise", rise}, {"priceIncludesTax", false},
+                       {"description", "Price escalation (" + textOr(r, "ra") + ")"}});
     json extras = {{"notes", textOr(r, "ra") + " · " + textOr(p, "code") + " · " + textOr(p, "name")}};
     if (!textOr(p, "siteStateCode").empty()) extras["placeOfSupplyStateCode"] = textOr(p, "siteStateCode");
     std::string invoiceId = makeDraftInvoiceFrom(c, textOr(p, "contactId"), lines, extras);
     r["invoice"] = {{"id", invoiceId}};
-    r["figures"] = r["draftFigures"];
+    // The bill is the client's debt: when it rounds its total to the rupee, the RA bill's total and
+    // net follow it, so what the RA bill says is payable is what the bill owes after the deductions.
+    json f = r["draftFigures"];
+    if (auto inv = c.app.shopDocRef("invoices", c.shopId, invoiceId)) {
+      int64_t diff = intOr(*inv, "totalPaise") - intOr(f, "grossPaise");
+      f["roundOffPaise"] = diff;
+      f["grossPaise"] = intOr(f, "grossPaise") + diff;
+      f["netPayablePaise"] = intOr(f, "netPayablePaise") + diff;
+    }
+    r["figures"] = f;
     r["status"] = "BILLED";
     c.app.putDoc(RA_BILLS, c.shopId, r);
     c.status = 201;
     return json{{"invoiceId", invoiceId}};
   }, {true, "invoice.create"});
 
-  // The client's mobilisation advance, recorded on the project and recovered on the RA bills.
+  // The client's mobilisation advance: a payment from him held ahead with its receipt voucher (the
+  // GST inside it falls due now), recovered on the RA bills and put against their bills once.
   app.route("POST", "/contract-projects/{id}/advance", [](Ctx& c) {
     json p = projectOr404(c, c.params[0]);
     needNotClosed(p);
     int64_t amount = needInt(c.body, "amountPaise");
-    if (amount <= 0) bad("The advance must be more than ₹0", "amountPaise");
-    std::string source = needString(c.body, "source", 10);
-    static const std::set<std::string> MODES = {"BANK", "CHEQUE", "UPI", "CASH", "CARD"};
-    if (!MODES.count(source)) bad("Pick how it was paid", "source");
-    std::string day = optDay(c.body, "receivedOn");
-    if (day.empty()) day = c.app.todayIst();
-    if (day > c.app.todayIst()) bad("The advance cannot be received after today", "receivedOn");
-    json a = {{"id", newId("pa_")}, {"amountPaise", amount}, {"source", source}, {"receivedAt", day},
-              {"instrumentNo", trimmed(optString(c.body, "instrumentNo", 60).value_or(""))}, {"voucher", nullptr}, {"refundVouchers", json::array()}};
+    if (amount <= 0 || amount > 99'999'999'999) bad("The advance must be more than ₹0", "amountPaise");
+    std::string source = needPayMode(c);
+    std::string day = receivedDay(c, "receivedOn", "The advance cannot be received after today");
+    std::string site = optString(c.body, "siteStateCode", 2).value_or("");
+    if (!site.empty() && (site.size() != 2 || !std::isdigit(static_cast<unsigned char>(site[0])) || !std::isdigit(static_cast<unsigned char>(site[1]))))
+      bad("siteStateCode must be two digits", "siteStateCode");
+    json pay = clientPayment(c, p, source, amount, day, textOr(p, "code"), "Mobilisation advance · " + textOr(p, "code"), c.body);
+    json voucher = advanceVoucher(c, p, site, amount, day);
+    c.app.putDoc("payments", c.shopId, pay);
+    holdAdvance(c.app, c.shopId, {pay["id"], textOr(p, "clientName"), "project", textOr(p, "id"), textOr(p, "code"), day, amount,
+                                  voucher["id"], voucher["number"], amount});
+    json a = {{"id", newId("pa_")}, {"paymentId", pay["id"]}, {"amountPaise", amount}, {"source", source}, {"receivedAt", day},
+              {"instrumentNo", pay.value("instrumentNo", "")}, {"siteStateCode", site.empty() ? json(nullptr) : json(site)},
+              {"voucher", voucher}, {"refundVouchers", json::array()}};
     if (!p.contains("advances") || !p["advances"].is_array()) p["advances"] = json::array();
     p["advances"].push_back(a);
     c.app.putDoc(PROJECTS, c.shopId, p);
     c.status = 201;
     return a;
   }, {true, "payments.write"});
+
+  app.route("GET", "/contract-projects/advance-vouchers/{id}/pdf", [](Ctx& c) {
+    auto found = projectWith(c, "advances", c.params[0], true);
+    if (!found) throw ApiFail{404, "Receipt voucher not found", "NOT_FOUND", {{"id", c.params[0]}}};
+    c.fileType = "application/pdf";
+    c.fileBody = paper::pdfOf({voucherPaper(c, found->first, found->second)}, "A5");
+    return json();
+  }, {true, "billing.read"});
+
+  // The advance recovered on an RA bill goes against its issued bill once, from the advances the
+  // client paid, oldest first.
+  app.route("POST", "/contract-ra-bills/{id}/apply-advance", [](Ctx& c) {
+    json r = raOr404(c, c.params[0]);
+    json view = raView(c, r);
+    if (view["advanceBlockedBecause"].is_string()) {
+      static const std::map<std::string, std::string> WHY = {
+          {"CANCELLED", "This RA bill is cancelled."}, {"NO_BILL", "Make the bill first; then issue it."},
+          {"NOT_ISSUED", "Issue the bill first; then the advance recovered goes against it."},
+          {"BILL_CANCELLED", "The bill is cancelled. Make the bill again first."},
+          {"NO_ADVANCE_RECOVERED", "No advance is recovered on this RA bill. Change the measurement to recover some."},
+          {"ALREADY_APPLIED", "The advance recovered on this bill is already against it."}};
+      std::string code = view["advanceBlockedBecause"];
+      throw ApiFail{409, WHY.count(code) ? WHY.at(code) : code, "ADVANCE_" + code};
+    }
+    json p = projectOr404(c, textOr(r, "projectId"));
+    auto inv = c.app.getShopDoc("invoices", c.shopId, textOr(view["invoice"], "id"));
+    if (!inv) throw ApiFail{409, "Make the bill first; then issue it.", "ADVANCE_NO_BILL"};
+    int64_t want = std::min(intOr(r, "advanceRecoveredPaise") - intOr(r, "advanceAppliedPaise"), std::max<int64_t>(0, intOr(*inv, "balanceDuePaise")));
+    if (want <= 0) throw ApiFail{409, "Nothing is left to pay on this bill.", "ADVANCE_BILL_PAID"};
+    int64_t applied = 0;
+    for (auto& a : p.value("advances", json::array())) {
+      if (applied == want) break;
+      auto pay = c.app.getShopDoc("payments", c.shopId, textOr(a, "paymentId"));
+      if (!pay || textOr(*pay, "status") == "CANCELLED") continue;
+      int64_t take = std::min(intOr(*pay, "unappliedAmountPaise"), want - applied);
+      if (take <= 0) continue;
+      allocate(*pay, *inv, take);
+      c.app.putDoc("payments", c.shopId, *pay);
+      holdAdvance(c.app, c.shopId, {textOr(*pay, "id"), textOr(p, "clientName"), "project", textOr(p, "id"), textOr(p, "code"), textOr(a, "receivedAt"),
+                                    intOr(*pay, "unappliedAmountPaise"), a["voucher"].is_object() ? textOr(a["voucher"], "id") : "",
+                                    a["voucher"].is_object() ? textOr(a["voucher"], "number") : "", intOr(a, "amountPaise")});
+      applied += take;
+    }
+    if (applied == 0) throw ApiFail{409, "No advance of the client is left to put against the bill.", "ADVANCE_NONE_LEFT"};
+    (*inv)["advanceAppliedPaise"] = intOr(*inv, "advanceAppliedPaise") + applied;
+    c.app.putDoc("invoices", c.shopId, *inv);
+    r["advanceAppliedPaise"] = intOr(r, "advanceAppliedPaise") + applied;
+    c.app.putDoc(RA_BILLS, c.shopId, r);
+    return json{{"appliedPaise", applied}, {"raBill", raView(c, r)}};
+  }, {true, "payments.write"});
+
+  // Retention the client pays back: a payment against the RA bills' bills, oldest first (or the one
+  // chosen), never more than they still hold, with a numbered release note and no GST again.
+  app.route("POST", "/contract-projects/{id}/retention-release", [](Ctx& c) {
+    json p = projectOr404(c, c.params[0]);
+    int64_t amount = needInt(c.body, "amountPaise");
+    if (amount <= 0) bad("The retention released must be more than ₹0", "amountPaise");
+    std::string source = needPayMode(c);
+    std::string day = receivedDay(c, "releasedOn", "The release cannot be after today");
+    std::string only = optString(c.body, "raBillId", 100).value_or("");
+    struct Open { json r, inv; int64_t room; };
+    std::vector<Open> open;
+    bool named = false;
+    for (auto& r : raBillsOf(c, c.params[0])) {
+      if (!only.empty() && textOr(r, "id") != only) continue;
+      named = true;
+      json mark = invoiceMark(c, r);
+      if (!billIssued(mark)) continue;
+      auto inv = c.app.getShopDoc("invoices", c.shopId, textOr(mark, "id"));
+      if (!inv) continue;
+      // Never more than the bill still owes: what the client paid of it is not held.
+      int64_t room = std::min(retentionHeldOn(r, mark), std::max<int64_t>(0, intOr(*inv, "balanceDuePaise")));
+      if (room > 0) open.push_back({r, *inv, room});
+    }
+    if (!only.empty() && !named) throw ApiFail{422, "That RA bill is not of this project.", "RA_UNKNOWN", {{"field", "raBillId"}}};
+    int64_t ceiling = 0;
+    for (auto& o : open) ceiling += o.room;
+    if (ceiling == 0) throw ApiFail{409, "No retention is held on an issued bill.", "NO_RETENTION_HELD"};
+    if (amount > ceiling)
+      throw ApiFail{422, "More than the retention held (" + paper::moneyText(ceiling) + ")", "RETENTION_ABOVE_HELD", {{"field", "amountPaise"}, {"heldPaise", ceiling}}};
+    std::string fy = bill::fiscalYearOf(day);
+    int64_t seq = lastSequence(c.app, c.shopId, "RR", fy) + 1;
+    setLastSequence(c.app, c.shopId, "RR", fy, seq);
+    std::string number = bill::renderNumber(DEFAULT_INVOICE_FORMAT, fy, seq, "RR");
+    json bills = json::array();
+    int64_t left = amount;
+    for (auto& o : open) {
+      if (left == 0) break;
+      int64_t take = std::min(left, o.room);
+      json pay = clientPayment(c, p, source, take, day, number, "Retention released · " + textOr(o.r, "ra") + " · " + textOr(p, "code"), c.body);
+      allocate(pay, o.inv, take);
+      c.app.putDoc("payments", c.shopId, pay);
+      c.app.putDoc("invoices", c.shopId, o.inv);
+      o.r["retentionReleasedPaise"] = intOr(o.r, "retentionReleasedPaise") + take;
+      c.app.putDoc(RA_BILLS, c.shopId, o.r);
+      bills.push_back({{"raBillId", o.r["id"]}, {"ra", o.r["ra"]}, {"amountPaise", take}, {"paymentId", pay["id"]}});
+      left -= take;
+    }
+    json rel = {{"id", newId("rr_")}, {"number", number}, {"amountPaise", amount}, {"releasedOn", day}, {"source", source},
+                {"instrumentNo", source == "CASH" ? "" : trimmed(optString(c.body, "instrumentNo", 60).value_or(""))}, {"bills", bills}};
+    if (!p.contains("retentionReleases") || !p["retentionReleases"].is_array()) p["retentionReleases"] = json::array();
+    p["retentionReleases"].push_back(rel);
+    c.app.putDoc(PROJECTS, c.shopId, p);
+    c.status = 201;
+    return rel;
+  }, {true, "payments.write"});
+
+  app.route("GET", "/contract-projects/retention-releases/{id}/pdf", [](Ctx& c) {
+    auto found = projectWith(c, "retentionReleases", c.params[0], false);
+    if (!found) throw ApiFail{404, "Release note not found", "NOT_FOUND", {{"id", c.params[0]}}};
+    c.fileType = "application/pdf";
+    c.fileBody = paper::pdfOf({releasePaper(c, found->first, found->second)}, "A5");
+    return json();
+  }, {true, "billing.read"});
 
   app.route("PUT", "/contract-projects/{id}/deductions", [](Ctx& c) {
     json p = projectOr404(c, c.params[0]);

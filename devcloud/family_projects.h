@@ -21,10 +21,24 @@ struct ProjectRaLine {
   int gstRateBps = 0;
 };
 struct ProjectRaFigures {
-  int64_t workDonePaise = 0, taxPaise = 0, grossPaise = 0, retentionPaise = 0, advanceRecoveredPaise = 0, liquidatedDamagesPaise = 0,
+  int64_t workDonePaise = 0, escalationPaise = 0, taxPaise = 0, grossPaise = 0, retentionPaise = 0, advanceRecoveredPaise = 0, liquidatedDamagesPaise = 0,
           labourCessPaise = 0, gstTdsPaise = 0, netPayablePaise = 0;
 };
 ProjectRaFigures projectRaFigures(const std::vector<ProjectRaLine>& lines, int64_t retentionBps, bool retentionOnTaxable, int64_t advancePaise,
-                                  int64_t damagesPaise, int64_t labourCessBps, int64_t gstTdsBps);
+                                  int64_t damagesPaise, int64_t labourCessBps, int64_t gstTdsBps, int64_t escalationPaise = 0,
+                                  int escalationGstBps = 0);
+
+// Price escalation of one part of the formula, to the nearest paisa (half away from zero), signed:
+// weighted indices move the part's share of the work by the index's rise over its base; a material
+// moves by the quantity used times the rise of its rate.
+int64_t projectIndexEscalation(int64_t workPaise, int64_t shareBps, int64_t baseMillis, int64_t nowMillis);
+int64_t projectMaterialEscalation(int64_t qtyMillis, int64_t baseRatePaise, int64_t nowRatePaise);
+
+// The GST inside an amount received with the tax in it, at a rate in basis points, to the nearest
+// paisa (half up); split into CGST and SGST (the odd paisa to CGST) or IGST across states.
+struct ProjectTaxInside {
+  int64_t taxPaise = 0, cgstPaise = 0, sgstPaise = 0, igstPaise = 0;
+};
+ProjectTaxInside projectTaxInside(int64_t grossPaise, int64_t rateBps, bool interState);
 
 }  // namespace dc

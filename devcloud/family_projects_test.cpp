@@ -148,6 +148,10 @@ TEST_F(ProjectDesk, AProjectMovesOnlyAlongItsStepsAndItsBilledLinesStay) {
   std::string id = p["id"];
   EXPECT_EQ(cloud->post("/contract-projects", {{"contactId", "ct_mehta"}, {"name", "x"}, {"contractValuePaise", 1}, {"startOn", "2026-01-05"}, {"code", "-A"}}, owner).status, 400);
   EXPECT_EQ(cloud->post("/contract-projects", {{"contactId", "ct_mehta"}, {"name", "x"}, {"contractValuePaise", 1}, {"startOn", "2026-01-05"}, {"code", "P/01"}}, owner).code(), "CODE_TAKEN");
+  // The client is a customer-side party: a supplier only is refused in words the form can offer to fix.
+  auto vendor = cloud->post("/contract-projects", {{"contactId", "ct_shah"}, {"name", "x"}, {"contractValuePaise", 1}, {"startOn", "2026-01-05"}}, owner);
+  EXPECT_EQ(vendor.code(), "CONTACT_NOT_CUSTOMER");
+  EXPECT_NE(vendor.raw.find("Vendor-only contacts"), std::string::npos);
   auto slabs = [&](json s) {
     return cloud->post("/contract-projects", {{"contactId", "ct_mehta"}, {"name", "x"}, {"contractValuePaise", 1}, {"startOn", "2026-01-05"}, {"retentionSlabs", s}}, owner).status;
   };
@@ -223,6 +227,9 @@ TEST_F(ProjectDesk, SignedSheetsAreLockedAndRaBillOneIsPricedByHandBilledOnceAnd
     auto change = cloud->call("PUT", "/contract-projects/measurements/" + sid, json{{"measuredOn", "2026-02-10"}, {"rows", {row(brick, "More", {{"nos", "9"}})}}}.dump(), owner);
     EXPECT_EQ(change.code(), "SHEET_LOCKED");
   }
+  auto sheetPdf = cloud->call("GET", "/contract-projects/measurements/" + s1.data()["id"].get<std::string>() + "/pdf", "", owner);
+  EXPECT_EQ(sheetPdf.status, 200);
+  EXPECT_EQ(sheetPdf.raw.rfind("%PDF", 0), 0u);
   auto book = cloud->call("GET", "/contract-projects/" + id + "/measurements", "", owner).data();
   EXPECT_EQ(book["signedTotals"][0]["signedQty"], "16.767");
   EXPECT_EQ(book["signedTotals"][1]["signedQty"], "41.663");
@@ -269,7 +276,11 @@ TEST_F(ProjectDesk, SignedSheetsAreLockedAndRaBillOneIsPricedByHandBilledOnceAnd
   auto page = cloud->call("GET", "/contract-ra-bills/" + ra, "", owner).data();
   EXPECT_EQ(page["editable"], false);
   EXPECT_EQ(page["lockedBecause"], "HAS_BILL");
-  EXPECT_EQ(page["figures"]["netPayablePaise"], net);
+  // The bill rounds Rs 1,19,154.48 to Rs 1,19,154: the RA bill's total and net follow the bill.
+  EXPECT_EQ(invoice["totalPaise"], 11'915'400);
+  EXPECT_EQ(page["figures"]["grossPaise"], 11'915'400);
+  EXPECT_EQ(page["figures"]["retentionPaise"], retention);
+  EXPECT_EQ(page["figures"]["netPayablePaise"], net - 48);
   EXPECT_EQ(page["invoice"]["id"], inv);
   EXPECT_EQ(cloud->call("PATCH", "/contract-ra-bills/" + ra, body.dump(), owner).code(), "RA_LOCKED");
   EXPECT_EQ(cloud->post("/contract-ra-bills/" + ra + "/cancel", {{"reason", "x"}}, owner).code(), "RA_LOCKED");
@@ -355,4 +366,164 @@ TEST_F(ProjectDesk, TheEscalationFormulaIsCheckedAsTheDeskChecksIt) {
   EXPECT_EQ(put(json{{"kind", "MATERIAL"}, {"parts", {{{"name", "Cement"}, {"baseRatePaise", 0}}}}}).status, 400);
   EXPECT_EQ(put(nullptr).status, 200);
   EXPECT_TRUE(cloud->call("GET", "/contract-projects/" + id, "", owner).data()["escalationFormula"].is_null());
+}
+
+TEST(ProjectArithmetic, EscalationMovesEachPartByItsOwnRiseRoundedHalfAwayFromZero) {
+  // Rs 1,00,000 of work, half of it on labour whose index went from 120.5 to 132.55 (10 %): Rs 5,000.
+  EXPECT_EQ(projectIndexEscalation(10'000'000, 5000, 120'500, 132'550), 500'000);
+  // Rs 90,541.80 of work, 35 % on steel from 98 to 101.5: 90,541.80 x 0.35 x 3.5 / 98 = 1,131.7725.
+  EXPECT_EQ(projectIndexEscalation(9'054'180, 3500, 98'000, 101'500), 113'177);
+  // Steel down to 95: -970.0907.
+  EXPECT_EQ(projectIndexEscalation(9'054'180, 3500, 98'000, 95'000), -97'009);
+  EXPECT_EQ(projectIndexEscalation(9'054'180, 3500, 98'000, 98'000), 0);
+  // 2.5 tonne of steel whose rate rose from Rs 52,000 to Rs 55,600.50 a tonne: Rs 9,001.25.
+  EXPECT_EQ(projectMaterialEscalation(2'500, 5'200'000, 5'560'050), 900'125);
+  EXPECT_EQ(projectMaterialEscalation(500, 100, 101), 1);    // half a paisa, away from zero
+  EXPECT_EQ(projectMaterialEscalation(500, 101, 100), -1);
+  EXPECT_EQ(projectMaterialEscalation(1'333, 100, 101), 1);
+}
+
+TEST_F(ProjectDesk, AnRaBillAddsThePriceEscalationAsALineOnlyWhenPricesRose) {
+  std::string id = newProject("")["id"];
+  json boq = withBoq(id)["boq"];
+  std::string brick = boq[0]["id"];
+  json formula = {{"kind", "INDEX"}, {"fixedBps", 1500},
+                  {"parts", {{{"name", "Labour"}, {"shareBps", 5000}, {"baseIndex", "120.5"}}, {{"name", "Steel"}, {"shareBps", 3500}, {"baseIndex", "98"}}}}};
+  ASSERT_EQ(cloud->call("PUT", "/contract-projects/" + id + "/escalation", json{{"formula", formula}}.dump(), owner).status, 200);
+  json body = {{"measuredOn", "2026-02-14"}, {"lines", {{{"boqLineId", brick}, {"cumulativeQty", "10"}}}}};
+  auto preview = [&](json esc) {
+    json b = body;
+    b["escalation"] = esc;
+    auto r = cloud->post("/contract-projects/" + id + "/ra-bills/preview", b, owner);
+    EXPECT_EQ(r.status, 200) << r.raw;
+    return r.data();
+  };
+
+  // Prices fell: a row is shown, nothing is added.
+  json fell = preview({{{"name", "steel"}, {"currentIndex", "95"}}});
+  EXPECT_EQ(fell["escalation"]["billed"], false);
+  EXPECT_EQ(fell["escalation"]["paise"], -57'857);  // 54,000 x 0.35 x -3 / 98 = -578.5714
+  EXPECT_EQ(fell["figures"]["escalationPaise"], 0);
+  EXPECT_EQ(fell["figures"]["grossPaise"], 5'400'000 + 972'000);
+
+  // By hand: 10 cu m at Rs 5,400 is Rs 54,000; labour 54,000 x 0.5 x 12.05 / 120.5 = 2,700; steel
+  // -578.57; escalation Rs 2,121.43; GST 18 % 9,720 + 381.8574; bill Rs 66,223.29; retention 5 % 3,311.1645.
+  json esc = {{{"name", "Labour"}, {"currentIndex", "132.55"}}, {{"name", "Steel"}, {"currentIndex", "95"}}};
+  const int64_t rise = 270'000 - 57'857, gross = 5'400'000 + rise + 972'000 + 38'186, retention = 331'116;
+  json rose = preview(esc);
+  EXPECT_EQ(rose["problems"].size(), 0u) << rose.dump();
+  EXPECT_EQ(rose["escalation"]["billed"], true);
+  EXPECT_EQ(rose["escalation"]["rows"].size(), 2u);
+  EXPECT_EQ(rose["figures"]["escalationPaise"], rise);
+  EXPECT_EQ(rose["totals"]["totalTaxPaise"], 972'000 + 38'186);
+  EXPECT_EQ(rose["figures"]["grossPaise"], gross);
+  EXPECT_EQ(rose["figures"]["retentionPaise"], retention);
+  EXPECT_EQ(rose["figures"]["netPayablePaise"], gross - retention);
+
+  // A part the formula does not have, or an index of 0, is a problem.
+  EXPECT_EQ(preview({{{"name", "Cement"}, {"currentIndex", "100"}}})["problems"].size(), 1u);
+  EXPECT_EQ(preview({{{"name", "Labour"}, {"currentIndex", "0"}}})["problems"].size(), 1u);
+
+  json b = body;
+  b["escalation"] = esc;
+  auto made = cloud->post("/contract-projects/" + id + "/ra-bills", b, owner);
+  ASSERT_EQ(made.status, 201) << made.raw;
+  // The formula changed later: the bill being changed keeps the one it was measured with.
+  formula["parts"][0]["baseIndex"] = "100";
+  ASSERT_EQ(cloud->call("PUT", "/contract-projects/" + id + "/escalation", json{{"formula", formula}}.dump(), owner).status, 200);
+  auto changed = cloud->call("PATCH", "/contract-ra-bills/" + made.data()["id"].get<std::string>(), b.dump(), owner);
+  ASSERT_EQ(changed.status, 200) << changed.raw;
+  EXPECT_EQ(changed.data()["draft"]["figures"]["escalationPaise"], rise);
+
+  auto billed = cloud->post("/contract-ra-bills/" + made.data()["id"].get<std::string>() + "/invoice", json::object(), owner);
+  ASSERT_EQ(billed.status, 201) << billed.raw;
+  auto invoice = cloud->call("GET", "/invoices/" + billed.data()["invoiceId"].get<std::string>(), "", owner).data();
+  ASSERT_EQ(invoice["lines"].size(), 2u);
+  EXPECT_EQ(invoice["lines"][1]["unitPricePaise"], rise);
+  EXPECT_EQ(invoice["subtotalPaise"].is_null() ? invoice.value("taxableAmountPaise", json()) : invoice["subtotalPaise"], 5'400'000 + rise);
+}
+
+TEST(ProjectArithmetic, TheGstInsideAnAdvanceIsSplitWithTheOddPaisaToCgst) {
+  // Rs 2,00,000 with 18 % inside: 2,00,000 x 18 / 118 = 30,508.4746, so Rs 30,508.47; CGST 15,254.24, SGST 15,254.23.
+  auto t = projectTaxInside(20'000'000, 1800, false);
+  EXPECT_EQ(t.taxPaise, 3'050'847);
+  EXPECT_EQ(t.cgstPaise, 1'525'424);
+  EXPECT_EQ(t.sgstPaise, 1'525'423);
+  EXPECT_EQ(t.igstPaise, 0);
+  auto across = projectTaxInside(1'180'000, 1800, true);  // Rs 11,800: Rs 1,800 of IGST
+  EXPECT_EQ(across.igstPaise, 180'000);
+  EXPECT_EQ(across.cgstPaise + across.sgstPaise, 0);
+  EXPECT_EQ(projectTaxInside(1'000, 1200, false).taxPaise, 107);  // 10 x 12 / 112 = 1.0714
+  EXPECT_EQ(projectTaxInside(0, 1800, false).taxPaise, 0);
+}
+
+TEST_F(ProjectDesk, AdvancesCarryTheirGstAndRetentionIsReleasedOnlyUpToWhatIssuedBillsHold) {
+  std::string id = newProject("")["id"];
+  json boq = withBoq(id)["boq"];
+  auto advance = [&](json b) { return cloud->post("/contract-projects/" + id + "/advance", b, owner); };
+  auto here = advance({{"amountPaise", 20'000'000}, {"source", "BANK"}, {"instrumentNo", "UTR881"}});
+  ASSERT_EQ(here.status, 201) << here.raw;
+  EXPECT_EQ(here.data()["voucher"]["taxPaise"], 3'050'847);
+  EXPECT_EQ(here.data()["voucher"]["cgstPaise"], 1'525'424);
+  auto away = advance({{"amountPaise", 1'180'000}, {"source", "CASH"}, {"siteStateCode", "27"}, {"instrumentNo", "ignored for cash"}});
+  ASSERT_EQ(away.status, 201) << away.raw;
+  EXPECT_EQ(away.data()["voucher"]["igstPaise"], 180'000);
+  EXPECT_NE(away.data()["voucher"]["number"], here.data()["voucher"]["number"]);
+  EXPECT_EQ(away.data()["instrumentNo"], "");
+  EXPECT_EQ(advance({{"amountPaise", 100}, {"source", "BANK"}, {"receivedOn", "2999-01-01"}}).status, 400);
+  auto pdf = cloud->call("GET", "/contract-projects/advance-vouchers/" + here.data()["voucher"]["id"].get<std::string>() + "/pdf", "", owner);
+  EXPECT_EQ(pdf.status, 200);
+  EXPECT_EQ(pdf.raw.rfind("%PDF", 0), 0u);
+  auto held = cloud->call("GET", "/billing-reports/advances-held", "", owner).data();
+  int64_t ofProject = 0;
+  for (auto& a : held["items"]) if (a["sourceId"] == id) ofProject += a["heldPaise"].get<int64_t>();
+  EXPECT_EQ(ofProject, 21'180'000);
+
+  // RA bill 1: 10 cu m at Rs 5,400 is Rs 54,000; GST Rs 9,720; bill Rs 63,720; retention 5 % Rs 3,186;
+  // Rs 10,000 of the advance recovered: net Rs 50,534.
+  json body = {{"measuredOn", "2026-02-14"}, {"advanceRecoveredPaise", 1'000'000}, {"lines", {{{"boqLineId", boq[0]["id"]}, {"cumulativeQty", "10"}}}}};
+  auto ra = cloud->post("/contract-projects/" + id + "/ra-bills", body, owner);
+  ASSERT_EQ(ra.status, 201) << ra.raw;
+  std::string raId = ra.data()["id"];
+  EXPECT_EQ(cloud->call("GET", "/contract-projects/" + id, "", owner).data()["figures"]["advanceSetAsidePaise"], 1'000'000);
+  EXPECT_EQ(cloud->post("/contract-ra-bills/" + raId + "/apply-advance", json::object(), owner).code(), "ADVANCE_NO_BILL");
+  std::string inv = cloud->post("/contract-ra-bills/" + raId + "/invoice", json::object(), owner).data()["invoiceId"];
+  EXPECT_EQ(cloud->post("/contract-ra-bills/" + raId + "/apply-advance", json::object(), owner).code(), "ADVANCE_NOT_ISSUED");
+  auto release = [&](json b) { return cloud->post("/contract-projects/" + id + "/retention-release", b, owner); };
+  EXPECT_EQ(release({{"amountPaise", 100}, {"source", "BANK"}}).code(), "NO_RETENTION_HELD");  // the bill is a draft still
+  ASSERT_EQ(cloud->post("/invoices/" + inv + "/issue", json::object(), owner).status, 200);
+  int64_t total = cloud->call("GET", "/invoices/" + inv, "", owner).data()["totalPaise"];
+  EXPECT_EQ(total, 6'372'000);
+
+  auto applied = cloud->post("/contract-ra-bills/" + raId + "/apply-advance", json::object(), owner);
+  ASSERT_EQ(applied.status, 200) << applied.raw;
+  EXPECT_EQ(applied.data()["appliedPaise"], 1'000'000);
+  EXPECT_EQ(applied.data()["raBill"]["advanceBlockedBecause"], "ALREADY_APPLIED");
+  EXPECT_EQ(cloud->post("/contract-ra-bills/" + raId + "/apply-advance", json::object(), owner).code(), "ADVANCE_ALREADY_APPLIED");
+  EXPECT_EQ(cloud->call("GET", "/invoices/" + inv, "", owner).data()["balanceDuePaise"], total - 1'000'000);
+  auto p = cloud->call("GET", "/contract-projects/" + id, "", owner).data();
+  EXPECT_EQ(p["figures"]["advanceRecoveredPaise"], 1'000'000);
+  EXPECT_EQ(p["figures"]["advanceLeftPaise"], 21'180'000 - 1'000'000);
+  EXPECT_EQ(p["figures"]["advanceTaxPaise"], 3'050'847 + 180'000);
+  // What is payable now leaves the retention out: the bill's net.
+  EXPECT_EQ(p["figures"]["payableNowPaise"], 5'053'400);
+  EXPECT_EQ(p["figures"]["payableOverduePaise"].get<int64_t>() + p["figures"]["payableNotDuePaise"].get<int64_t>(), 5'053'400);
+
+  EXPECT_EQ(release({{"amountPaise", 318'601}, {"source", "BANK"}}).code(), "RETENTION_ABOVE_HELD");
+  EXPECT_EQ(release({{"amountPaise", 100}, {"source", "BANK"}, {"raBillId", "ra_other"}}).code(), "RA_UNKNOWN");
+  auto first = release({{"amountPaise", 200'000}, {"source", "CHEQUE"}, {"instrumentNo", "004512"}, {"raBillId", raId}});
+  ASSERT_EQ(first.status, 201) << first.raw;
+  EXPECT_EQ(first.data()["bills"][0]["ra"], "RA-1");
+  EXPECT_EQ(cloud->call("GET", "/invoices/" + inv, "", owner).data()["balanceDuePaise"], total - 1'000'000 - 200'000);
+  EXPECT_EQ(release({{"amountPaise", 118'601}, {"source", "BANK"}}).code(), "RETENTION_ABOVE_HELD");
+  ASSERT_EQ(release({{"amountPaise", 118'600}, {"source", "UPI"}}).status, 201);
+  p = cloud->call("GET", "/contract-projects/" + id, "", owner).data();
+  EXPECT_EQ(p["figures"]["retentionHeldPaise"], 0);
+  EXPECT_EQ(p["figures"]["retentionReleasedPaise"], 318'600);
+  EXPECT_EQ(p["retentionDue"], "NONE");
+  ASSERT_EQ(p["retentionReleases"].size(), 2u);
+  EXPECT_EQ(p["raBills"][0]["retentionHeldPaise"], 0);
+  auto note = cloud->call("GET", "/contract-projects/retention-releases/" + first.data()["id"].get<std::string>() + "/pdf", "", owner);
+  EXPECT_EQ(note.status, 200);
+  EXPECT_EQ(cloud->call("GET", "/contract-projects/retention-releases/rr_none/pdf", "", owner).status, 404);
 }

@@ -27,6 +27,9 @@ const GROSS = WORK + GST;
 const RETENTION = 534_197;
 const ADVANCE = 5_000_000;
 const NET = GROSS - RETENTION - ADVANCE;
+// The bill rounds its total to the rupee (Rs 1,06,839, 32 paise off); the billed RA bill follows it.
+const BILLED_GROSS = 10_683_900;
+const BILLED_NET = NET - (GROSS - BILLED_GROSS);
 
 let cloud; let web; let browser;
 before(async () => {
@@ -180,7 +183,7 @@ test('a project from an estimate, two signed sheets and RA bill 1 billed once to
   const ra = await call('GET', `/contract-ra-bills/${bills[0].id}`);
   assert.deepEqual(
     [ra.figures.workDonePaise, ra.figures.grossPaise, ra.figures.retentionPaise, ra.figures.advanceRecoveredPaise, ra.figures.netPayablePaise],
-    [WORK, GROSS, RETENTION, ADVANCE, NET]);
+    [WORK, BILLED_GROSS, RETENTION, ADVANCE, BILLED_NET]);
   assert.equal(ra.retentionBps, 500);
   assert.equal(ra.editable, false);
   assert.equal(ra.lockedBecause, 'HAS_BILL');
@@ -193,7 +196,7 @@ test('a project from an estimate, two signed sheets and RA bill 1 billed once to
   await page.locator('[data-desk="raBills"]').click();
   await page.getByRole('heading', { name: 'RA bills', level: 1 }).waitFor();
   await page.getByText(ra.ra, { exact: true }).click();
-  await page.locator('[data-billed-figures] [data-figure="net"]').getByText(money(NET)).waitFor();
+  await page.locator('[data-billed-figures] [data-figure="net"]').getByText(money(BILLED_NET)).waitFor();
   assert.equal(await page.getByRole('button', { name: 'Change measurement' }).isDisabled(), true);
   assert.equal(await page.getByRole('button', { name: 'Cancel RA bill' }).isDisabled(), true);
   await screenshotsAtSizes(page, 'projects-ra-page');

@@ -1,11 +1,13 @@
 // The mobilisation advance: what the client paid ahead, what the RA bills recovered, and taking a new one.
 import { useState } from 'react';
 import { tradeCalls } from '../../cloud/endpoints/catalogue';
+import { saveFile } from '../../cloud/desktop';
 import { useDepositAccount } from '../../sales/returns/depositAccount';
+import { voucherFileName } from '../../sales/kit/advances';
 import { GST_STATES } from '../../billing/settings';
 import { markText, translate, translateWith } from '../../i18n/translate';
 import { istDay, toPaise } from '../../shell/format';
-import { FigureRow, Section, joinDot, money, useProjectAction, type ContractProject } from './parts';
+import { FigureRow, Section, errorText, joinDot, money, useProjectAction, type ContractProject } from './parts';
 
 export const ADVANCE_PAY_MODES: readonly (readonly [string, string])[] = [
   ['BANK', markText('Bank transfer')], ['CHEQUE', markText('Cheque')], ['UPI', markText('UPI')], ['CASH', markText('Cash')], ['CARD', markText('Card')],
@@ -17,6 +19,11 @@ export function AdvanceCard({ project, onChanged }: { project: ContractProject; 
   const [day, setDay] = useState(() => istDay());
   const [ref, setRef] = useState('');
   const [site, setSite] = useState('');
+  const [fileError, setFileError] = useState<string | null>(null);
+  const pdf = async (load: () => Promise<unknown>, number: string) => {
+    setFileError(null);
+    try { await saveFile(await load() as Blob, voucherFileName(number)); } catch (e) { setFileError(errorText(e, 'That did not work')); }
+  };
   const act = useProjectAction();
   const deposit = useDepositAccount(mode);
   const f = project.figures;
@@ -41,12 +48,27 @@ export function AdvanceCard({ project, onChanged }: { project: ContractProject; 
       {f && <>
         <FigureRow label={translate('Received')} value={money(f.advanceReceivedPaise)} figure="advance-received" />
         <FigureRow label={translate('Recovered on RA bills')} value={money(f.advanceRecoveredPaise)} />
+        {(f.advanceSetAsidePaise ?? 0) > 0 && <FigureRow label={translate('Set aside on RA bills with no bill yet')} value={money(f.advanceSetAsidePaise)} />}
         <FigureRow label={translate('Left to recover')} value={money(f.advanceLeftPaise)} strong figure="advance-left" />
+        {(f.advanceTaxPaise ?? 0) > 0 && <FigureRow label={translate('GST inside the advances')} value={money(f.advanceTaxPaise)} figure="advance-gst" />}
       </>}
       {(project.advances ?? []).map((a) => (
-        <div key={a.id} className="muted" style={{ fontSize: 12 }}>{joinDot([money(a.amountPaise), a.receivedAt, a.voucher?.number,
-          a.voucher?.taxPaise ? translateWith('GST {0}', money(a.voucher.taxPaise)) : null])}</div>
+        <div key={a.id} style={{ fontSize: 12, marginTop: 4 }} data-advance={a.voucher?.number ?? a.id}>
+          <div className="between" style={{ gap: 8, flexWrap: 'wrap' }}>
+            <span className="muted">{joinDot([money(a.amountPaise), a.receivedAt, a.voucher?.number,
+              a.voucher?.taxPaise ? translateWith('GST {0}', money(a.voucher.taxPaise)) : null])}</span>
+            {a.voucher && <button type="button" className="btn link" onClick={() => void pdf(() => tradeCalls.downloadContractProjectsAdvanceVoucherPdf(a.voucher!.id), a.voucher!.number)}>{translate('Receipt voucher (PDF)')}</button>}
+          </div>
+          {(a.refundVouchers ?? []).map((v) => (
+            <div key={v.id} className="between" style={{ gap: 8, flexWrap: 'wrap' }}>
+              <span className="muted">{translateWith('Paid back {0} on {1} · refund voucher {2}{3}', money(v.amountPaise), v.refundedOn, v.number,
+                v.taxPaise ? ` · ${translateWith('GST off {0}', money(v.taxPaise))}` : '')}</span>
+              <button type="button" className="btn link" onClick={() => void pdf(() => tradeCalls.downloadContractProjectsAdvanceRefundVoucherPdf(v.id), v.number)}>{translate('Refund voucher (PDF)')}</button>
+            </div>
+          ))}
+        </div>
       ))}
+      {fileError && <div className="error" role="alert">{fileError}</div>}
       {project.status !== 'CLOSED' && (
         <div style={{ marginTop: 10 }}>
           <div className="row" style={{ gap: 8, flexWrap: 'wrap', alignItems: 'flex-end' }}>
@@ -67,6 +89,7 @@ export function AdvanceCard({ project, onChanged }: { project: ContractProject; 
           {deposit.field}
           <button type="button" className="btn" style={{ marginTop: 8 }} disabled={!ok || act.busy} onClick={() => void take()}>{translate('Take advance')}</button>
           <div className="muted" style={{ fontSize: 11.5, marginTop: 6 }}>{translateWith('Recorded as a payment from the client with reference {0}.', project.code)}</div>
+          <div className="muted" style={{ fontSize: 11.5, marginTop: 2 }}>{translate('GST on an advance for a service falls due in the month the money comes in. Each advance gets a receipt voucher with the GST inside it, and the advance is set off against your RA bills.')}</div>
           {act.error && <div className="error" role="alert">{act.error}</div>}
           {act.note && <div className="notice" role="status">{act.note}</div>}
         </div>

@@ -2,6 +2,7 @@
 import { useState, type ReactNode } from 'react';
 import { tradeCalls } from '../../cloud/endpoints/catalogue';
 import { isQueuedPlaceholder } from '../../cloud/keep/keep';
+import { PartyFixAlert } from '../../billing/editor/PartyFixAlert';
 import { PartySearch } from '../../billing/editor/pickers';
 import { GST_STATES } from '../../billing/settings';
 import { translate, translateWith } from '../../i18n/translate';
@@ -192,7 +193,7 @@ function FormBody({ project, go }: { project: ContractProject | null; go: DeskPr
           <button type="button" className="btn primary" disabled={!ok || busy} onClick={() => void save()}>{translate('Save project')}</button>
           <span className="muted" style={{ fontSize: 12 }}>{translate('Nothing is billed when you save. Add the bill of quantities next, then an RA bill each time the work is measured.')}</span>
         </div>
-        {err && <div className="error" role="alert" style={{ marginTop: 8 }}>{err}</div>}
+        {err && <div style={{ marginTop: 8 }}><PartyFixAlert error={err} partyId={f.client?.id} onFixed={() => void save()} /></div>}
       </Section>
     </>
   );

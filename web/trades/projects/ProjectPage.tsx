@@ -140,7 +140,11 @@ function PageBody({ p, go, reload, onSignedOut }: { p: ContractProject; go: Desk
               value={money(f.retentionHeldPaise)} figure="retention-held" />
             <FigureRow label={translate('Received on bills')} value={money(f.receivedPaise)} />
             {f.tdsPaise > 0 && <FigureRow label={translate('of which TDS kept by the client')} value={money(f.tdsPaise)} />}
-            <FigureRow label={translate('Payable now on issued bills (retention held and advance recovered left out)')} value={money(f.payableNowPaise)} strong />
+            <FigureRow label={translate('Payable now on issued bills (retention held and advance recovered left out)')} value={money(f.payableNowPaise)} strong figure="payable-now" />
+            {f.payableNowPaise > 0 && <>
+              <FigureRow label={translate('of which overdue')} value={money(f.payableOverduePaise ?? 0)} figure="payable-overdue" />
+              <FigureRow label={translate('of which not yet due')} value={money(f.payableNotDuePaise ?? f.payableNowPaise)} figure="payable-not-due" />
+            </>}
           </Section>
         )}
         {deposits && (
@@ -154,7 +158,7 @@ function PageBody({ p, go, reload, onSignedOut }: { p: ContractProject; go: Desk
           </Section>
         )}
         <AdvanceCard project={p} onChanged={reload} />
-        <RetentionCard project={p} />
+        <RetentionCard project={p} onChanged={reload} />
         <DeductionsCard key={`${p.labourCessBps}-${p.gstTdsBps}`} project={p} onChanged={reload} />
       </div>
 

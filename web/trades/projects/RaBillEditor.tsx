@@ -8,7 +8,7 @@ import { istDay, toBps, toPaise } from '../../shell/format';
 import { useLoad } from '../../shell/state/useLoad';
 import { Loaded } from '../../shell/kit/Card';
 import { OfflineNotice } from '../desk/OfflineNotice';
-import { parseMillis, qtyToDateProblem, rupeesForForm, unitWord } from './rules';
+import { escalationPayload, parseMillis, qtyToDateProblem, rupeesForForm, unitWord, type EscalationFormula, type EscalationTyped } from './rules';
 import { readBook } from './MeasurementBook';
 import { RaFiguresRows } from './RaFiguresRows';
 import { Head, RA_BILLS, Section, errorText, money, type ContractProject, type DeskProps, type RaFigures } from './parts';
@@ -21,11 +21,24 @@ export interface RaBill {
   figures?: RaFigures | null; draft?: { figures?: RaFigures | null; totals?: { totalTaxPaise?: number }; problems?: string[]; retentionBps?: number } | null;
   retentionBps?: number; advanceRecoveredPaise?: number; liquidatedDamagesPaise?: number; isFinal?: boolean; notes?: string | null;
   lateInvoiceWarning?: number; advanceBlockedBecause?: string | null; advanceAppliedPaise?: number;
+  escalation?: RaEscalation | null;
+}
+export interface RaEscalation {
+  kind?: string; billed: boolean; paise: number;
+  rows: { name: string; currentIndex?: string; qty?: string; currentRatePaise?: number; paise: number }[];
 }
 interface Preview {
   lines: { boqLineId: string; previousQty: string; thisQty: string }[]; problems: string[];
   warnings: { code: string; line?: number; measuredQty?: string; signedQty?: string; overPaise?: number }[];
   figures: RaFigures; totals?: { totalTaxPaise?: number }; retentionBps?: number; advanceLeftPaise?: number; suggestedAdvancePaise?: number | null;
+  escalation?: RaEscalation | null;
+}
+
+// What a stored bill asked, back into the fields: an index, or a quantity and a rate.
+function typedFrom(e: RaEscalation | null | undefined): Record<string, EscalationTyped> {
+  return Object.fromEntries((e?.rows ?? []).map((r) => [r.name, {
+    index: r.currentIndex ?? '', qty: r.qty ?? '', rate: typeof r.currentRatePaise === 'number' ? rupeesForForm(r.currentRatePaise) : '',
+  }]));
 }
 
 export function RaBillEditor({ projectId, raId, go, onSignedOut }: DeskProps & { projectId: string; raId?: string }) {
@@ -44,7 +57,7 @@ export function RaBillEditor({ projectId, raId, go, onSignedOut }: DeskProps & {
   );
 }
 
-function EditorBody({ project, ra, go }: { project: ContractProject; ra: RaBill | null; go: DeskProps['go'] }) {
+function EditorBody({ project, ra, go }: { project: ContractProject & { escalationFormula?: EscalationFormula | null }; ra: RaBill | null; go: DeskProps['go'] }) {
   const lines = project.boq.filter((l) => l.isActive !== false);
   const abstract = new Map((project.abstract ?? []).map((a) => [a.boqLineId, a]));
   const billedOf = (id: string) => abstract.get(id)?.billedToDate ?? '0';
@@ -56,6 +69,10 @@ function EditorBody({ project, ra, go }: { project: ContractProject; ra: RaBill 
   const [damages, setDamages] = useState(ra?.liquidatedDamagesPaise ? rupeesForForm(ra.liquidatedDamagesPaise) : '');
   const [final, setFinal] = useState(!!ra?.isFinal);
   const [notes, setNotes] = useState(ra?.notes ?? '');
+  const formula = project.escalationFormula ?? null;
+  const [esc, setEsc] = useState<Record<string, EscalationTyped>>(() => typedFrom(ra?.escalation));
+  const setPart = (name: string, patch: EscalationTyped) => setEsc((e) => ({ ...e, [name]: { ...e[name], ...patch } }));
+  const escalation = escalationPayload(formula, esc, toPaise);
   const [preview, setPreview] = useState<Preview | null>(null);
   const [waiting, setWaiting] = useState(false);
   const [said, setSaid] = useState<string | null>(null);
@@ -80,11 +97,12 @@ function EditorBody({ project, ra, go }: { project: ContractProject; ra: RaBill 
     if (damagesPaise) body.liquidatedDamagesPaise = damagesPaise;
     if (notes.trim()) body.notes = notes.trim();
     if (final || ra?.isFinal) body.isFinal = final;
+    if (escalation) body.escalation = escalation;
     if (ra) body.raBillId = ra.id;
     return { ...body, ...extra };
   };
 
-  const key = JSON.stringify([qty, day, advance, damages]);
+  const key = JSON.stringify([qty, day, advance, damages, escalation]);
   useEffect(() => {
     if (!canPreview) { setPreview(null); setWaiting(false); return undefined; }
     setWaiting(true);
@@ -211,6 +229,28 @@ function EditorBody({ project, ra, go }: { project: ContractProject; ra: RaBill 
             <input type="checkbox" role="switch" checked={final} onChange={(e) => setFinal(e.target.checked)} />
             <span>{translate('This is the final bill')}</span></label>
           <div className="muted" style={{ fontSize: 11.5 }}>{translate('After the final bill no more RA bills are measured, unless it is cancelled.')}</div>
+          {formula && formula.parts.length > 0 && (
+            <div className="ra-escalation" style={{ marginTop: 12 }}>
+              <div style={{ fontWeight: 600, marginBottom: 4 }}>{translate('Price escalation')}</div>
+              {formula.parts.map((p) => (
+                <div key={p.name} className="row" style={{ gap: 8, flexWrap: 'wrap', alignItems: 'flex-end', marginBottom: 6 }}>
+                  {formula.kind === 'INDEX' ? (
+                    <label className="field" style={{ flex: '1 1 160px' }}>{translateWith('Index now: {0}', p.name)}
+                      <input inputMode="decimal" value={esc[p.name]?.index ?? ''} placeholder={translateWith('Index now (base {0})', p.baseIndex ?? '')}
+                        onChange={(e) => setPart(p.name, { index: e.target.value })} /></label>
+                  ) : (<>
+                    <label className="field" style={{ flex: '1 1 130px' }}>{translateWith('Quantity used: {0}', p.name)}
+                      <input inputMode="decimal" value={esc[p.name]?.qty ?? ''} placeholder={translate('Quantity used')}
+                        onChange={(e) => setPart(p.name, { qty: e.target.value })} /></label>
+                    <label className="field" style={{ flex: '1 1 130px' }}>{translateWith('Rate now: {0}', p.name)}
+                      <input inputMode="decimal" value={esc[p.name]?.rate ?? ''} placeholder={translateWith('Rate now (₹, base {0})', money(p.baseRatePaise ?? 0))}
+                        onChange={(e) => setPart(p.name, { rate: e.target.value })} /></label>
+                  </>)}
+                </div>
+              ))}
+              <div className="muted" style={{ fontSize: 11.5 }}>{translate('Type today\'s figures to add the price escalation to this bill. Leave them empty for no escalation. Quorvel works the amount out.')}</div>
+            </div>
+          )}
           <label className="field" style={{ marginTop: 10 }}>{translate('Notes')}
             <textarea rows={2} maxLength={1000} value={notes} onChange={(e) => setNotes(e.target.value)} /></label>
         </Section>
@@ -225,7 +265,7 @@ function EditorBody({ project, ra, go }: { project: ContractProject; ra: RaBill 
                       ? translateWith('Line {0}: {1} is measured, but the client engineer signed only {2}. You can still save it.', w.line ?? '', w.measuredQty ?? '', w.signedQty ?? '')
                       : translateWith('The work billed with this bill would be {0} more than the contract value. A variation order or a wrong measurement? You can still save it.', money(w.overPaise ?? 0))}</div>
                   ))}
-                  <RaFiguresRows f={f} taxPaise={preview.totals?.totalTaxPaise} retentionBps={preview.retentionBps} />
+                  <RaFiguresRows f={f} taxPaise={preview.totals?.totalTaxPaise} retentionBps={preview.retentionBps} escalation={preview.escalation} />
                 </>
               ) : null}
           <button type="button" className="btn primary" style={{ marginTop: 10 }} disabled={!ok || busy} onClick={() => void save()}>{translate('Save RA bill')}</button>

@@ -10,6 +10,26 @@ import { RaFiguresRows } from './RaFiguresRows';
 import { FigureRow, Head, RA_BILLS, RaPill, Section, joinDot, money, useProjectAction, type DeskProps } from './parts';
 import type { RaBill } from './RaBillEditor';
 
+const ADVANCE_BLOCKS: Readonly<Record<string, string>> = {
+  CANCELLED: markText('This RA bill is cancelled.'),
+  NO_BILL: markText('Make the bill first; then issue it.'),
+  NOT_ISSUED: markText('Issue the bill first; then the advance recovered goes against it.'),
+  BILL_CANCELLED: markText('The bill is cancelled. Make the bill again first.'),
+  NO_ADVANCE_RECOVERED: markText('No advance is recovered on this RA bill. Change the measurement to recover some.'),
+  ALREADY_APPLIED: markText('The advance recovered on this bill is already against it.'),
+};
+
+/** Whether the advance recovered may go against the bill now, and the tip when it may not. */
+export function advanceBlock(ra: Pick<RaBill, 'advanceBlockedBecause' | 'invoice' | 'advanceRecoveredPaise' | 'advanceAppliedPaise'>): { ok: boolean; tip: string | null } {
+  if (ra.advanceBlockedBecause === null) return { ok: true, tip: null };
+  if (ra.advanceBlockedBecause === undefined) {
+    const ok = ra.invoice?.status === 'ISSUED' && (ra.advanceRecoveredPaise ?? 0) > (ra.advanceAppliedPaise ?? 0);
+    return { ok, tip: ok ? null : translate('Issue the bill first; then the advance recovered goes against it once.') };
+  }
+  const text = ADVANCE_BLOCKS[ra.advanceBlockedBecause];
+  return { ok: false, tip: text ? translate(text) : translate('Issue the bill first; then the advance recovered goes against it once.') };
+}
+
 const LOCKS: Readonly<Record<string, string>> = {
   CANCELLED: markText('This RA bill is cancelled.'),
   HAS_BILL: markText('This RA bill has a bill. Cancel the bill first (or make a credit note), then it can be changed or cancelled.'),
@@ -39,6 +59,11 @@ function PageBody({ ra, go, reload }: { ra: RaBill; go: DeskProps['go']; reload:
     if (!reason.trim()) return;
     const r = await act.run(() => tradeCalls.cancelContractRaBill(ra.id, { reason: reason.trim() }));
     if (r !== null) { setAsk(null); reload(); }
+  };
+  const advance = advanceBlock(ra);
+  const applyAdvance = async () => {
+    const r = await act.run(() => tradeCalls.applyContractRaBillAdvance(ra.id, {}));
+    if (r !== null) reload();
   };
   const makeBill = async () => {
     const r = await act.run(() => tradeCalls.addContractRaBillInvoice(ra.id, {})) as { invoiceId?: string } | null;
@@ -91,11 +116,15 @@ function PageBody({ ra, go, reload }: { ra: RaBill; go: DeskProps['go']; reload:
         {ra.status === 'CANCELLED' ? <FigureRow label={translate('Why cancelled')} value={ra.cancelReason ?? ''} />
           : billed && ra.figures ? (
             <div data-billed-figures="">
-              <RaFiguresRows f={ra.figures} retentionBps={ra.retentionBps} withGst={false} />
+              <RaFiguresRows f={ra.figures} retentionBps={ra.retentionBps} withGst={false} escalation={ra.escalation} />
               <FigureRow label={translate('Still to pay on the bill')} value={money(ra.invoice?.balanceDuePaise)} />
               <div className="muted" style={{ fontSize: 12, margin: '6px 0' }}>{translate('Retention is held back by the client and paid later; the bill itself keeps its full value and GST.')}</div>
-              <button type="button" className="btn primary" onClick={() => go({ name: 'invoice', id: ra.invoice!.id })}>
-                {translate(ra.invoice?.status === 'DRAFT' ? 'Open the bill to issue it' : 'Open the bill')}</button>
+              <div className="row" style={{ gap: 8, flexWrap: 'wrap' }}>
+                <button type="button" className="btn primary" onClick={() => go({ name: 'invoice', id: ra.invoice!.id })}>
+                  {translate(ra.invoice?.status === 'DRAFT' ? 'Open the bill to issue it' : 'Open the bill')}</button>
+                <button type="button" className="btn" disabled={!advance.ok || act.busy} title={advance.tip ?? undefined}
+                  onClick={() => void applyAdvance()}>{translate('Put the advance against the bill')}</button>
+              </div>
             </div>
           ) : (
             <>
@@ -103,7 +132,7 @@ function PageBody({ ra, go, reload }: { ra: RaBill; go: DeskProps['go']; reload:
                 <div data-draft-figures="">
                   <div className="muted" style={{ marginBottom: 4 }}>{translate('As it will be billed')}</div>
                   {draftProblems.map((p) => <div key={p} className="error">{p}</div>)}
-                  <RaFiguresRows f={draftFigures} taxPaise={ra.draft?.totals?.totalTaxPaise} retentionBps={ra.draft?.retentionBps ?? ra.retentionBps} />
+                  <RaFiguresRows f={draftFigures} taxPaise={ra.draft?.totals?.totalTaxPaise} retentionBps={ra.draft?.retentionBps ?? ra.retentionBps} escalation={ra.escalation} />
                 </div>
               )}
               {ask === 'bill' ? (

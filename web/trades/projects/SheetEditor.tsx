@@ -2,6 +2,7 @@
 // signature, and the read-only sheet once signed or cancelled.
 import { useState } from 'react';
 import { tradeCalls } from '../../cloud/endpoints/catalogue';
+import { saveFile } from '../../cloud/desktop';
 import { SignaturePad } from '../../print/picture/SignaturePad';
 import { translate, translateWith } from '../../i18n/translate';
 import { istDay } from '../../shell/format';
@@ -73,6 +74,10 @@ function SheetBody({ project, sheet, onBack, onSaved }: { project: ContractProje
     const r = await act.run(() => tradeCalls.signContractProjectsMeasurement(sheet.id, body));
     if (r !== null) { setSigning(false); onSaved(sheet.id); }
   };
+  const printPdf = async () => {
+    if (!sheet) return;
+    await act.run(async () => saveFile(await tradeCalls.downloadContractProjectsMeasurementPdf(sheet.id) as Blob, `${project.code}-${sheet.number}.pdf`));
+  };
   const cancel = async () => {
     if (!sheet || !reason.trim()) return;
     const r = await act.run(() => tradeCalls.cancelContractProjectsMeasurement(sheet.id, { reason: reason.trim() }));
@@ -87,10 +92,13 @@ function SheetBody({ project, sheet, onBack, onSaved }: { project: ContractProje
           <strong>{sheet ? translateWith('Sheet {0}', sheet.number) : translate('New sheet')}</strong>
           {sheet && <SheetPill status={sheet.status} />}
         </div>
-        {sheet && sheet.status !== 'CANCELLED' && (
-          <div className="row" style={{ gap: 8 }}>
+        {sheet && (
+          <div className="row" style={{ gap: 8, flexWrap: 'wrap' }}>
+            <button type="button" className="btn" disabled={act.busy} onClick={() => void printPdf()}>{translate('Print / PDF')}</button>
+            {sheet.status !== 'CANCELLED' && <>
             {editable && <button type="button" className="btn primary" onClick={() => setSigning(true)}>{translate('Client engineer signs')}</button>}
             <button type="button" className="btn danger" onClick={() => setCancelling(true)}>{translate('Cancel sheet')}</button>
+            </>}
           </div>
         )}
       </div>

@@ -22,18 +22,25 @@ export interface AbstractLine {
   billedToDate?: string | null; thisBill?: string | null; balanceQty?: string | null;
 }
 export interface RaFigures {
-  workDonePaise: number; grossPaise: number; creditedPaise?: number; retentionPaise: number; advanceRecoveredPaise: number;
+  workDonePaise: number; escalationPaise?: number; grossPaise: number; creditedPaise?: number; retentionPaise: number; advanceRecoveredPaise: number;
   liquidatedDamagesPaise: number; labourCessPaise: number; gstTdsPaise: number; netPayablePaise: number;
 }
 export interface RaSummary {
   id: string; ra: string; number: number; measuredOn: string; status: string; projectName?: string; projectCode?: string; clientName?: string;
   invoice?: { id: string; status: string; invoiceNumber?: string | null; balanceDuePaise?: number | null } | null; figures?: RaFigures | null;
+  retentionHeldPaise?: number;
 }
-export interface ProjectAdvance { id: string; amountPaise: number; receivedAt: string; voucher?: { id: string; number: string; taxPaise?: number } | null }
+export interface ProjectAdvance {
+  id: string; amountPaise: number; receivedAt: string; voucher?: { id: string; number: string; taxPaise?: number } | null;
+  refundVouchers?: { id: string; number: string; amountPaise: number; refundedOn: string; taxPaise?: number }[];
+}
+export interface RetentionRelease { id: string; number: string; amountPaise: number; releasedOn: string; bills?: { ra: string }[] }
 export interface ProjectFigures {
   contractValuePaise: number; boqTotalPaise: number; workBilledPaise: number; workLeftPaise: number; billedWithGstPaise: number;
   retentionHeldPaise: number; receivedPaise: number; tdsPaise: number; payableNowPaise: number; unbilledRaBills: number;
   advanceReceivedPaise: number; advanceRecoveredPaise: number; advanceLeftPaise: number; variationPaise?: number; originalContractValuePaise?: number;
+  retentionWithheldPaise?: number; retentionReleasedPaise?: number; payableOverduePaise?: number; payableNotDuePaise?: number;
+  advanceSetAsidePaise?: number; advanceTaxPaise?: number;
 }
 export interface ContractProject {
   id: string; code: string; name: string; contactId: string; clientName: string; siteAddress?: string | null; siteStateCode?: string | null;
@@ -42,7 +49,7 @@ export interface ContractProject {
   notes?: string | null; emdPaise?: number; securityDepositPaise?: number; bankGuaranteePaise?: number; bankGuaranteeNo?: string | null;
   bankGuaranteeValidTill?: string | null; bankGuaranteeState?: string | null; status: ProjectStatus; statusNote?: string | null;
   overrunBps?: number; boq: BoqLine[]; abstract?: AbstractLine[]; figures?: ProjectFigures; advances?: ProjectAdvance[];
-  raBills?: RaSummary[]; latestRa?: RaSummary | null; labourCessBps?: number; gstTdsBps?: number;
+  raBills?: RaSummary[]; latestRa?: RaSummary | null; labourCessBps?: number; gstTdsBps?: number; retentionReleases?: RetentionRelease[];
 }
 
 export function Head({ title, sub, right }: { title: ReactNode; sub?: ReactNode; right?: ReactNode }) {

@@ -1,8 +1,9 @@
 import { describe, expect, it } from 'vitest';
 import {
   addMonths, allowedQty, boqDuplicates, boqUnitOf, bpsText, measurementRowQty, millisText, projectCodeOk, qtyToDateProblem, rateBookLine,
-  retentionStagesProblem, rowQtyProblem, escalationProblem, orderLineOk, type EscalationFormula, type OrderLineForm,
+  retentionStagesProblem, rowQtyProblem, escalationProblem, escalationPayload, orderLineOk, type EscalationFormula, type OrderLineForm,
 } from './rules';
+import { toPaise } from '../../shell/format';
 
 describe('retention stages', () => {
   const st = (...rows: [string, string][]) => retentionStagesProblem(rows.map(([upto, rate]) => ({ upto, rate })));
@@ -115,4 +116,17 @@ describe('escalation formula and order lines', () => {
     expect(orderLineOk({ ...line('2'), kind: 'ADD', description: 'Railing', rate: '0' }, paise)).toBe(false);
     expect(orderLineOk({ ...line('-2'), kind: 'ADD', description: 'Railing', rate: '10' }, paise)).toBe(false);
   });
+});
+
+describe('escalation sent on an RA bill', () => {
+  const index: EscalationFormula = { kind: 'INDEX', fixedBps: 1500, parts: [{ name: 'Labour', shareBps: 5000, baseIndex: '120.5' }, { name: 'Steel', shareBps: 3500, baseIndex: '98' }] };
+  const material: EscalationFormula = { kind: 'MATERIAL', parts: [{ name: 'Steel', baseRatePaise: 5_200_000 }, { name: 'Cement', baseRatePaise: 38_000 }] };
+  it.each([
+    [index, {}, null],
+    [index, { Labour: { index: ' 132.55 ' } }, [{ name: 'Labour', currentIndex: '132.55' }]],
+    [index, { Labour: { index: '' }, Steel: { index: '95' } }, [{ name: 'Steel', currentIndex: '95' }]],
+    [material, { Steel: { qty: '2.5', rate: '55600.50' } }, [{ name: 'Steel', qty: '2.5', currentRatePaise: 5_560_050 }]],
+    [material, { Steel: { qty: '2.5', rate: '0' }, Cement: { qty: '', rate: '400' } }, null],
+    [null, { Labour: { index: '1' } }, null],
+  ] as const)('%#', (f, typed, want) => expect(escalationPayload(f, typed, toPaise)).toEqual(want));
 });

@@ -280,3 +280,23 @@ export function escalationProblem(f: EscalationFormula): string | null {
   }
   return null;
 }
+
+export interface EscalationTyped { index?: string; qty?: string; rate?: string }
+
+/** What an RA bill sends of today's figures: INDEX parts with a typed index; MATERIAL parts with a
+ * typed quantity and a rate above 0; null when nothing is filled. */
+export function escalationPayload(f: EscalationFormula | null | undefined, typed: Readonly<Record<string, EscalationTyped>>,
+  toPaise: (t: string) => number | null): Record<string, unknown>[] | null {
+  if (!f) return null;
+  const out: Record<string, unknown>[] = [];
+  for (const p of f.parts) {
+    const t = typed[p.name] ?? {};
+    if (f.kind === 'INDEX') {
+      if ((t.index ?? '').trim()) out.push({ name: p.name, currentIndex: (t.index ?? '').trim() });
+    } else {
+      const rate = toPaise((t.rate ?? '').trim());
+      if ((t.qty ?? '').trim() && rate !== null && rate > 0) out.push({ name: p.name, qty: (t.qty ?? '').trim(), currentRatePaise: rate });
+    }
+  }
+  return out.length ? out : null;
+}

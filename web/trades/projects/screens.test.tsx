@@ -65,6 +65,20 @@ describe('RaBillEditor', () => {
     await waitFor(() => expect(go).toHaveBeenCalledWith({ name: 'projects', raId: 'r1' }));
   });
 
+  it('sends the index typed for a part of the formula and shows a fall in prices as nothing added', async () => {
+    const formula = { kind: 'INDEX', fixedBps: 1500, parts: [{ name: 'Labour', shareBps: 5000, baseIndex: '120.5' }, { name: 'Steel', shareBps: 3500, baseIndex: '98' }] };
+    calls.getContractProject.mockResolvedValue(project({ escalationFormula: formula }));
+    calls.previewContractProjectRaBills.mockResolvedValue({ lines: [], problems: [], warnings: [], figures, retentionBps: 500,
+      escalation: { billed: false, paise: -57_857, rows: [{ name: 'Steel', currentIndex: '95', paise: -57_857 }] } });
+    render(<RaBillEditor projectId="p1" go={() => {}} />);
+    const steel = await screen.findByLabelText('Index now: Steel') as HTMLInputElement;
+    expect(steel.placeholder).toBe('Index now (base 98)');
+    fireEvent.change(qtyBox(), { target: { value: '50' } });
+    fireEvent.change(steel, { target: { value: '95' } });
+    await screen.findByText('Prices fell: nothing is added. Raise a credit note if the client is owed it.', undefined, { timeout: 2000 });
+    expect(calls.previewContractProjectRaBills.mock.calls.at(-1)![1]).toMatchObject({ escalation: [{ name: 'Steel', currentIndex: '95' }] });
+  });
+
   it('a project on hold takes no new RA bill', async () => {
     calls.getContractProject.mockResolvedValue(project({ status: 'ON_HOLD' }));
     render(<RaBillEditor projectId="p1" go={() => {}} />);
