@@ -66,6 +66,7 @@ const LAYERS: Readonly<Record<string, Layer>> = {
   'sales/': 5,
   'stock/': 5,
   'trades/care/': 5,
+  'trades/jobs/': 5,
   'trades/delivery/': 5,
   'trades/jobwork/': 5,
   'trades/dairy/': 5,

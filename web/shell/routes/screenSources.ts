@@ -65,5 +65,6 @@ export const SCREEN_MODULES: Readonly<Record<string, () => Promise<ScreenModule>
   LorryReceipts: () => import('../../trades/transport/index'),
   JobWork: () => import('../../trades/jobwork/index'),
   Care: () => import('../../trades/care/index'),
+  JobOrders: () => import('../../trades/jobs/index'),
   Projects: () => import('../../trades/projects/index'),
 };
