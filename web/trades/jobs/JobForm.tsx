@@ -196,7 +196,7 @@ function Form({ job, open }: { job: JobOrder | null; open: (r: Partial<Route>) =
           <Field label={translate('Estimate told to the customer (₹)')}>
             <input inputMode="decimal" placeholder={translate('e.g. 1500')} value={estimate} onChange={(e) => setEstimate(e.target.value)} /></Field>
         </div>
-        <div className={estimateBad ? 'job-problem' : 'muted'} style={{ fontSize: 12, marginTop: 4 }}>
+        <div className={estimateBad ? 'job-problem' : 'muted'} style={{ fontSize: 12, margin: '4px 0 12px' }}>
           {translate(estimateBad ? 'Type the estimate in rupees, like 1500 or 1500.50' : 'Shown to the customer only — the bill is priced from the parts and labour.')}</div>
         <Field label={translate(labels.problem)}>
           <textarea rows={3} maxLength={1000} placeholder={translate('e.g. Screen broken, does not charge')} value={problem} onChange={(e) => setProblem(e.target.value)}

@@ -15,6 +15,8 @@ import { useSettledText } from '../tickets/TicketList';
 import { getBoard, getKarigarPay, listJobs } from './api';
 import { isJobLate, jobLabelsFor, stageLabel, STATUS_LABELS, STATUS_PILL, type JobListItem } from './jobRules';
 
+// The item example already begins with "e.g.", which the sample line says once.
+const withoutEg = (text: string) => text.replace(/^(e\.g\.|जैसे|જેમ કે)\s*/, '');
 const dayOf = (iso: string | null | undefined) => (iso ? istDay(iso) : '—');
 
 export function JobList({ open, tab: startTab }: { open: (r: Partial<Route>) => void; tab?: string }) {
@@ -65,7 +67,7 @@ export function JobList({ open, tab: startTab }: { open: (r: Partial<Route>) => 
             : rows ? (rows.length === 0 ? (tab === 'working' && !asked.trim() ? (
               <EmptyState glyph="🔧" title={translate('No open jobs')}
                 body={translate('When a customer leaves something to repair, write it down here: what they left, what is wrong and when it will be ready. When the work is done, make the bill from it.')}
-                example={translateWith('e.g. {0} · {1}', translate(labels.itemExample), translate('screen broken, does not charge'))}
+                example={translateWith('e.g. {0} · {1}', withoutEg(translate(labels.itemExample)), translate('screen broken, does not charge'))}
                 cta={translate('+ New job')} onCta={() => open({ mode: 'new' })} />
             ) : <div className="muted">{asked.trim() ? translateWith('No job matches "{0}".', asked.trim()) : translate('No jobs here.')}</div>) : (
               <div className="tk-scroll">
