@@ -1,7 +1,7 @@
 // The job list: tabs (the board for a workshop, karigar pay for a tailor), the search sent 300 ms
 // after the last key, and one row per job opening its page.
 import { useState } from 'react';
-import { translate, translateWith } from '../../i18n/translate';
+import { markText, translate, translateWith } from '../../i18n/translate';
 import { ListTabs } from '../../billing/editor/layout';
 import { EmptyState } from '../../shell/kit/EmptyState';
 import { ErrorCard } from '../../shell/state/ErrorCard';
@@ -13,7 +13,7 @@ import { OnlineDocsNotice } from '../../sales/kit';
 import { useTrade } from '../useTrade';
 import { useSettledText } from '../tickets/TicketList';
 import { getBoard, getKarigarPay, listJobs } from './api';
-import { isJobLate, jobLabelsFor, stageLabel, STATUS_LABELS, STATUS_PILL, type JobListItem } from './jobRules';
+import { isJobLate, jobLabelsFor, nearDueGroups, stageLabel, STATUS_LABELS, STATUS_PILL, type JobListItem } from './jobRules';
 
 // The item example already begins with "e.g.", which the sample line says once.
 const withoutEg = (text: string) => text.replace(/^(e\.g\.|जैसे|જેમ કે)\s*/, '');
@@ -53,6 +53,7 @@ export function JobList({ open, tab: startTab }: { open: (r: Partial<Route>) => 
         <button type="button" className="btn primary" onClick={() => open({ mode: 'new' })}>{translate('+ New job')}</button>
       </div>
       <OnlineDocsNotice noun={translate('Job orders')} />
+      {trade.trade === 'other' && <JobsNearDueNotice open={open} />}
       <div className="card tk-card">
         <div className="between" style={{ gap: 10, flexWrap: 'wrap', marginBottom: 10 }}>
           <ListTabs options={tabs.map((t) => ({ value: t, label: label(t) }))} value={tab} onChange={setTab} />
@@ -145,6 +146,37 @@ function KarigarPayView() {
             </tbody>
           </table>
         )}
+    </div>
+  );
+}
+
+const NEAR_GROUPS = [
+  { key: 'late', word: markText('Late'), colour: 'var(--vq-danger)' },
+  { key: 'today', word: markText('Due today'), colour: 'var(--vq-warning)' },
+  { key: 'tomorrow', word: markText('Due tomorrow'), colour: 'var(--text-secondary)' },
+] as const;
+
+/** Open jobs whose promised day has passed, is today or tomorrow; hidden until the desk opens again. */
+function JobsNearDueNotice({ open }: { open: (r: Partial<Route>) => void }) {
+  const [hidden, setHidden] = useState(false);
+  const board = useLoad(() => getBoard(), []);
+  if (hidden || !board.data) return null;
+  const today = istDay();
+  const tomorrow = new Date(Date.parse(`${today}T00:00:00Z`) + 86_400_000).toISOString().slice(0, 10);
+  const groups = nearDueGroups(board.data.groups.flatMap((g) => g.items), today, tomorrow);
+  if (!groups.late.length && !groups.today.length && !groups.tomorrow.length) return null;
+  return (
+    <div className="notice" role="status" data-near-due>
+      <div className="between"><b>{translate('Jobs near their promised day')}</b>
+        <button type="button" className="btn link" onClick={() => setHidden(true)}>{translate('Hide')}</button></div>
+      {NEAR_GROUPS.filter((g) => groups[g.key].length > 0).map((g) => (
+        <div key={g.key} style={{ marginTop: 6 }}>
+          <span style={{ color: g.colour, fontWeight: 600 }}>{translateWith('{0} ({1})', translate(g.word), groups[g.key].length)}</span>{' '}
+          {groups[g.key].slice(0, 6).map((j) => (
+            <button key={j.id} type="button" className="btn link" onClick={() => open({ id: j.id })}>{[j.number, j.itemName, j.dueDate].join(' · ')}</button>
+          ))}
+        </div>
+      ))}
     </div>
   );
 }

@@ -110,3 +110,15 @@ describe('messages', () => {
     expect(jobReadyMessage(job({ customerName: '' }), null, money)).toBe('Namaste Customer, your Mixer grinder is ready for pickup. Job no. JC/24-25/7. Thank you — our shop');
   });
 });
+
+describe('jobs near their promised day', () => {
+  it('groups open jobs not yet ready: late by day then number, today and tomorrow as the board has them', async () => {
+    const { nearDueGroups } = await import('./jobRules');
+    const item = (number: string, dueDate: string | null, status = 'RECEIVED') => ({ id: number, number, itemName: 'Card', dueDate, status });
+    const g = nearDueGroups([item('J10', '2025-03-08'), item('J9', '2025-03-08'), item('J2', '2025-03-01'), item('J3', '2025-03-10', 'IN_PROGRESS'),
+      item('J4', '2025-03-11'), item('J5', '2025-03-09', 'READY'), item('J6', null), item('J7', '2025-03-12')], '2025-03-10', '2025-03-11');
+    expect(g.late.map((i) => i.number)).toEqual(['J2', 'J9', 'J10']);
+    expect(g.today.map((i) => i.number)).toEqual(['J3']);
+    expect(g.tomorrow.map((i) => i.number)).toEqual(['J4']);
+  });
+});

@@ -275,3 +275,16 @@ export function jobReadyMessage(j: JobOrder, shop: MessageShop | null | undefine
   return [translateWith('Namaste {0}, your {1} is ready for pickup. Job no. {2}.', customerOf(j), j.itemName, j.number),
     ...jobMoneyLines(j, money), translateWith('Thank you — {0}', shopName(shop))].join(' ');
 }
+
+// ---- jobs near their promised day ----
+
+export interface NearDueItem { id: string; number: string; itemName: string; dueDate?: string | null; status: string }
+export interface NearDue { late: NearDueItem[]; today: NearDueItem[]; tomorrow: NearDueItem[] }
+
+/** Open jobs not yet ready, by their promised day: late ones by day then number, the others in the board's order. */
+export function nearDueGroups(items: readonly NearDueItem[], today: string, tomorrow: string): NearDue {
+  const open = items.filter((i) => i.dueDate && (i.status === 'RECEIVED' || i.status === 'IN_PROGRESS'));
+  const late = open.filter((i) => i.dueDate! < today)
+    .sort((a, b) => (a.dueDate! < b.dueDate! ? -1 : a.dueDate! > b.dueDate! ? 1 : a.number.localeCompare(b.number, undefined, { numeric: true })));
+  return { late, today: open.filter((i) => i.dueDate === today), tomorrow: open.filter((i) => i.dueDate === tomorrow) };
+}
