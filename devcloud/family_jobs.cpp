@@ -36,6 +36,7 @@ const std::vector<std::string> PROOFS = {"SENT", "CHANGES", "APPROVED"};
 constexpr size_t MAX_PHOTOS = 8;
 constexpr size_t MAX_MARKS = 30;
 constexpr size_t MAX_PHOTO_TEXT = 3'000'000;
+constexpr size_t MAX_ARTWORK = 5 * 1024 * 1024;
 constexpr int64_t MAX_MONEY = 100'000'000'000;  // Rs 100 crore: far beyond any job
 
 bool among(const std::vector<std::string>& set, const std::string& v) { return std::find(set.begin(), set.end(), v) != set.end(); }
@@ -510,8 +511,9 @@ json jobView(Ctx& c, json j) {
     else if (l.value("serviceItemId", json()).is_string()) item = c.app.shopDocRef("service-items", c.shopId, l["serviceItemId"].get<std::string>());
     l["name"] = item ? item->value("name", json()) : json(nullptr);
   }
-  j["hasArtwork"] = false;
-  j["artworkName"] = nullptr;
+  auto art = c.app.db().oneText("SELECT name FROM job_order_artwork WHERE shop_id=? AND job_id=?", {c.shopId, j["id"].get<std::string>()});
+  j["hasArtwork"] = art.has_value();
+  j["artworkName"] = art ? json(*art) : json(nullptr);
   j.erase("updatedAt");
   return j;
 }
@@ -557,6 +559,9 @@ CREATE INDEX IF NOT EXISTS job_orders_vehicle ON job_orders(shop_id, reg_no, rec
 CREATE TABLE IF NOT EXISTS job_order_photos(shop_id TEXT NOT NULL, id TEXT NOT NULL, job_id TEXT NOT NULL, data_url TEXT NOT NULL,
   note TEXT, taken_at TEXT NOT NULL, PRIMARY KEY(shop_id, id));
 CREATE INDEX IF NOT EXISTS job_order_photos_job ON job_order_photos(shop_id, job_id, taken_at);
+CREATE TABLE IF NOT EXISTS job_order_artwork(shop_id TEXT NOT NULL, job_id TEXT NOT NULL, name TEXT NOT NULL, type TEXT NOT NULL,
+  body_hex TEXT NOT NULL, token TEXT NOT NULL, PRIMARY KEY(shop_id, job_id));
+CREATE UNIQUE INDEX IF NOT EXISTS job_order_artwork_token ON job_order_artwork(token);
 )SQL");
 }
 
@@ -855,6 +860,51 @@ void registerJobOrders(App& app) {
     c.status = 201;
     return json{{"id", id}};
   }, {true, "billing.write"});
+
+  // The customer's artwork of a print job: a PDF, JPEG or PNG of at most 5 MB, one a job. Its
+  // address is handed out with a token of its own, made anew with every upload.
+  app.route("PUT", "/job-orders/{id}/artwork", [](Ctx& c) {
+    auto j = jobOr404(c, c.params[0]);
+    if (!isOpen(j.value("status", ""))) needOpen(j);
+    if (!c.req.is_multipart_form_data() || !c.req.has_file("file")) throw bad("file", "Attach the file as the field file.", "FIELD_REQUIRED");
+    auto f = c.req.get_file_value("file");
+    if (f.content.size() > MAX_ARTWORK) throw ApiFail{413, "The file is larger than 5 MB.", "FILE_TOO_LARGE", {{"field", "file"}}};
+    auto starts = [&](const std::string& magic) { return f.content.compare(0, magic.size(), magic) == 0; };
+    std::string type = starts("%PDF-") ? "application/pdf" : starts("\xFF\xD8\xFF") ? "image/jpeg" : starts("\x89PNG\r\n\x1A\n") ? "image/png" : "";
+    if (type.empty()) throw ApiFail{415, "Send a PDF, JPEG or PNG file.", "FILE_TYPE", {{"field", "file"}}};
+    std::string name;
+    for (char ch : f.filename) if (std::isalnum(static_cast<unsigned char>(ch)) || ch == '.' || ch == '-' || ch == '_' || ch == ' ') name += ch;
+    name = trimmed(name).substr(0, 120);
+    if (name.empty()) name = "artwork";
+    c.app.db().run("INSERT OR REPLACE INTO job_order_artwork(shop_id,job_id,name,type,body_hex,token) VALUES(?,?,?,?,?,?)",
+                   {c.shopId, c.params[0], name, type, hex(f.content), randomToken(24)});
+    return json{{"name", name}};
+  }, {true, "billing.write"});
+
+  app.route("GET", "/job-orders/{id}/artwork", [](Ctx& c) {
+    jobOr404(c, c.params[0]);
+    auto token = c.app.db().oneText("SELECT token FROM job_order_artwork WHERE shop_id=? AND job_id=?", {c.shopId, c.params[0]});
+    if (!token) throw ApiFail{404, "No artwork on this job.", "NOT_FOUND"};
+    return json{{"url", "http://" + c.header("Host") + "/api/v1/job-orders/" + c.params[0] + "/artwork/file?t=" + *token}};
+  }, {true, "billing.read"});
+
+  app.route("DELETE", "/job-orders/{id}/artwork", [](Ctx& c) {
+    auto j = jobOr404(c, c.params[0]);
+    if (!isOpen(j.value("status", ""))) needOpen(j);
+    c.app.db().run("DELETE FROM job_order_artwork WHERE shop_id=? AND job_id=?", {c.shopId, c.params[0]});
+    return json(nullptr);
+  }, {true, "billing.write"});
+
+  // The file behind the address: the token is the only key, as with a signed address.
+  app.route("GET", "/job-orders/{id}/artwork/file", [](Ctx& c) {
+    auto t = c.query("t");
+    auto s = c.app.db().prepare("SELECT type,body_hex,name FROM job_order_artwork WHERE job_id=? AND token=?");
+    s.bind(1, c.params[0]).bind(2, t);
+    if (t.empty() || !s.step()) throw ApiFail{404, "No such file.", "NOT_FOUND"};
+    c.fileType = s.text(0);
+    c.fileBody = unhex(s.text(1)).value_or("");
+    return json();
+  }, {false, ""});
 
   // The job card: what was left, what is wrong, the estimate and the advance, and a box to sign.
   // Never the lock code.

@@ -202,6 +202,33 @@ TEST_F(Jobs, VehicleFieldsAreKeptWithTheVehicleNumberAndAtMostThirtyMarksAndEigh
   EXPECT_EQ(get("/job-orders?search=gj01ab")["items"].size(), 1u);
 }
 
+TEST_F(Jobs, ArtworkIsAPdfOrPictureOfAtMostFiveMegabytesOpenedByItsOwnAddressOnly) {
+  auto j = job({{"kind", nullptr}});
+  auto id = j["id"].get<std::string>();
+  auto put = [&](const std::string& body, const std::string& name) {
+    httplib::Client cli("127.0.0.1", cloud->port());
+    httplib::MultipartFormDataItems items = {{"file", body, name, "application/octet-stream"}};
+    auto r = cli.Put(("/api/v1/job-orders/" + id + "/artwork").c_str(), {{"Authorization", "Bearer " + owner}}, items);
+    return r ? r->status : 0;
+  };
+  EXPECT_EQ(put("MZ\x90\x00 not a picture", "tool.exe"), 415);
+  EXPECT_EQ(put(std::string("%PDF-") + std::string(5 * 1024 * 1024, 'x'), "big.pdf"), 413);
+  EXPECT_FALSE(get("/job-orders/" + id)["hasArtwork"].get<bool>()) << "refusals keep nothing";
+  ASSERT_EQ(put("%PDF-1.4 brochure", "../../Brochure final.pdf"), 200);
+  auto v = get("/job-orders/" + id);
+  EXPECT_TRUE(v["hasArtwork"].get<bool>());
+  EXPECT_EQ(v["artworkName"], "....Brochure final.pdf") << "no path survives in the name";
+  auto url = get("/job-orders/" + id + "/artwork")["url"].get<std::string>();
+  auto at = url.find("/api/v1");
+  ASSERT_NE(at, std::string::npos);
+  auto file = cloud->call("GET", url.substr(at + 7));
+  EXPECT_EQ(file.status, 200);
+  EXPECT_EQ(file.raw, "%PDF-1.4 brochure");
+  EXPECT_EQ(cloud->call("GET", "/job-orders/" + id + "/artwork/file?t=guess").status, 404);
+  ASSERT_EQ(cloud->call("DELETE", "/job-orders/" + id + "/artwork", "", owner).status, 200);
+  EXPECT_EQ(cloud->call("GET", url.substr(at + 7)).status, 404) << "the old address opens nothing";
+}
+
 TEST_F(Jobs, TheListAndBoardAreTheShopsOwnAndSearchTheTypedTextAsTextOnly) {
   auto a = job();
   job({{"itemName", "Ceiling fan"}, {"problem", "Hums"}});

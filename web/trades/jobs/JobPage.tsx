@@ -10,6 +10,7 @@ import { keptServiceItems } from '../../cloud/cache/shopLookups';
 import { listServiceItems } from '../../cloud/endpoints/products';
 import { currentBusinessId } from '../../cloud/session';
 import { newIdempotencyKey } from '../../cloud/ids';
+import { apiBase } from '../../cloud/api';
 import { payModeLabel, whatsAppNumber, whatsAppLink, withPoweredBy } from '../../messaging/shareTexts';
 import { formatMoney, istDay } from '../../shell/format';
 import type { DeskBusiness, Route } from '../../shell/frame/route';
@@ -24,10 +25,10 @@ import { ShareFile } from '../desk/ShareFile';
 import { failureText } from '../tickets/ticketRules';
 import { useTrade } from '../useTrade';
 import {
-  addApproval, applyAdvance, billJob, getJob, jobCardPdf, jobChallanPdf, moveJob, saveLabour, setStage, takeAdvance,
+  addApproval, applyAdvance, artworkAddress, attachArtwork, billJob, removeArtwork, getJob, jobCardPdf, jobChallanPdf, moveJob, saveLabour, setStage, takeAdvance,
 } from './api';
 import {
-  APPROVAL_DECISIONS, APPROVAL_KINDS, APPROVAL_WAYS, approvalBody, approvalLine, approvalProblem, cancelJobProblem, isJobLate, isOpenJob, jobFileStem, jobLabelsFor,
+  APPROVAL_DECISIONS, APPROVAL_KINDS, APPROVAL_WAYS, approvalBody, approvalLine, approvalProblem, cancelJobProblem, isCloudFileAddress, isJobLate, isOpenJob, jobFileStem, jobLabelsFor,
   jobReadyMessage, jobReceivedMessage, labourText, MOVE_LABELS, nextJobStatuses, PAY_MODES, stageLabel, STAGES, STATUS_LABELS, STATUS_PILL,
   type JobOrder, type JobStage, type JobStatus,
 } from './jobRules';
@@ -128,6 +129,7 @@ export function JobPage({ id, open, go, business, onSignedOut }: PageProps) {
           <div data-slot="intake-photos" hidden />
         )}
         {trade.trade === 'retail' && <Card title={translate('What the customer agreed to')}><Approvals job={j} busy={busy} act={act} /></Card>}
+        {(trade.trade === 'other' || j.kind === 'PRINT') && <ArtworkCard job={j} busy={busy} act={act} onError={setError} />}
         <Card title={translate('Parts & labour')}><LinesAndBill job={j} busy={busy} act={act} go={go} /></Card>
         <Card title={translate('Advance')}>
           <AdvanceCard job={j} busy={busy} act={act} />
@@ -401,3 +403,37 @@ function Papers({ job: j }: { job: JobOrder }) {
   );
 }
 
+
+function ArtworkCard({ job: j, busy, act, onError }: { job: JobOrder; busy: boolean; act: Act; onError: (e: string | null) => void }) {
+  const openFile = async () => {
+    onError(null);
+    try {
+      const url = await artworkAddress(j.id);
+      // Only an address of the cloud is opened; anything else it hands back stays shut.
+      if (!isCloudFileAddress(url, apiBase())) { onError(translate('That did not work')); return; }
+      window.open(url, '_blank', 'noopener,noreferrer');
+    } catch (e) { onError(failureText(e)); }
+  };
+  return (
+    <Card title={translate('Customer artwork')}>
+      <div className="muted" style={{ fontSize: 12.5, marginBottom: 8 }}>{translate('The file the customer sent to print: a PDF, JPEG or PNG up to 5 MB.')}</div>
+      {j.hasArtwork ? (
+        <div className="job-actions" data-artwork>
+          <span>{j.artworkName || translate('Artwork')}</span>
+          <button type="button" className="btn" disabled={busy} onClick={() => void openFile()}>{translate('Open file')}</button>
+          {isOpenJob(j.status) && <button type="button" className="btn link" disabled={busy} onClick={() => void act(() => removeArtwork(j.id))}>{translate('Remove file')}</button>}
+        </div>
+      ) : <div className="muted">{translate('No artwork attached yet.')}</div>}
+      {isOpenJob(j.status) && (
+        <label className="tk-field" style={{ marginTop: 8 }}>
+          <span className="field-label">{translate(j.hasArtwork ? 'Replace file' : 'Attach artwork')}</span>
+          <input type="file" accept="application/pdf,image/jpeg,image/png" disabled={busy} onChange={(e) => {
+            const file = e.target.files?.[0];
+            e.target.value = '';
+            if (file) void act(() => attachArtwork(j.id, file));
+          }} />
+        </label>
+      )}
+    </Card>
+  );
+}

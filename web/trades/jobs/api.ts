@@ -40,3 +40,10 @@ export const getMeasurementSets = async (contactId: string) =>
 export const saveMeasurementSet = (contactId: string, name: string, values: Record<string, string>) =>
   calls.saveCustomerMeasurement(contactId, { name, values });
 export const deleteMeasurementSet = (contactId: string, setId: string) => calls.deleteCustomerMeasurement(contactId, setId);
+export const artworkAddress = async (id: string) => (await calls.getJobOrderArtwork<{ url: string }>(id)).url;
+export function attachArtwork(id: string, file: File) {
+  const form = new FormData();
+  form.append('file', file, file.name);
+  return calls.saveJobOrderArtwork(id, form);
+}
+export const removeArtwork = (id: string) => calls.deleteJobOrderArtwork(id);

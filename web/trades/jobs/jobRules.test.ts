@@ -122,3 +122,20 @@ describe('jobs near their promised day', () => {
     expect(g.tomorrow.map((i) => i.number)).toEqual(['J4']);
   });
 });
+
+describe('opening artwork', () => {
+  it.each([
+    ['https://files.quorvel.example/a/b.pdf?sig=1', 'https://api.quorvel.example/api/v1', true],
+    ['https://quorvel.example/x.png', 'https://api.quorvel.example/api/v1', true],
+    ['http://files.quorvel.example/a.pdf', 'https://api.quorvel.example/api/v1', false],
+    ['https://quorvel.example.evil.test/a.pdf', 'https://api.quorvel.example/api/v1', false],
+    ['https://user:pw@files.quorvel.example/a.pdf', 'https://api.quorvel.example/api/v1', false],
+    ['javascript:alert(1)', 'https://api.quorvel.example/api/v1', false],
+    ['http://127.0.0.1:8787/api/v1/job-orders/j/artwork/file?t=x', 'http://127.0.0.1:8787/api/v1', true],
+    ['https://127.0.0.2/a.pdf', 'http://127.0.0.1:8787/api/v1', false],
+    ['not a url', 'https://api.quorvel.example/api/v1', false],
+  ])('%s from the cloud at %s may be opened: %s', async (address, api, want) => {
+    const { isCloudFileAddress } = await import('./jobRules');
+    expect(isCloudFileAddress(address, api)).toBe(want);
+  });
+});

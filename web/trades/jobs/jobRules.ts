@@ -288,3 +288,19 @@ export function nearDueGroups(items: readonly NearDueItem[], today: string, tomo
     .sort((a, b) => (a.dueDate! < b.dueDate! ? -1 : a.dueDate! > b.dueDate! ? 1 : a.number.localeCompare(b.number, undefined, { numeric: true })));
   return { late, today: open.filter((i) => i.dueDate === today), tomorrow: open.filter((i) => i.dueDate === tomorrow) };
 }
+
+// ---- opening the customer's artwork ----
+
+/**
+ * Whether an address the cloud gave for a file may be opened: the API's own origin, or an https
+ * address on the cloud's domain (the API host's last two labels). Anything else is not opened.
+ */
+export function isCloudFileAddress(address: string, apiBase: string): boolean {
+  let url: URL; let api: URL;
+  try { url = new URL(address); api = new URL(apiBase); } catch { return false; }
+  if (url.username || url.password) return false;
+  if (url.origin === api.origin) return true;
+  if (url.protocol !== 'https:' || /^[\d.]+$|:/.test(api.hostname)) return false;
+  const domain = api.hostname.split('.').slice(-2).join('.');
+  return url.hostname === domain || url.hostname.endsWith(`.${domain}`);
+}
