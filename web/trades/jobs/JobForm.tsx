@@ -180,7 +180,7 @@ function Form({ job, open }: { job: JobOrder | null; open: (r: Partial<Route>) =
         <DocCell label={translate('Job no.')} kind="no"><span>{job?.number ?? translate('On save')}</span></DocCell>
         <DocCell label={translate('Promised by')} htmlFor="job-due"><input id="job-due" type="date" value={due} onChange={(e) => setDue(e.target.value)} /></DocCell>
       </DocStrip>
-      <section className="card tk-card" aria-label={translate('Details')}>
+      <section className="card tk-card" aria-label={translate('The job')}>
         {showKind && (
           <Field label={translate('This is a')}>
             <select value={kind} onChange={(e) => setKind(e.target.value as JobKind | '')}>
