@@ -124,6 +124,14 @@ test('a repair with two parts and labour is approved, advanced Rs 500, finished 
   assert.equal(bill.amountPaidPaise, ADVANCE, 'the advance is put against the bill');
   assert.equal(bill.balanceDuePaise, HAND_TOTAL - ADVANCE);
   assert.equal(job.toPayPaise, HAND_TOTAL - ADVANCE);
+  // Back on the list, the job stands ready with its estimate.
+  await page.getByRole('button', { name: 'Job orders', exact: true }).click();
+  await page.getByRole('tab', { name: 'Ready (1)' }).or(page.getByRole('button', { name: 'Ready (1)' })).first().click({ timeout: 20000 });
+  await page.locator('[data-jobs]').getByText(number).waitFor({ timeout: 20000 });
+  await screenshotsAtSizes(page, 'jobs-list');
+  await page.locator('[data-jobs]').getByText(number).click();
+  await page.locator('[data-bill-card]').getByText('Draft bill').waitFor({ timeout: 20000 });
+  await screenshotsAtSizes(page, 'jobs-billed');
   assert.deepEqual(watch.missing, []);
   assert.deepEqual(watch.errors, []);
 });

@@ -80,9 +80,9 @@ export function JobList({ open, tab: startTab }: { open: (r: Partial<Route>) => 
                   <tbody>
                     {rows.map((r: JobListItem) => (
                       <tr key={r.id} className="tk-row" tabIndex={0} onClick={() => open({ id: r.id })} onKeyDown={(e) => { if (e.key === 'Enter') open({ id: r.id }); }}>
-                        <td><b>{r.number}</b><div className="muted">{dayOf(r.receivedAt)}</div></td>
+                        <td><b>{r.number}</b><div className="muted" style={{ fontSize: 11.5 }}>{dayOf(r.receivedAt)}</div></td>
                         <td>{r.customerName ?? '—'}</td>
-                        <td>{r.itemName}{r.serialNo && <div className="muted">{r.serialNo}</div>}</td>
+                        <td>{r.itemName}{r.serialNo && <div className="muted" style={{ fontSize: 11.5 }}>{r.serialNo}</div>}</td>
                         <td>{r.dueDate ?? '—'}{isJobLate(r.status, r.dueDate, today, lateUntilDelivered) && <> <span className="pill danger">{translate('Overdue')}</span></>}</td>
                         <td>{r.estimatePaise != null ? formatMoney(r.estimatePaise) : '—'}</td>
                         <td><span className={`pill ${STATUS_PILL[r.status]}`}>{translate(STATUS_LABELS[r.status])}</span></td>

@@ -4,7 +4,7 @@ import type { ReactNode } from 'react';
 export function Card({ title, children }: { title: string; children: ReactNode }) {
   return (
     <section className="card tk-card" aria-label={title}>
-      <div style={{ fontWeight: 600, marginBottom: 8 }}>{title}</div>
+      <div style={{ fontWeight: 600, fontSize: 15, marginBottom: 8 }}>{title}</div>
       {children}
     </section>
   );
