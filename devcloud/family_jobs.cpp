@@ -420,9 +420,9 @@ json listItemOf(const json& j) {
           {"stage", j.value("stage", json())}, {"regNo", j.value("regNo", json())}};
 }
 
-json jobView(Ctx& c, json j) {
-  bool mayWrite = c.hasBox("billing.write");
-  if (!mayWrite || !isOpen(j.value("status", ""))) j["lockCode"] = nullptr;
+// Only a read of the job itself shows the lock code: the replies of writes are kept for replays.
+json jobView(Ctx& c, json j, bool showLockCode = false) {
+  if (!showLockCode || !c.hasBox("billing.write") || !isOpen(j.value("status", ""))) j["lockCode"] = nullptr;
   int64_t adv = advanceSum(j);
   j["advancePaise"] = adv;
   json estimates = json::array();
@@ -669,7 +669,7 @@ void registerJobOrders(App& app) {
     return json{{"karigars", karigars}, {"orders", orders}, {"totalPaise", total}};
   }, {true, "billing.read"});
 
-  app.route("GET", "/job-orders/{id}", [](Ctx& c) { return jobView(c, jobOr404(c, c.params[0])); }, {true, "billing.read"});
+  app.route("GET", "/job-orders/{id}", [](Ctx& c) { return jobView(c, jobOr404(c, c.params[0]), true); }, {true, "billing.read"});
 
   app.route("POST", "/job-orders", [](Ctx& c) {
     auto now = c.app.nowIso();

@@ -142,6 +142,7 @@ TEST_F(Jobs, CancellingNeedsAReasonAndAJobWithNothingToBillIsNotBilled) {
 TEST_F(Jobs, TheLockCodeIsShownOnlyOnTheJobToMembersWhoMayChangeItAndIsDroppedOnDelivery) {
   auto j = job({{"lockCode", "2580"}, {"dataWaiver", true}, {"warrantyDays", 30}});
   auto id = j["id"].get<std::string>();
+  EXPECT_TRUE(j["lockCode"].is_null()) << "the reply of a write, kept for replays, holds no code";
   EXPECT_EQ(get("/job-orders/" + id)["lockCode"], "2580");
   EXPECT_TRUE(get("/job-orders/" + id)["dataWaiverAt"].is_string());
   auto list = get("/job-orders?status=working");
