@@ -40,6 +40,7 @@ void registerCare(App& app);        // a clinic's care plans, their visits and b
 void registerCourier(App& app);     // a courier franchise's parcels, rate chart and per-sender bills
 void registerLab(App& app);         // a clinic's laboratory samples, their results, reports and bills
 void registerGarage(App& app);      // vehicles due for service, follow-up marks, vehicle history, service packages
+void registerJobOrders(App& app);   // job orders: repairs, vehicles, tailoring, events, print jobs
 void registerMemberships(App& app); // fee plans, enrolments and their draft bills, dues
 void registerStaff(App& app);       // staff, commission rules and each month's commission
 
@@ -140,6 +141,7 @@ App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomByte
   registerCourier(*this);
   registerLab(*this);
   registerGarage(*this);
+  registerJobOrders(*this);
   registerRooms(*this);
   registerStaff(*this);
 }

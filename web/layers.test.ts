@@ -69,6 +69,7 @@ const LAYERS: Readonly<Record<string, Layer>> = {
   'trades/courier/': 5,
   'trades/lab/': 5,
   'trades/garage/': 5,
+  'trades/jobs/': 5,
   'trades/delivery/': 5,
   'trades/jobwork/': 5,
   'trades/dairy/': 5,

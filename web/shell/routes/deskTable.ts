@@ -73,7 +73,7 @@ export const DESK_TABLE: Readonly<Record<string, DeskRow>> = {
   financials: rowOf('Financials', 'Financials', { pass: (r) => ({ tab: r.tab, view: r.view }), key: (r) => parts(r, ['tab', 'view'], ':') }),
   factory: rowOf('Factory', 'Factory', { pass: whole, key: (r) => r.tab ?? '' }),
   garage: rowOf('Garage', 'Garage', { pass: whole }),
-  jobOrders: rowOf('JobOrders', 'JobOrders'),
+  jobOrders: rowOf('JobOrders', 'JobOrders', { pass: whole, key: byTabIdMode }),
   jobwork: rowOf('JobWorkChallans', 'JobWorkChallans', { pass: whole, key: (r) => parts(r, ['tab', 'id'], '') }),
   jobWork: rowOf('JobWork', 'JobWorkDesk', { base: [] }),
   lab: rowOf('Lab', 'Lab', { pass: whole, key: byTabIdMode }),

@@ -67,6 +67,7 @@ export const SCREEN_MODULES: Readonly<Record<string, () => Promise<ScreenModule>
   Care: () => import('../../trades/care/index'),
   Courier: () => import('../../trades/courier/index'),
   Lab: () => import('../../trades/lab/index'),
+  JobOrders: () => import('../../trades/jobs/index'),
   Projects: () => import('../../trades/projects/index'),
   Garage: () => import('../../trades/garage/index'),
 };

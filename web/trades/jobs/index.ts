@@ -1,0 +1,2 @@
+// The job desk, loaded the first time it is opened.
+export { JobOrders } from './JobOrders';
