@@ -109,14 +109,9 @@ std::string latestText(const Vehicle& v, const char* field) {
   return "";
 }
 
-bool jobTableExists(App& app) {
-  return app.db().oneInt("SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name=?", {std::string("job_orders")}).value_or(0) > 0;
-}
-
 // Vehicles in the workshop now: an open job carries their number.
 std::vector<std::string> vehiclesInForJob(App& app, const std::string& shop) {
   std::vector<std::string> out;
-  if (!jobTableExists(app)) return out;
   auto st = app.db().prepare("SELECT reg_no FROM job_orders WHERE shop_id=? AND status IN ('RECEIVED','IN_PROGRESS','READY') AND reg_no IS NOT NULL");
   st.bind(1, shop);
   while (st.step()) out.push_back(regKey(st.text(0)));
@@ -125,7 +120,6 @@ std::vector<std::string> vehiclesInForJob(App& app, const std::string& shop) {
 
 json jobsOfVehicle(App& app, const std::string& shop, const std::string& regNo) {
   json out = json::array();
-  if (!jobTableExists(app)) return out;
   // Compared as the garage compares numbers: capitals, without blanks, dashes, dots or slashes.
   auto st = app.db().prepare("SELECT id, number, received_at, problem, delivered_at, status FROM job_orders WHERE shop_id=? AND "
                              "REPLACE(REPLACE(REPLACE(REPLACE(UPPER(reg_no),' ',''),'-',''),'.',''),'/','')=? "

@@ -2,6 +2,7 @@
 // readings, the follow-up marks, the vehicles in for a job left out, one vehicle's history of
 // bills and jobs, the service packages, and the roles.
 #include "family_garage.h"
+#include "family_jobs.h"
 #include "server_testkit.h"
 
 using namespace dc;
@@ -37,16 +38,14 @@ class Garage : public Devcloud {
   static Reply mark(const json& body, const std::string& token = owner) {
     return cloud->call("PUT", "/auto/service-due/mark", dumpJson(body), token);
   }
-  // A stand-in for the job order table, with the columns the garage reads.
-  static void jobTable() {
-    std::lock_guard<std::recursive_mutex> g(cloud->app().mu());
-    cloud->app().db().exec("CREATE TABLE IF NOT EXISTS job_orders (id TEXT PRIMARY KEY, shop_id TEXT, number TEXT, reg_no TEXT, "
-                           "received_at TEXT, problem TEXT, delivered_at TEXT, status TEXT)");
-  }
+  static void jobTable() { ensureJobTables(cloud->app()); }
+  // A job row as the job desk keeps it, with only what the garage reads filled in.
   static void job(const std::string& id, const std::string& regNo, const std::string& status, const std::string& at) {
     std::lock_guard<std::recursive_mutex> g(cloud->app().mu());
-    cloud->app().db().run("INSERT INTO job_orders (id, shop_id, number, reg_no, received_at, problem, delivered_at, status) VALUES (?,?,?,?,?,?,?,?)",
-                          {id, std::string("biz_ganesh"), "JO-" + id, regNo, at, std::string("Brakes squeak"), nullptr, status});
+    cloud->app().db().run("INSERT INTO job_orders (id, shop_id, number, reg_no, received_at, problem, delivered_at, status, search, doc) "
+                          "VALUES (?,?,?,?,?,?,?,?,?,?)",
+                          {id, std::string("biz_ganesh"), "JO-" + id, regNo, at, std::string("Brakes squeak"), nullptr, status,
+                           std::string(""), std::string("{}")});
   }
 };
 
