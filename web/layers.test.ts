@@ -75,6 +75,7 @@ const LAYERS: Readonly<Record<string, Layer>> = {
   'trades/memberships/': 5,
   'trades/transport/': 5,
   'trades/projects/': 5,
+  'trades/rentals/': 5,
 
   'main.tsx': 6,
   'public/': 6,

@@ -66,4 +66,5 @@ export const SCREEN_MODULES: Readonly<Record<string, () => Promise<ScreenModule>
   JobWork: () => import('../../trades/jobwork/index'),
   Care: () => import('../../trades/care/index'),
   Projects: () => import('../../trades/projects/index'),
+  Rentals: () => import('../../trades/rentals/index'),
 };
