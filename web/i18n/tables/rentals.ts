@@ -123,6 +123,11 @@ export default {
     "{0} hour": "{0} घंटा",
     "{0} hours": "{0} घंटे",
     "The due-back time must be after it goes out": "लौटाने का समय जाने के समय के बाद होना चाहिए",
+    "WhatsApp: due back": "WhatsApp: लौटाने की याद",
+    "Namaste {0}, your booking {1} is confirmed: {2}.": "नमस्ते {0}, आपकी बुकिंग {1} पक्की है: {2}।",
+    "Goes out {0}, due back {1}.": "सामान {0} को जाएगा, {1} तक लौटाना है।",
+    "Deposit received: {0}.": "डिपॉज़िट मिला: {0}।",
+    "Namaste {0}, a reminder: the items of booking {1} are due back on {2}.": "नमस्ते {0}, याद दिला दें: बुकिंग {1} का सामान {2} को लौटाना है।",
   },
   gu: {
     "Why (e.g. one panel torn)": "કારણ (જેમ કે એક પડદો ફાટ્યો)",
@@ -247,5 +252,10 @@ export default {
     "{0} hour": "{0} કલાક",
     "{0} hours": "{0} કલાક",
     "The due-back time must be after it goes out": "પાછા આપવાનો સમય જવાના સમય પછી હોવો જોઈએ",
+    "WhatsApp: due back": "WhatsApp: પાછું આપવાની યાદ",
+    "Namaste {0}, your booking {1} is confirmed: {2}.": "નમસ્તે {0}, તમારી બુકિંગ {1} પાકી છે: {2}.",
+    "Goes out {0}, due back {1}.": "સામાન {0} એ જશે, {1} સુધીમાં પાછો આપવાનો છે.",
+    "Deposit received: {0}.": "ડિપોઝિટ મળી: {0}.",
+    "Namaste {0}, a reminder: the items of booking {1} are due back on {2}.": "નમસ્તે {0}, યાદ અપાવીએ: બુકિંગ {1} નો સામાન {2} એ પાછો આપવાનો છે.",
   },
 };

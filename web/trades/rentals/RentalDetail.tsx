@@ -12,7 +12,11 @@ import { nextRentalStatuses, rentalCancelProblem } from '../rules/stays';
 import { getRental, makeBill, setStatus } from './api';
 import { MoneyCards } from './MoneyCards';
 import { failureText, momentText, StatusPill } from './parts';
-import { basisWord, ID_WORDS, inputOfMoment, momentOfInput, periodsText, rateWord, type Rental } from './rentalRules';
+import { whatsAppLink, whatsAppNumber } from '../desk/shareLinks';
+import { withPoweredBy } from '../../messaging/shareTexts';
+import { basisWord, customerMessages, ID_WORDS, inputOfMoment, momentOfInput, periodsText, rateWord, type Rental } from './rentalRules';
+
+export interface RentalsBusiness { tradeName?: string | null; legalName?: string | null }
 
 function GoingOut({ busy, onSave, onCancel }: { busy: boolean; onSave: (at: string) => void; onCancel: () => void }) {
   const [at, setAt] = useState(() => inputOfMoment(Date.now()));
@@ -52,7 +56,7 @@ function Cancelling({ r, busy, onSave, onCancel }: { r: Rental; busy: boolean; o
   );
 }
 
-export function RentalDetail({ id, open, go }: { id: string; open: (r: Partial<Route>) => void; go: (r: Route) => void }) {
+export function RentalDetail({ id, open, go, business }: { id: string; open: (r: Partial<Route>) => void; go: (r: Route) => void; business?: RentalsBusiness | null }) {
   const [tick, setTick] = useState(0);
   const load = useLoad(() => getRental(id), [id, tick]);
   const [busy, setBusy] = useState(false);
@@ -214,6 +218,24 @@ export function RentalDetail({ id, open, go }: { id: string; open: (r: Partial<R
       </div>
 
       <MoneyCards r={r} busy={busy} act={act} />
+      <TellCustomer r={r} shop={business?.tradeName?.trim() || business?.legalName?.trim() || ''} />
+    </div>
+  );
+}
+
+function TellCustomer({ r, shop }: { r: Rental; shop: string }) {
+  const phone = whatsAppNumber(r.customerPhone ?? '');
+  const texts = customerMessages(r, shop, momentText, formatMoney);
+  const send = (text: string) => window.open(whatsAppLink(r.customerPhone ?? '', withPoweredBy(text)), '_blank', 'noopener');
+  return (
+    <div className="card tk-card" data-tell>
+      <div style={{ fontWeight: 600, marginBottom: 6 }}>{translate('Tell the customer')}</div>
+      <div className="muted" style={{ fontSize: 12.5, marginBottom: 8 }}>{translate('WhatsApp opens with the message written — you press Send.')}</div>
+      <div className="row" style={{ gap: 8, flexWrap: 'wrap' }}>
+        <button type="button" className="btn" disabled={!phone} onClick={() => send(texts.confirmed)}>{translate('WhatsApp: booking confirmed')}</button>
+        {r.status === 'OUT' && <button type="button" className="btn" disabled={!phone} onClick={() => send(texts.dueBack)}>{translate('WhatsApp: due back')}</button>}
+      </div>
+      {!phone && <div className="muted" style={{ fontSize: 12.5, marginTop: 6 }}>{translate('This customer has no phone number — add one on the customer to send on WhatsApp.')}</div>}
     </div>
   );
 }

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import {
-  asksBookAnyway, blankLine, bookingOfTag, cleanTag, defaultTimes, draftSaveable, estimatePeriods, inputOfMoment, momentOfInput, newDraft,
+  asksBookAnyway, blankLine, bookingOfTag, cleanTag, customerMessages, defaultTimes, draftSaveable, estimatePeriods, inputOfMoment, momentOfInput, newDraft,
   offeredServices, overItems, periodsText, recoveryOf, rentalBody, repeatedLines, timesProblem, withDay, type LineDraft, type RentalDraft, type StockRow,
 } from './rentalRules';
 
@@ -116,5 +116,17 @@ describe('the tag and the money', () => {
   it('keeps the damage recovery within the deposit held', () => {
     expect([recoveryOf('', 200000), recoveryOf('2000', 200000), recoveryOf('2500', 200000), recoveryOf('12.345', 200000)])
       .toEqual([0, 200000, null, null]);
+  });
+});
+
+describe('telling the customer', () => {
+  it('joins the confirmation by single spaces, with the deposit only when taken', () => {
+    const r = { customerName: 'Mehta Caterers', number: 'RNT/2627/4', outAt: 'A', dueBackAt: 'B', depositPaise: 500000,
+      lines: [{ serviceItemId: 't', name: 'Tent', quantity: '2', ratePaise: 1 }, { serviceItemId: 'c', name: '', quantity: '40', ratePaise: 1 }] };
+    const m = customerMessages(r, '', (at) => `[${at}]`, (p) => `Rs ${p / 100}`);
+    expect(m.confirmed).toBe('Namaste Mehta Caterers, your booking RNT/2627/4 is confirmed: Tent × 2, Item × 40. Goes out [A], due back [B]. '
+      + 'Deposit received: Rs 5000. Thank you — our shop');
+    expect(customerMessages({ ...r, customerName: '', depositPaise: 0 }, 'Ganesh Tent House', String, String).dueBack)
+      .toBe('Namaste Customer, a reminder: the items of booking RNT/2627/4 are due back on B. Thank you — Ganesh Tent House');
   });
 });

@@ -267,3 +267,21 @@ export const ADVANCE_STATES: Readonly<Record<string, string>> = {
 
 /** "dd-mm-yyyy" of a day. */
 export const dayDashed = (day: string) => (isDay(day) ? `${day.slice(8, 10)}-${day.slice(5, 7)}-${day.slice(0, 4)}` : day);
+
+// ---- telling the customer ----
+
+/** The WhatsApp texts of a booking: confirmed, and (once out) due back. */
+export function customerMessages(r: Pick<Rental, 'customerName' | 'number' | 'lines' | 'outAt' | 'dueBackAt' | 'depositPaise'>, shop: string,
+  when: (at: string) => string, money: (paise: number) => string): { confirmed: string; dueBack: string } {
+  const who = r.customerName?.trim() || translate('Customer');
+  const thanks = translateWith('Thank you — {0}', shop.trim() || translate('our shop'));
+  const what = r.lines.map((l) => `${l.name || translate('Item')} × ${l.quantity}`).join(', ');
+  const confirmed = [
+    translateWith('Namaste {0}, your booking {1} is confirmed: {2}.', who, r.number, what),
+    translateWith('Goes out {0}, due back {1}.', when(r.outAt), when(r.dueBackAt)),
+    (r.depositPaise ?? 0) > 0 ? translateWith('Deposit received: {0}.', money(r.depositPaise ?? 0)) : null,
+    thanks,
+  ].filter(Boolean).join(' ');
+  const dueBack = [translateWith('Namaste {0}, a reminder: the items of booking {1} are due back on {2}.', who, r.number, when(r.dueBackAt)), thanks].join(' ');
+  return { confirmed, dueBack };
+}
