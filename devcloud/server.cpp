@@ -37,6 +37,7 @@ void registerGstStockCredit(App& app); // credit in lost stock, ITC-01 and ITC-0
 void registerTransport(App& app);   // lorry receipts, branches and truck sheets
 void registerJobWork(App& app);     // material given to job workers and sub-contractors
 void registerCare(App& app);        // a clinic's care plans, their visits and bills
+void registerRentals(App& app);     // a hire shop's bookings, goods out and back, deposits and the bill
 void registerMemberships(App& app); // fee plans, enrolments and their draft bills, dues
 
 App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomBytes(32)) {
@@ -133,6 +134,7 @@ App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomByte
   registerTransport(*this);
   registerJobWork(*this);
   registerCare(*this);
+  registerRentals(*this);
   registerRooms(*this);
 }
 
