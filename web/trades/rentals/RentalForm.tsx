@@ -22,7 +22,7 @@ import {
 
 type Start = Parameters<typeof newDraft>[1];
 
-export function RentalForm({ id, start, open }: { id: string | null; start?: unknown; open: (r: Partial<Route>) => void }) {
+export function RentalForm({ id, start, open, go }: { id: string | null; start?: unknown; open: (r: Partial<Route>) => void; go: (r: Route) => void }) {
   const booking = useLoad(() => (id ? getRental(id) : Promise.resolve(null)), [id]);
   if (id && !booking.data) {
     return <div className="tk-desk">{booking.error ? <div className="error" role="alert">{failureText(booking.cause)}</div> : <div className="muted">…</div>}</div>;
@@ -37,10 +37,10 @@ export function RentalForm({ id, start, open }: { id: string | null; start?: unk
       </div>
     );
   }
-  return <FormBody booking={r} start={start as Start} open={open} />;
+  return <FormBody booking={r} start={start as Start} open={open} go={go} />;
 }
 
-function FormBody({ booking, start, open }: { booking: Rental | null; start?: Start; open: (r: Partial<Route>) => void }) {
+function FormBody({ booking, start, open, go }: { booking: Rental | null; start?: Start; open: (r: Partial<Route>) => void; go: (r: Route) => void }) {
   const [d, setD] = useState<RentalDraft>(() => (booking ? draftOf(booking) : newDraft(Date.now(), start)));
   const [showAll, setShowAll] = useState(false);
   const [anyway, setAnyway] = useState(false);
@@ -156,7 +156,8 @@ function FormBody({ booking, start, open }: { booking: Rental | null; start?: St
         {services.data && offered.length === 0 && !showAll ? (
           <div className="muted" data-no-services>
             {translate('Add the things you rent out as services first (e.g. "Shamiyana 20x20 - per day", SAC 997319).')}{' '}
-            <button type="button" className="btn link" onClick={() => setShowAll(true)}>{translate('Show every service')}</button>
+            <button type="button" className="btn link" onClick={() => go({ name: 'serviceItems' })}>{translate('Open Services')}</button>
+            {all.length > 0 && <button type="button" className="btn link" onClick={() => setShowAll(true)}>{translate('Show every service')}</button>}
           </div>
         ) : d.lines.map((l, i) => {
           const rate = l.serviceItemId ? rateOf(l.serviceItemId) : null;

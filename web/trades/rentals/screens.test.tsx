@@ -28,7 +28,7 @@ describe('the booking form', () => {
     calls.getRentalsAvailability.mockResolvedValue({ items: stock });
     calls.updateRental.mockRejectedValueOnce(new Error('Only 1 of Tent are free on these dates. Book anyway to go ahead.')).mockResolvedValueOnce({ id: 'rn1' });
     const open = vi.fn();
-    render(<RentalForm id="rn1" open={open} />);
+    render(<RentalForm id="rn1" open={open} go={() => {}} />);
     fireEvent.click(await screen.findByRole('button', { name: 'Save booking' }));
     await screen.findByText('Only 1 of Tent are free on these dates. Book anyway to go ahead.');
     expect(calls.updateRental.mock.calls[0][1]).not.toHaveProperty('allowOverbook');
@@ -41,7 +41,7 @@ describe('the booking form', () => {
     calls.getRental.mockResolvedValue(booking({ lines: [{ serviceItemId: 'tent', name: 'Tent', quantity: '4', ratePaise: 150000 }] }));
     calls.listRoomServices.mockResolvedValue({ items: [{ id: 'tent', name: 'Tent', sellingPricePaise: 150000 }] });
     calls.getRentalsAvailability.mockResolvedValue({ items: stock });
-    render(<RentalForm id="rn1" open={() => {}} />);
+    render(<RentalForm id="rn1" open={() => {}} go={() => {}} />);
     await screen.findByText('More is wanted than you have free on these dates. You can still book it, but check first.');
     expect(screen.getByRole('button', { name: 'Book anyway' })).toBeTruthy();
     expect(calls.getRentalsAvailability).toHaveBeenCalledWith({ from: '2026-05-01T10:00:00+05:30', to: '2026-05-03T10:00:00+05:30', excludeId: 'rn1' });
@@ -52,7 +52,7 @@ describe('the booking form', () => {
 
   it('a billed booking cannot be edited', async () => {
     calls.getRental.mockResolvedValue(booking({ invoiceId: 'inv1' }));
-    render(<RentalForm id="rn1" open={() => {}} />);
+    render(<RentalForm id="rn1" open={() => {}} go={() => {}} />);
     await screen.findByText('This booking is billed, returned or cancelled — it cannot be changed.');
   });
 });
