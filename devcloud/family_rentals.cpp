@@ -113,6 +113,9 @@ using rentals::thousandthsText;
 const char* const RENTALS = "rentals";
 const char* const STOCK = "rentalStock";
 const char* const SERVICES = "service-items";
+const char* const PHOTOS = "rentalPhotos";
+constexpr size_t MAX_PHOTOS = 40;
+constexpr size_t MAX_PHOTO_CHARS = 3'000'000;
 const std::set<std::string> BASES = {"DAY", "HOUR", "FLAT"};
 const std::set<std::string> PAY_MODES = {"CASH", "UPI", "CARD", "BANK", "CHEQUE"};
 const std::set<std::string> ID_KINDS = {"AADHAAR", "PASSPORT", "DRIVING_LICENCE", "VOTER_ID", "PAN", "OTHER"};
@@ -249,6 +252,31 @@ json advanceStateOf(Ctx& c, const json& r) {
   return json{{"rows", rows}, {"dueNowPaise", dueNow}, {"plannedPaise", planned}, {"leftPaise", std::max<int64_t>(0, planned - taken)}};
 }
 
+std::vector<json> photosOf(Ctx& c, const std::string& rentalId) {
+  std::vector<json> out;
+  for (auto& p : c.app.listDocs(PHOTOS, c.shopId))
+    if (textOr(p, "rentalId") == rentalId) out.push_back(p);
+  std::stable_sort(out.begin(), out.end(), [](const json& a, const json& b) { return textOr(a, "createdAt") < textOr(b, "createdAt"); });
+  return out;
+}
+
+// A picture the desk prepared: a JPEG, PNG or WebP data URL of at most 3 MB, kept on the booking.
+json addPhoto(Ctx& c) {
+  needWriter(c);
+  auto r = rentalOr404(c, c.params[0]);
+  if (textOr(r, "status") == "CANCELLED") throw ApiFail{409, "A cancelled booking takes no photos.", "CANCELLED"};
+  auto url = needString(c.body, "imageDataUrl", MAX_PHOTO_CHARS);
+  bool image = url.rfind("data:image/jpeg;base64,", 0) == 0 || url.rfind("data:image/png;base64,", 0) == 0 || url.rfind("data:image/webp;base64,", 0) == 0;
+  auto payload = url.substr(url.find(',') + 1);
+  bool base64 = !payload.empty() && std::all_of(payload.begin(), payload.end(), [](unsigned char ch) { return std::isalnum(ch) || ch == '+' || ch == '/' || ch == '='; });
+  if (!image || !base64) bad("imageDataUrl must be a JPEG, PNG or WebP picture", "imageDataUrl");
+  if (photosOf(c, textOr(r, "id")).size() >= MAX_PHOTOS) throw ApiFail{409, "A booking keeps at most 40 photos.", "TOO_MANY_PHOTOS"};
+  json p = {{"id", newId("rp_")}, {"rentalId", r["id"]}, {"dataUrl", url}, {"note", nullIfEmpty(optText(c.body, "note", 200))}, {"createdAt", c.app.nowIso()}};
+  c.app.putDoc(PHOTOS, c.shopId, p);
+  c.status = 201;
+  return json{{"id", p["id"]}};
+}
+
 json rowOf(Ctx& c, const json& r) {
   bool overdue = textOr(r, "status") == "OUT" && c.app.nowSec() > secondsOf(r, "dueBackAt");
   return {{"id", r["id"]}, {"number", r["number"]}, {"siteAddress", r.value("siteAddress", json())}, {"customerName", r["customerName"]},
@@ -282,7 +310,7 @@ json rentalView(Ctx& c, const json& r) {
   v["depositFreePaise"] = dep.free;
   v["suggestedDepositPaise"] = suggested;
   v["advance"] = advanceStateOf(c, r);
-  v["photoCount"] = 0;
+  v["photoCount"] = photosOf(c, textOr(r, "id")).size();
   for (auto f : {"wentOutAt", "returnedAt", "siteAddress", "vehicleNo", "driverName", "driverPhone", "idProofType", "idProofLast4", "notes",
                  "cancelReason", "returnNote", "customerPhone"})
     if (!v.contains(f)) v[f] = nullptr;
@@ -665,6 +693,31 @@ json takeAdvance(Ctx& c) {
   return json{{"id", p["id"]}};
 }
 
+// The dispatch or return slip: a one-page PDF of what went out, or of what came back.
+json slipPdf(Ctx& c, bool back) {
+  auto r = rentalOr404(c, c.params[0]);
+  if (textOr(r, "status") == "CANCELLED") throw ApiFail{409, "A cancelled booking has no slips.", "CANCELLED"};
+  if (back && textOr(r, "status") != "RETURNED") throw ApiFail{409, "The return slip is made once the goods are back.", "NOT_RETURNED"};
+  std::vector<std::string> rows = {std::string(back ? "Return slip " : "Dispatch slip ") + textOr(r, "number"),
+                                   "Customer: " + textOr(r, "customerName"), "Where it goes: " + textOr(r, "siteAddress"),
+                                   "Goes out " + textOr(r, "outAt") + ", due back " + textOr(r, "dueBackAt")};
+  if (!back && !textOr(r, "vehicleNo").empty()) rows.push_back("Vehicle " + textOr(r, "vehicleNo") + ", driver " + textOr(r, "driverName") + " " + textOr(r, "driverPhone"));
+  if (back) rows.push_back("Came back " + textOr(r, "returnedAt"));
+  for (auto& l : r["lines"])
+    rows.push_back(textOr(l, "name") + " x " + textOr(l, "quantity") +
+                   (back ? " - back " + textOr(l, "back") + ", damaged " + textOr(l, "damaged") + ", missing " + textOr(l, "missing") : ""));
+  if (back && !textOr(r, "returnNote").empty()) rows.push_back("Note: " + textOr(r, "returnNote"));
+  std::string text = "BT /F1 12 Tf 50 780 Td";
+  for (size_t i = 0; i < rows.size(); ++i) text += std::string(i ? " 0 -20 Td" : "") + " (" + pdfText(rows[i]) + ") Tj";
+  text += " ET";
+  c.fileType = "application/pdf";
+  c.fileBody = pdfFromObjects({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                               "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >>",
+                               "<< /Length " + std::to_string(text.size()) + " >>\nstream\n" + text + "\nendstream",
+                               "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"});
+  return json();
+}
+
 void saveStock(Ctx& c) {
   c.needRole({"owner", "admin"});
   auto svc = serviceOr422(c, c.params[0]);
@@ -717,6 +770,15 @@ void registerRentals(App& app) {
   app.route("POST", "/rentals/{id}/return-deposit", [](Ctx& c) { giveDepositBack(c); return json(nullptr); }, write);
   app.route("POST", "/rentals/{id}/apply-deposit", applyDeposit, write);
   app.route("POST", "/rentals/{id}/advance", takeAdvance, write);
+  app.route("GET", "/rentals/{id}/photos", [](Ctx& c) {
+    auto r = rentalOr404(c, c.params[0]);
+    json items = json::array();
+    for (auto& p : photosOf(c, textOr(r, "id"))) items.push_back({{"id", p["id"]}, {"dataUrl", p["dataUrl"]}, {"note", p.value("note", json())}});
+    return json{{"items", items}};
+  }, read);
+  app.route("POST", "/rentals/{id}/photos", addPhoto, write);
+  app.route("GET", "/rentals/{id}/dispatch-slip", [](Ctx& c) { return slipPdf(c, false); }, read);
+  app.route("GET", "/rentals/{id}/return-slip", [](Ctx& c) { return slipPdf(c, true); }, read);
   app.route("PUT", "/rentals/stock/{id}", [](Ctx& c) { saveStock(c); return json(nullptr); }, write);
 }
 

@@ -121,6 +121,14 @@ TEST_F(Rentals, ATentOutLateAndBackLateIsBilledOnceFromItsRealMomentsWithThePena
   EXPECT_EQ(v["lines"][0]["billedQuantity"], "6");
   EXPECT_EQ(v["damageRecoveryPaise"], 50000);
   EXPECT_EQ(v["depositFreePaise"], 450000) << "Rs 5,000 less Rs 500 kept";
+  auto slip = send("GET", path + "/return-slip");
+  EXPECT_EQ(slip.status, 200);
+  EXPECT_EQ(slip.raw.rfind("%PDF", 0), 0u);
+  EXPECT_NE(slip.raw.find("damaged 1"), std::string::npos);
+  EXPECT_EQ(send("POST", path + "/photos", {{"imageDataUrl", "data:text/html;base64,PHNjcmlwdD4="}}).code(), "FIELD_VALUE") << "pictures only";
+  ok("POST", path + "/photos", {{"imageDataUrl", "data:image/jpeg;base64,/9j/4AAQ"}});
+  EXPECT_EQ(ok("GET", path)["photoCount"], 1);
+  EXPECT_EQ(ok("GET", path + "/photos")["items"][0]["dataUrl"], "data:image/jpeg;base64,/9j/4AAQ");
 
   EXPECT_EQ(send("POST", path + "/return-deposit", {{"amountPaise", 450001}}).code(), "FIELD_VALUE");
   ok("POST", path + "/return-deposit", {{"amountPaise", 450000}});
@@ -147,6 +155,7 @@ TEST_F(Rentals, CancellingNeedsAReasonAndTheRolesAreCheckedOnTheServer) {
   EXPECT_EQ(ok("GET", "/rentals?status=CANCELLED")["items"].size(), 1u);
   EXPECT_EQ(ok("GET", "/rentals?status=open")["openCounts"]["BOOKED"], 0);
   EXPECT_EQ(send("POST", "/rentals/" + id + "/deposit", {{"amountPaise", 100}, {"source", "CASH"}}).code(), "NOT_OPEN");
+  EXPECT_EQ(send("GET", "/rentals/" + id + "/dispatch-slip").status, 409) << "a cancelled booking has no slips";
 
   EXPECT_EQ(send("PUT", "/rentals/stock/" + item, {{"ownedQty", "9"}}, staff).status, 403) << "stock is the owner's";
   auto captain = cloud->login("lakshmi@annapoorna-kitchen.example");

@@ -19,6 +19,8 @@ const DEPOSIT = 500_000; // Rs 5,000 taken
 const GRACE_HOURS = 2;
 const HOUR = 3_600_000;
 const DAY = 24 * HOUR;
+// A 2 x 2 picture of the torn panel.
+const TORN_PNG = 'iVBORw0KGgoAAAANSUhEUgAAAAIAAAACCAIAAAD91JpzAAAAEElEQVR4nGM4YGAARAwQCgAhzgSBU+xT6wAAAABJRU5ErkJggg==';
 
 /** A moment as the India-time "date and time" input takes it. */
 const istInput = (ms) => new Date(ms + 5.5 * HOUR).toISOString().slice(0, 16);
@@ -89,6 +91,7 @@ test('a tent out late and back a day late with a damage: rent, penalty and depos
   await page.locator('[data-overbooked]').waitFor({ timeout: 30000 });
   assert.equal(await page.getByRole('button', { name: 'Save booking' }).count(), 0, 'the save button turned');
   assert.equal((await call('GET', '/rentals?page=1')).items.length, 1, 'nothing booked before "Book anyway"');
+  await page.locator('[data-overbooked]').scrollIntoViewIfNeeded();
   await screenshotsAtSizes(page, 'rentals-overbooked');
   await page.getByRole('button', { name: 'Book anyway' }).click();
   await page.getByRole('heading', { name: /^Booking RNT\// }).waitFor({ timeout: 30000 });
@@ -107,6 +110,8 @@ test('a tent out late and back a day late with a damage: rent, penalty and depos
   await page.getByRole('button', { name: 'Use this amount' }).click();
   assert.equal(await page.locator('input[name="damageRecovery"]').inputValue(), '750');
   await page.locator('textarea[name="returnNote"]').fill('One panel torn');
+  await page.getByLabel('Photo of damage').setInputFiles({ name: 'torn.png', mimeType: 'image/png', buffer: Buffer.from(TORN_PNG, 'base64') });
+  await page.locator('[data-return-photos] img').first().waitFor({ timeout: 30000 });
   await screenshotsAtSizes(page, 'rentals-return');
   await page.getByRole('button', { name: 'Save the return' }).click();
   await page.locator('[data-status="RETURNED"]').first().waitFor({ timeout: 30000 });
@@ -137,6 +142,7 @@ test('a tent out late and back a day late with a damage: rent, penalty and depos
   assert.equal(booking.damageRecoveryPaise, PENALTY, '1 damaged tent at its penalty');
   assert.equal(booking.depositPaise - booking.depositHeldPaise, DEPOSIT - PENALTY, 'the deposit given back');
   assert.equal(booking.depositFreePaise, 0);
+  assert.equal(booking.photoCount, 1, 'the photo taken at the return is kept');
   assert.deepEqual(watch.missing, []);
   assert.deepEqual(watch.errors, []);
 });

@@ -64,7 +64,7 @@ export function MoneyCards({ r, busy, act }: { r: Rental; busy: boolean; act: Ac
               <span>{`${formatMoney(p.paidPaise)} / ${formatMoney(p.amountPaise)}`}</span>
             </div>
           ))}
-          {plan.dueNowPaise > 0 && <div style={{ color: 'var(--danger)', marginTop: 6 }}>{translateWith('To collect now: {0}', formatMoney(plan.dueNowPaise))}</div>}
+          {plan.dueNowPaise > 0 && <div style={{ color: 'var(--vq-danger)', marginTop: 6 }}>{translateWith('To collect now: {0}', formatMoney(plan.dueNowPaise))}</div>}
           <div className="muted" style={{ fontSize: 12.5, marginTop: 6 }}>
             {translateWith('Asked in all {0}, still to take {1}. Take each part below as a rent advance.', formatMoney(plan.plannedPaise), formatMoney(plan.leftPaise))}
           </div>

@@ -9,8 +9,11 @@ import { ErrorCard } from '../../shell/state/ErrorCard';
 import { useLoad } from '../../shell/state/useLoad';
 import { OfflineNotice } from '../desk/OfflineNotice';
 import { nextRentalStatuses, rentalCancelProblem } from '../rules/stays';
-import { getRental, makeBill, setStatus } from './api';
+import { ShareFile } from '../desk/ShareFile';
+import { slipFileName } from '../tickets/ticketRules';
+import { getRental, makeBill, setStatus, slip } from './api';
 import { MoneyCards } from './MoneyCards';
+import { BookingPhotos } from './Photos';
 import { failureText, momentText, StatusPill } from './parts';
 import { whatsAppLink, whatsAppNumber } from '../desk/shareLinks';
 import { withPoweredBy } from '../../messaging/shareTexts';
@@ -218,6 +221,8 @@ export function RentalDetail({ id, open, go, business }: { id: string; open: (r:
       </div>
 
       <MoneyCards r={r} busy={busy} act={act} />
+      {r.status !== 'CANCELLED' && <Slips r={r} />}
+      <BookingPhotos r={r} onAdded={() => setTick((t) => t + 1)} />
       <TellCustomer r={r} shop={business?.tradeName?.trim() || business?.legalName?.trim() || ''} />
     </div>
   );
@@ -236,6 +241,25 @@ function TellCustomer({ r, shop }: { r: Rental; shop: string }) {
         {r.status === 'OUT' && <button type="button" className="btn" disabled={!phone} onClick={() => send(texts.dueBack)}>{translate('WhatsApp: due back')}</button>}
       </div>
       {!phone && <div className="muted" style={{ fontSize: 12.5, marginTop: 6 }}>{translate('This customer has no phone number — add one on the customer to send on WhatsApp.')}</div>}
+    </div>
+  );
+}
+
+function Slips({ r }: { r: Rental }) {
+  const who = r.customerName?.trim() || translate('Customer');
+  return (
+    <div className="card tk-card" data-slips>
+      <div style={{ fontWeight: 600, marginBottom: 8 }}>{translate('Slips')}</div>
+      <ShareFile label={translate('Dispatch slip')} subject={translateWith('Dispatch slip {0}', r.number)} phone={r.customerPhone}
+        message={translateWith('Namaste {0}, the dispatch slip for booking {1}.', who, r.number)}
+        getFile={async () => ({ blob: await slip(r.id, 'dispatch'), name: `dispatch-${slipFileName(r.number)}` })} />
+      {r.status === 'RETURNED' && (
+        <div style={{ marginTop: 10 }}>
+          <ShareFile label={translate('Return slip')} subject={translateWith('Return slip {0}', r.number)} phone={r.customerPhone}
+            message={translateWith('Namaste {0}, the return slip for booking {1}.', who, r.number)}
+            getFile={async () => ({ blob: await slip(r.id, 'return'), name: `return-${slipFileName(r.number)}` })} />
+        </div>
+      )}
     </div>
   );
 }

@@ -107,11 +107,11 @@ function FormBody({ booking, start, open, go }: { booking: Rental | null; start?
       </div>
 
       <div className="card tk-card">
+        <div style={{ maxWidth: 520, marginBottom: 12 }}>
+          <DocPartyPicker value={d.contactId ? { id: d.contactId, name: d.contactName } : null} inputId="rental-customer" label={translate('Customer')}
+            onChange={(p) => setD((x) => ({ ...x, contactId: p?.id ?? null, contactName: p?.name ?? '' }))} />
+        </div>
         <div className="tk-grid">
-          <div className="tk-field" style={{ gridColumn: '1 / -1', maxWidth: 520 }}>
-            <DocPartyPicker value={d.contactId ? { id: d.contactId, name: d.contactName } : null} inputId="rental-customer" label={translate('Customer')}
-              onChange={(p) => setD((x) => ({ ...x, contactId: p?.id ?? null, contactName: p?.name ?? '' }))} />
-          </div>
           <Field label={translate('Goes out')}>
             <input type="datetime-local" name="outAt" required value={d.outAt} onChange={(e) => put('outAt', e.target.value)} />
           </Field>
@@ -181,7 +181,7 @@ function FormBody({ booking, start, open, go }: { booking: Rental | null; start?
                 {l.serviceItemId && (rate !== null ? <span data-rate>{`${formatMoney(rate)} ${rateWord(d.rateBasis)}`}</span> : <span className="muted">{translate('No rate on this item')}</span>)}
                 {row?.seasonLabel && <span className="muted">{translateWith('Season rate: {0}', row.seasonLabel)}</span>}
                 {row && row.ownedQty != null && row.freeQty != null && (
-                  <span style={isOver ? { color: 'var(--danger)' } : undefined} data-free>{translateWith('Free on these dates: {0} of {1}', String(row.freeQty), String(row.ownedQty))}</span>
+                  <span style={isOver ? { color: 'var(--vq-danger)' } : undefined} data-free>{translateWith('Free on these dates: {0} of {1}', String(row.freeQty), String(row.ownedQty))}</span>
                 )}
               </div>
               <Field label={translate('Hired from an outside vendor (name, optional)')}>

@@ -8,7 +8,9 @@ import type { Route } from '../../shell/frame/route';
 import { useLoad } from '../../shell/state/useLoad';
 import { OfflineNotice } from '../desk/OfflineNotice';
 import { rupeesTrimmed } from '../desk/amounts';
-import { getRental, recordReturn, rentalServices, returnQuote } from './api';
+import { preparePicture } from '../../print/picture/pictures';
+import { addPhoto, getRental, recordReturn, rentalServices, returnQuote } from './api';
+import { MAX_RETURN_PICTURES } from './Photos';
 import { ChargeRows } from './ChargeRows';
 import { failureText, Field } from './parts';
 import { anyDamage, chargeBody, recoveryOf, returnProblem, type ChargeDraft, type Rental, type ReturnDraft } from './rentalRules';
@@ -37,6 +39,8 @@ function ReturnForm({ r, open }: { r: Rental; open: (r: Partial<Route>) => void 
   const [recovery, setRecovery] = useState('');
   const [charges, setCharges] = useState<ChargeDraft[]>([]);
   const [note, setNote] = useState('');
+  const [pictures, setPictures] = useState<string[]>([]);
+  const [pictureError, setPictureError] = useState<string | null>(null);
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const services = useLoad(() => rentalServices(), []);
@@ -70,6 +74,10 @@ function ReturnForm({ r, open }: { r: Rental; open: (r: Partial<Route>) => void 
       if (recoveryPaise && recoveryPaise > 0) body.damageRecoveryPaise = recoveryPaise;
       if (charges.length) body.extraLines = charges.map(chargeBody);
       await recordReturn(r.id, body);
+      // Photos after the return, one by one; one that fails is skipped.
+      for (const p of pictures) {
+        try { await addPhoto(r.id, p); } catch { /* skipped */ }
+      }
       open({ id: r.id });
     } catch (e) {
       const m = failureText(e);
@@ -129,6 +137,25 @@ function ReturnForm({ r, open }: { r: Rental; open: (r: Partial<Route>) => void 
             <ChargeRows rows={charges} services={services.data ?? []} onChange={setCharges} />
           </>
         )}
+      </div>
+
+      <div className="card tk-card" data-return-photos>
+        <div style={{ fontWeight: 600, marginBottom: 8 }}>{translate('Photos of damage')}</div>
+        <div className="row" style={{ gap: 8, flexWrap: 'wrap', marginBottom: pictures.length ? 8 : 0 }}>
+          {pictures.map((p, i) => <img key={i} src={p} alt={translate('Photo of damage')} style={{ width: 64, height: 64, objectFit: 'cover', borderRadius: 6 }} />)}
+        </div>
+        <label className="tk-field" style={{ maxWidth: 320 }}>
+          <span className="field-label">{translate('Photo of damage')}</span>
+          <input type="file" accept="image/*" capture="environment" disabled={pictures.length >= MAX_RETURN_PICTURES}
+            onChange={(e) => {
+              const file = e.target.files?.[0];
+              e.target.value = '';
+              if (!file) return;
+              preparePicture(file, 'none', 1000).then((url) => { setPictures((x) => (x.length < MAX_RETURN_PICTURES ? [...x, url] : x)); setPictureError(null); },
+                (x) => setPictureError(failureText(x)));
+            }} />
+        </label>
+        {pictureError && <div className="error" role="alert">{pictureError}</div>}
       </div>
 
       <div className="card tk-card">

@@ -32,3 +32,7 @@ export const takeDeposit = (id: string, amountPaise: number, source: string, key
 export const takeAdvance = (id: string, amountPaise: number, source: string, key: string) => calls.addRentalAdvance(id, { amountPaise, source }, { key });
 export const giveDepositBack = (id: string, amountPaise: number) => calls.returnRentalDeposit(id, { amountPaise });
 export const applyDeposit = (id: string, key: string) => calls.applyRentalDeposit(id, {}, { key });
+export const slip = (id: string, kind: 'dispatch' | 'return') => calls.downloadRentalSlip(id, kind);
+export interface Photo { id: string; dataUrl: string; note?: string | null }
+export const listPhotos = async (id: string): Promise<Photo[]> => itemsOf<Photo>(await calls.listRentalPhotos(id, { page: 1 }));
+export const addPhoto = (id: string, imageDataUrl: string) => calls.addRentalPhoto(id, { imageDataUrl });

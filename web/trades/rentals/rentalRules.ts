@@ -53,7 +53,7 @@ export interface Rental {
   advancePlan?: { dueOn: string; amountPaise: number }[]; advances?: Advance[]; deposits?: Deposit[];
   advance?: { rows: AdvanceRow[]; dueNowPaise: number; plannedPaise: number; leftPaise: number } | null;
   depositPaise?: number; depositHeldPaise?: number; depositFreePaise?: number | null; damageRecoveryPaise?: number; suggestedDepositPaise?: number;
-  invoiceId?: string | null; invoice?: { id: string; invoiceNumber: string | null; status: string; totalPaise: number; balanceDuePaise: number } | null;
+  photoCount?: number; invoiceId?: string | null; invoice?: { id: string; invoiceNumber: string | null; status: string; totalPaise: number; balanceDuePaise: number } | null;
 }
 export interface RentalRow {
   id: string; number: string; siteAddress?: string | null; customerName: string; customerPhone?: string | null; outAt: string;
