@@ -3,7 +3,7 @@ import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/re
 
 const calls = vi.hoisted(() => ({
   getRental: vi.fn(), updateRental: vi.fn(), listRoomServices: vi.fn(), getRentalsAvailability: vi.fn(), returnRentalQuote: vi.fn(),
-  returnRental: vi.fn(), addRentalDeposit: vi.fn(), listRentals: vi.fn(),
+  returnRental: vi.fn(), addRentalDeposit: vi.fn(), listRentals: vi.fn(), createRental: vi.fn(), listRentalPhotos: vi.fn(),
 }));
 vi.mock('../../cloud/endpoints/catalogue', () => ({ tradeCalls: calls }));
 
@@ -48,6 +48,22 @@ describe('the booking form', () => {
     fireEvent.change(screen.getByLabelText('Hired from an outside vendor (name, optional)'), { target: { value: 'Patel Tent House' } });
     await screen.findByRole('button', { name: 'Save booking' });
     expect(screen.queryByText(/More is wanted/)).toBeNull();
+  });
+
+  it('an assistant prefill fills the form; a booking queued offline goes back to the list', async () => {
+    calls.listRoomServices.mockResolvedValue({ items: [{ id: 'tent', name: 'Tent', sellingPricePaise: 150000 }] });
+    calls.getRentalsAvailability.mockResolvedValue({ items: stock });
+    calls.createRental.mockResolvedValue({ id: 'queued', queued: true });
+    const open = vi.fn();
+    const start = { customer: { id: 'ct_1', name: 'Mehta Caterers' }, outDay: '2030-01-10', backDay: '2030-01-12', lines: [{ serviceItemId: 'tent', quantity: 2 }] };
+    render(<RentalForm id={null} start={start} open={open} go={() => {}} />);
+    await screen.findByText('Billed for: 2 days');
+    fireEvent.click(await screen.findByRole('button', { name: 'Save booking' }));
+    await waitFor(() => expect(open).toHaveBeenCalledWith({}));
+    const body = calls.createRental.mock.calls[0][0];
+    expect(body).toMatchObject({ contactId: 'ct_1', lines: [{ serviceItemId: 'tent', quantity: '2' }] });
+    expect(body.outAt.slice(0, 10)).toBe('2030-01-10');
+    expect(body.dueBackAt.slice(0, 10)).toBe('2030-01-12');
   });
 
   it('a billed booking cannot be edited', async () => {
@@ -97,6 +113,21 @@ describe('the return', () => {
 });
 
 describe('the booking screen and the list', () => {
+  it.each([
+    ['BOOKED', ['Edit', 'Mark gone out', 'Cancel booking'], 'Mark the goods gone out first, then make the bill.'],
+    ['OUT', ['Edit', 'Record the return', 'Make the bill'], null],
+    ['RETURNED', ['Make the bill'], null],
+    ['CANCELLED', [], null],
+  ] as const)('a %s booking offers its own moves', async (status, want, billLine) => {
+    calls.getRental.mockResolvedValue(booking({ status }));
+    calls.listRentalPhotos.mockResolvedValue({ items: [] });
+    render(<RentalDetail id="rn1" open={() => {}} go={() => {}} />);
+    await screen.findByText('The booking');
+    for (const b of ['Edit', 'Mark gone out', 'Cancel booking', 'Record the return', 'Make the bill'])
+      expect(screen.queryByRole('button', { name: b }) !== null, b).toBe((want as readonly string[]).includes(b));
+    if (billLine) expect(screen.getByText(billLine)).toBeTruthy();
+  });
+
   it.each([
     [19_999_99, false],
     [20_000_00, true],
