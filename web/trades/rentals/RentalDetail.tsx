@@ -9,6 +9,7 @@ import { ErrorCard } from '../../shell/state/ErrorCard';
 import { useLoad } from '../../shell/state/useLoad';
 import { OfflineNotice } from '../desk/OfflineNotice';
 import { nextRentalStatuses, rentalCancelProblem } from '../rules/stays';
+import { StatusPill as DocStatusPill } from '../../billing/editor/layout';
 import { ShareFile } from '../desk/ShareFile';
 import { slipFileName } from '../tickets/ticketRules';
 import { getRental, makeBill, setStatus, slip } from './api';
@@ -198,7 +199,7 @@ export function RentalDetail({ id, open, go, business }: { id: string; open: (r:
         {r.invoice ? (
           <div className="row" style={{ gap: 10, alignItems: 'center', flexWrap: 'wrap' }}>
             <b>{r.invoice.invoiceNumber ?? translate('Draft bill')}</b>
-            <span className="pill neutral">{r.invoice.status}</span>
+            <DocStatusPill status={r.invoice.status} />
             <span data-bill-total>{translateWith('Total {0} · still to pay {1}', formatMoney(r.invoice.totalPaise), formatMoney(r.invoice.balanceDuePaise))}</span>
             <button type="button" className="btn" onClick={() => go({ name: 'invoice', id: r.invoice!.id })}>
               {r.invoice.status === 'DRAFT' ? translate('Open the bill to issue it') : translate('Open the bill')}</button>
