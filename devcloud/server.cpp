@@ -41,6 +41,7 @@ void registerCourier(App& app);     // a courier franchise's parcels, rate chart
 void registerLab(App& app);         // a clinic's laboratory samples, their results, reports and bills
 void registerGarage(App& app);      // vehicles due for service, follow-up marks, vehicle history, service packages
 void registerJobOrders(App& app);   // job orders: repairs, vehicles, tailoring, events, print jobs
+void registerRentals(App& app);     // a hire shop's bookings, goods out and back, deposits and the bill
 void registerMemberships(App& app); // fee plans, enrolments and their draft bills, dues
 void registerStaff(App& app);       // staff, commission rules and each month's commission
 
@@ -142,6 +143,7 @@ App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomByte
   registerLab(*this);
   registerGarage(*this);
   registerJobOrders(*this);
+  registerRentals(*this);
   registerRooms(*this);
   registerStaff(*this);
 }

@@ -80,6 +80,7 @@ const LAYERS: Readonly<Record<string, Layer>> = {
   'trades/transport/': 5,
   'trades/projects/': 5,
   'trades/staff/': 5,
+  'trades/rentals/': 5,
 
   'main.tsx': 6,
   'public/': 6,

@@ -120,3 +120,15 @@ describe('the garage desk', () => {
     expect(deskProps(DESK_TABLE.garage, r, { go: () => {}, onSignedOut: () => {}, business: null })).toMatchObject({ route: r });
   });
 });
+
+describe('the rentals desk actions', () => {
+  it('open the built rentals desk, "Due back" on its due tab, with the business for its messages', async () => {
+    const { SCREEN_MODULES } = await import('./screenSources');
+    expect(DESK_TABLE.rentals!.module in SCREEN_MODULES).toBe(true);
+    expect(navigate({ name: 'rentals', tab: 'due' }, { name: 'counter' }).pass).toEqual({ name: 'counter', desk: { name: 'rentals', tab: 'due' } });
+    expect(deskKey({ name: 'rentals', tab: 'due' })).not.toBe(deskKey({ name: 'rentals' }));
+    const business = { id: 'b' };
+    expect(deskProps(DESK_TABLE.rentals, { name: 'rentals', id: 'rn1', mode: 'return' }, { go: () => {}, onSignedOut: () => {}, business }))
+      .toMatchObject({ business, route: { name: 'rentals', id: 'rn1', mode: 'return' } });
+  });
+});

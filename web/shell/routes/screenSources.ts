@@ -70,4 +70,5 @@ export const SCREEN_MODULES: Readonly<Record<string, () => Promise<ScreenModule>
   JobOrders: () => import('../../trades/jobs/index'),
   Projects: () => import('../../trades/projects/index'),
   Garage: () => import('../../trades/garage/index'),
+  Rentals: () => import('../../trades/rentals/index'),
 };

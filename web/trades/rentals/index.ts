@@ -1,0 +1,2 @@
+// The rentals desk, loaded the first time it is opened.
+export { Rentals } from './Rentals';
