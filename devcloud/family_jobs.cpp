@@ -13,6 +13,8 @@
 
 #include "billing.h"
 #include "money.h"
+#include "family_delivery.h"
+#include "family_memberships.h"
 #include "sales_docs.h"
 
 namespace dc {
@@ -583,6 +585,23 @@ std::string vehicleNumberOf(const std::string& typed) {
   return out;
 }
 
+// A vehicle's bill carries what the garage desk reads: the number, the reading, the job card, and the
+// next service the job promised (its km on from this reading, its months on from today).
+static json vehicleFieldsOfBill(Ctx& c, const json& j) {
+  json tf = json::object();
+  if (!j.value("regNo", json()).is_string()) return tf;
+  tf["vehicleRegNo"] = j["regNo"];
+  tf["jobCardNo"] = j.value("number", "");
+  if (j.value("vehicleMake", json()).is_string() && !j["vehicleMake"].get<std::string>().empty()) tf["vehicleMake"] = j["vehicleMake"];
+  auto num = [&](const char* f) { auto v = j.value(f, json()); return v.is_number_integer() ? v.get<int64_t>() : int64_t{0}; };
+  if (num("kmReading") > 0) tf["kmReading"] = num("kmReading");
+  if (num("kmReading") > 0 && num("nextAfterKm") > 0) tf["nextServiceKm"] = num("kmReading") + num("nextAfterKm");
+  if (num("nextAfterMonths") > 0)
+    if (auto today = deliveryDayNumber(c.app.todayIst()))
+      tf["nextServiceDate"] = deliveryDayText(memberAddMonths(*today, static_cast<int>(num("nextAfterMonths"))));
+  return tf;
+}
+
 void registerJobOrders(App& app) {
   ensureJobTables(app);
 
@@ -822,6 +841,7 @@ void registerJobOrders(App& app) {
     }
     if (lines.empty()) throw ApiFail{409, "Add the parts and labour first", "NOTHING_TO_BILL"};
     json extras = {{"notes", "Job " + j.value("number", "") + ": " + j.value("itemName", "")}};
+    if (auto tf = vehicleFieldsOfBill(c, j); !tf.empty()) extras["tradeFields"] = tf;
     auto invId = makeDraftInvoiceFrom(c, j["contactId"], lines, extras);
     json inv = invoiceOr404(c, invId);
     inv["jobOrderId"] = j["id"];

@@ -1,5 +1,6 @@
 // "The job" card: what was left and what is wrong, the trade's own rows, and the days. The device's
 // lock code stays hidden until asked for.
+import { warrantyText } from '../garage/GarageIntake';
 import { useState, type ReactNode } from 'react';
 import { markText, translate, translateWith } from '../../i18n/translate';
 import { formatMoney, groupIndian, istDay } from '../../shell/format';
@@ -34,8 +35,9 @@ export function JobFacts({ job: j, labels, trade }: { job: JobOrder; labels: Job
   if (trade === 'automobile') {
     const next = [j.nextAfterKm ? translateWith('{0} km', groupIndian(String(j.nextAfterKm))) : '', j.nextAfterMonths ? translateWith('{0} months', j.nextAfterMonths) : '']
       .filter(Boolean).join(' · ');
-    rows.push([translate('Next service after'), next]);
+    rows.push([translate('Labour warranty'), warrantyText(j.warrantyDays, j.warrantyKm, j.repairWarrantyTill) || null]);
     if (warrantyStatus) rows.push([translate('Warranty status'), warrantyStatus]);
+    rows.push([translate('Next service after'), next]);
     rows.push([translate('Km reading'), j.kmReading != null ? translateWith('{0} km', groupIndian(String(j.kmReading))) : null]);
     rows.push([translate('Fuel in the tank'), j.fuelLevel ? translate(FUEL[j.fuelLevel] ?? j.fuelLevel) : null]);
     rows.push([translate('Insurance'), [j.insurerName, j.insuranceClaimNo ? translateWith('claim {0}', j.insuranceClaimNo) : ''].filter(Boolean).join(', ')]);

@@ -1,5 +1,6 @@
 // The job form, new or editing an open job: the customer and promised day, what was handed in and
 // what is wrong, the trade's sections, the parts and labour, and "Save job". Nothing is billed here.
+import { ServicePackagesCard, VehicleBlock, emptyVehicle, vehicleBody, vehicleDraftFromJob, type PackageLine, type VehicleDraft } from '../garage/GarageIntake';
 import { useMemo, useRef, useState } from 'react';
 import { translate, translateWith } from '../../i18n/translate';
 import {
@@ -35,6 +36,10 @@ import { Field } from './parts';
 
 const rupees = (p: number | null | undefined) => (p == null ? '' : rupeesText(p).replace(/,/g, ''));
 const num = (n: number | null | undefined) => (n == null ? '' : String(n));
+
+type PackageRow = DocLineRow & Record<string, unknown>;
+/** A package keeps the form's own rows; a row made from it gets a key of its own. */
+const packageRow = (l: PackageLine): PackageRow => ({ ...blankLine(), ...(l as Partial<DocLineRow>), key: blankLine().key }) as PackageRow;
 
 export function JobForm({ id, open, onSignedOut }: { id: string | null; open: (r: Partial<Route>) => void; onSignedOut?: () => void }) {
   const saved = useLoad(async () => (id ? getJob(id) : null), [id], onSignedOut);
@@ -72,6 +77,7 @@ function Form({ job, open }: { job: JobOrder | null; open: (r: Partial<Route>) =
   const [estimate, setEstimate] = useState(rupees(job?.estimatePaise));
   const [notes, setNotes] = useState(job?.notes ?? '');
   const [rows, setRows] = useState<DocLineRow[]>(() => [...rowsOfSavedLines(job?.lines ?? [], services), blankLine()]);
+  const [vehicle, setVehicle] = useState<VehicleDraft>(() => (job ? vehicleDraftFromJob(job as unknown as Record<string, unknown>) : emptyVehicle()));
   // Retail device.
   const [lockCode, setLockCode] = useState(job?.lockCode ?? '');
   const [warrantyDays, setWarrantyDays] = useState(num(job?.warrantyDays));
@@ -120,10 +126,12 @@ function Form({ job, open }: { job: JobOrder | null; open: (r: Partial<Route>) =
   const printChecked = printJobProblem(print);
   const materialsChecked = materialsFromRows(materials);
   const warrantyBad = warrantyDays.trim() !== '' && !/^\d{1,4}$/.test(warrantyDays.trim());
+  const showVehicle = trade.trade === 'automobile';
+  const vehicleChecked = vehicleBody(vehicle);
 
   const canSave = !busy && !!party && !!item.trim() && !!problem.trim() && !invalid && !estimateBad
     && !(showTailor && (measured.problem || tailorChecked.problem)) && !(showEvent && eventChecked.problem) && !(showPrint && printChecked.problem)
-    && !(showKind && !kind) && !(showMaterials && materialsChecked.problem) && !(showRetail && warrantyBad) && !(lineBodies.length > 0 && priced.refused);
+    && !(showKind && !kind) && !(showMaterials && materialsChecked.problem) && !(showRetail && warrantyBad) && !(showVehicle && vehicleChecked.problem) && !(lineBodies.length > 0 && priced.refused);
 
   const body = (): Record<string, unknown> => {
     const b: Record<string, unknown> = { contactId: party!.id, itemName: item.trim().slice(0, 191), problem: problem.trim().slice(0, 1000) };
@@ -148,7 +156,7 @@ function Form({ job, open }: { job: JobOrder | null; open: (r: Partial<Route>) =
     if (showEvent) Object.assign(b, eventChecked.body);
     if (showPrint) Object.assign(b, printChecked.body);
     if (showMaterials) b.materials = materialsChecked.value ?? [];
-    // The vehicle block's fields join the body here for the automobile trade.
+    if (showVehicle) Object.assign(b, vehicleChecked.body);
     return b;
   };
   const save = async () => {
@@ -213,9 +221,11 @@ function Form({ job, open }: { job: JobOrder | null; open: (r: Partial<Route>) =
               {translate('The customer agrees that data on the device may be lost during the repair')}</label>
           </div>
         )}
-        {trade.trade === 'automobile' && (
-          // The vehicle block of the garage pieces goes here.
-          <div data-slot="vehicle-block" hidden />
+        {showVehicle && (
+          <div className="job-section">
+            <VehicleBlock value={vehicle} onChange={setVehicle} />
+            {vehicleChecked.problem && <div className="job-problem" role="alert">{vehicleChecked.problem}</div>}
+          </div>
         )}
         {showTailor && <MeasurementsSection rows={measures} set={setMeasures} contactId={party?.id ?? null} itemName={item} />}
         {showTailor && <TailoringFields form={tailor} set={setTailor} problem={tailorChecked.problem} />}
@@ -230,6 +240,10 @@ function Form({ job, open }: { job: JobOrder | null; open: (r: Partial<Route>) =
               inclusiveDefault={prefs.priceIncludesTaxDefault} billDay={istDay()} services={services} ratePlaceholder={translate('catalogue')} />
           )}
         </DocLinesCard>
+        {showVehicle && !billed && (
+          <ServicePackagesCard<PackageRow> lines={rows as PackageRow[]} onLines={setRows} warranty={vehicle.warranty}
+            onWarranty={(warranty) => setVehicle((v) => ({ ...v, warranty }))} fromPackage={packageRow} blankLine={blankLine as () => PackageRow} />
+        )}
       </DocMain>
       <DocFoot summary={<PreviewTotalsCard title={translate('Parts & labour')} preview={priced.preview} pricing={priced.pricing}
         empty={priced.failed ?? translate('Choose a customer and add items to see the total.')} />}>

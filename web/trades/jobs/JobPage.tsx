@@ -1,6 +1,7 @@
 // One job: its header with the moves offered, the cancel card, the ready notice, and the cards of
 // the job, its trade, its parts and labour with the bill, and its advance with the papers and the
 // WhatsApp messages. Every action runs one at a time and reloads the job.
+import { IntakePhotosCard, type DamageMark } from '../garage/GarageIntake';
 import { useMemo, useRef, useState } from 'react';
 import { translate, translateWith } from '../../i18n/translate';
 import { ConfirmNotice, StatusPill } from '../../billing/editor/layout';
@@ -124,10 +125,7 @@ export function JobPage({ id, open, go, business, onSignedOut }: PageProps) {
       <div className="job-grid">
         <Card title={translate('The job')}><JobFacts job={j} labels={labels} trade={trade.trade} /></Card>
         {trade.trade === 'automobile' && <JobStageCard job={j} busy={busy} act={act} go={go} />}
-        {trade.trade === 'automobile' && (
-          // The intake photos card of the garage pieces goes here.
-          <div data-slot="intake-photos" hidden />
-        )}
+        {trade.trade === 'automobile' && <IntakePhotosCard jobId={j.id} status={j.status} damageMarks={j.damageMarks as DamageMark[] | null | undefined} />}
         {trade.trade === 'retail' && <Card title={translate('What the customer agreed to')}><Approvals job={j} busy={busy} act={act} /></Card>}
         {(trade.trade === 'other' || j.kind === 'PRINT') && <ArtworkCard job={j} busy={busy} act={act} onError={setError} />}
         <Card title={translate('Parts & labour')}><LinesAndBill job={j} busy={busy} act={act} go={go} /></Card>
