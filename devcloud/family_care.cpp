@@ -33,25 +33,7 @@ std::string lower(std::string s) {
 }
 
 
-// Days since 1970-01-01 and back (the civil calendar).
-int64_t dayNumber(const std::string& day) {
-  int64_t y = std::stoi(day.substr(0, 4)), m = std::stoi(day.substr(5, 2)), d = std::stoi(day.substr(8, 2));
-  y -= m <= 2;
-  int64_t era = (y >= 0 ? y : y - 399) / 400, yoe = y - era * 400;
-  int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  return era * 146097 + yoe * 365 + yoe / 4 - yoe / 100 + doy - 719468;
-}
 
-std::string dayOf(int64_t z) {
-  z += 719468;
-  int64_t era = (z >= 0 ? z : z - 146096) / 146097, doe = z - era * 146097;
-  int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100), mp = (5 * doy + 2) / 153;
-  int64_t d = doy - (153 * mp + 2) / 5 + 1, m = mp < 10 ? mp + 3 : mp - 9, y = yoe + era * 400 + (m <= 2);
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%04lld-%02lld-%02lld", static_cast<long long>(y), static_cast<long long>(m), static_cast<long long>(d));
-  return buf;
-}
 
 // An optional text of at most `most` characters: trimmed, "" when absent.
 std::string optText(const json& body, const char* field, size_t most) {
@@ -90,10 +72,10 @@ void planVisits(Ctx& c, json& plan, const std::string& startOn, int64_t every, i
   if (times < 1 || times > MAX_TIMES) throw bad("times", "Plan 1 to 40 visits at a time");
   if (every < 1 || every > MAX_EVERY) throw bad("everyDays", "Every 1 to 365 days");
   auto price = rateFor(c, plan["section"], procedure, rate);
-  int64_t first = dayNumber(startOn);
+  int64_t first = dayNumberOf(startOn);
   for (int64_t i = 0; i < times; ++i) {
     int64_t seq = static_cast<int64_t>(plan["visits"].size()) + 1;
-    json v = {{"id", plan["id"].get<std::string>() + "-v" + std::to_string(seq)}, {"seq", seq}, {"plannedOn", dayOf(first + i * every)},
+    json v = {{"id", plan["id"].get<std::string>() + "-v" + std::to_string(seq)}, {"seq", seq}, {"plannedOn", dayTextOf(first + i * every)},
               {"doneOn", nullptr}, {"procedure", procedure}, {"ratePaise", price}, {"status", "PLANNED"}, {"note", nullptr}, {"invoiceId", nullptr}};
     if (!tooth.empty()) v["toothNo"] = tooth;
     plan["visits"].push_back(v);

@@ -9,6 +9,7 @@
 #include <map>
 #include <vector>
 
+#include "money.h"
 #include "server.h"
 
 namespace dc {
@@ -26,12 +27,6 @@ ApiFail bad(const char* field, const std::string& message, const char* code = "F
   return ApiFail{400, message, code, {{"field", field}}};
 }
 
-bool isDayText(const std::string& s) {
-  if (s.size() != 10 || s[4] != '-' || s[7] != '-') return false;
-  for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9}) if (!std::isdigit(static_cast<unsigned char>(s[i]))) return false;
-  int m = std::stoi(s.substr(5, 2)), d = std::stoi(s.substr(8, 2));
-  return m >= 1 && m <= 12 && d >= 1 && garageDayText(garageDayNumber(s)) == s;
-}
 
 // A vehicle number as the garage compares it: letters and digits only, in capitals.
 std::string regKey(const std::string& s) {
@@ -209,28 +204,11 @@ json packageOf(const json& body) {
 
 }  // namespace
 
-int64_t garageDayNumber(const std::string& day) {
-  int64_t y = std::stoi(day.substr(0, 4)), m = std::stoi(day.substr(5, 2)), d = std::stoi(day.substr(8, 2));
-  y -= m <= 2;
-  int64_t era = (y >= 0 ? y : y - 399) / 400, yoe = y - era * 400;
-  int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  return era * 146097 + yoe * 365 + yoe / 4 - yoe / 100 + doy - 719468;
-}
 
-std::string garageDayText(int64_t z) {
-  z += 719468;
-  int64_t era = (z >= 0 ? z : z - 146096) / 146097, doe = z - era * 146097;
-  int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100), mp = (5 * doy + 2) / 153;
-  int64_t d = doy - (153 * mp + 2) / 5 + 1, m = mp < 10 ? mp + 3 : mp - 9, y = yoe + era * 400 + (m <= 2);
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%04lld-%02lld-%02lld", static_cast<long long>(y), static_cast<long long>(m), static_cast<long long>(d));
-  return buf;
-}
 
 int64_t garageKmADay(int64_t firstKm, const std::string& firstDay, int64_t lastKm, const std::string& lastDay) {
   if (firstDay.size() != 10 || lastDay.size() != 10 || lastKm <= firstKm) return GARAGE_KM_A_DAY;
-  int64_t days = garageDayNumber(lastDay) - garageDayNumber(firstDay);
+  int64_t days = dayNumberOf(lastDay) - dayNumberOf(firstDay);
   if (days <= 0) return GARAGE_KM_A_DAY;
   return std::max<int64_t>(1, (lastKm - firstKm + days / 2) / days);
 }
@@ -245,7 +223,7 @@ GarageDue garageDueOf(const std::string& nextDay, std::optional<int64_t> nextKm,
     // Whole days to cover what is left, rounded up; a reading past the due km was due that many days back.
     int64_t left = *out.kmLeft;
     int64_t days = left >= 0 ? (left + kmADay - 1) / kmADay : -((-left) / kmADay);
-    byKmDay = garageDayText(garageDayNumber(lastKmDay) + days);
+    byKmDay = dayTextOf(dayNumberOf(lastKmDay) + days);
   }
   if (!byKmDay.empty() && (nextDay.empty() || byKmDay < nextDay)) {
     out.dueOn = byKmDay;
@@ -262,7 +240,7 @@ void registerGarage(App& app) {
     auto asked = c.query("days", "7");
     if (asked != "7" && asked != "30" && asked != "60") throw bad("days", "days must be 7, 30 or 60");
     std::string today = c.app.todayIst();
-    std::string until = garageDayText(garageDayNumber(today) + std::stoi(asked));
+    std::string until = dayTextOf(dayNumberOf(today) + std::stoi(asked));
     auto invoices = c.app.listDocs("invoices", c.shopId);
     auto vehicles = vehiclesOf(invoices);
     addMarkReadings(c.app, c.shopId, vehicles);

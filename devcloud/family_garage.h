@@ -6,10 +6,6 @@
 
 namespace dc {
 
-// Days since 1970-01-01 of a "YYYY-MM-DD" day, and back.
-int64_t garageDayNumber(const std::string& day);
-std::string garageDayText(int64_t n);
-
 // Km a day assumed for a vehicle whose readings show no pace of its own yet.
 inline constexpr int64_t GARAGE_KM_A_DAY = 30;
 

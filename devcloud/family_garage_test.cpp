@@ -3,6 +3,7 @@
 // bills and jobs, the service packages, and the roles.
 #include "family_garage.h"
 #include "family_jobs.h"
+#include "money.h"
 #include "server_testkit.h"
 
 using namespace dc;
@@ -16,7 +17,7 @@ class Garage : public Devcloud {
     std::lock_guard<std::recursive_mutex> g(cloud->app().mu());
     return cloud->app().todayIst();
   }
-  static std::string dayFrom(int64_t n) { return garageDayText(garageDayNumber(today()) + n); }
+  static std::string dayFrom(int64_t n) { return dayTextOf(dayNumberOf(today()) + n); }
   static json bill(const std::string& contact, json tradeFields, int64_t dayOffset = 0, bool issue = true) {
     auto made = cloud->post("/invoices", {{"contactId", contact}, {"invoiceDate", dayFrom(dayOffset)}, {"tradeFields", tradeFields},
                                           {"lines", {{{"productId", "pr_sugar"}, {"quantity", "2"}}}}}, owner);

@@ -52,25 +52,7 @@ std::string lower(std::string s) {
   return s;
 }
 
-// Days since 1970-01-01 and back (the civil calendar).
-int64_t dayNumber(const std::string& day) {
-  int64_t y = std::stoi(day.substr(0, 4)), m = std::stoi(day.substr(5, 2)), d = std::stoi(day.substr(8, 2));
-  y -= m <= 2;
-  int64_t era = (y >= 0 ? y : y - 399) / 400, yoe = y - era * 400;
-  int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  return era * 146097 + yoe * 365 + yoe / 4 - yoe / 100 + doy - 719468;
-}
 
-std::string dayOf(int64_t z) {
-  z += 719468;
-  int64_t era = (z >= 0 ? z : z - 146096) / 146097, doe = z - era * 146097;
-  int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100), mp = (5 * doy + 2) / 153;
-  int64_t d = doy - (153 * mp + 2) / 5 + 1, m = mp < 10 ? mp + 3 : mp - 9, y = yoe + era * 400 + (m <= 2);
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%04lld-%02lld-%02lld", static_cast<long long>(y), static_cast<long long>(m), static_cast<long long>(d));
-  return buf;
-}
 
 // A text field of at most `most` characters, trimmed; null when blank.
 json textOrNull(const json& body, const char* field, size_t most) {
@@ -454,7 +436,7 @@ json jobView(Ctx& c, json j, bool showLockCode = false) {
   j["repairUnderWarranty"] = nullptr;
   int64_t days = j.value("warrantyDays", json()).is_number() ? j["warrantyDays"].get<int64_t>() : 0;
   if (days > 0 && j.value("deliveredAt", json()).is_string()) {
-    auto till = dayOf(dayNumber(istDayOf(j["deliveredAt"].get<std::string>())) + days);
+    auto till = dayTextOf(dayNumberOf(istDayOf(j["deliveredAt"].get<std::string>())) + days);
     j["repairWarrantyTill"] = till;
     j["repairUnderWarranty"] = c.app.todayIst() <= till;
   }

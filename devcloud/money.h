@@ -75,6 +75,8 @@ void needMoneyWrite(Ctx& c);
 bool isDayText(const std::string& s);
 std::string dayPlus(const std::string& day, int days);  // a day n days later (earlier below zero)
 int daysBetween(const std::string& a, const std::string& b);  // b - a in days
+int64_t dayNumberOf(const std::string& day);  // days since 1970-01-01 of a day text (the civil calendar)
+std::string dayTextOf(int64_t n);            // and back
 
 // Cheques: a payment received by cheque makes one (PENDING, INBOUND, linked to it); a payment
 // cancelled cancels its open cheque, and one whose amount changes changes its cheque.
