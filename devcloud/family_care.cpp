@@ -9,11 +9,16 @@
 
 #include "money.h"
 #include "sales_docs.h"
+#include "body_fields.h"
 #include "server.h"
 
 namespace dc {
 
 namespace {
+
+using body::bad;
+using body::lower;
+using body::optText;
 
 const char* const PLANS = "carePlans";
 const char* const SETTINGS = "careSettings";
@@ -23,24 +28,8 @@ constexpr int64_t MAX_TIMES = 40;
 constexpr int64_t MAX_EVERY = 365;
 constexpr int64_t MAX_RATE = 2'000'000'000;
 
-ApiFail bad(const char* field, const std::string& message, const char* code = "FIELD_VALUE") {
-  return ApiFail{400, message, code, {{"field", field}}};
-}
-
-std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
-  return s;
-}
 
 
-
-
-// An optional text of at most `most` characters: trimmed, "" when absent.
-std::string optText(const json& body, const char* field, size_t most) {
-  auto t = trimmed(optString(body, field, most * 4 + 20).value_or(""));
-  if (t.size() > most) throw bad(field, std::string(field) + " is at most " + std::to_string(most) + " characters", "FIELD_TOO_LONG");
-  return t;
-}
 
 std::string sectionOf(const std::string& s) {
   if (std::find(SECTIONS.begin(), SECTIONS.end(), s) == SECTIONS.end()) throw bad("section", "section must be dental, physio or vet");

@@ -11,11 +11,16 @@
 #include "paper.h"
 #include "paper_draw.h"
 #include "sales_docs.h"
+#include "body_fields.h"
 #include "server.h"
 
 namespace dc {
 
 namespace {
+
+using body::bad;
+using body::lower;
+using body::optText;
 
 const char* const PARCELS = "courierParcels";
 const char* const SETTINGS = "courierSettings";
@@ -32,22 +37,6 @@ const StatusMoves MOVES = {
     {"BOOKED", {"IN_TRANSIT", "DELIVERED", "RETURNED", "CANCELLED"}},
     {"IN_TRANSIT", {"DELIVERED", "RETURNED"}},
 };
-
-ApiFail bad(const char* field, const std::string& message, const char* code = "FIELD_VALUE") {
-  return ApiFail{400, message, code, {{"field", field}}};
-}
-
-std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
-  return s;
-}
-
-// An optional text of at most `most` characters: trimmed, "" when absent.
-std::string optText(const json& body, const char* field, size_t most) {
-  auto t = trimmed(optString(body, field, most * 4 + 20).value_or(""));
-  if (t.size() > most) throw bad(field, std::string(field) + " is at most " + std::to_string(most) + " characters", "FIELD_TOO_LONG");
-  return t;
-}
 
 int64_t intIn(const json& body, const char* field, int64_t lo, int64_t hi) {
   auto v = needInt(body, field);

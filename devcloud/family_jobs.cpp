@@ -12,6 +12,7 @@
 #include <set>
 
 #include "billing.h"
+#include "body_fields.h"
 #include "money.h"
 #include "family_delivery.h"
 #include "family_memberships.h"
@@ -20,6 +21,9 @@
 namespace dc {
 
 namespace {
+
+using body::bad;
+using body::lower;
 
 const std::vector<std::string> ORDER = {"RECEIVED", "IN_PROGRESS", "READY", "DELIVERED"};
 const std::vector<std::string> KINDS = {"TAILOR", "EVENT", "PRINT"};
@@ -42,15 +46,6 @@ constexpr size_t MAX_ARTWORK = 5 * 1024 * 1024;
 constexpr int64_t MAX_MONEY = 100'000'000'000;  // Rs 100 crore: far beyond any job
 
 bool among(const std::vector<std::string>& set, const std::string& v) { return std::find(set.begin(), set.end(), v) != set.end(); }
-
-ApiFail bad(const char* field, const std::string& message, const char* code = "FIELD_VALUE") {
-  return ApiFail{400, message, code, {{"field", field}}};
-}
-
-std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
-  return s;
-}
 
 
 

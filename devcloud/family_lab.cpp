@@ -10,6 +10,7 @@
 #include <set>
 
 #include "billing.h"
+#include "body_fields.h"
 #include "money.h"
 #include "paper.h"
 #include "paper_draw.h"
@@ -20,6 +21,10 @@ namespace dc {
 
 namespace {
 
+using body::bad;
+using body::lower;
+using body::optText;
+
 const char* const SAMPLES = "labSamples";
 const char* const SETTINGS = "labSettings";
 const char* const SETTINGS_ID = "tests";
@@ -28,22 +33,6 @@ const std::vector<std::string> FLAGS = {"NORMAL", "HIGH", "LOW", "ABNORMAL"};
 constexpr int64_t MAX_RATE = 2'000'000'000;
 constexpr size_t MAX_TESTS = 50;
 constexpr int64_t MAX_HOURS = 24 * 60;
-
-ApiFail bad(const char* field, const std::string& message, const char* code = "FIELD_VALUE") {
-  return ApiFail{400, message, code, {{"field", field}}};
-}
-
-std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
-  return s;
-}
-
-// An optional text of at most `most` characters: trimmed, "" when absent or null.
-std::string optText(const json& body, const char* field, size_t most) {
-  auto t = trimmed(optString(body, field, most * 4 + 20).value_or(""));
-  if (t.size() > most) throw bad(field, std::string(field) + " is at most " + std::to_string(most) + " characters", "FIELD_TOO_LONG");
-  return t;
-}
 
 // Empty, or 6 to 20 characters of digits, "+", "-", brackets and blanks.
 bool phoneOk(const std::string& p) {
