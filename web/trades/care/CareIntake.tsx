@@ -8,12 +8,11 @@ import { newIdempotencyKey } from '../../cloud/ids';
 import { istDay } from '../../shell/format';
 import type { Route } from '../../shell/frame/route';
 import { useLoad } from '../../shell/state/useLoad';
-import { OfflineNotice } from '../desk/OfflineNotice';
 import { failureText } from '../tickets/ticketRules';
 import { careProcedures, createPlan } from './api';
 import { CARE_WORDS, intakeBody, SPECIES, type CareSection, type IntakeForm } from './careRules';
 import { VisitsFields } from './VisitsFields';
-import { TkField, TkWide } from '../tickets/TkField';
+import { TkField, TkIntakeHead, TkWide } from '../tickets/TkField';
 
 const blank = (): IntakeForm => ({
   customer: null, walkIn: '', phone: '', age: '', animalName: '', species: '', breed: '', animalAge: '', problem: '',
@@ -49,15 +48,8 @@ export function CareIntake({ section, open }: { section: CareSection; open: (r: 
   };
   return (
     <form className="tk-desk" onSubmit={(e) => { e.preventDefault(); void start(); }}>
-      <div className="between" style={{ gap: 12, flexWrap: 'wrap' }}>
-        <h2 style={{ margin: 0 }}>{translate('Start a plan')}</h2>
-        <button type="button" className="btn" onClick={() => open({})}>{translate('All plans')}</button>
-      </div>
-      <OfflineNotice what={translate(words.plans)} />
-      {error && <div className="error" role="alert">{error}</div>}
-      {procedures.data && list.length === 0 && (
-        <div className="muted">{translate('Your procedure list is empty. Add your procedures and prices on the Procedures page, or type a procedure and its price below.')}</div>
-      )}
+      <TkIntakeHead title={translate('Start a plan')} back={translate('All plans')} onBack={() => open({})} what={translate(words.plans)} error={error}
+        note={procedures.data && list.length === 0 ? translate('Your procedure list is empty. Add your procedures and prices on the Procedures page, or type a procedure and its price below.') : null} />
       <div className="card tk-card">
         <div style={{ fontWeight: 600, marginBottom: 10 }}>{translate(words.patient)}</div>
         <div className="tk-grid">

@@ -9,8 +9,7 @@ import { newIdempotencyKey } from '../../cloud/ids';
 import { currencySymbol, formatMoney } from '../../shell/format';
 import type { Route } from '../../shell/frame/route';
 import { useLoad } from '../../shell/state/useLoad';
-import { OfflineNotice } from '../desk/OfflineNotice';
-import { TkField, TkWide } from '../tickets/TkField';
+import { TkField, TkIntakeHead, TkWide } from '../tickets/TkField';
 import { failureText } from '../tickets/ticketRules';
 import { bookConsignment, courierChart } from './api';
 import { bookingBody, type BookingForm } from './courierRules';
@@ -57,15 +56,8 @@ export function CourierBooking({ open }: { open: (r: Partial<Route>) => void }) 
   const money = currencySymbol();
   return (
     <form className="tk-desk" onSubmit={(e) => { e.preventDefault(); void book(); }}>
-      <div className="between" style={{ gap: 12, flexWrap: 'wrap' }}>
-        <h2 style={{ margin: 0 }}>{translate('Book a parcel')}</h2>
-        <button type="button" className="btn" onClick={() => open({})}>{translate('All parcels')}</button>
-      </div>
-      <OfflineNotice what={translate('Courier parcels')} />
-      {error && <div className="error" role="alert">{error}</div>}
-      {chart.data && zones.length === 0 && (
-        <div className="muted">{translate('Your rate chart is empty. Add a zone and its prices on the Rate chart page, or type the freight for each parcel.')}</div>
-      )}
+      <TkIntakeHead title={translate('Book a parcel')} back={translate('All parcels')} onBack={() => open({})} what={translate('Courier parcels')} error={error}
+        note={chart.data && zones.length === 0 ? translate('Your rate chart is empty. Add a zone and its prices on the Rate chart page, or type the freight for each parcel.') : null} />
       <div className="card tk-card">
         <div style={{ fontWeight: 600, marginBottom: 10 }}>{translate('Sender')}</div>
         <div className="tk-grid">

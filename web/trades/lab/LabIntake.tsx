@@ -8,8 +8,7 @@ import { newIdempotencyKey } from '../../cloud/ids';
 import { currencySymbol, formatMoney } from '../../shell/format';
 import type { Route } from '../../shell/frame/route';
 import { useLoad } from '../../shell/state/useLoad';
-import { TkField, TkWide } from '../tickets/TkField';
-import { OfflineNotice } from '../desk/OfflineNotice';
+import { TkField, TkIntakeHead, TkWide } from '../tickets/TkField';
 import { failureText } from '../tickets/ticketRules';
 import { createSample, labTests } from './api';
 import { findTests, GENDERS, intakeBody, oneOffOf, type IntakeForm } from './labRules';
@@ -57,15 +56,8 @@ export function LabIntake({ open }: { open: (r: Partial<Route>) => void }) {
   };
   return (
     <form className="tk-desk" onSubmit={(e) => { e.preventDefault(); void take(); }}>
-      <div className="between" style={{ gap: 12, flexWrap: 'wrap' }}>
-        <h2 style={{ margin: 0 }}>{translate('Take a sample')}</h2>
-        <button type="button" className="btn" onClick={() => open({})}>{translate('All samples')}</button>
-      </div>
-      <OfflineNotice what={translate('Lab samples')} />
-      {error && <div className="error" role="alert">{error}</div>}
-      {tests.data && list.length === 0 && (
-        <div className="muted">{translate('Your test list is empty. Add your tests and prices on the Test list page, or type a test and its price below.')}</div>
-      )}
+      <TkIntakeHead title={translate('Take a sample')} back={translate('All samples')} onBack={() => open({})} what={translate('Lab samples')} error={error}
+        note={tests.data && list.length === 0 ? translate('Your test list is empty. Add your tests and prices on the Test list page, or type a test and its price below.') : null} />
       <div className="card tk-card">
         <div style={{ fontWeight: 600, marginBottom: 10 }}>{translate('Patient')}</div>
         <div className="tk-grid">
