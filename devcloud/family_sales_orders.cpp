@@ -134,25 +134,7 @@ void keepHeld(Ctx& c, const json& o, const json& a, int64_t held) {
 // Puts what the order's advance payments still hold against its bill, up to what the bill owes.
 // Answers the amount applied.
 int64_t applyAdvances(Ctx& c, json& o, json& inv) {
-  int64_t applied = 0;
-  for (auto& a : o["advances"]) {
-    int64_t room = inv.value("totalPaise", int64_t(0)) - inv.value("amountPaidPaise", int64_t(0));
-    auto pay = c.app.getShopDoc("payments", c.shopId, a.value("id", ""));
-    if (!pay || pay->value("status", "") == "CANCELLED" || room <= 0) continue;
-    int64_t amt = std::min(pay->value("unappliedAmountPaise", int64_t(0)), room);
-    if (amt <= 0) continue;
-    (*pay)["allocations"].push_back({{"id", newId("al_")}, {"invoiceId", inv["id"]}, {"amountPaise", amt}, {"advance", true}});
-    (*pay)["unappliedAmountPaise"] = pay->value("unappliedAmountPaise", int64_t(0)) - amt;
-    (*pay)["status"] = (*pay)["unappliedAmountPaise"] == 0 ? "MATCHED" : "PARTIALLY_ALLOCATED";
-    c.app.putDoc("payments", c.shopId, *pay);
-    a["unappliedAmountPaise"] = (*pay)["unappliedAmountPaise"];
-    keepHeld(c, o, a, a["unappliedAmountPaise"]);
-    inv["amountPaidPaise"] = inv.value("amountPaidPaise", int64_t(0)) + amt;
-    inv["advanceAppliedPaise"] = inv.value("advanceAppliedPaise", int64_t(0)) + amt;
-    applied += amt;
-  }
-  setBalance(inv);
-  return applied;
+  return applyHeldAdvances(c, o["advances"], inv, [&](const json& a, int64_t held) { keepHeld(c, o, a, held); });
 }
 
 }  // namespace

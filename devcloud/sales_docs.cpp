@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "billing.h"
+#include "crypto.h"
 
 namespace dc {
 
@@ -144,6 +145,28 @@ NamedBillLine namedBillLine(const json& inv, const json& b, std::set<std::string
   const json* src = invoiceLineById(inv, lid);
   if (!src) throw ApiFail{422, "That line is not on the bill.", "LINE_UNKNOWN", {{"field", "lines"}, {"id", lid}}};
   return {lid, *src};
+}
+
+int64_t applyHeldAdvances(Ctx& c, json& advances, json& inv, const std::function<void(const json& advance, int64_t held)>& keep) {
+  int64_t applied = 0;
+  for (auto& a : advances) {
+    int64_t room = inv.value("totalPaise", int64_t(0)) - inv.value("amountPaidPaise", int64_t(0));
+    auto pay = c.app.getShopDoc("payments", c.shopId, a.value("id", ""));
+    if (!pay || pay->value("status", "") == "CANCELLED" || room <= 0) continue;
+    int64_t amt = std::min(pay->value("unappliedAmountPaise", int64_t(0)), room);
+    if (amt <= 0) continue;
+    (*pay)["allocations"].push_back({{"id", newId("al_")}, {"invoiceId", inv["id"]}, {"amountPaise", amt}, {"advance", true}});
+    (*pay)["unappliedAmountPaise"] = pay->value("unappliedAmountPaise", int64_t(0)) - amt;
+    (*pay)["status"] = (*pay)["unappliedAmountPaise"] == 0 ? "MATCHED" : "PARTIALLY_ALLOCATED";
+    c.app.putDoc("payments", c.shopId, *pay);
+    a["unappliedAmountPaise"] = (*pay)["unappliedAmountPaise"];
+    keep(a, a["unappliedAmountPaise"]);
+    inv["amountPaidPaise"] = inv.value("amountPaidPaise", int64_t(0)) + amt;
+    inv["advanceAppliedPaise"] = inv.value("advanceAppliedPaise", int64_t(0)) + amt;
+    applied += amt;
+  }
+  setBalance(inv);
+  return applied;
 }
 
 }  // namespace dc

@@ -2,6 +2,7 @@
 // paper, the check of a status move, and the advances held against customers.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -57,6 +58,10 @@ NamedBillLine namedBillLine(const json& inv, const json& bodyLine, std::set<std:
 // Records or replaces an advance of the shop; a held amount of zero leaves it off the report, and
 // its voucher still prints the amount received.
 void holdAdvance(App& app, const std::string& shop, const HeldAdvance& a);
+
+// Puts what a paper's advance payments still hold against its bill, up to what the bill owes, and
+// tells `keep` what each advance holds after; answers the amount applied.
+int64_t applyHeldAdvances(Ctx& c, json& advances, json& inv, const std::function<void(const json& advance, int64_t held)>& keep);
 
 // Records the refund voucher of an advance, for its PDF.
 void recordAdvanceRefund(App& app, const std::string& shop, const std::string& id, const std::string& paymentId, const std::string& number,
