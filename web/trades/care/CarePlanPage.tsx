@@ -10,6 +10,7 @@ import type { Route } from '../../shell/frame/route';
 import { useLoad } from '../../shell/state/useLoad';
 import { BillLines, TicketPage } from '../tickets/TicketPage';
 import { failureText } from '../tickets/ticketRules';
+import { useTicketAct } from '../tickets/useTicketAct';
 import { billVisits, careProcedures, closePlan, getPlan, planMoreVisits, recordVisit } from './api';
 import {
   billable, CARE_WORDS, isDayText, personOf, SPECIES, visitsOf, VISIT_STATUS, type CarePlan, type CareSection, type CareVisit, type VisitsForm,
@@ -55,11 +56,9 @@ function RecordVisit({ visit, dental, busy, onSave, onSkip, onCancel }: {
 
 export function CarePlanPage({ id, section, open, go }: { id: string; section: CareSection; open: (r: Partial<Route>) => void; go: (r: Route) => void }) {
   const words = CARE_WORDS[section];
-  const [tick, setTick] = useState(0);
+  const { tick, busy, error, setError, act, reload } = useTicketAct(() => { setRecording(null); setTicked(new Set()); setMore(freshVisits()); });
   const plan = useLoad(() => getPlan(id), [id, tick]);
   const procedures = useLoad(() => careProcedures(section), [section]);
-  const [error, setError] = useState<string | null>(null);
-  const [busy, setBusy] = useState(false);
   const [recording, setRecording] = useState<string | null>(null);
   const [ticked, setTicked] = useState<ReadonlySet<string>>(new Set());
   const [account, setAccount] = useState<DocParty | null>(null);
@@ -67,21 +66,6 @@ export function CarePlanPage({ id, section, open, go }: { id: string; section: C
   const [note, setNote] = useState<string | null>(null);
   const billKey = useRef(newIdempotencyKey());
 
-  const act = async (fn: () => Promise<unknown>) => {
-    setBusy(true);
-    setError(null);
-    try {
-      await fn();
-      setRecording(null); setTicked(new Set()); setMore(freshVisits());
-      return true;
-    } catch (e) {
-      setError(failureText(e));
-      return false;
-    } finally {
-      setBusy(false);
-      setTick((t) => t + 1);
-    }
-  };
 
   const p: CarePlan | null = plan.data ?? null;
   const heading = p?.number ?? translate(words.plans);

@@ -13,6 +13,7 @@ import { TkField } from '../tickets/TkField';
 import { ShareFile } from '../desk/ShareFile';
 import { BillLines, TicketPage } from '../tickets/TicketPage';
 import { failureText, slipFileName } from '../tickets/ticketRules';
+import { useTicketAct } from '../tickets/useTicketAct';
 import { billSample, getSample, sampleSlip, saveResults, setStatus } from './api';
 import { canRelease, changedResults, LAB_FLAGS, shownResult, type LabSample, type ResultEdits } from './labRules';
 import { StatusPill } from './LabList';
@@ -27,10 +28,8 @@ function Card({ title, children, ...rest }: { title: string; children: ReactNode
 }
 
 export function LabSamplePage({ id, open, go }: { id: string; open: (r: Partial<Route>) => void; go: (r: Route) => void }) {
-  const [tick, setTick] = useState(0);
+  const { tick, busy, error, setError, act, reload } = useTicketAct(() => { setEdits({}); setReason(''); });
   const sample = useLoad(() => getSample(id), [id, tick]);
-  const [error, setError] = useState<string | null>(null);
-  const [busy, setBusy] = useState(false);
   const [edits, setEdits] = useState<ResultEdits>({});
   const [account, setAccount] = useState<DocParty | null>(null);
   const [reason, setReason] = useState('');
@@ -38,21 +37,6 @@ export function LabSamplePage({ id, open, go }: { id: string; open: (r: Partial<
   const resultsKey = useRef(newIdempotencyKey());
   const billKey = useRef(newIdempotencyKey());
 
-  const act = async (fn: () => Promise<unknown>) => {
-    setBusy(true);
-    setError(null);
-    try {
-      await fn();
-      setEdits({}); setReason('');
-      return true;
-    } catch (e) {
-      setError(failureText(e));
-      return false;
-    } finally {
-      setBusy(false);
-      setTick((t) => t + 1);
-    }
-  };
 
   const s: LabSample | null = sample.data ?? null;
   const heading = s?.sampleNo ?? translate('Sample');

@@ -12,10 +12,11 @@ import { nextRentalStatuses, rentalCancelProblem } from '../rules/stays';
 import { StatusPill as DocStatusPill } from '../../billing/editor/layout';
 import { ShareFile } from '../desk/ShareFile';
 import { slipFileName } from '../tickets/ticketRules';
+import { useTicketAct } from '../tickets/useTicketAct';
 import { getRental, makeBill, setStatus, slip } from './api';
 import { MoneyCards } from './MoneyCards';
 import { BookingPhotos } from './Photos';
-import { failureText, momentText, StatusPill } from './parts';
+import { momentText, StatusPill } from './parts';
 import { whatsAppLink, whatsAppNumber } from '../desk/shareLinks';
 import { withPoweredBy } from '../../messaging/shareTexts';
 import { basisWord, customerMessages, ID_WORDS, inputOfMoment, momentOfInput, periodsText, rateWord, type Rental } from './rentalRules';
@@ -61,27 +62,10 @@ function Cancelling({ r, busy, onSave, onCancel }: { r: Rental; busy: boolean; o
 }
 
 export function RentalDetail({ id, open, go, business }: { id: string; open: (r: Partial<Route>) => void; go: (r: Route) => void; business?: RentalsBusiness | null }) {
-  const [tick, setTick] = useState(0);
+  const { tick, busy, error, setError, act, reload } = useTicketAct(() => { setAsking(null); });
   const load = useLoad(() => getRental(id), [id, tick]);
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState<string | null>(null);
   const [asking, setAsking] = useState<'out' | 'cancel' | 'bill' | null>(null);
   const billKey = useRef(newIdempotencyKey());
-  const act = async (fn: () => Promise<unknown>): Promise<boolean> => {
-    setBusy(true);
-    setError(null);
-    try {
-      await fn();
-      setAsking(null);
-      return true;
-    } catch (e) {
-      setError(failureText(e));
-      return false;
-    } finally {
-      setBusy(false);
-      setTick((t) => t + 1);
-    }
-  };
   const r = load.data;
   const back = <button type="button" className="btn" onClick={() => open({})}>{translate('← All bookings')}</button>;
   if (!r) {
@@ -223,7 +207,7 @@ export function RentalDetail({ id, open, go, business }: { id: string; open: (r:
 
       <MoneyCards r={r} busy={busy} act={act} />
       {r.status !== 'CANCELLED' && <Slips r={r} />}
-      <BookingPhotos r={r} onAdded={() => setTick((t) => t + 1)} />
+      <BookingPhotos r={r} onAdded={() => reload()} />
       <TellCustomer r={r} shop={business?.tradeName?.trim() || business?.legalName?.trim() || ''} />
     </div>
   );
