@@ -100,7 +100,6 @@ function FormBody({ booking, start, open, go }: { booking: Rental | null; start?
         <button type="button" className="btn" onClick={() => open(booking ? { id: booking.id } : {})}>{translate('Cancel')}</button>
       </div>
       <OfflineNotice what={translate('Rental bookings')} />
-      {error && <div className="error" role="alert">{error}</div>}
       <div className="muted" style={{ fontSize: 12.5 }}>
         {booking ? translateWith('Booking number {0}. A number format changed later starts from 1 April.', booking.number)
           : translateWith('Numbered in the financial year {0} (1 April to 31 March). A number format changed later starts from 1 April.', fyLabelOf())}
@@ -256,6 +255,8 @@ function FormBody({ booking, start, open, go }: { booking: Rental | null; start?
         <div className="muted" style={{ fontSize: 12.5, marginTop: 6 }}>{translate('Only the type and the last 4 characters are kept. Keep the ID copy itself in a drawer or in Documents.')}</div>
       </div>
 
+      {/* Beside the button the clerk just pressed: a long form would leave it out of sight at the top. */}
+      {error && <div className="error" role="alert">{error}</div>}
       <div className="row" style={{ gap: 12, alignItems: 'center', flexWrap: 'wrap' }}>
         <button type="submit" className="btn primary" disabled={!saveable || busy}>
           {busy ? translate('Saving…') : bookAnyway ? translate('Book anyway') : translate('Save booking')}</button>
