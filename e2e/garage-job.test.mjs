@@ -103,6 +103,29 @@ test('a car taken in with its reading and marks is billed with the advance, then
   const marks = page.locator('[data-intake-photos] .gr-marks li');
   assert.deepEqual(await marks.allInnerTexts(), ['Front bumper - Scratch', 'Left side / doors - Dent (near the fuel lid)']);
 
+  // A photo of the dent, taken at intake.
+  const png = Buffer.from((await page.evaluate(() => {
+    const c = document.createElement('canvas'); c.width = 320; c.height = 240;
+    const g = c.getContext('2d'); g.fillStyle = '#b33'; g.fillRect(0, 0, 320, 240); g.fillStyle = '#fff'; g.fillRect(40, 60, 120, 40);
+    return c.toDataURL('image/png');
+  })).split(',')[1], 'base64');
+  await page.locator('[data-intake-photos]').getByLabel('Photo at intake').setInputFiles({ name: 'dent.png', mimeType: 'image/png', buffer: png });
+  await page.locator('[data-intake-photos] img').waitFor({ timeout: 20000 });
+  assert.equal((await call('GET', `/job-orders/${row.id}/photos`)).items.length, 1);
+
+  // Opened again for editing, the form holds the reading, the fuel and the marks, and saving keeps them.
+  await page.getByRole('button', { name: 'Edit', exact: true }).click();
+  await page.getByRole('heading', { name: `Edit job ${number}` }).waitFor({ timeout: 20000 });
+  assert.equal(await page.getByLabel('Km reading').inputValue(), '45210');
+  assert.equal(await page.getByLabel('Fuel in the tank').inputValue(), 'HALF');
+  assert.equal(await page.getByLabel('Note', { exact: true }).nth(1).inputValue(), 'near the fuel lid');
+  assert.equal(await page.getByLabel('Next service after (months)').inputValue(), '1');
+  await page.getByRole('button', { name: 'Save job' }).click();
+  await heading.waitFor({ timeout: 30000 });
+  const again = await call('GET', `/job-orders/${row.id}`);
+  assert.deepEqual([again.kmReading, again.fuelLevel, again.nextAfterMonths, again.damageMarks, again.lines.length],
+    [45210, 'HALF', 1, saved.damageMarks, 3], 'nothing lost by an edit');
+
   await page.getByRole('button', { name: 'Write it down' }).click();
   await page.getByText('Estimate agreed').waitFor({ timeout: 20000 });
   await page.getByRole('button', { name: 'Take advance' }).click();
