@@ -2,6 +2,10 @@
 // advances and the one bill that carries them, the lock code kept from lists, papers and viewers
 // and dropped on delivery, vehicle fields and photos, and refusals that keep nothing.
 #include "family_jobs.h"
+
+#include <algorithm>
+#include <cstdio>
+
 #include "server_testkit.h"
 
 using namespace dc;
@@ -201,6 +205,74 @@ TEST_F(Jobs, VehicleFieldsAreKeptWithTheVehicleNumberAndAtMostThirtyMarksAndEigh
   EXPECT_EQ(get("/job-orders/" + id + "/photos")["items"].size(), 8u);
   EXPECT_EQ(post("/job-orders/" + job()["id"].get<std::string>() + "/photos", {{"imageDataUrl", "javascript:alert(1)"}}).status, 400);
   EXPECT_EQ(get("/job-orders?search=gj01ab")["items"].size(), 1u);
+}
+
+// The same day of the month one month on, or that month's last day when it is shorter.
+std::string oneMonthOn(const std::string& day) {
+  int y = std::stoi(day.substr(0, 4)), m = std::stoi(day.substr(5, 2)) + 1, d = std::stoi(day.substr(8, 2));
+  if (m == 13) { m = 1; ++y; }
+  const int lengths[] = {31, (y % 4 == 0 && (y % 100 != 0 || y % 400 == 0)) ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, std::min(d, lengths[m - 1]));
+  return buf;
+}
+
+TEST(JobDays, OneMonthOnKeepsTheDayOrTakesTheShorterMonthsLast) {
+  EXPECT_EQ(oneMonthOn("2026-12-18"), "2027-01-18");
+  EXPECT_EQ(oneMonthOn("2027-01-31"), "2027-02-28");
+  EXPECT_EQ(oneMonthOn("2028-01-30"), "2028-02-29");
+}
+
+TEST_F(Jobs, AVehiclesBillCarriesItsNumberReadingAndNextServiceForTheGarageAndAPlainJobsBillNone) {
+  auto car = job({{"itemName", "Hyundai Creta"}, {"regNo", "gj 01 ab 1234"}, {"vehicleMake", "Hyundai"}, {"kmReading", 45210},
+                  {"nextAfterKm", 5000}, {"nextAfterMonths", 1}, {"lines", {{{"productId", "pr_sugar"}, {"quantity", "1"}}}}});
+  auto id = car["id"].get<std::string>();
+  auto r = post("/job-orders/" + id + "/convert-to-invoice", json::object());
+  ASSERT_EQ(r.status, 201) << r.raw;
+  auto invId = r.data()["invoiceId"].get<std::string>();
+  auto tf = get("/invoices/" + invId)["tradeFields"];
+  std::string today;
+  {
+    std::lock_guard<std::recursive_mutex> g(cloud->app().mu());
+    today = cloud->app().todayIst();
+  }
+  EXPECT_EQ(tf["vehicleRegNo"], "GJ01AB1234");
+  EXPECT_EQ(tf["jobCardNo"], car["number"]);
+  EXPECT_EQ(tf["vehicleMake"], "Hyundai");
+  EXPECT_EQ(tf["kmReading"], 45210);
+  EXPECT_EQ(tf["nextServiceKm"], 50210) << "45,210 on the clock and 5,000 more";
+  EXPECT_EQ(tf["nextServiceDate"], oneMonthOn(today));
+
+  // In for the job the vehicle is left out of the list; handed back, it is due at the day set.
+  EXPECT_EQ(get("/auto/service-due?days=60")["hiddenInJob"], 1);
+  ASSERT_EQ(move(car, "DELIVERED").status, 200);
+  auto due = get("/auto/service-due?days=60");
+  json row;
+  for (auto& i : due["items"]) if (i["regNo"] == "GJ01AB1234") row = i;
+  ASSERT_TRUE(row.is_object()) << due.dump();
+  EXPECT_EQ(row["invoiceId"], invId);
+  EXPECT_EQ(row["dueOn"], oneMonthOn(today)) << "5,000 km at the usual pace is further off than a month";
+  EXPECT_EQ(row["dueAtKm"], 50210);
+  EXPECT_EQ(row["lastKm"], 45210);
+  EXPECT_EQ(row["make"], "Hyundai");
+
+  auto h = get("/auto/vehicle-history?regNo=GJ01AB1234");
+  ASSERT_EQ(h["bills"].size(), 1u);
+  EXPECT_EQ(h["bills"][0]["id"], invId);
+  EXPECT_EQ(h["bills"][0]["jobCardNo"], car["number"]);
+  EXPECT_EQ(h["bills"][0]["kmReading"], 45210);
+  EXPECT_EQ(h["bills"][0]["nextServiceDate"], oneMonthOn(today));
+  ASSERT_EQ(h["jobs"].size(), 1u);
+  EXPECT_EQ(h["jobs"][0]["id"], id);
+  EXPECT_EQ(h["jobs"][0]["status"], "DELIVERED");
+
+  // A job with no vehicle number: its bill carries no trade fields, and the garage lists nothing new.
+  auto plain = job({{"kmReading", 1200}, {"nextAfterMonths", 1}, {"lines", {{{"productId", "pr_sugar"}, {"quantity", "1"}}}}});
+  auto p = post("/job-orders/" + plain["id"].get<std::string>() + "/convert-to-invoice", json::object());
+  ASSERT_EQ(p.status, 201) << p.raw;
+  auto plainBill = get("/invoices/" + p.data()["invoiceId"].get<std::string>());
+  EXPECT_TRUE(!plainBill.contains("tradeFields") || plainBill["tradeFields"].is_null() || plainBill["tradeFields"].empty()) << plainBill["tradeFields"];
+  EXPECT_EQ(get("/auto/service-due?days=60")["items"].size(), due["items"].size());
 }
 
 TEST_F(Jobs, ArtworkIsAPdfOrPictureOfAtMostFiveMegabytesOpenedByItsOwnAddressOnly) {

@@ -29,8 +29,8 @@ export function IntakePhotosCard({ jobId, status, damageMarks }: { jobId: string
     await act.run(() => addIntakePhoto(jobId, url));
   };
   return (
-    <div className="card gr-card" data-intake-photos="">
-      <div className="gr-block-title">{translate('Photos at intake')}</div>
+    <section className="card gr-card gr-intake" aria-label={translate('Photos at intake')} data-intake-photos="">
+      <div className="gr-card-title">{translate('Photos at intake')}</div>
       {(damageMarks?.length ?? 0) > 0 && <ul className="gr-marks">{damageMarks!.map((m, i) => <li key={i}>{damageMarkText(m)}</li>)}</ul>}
       {load.data === null ? (load.error ? <div className="error" role="alert">{actionErrorText(load.cause)}</div> : <div className="muted">{translate('Loading…')}</div>)
         : photos.length === 0 ? <div className="muted">{translate('No photos yet.')}</div> : (
@@ -41,11 +41,11 @@ export function IntakePhotosCard({ jobId, status, damageMarks }: { jobId: string
       {act.error && <div className="error" role="alert">{act.error}</div>}
       {canAdd && (
         <div className="gr-gap-top">
-          <label className="field" htmlFor={id}>{translate('Photo at intake')}
+          <label className="field" htmlFor={id}><span className="field-label">{translate('Photo at intake')}</span>
             <input id={id} type="file" accept="image/png,image/jpeg,image/*" capture="environment" disabled={act.busy}
               onChange={(e) => { const f = e.target.files?.[0]; e.target.value = ''; void pick(f); }} /></label>
         </div>
       )}
-    </div>
+    </section>
   );
 }

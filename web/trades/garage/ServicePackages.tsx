@@ -50,7 +50,7 @@ export function ServicePackagesCard<L extends PackageLine>(p: ServicePackagesCar
       {act.error && <div className="error" role="alert">{act.error}</div>}
       {naming ? (
         <div className="row gr-wrap gr-gap-top">
-          <label className="field">{translate('Package name')}
+          <label className="field"><span className="field-label">{translate('Package name')}</span>
             <input value={name} maxLength={80} placeholder={translate('e.g. 10,000 km service')} autoFocus onChange={(e) => setName(e.target.value)}
               onKeyDown={(e) => { if (e.key === 'Enter' && name.trim() && !act.busy) void save(); if (e.key === 'Escape') setNaming(false); }} /></label>
           <button type="button" className="btn primary" disabled={!name.trim() || saving.length === 0 || act.busy} onClick={() => void save()}>{translate('Save package')}</button>

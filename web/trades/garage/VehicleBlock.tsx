@@ -19,7 +19,7 @@ function TextBox({ label, value, onChange, max, placeholder, hint, disabled, inp
   const id = useId();
   return (
     <label className="field" htmlFor={id}>
-      {label}
+      <span className="field-label">{label}</span>
       <input id={id} value={value} maxLength={max} placeholder={placeholder} disabled={disabled} inputMode={inputMode}
         aria-describedby={hint ? `${id}-hint` : undefined} onChange={(e) => onChange(e.target.value)} />
       {hint && <span id={`${id}-hint`} className="muted gr-hint">{hint}</span>}
@@ -32,7 +32,7 @@ function Pick<T extends string>({ label, value, onChange, options, none, disable
 }) {
   return (
     <label className="field">
-      {label}
+      <span className="field-label">{label}</span>
       <select value={value} disabled={disabled} onChange={(e) => onChange(e.target.value as T | '')}>
         <option value="">{translate(none)}</option>
         {options.map((o) => <option key={o.value} value={o.value}>{translate(o.label)}</option>)}
@@ -95,15 +95,15 @@ export function DamageMarksEditor({ value, onChange, disabled }: Change<DamageMa
       {value.length === 0 && <div className="muted">{translate('No marks written down. Add each scratch or dent you see when the vehicle comes in.')}</div>}
       {value.map((m, i) => (
         <div key={i} className="gr-mark" data-mark={i}>
-          <label className="field">{translate('Where on the vehicle')}
+          <label className="field"><span className="field-label">{translate('Where on the vehicle')}</span>
             <select value={m.area} disabled={disabled} onChange={(e) => put(i, { area: e.target.value as DamageMark['area'] })}>
               {DAMAGE_AREAS.map((a) => <option key={a.value} value={a.value}>{translate(a.label)}</option>)}
             </select></label>
-          <label className="field">{translate('What kind of mark')}
+          <label className="field"><span className="field-label">{translate('What kind of mark')}</span>
             <select value={m.kind} disabled={disabled} onChange={(e) => put(i, { kind: e.target.value as DamageMark['kind'] })}>
               {DAMAGE_KINDS.map((k) => <option key={k.value} value={k.value}>{translate(k.label)}</option>)}
             </select></label>
-          <label className="field gr-mark-note">{translate('Note')}
+          <label className="field gr-mark-note"><span className="field-label">{translate('Note')}</span>
             <input value={m.note ?? ''} maxLength={MAX_DAMAGE_NOTE} placeholder={translate('e.g. small, near the left light')} disabled={disabled}
               onChange={(e) => put(i, { note: e.target.value })} /></label>
           <button type="button" className="btn" disabled={disabled} onClick={() => onChange(value.filter((_, j) => j !== i))}>{translate('Remove')}</button>

@@ -28,7 +28,7 @@ export function VehicleHistoryView({ regNo, go, onSignedOut }: { regNo?: string;
   return (
     <div data-vehicle-history="">
       <div className="row gr-wrap gr-lookup">
-        <label className="field">{translate('Vehicle no.')}
+        <label className="field"><span className="field-label">{translate('Vehicle no.')}</span>
           <input value={text} maxLength={REG_NO_MAX} placeholder={translate('e.g. GJ01AB1234')} aria-describedby="gr-regno-hint"
             onChange={(e) => setText(regNoTyped(e.target.value))} onKeyDown={(e) => { if (e.key === 'Enter') show(); }} /></label>
         <button type="button" className="btn primary" disabled={!canLookUp(text)} onClick={show}>{translate('Show')}</button>

@@ -1,7 +1,8 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 
-const calls = vi.hoisted(() => ({ getJobOrder: vi.fn(), createJobOrder: vi.fn(), updateJobOrder: vi.fn(), getCustomerMeasurement: vi.fn() }));
+const calls = vi.hoisted(() => ({ getJobOrder: vi.fn(), createJobOrder: vi.fn(), updateJobOrder: vi.fn(), getCustomerMeasurement: vi.fn(),
+  listJobOrdersPackages: vi.fn() }));
 vi.mock('../../cloud/endpoints/catalogue', () => ({ tradeCalls: calls }));
 const trade = vi.hoisted(() => ({ trade: 'services' as string, sections: ['events', 'printing'] as string[] }));
 vi.mock('../useTrade', () => ({ useTrade: () => ({ trade: trade.trade, sections: trade.sections, prefOn: () => false, fieldOn: () => false, profile: {}, prefs: {}, ready: true }) }));
@@ -65,6 +66,31 @@ describe('JobForm', () => {
     const [body] = calls.createJobOrder.mock.lastCall!;
     expect(body.kind).toBeUndefined();
     expect(body.measurements).toEqual({ Chest: '40' });
+  });
+
+  it("takes a workshop's vehicle in with its reading, fuel and marks, and tells a bad reading once", async () => {
+    trade.trade = 'automobile'; trade.sections = ['workshop'];
+    calls.createJobOrder.mockResolvedValue({ id: 'jo11' });
+    calls.listJobOrdersPackages.mockResolvedValue({ items: [] });
+    render(<JobForm id={null} open={() => {}} />);
+    fireEvent.click(screen.getByRole('button', { name: 'pick Asha' }));
+    type('Vehicle handed in', 'Maruti Ertiga');
+    type('Vehicle no.', 'GJ01KT4321');
+    type('What is wrong', 'Brakes squeal');
+    type('Km reading', '45,210.5');
+    expect(screen.getAllByText('Type the km as a whole number, like 45210')).toHaveLength(1);
+    expect(save().disabled).toBe(true);
+    type('Km reading', '45,210');
+    fireEvent.change(screen.getByLabelText('Fuel in the tank'), { target: { value: 'HALF' } });
+    fireEvent.click(screen.getByRole('button', { name: '+ Add a mark' }));
+    type('Next service after (months)', '1');
+    await waitFor(() => expect(save().disabled).toBe(false));
+    fireEvent.click(save());
+    await waitFor(() => expect(calls.createJobOrder).toHaveBeenCalled());
+    const [body] = calls.createJobOrder.mock.lastCall!;
+    expect(body).toMatchObject({ serialNo: 'GJ01KT4321', kmReading: 45210, fuelLevel: 'HALF', nextAfterMonths: 1,
+      damageMarks: [{ area: 'FRONT_BUMPER', kind: 'SCRATCH' }] });
+    trade.trade = 'services'; trade.sections = ['events', 'printing'];
   });
 
   it('shows a delivered job as not to be changed instead of the form', async () => {

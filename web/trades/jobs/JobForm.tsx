@@ -222,10 +222,8 @@ function Form({ job, open }: { job: JobOrder | null; open: (r: Partial<Route>) =
           </div>
         )}
         {showVehicle && (
-          <div className="job-section">
-            <VehicleBlock value={vehicle} onChange={setVehicle} />
-            {vehicleChecked.problem && <div className="job-problem" role="alert">{vehicleChecked.problem}</div>}
-          </div>
+          // Each piece of the block shows its own problem under its boxes.
+          <div className="job-section"><VehicleBlock value={vehicle} onChange={setVehicle} /></div>
         )}
         {showTailor && <MeasurementsSection rows={measures} set={setMeasures} contactId={party?.id ?? null} itemName={item} />}
         {showTailor && <TailoringFields form={tailor} set={setTailor} problem={tailorChecked.problem} />}
