@@ -1,5 +1,6 @@
 // The job form, new or editing an open job: the customer and promised day, what was handed in and
 // what is wrong, the trade's sections, the parts and labour, and "Save job". Nothing is billed here.
+import { ScannableField } from '../../items/ScannableField';
 import { ServicePackagesCard, VehicleBlock, emptyVehicle, vehicleBody, vehicleDraftFromJob, type PackageLine, type VehicleDraft } from '../garage/GarageIntake';
 import { useMemo, useRef, useState } from 'react';
 import { translate, translateWith } from '../../i18n/translate';
@@ -198,7 +199,11 @@ function Form({ job, open }: { job: JobOrder | null; open: (r: Partial<Route>) =
         <div className="tk-grid">
           <Field label={translateWith('{0} handed in', translate(labels.item))}>
             <input maxLength={191} placeholder={translate(labels.itemExample)} value={item} onChange={(e) => setItem(e.target.value)} /></Field>
-          <Field label={translate(labels.serial)}><input maxLength={64} placeholder={translate(labels.serialExample)} value={serial} onChange={(e) => setSerial(e.target.value)} /></Field>
+          <Field label={translate(labels.serial)}>
+            <ScannableField max={64} onValue={setSerial} render={(onKeyDown) => (
+              <input maxLength={64} placeholder={translate(labels.serialExample)} value={serial} onChange={(e) => setSerial(e.target.value)} onKeyDown={onKeyDown} style={{ flex: 1, minWidth: 0 }} />
+            )} />
+          </Field>
           <Field label={translate(labels.accessories)}><input maxLength={300} placeholder={translate('e.g. Charger, back cover')} value={accessories} onChange={(e) => setAccessories(e.target.value)} /></Field>
           <Field label={translate(labels.technician)}><input maxLength={80} placeholder={translate('Who is doing the work')} value={technician} onChange={(e) => setTechnician(e.target.value)} /></Field>
           <Field label={translate('Estimate told to the customer (₹)')}>
