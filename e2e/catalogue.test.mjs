@@ -53,9 +53,9 @@ testNeeding(missing, 'an awkward id reaches the stand-in as one encoded segment;
   // The stand-in names the path it was asked for, decoded.
   assert.equal(err.details?.path, `/api/v1/amc/contracts/${id}`);
 
-  const trade = await api.tradeCalls.listRentals({ status: 'OUT' }).then(() => null, (e) => e);
+  const trade = await api.tradeCalls.listAutoClaims({ status: 'OPEN' }).then(() => null, (e) => e);
   assert.equal(trade?.status, 404);
-  assert.equal(sent[1].search, '?limit=100&status=OUT&page=1');
+  assert.equal(sent[1].search, '?limit=100&status=OPEN&page=1');
 });
 
 testNeeding(missing, 'names outside the fixed lists are refused before any request', { timeout: 30_000 }, async () => {
