@@ -16,14 +16,6 @@ const char* const SHOP = "biz_ganesh";
 
 class GstPortal : public Devcloud {
  protected:
-  static Reply send(const std::string& method, const std::string& path, const json& body = json::object(), const std::string& token = owner) {
-    return cloud->call(method, path, method == "GET" ? "" : dumpJson(body), token);
-  }
-  static json ok(const std::string& method, const std::string& path, const json& body = json::object(), const std::string& token = owner) {
-    auto r = send(method, path, body, token);
-    EXPECT_TRUE(r.status == 200 || r.status == 201) << method << " " << path << " " << r.raw;
-    return r.data();
-  }
   // The month before this India month: the one the demo 2B is seeded for.
   static std::string lastMonth() {
     auto today = cloud->app().todayIst();

@@ -48,14 +48,6 @@ TEST(RentCount, DaysHoursAndGraceAsCountedByHand) {
 
 class Rentals : public Devcloud {
  protected:
-  static Reply send(const std::string& method, const std::string& path, const json& body = json::object(), const std::string& token = owner) {
-    return cloud->call(method, path, method == "GET" ? "" : dumpJson(body), token);
-  }
-  static json ok(const std::string& method, const std::string& path, const json& body = json::object(), const std::string& token = owner) {
-    auto r = send(method, path, body, token);
-    EXPECT_TRUE(r.status == 200 || r.status == 201) << method << " " << path << " " << r.raw;
-    return r.data();
-  }
   // A tent at Rs 1,500 a day with 18% GST: 5 owned, a deposit of Rs 2,000 and a penalty of Rs 500 a unit.
   static std::string tent() {
     auto id = ok("POST", "/service-items", {{"name", "Shamiyana 20x20 - per day"}, {"sacCode", "997319"}, {"sellingPricePaise", 150000},

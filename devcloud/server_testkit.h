@@ -127,5 +127,14 @@ class Devcloud : public ::testing::Test {
     return static_cast<int>(cloud->app().listDocs("contacts", "biz_ganesh").size());
   }
   static json draft(const std::string& contact, json lines) { return {{"contactId", contact}, {"lines", lines}}; }
+  // A call with a JSON body (none for a GET), and one that must succeed, answering its data.
+  static Reply send(const std::string& method, const std::string& path, const json& body = json::object(), const std::string& token = owner) {
+    return cloud->call(method, path, method == "GET" ? "" : dumpJson(body), token);
+  }
+  static json ok(const std::string& method, const std::string& path, const json& body = json::object(), const std::string& token = owner) {
+    auto r = send(method, path, body, token);
+    EXPECT_TRUE(r.status == 200 || r.status == 201) << method << " " << path << " " << r.raw;
+    return r.data();
+  }
 };
 }  // namespace dc_test
