@@ -1,7 +1,7 @@
 // Joins the offline keep and the response cache to the API client, the sync run and the local
 // database's wipe, once per page.
 import { installLookStamp, installOfflineKeep, sendQueuedWrite } from '../cloud/api';
-import { allRaw, onWipe, pending, setResponseCacheEmptier } from '../cloud/localdb';
+import { allRaw, DELIVERY_MARKS_KEY, meta, onWipe, pending, queueHoldsPending, RX_PHOTOS_KEY, setResponseCacheEmptier } from '../cloud/localdb';
 import { currentBusinessId } from '../cloud/session';
 import { registerPushStep } from '../cloud/sync/run';
 import { clearResponseCache, responseCache } from '../cloud/cache/responseCache';
@@ -15,10 +15,10 @@ export function installOfflineStores(): void {
   configureKeep({ storage: localKeepStorage });
   installOfflineKeep({ isKeptReadPath, readKept, isQueueableWrite, queueWrite });
   installLookStamp({ isLookChanging, raise: (shop) => bumpLookStamp(shop) });
-  registerPushStep('deliveryMarks', () => import('../trades/delivery/marks').then((m) => m.sendDeliveryMarks()));
+  registerPushStep('deliveryMarks', onceQueued(DELIVERY_MARKS_KEY, () => import('../trades/delivery/marks').then((m) => m.sendDeliveryMarks())));
   registerPushStep('offlineKeep', () => flushKeep(currentBusinessId(), sendQueuedWrite));
-  // The queued prescription photos go once their bills are in the cloud; read only when a run needs them.
-  registerPushStep('rxPhotos', () => import('../trades/pharmacy/rxPhotos').then((m) => m.sendRxPhotos()));
+  // The queued prescription photos go once their bills are in the cloud.
+  registerPushStep('rxPhotos', onceQueued(RX_PHOTOS_KEY, () => import('../trades/pharmacy/rxPhotos').then((m) => m.sendRxPhotos())));
   registerPushStep('restaurant', () => restaurantLeftovers());
   onWipe(dropKeep);
   setResponseCacheEmptier(clearResponseCache);
@@ -27,6 +27,19 @@ export function installOfflineStores(): void {
     get: (shop, key, opts) => cache.get(shop, key, opts),
     put: async (shop, key, value, opts) => { await cache.put(shop, key, value, opts); },
   });
+}
+
+/**
+ * A trade queue's sender, whose code is read only once its stored queue holds something: a shop
+ * that never queued any does not fetch it on every run (nor while its first desk opens).
+ */
+export function onceQueued(key: string, send: () => Promise<unknown>, read: (key: string) => Promise<unknown> = meta): () => Promise<unknown> {
+  let loaded = false;
+  return async () => {
+    if (!loaded && !queueHoldsPending(await read(key))) return 0;
+    loaded = true;
+    return send();
+  };
 }
 
 /**

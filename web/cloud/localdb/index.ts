@@ -23,7 +23,7 @@ export {
   createLocal, updateLocal, deleteLocal, checkpointServerId, markSynced, markError, retryLocal, rebaseLocal,
   clearImageQueue, normalise, applyServerRows, putRows, dropSynced,
 } from './writes';
-export { meta, setMeta } from './meta';
+export { DELIVERY_MARKS_KEY, RX_PHOTOS_KEY, meta, queueHoldsPending, setMeta } from './meta';
 export { rememberBusinessNames, rememberUserName, currentOwner } from './names';
 export {
   SHOP_STORAGE_PREFIXES, SHOP_SESSION_PREFIXES, onWipe, setResponseCacheEmptier, forgetShopStorage, wipe,

@@ -5,10 +5,10 @@ import { useEffect, useState } from 'react';
 import { markText, translateWith } from '../../i18n/translate';
 import { tradeCalls } from '../../cloud/endpoints/catalogue';
 import { currentBusinessId } from '../../cloud/session';
-import { meta, onWipe, setMeta } from '../../cloud/localdb';
+import { DELIVERY_MARKS_KEY, meta, onWipe, setMeta } from '../../cloud/localdb';
 import { daysBetween, indiaDate, isDayText } from '../rules/days';
 
-export const MARKS_KEY = 'delivery_marks_v1';
+export const MARKS_KEY = DELIVERY_MARKS_KEY;
 export const BACKDATE_FREE_DAYS = 7;
 export const MAX_MARK_AGE_DAYS = 62;
 export const MARKS_PER_REQUEST = 500;

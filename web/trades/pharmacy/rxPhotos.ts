@@ -5,9 +5,9 @@ import { markText } from '../../i18n/translate';
 import { ApiError } from '../../cloud/errors';
 import { putJson, p } from '../../cloud/endpoints/request';
 import { currentBusinessId } from '../../cloud/session';
-import { get, meta, onWipe, setMeta } from '../../cloud/localdb';
+import { get, meta, onWipe, RX_PHOTOS_KEY, setMeta } from '../../cloud/localdb';
 
-export const RX_KEY = 'rx_photos_v1';
+export const RX_KEY = RX_PHOTOS_KEY;
 export const RX_QUEUE_MAX = 30;
 export const RX_PHOTO_MAX_CHARS = 2_100_000;
 export const RX_REFUSED_KEPT = 20;
