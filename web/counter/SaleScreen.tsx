@@ -1,9 +1,9 @@
 // The till: the scan-or-search box, the shop's items in the configured layout, and the cart.
-import { lazy, Suspense, useCallback, useDeferredValue, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import { lazy, Suspense, useDeferredValue, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { translate, translateWith } from '../i18n/translate';
 import { formatMoney } from '../shell/format';
 import { afterPaint } from '../shell/slices';
-import { useLocalRows, useOnline } from '../shell/state/hooks';
+import { useLocalRows, useOnline, useStableCallback } from '../shell/state/hooks';
 import { billingPrefs, roundOffOn } from '../billing/settings';
 import { currentRole } from '../cloud/session';
 import { useCounterJewellery } from './jewelCart';
@@ -26,7 +26,7 @@ import { isCounterBusy, setCounterBusy } from './busy';
 import { setBillOnScreenCheck } from '../shell/frame/guards';
 import { counterKey } from './keys';
 import { categoryWithChildren, notHidden, saleOk, isLoose, topCategories, type SaleCategory, type SaleLists } from './saleItems';
-import { prepareSaleCodes, rowWithKey, useFilteredItems, useSaleHead, useSaleItems, useSaleLists, useSaleScan } from './saleCatalogue';
+import { prepareSaleCodes, rowWithKey, useFilteredItems, useSaleHead, useSaleItems, useSaleLists, useSaleScan, type SaleItems } from './saleCatalogue';
 import { refreshSoldStock, thumbOf, useShownStock, useStockRefresh, useThumbs } from './saleData';
 import { customerMessage, lastCustomerKind, postCustomerScreen } from './customerFeed';
 import { useCustomerDues, type DuesCustomer } from './customerDues';
@@ -111,6 +111,21 @@ const NO_LISTS: SaleLists = { all: [], shown: [] };
 export const SEARCH_SETTLE_MS = 120;
 
 /** The value once it has stopped changing for `ms`; an empty value passes at once. */
+// A cart line's item among the listed ones, found in the key-ordered rows (no map of every item).
+// Answers are kept while the items and layout stay: the cart asks for each line's item on every
+// render. Made out here so the finder holds the items and layout only, not a render's scope.
+function listedOf(items: SaleItems | null, layout: Parameters<typeof notHidden>[0]): (id: string) => Product | undefined {
+  const known = new Map<string, Product | undefined>();
+  const shown = notHidden(layout);
+  return (id: string) => {
+    if (known.has(id)) return known.get(id);
+    const p = items ? rowWithKey(items.rows, id) : undefined;
+    const out = p && saleOk(p) && shown(p) ? p : undefined;
+    known.set(id, out);
+    return out;
+  };
+}
+
 function useSettled(value: string, ms: number): string {
   const [settled, setSettled] = useState(value);
   useEffect(() => {
@@ -131,12 +146,14 @@ export function SaleScreen(props: SaleScreenProps) {
   const contacts = useLocalRows('contacts') as PartyRow[] | undefined;
   const [cart, setCartState] = useState<CounterCart>(() => readCart(shop));
   const cartRef = useRef(cart);
-  const setCart = useCallback((fn: (c: CounterCart) => CounterCart) => {
+  // The screen's callbacks are stable ones (see useStableCallback): memoized here, each would keep
+  // its render's item lists alive.
+  const setCart = useStableCallback((fn: (c: CounterCart) => CounterCart) => {
     const next = fn(cartRef.current);
     cartRef.current = next;
     saveCart(shop, next);
     setCartState(next);
-  }, [shop]);
+  });
   useEffect(() => { const c = readCart(shop); cartRef.current = c; setCartState(c); }, [shop]);
   const [search, setSearch] = useState('');
   const [category, setCategory] = useState<string | null>(null);
@@ -154,19 +171,7 @@ export function SaleScreen(props: SaleScreenProps) {
   const made = useSaleLists(items, layout);
   const head = useSaleHead(made.lists === null, layout);
   const lists = made.lists ?? head ?? NO_LISTS;
-  // A cart line's item among the listed ones, found in the key-ordered rows (no map of every item).
-  // Answers are kept while the items and layout stay: the cart asks for each line's item on every render.
-  const listed = useMemo(() => {
-    const known = new Map<string, Product | undefined>();
-    const shown = notHidden(layout);
-    return (id: string) => {
-      if (known.has(id)) return known.get(id);
-      const p = items ? rowWithKey(items.rows, id) : undefined;
-      const out = p && saleOk(p) && shown(p) ? p : undefined;
-      known.set(id, out);
-      return out;
-    };
-  }, [items, layout]);
+  const listed = useMemo(() => listedOf(items, layout), [items, layout]);
   useEffect(() => { if (lists.all.length) void prepareSaleCodes(lists); }, [lists]);
   // The lists follow the typed text a moment later, so a fast scan (done with Enter well inside
   // that moment) never waits on filtering the whole catalogue.
@@ -245,13 +250,13 @@ export function SaleScreen(props: SaleScreenProps) {
     return () => { clearTimeout(t); if (idle !== null) cancelIdleCallback(idle); };
   }, [onScreen]);
 
-  const addItem = useCallback((p: Product, qty = '1', extra?: { unitPricePaise: number }) => {
+  const addItem = useStableCallback((p: Product, qty: string = '1', extra?: { unitPricePaise: number }) => {
     const item = cartItemOf(p);
     setCart((c) => ({ ...c, lines: extra ? appendLine(c.lines, item, extra) : addToCart(c.lines, item, qty) }));
     beepAfterPaint(true);
-  }, [setCart]);
+  });
 
-  const pick = useCallback((p: Product, scaleQty?: string, pricePaise?: number) => {
+  const pick = useStableCallback((p: Product, scaleQty?: string, pricePaise?: number) => {
     setNotice(null);
     const problem = pickProblemText(itemProblem(cartItemOf(p), ctx, pricePaise), p.name);
     if (problem) { setNotice(problem); beepAfterPaint(false); return; }
@@ -259,12 +264,9 @@ export function SaleScreen(props: SaleScreenProps) {
     if (scaleQty) { addItem(p, scaleQty); return; }
     if (isLoose(p.unit)) { setDialog({ kind: 'loose', item: p }); return; }
     addItem(p);
-  }, [ctx, addItem]);
-
-  const pickRef = useRef(pick);
-  pickRef.current = pick;
-  useEffect(() => { if (props.pickAsk) pickRef.current(props.pickAsk.item); }, [props.pickAsk]);
-  const stablePick = useCallback((p: Product) => pickRef.current(p), []);
+  });
+  useEffect(() => { if (props.pickAsk) pick(props.pickAsk.item); }, [props.pickAsk]);
+  const stablePick = useStableCallback((p: Product) => pick(p));
 
   // Search-family rows: fetch the batches of the first batch-tracked pharmacy rows.
   const rowsShown = useMemo(() => shown.slice(0, 40), [shown]);
@@ -304,7 +306,7 @@ export function SaleScreen(props: SaleScreenProps) {
   const scannedRef = useRef(scanned);
   scannedRef.current = scanned;
   const scanText = useSaleScan(made.whole, lists, layout);
-  const scan = useCallback((raw: string) => {
+  const scan = useStableCallback((raw: string) => {
     const text = raw.trim();
     if (!text) return;
     const highlighted = rowsShown[highlight] ?? null;
@@ -315,7 +317,7 @@ export function SaleScreen(props: SaleScreenProps) {
       box.current.value = '';
       setSearch('');
     }
-  }, [scanText, rowsShown, highlight]);
+  });
 
   // Held bills.
   const held = props.held;
@@ -323,7 +325,7 @@ export function SaleScreen(props: SaleScreenProps) {
   const [heldError, setHeldError] = useState<string | null>(null);
   useEffect(() => { setHeldHere(readHeldBills(shop)); }, [shop]);
   const heldChanged = () => { setHeldHere(readHeldBills(shop)); held?.changed(); };
-  const hold = useCallback(async () => {
+  const hold = useStableCallback(async () => {
     const c = cartRef.current;
     if (!c.lines.length) return;
     const name = c.customerId ? chosenName(contacts?.find((x) => x.id === c.customerId) ?? null) ?? '' : '';
@@ -332,8 +334,8 @@ export function SaleScreen(props: SaleScreenProps) {
     setCart(() => ({ lines: [], customerId: null }));
     setNotice(null);
     heldChanged();
-  }, [shop, contacts, setCart]);
-  const openHeld = useCallback(() => { setHeldError(null); setDialog({ kind: 'held' }); held?.changed(); }, [held]);
+  });
+  const openHeld = useStableCallback(() => { setHeldError(null); setDialog({ kind: 'held' }); held?.changed(); });
   useEffect(() => { if (held && held.openAsk > 0) openHeld(); }, [held?.openAsk]);
   const recall = async (e: HeldEntry) => {
     setHeldError(null);
@@ -363,16 +365,12 @@ export function SaleScreen(props: SaleScreenProps) {
     held?.removePhone(e.id);
     heldChanged();
   };
-  const holdRef = useRef(hold);
-  holdRef.current = hold;
-  const openHeldRef = useRef(openHeld);
-  openHeldRef.current = openHeld;
 
   const dialogOpen = dialog !== null;
-  const openPay = useCallback(() => {
+  const openPay = useStableCallback(() => {
     // A wrong trade field value keeps the bill from payment, as the cart's Pay button shows.
     if (cartRef.current.lines.length && priced && !cartTradeProblem(trade, cartRef.current)) setDialog({ kind: 'pay' });
-  }, [priced, trade]);
+  });
   useEffect(() => {
     const onKey = (e: KeyboardEvent) => {
       if (dialogOpen || e.defaultPrevented || !onScreenRef.current) return;
@@ -396,8 +394,8 @@ export function SaleScreen(props: SaleScreenProps) {
       e.preventDefault();
       if (k.kind === 'f3') box.current?.focus();
       else if (k.kind === 'pay') openPay();
-      else if (k.kind === 'hold' && held) void holdRef.current();
-      else if (k.kind === 'recall' && held) openHeldRef.current();
+      else if (k.kind === 'hold' && held) void hold();
+      else if (k.kind === 'recall' && held) openHeld();
     };
     window.addEventListener('keydown', onKey);
     return () => window.removeEventListener('keydown', onKey);

@@ -1,6 +1,6 @@
 import { act, cleanup, renderHook } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { snapshotKey, useSnapshot } from './hooks';
+import { snapshotKey, useSnapshot, useStableCallback } from './hooks';
 import type { Snapshot, Snapshots } from './snapshots';
 
 afterEach(() => cleanup());
@@ -42,4 +42,15 @@ describe('useSnapshot', () => {
   });
 
   it('snapshotKey writes missing parts as nothing', () => expect(snapshotKey('items', null, 3, undefined)).toBe('items::3:'));
+});
+
+describe('useStableCallback', () => {
+  it('keeps one function over renders and runs the latest one given', () => {
+    const { result, rerender } = renderHook(({ n }) => useStableCallback((x: number) => x + n), { initialProps: { n: 1 } });
+    const first = result.current;
+    expect(first(10)).toBe(11);
+    rerender({ n: 5 });
+    expect(result.current).toBe(first);
+    expect(first(10)).toBe(15);
+  });
 });

@@ -135,3 +135,19 @@ export function useContactMap(onSignedOut?: () => void): LoadState<Map<string, R
   const version = useStoreVersion('contacts');
   return useLoad(() => loadContactMap(), [online, version], onSignedOut);
 }
+
+/**
+ * A function that never changes and always runs the latest `fn`. It is made in this hook's own
+ * scope and holds only the ref: a callback memoized in a component holds that render's whole scope
+ * for as long as it lives, and through the older callbacks kept there, older renders with all
+ * their data (at a big shop, a copy of the item lists per render).
+ */
+export function useStableCallback<A extends unknown[], R>(fn: (...args: A) => R): (...args: A) => R {
+  const ref = useRef(fn);
+  ref.current = fn;
+  return useState(() => callerOf(ref))[0];
+}
+
+function callerOf<A extends unknown[], R>(ref: { current: (...args: A) => R }): (...args: A) => R {
+  return (...args) => ref.current(...args);
+}
