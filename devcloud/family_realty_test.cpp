@@ -185,7 +185,7 @@ TEST_F(Realty, AnAffordableClaimThatBreaksTheRuleNeedsAReasonAndTheOwnerAndRoles
   EXPECT_TRUE(m["affordableQualifies"].get<bool>());
   ok("POST", "/realty/units/" + m["id"].get<std::string>() + "/book", booking(stages({10000})), staff);
   auto stage = ok("GET", "/realty/units/" + m["id"].get<std::string>())["stages"][0]["id"].get<std::string>();
-  auto inv = ok("GET", "/invoices/" + ok("POST", "/realty/stages/" + stage + "/bill", {}, staff)["invoiceId"].get<std::string>());
+  auto inv = ok("GET", "/invoices/" + ok("POST", "/realty/stages/" + stage + "/bill", json::object(), staff)["invoiceId"].get<std::string>());
   EXPECT_EQ(inv["totalPaise"], 404'000'000) << "Rs 40 lakh + GST 1%";
 
   EXPECT_EQ(send("POST", "/realty/units", flat({{"kind", "PLOT"}, {"affordable", true}})).status, 400) << "a plot is never affordable housing";
@@ -194,7 +194,7 @@ TEST_F(Realty, AnAffordableClaimThatBreaksTheRuleNeedsAReasonAndTheOwnerAndRoles
   auto captain = cloud->login("lakshmi@annapoorna-kitchen.example");
   EXPECT_EQ(send("POST", "/realty/units", flat(), captain).status, 403);
   EXPECT_EQ(send("GET", "/realty/units/" + m["id"].get<std::string>(), {}, captain).status, 404) << "another shop's unit is not found";
-  EXPECT_EQ(send("POST", "/realty/stages/" + stage + "/bill", {}, captain).status, 403);
+  EXPECT_EQ(send("POST", "/realty/stages/" + stage + "/bill", json::object(), captain).status, 403);
 }
 
 }  // namespace
