@@ -6,7 +6,7 @@
 import { test, after, before } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
-import { ROOT, freePort, launchBrowser, screenshotsAtSizes, until, watchDesk } from './lib.mjs';
+import { LOOK_SIZES, ROOT, freePort, launchBrowser, screenshot, screenshotsAtSizes, until, watchDesk } from './lib.mjs';
 import { startDevcloud } from './devcloud.mjs';
 import { serveFramePage } from './framePage.mjs';
 import { ownerSession } from './deskSession.mjs';
@@ -122,6 +122,12 @@ test('a flat booked with 10/30/30/30 % is billed for two stages, each once, at t
   assert.ok(await page.getByRole('button', { name: 'Hand over the unit' }).isDisabled());
   await page.locator('[data-tds]').waitFor();
   await screenshotsAtSizes(page, 'realty-two-billed');
+  for (const size of LOOK_SIZES) {
+    await page.setViewportSize(size);
+    await page.locator('[data-completion]').scrollIntoViewIfNeeded();
+    await screenshot(page, `realty-hand-over-${size.width}x${size.height}`);
+  }
+  await page.setViewportSize(LOOK_SIZES[0]);
   await openUnits();
   await page.locator('[data-realty-summary]').getByText('₹24,00,000').first().waitFor({ timeout: 30000 });
   await screenshotsAtSizes(page, 'realty-list');
