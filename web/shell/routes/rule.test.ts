@@ -132,3 +132,12 @@ describe('the rentals desk actions', () => {
       .toMatchObject({ business, route: { name: 'rentals', id: 'rn1', mode: 'return' } });
   });
 });
+
+describe('the realty desk action', () => {
+  it('"Units" opens the built realty desk, a unit and its form each its own desk', async () => {
+    const { SCREEN_MODULES } = await import('./screenSources');
+    expect(DESK_TABLE.realty!.module in SCREEN_MODULES).toBe(true);
+    expect(navigate({ name: 'realty', id: 'ru1' }, { name: 'counter' }).pass).toEqual({ name: 'counter', desk: { name: 'realty', id: 'ru1' } });
+    expect(deskKey({ name: 'realty', id: 'ru1', mode: 'edit' })).not.toBe(deskKey({ name: 'realty', id: 'ru1' }));
+  });
+});

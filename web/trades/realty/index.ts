@@ -1,0 +1,2 @@
+// The realty desk, loaded the first time it is opened.
+export { Realty } from './Realty';
