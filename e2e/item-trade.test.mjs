@@ -4,7 +4,7 @@
 // that model and year. Screenshots at 1440 x 900 and 1024 x 600. Talks only to 127.0.0.1.
 import { test, after, before } from 'node:test';
 import assert from 'node:assert/strict';
-import { screenshotsAtSizes } from './lib.mjs';
+import { screenshotsAtSizes, until } from './lib.mjs';
 import { openCounter, openInvoiceEditor, startBuiltStand } from './counterFlow.mjs';
 
 const PIN = '5173';
@@ -36,6 +36,7 @@ test('a shirt article gets 3 sizes by 4 colours from one sheet, each at the arti
   const garment = page.getByRole('region', { name: 'Garment details' });
   await garment.getByLabel('Article no.').fill('OX-9');
   await garment.getByLabel('Who it is for').selectOption('Men');
+  await garment.scrollIntoViewIfNeeded();
   await screenshotsAtSizes(page, 'item-trade-garment');
   await page.getByRole('button', { name: 'Save item' }).click();
   await page.getByRole('button', { name: 'Save changes' }).waitFor({ timeout: 15000 });
@@ -65,10 +66,11 @@ test('a shirt article gets 3 sizes by 4 colours from one sheet, each at the arti
 });
 
 test('a brake pad fitted to a Swift from 2018 is marked "Fits" on a bill for a 2020 Swift', { timeout: 240000 }, async () => {
-  const email = 'gurpreet@singh-auto.example';
-  const { page, get } = await newItemForm(email, 'Gurpreet', /Front brake pad set/);
+  const email = 'bharat@bharat-motor.example';
+  const { page, get } = await newItemForm(email, 'Bharat', /Add an item/);
   await page.getByLabel('Item name *').fill('Rear brake pad (Swift)');
   await page.getByLabel('HSN / SAC code').fill('8708');
+  await page.getByLabel('GST rate (%)').fill('18');
   await page.getByLabel('Sale price (₹)').fill('1450');
   const part = page.getByRole('region', { name: 'Part details' });
   await part.getByLabel('Part no.').fill('RBP-2018');
@@ -82,18 +84,19 @@ test('a brake pad fitted to a Swift from 2018 is marked "Fits" on a bill for a 2
   await part.getByLabel('Warranty (months)').fill('6');
   await part.scrollIntoViewIfNeeded();
   await screenshotsAtSizes(page, 'item-trade-part');
-  await page.getByRole('button', { name: 'Save item' }).click();
-  await page.getByRole('button', { name: 'Save changes' }).waitFor({ timeout: 15000 });
-  const products = await get('/products?page=1&limit=100');
+  await page.getByRole('button', { name: 'Save part' }).click();
+  const products = await until('the part in the cloud', async () => {
+    const rows = await get('/products?page=1&limit=100');
+    return rows.some((p) => p.name === 'Rear brake pad (Swift)') && rows;
+  }, 15000);
   const pad = products.find((p) => p.name === 'Rear brake pad (Swift)');
-  assert.ok(pad, 'the part is in the cloud');
   assert.deepEqual(pad.autoPart, { partNo: 'RBP-2018', otherNos: ['RBP2018', 'rbp-2018a'], fits: ['maruti/swift@2018-'], warrantyMonths: 6 });
   await page.close();
 
   // A bill for a 2020 Swift: the pad is marked as fitting it in the item search.
   const bill = await stand.browser.context.newPage();
   await bill.setViewportSize({ width: 1440, height: 900 });
-  await openInvoiceEditor(bill, { cloud: stand.cloud, url: stand.web.url, email, pin: PIN, who: /Gurpreet/,
+  await openInvoiceEditor(bill, { cloud: stand.cloud, url: stand.web.url, email, pin: PIN, who: /Bharat/,
     rows: { products, contacts: await get('/contacts?page=1&limit=100') } });
   await bill.getByRole('button', { name: /^Vehicle/ }).first().click();
   await bill.getByLabel('Make', { exact: true }).first().fill('Maruti Suzuki');
@@ -107,7 +110,7 @@ test('a brake pad fitted to a Swift from 2018 is marked "Fits" on a bill for a 2
   const option = bill.locator('.pick-list [role="option"]').filter({ hasText: 'Rear brake pad (Swift)' });
   await option.waitFor({ timeout: 20000 });
   assert.match(await option.textContent(), /Rear brake pad \(Swift\)\s*Fits/);
-  await search.evaluate((el) => el.scrollIntoView({ block: 'start' }));
+  await search.evaluate((el) => el.scrollIntoView({ block: 'center' }));
   await screenshotsAtSizes(bill, 'item-trade-bill-fits');
   await bill.close();
 });

@@ -14,6 +14,8 @@ import {
 } from './fitments';
 
 const WIDE = { gridColumn: '1 / -1' } as const;
+// Make and model wider than the years, the Add button at its own width, on one line.
+const PICKERS = { display: 'grid', gridTemplateColumns: 'minmax(0, 3fr) minmax(0, 3fr) minmax(0, 2fr) minmax(0, 2fr) auto', gap: 6, alignItems: 'center' } as const;
 type Part = Record<string, unknown>;
 const text = (v: unknown) => (typeof v === 'string' ? v : typeof v === 'number' ? String(v) : '');
 
@@ -33,8 +35,8 @@ export function FitsEditor({ fits, onChange }: { fits: readonly string[]; onChan
   };
   const chosen = fits.filter((f) => f !== FITS_ALL);
   return (
-    <div style={{ ...WIDE, display: 'grid', gap: 6, marginBottom: 12 }} role="group" aria-label={translate('Fits these vehicles')}>
-      <span className="field-label">{translate('Fits these vehicles')}</span>
+    <div className="field" style={WIDE} role="group" aria-label={translate('Fits these vehicles')}>
+      <span>{translate('Fits these vehicles')}</span>
       <div className="row" style={{ gap: 8, alignItems: 'center' }}>
         <Switch checked={fits.includes(FITS_ALL)} label={translate('Fits all vehicles')} onChange={(on) => onChange(withFitsAll(fits, on))} />
         <span aria-hidden="true">{translate('Fits all vehicles')}</span>
@@ -51,7 +53,7 @@ export function FitsEditor({ fits, onChange }: { fits: readonly string[]; onChan
           ))}
         </div>
       )}
-      <div className="row" style={{ gap: 6, flexWrap: 'wrap', alignItems: 'flex-end' }}>
+      <div style={PICKERS}>
         <select aria-label={translate('Make')} value={make} onChange={(e) => { setMake(e.target.value); setModel(''); setFrom(''); setTo(''); }}>
           <option value="">{translate('Make')}</option>
           {catalogue.map((m) => <option key={m.id} value={m.id}>{m.name}</option>)}
@@ -84,8 +86,8 @@ function ReplacedBy({ value, selfIds, onChange }: { value: string; selfIds: read
   const name = rows === null ? '…' : replacementName(rows, value) ?? '—';
   const choices = rows ? replacementChoices(rows, search, selfIds) : [];
   return (
-    <div style={{ ...WIDE, display: 'grid', gap: 6, marginBottom: 12 }} role="group" aria-label={translate('Replaced by')}>
-      <span className="field-label">{translate('Replaced by')}</span>
+    <div className="field" style={WIDE} role="group" aria-label={translate('Replaced by')}>
+      <span>{translate('Replaced by')}</span>
       <div className="row" style={{ gap: 6, alignItems: 'center' }}>
         <span data-testid="replaced-by">{value ? name : '—'}</span>
         {value && <button type="button" className="btn link" aria-label={translate('Remove the newer part')} onClick={() => onChange('')}>×</button>}
