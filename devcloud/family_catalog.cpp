@@ -14,6 +14,8 @@ namespace dc {
 
 // The godown that holds stock recorded without one (family_stock.cpp).
 std::string defaultGodownId(App& app, const std::string& shop);
+// The trade details of an item: schedule, gender and the spare-part facts (family_item_trade.cpp).
+void checkItemTrade(json& d);
 
 namespace {
 
@@ -91,6 +93,7 @@ void validateProduct(json& d) {
   optString(d, "variantColour", 32);
   d.erase("applyToSizes");
   checkTradeFields(d);
+  checkItemTrade(d);
 }
 
 // The fields an edit of a main item copies to its sizes and colours when asked (applyToSizes).

@@ -1,6 +1,6 @@
-// The item form's trade section: the columns a trade keeps on the item itself (salt and schedule
-// of a medicine, article, brand, season and gender of a garment), the auto-part facts and the
-// item-level trade fields, under a title in the trade's words.
+// The item form's trade section: the spare-part facts with the vehicles a part fits, the columns a
+// trade keeps on the item itself (salt and schedule of a medicine, article, brand, season and
+// gender of a garment) and the item-level trade fields, under a title in the trade's words.
 import { markText, translate, translateWith } from '../../i18n/translate';
 import { tradeField } from '../../trades/fieldSchema';
 import type { TradeFieldDef } from '../../trades/fieldTypes';
@@ -8,6 +8,7 @@ import type { TradeFieldValues } from '../../trades/fieldValues';
 import { TradeFieldGrid } from '../../trades/forms';
 import type { TradeProfile } from '../../trades/profileTypes';
 import { DRUG_SCHEDULES, type ItemFormLayout } from './formPlan';
+import { SparePartBlock } from './SparePartBlock';
 
 /** What the section edits; texts as typed, the auto-part facts as their boxes hold them. */
 export interface TradeItemValue {
@@ -24,11 +25,6 @@ export interface TradeItemValue {
 
 export const GENDERS = [
   ['Men', markText('Men')], ['Women', markText('Women')], ['Kids', markText('Kids')], ['Unisex', markText('Unisex')],
-] as const;
-
-const AUTO_PART_BOXES = [
-  ['partNo', markText('Part no.'), 40], ['oemNo', markText('OEM no.'), 40], ['otherNos', markText('Other part nos.'), 300],
-  ['rack', markText('Rack / shelf'), 20], ['warrantyMonths', markText('Warranty (months)'), 3],
 ] as const;
 
 /** The section's title in the trade's words. */
@@ -54,43 +50,42 @@ export function TradeItemFields({ trade, profile, plan, value, onChange, selfIds
   if (!plan.anything && !defs.length) return null;
   const title = translate(tradeItemTitle(trade, profile));
   const set = (p: Partial<TradeItemValue>) => onChange({ ...value, ...p });
-  const text = (key: 'saltComposition' | 'articleNo' | 'brand' | 'season', label: string, max: number) => (
+  const text = (key: 'articleNo' | 'brand' | 'season', label: string, max: number, hint?: string) => (
     <label className="field" key={key}>{translate(label)}
-      <input id={`item-${key}`} maxLength={max} value={value[key]} onChange={(e) => set({ [key]: e.target.value })} /></label>
+      <input id={`item-${key}`} maxLength={max} placeholder={hint ? translate(hint) : undefined} value={value[key]}
+        onChange={(e) => set({ [key]: e.target.value })} /></label>
   );
   return (
     <section className="card" style={{ padding: 12, display: 'grid', gap: 8 }} aria-label={title}>
       <b>{title}</b>
+      {plan.autoPart && (
+        <SparePartBlock part={value.autoPart} brand={value.brand} selfIds={selfIds ?? []}
+          onPart={(autoPart) => set({ autoPart })} onBrand={(brand) => set({ brand })} />
+      )}
       {(c.saltComposition || c.drugSchedule || c.brand || c.articleNo || c.season || c.gender) && (
-        <div className="row" style={{ gap: 8, flexWrap: 'wrap' }}>
-          {c.saltComposition && text('saltComposition', markText('Salt / composition'), 200)}
+        <div className="grid-2">
+          {c.saltComposition && (
+            <label className="field" style={{ gridColumn: '1 / -1' }}>{translate('Salt / composition')}
+              <input id="item-saltComposition" maxLength={200} placeholder={translate('e.g. Paracetamol 500mg')} value={value.saltComposition}
+                onChange={(e) => set({ saltComposition: e.target.value })} /></label>
+          )}
           {c.drugSchedule && (
             <label className="field">{translate('Drug schedule')}
               <select id="item-drugSchedule" value={value.drugSchedule} onChange={(e) => set({ drugSchedule: e.target.value })}>
-                <option value="">{translate('Not scheduled')}</option>
+                <option value="">{translate('None')}</option>
                 {DRUG_SCHEDULES.map((s) => <option key={s} value={s}>{translateWith(markText('Schedule {0}'), s)}</option>)}
               </select></label>
           )}
-          {c.brand && text('brand', markText('Brand'), 80)}
           {c.articleNo && text('articleNo', markText('Article no.'), 40)}
-          {c.season && text('season', markText('Season'), 40)}
+          {c.brand && text('brand', markText('Brand'), 80)}
+          {c.season && text('season', markText('Season'), 40, markText('Season (e.g. Summer 2026)'))}
           {c.gender && (
             <label className="field">{translate('Who it is for')}
               <select id="item-gender" value={value.gender} onChange={(e) => set({ gender: e.target.value })}>
-                <option value="">{translate('Anyone')}</option>
+                <option value="">{translate('Not set')}</option>
                 {GENDERS.map(([v, label]) => <option key={v} value={v}>{translate(label)}</option>)}
               </select></label>
           )}
-        </div>
-      )}
-      {plan.autoPart && (
-        <div className="row" style={{ gap: 8, flexWrap: 'wrap' }}>
-          {AUTO_PART_BOXES.map(([key, label, max]) => (
-            <label className="field" key={key}>{translate(label)}
-              <input id={`item-part-${key}`} maxLength={max} inputMode={key === 'warrantyMonths' ? 'numeric' : undefined} value={typeof value.autoPart[key] === 'string' ? value.autoPart[key] as string : ''}
-                onChange={(e) => set({ autoPart: { ...value.autoPart, [key]: key === 'warrantyMonths' ? e.target.value.replace(/\D/g, '') : e.target.value } })} /></label>
-          ))}
-          <div className="muted small">{translate('Other part nos.: separate with commas. Search finds the part by any of them.')}</div>
         </div>
       )}
       {defs.length > 0 && (

@@ -49,13 +49,13 @@ export function itemFormPlan(p: PlanInput, barcodeAnswer: boolean | null = null)
   if (!p.ready) return EMPTY_LAYOUT;
   const blocks = p.profile.itemBlocks;
   const has = (b: string) => (blocks as readonly string[]).includes(b);
-  const auto = p.trade === 'automobile';
   // A toggle is "switched on" by the shop's trade preferences (or a field the profile lists).
   const switched = (key: string) => p.prefOn(key) || p.fieldOn(key);
   const gated = (block: string, key: string): ThreeWay => (!has(block) ? 'off' : switched(key) ? 'on' : 'more');
-  const columns = Object.fromEntries(COLUMNS.map((c) => [c, p.profile.item.includes(c) && !(auto && c === 'brand')])) as ItemFormLayout['columns'];
+  // The spare-part block carries its own brand and warranty boxes.
   const autoPart = p.profile.item.some((f) => f.startsWith('autoPart.'));
-  const fields = p.profile.item.filter((f) => !(COLUMNS as readonly string[]).includes(f) && !f.startsWith('autoPart.') && !(auto && f === 'warrantyMonths'));
+  const columns = Object.fromEntries(COLUMNS.map((c) => [c, p.profile.item.includes(c) && !(autoPart && c === 'brand')])) as ItemFormLayout['columns'];
+  const fields = p.profile.item.filter((f) => !(COLUMNS as readonly string[]).includes(f) && !f.startsWith('autoPart.') && !(autoPart && f === 'warrantyMonths'));
   return {
     barcode: has('barcode') && barcodeAnswer !== false,
     pricing: !has('mrp') ? 'off' : p.profile.labelFields.includes('mrp') ? 'on' : 'more',
@@ -72,7 +72,7 @@ export function itemFormPlan(p: PlanInput, barcodeAnswer: boolean | null = null)
     units: [...p.profile.units],
     slabsBps: [...p.profile.gstSlabsBps],
     axes: p.profile.variantAxes,
-    anything: auto || fields.length > 0 || Object.values(columns).some(Boolean),
+    anything: autoPart || fields.length > 0 || Object.values(columns).some(Boolean),
   };
 }
 

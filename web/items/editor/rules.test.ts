@@ -26,7 +26,10 @@ describe('the item form plan', () => {
     expect(p.batchDefault).toBe(false);
     expect(plan('garments', ['item.batch'], null, ['item.batch']).batchDefault).toBe(true);
     expect(plan('garments', ['item.batch'], false).barcode).toBe(false);
-    expect(plan('garments', ['item.batch']).columns.brand).toBe(true);
+    // Brand is its own column unless the spare-part block, which carries one, shows.
+    const garments = itemFormPlan({ ready: true, trade: 'garments', profile: { ...profile, item: ['brand', 'season', 'warrantyMonths'] }, fieldOn: () => false, prefOn: () => false });
+    expect([garments.columns.brand, garments.fields]).toEqual([true, ['warrantyMonths']]);
+    expect(plan('garments', ['item.batch']).columns.brand).toBe(false);
   });
 
   it('leaves brand and the warranty field out for auto parts', () => {
