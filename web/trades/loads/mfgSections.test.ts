@@ -100,3 +100,18 @@ describe('how a load reads', () => {
     expect(loadFileName('LD/2026-27/0007')).toBe('LD-2026-27-0007.pdf');
   });
 });
+
+describe('the desk route', () => {
+  it.each([
+    [{ kind: 'TILES', tab: 'trucks' }, 'TILES', 'trucks'],
+    [{ kind: 'TILES', tab: 'hazard' }, 'TILES', 'loads'],
+    [{ kind: 'CHEMICALS', tab: 'hazard' }, 'CHEMICALS', 'hazard'],
+    [{ kind: 'CHEMICALS', tab: 'brokers' }, 'CHEMICALS', 'loads'],
+    [{ tab: 'brokers' }, 'TILES', 'brokers'],
+  ] as const)('%j opens %s on %s', async (r, kind, tab) => {
+    const { kindOf, tabOf } = await import('./Loads');
+    const route = { name: 'loads', ...r };
+    expect(kindOf(route)).toBe(kind);
+    expect(tabOf(route, kindOf(route))).toBe(tab);
+  });
+});
