@@ -111,6 +111,26 @@ test('a truck load of tiles with a broker is dispatched on its challan and count
   assert.equal(await broker.getByRole('button', { name: 'Mark as paid' }).count(), 0);
   assert.ok((await call('GET', `/manufacturing/loads/${id}`)).brokerPaidOn, 'the load is marked paid');
 
+
+  // A chemical load with a hazard note is in the hazardous goods register; one without is not.
+  const acid = (await call('POST', '/products', { name: 'Sulphuric acid 98%', unit: 'KGS', hsnCode: '2807', sellingPricePaise: 2_500, defaultGstRateBps: 1800 })).id;
+  const chemical = (note) => ({ kind: 'CHEMICALS', contactId: 'ct_mehta', loadedOn: load.loadedOn, truckNo: 'GJ05BT7788', certificateNo: 'TC-2291',
+    ...(note ? { hazardNote: note } : {}), lines: [{ productId: acid, quantity: '800', batchNo: 'B-77', packKind: 'DRUM', packCount: 4, packSize: '200 L drum' }] });
+  const hazardous = (await call('POST', '/manufacturing/loads', chemical('Class 8, UN 1830, keep upright'))).id;
+  await call('POST', '/manufacturing/loads', chemical(null));
+  await page.getByRole('button', { name: 'Chemical loads', exact: true }).click();
+  await page.getByLabel('Hazardous goods: class, UN no., handling').waitFor({ timeout: 30000 });
+  assert.equal(await page.locator('[data-load-row]').count(), 2);
+  await screenshotsAtSizes(page, 'loads-chemicals');
+  await page.getByRole('tab', { name: 'Hazardous goods register' }).click();
+  await page.getByRole('cell', { name: 'Class 8, UN 1830, keep upright' }).waitFor({ timeout: 30000 });
+  assert.equal(await page.locator('[data-load-row]').count(), 1);
+  assert.match(await page.locator('[data-load-row]').innerText(), /4 drums/);
+  await screenshotsAtSizes(page, 'loads-hazard');
+  await page.locator('[data-load-row]').getByRole('button').click();
+  await page.locator('[data-hazard]').getByText('Hazardous goods: Class 8, UN 1830, keep upright').waitFor({ timeout: 30000 });
+  assert.equal((await call('GET', `/manufacturing/loads/${hazardous}`)).status, 'OPEN');
+
   assert.deepEqual(watch.missing, []);
   assert.deepEqual(watch.errors, []);
 });

@@ -35,7 +35,7 @@ function GoodsRow({ kind, line, n, many, onChange, onRemove }: {
     if (p) void itemUnit(p.id).then((unit) => onChange({ unit }, p.id)).catch(() => {});
   };
   return (
-    <div className="tk-grid" data-goods-row={n} style={{ borderTop: n > 1 ? '1px solid var(--vq-border)' : undefined, paddingTop: n > 1 ? 10 : 0 }}>
+    <div className="tk-grid" data-goods-row={n} style={{ borderTop: n > 1 ? '1px solid var(--divider)' : undefined, paddingTop: n > 1 ? 10 : 0 }}>
       <Field label={translate('Item')}><ItemSearchPick label={translate('Item')} value={line.item} onPick={pick} /></Field>
       {text('quantity', line.unit ? translateWith('Quantity ({0})', line.unit) : translate('Quantity'), 16)}
       {text('rate', translateWith('Rate ({0})', currencySymbol()), 16)}
@@ -59,7 +59,7 @@ export function LoadFormCard({ kind, onSaved }: { kind: LoadKind; onSaved: (id: 
   const [problem, setProblem] = useState<string | null>(null);
   const key = useRef(newIdempotencyKey());
   const act = useAction({ describe: (e) => failureText(e) });
-  const set = (over: Partial<LoadForm>) => setF((old) => ({ ...old, ...over }));
+  const set = (over: Partial<LoadForm>) => { setProblem(null); setF((old) => ({ ...old, ...over })); };
   const setLine = (i: number, over: Partial<LoadLineDraft>, forItem?: string) => setF((old) => ({
     ...old, lines: old.lines.map((x, j) => (j === i && (forItem === undefined || x.item?.id === forItem) ? { ...x, ...over } : x)),
   }));
@@ -120,7 +120,7 @@ export function LoadFormCard({ kind, onSaved }: { kind: LoadKind; onSaved: (id: 
       </div>
       <div className="stack" style={{ gap: 10 }}>
         {f.lines.map((l, i) => (
-          <GoodsRow key={i} kind={kind} line={l} n={i + 1} many={f.lines.length > 1} onChange={(over, forItem) => setLine(i, over, forItem)}
+          <GoodsRow key={i} kind={kind} line={l} n={i + 1} many={f.lines.length > 1} onChange={(over, forItem) => { if (forItem === undefined) setProblem(null); setLine(i, over, forItem); }}
             onRemove={() => setF((old) => ({ ...old, lines: old.lines.filter((_, j) => j !== i) }))} />
         ))}
       </div>

@@ -74,7 +74,7 @@ export function LoadPage({ id, kind, open }: { id: string; kind: LoadKind; open:
             : [translate('Item'), translate('Shade'), translate('Calibre'), translate('Grade'), translate('Quantity'), translate('Packing'), translate('Value')];
           return (
             <div className="card tk-card">
-              <h3 style={{ margin: '0 0 8px' }}>{l.number} · {l.customerName} — <b data-status={l.status}>{translate(STATUS_WORDS[l.status] ?? l.status)}</b></h3>
+              <h3 style={{ margin: '0 0 8px', fontWeight: 500 }}>{l.number} · {l.customerName} — <b data-status={l.status} style={{ fontWeight: 700 }}>{translate(STATUS_WORDS[l.status] ?? l.status)}</b></h3>
               <Facts l={l} />
               {l.status === 'CANCELLED' && <div className="error" style={{ marginTop: 8 }}>{translate('Cancelled')}: {l.cancelReason}</div>}
               <div className="tk-scroll" style={{ marginTop: 12 }}>
