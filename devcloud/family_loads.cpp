@@ -256,7 +256,6 @@ json create(Ctx& c) {
   const bool hasBps = b.contains("brokerBps") && !b["brokerBps"].is_null();
   if (broker.empty() && hasBps) bad("A commission needs the broker or agent it is for.", "brokerBps");
   if (!broker.empty()) {
-    if (broker == textOr(r, "contactId")) bad("The broker cannot be the customer of the load.", "brokerContactId");
     auto p = contactOr422(c, broker, "brokerContactId", false);
     auto bps = hasBps && b["brokerBps"].is_number_integer() ? b["brokerBps"].get<int64_t>() : -1;
     if (!hasBps) bps = 0;
