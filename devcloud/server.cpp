@@ -43,6 +43,7 @@ void registerGarage(App& app);      // vehicles due for service, follow-up marks
 void registerJobOrders(App& app);   // job orders: repairs, vehicles, tailoring, events, print jobs
 void registerRentals(App& app);     // a hire shop's bookings, goods out and back, deposits and the bill
 void registerRealty(App& app);      // a builder's units, bookings by stage, stage bills and hand-over
+void registerLoads(App& app);       // truck loads of tiles and chemicals, dispatched on a delivery challan
 void registerMemberships(App& app); // fee plans, enrolments and their draft bills, dues
 void registerStaff(App& app);       // staff, commission rules and each month's commission
 
@@ -146,6 +147,7 @@ App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomByte
   registerJobOrders(*this);
   registerRentals(*this);
   registerRealty(*this);
+  registerLoads(*this);
   registerRooms(*this);
   registerStaff(*this);
 }

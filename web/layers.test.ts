@@ -83,6 +83,7 @@ const LAYERS: Readonly<Record<string, Layer>> = {
   'trades/rentals/': 5,
   'trades/factory/': 5,
   'trades/realty/': 5,
+  'trades/loads/': 5,
 
   'main.tsx': 6,
   'public/': 6,

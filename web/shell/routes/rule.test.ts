@@ -141,3 +141,17 @@ describe('the realty desk action', () => {
     expect(deskKey({ name: 'realty', id: 'ru1', mode: 'edit' })).not.toBe(deskKey({ name: 'realty', id: 'ru1' }));
   });
 });
+
+describe('the truck-load desk action', () => {
+  it('opens the built load desk on tiles when the sections hold tiles, else on chemicals', async () => {
+    const { deskJobs } = await import('../../counter/config');
+    const { SCREEN_MODULES } = await import('./screenSources');
+    expect(deskJobs('manufacturing', ['tiles'], ['loads']).find((j) => j.key === 'loads')?.route).toEqual({ name: 'loads', kind: 'TILES' });
+    expect(deskJobs('manufacturing', ['chemicals'], ['loads']).find((j) => j.key === 'loads')?.route).toEqual({ name: 'loads', kind: 'CHEMICALS' });
+    expect(deskJobs('manufacturing', ['factory'], ['loads']).some((j) => j.key === 'loads')).toBe(false);
+    expect(DESK_TABLE.loads!.module in SCREEN_MODULES).toBe(true);
+    const r = { name: 'loads', kind: 'CHEMICALS', tab: 'hazard' } as Route;
+    expect(deskKey(r)).not.toBe(deskKey({ name: 'loads', kind: 'TILES', tab: 'hazard' } as Route));
+    expect(deskProps(DESK_TABLE.loads, r, { go: () => {}, onSignedOut: () => {}, business: null })).toMatchObject({ route: r });
+  });
+});

@@ -72,4 +72,5 @@ export const SCREEN_MODULES: Readonly<Record<string, () => Promise<ScreenModule>
   Garage: () => import('../../trades/garage/index'),
   Rentals: () => import('../../trades/rentals/index'),
   Realty: () => import('../../trades/realty/index'),
+  MfgLoads: () => import('../../trades/loads/index'),
 };

@@ -1,0 +1,2 @@
+// The truck-load desk, loaded the first time it is opened.
+export { MfgLoads } from './Loads';
