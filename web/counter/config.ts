@@ -143,7 +143,7 @@ export function floorToolCandidates(trade: string | null | undefined, sections: 
   }
 }
 
-export interface DeskJobSpec { route: (sections: readonly string[]) => Route; label: string }
+export interface DeskJobSpec { route: (sections: readonly string[]) => Route; label: string; labelFor?: (sections: readonly string[]) => string }
 
 export const DESK_JOBS: Readonly<Record<string, DeskJobSpec>> = {
   deliverySheet: { route: () => ({ name: 'delivery' }), label: markText("Today's delivery") },
@@ -166,7 +166,8 @@ export const DESK_JOBS: Readonly<Record<string, DeskJobSpec>> = {
   mandi: { route: () => ({ name: 'mandi' }), label: markText('Arrivals') },
   warehouse: { route: () => ({ name: 'warehouse' }), label: markText('Warehouse') },
   dairy: { route: () => ({ name: 'dairy' }), label: markText('Dairy') },
-  loads: { route: (s) => ({ name: 'loads', kind: s.includes('tiles') ? 'TILES' : 'CHEMICALS' }), label: markText('Tile loads') },
+  loads: { route: (s) => ({ name: 'loads', kind: s.includes('tiles') ? 'TILES' : 'CHEMICALS' }), label: markText('Tile loads'),
+    labelFor: (s) => (s.includes('tiles') ? markText('Tile loads') : markText('Chemical loads')) },
   factory: { route: () => ({ name: 'factory' }), label: markText('Production') },
   jobwork: { route: () => ({ name: 'jobwork' }), label: markText('Job-work challans') },
   realty: { route: () => ({ name: 'realty' }), label: markText('Units') },
@@ -194,7 +195,7 @@ export function deskJobs(trade: string | null | undefined, sections: readonly st
     if (!tradeHasScreen(trade, route.name, sections)) continue;
     let label = screenTitle(trade, route, sections);
     if (!label && (key === 'orders' || key === 'bookings')) label = (tradeWords(trade) as Record<string, string | undefined>).salesOrders;
-    out.push({ key, label: label || spec.label, route });
+    out.push({ key, label: label || spec.labelFor?.(sections) || spec.label, route });
   }
   return out;
 }

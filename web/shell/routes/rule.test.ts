@@ -148,6 +148,8 @@ describe('the truck-load desk action', () => {
     const { SCREEN_MODULES } = await import('./screenSources');
     expect(deskJobs('manufacturing', ['tiles'], ['loads']).find((j) => j.key === 'loads')?.route).toEqual({ name: 'loads', kind: 'TILES' });
     expect(deskJobs('manufacturing', ['chemicals'], ['loads']).find((j) => j.key === 'loads')?.route).toEqual({ name: 'loads', kind: 'CHEMICALS' });
+    expect(deskJobs('manufacturing', ['chemicals'], ['loads']).find((j) => j.key === 'loads')?.label).toBe('Chemical loads');
+    expect(deskJobs('manufacturing', ['tiles', 'chemicals'], ['loads']).find((j) => j.key === 'loads')?.label).toBe('Tile loads');
     expect(deskJobs('manufacturing', ['factory'], ['loads']).some((j) => j.key === 'loads')).toBe(false);
     expect(DESK_TABLE.loads!.module in SCREEN_MODULES).toBe(true);
     const r = { name: 'loads', kind: 'CHEMICALS', tab: 'hazard' } as Route;
