@@ -81,6 +81,7 @@ const LAYERS: Readonly<Record<string, Layer>> = {
   'trades/projects/': 5,
   'trades/staff/': 5,
   'trades/rentals/': 5,
+  'trades/warehouse/': 5,
 
   'main.tsx': 6,
   'public/': 6,

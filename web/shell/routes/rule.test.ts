@@ -132,3 +132,13 @@ describe('the rentals desk actions', () => {
       .toMatchObject({ business, route: { name: 'rentals', id: 'rn1', mode: 'return' } });
   });
 });
+
+describe('the warehouse desk', () => {
+  it('opens the built warehouse desk with its lot and mode, a lot and its form keyed apart', async () => {
+    const { SCREEN_MODULES } = await import('./screenSources');
+    expect(DESK_TABLE.warehouse!.module in SCREEN_MODULES).toBe(true);
+    expect(deskKey({ name: 'warehouse', id: 'wl1', mode: 'edit' })).not.toBe(deskKey({ name: 'warehouse', id: 'wl1' }));
+    expect(deskProps(DESK_TABLE.warehouse, { name: 'warehouse', id: 'wl1' }, { go: () => {}, onSignedOut: () => {}, business: null }))
+      .toMatchObject({ route: { name: 'warehouse', id: 'wl1' } });
+  });
+});
