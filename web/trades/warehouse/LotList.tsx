@@ -27,7 +27,8 @@ function SummaryCard() {
   ] : [];
   return (
     <div className="card tk-card" data-summary>
-      <div className="tk-grid">
+      {/* Five short figures: one row down to a narrow desk. */}
+      <div className="tk-grid" style={{ gridTemplateColumns: 'repeat(auto-fit, minmax(140px, 1fr))' }}>
         {figures.map(([k, v]) => (
           <div key={k}><div className="muted" style={{ fontSize: 12.5 }}>{k}</div><div style={{ fontSize: 18, fontWeight: 600 }}>{v}</div></div>
         ))}
