@@ -8,7 +8,7 @@ import { test, after, before } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { ROOT, freePort, launchBrowser, screenshotsAtSizes, until, watchDesk } from './lib.mjs';
+import { LOOK_SIZES, ROOT, freePort, launchBrowser, screenshotsAtSizes, until, watchDesk } from './lib.mjs';
 import { startDevcloud } from './devcloud.mjs';
 import { serveFramePage } from './framePage.mjs';
 import { ownerSession } from './deskSession.mjs';
@@ -84,6 +84,12 @@ test('a lot of 200 bags with 80 out after 45 days bills their rent, counts the i
   await screenshotsAtSizes(page, 'warehouse-lot');
 
   // The statement, saved as a file named after the lot number.
+  for (const size of LOOK_SIZES) {
+    await page.setViewportSize(size);
+    await page.locator('[data-statement]').scrollIntoViewIfNeeded();
+    await screenshotsAtSizes(page, 'warehouse-statement', [size]);
+  }
+  await page.setViewportSize(LOOK_SIZES[0]);
   const [download] = await Promise.all([page.waitForEvent('download'), page.getByRole('button', { name: 'Lot statement' }).click()]);
   assert.equal(download.suggestedFilename(), `${number.replace(/[^A-Za-z0-9-]/g, '-')}.pdf`);
   const pdf = readFileSync(await download.path());
