@@ -44,6 +44,7 @@ void registerJobOrders(App& app);   // job orders: repairs, vehicles, tailoring,
 void registerRentals(App& app);     // a hire shop's bookings, goods out and back, deposits and the bill
 void registerRealty(App& app);      // a builder's units, bookings by stage, stage bills and hand-over
 void registerLoads(App& app);       // truck loads of tiles and chemicals, dispatched on a delivery challan
+void registerWarehouse(App& app);   // a cold store's lots of bags, loans against them and the rent bill
 void registerMemberships(App& app); // fee plans, enrolments and their draft bills, dues
 void registerStaff(App& app);       // staff, commission rules and each month's commission
 
@@ -148,6 +149,7 @@ App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomByte
   registerRentals(*this);
   registerRealty(*this);
   registerLoads(*this);
+  registerWarehouse(*this);
   registerRooms(*this);
   registerStaff(*this);
 }

@@ -84,6 +84,7 @@ const LAYERS: Readonly<Record<string, Layer>> = {
   'trades/factory/': 5,
   'trades/realty/': 5,
   'trades/loads/': 5,
+  'trades/warehouse/': 5,
 
   'main.tsx': 6,
   'public/': 6,

@@ -157,3 +157,13 @@ describe('the truck-load desk action', () => {
     expect(deskProps(DESK_TABLE.loads, r, { go: () => {}, onSignedOut: () => {}, business: null })).toMatchObject({ route: r });
   });
 });
+
+describe('the warehouse desk', () => {
+  it('opens the built warehouse desk with its lot and mode, a lot and its form keyed apart', async () => {
+    const { SCREEN_MODULES } = await import('./screenSources');
+    expect(DESK_TABLE.warehouse!.module in SCREEN_MODULES).toBe(true);
+    expect(deskKey({ name: 'warehouse', id: 'wl1', mode: 'edit' })).not.toBe(deskKey({ name: 'warehouse', id: 'wl1' }));
+    expect(deskProps(DESK_TABLE.warehouse, { name: 'warehouse', id: 'wl1' }, { go: () => {}, onSignedOut: () => {}, business: null }))
+      .toMatchObject({ route: { name: 'warehouse', id: 'wl1' } });
+  });
+});

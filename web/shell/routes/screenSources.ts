@@ -73,4 +73,5 @@ export const SCREEN_MODULES: Readonly<Record<string, () => Promise<ScreenModule>
   Rentals: () => import('../../trades/rentals/index'),
   Realty: () => import('../../trades/realty/index'),
   MfgLoads: () => import('../../trades/loads/index'),
+  Warehouse: () => import('../../trades/warehouse/index'),
 };

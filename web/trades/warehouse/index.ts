@@ -1,0 +1,2 @@
+// The warehouse desk, loaded the first time it is opened.
+export { Warehouse } from './Warehouse';
