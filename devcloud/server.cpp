@@ -44,6 +44,7 @@ void registerJobOrders(App& app);   // job orders: repairs, vehicles, tailoring,
 void registerRentals(App& app);     // a hire shop's bookings, goods out and back, deposits and the bill
 void registerMemberships(App& app); // fee plans, enrolments and their draft bills, dues
 void registerStaff(App& app);       // staff, commission rules and each month's commission
+void registerMessaging(App& app);   // message wording, a party's fresh WhatsApp address, the outbox
 
 App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomBytes(32)) {
   createSchema();
@@ -83,6 +84,7 @@ App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomByte
   registerReportInsights(*this);
   registerReportRuns(*this);
   registerReminders(*this);
+  registerMessaging(*this);
   registerShifts(*this);
   registerMisc(*this);
   registerDocumentsRender(*this);
