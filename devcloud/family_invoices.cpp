@@ -1021,13 +1021,6 @@ void registerInvoices(App& app) {
                 {"totalInWords", "Rupees " + bill::rupeesText(inv.value("totalPaise", int64_t(0))) + " only"},
                 {"bank", biz.value("bank", json())}, {"signatory", {{"name", biz.value("legalName", "")}, {"designation", "Proprietor"}}}};
   }, {true, "billing.read"});
-
-  app.route("POST", "/messaging/skip", [](Ctx& c) {
-    // No message is ever sent by the stand-in; the skip is only checked and acknowledged.
-    needString(c.body, "what", 40);
-    needString(c.body, "documentId", 100);
-    return json(nullptr);
-  }, {true, "billing.read"});
 }
 
 }  // namespace dc

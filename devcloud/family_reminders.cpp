@@ -8,6 +8,7 @@
 #include <regex>
 
 #include "family_gst_returns.h"
+#include "family_messaging.h"
 #include "family_reports.h"
 #include "ledger.h"
 #include "server.h"
@@ -93,12 +94,50 @@ std::string sendTime(const json& prefs) {
   return at;
 }
 
+// Whether a list holds a value (json's contains() looks up object keys, never array items).
+bool holds(const json& list, const json& v) {
+  return list.is_array() && std::find(list.begin(), list.end(), v) != list.end();
+}
+
 std::string overdueDay(const json& inv) {
   auto due = inv.value("dueDate", json());
   return due.is_string() && !due.get<std::string>().empty() ? due.get<std::string>().substr(0, 10) : inv.value("invoiceDate", "").substr(0, 10);
 }
 
 }  // namespace
+
+// The remind-all overview. The stand-in has no channel to send by, so every flag is false and each
+// party carries a WhatsApp address with its message for the user's own WhatsApp.
+json remindAllOverview(Ctx& c) {
+  std::string today = c.app.todayIst();
+  std::map<std::string, json> byParty;
+  int64_t total = 0;
+  auto st = c.app.db().prepare("SELECT contact, SUM(due), SUM(owing) FROM bill_totals WHERE shop=? AND contact<>'' AND owing>0 AND overdue<? "
+                               "GROUP BY contact");
+  st.bindAll({c.shopId, today});
+  while (st.step()) {
+    std::string id = st.text(0);
+    auto party = c.app.getShopDoc("contacts", c.shopId, id);
+    if (!party) continue;
+    int64_t due = st.integer(1);
+    byParty[id] = {{"contactId", id}, {"name", party->value("displayName", "")}, {"phone", party->value("phone", "")},
+                   {"balancePaise", due}, {"invoiceCount", st.integer(2)}, {"overduePaise", due}, {"remindedToday", false},
+                   {"blockedReason", nullptr}};
+    total += due;
+  }
+  auto sent = c.app.getShopDoc("remindAll", c.shopId, today);
+  json parties = json::array();
+  for (auto& [id, p] : byParty) {
+    if (sent && holds(sent->value("contactIds", json::array()), id)) p["remindedToday"] = true;
+    std::string message = "Hi " + p.value("name", "") + ", " + rupees(p.value("overduePaise", int64_t(0))) + " is past its due date.";
+    p["message"] = message;
+    p["waLink"] = whatsAppAddress(p.value("phone", ""), message);
+    p.erase("phone");
+    parties.push_back(p);
+  }
+  return json{{"channels", {{"whatsapp", false}, {"sms", false}, {"email", false}}}, {"parties", parties}, {"quotations", json::array()},
+              {"totalOverduePaise", total}, {"perMinute", 20}};
+}
 
 void registerReminders(App& app) {
   app.route("GET", "/notification-preferences", [](Ctx& c) { return prefsOf(c); }, {true, "contacts.read"});
@@ -252,46 +291,38 @@ void registerReminders(App& app) {
     return json{{"checked", checked}, {"sent", 0}, {"notSent", notSent}};
   }, {true, "contacts.edit"});
 
-  app.route("GET", "/messaging/remind-all", [](Ctx& c) {
-    std::string today = c.app.todayIst();
-    std::map<std::string, json> byParty;
-    int64_t total = 0;
-    auto st = c.app.db().prepare("SELECT contact, SUM(due), SUM(owing) FROM bill_totals WHERE shop=? AND contact<>'' AND owing>0 AND overdue<? "
-                                 "GROUP BY contact");
-    st.bindAll({c.shopId, today});
-    while (st.step()) {
-      std::string id = st.text(0);
-      auto party = c.app.getShopDoc("contacts", c.shopId, id);
-      if (!party) continue;
-      int64_t due = st.integer(1);
-      byParty[id] = {{"contactId", id}, {"name", party->value("displayName", "")}, {"balancePaise", due}, {"invoiceCount", st.integer(2)},
-                     {"overduePaise", due}, {"remindedToday", false}, {"blockedReason", nullptr}, {"waLink", nullptr}};
-      total += due;
-    }
-    auto sent = c.app.getShopDoc("remindAll", c.shopId, today);
-    json parties = json::array();
-    for (auto& [id, p] : byParty) {
-      if (sent && sent->value("contactIds", json::array()).contains(id)) p["remindedToday"] = true;
-      p["message"] = "Hi " + p.value("name", "") + ", " + rupees(p.value("overduePaise", int64_t(0))) + " is past its due date.";
-      parties.push_back(p);
-    }
-    return json{{"channels", {{"whatsapp", false}, {"sms", false}, {"email", true}}}, {"parties", parties}, {"quotations", json::array()},
-                {"totalOverduePaise", total}, {"perMinute", 20}};
-  }, {true, "contacts.read"});
+  app.route("GET", "/messaging/remind-all", [](Ctx& c) { return remindAllOverview(c); }, {true, "contacts.read"});
 
-  // Recorded as sent today; nothing is delivered.
+  // Recorded as reminded today and kept in the outbox as not sent; nothing is delivered.
   app.route("POST", "/messaging/remind-all", [](Ctx& c) {
+    json channels = c.body.value("channels", json::array());
+    if (!channels.is_array() || channels.empty()) throw ApiFail{400, "channels must name at least one channel", "FIELD_VALUE", {{"field", "channels"}}};
+    for (auto& ch : channels)
+      if (!ch.is_string() || std::find(CHANNELS.begin(), CHANNELS.end(), ch.get<std::string>()) == CHANNELS.end())
+        throw ApiFail{400, "channels must be whatsapp, sms or email", "FIELD_VALUE", {{"field", "channels"}}};
     std::string today = c.app.todayIst();
     auto d = c.app.getShopDoc("remindAll", c.shopId, today).value_or(json{{"id", today}, {"contactIds", json::array()}});
+    auto keep = [&](const char* field, const std::string& id) {
+      for (auto& ch : channels) {
+        json m = {{"id", "mo_" + today + "_" + id + "_" + ch.get<std::string>()}, {field, id}, {"channel", ch}, {"status", "NOT_SENT"},
+                  {"reason", "stand_in_sends_nothing"}, {"createdAt", c.app.nowIso()}};
+        c.app.putDoc("messageOutbox", c.shopId, m);
+      }
+    };
     int queued = 0;
     for (auto& id : c.body.value("contactIds", json::array())) {
-      if (!id.is_string() || d["contactIds"].contains(id)) continue;
+      if (!id.is_string() || holds(d["contactIds"], id)) continue;
       d["contactIds"].push_back(id);
+      keep("contactId", id);
       ++queued;
     }
-    queued += static_cast<int>(c.body.value("estimateIds", json::array()).size());
+    for (auto& id : c.body.value("estimateIds", json::array())) {
+      if (!id.is_string()) continue;
+      keep("estimateId", id);
+      ++queued;
+    }
     c.app.putDoc("remindAll", c.shopId, d);
-    return json{{"queued", queued}};
+    return json{{"queued", queued}, {"sent", 0}, {"status", "NOT_SENT"}, {"note", NOTHING_SENT_NOTE}};
   }, {true, "contacts.edit"});
 
   // The customer figures: what customers owe, what is past due, who was added this month.

@@ -47,6 +47,7 @@ void registerLoads(App& app);       // truck loads of tiles and chemicals, dispa
 void registerWarehouse(App& app);   // a cold store's lots of bags, loans against them and the rent bill
 void registerMemberships(App& app); // fee plans, enrolments and their draft bills, dues
 void registerStaff(App& app);       // staff, commission rules and each month's commission
+void registerMessaging(App& app);   // message wording, a party's fresh WhatsApp address, the outbox
 
 App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomBytes(32)) {
   createSchema();
@@ -86,6 +87,7 @@ App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomByte
   registerReportInsights(*this);
   registerReportRuns(*this);
   registerReminders(*this);
+  registerMessaging(*this);
   registerShifts(*this);
   registerMisc(*this);
   registerDocumentsRender(*this);

@@ -1,6 +1,5 @@
 // The facts a share text is made of, read from the cloud's preview of the document and the shop's
 // record, and the shop's own WhatsApp wording. A failed read only leaves its part out.
-import { getJson } from '../cloud/endpoints/request';
 import { listMyBusinesses, type Business } from '../cloud/endpoints/businesses';
 import { currentBusinessId } from '../cloud/session';
 import { previewDocument } from '../print/delivery';
@@ -9,6 +8,7 @@ import { translate } from '../i18n/translate';
 import {
   DOC_MESSAGE_KIND, DOC_TITLES, poweredByLine, shareMessage, shareWords, type ShareFacts, type ShareLine,
 } from './shareTexts';
+import { ownWhatsAppBody, readTemplates } from './messaging';
 
 export interface ShareReads {
   preview: typeof previewDocument;
@@ -19,7 +19,7 @@ export interface ShareReads {
 const liveReads: ShareReads = {
   preview: previewDocument,
   businesses: listMyBusinesses,
-  templates: () => getJson('/messaging/templates'),
+  templates: readTemplates,
 };
 
 function shopName(b: Business | null | undefined): string | null {
@@ -68,16 +68,6 @@ export async function shareFacts(documentType: string, documentId: string, numbe
   };
 }
 
-interface Template { kind?: unknown; channel?: unknown; isDefault?: unknown; body?: unknown }
-
-function templatesOf(reply: unknown): Template[] {
-  if (Array.isArray(reply)) return reply as Template[];
-  const r = reply as { items?: unknown; templates?: unknown } | null;
-  if (Array.isArray(r?.items)) return r.items as Template[];
-  if (Array.isArray(r?.templates)) return r.templates as Template[];
-  return [];
-}
-
 /** The message of a document for a customer: the shop's own WhatsApp wording first. None for a type without one. */
 export async function customShareMessage(documentType: string, facts: { party?: string | null; number?: string | null;
   totalPaise?: number | null; link?: string | null }, reads: ShareReads = liveReads): Promise<string | null> {
@@ -85,13 +75,13 @@ export async function customShareMessage(documentType: string, facts: { party?: 
   if (!kind) return null;
   const [shop, templates] = await Promise.all([
     currentShop(reads),
-    reads.templates().then(templatesOf, () => [] as Template[]),
+    reads.templates().catch(() => null),
   ]);
-  const own = templates.find((t) => t.kind === kind && String(t.channel ?? '').toLowerCase() === 'whatsapp' && t.isDefault !== true);
+  const own = ownWhatsAppBody(templates, kind);
   const total = typeof facts.totalPaise === 'number' ? facts.totalPaise : null;
   const amount = total === null ? '' : formatMoney(total).replace(/^₹\s?/, '');
   return shareMessage(kind, {
     party: facts.party, number: facts.number, link: facts.link, amount,
     shop: shopName(shop) ?? translate('our shop'),
-  }, typeof own?.body === 'string' ? own.body : null);
+  }, own);
 }

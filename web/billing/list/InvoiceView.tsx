@@ -221,7 +221,7 @@ export function InvoiceView({ id, then, go, business, onSignedOut }: { id: strin
           {!draft && <InvoiceMenu invoice={b} go={go} reload={bill.reload} detail restaurant={business?.industryType === 'restaurant'} template={layout}
             challans={docFeatureOn(business?.industryType as string | null, business?.sections as string[] | null, 'challan')}
             debitNotes={docFeatureOn(business?.industryType as string | null, business?.sections as string[] | null, 'debitNote')} customerName={String((b.buyerSnapshot as { displayName?: string } | undefined)?.displayName ?? '')}
-            share={{ phone: textOf(b.contact, 'phone') ?? textOf(b.buyerSnapshot, 'phone'), email: textOf(b.contact, 'email') ?? textOf(b.buyerSnapshot, 'email') }} />}
+            share={{ phone, email }} />}
           {draft && <button type="button" className="btn danger" onClick={() => setPanel('cancel')}>{translate('Discard draft')}</button>}
           {draft && b.origin !== MANDI && <button type="button" className="btn" onClick={() => go({ name: 'newInvoice', editId: id })}>{translate('Edit')}</button>}
           {draft && <button type="button" className="btn primary" onClick={() => setPanel('issue')}>{translate('Issue invoice')}</button>}
@@ -330,8 +330,7 @@ export function InvoiceView({ id, then, go, business, onSignedOut }: { id: strin
       {!draft && b.status !== 'CANCELLED' && online && b.invoiceNumber && (
         <div style={{ maxWidth: 860, marginTop: 12 }}>
           <PrintShareCard key={shownLayout} documentType="INVOICE" documentId={id} documentNumber={b.invoiceNumber} totalPaise={b.totalPaise} template={layout}
-            customerName={party} customerPhone={textOf(b.contact, 'phone') ?? textOf(b.buyerSnapshot, 'phone')}
-            customerEmail={textOf(b.contact, 'email') ?? textOf(b.buyerSnapshot, 'email')} onSignedOut={onSignedOut} />
+            customerName={party} customerPhone={phone} customerEmail={email} onSignedOut={onSignedOut} />
         </div>
       )}
       <div style={{ marginTop: 12 }}>

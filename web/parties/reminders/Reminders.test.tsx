@@ -61,4 +61,46 @@ describe('the reminder screen', () => {
     expect(screen.queryByRole('checkbox')).toBeNull();
     expect(screen.queryByRole('button', { name: /^Send \d+ reminders/ })).toBeNull();
   }, SLOW);
+  it('with no channel on, WhatsApp opens a fresh address for the party, or the listed one when asking fails', async () => {
+    const opened = vi.fn();
+    vi.stubGlobal('open', opened);
+    const asked: SeenRequest[] = [];
+    let linkFails = false;
+    fakeFetch((req) => {
+      if (req.path === '/messaging/remind-all/link') {
+        asked.push(req);
+        return linkFails ? failure(503, 'Try later') : envelope({ waLink: 'https://wa.me/919812345670?text=fresh' });
+      }
+      return envelope({ channels: { whatsapp: false, sms: false, email: false },
+        parties: [{ contactId: 'c1', name: 'Kavya', balancePaise: 3000, invoiceCount: 1, overduePaise: 3000, waLink: 'https://wa.me/919812345670?text=listed' }],
+        quotations: [], totalOverduePaise: 3000 });
+    });
+    render(<RemindAllCard />);
+    const button = await screen.findByRole('button', { name: 'Send on my WhatsApp' }, { timeout: 10_000 });
+    fireEvent.click(button);
+    await waitFor(() => expect(opened).toHaveBeenCalledTimes(1), { timeout: 10_000 });
+    expect(opened.mock.calls[0][0]).toBe('https://wa.me/919812345670?text=fresh');
+    expect(asked[0].method).toBe('POST');
+    expect(asked[0].body).toEqual({ contactId: 'c1' });
+    linkFails = true;
+    fireEvent.click(await screen.findByRole('button', { name: 'Send on my WhatsApp' }));
+    await waitFor(() => expect(opened).toHaveBeenCalledTimes(2), { timeout: 10_000 });
+    expect(opened.mock.calls[1][0]).toBe('https://wa.me/919812345670?text=listed');
+  }, SLOW);
+
+  it('sending carries only the flagged channels and leaves out a party reminded today', async () => {
+    const posts: SeenRequest[] = [];
+    fakeFetch((req) => {
+      if (req.method === 'POST') { posts.push(req); return envelope({ queued: 1 }); }
+      return envelope({ channels: { whatsapp: false, sms: true, email: true },
+        parties: [{ contactId: 'c1', name: 'Kavya', balancePaise: 3000, invoiceCount: 1, overduePaise: 3000 },
+          { contactId: 'c2', name: 'Ravi', balancePaise: 500, invoiceCount: 1, overduePaise: 500, remindedToday: true }],
+        quotations: [], totalOverduePaise: 3500 });
+    });
+    render(<RemindAllCard />);
+    fireEvent.click(await screen.findByRole('button', { name: 'Send 1 reminders' }, { timeout: 10_000 }));
+    fireEvent.click(within(screen.getByRole('dialog')).getByRole('button', { name: 'Send' }));
+    await screen.findByText('1 messages are on their way. See them in Messages to customers → Sent log.', undefined, { timeout: 10_000 });
+    expect(posts.map((r) => r.body)).toEqual([{ contactIds: ['c1'], estimateIds: [], channels: ['sms', 'email'] }]);
+  }, SLOW);
 });

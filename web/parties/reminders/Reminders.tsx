@@ -9,6 +9,8 @@ import { itemsOf } from '../../cloud/endpoints/request';
 import { ApiError } from '../../cloud/api';
 import { useContactMap } from '../../shell/state/hooks';
 import { ErrorCard } from '../../shell/state/ErrorCard';
+import { reminderPath, reminderWhatsAppLink } from '../../messaging/messaging';
+import { openHttpsLink } from '../../print/share/documentShare';
 import { SkeletonRows } from '../../shell/state/Skeleton';
 import {
   CONSENT_STATUS_LABELS, MAX_RULES, MAX_TEMPLATE, OFFSET_KINDS, REMINDER_CHANNELS, REMINDER_PLACEHOLDERS, badPlaceholder, daysFromInput,
@@ -60,7 +62,8 @@ export function RemindAllCard({ onSignedOut }: { onSignedOut?: () => void }) {
   if (r.error && !r.data) return <Card title={title}><ErrorCard error={r.error} onRetry={r.load} /></Card>;
   if (!r.data) return <Card title={title}><SkeletonRows count={3} /></Card>;
   const d = r.data;
-  const channels = Object.entries(d.channels ?? {}).filter(([, on]) => on).map(([k]) => k);
+  const path = reminderPath(d.channels);
+  const channels: string[] = path.by === 'cloud' ? path.channels : [];
   const parties = d.parties ?? [];
   const quotes = d.quotations ?? [];
   const ticked = new Set(parties.map((p) => p.contactId).filter((id) => !untickedParties.has(id)));
@@ -90,9 +93,7 @@ export function RemindAllCard({ onSignedOut }: { onSignedOut?: () => void }) {
             {channels.length > 0 && !p.remindedToday && (
               <label><input type="checkbox" checked={ticked.has(p.contactId)} onChange={() => toggle(untickedParties, setUntickedParties, p.contactId)} /> {translate('Send')}</label>
             )}
-            {!channels.length && p.waLink && (
-              <button type="button" className="btn" onClick={() => window.open(p.waLink!, '_blank', 'noopener')}>{translate('Send on my WhatsApp')}</button>
-            )}
+            {!channels.length && p.waLink && <OwnWhatsAppButton contactId={p.contactId} listed={p.waLink} />}
           </div>
           <small className="muted">{[translateWith(p.invoiceCount === 1 ? '{0} bill overdue' : '{0} bills overdue', p.invoiceCount),
             translateWith('{0} of it overdue', formatMoney(p.overduePaise)), p.remindedToday ? translate('Reminded today') : '', p.blockedReason ? notSentReason(p.blockedReason) : '']
@@ -125,6 +126,23 @@ export function RemindAllCard({ onSignedOut }: { onSignedOut?: () => void }) {
       {note && <p role="status">{note}</p>}
       {error && <p className="error" role="alert">{error}</p>}
     </Card>
+  );
+}
+
+/** Sends one party's reminder from the user's own WhatsApp, with a fresh address when the cloud gives one. */
+function OwnWhatsAppButton({ contactId, listed }: { contactId: string; listed: string }) {
+  const [asking, setAsking] = useState(false);
+  const open = async () => {
+    setAsking(true);
+    try {
+      const link = await reminderWhatsAppLink(contactId, listed);
+      if (link) openHttpsLink(link);
+    } finally { setAsking(false); }
+  };
+  return (
+    <button type="button" className="btn" disabled={asking} onClick={() => void open()}>
+      {asking ? translate('Getting the link…') : translate('Send on my WhatsApp')}
+    </button>
   );
 }
 
