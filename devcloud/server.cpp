@@ -42,6 +42,7 @@ void registerLab(App& app);         // a clinic's laboratory samples, their resu
 void registerGarage(App& app);      // vehicles due for service, follow-up marks, vehicle history, service packages
 void registerJobOrders(App& app);   // job orders: repairs, vehicles, tailoring, events, print jobs
 void registerRentals(App& app);     // a hire shop's bookings, goods out and back, deposits and the bill
+void registerFactory(App& app);     // recipes, production entries, work orders and their reports
 void registerMemberships(App& app); // fee plans, enrolments and their draft bills, dues
 void registerStaff(App& app);       // staff, commission rules and each month's commission
 
@@ -144,6 +145,7 @@ App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomByte
   registerGarage(*this);
   registerJobOrders(*this);
   registerRentals(*this);
+  registerFactory(*this);
   registerRooms(*this);
   registerStaff(*this);
 }
