@@ -89,11 +89,13 @@ TEST_F(Factory, ARunOf100TakesTheRecipeAndItsWastageOutBringsTheGoodsInAndCancel
   EXPECT_EQ(p["lines"][1]["quantity"], "1.563");
   EXPECT_EQ(p["lines"][2]["quantity"], "25");
   EXPECT_TRUE(p["shortages"].empty());
-  // 900 would take 225 oil of the 200 there is: short by 25.
+  // 900 would take besan 562.5 + 14.063 of the 500 there is, and oil 225 of the 200.
   auto big = ok("GET", "/manufacturing/boms/" + s.bom + "/plan?quantity=900");
-  ASSERT_EQ(big["shortages"].size(), 1u);
-  EXPECT_EQ(big["shortages"][0]["name"], "Cooking oil");
-  EXPECT_EQ(big["shortages"][0]["short"], "25");
+  ASSERT_EQ(big["shortages"].size(), 2u) << big.dump();
+  EXPECT_EQ(big["shortages"][0]["name"], "Besan");
+  EXPECT_EQ(big["shortages"][0]["short"], "76.563");
+  EXPECT_EQ(big["shortages"][1]["name"], "Cooking oil");
+  EXPECT_EQ(big["shortages"][1]["short"], "25");
 
   auto made = ok("POST", "/manufacturing/production", {{"productId", s.namkeen}, {"quantity", "100"}, {"batchNo", "B-7"},
                                                       {"scrap", {{{"productId", s.oil}, {"quantity", "0.5"}}}}});

@@ -145,7 +145,7 @@ function EntryForm({ boms, onPosted }: { boms: Bom[] | null; onPosted: (line: st
           {plan.shortages.length > 0 && <div className="error">{translate('Not enough in stock:')} {shortText(plan)}</div>}
         </div>
       )}
-      <p className="muted" style={{ marginBottom: 0 }}>{translate('Posting takes the raw material and its expected wastage out of stock and brings the goods in. A wrong entry is cancelled, not edited.')}</p>
+      <p className="muted" style={{ margin: '12px 0 0' }}>{translate('Posting takes the raw material and its expected wastage out of stock and brings the goods in. A wrong entry is cancelled, not edited.')}</p>
     </div>
   );
 }
