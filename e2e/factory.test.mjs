@@ -1,7 +1,8 @@
 // The factory desk in Chromium against the stand-in cloud, as a shop owner: a recipe of two inputs
 // is typed in (4 kg of namkeen a batch: 2.5 kg besan at 2.5 % wastage and 1 kg oil), a production
 // entry of 100 kg is posted from it, and the stock the stand-in keeps moves exactly as this test
-// counts by hand. A work order gets a cost and a dispatch; the reports show the run.
+// counts by hand. A work order gets a cost and a dispatch; the reports show the run; cancelling the
+// entry puts every material back.
 // Screenshots at 1440 x 900 and 1024 x 600 go to e2e/artifacts/. Talks only to 127.0.0.1.
 import { test, after, before } from 'node:test';
 import assert from 'node:assert/strict';
@@ -134,6 +135,20 @@ test('a run of 100 from a recipe of two inputs moves stock exactly; a work order
   await page.locator('[data-made="Namkeen mix"]').getByText('1 entries, 100 KGS made', { exact: false }).waitFor({ timeout: 30000 });
   await page.locator('[data-orders-report]').getByText(/1 open, 0 late\./).waitFor({ timeout: 30000 });
   await screenshotsAtSizes(page, 'factory-report');
+
+  // A wrong entry is cancelled with a reason: every material comes back; an empty answer sends nothing.
+  await page.getByRole('tab', { name: 'Production' }).click();
+  const entries = page.locator('[data-entries]');
+  await entries.getByRole('button', { name: 'Details' }).click();
+  page.once('dialog', (d) => { void d.accept(''); });
+  await entries.getByRole('button', { name: 'Cancel this entry' }).click();
+  assert.equal(await stock(besan), kg(BESAN.opening - besanUse - besanLoss), 'an empty reason cancels nothing');
+  page.once('dialog', (d) => { void d.accept('Wrong batch'); });
+  await entries.getByRole('button', { name: 'Cancel this entry' }).click();
+  await entries.getByText('Cancelled: Wrong batch').waitFor({ timeout: 30000 });
+  assert.equal(await stock(besan), kg(BESAN.opening));
+  assert.equal(await stock(oil), kg(OIL.opening));
+  assert.equal(await stock(namkeen), kg(-60_000), 'the goods made go back out; the 60 sent stay sent');
 
   assert.deepEqual(watch.missing, [], 'every call the desk made is served');
   assert.deepEqual(watch.errors, []);
