@@ -45,6 +45,7 @@ void registerRentals(App& app);     // a hire shop's bookings, goods out and bac
 void registerRealty(App& app);      // a builder's units, bookings by stage, stage bills and hand-over
 void registerLoads(App& app);       // truck loads of tiles and chemicals, dispatched on a delivery challan
 void registerWarehouse(App& app);   // a cold store's lots of bags, loans against them and the rent bill
+void registerFactory(App& app);     // recipes, production entries, work orders and their reports
 void registerMemberships(App& app); // fee plans, enrolments and their draft bills, dues
 void registerStaff(App& app);       // staff, commission rules and each month's commission
 void registerMessaging(App& app);   // message wording, a party's fresh WhatsApp address, the outbox
@@ -152,6 +153,7 @@ App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomByte
   registerRealty(*this);
   registerLoads(*this);
   registerWarehouse(*this);
+  registerFactory(*this);
   registerRooms(*this);
   registerStaff(*this);
 }

@@ -74,4 +74,5 @@ export const SCREEN_MODULES: Readonly<Record<string, () => Promise<ScreenModule>
   Realty: () => import('../../trades/realty/index'),
   MfgLoads: () => import('../../trades/loads/index'),
   Warehouse: () => import('../../trades/warehouse/index'),
+  Factory: () => import('../../trades/factory/index'),
 };

@@ -1,0 +1,2 @@
+// The factory desk, loaded the first time it is opened.
+export { Factory } from './Factory';
