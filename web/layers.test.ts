@@ -82,6 +82,7 @@ const LAYERS: Readonly<Record<string, Layer>> = {
   'trades/staff/': 5,
   'trades/rentals/': 5,
   'trades/factory/': 5,
+  'trades/jobchallans/': 5,
 
   'main.tsx': 6,
   'public/': 6,

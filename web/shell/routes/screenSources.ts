@@ -71,4 +71,5 @@ export const SCREEN_MODULES: Readonly<Record<string, () => Promise<ScreenModule>
   Projects: () => import('../../trades/projects/index'),
   Garage: () => import('../../trades/garage/index'),
   Rentals: () => import('../../trades/rentals/index'),
+  JobWorkChallans: () => import('../../trades/jobchallans/index'),
 };

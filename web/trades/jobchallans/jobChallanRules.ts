@@ -84,7 +84,7 @@ const counts = (r: GoodsRow) => !!(r.description.trim() || r.item || r.quantity.
 
 /** The first check a new challan fails, in the order the clerk fixes them, or null. */
 export function challanProblem(f: ChallanForm): string | null {
-  if (!f.party) return translate(f.direction === 'OUT' ? 'Pick the job worker' : 'Pick the owner of the goods');
+  if (!f.party) return (f.direction === 'OUT' ? translate('Pick the job worker') : translate('Pick the owner of the goods'));
   const rows = f.rows.filter(counts);
   if (rows.length === 0) return translate('Add the goods');
   for (const r of rows) {
