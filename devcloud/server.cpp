@@ -44,6 +44,7 @@ void registerJobOrders(App& app);   // job orders: repairs, vehicles, tailoring,
 void registerRentals(App& app);     // a hire shop's bookings, goods out and back, deposits and the bill
 void registerMemberships(App& app); // fee plans, enrolments and their draft bills, dues
 void registerStaff(App& app);       // staff, commission rules and each month's commission
+void registerJobChallans(App& app); // job-work challans: goods out and back, return limits, ITC-04
 
 App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomBytes(32)) {
   createSchema();
@@ -146,6 +147,7 @@ App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomByte
   registerRentals(*this);
   registerRooms(*this);
   registerStaff(*this);
+  registerJobChallans(*this);
 }
 
 App::~App() {
