@@ -11,6 +11,11 @@ import { createChallan } from './api';
 import { blankRow, challanPayload, challanProblem, DIRECTIONS, GOODS_KINDS, type ChallanForm as Form, type Direction, type GoodsKind, type GoodsRow } from './jobChallanRules';
 import { failureText, Field } from './parts';
 
+// The goods get the room; HSN, unit and quantity are short.
+const TAIL = 'minmax(72px, .7fr) minmax(64px, .6fr) minmax(80px, .8fr) minmax(90px, .9fr) auto';
+const OUT_ROW = `minmax(150px, 1.4fr) minmax(150px, 2fr) ${TAIL}`;
+const IN_ROW = `minmax(180px, 2.5fr) ${TAIL}`;
+
 const fresh = (): Form => ({
   direction: 'OUT', party: null, goodsKind: 'INPUTS', process: '', sentOn: istToday(), vehicleNo: '', ewayBillNumber: '', notes: '',
   declaredPlace: false, rows: [blankRow()],
@@ -90,7 +95,7 @@ export function ChallanForm({ onSaved, onClose }: { onSaved: (id: string) => voi
       </div>
       <div className="stack" style={{ gap: 10 }} data-goods-rows>
         {f.rows.map((r, i) => (
-          <div key={i} className="tk-grid" style={{ gridTemplateColumns: 'repeat(auto-fill, minmax(140px, 1fr))' }} data-goods-row={i}>
+          <div key={i} className="tk-grid" style={{ gridTemplateColumns: out ? OUT_ROW : IN_ROW }} data-goods-row={i}>
             {out && <Field label={translate('Item (optional)')}><ItemSearchPick label={translate('Item (optional)')} value={r.item} onPick={(item) => pickItem(i, item)} /></Field>}
             <Field label={translate('Goods')}><input aria-label={translate('Goods')} value={r.description} maxLength={200} onChange={(e) => setRow(i, { description: e.target.value })} /></Field>
             <Field label={translate('HSN')}><input value={r.hsn} maxLength={8} inputMode="numeric" onChange={(e) => setRow(i, { hsn: e.target.value })} /></Field>

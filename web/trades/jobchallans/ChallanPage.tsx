@@ -13,7 +13,7 @@ import { useTicketAct } from '../tickets/useTicketAct';
 import { istToday, qtyWithUnit } from '../factory/factoryBits';
 import { qtyThousandths } from '../factory/mfgJobs';
 import { addEntry, cancelChallan, declarePlace, getChallan, moveDueDay, saveChallanPdf, voidEntry, type JobWorkChallan } from './api';
-import { DIRECTIONS, jobWorkReturnProblem, kindLabel, movementLabel, movementsFor, type MovementKind } from './jobChallanRules';
+import { jobWorkReturnProblem, kindLabel, movementLabel, movementsFor, type MovementKind } from './jobChallanRules';
 import { dayText, Field, StatusText, Warning } from './parts';
 
 const LINE_HEADS = [markText('Goods'), markText('HSN'), markText('Sent'), markText('Value'), markText('Came back'), markText('Lost'), markText('Sold'), markText('Still out')];
@@ -98,7 +98,7 @@ export function ChallanPage({ id, open }: { id: string; open: (r: Partial<Route>
   const canMove = c.status === 'OPEN' && c.lines.some((l) => (qtyThousandths(l.left) ?? 0) > 0);
   const canCancel = c.status !== 'CANCELLED' && c.entries.every((e) => e.voided);
   const moved = !!c.extendedTo;
-  const head = [translate(DIRECTIONS.find((d) => d.value === c.direction)?.label ?? ''), dayText(c.sentOn), c.process, kindLabel(c.goodsKind)].filter(Boolean).join(' · ');
+  const head = [out ? translate('Goods sent out') : translate('Goods received to process'), dayText(c.sentOn), c.process, kindLabel(c.goodsKind)].filter(Boolean).join(' · ');
   const saveEntry = async (b: { lineId: string; kind: string; quantity: string; returnedOn: string }) => {
     const done = await act(() => addEntry(c.id, b, entryKey.current));
     if (done) { entryKey.current = newIdempotencyKey(); setForm((n) => n + 1); }
