@@ -56,7 +56,7 @@ std::string dayOfNumber(int64_t z) {
   int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
   int64_t y = yoe + era * 400, doy = doe - (365 * yoe + yoe / 4 - yoe / 100), mp = (5 * doy + 2) / 153;
   int64_t d = doy - (153 * mp + 2) / 5 + 1, m = mp + (mp < 10 ? 3 : -9);
-  char buf[16];
+  char buf[72];
   std::snprintf(buf, sizeof buf, "%04lld-%02lld-%02lld", static_cast<long long>(y + (m <= 2)), static_cast<long long>(m), static_cast<long long>(d));
   return buf;
 }
@@ -64,7 +64,7 @@ std::string dayOfNumber(int64_t z) {
 std::string yearsLater(const std::string& day, int years) {
   if (!dayNumber(day)) return "";
   int64_t y = std::stoll(day.substr(0, 4)) + years, m = std::stoll(day.substr(5, 2)), d = std::stoll(day.substr(8, 2));
-  char buf[16];
+  char buf[72];
   std::snprintf(buf, sizeof buf, "%04lld-%02lld-%02lld", static_cast<long long>(y), static_cast<long long>(m),
                 static_cast<long long>(std::min(d, monthDays(y, m))));
   return buf;
@@ -259,7 +259,7 @@ json viewOf(Ctx& c, const json& ch) {
 
 std::string fyOfDay(const std::string& day) {
   int y = std::stoi(day.substr(0, 4)), start = std::stoi(day.substr(5, 2)) >= 4 ? y : y - 1;
-  char buf[8];
+  char buf[24];
   std::snprintf(buf, sizeof buf, "%02d%02d", start % 100, (start + 1) % 100);
   return buf;
 }
@@ -499,7 +499,7 @@ std::string csvCell(const std::string& raw) {
 }
 
 std::string rupees(int64_t paise) {
-  char buf[32];
+  char buf[48];
   std::snprintf(buf, sizeof buf, "%lld.%02lld", static_cast<long long>(paise / 100), static_cast<long long>(paise % 100));
   return buf;
 }

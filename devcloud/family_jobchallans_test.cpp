@@ -41,7 +41,7 @@ class JobChallans : public Devcloud {
   static std::string fyNow() {
     auto d = today();
     int y = std::stoi(d.substr(0, 4)), start = std::stoi(d.substr(5, 2)) >= 4 ? y : y - 1;
-    char buf[8];
+    char buf[24];
     std::snprintf(buf, sizeof buf, "%d-%02d", start, (start + 1) % 100);
     return buf;
   }
