@@ -60,6 +60,10 @@ test('50 sent to a job worker, 45 back and 3 lost: 2 still out on the challan, t
   const left = SENT - BACK - LOST;
   await page.locator('[data-lines] td[data-left]').getByText(String(left), { exact: true }).waitFor({ timeout: 30000 });
   await screenshotsAtSizes(page, 'jobchallans-challan');
+  await page.getByRole('button', { name: 'Move the due day (owner or admin)' }).click();
+  await page.locator('[data-due-move]').getByText(/Only the Commissioner can extend it/).waitFor();
+  await page.locator('[data-due-move]').scrollIntoViewIfNeeded();
+  await screenshotsAtSizes(page, 'jobchallans-due-move');
 
   const [{ id, number }] = (await call('GET', '/manufacturing/jobwork?status=OPEN')).items;
   const c = await call('GET', `/manufacturing/jobwork/${id}`);

@@ -93,7 +93,7 @@ export function ChallanForm({ onSaved, onClose }: { onSaved: (id: string) => voi
         {out ? translate('The goods you send. An item from your list leaves your stock and comes back when the goods return.')
           : translate('The goods you receive. They are not yours, so no stock moves.')}
       </div>
-      <div className="stack" style={{ gap: 10 }} data-goods-rows>
+      <div style={{ display: 'flex', flexDirection: 'column', gap: 10 }} data-goods-rows>
         {f.rows.map((r, i) => (
           <div key={i} className="tk-grid" style={{ gridTemplateColumns: out ? OUT_ROW : IN_ROW }} data-goods-row={i}>
             {out && <Field label={translate('Item (optional)')}><ItemSearchPick label={translate('Item (optional)')} value={r.item} onPick={(item) => pickItem(i, item)} /></Field>}

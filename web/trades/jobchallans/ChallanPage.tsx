@@ -70,7 +70,7 @@ function DueMove({ c, busy, online, onSave }: { c: JobWorkChallan; busy: boolean
   const current = c.dueOn ?? '';
   const [day, setDay] = useState(current);
   const [reason, setReason] = useState('');
-  if (!asking) return <button type="button" className="btn link" onClick={() => setAsking(true)}>{translate('Move the due day (owner or admin)')}</button>;
+  if (!asking) return <div><button type="button" className="btn link" onClick={() => setAsking(true)}>{translate('Move the due day (owner or admin)')}</button></div>;
   const ok = !!day && day >= current && !!reason.trim();
   return (
     <div className="card tk-card" data-due-move>
@@ -113,7 +113,7 @@ export function ChallanPage({ id, open }: { id: string; open: (r: Partial<Route>
     if (reason) void act(() => cancelChallan(c.id, reason));
   };
   return (
-    <div className="stack" style={{ gap: 12 }} data-challan={c.id}>
+    <div style={{ display: 'flex', flexDirection: 'column', gap: 12 }} data-challan={c.id}>
       <div>{back}</div>
       <OfflineNotice what={translate('Job-work challans')} serverFigures />
       {error && <div className="error" role="alert">{error}</div>}
@@ -129,7 +129,7 @@ export function ChallanPage({ id, open }: { id: string; open: (r: Partial<Route>
               {moved && <> {translate('moved')} ({c.extendReason})</>}</>
           ) : translate('No time limit for this kind of goods')}
         </div>
-        <div className="stack" style={{ gap: 6, marginTop: 8 }}>
+        <div style={{ display: 'flex', flexDirection: 'column', gap: 6, marginTop: 8 }}>
           {c.deemedSupply?.note && <Warning>{c.deemedSupply.note}</Warning>}
           {c.dueSoon && !c.overdue && <div>{translate('Goods are due back within 30 days.')}</div>}
           {out && c.workerUnregistered && !c.declaredPlace && (

@@ -73,8 +73,8 @@ export function Itc04View() {
       </div>
       {saveError && <div className="error" role="alert">{saveError}</div>}
       {d ? (
-        <div className="stack" style={{ gap: 12 }} data-itc04>
-          <div className="card tk-card stack" style={{ gap: 6 }}>
+        <div style={{ display: 'flex', flexDirection: 'column', gap: 12 }} data-itc04>
+          <div className="card tk-card" style={{ display: 'flex', flexDirection: 'column', gap: 6, fontSize: 13.5 }}>
             <div>{d.rule}</div>
             <div>{translateWith('Period {0} to {1}, due by {2}.', dayText(d.from), dayText(d.to), dayText(d.dueBy))}</div>
             <div data-itc04-totals>{translateWith('Sent: {0}. Not back at the end: {1}.', formatMoney(d.totals?.sentValuePaise ?? 0), formatMoney(d.totals?.notBackValuePaise ?? 0))}</div>
