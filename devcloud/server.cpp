@@ -49,6 +49,7 @@ void registerFactory(App& app);     // recipes, production entries, work orders 
 void registerMemberships(App& app); // fee plans, enrolments and their draft bills, dues
 void registerStaff(App& app);       // staff, commission rules and each month's commission
 void registerMessaging(App& app);   // message wording, a party's fresh WhatsApp address, the outbox
+void registerJobChallans(App& app); // job-work challans: goods out and back, return limits, ITC-04
 
 App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomBytes(32)) {
   createSchema();
@@ -156,6 +157,7 @@ App::App(Config cfg) : cfg_(std::move(cfg)), db_(cfg_.dataPath), key_(randomByte
   registerFactory(*this);
   registerRooms(*this);
   registerStaff(*this);
+  registerJobChallans(*this);
 }
 
 App::~App() {

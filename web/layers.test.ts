@@ -85,6 +85,7 @@ const LAYERS: Readonly<Record<string, Layer>> = {
   'trades/realty/': 5,
   'trades/loads/': 5,
   'trades/warehouse/': 5,
+  'trades/jobchallans/': 5,
 
   'main.tsx': 6,
   'public/': 6,

@@ -167,3 +167,17 @@ describe('the warehouse desk', () => {
       .toMatchObject({ route: { name: 'warehouse', id: 'wl1' } });
   });
 });
+
+describe('the job-work challans desk', () => {
+  it('is built, and is handed its whole route: the ITC-04 tab and one challan open apart', async () => {
+    const { SCREEN_MODULES } = await import('./screenSources');
+    expect(DESK_TABLE.jobwork!.module in SCREEN_MODULES).toBe(true);
+    expect('JobWorkChallans' in (await SCREEN_MODULES[DESK_TABLE.jobwork!.module]!())).toBe(true);
+    const r = { name: 'jobwork', id: 'jw1' } as Route;
+    expect(navigate(r, { name: 'counter' }).pass).toEqual({ name: 'counter', desk: r });
+    expect(deskKey({ name: 'jobwork', tab: 'itc04' })).not.toBe(deskKey({ name: 'jobwork' }));
+    expect(deskKey(r)).not.toBe(deskKey({ name: 'jobwork' }));
+    expect(deskProps(DESK_TABLE.jobwork, { name: 'jobwork', tab: 'itc04' }, { go: () => {}, onSignedOut: () => {}, business: null }))
+      .toMatchObject({ route: { name: 'jobwork', tab: 'itc04' } });
+  });
+});

@@ -75,4 +75,5 @@ export const SCREEN_MODULES: Readonly<Record<string, () => Promise<ScreenModule>
   MfgLoads: () => import('../../trades/loads/index'),
   Warehouse: () => import('../../trades/warehouse/index'),
   Factory: () => import('../../trades/factory/index'),
+  JobWorkChallans: () => import('../../trades/jobchallans/index'),
 };
