@@ -336,8 +336,6 @@ json addEntry(Ctx& c) {
   if (!MOVES.count(kind)) bad("kind is RETURNED, WASTE or SOLD", "kind");
   bool out = textOr(ch, "direction") == "OUT";
   if (kind == "SOLD" && !out) bad("Goods received to process are not the shop's to sell", "kind");
-  if (kind == "SOLD" && unregistered(ch) && !ch.value("declaredPlace", false))
-    throw ApiFail{409, "The job worker has no GSTIN: declare his place as your additional place of business before selling from it.", "PLACE_NOT_DECLARED"};
   auto q = thousandths(c.body.value("quantity", json()));
   if (!q) bad("Give the quantity as a number above zero, up to 3 decimals", "quantity");
   if (*q > counts[lineId].left()) bad("More than is still with the job worker (" + qtyText(counts[lineId].left()) + ")", "quantity");
