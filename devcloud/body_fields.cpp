@@ -20,4 +20,16 @@ std::string optText(const json& body, const char* field, size_t most) {
   return t;
 }
 
+json nullIfEmpty(const std::string& s) { return s.empty() ? json(nullptr) : json(s); }
+
+void needWriter(Ctx& c, const char* message) {
+  if (c.role == "viewer" || c.role == "ca" || c.role == "captain") throw ApiFail{403, message, "FORBIDDEN_ROLE", {{"role", c.role}}};
+}
+
+json shopDocOr404(Ctx& c, const char* kind, const std::string& id, const char* message) {
+  auto r = c.app.getShopDoc(kind, c.shopId, id);
+  if (!r) throw ApiFail{404, message, "NOT_FOUND", {{"id", id}}};
+  return *r;
+}
+
 }  // namespace dc::body

@@ -1,5 +1,5 @@
-// Small checks of a request body's fields that the ticket-like families (care plans, lab samples,
-// courier parcels, job orders) share.
+// Small checks of a request body's fields, and of the caller and the record asked for, that the
+// trade families share.
 #pragma once
 #include <string>
 
@@ -12,5 +12,11 @@ ApiFail bad(const char* field, const std::string& message, const char* code = "F
 std::string lower(std::string s);
 // An optional text of at most `most` characters: trimmed, "" when absent or null.
 std::string optText(const json& body, const char* field, size_t most);
+json nullIfEmpty(const std::string& s);
+
+// A 403 for the roles that only read (viewer, accountant, captain); `message` says what they may not do.
+void needWriter(Ctx& c, const char* message);
+// The shop's record of this kind, or a 404 with `message`.
+json shopDocOr404(Ctx& c, const char* kind, const std::string& id, const char* message);
 
 }  // namespace dc::body

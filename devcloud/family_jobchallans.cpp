@@ -6,6 +6,7 @@
 // time are treated as supplied on the day they left. The ITC-04 tables are worked out from the same
 // records, for a half-year or the whole year.
 #include "family_jobchallans.h"
+#include "body_fields.h"
 
 #include <algorithm>
 #include <cctype>
@@ -142,16 +143,9 @@ std::string optText(const json& b, const char* field, size_t most) {
 json nullIfEmpty(const std::string& s) { return s.empty() ? json(nullptr) : json(s); }
 
 // Everyone who keeps the shop's stock may write challans; viewers and the accountant only read.
-void needWriter(Ctx& c) {
-  if (c.role == "viewer" || c.role == "ca" || c.role == "captain")
-    throw ApiFail{403, "Only someone who keeps the stock may write job-work challans.", "FORBIDDEN_ROLE", {{"role", c.role}}};
-}
+void needWriter(Ctx& c) { dc::body::needWriter(c, "Only someone who keeps the stock may write job-work challans."); }
 
-json challanOr404(Ctx& c, const std::string& id) {
-  auto r = c.app.getShopDoc(CHALLANS, c.shopId, id);
-  if (!r) throw ApiFail{404, "No such job-work challan in this shop.", "NOT_FOUND", {{"id", id}}};
-  return *r;
-}
+json challanOr404(Ctx& c, const std::string& id) { return dc::body::shopDocOr404(c, CHALLANS, id, "No such job-work challan in this shop."); }
 
 std::string stateOfContact(const json& p) {
   auto s = textOr(p, "stateCode");

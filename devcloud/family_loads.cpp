@@ -7,6 +7,7 @@
 // rate, and the broker's commission is that value at the broker's basis points. Commission is owed
 // on dispatched loads and is marked paid a month (of the loading day) and a broker at a time.
 #include "family_loads.h"
+#include "body_fields.h"
 
 #include <algorithm>
 #include <cctype>
@@ -75,16 +76,9 @@ bool digitsOnly(const std::string& s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [](unsigned char ch) { return std::isdigit(ch); });
 }
 
-void needWriter(Ctx& c) {
-  if (c.role == "viewer" || c.role == "ca" || c.role == "captain")
-    throw ApiFail{403, "Only someone who can bill may make or dispatch truck loads.", "FORBIDDEN_ROLE", {{"role", c.role}}};
-}
+void needWriter(Ctx& c) { dc::body::needWriter(c, "Only someone who can bill may make or dispatch truck loads."); }
 
-json loadOr404(Ctx& c, const std::string& id) {
-  auto r = c.app.getShopDoc(LOADS, c.shopId, id);
-  if (!r) throw ApiFail{404, "No such load in this shop.", "NOT_FOUND", {{"id", id}}};
-  return *r;
-}
+json loadOr404(Ctx& c, const std::string& id) { return dc::body::shopDocOr404(c, LOADS, id, "No such load in this shop."); }
 
 json contactOr422(Ctx& c, const std::string& id, const char* field, bool customer) {
   auto p = c.app.shopDocRef("contacts", c.shopId, id);

@@ -4,6 +4,7 @@
 // affordable, none on or after the completion certificate); handed over once every stage is billed.
 // The figures here are this family's own: stage amounts, TDS and the affordable-housing limits.
 #include "family_realty.h"
+#include "body_fields.h"
 
 #include <algorithm>
 #include <cctype>
@@ -84,29 +85,13 @@ constexpr size_t MAX_STAGES = 40;
   throw ApiFail{400, message, code, {{"field", field}}};
 }
 
-std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
-  return s;
-}
+using dc::body::lower;
+using dc::body::nullIfEmpty;
+using dc::body::optText;
 
-std::string optText(const json& body, const char* field, size_t most) {
-  auto t = trimmed(optString(body, field, most * 4 + 20).value_or(""));
-  if (t.size() > most) bad(std::string(field) + " is at most " + std::to_string(most) + " characters", field, "FIELD_TOO_LONG");
-  return t;
-}
+void needWriter(Ctx& c) { dc::body::needWriter(c, "Only someone who can bill may enter, book or bill units."); }
 
-json nullIfEmpty(const std::string& s) { return s.empty() ? json(nullptr) : json(s); }
-
-void needWriter(Ctx& c) {
-  if (c.role == "viewer" || c.role == "ca" || c.role == "captain")
-    throw ApiFail{403, "Only someone who can bill may enter, book or bill units.", "FORBIDDEN_ROLE", {{"role", c.role}}};
-}
-
-json unitOr404(Ctx& c, const std::string& id) {
-  auto u = c.app.getShopDoc(UNITS, c.shopId, id);
-  if (!u) throw ApiFail{404, "No such unit in this shop.", "NOT_FOUND", {{"id", id}}};
-  return *u;
-}
+json unitOr404(Ctx& c, const std::string& id) { return dc::body::shopDocOr404(c, UNITS, id, "No such unit in this shop."); }
 
 std::string unitName(const json& u) {
   auto block = textOr(u, "block");

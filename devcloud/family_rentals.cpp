@@ -5,6 +5,7 @@
 // given back less any damage recovery; rent advances are payments with a receipt voucher. The bill is
 // one draft invoice, made once.
 #include "family_rentals.h"
+#include "body_fields.h"
 
 #include <algorithm>
 #include <cctype>
@@ -125,18 +126,9 @@ constexpr int64_t MAX_MONEY = 99'999'999'999LL;
   throw ApiFail{400, message, code, {{"field", field}}};
 }
 
-std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
-  return s;
-}
-
-std::string optText(const json& body, const char* field, size_t most) {
-  auto t = trimmed(optString(body, field, most * 4 + 20).value_or(""));
-  if (t.size() > most) bad(std::string(field) + " is at most " + std::to_string(most) + " characters", field, "FIELD_TOO_LONG");
-  return t;
-}
-
-json nullIfEmpty(const std::string& s) { return s.empty() ? json(nullptr) : json(s); }
+using dc::body::lower;
+using dc::body::nullIfEmpty;
+using dc::body::optText;
 
 int64_t needMoment(const json& b, const char* field) {
   auto t = needString(b, field, 40);
@@ -160,16 +152,9 @@ int64_t quantity(const json& v, const char* field, bool above0) {
   return *q;
 }
 
-void needWriter(Ctx& c) {
-  if (c.role == "viewer" || c.role == "ca" || c.role == "captain")
-    throw ApiFail{403, "Only someone who can bill may book rentals or take money for them.", "FORBIDDEN_ROLE", {{"role", c.role}}};
-}
+void needWriter(Ctx& c) { dc::body::needWriter(c, "Only someone who can bill may book rentals or take money for them."); }
 
-json rentalOr404(Ctx& c, const std::string& id) {
-  auto r = c.app.getShopDoc(RENTALS, c.shopId, id);
-  if (!r) throw ApiFail{404, "No such booking in this shop.", "NOT_FOUND", {{"id", id}}};
-  return *r;
-}
+json rentalOr404(Ctx& c, const std::string& id) { return dc::body::shopDocOr404(c, RENTALS, id, "No such booking in this shop."); }
 
 std::shared_ptr<const json> serviceOr422(Ctx& c, const std::string& id) {
   auto s = c.app.shopDocRef(SERVICES, c.shopId, id);

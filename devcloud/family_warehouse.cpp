@@ -5,6 +5,7 @@
 // without GST, storage of other goods is taxed and flagged for checking. A closed lot takes no more
 // entries but can still be billed and its statement printed.
 #include "family_warehouse.h"
+#include "body_fields.h"
 
 #include <algorithm>
 #include <cctype>
@@ -118,16 +119,9 @@ int64_t optAmount(const json& b, const char* field, int64_t most) {
   return amountOf(b, field, 0, most);
 }
 
-void needWriter(Ctx& c) {
-  if (c.role == "viewer" || c.role == "ca" || c.role == "captain")
-    throw ApiFail{403, "Only someone who can bill may change storage lots.", "FORBIDDEN_ROLE", {{"role", c.role}}};
-}
+void needWriter(Ctx& c) { dc::body::needWriter(c, "Only someone who can bill may change storage lots."); }
 
-json lotOr404(Ctx& c, const std::string& id) {
-  auto l = c.app.getShopDoc(LOTS, c.shopId, id);
-  if (!l) throw ApiFail{404, "No such storage lot.", "NOT_FOUND", {{"id", id}}};
-  return *l;
-}
+json lotOr404(Ctx& c, const std::string& id) { return dc::body::shopDocOr404(c, LOTS, id, "No such storage lot."); }
 
 void needOpen(const json& lot) {
   if (textOr(lot, "status") != "OPEN") throw ApiFail{409, "This lot is closed: it takes no more entries or changes.", "LOT_CLOSED"};
