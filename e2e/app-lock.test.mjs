@@ -64,7 +64,9 @@ test('Ctrl+L locks; a wrong PIN counts down the tries left; the right PIN unlock
   assert.equal(kept[0].synced, true);
   assert.equal(kept[0].length, 4);
   assert.equal(kept[0].alg, 'sha256-iter-v1');
-  assert.ok(!JSON.stringify(kept[0]).includes(LOCK_PIN), 'no PIN in the clear');
+  // Every value, not the text: a random hash or salt may hold the PIN's four digits by chance.
+  const values = (v) => (v && typeof v === 'object' ? Object.values(v).flatMap(values) : [String(v)]);
+  assert.ok(!values(kept[0]).includes(LOCK_PIN), 'no PIN in the clear');
 
   // Second lock: checked on this computer.
   await page.keyboard.press('Control+L');
