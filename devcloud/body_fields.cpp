@@ -20,6 +20,24 @@ std::string optText(const json& body, const char* field, size_t most) {
   return t;
 }
 
+std::optional<int64_t> qtyThousandths(const std::string& text) {
+  auto t = trimmed(text);
+  size_t i = 0, whole = 0, frac = 0;
+  int64_t w = 0, f = 0;
+  while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i]))) { w = w * 10 + (t[i] - '0'); ++i; ++whole; }
+  if (whole == 0 || whole > 10) return std::nullopt;
+  if (i < t.size() && t[i] == '.') {
+    ++i;
+    while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i]))) { f = f * 10 + (t[i] - '0'); ++i; ++frac; }
+    if (frac == 0 || frac > 3) return std::nullopt;
+  }
+  if (i != t.size()) return std::nullopt;
+  for (size_t k = frac; k < 3; ++k) f *= 10;
+  int64_t m = w * 1000 + f;
+  if (m <= 0) return std::nullopt;
+  return m;
+}
+
 json nullIfEmpty(const std::string& s) { return s.empty() ? json(nullptr) : json(s); }
 
 void needWriter(Ctx& c, const char* message) {

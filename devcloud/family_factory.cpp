@@ -19,23 +19,7 @@ namespace dc {
 
 namespace factory {
 
-std::optional<int64_t> qtyMillis(const std::string& raw) {
-  auto t = trimmed(raw);
-  size_t i = 0, whole = 0, frac = 0;
-  int64_t w = 0, f = 0;
-  while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i]))) { w = w * 10 + (t[i] - '0'); ++i; ++whole; }
-  if (whole == 0 || whole > 10) return std::nullopt;
-  if (i < t.size() && t[i] == '.') {
-    ++i;
-    while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i]))) { f = f * 10 + (t[i] - '0'); ++i; ++frac; }
-    if (frac == 0 || frac > 3) return std::nullopt;
-  }
-  if (i != t.size()) return std::nullopt;
-  for (size_t k = frac; k < 3; ++k) f *= 10;
-  int64_t m = w * 1000 + f;
-  if (m <= 0) return std::nullopt;
-  return m;
-}
+std::optional<int64_t> qtyMillis(const std::string& raw) { return body::qtyThousandths(raw); }
 
 std::string millisText(int64_t m) {
   bool neg = m < 0;

@@ -18,6 +18,7 @@
 #include "paper.h"
 #include "paper_draw.h"
 #include "purchases.h"
+#include "money.h"
 #include "server.h"
 
 namespace dc {
@@ -25,13 +26,6 @@ namespace dc {
 namespace jobchallans {
 
 namespace {
-
-int64_t civil(int64_t y, int64_t m, int64_t d) {
-  y -= m <= 2;
-  int64_t era = (y >= 0 ? y : y - 399) / 400, yoe = y - era * 400;
-  int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  return era * 146097 + yoe * 365 + yoe / 4 - yoe / 100 + doy - 719468;
-}
 
 bool leap(int64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
@@ -42,25 +36,9 @@ int64_t monthDays(int64_t y, int64_t m) {
 
 }  // namespace
 
-std::optional<int64_t> dayNumber(const std::string& s) {
-  if (s.size() != 10 || s[4] != '-' || s[7] != '-') return std::nullopt;
-  for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
-    if (!std::isdigit(static_cast<unsigned char>(s[i]))) return std::nullopt;
-  int64_t y = std::stoll(s.substr(0, 4)), m = std::stoll(s.substr(5, 2)), d = std::stoll(s.substr(8, 2));
-  if (y < 1900 || m < 1 || m > 12 || d < 1 || d > monthDays(y, m)) return std::nullopt;
-  return civil(y, m, d);
-}
+std::optional<int64_t> dayNumber(const std::string& s) { return isDayText(s) ? std::optional<int64_t>(dayNumberOf(s)) : std::nullopt; }
 
-std::string dayOfNumber(int64_t z) {
-  z += 719468;
-  int64_t era = (z >= 0 ? z : z - 146096) / 146097, doe = z - era * 146097;
-  int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  int64_t y = yoe + era * 400, doy = doe - (365 * yoe + yoe / 4 - yoe / 100), mp = (5 * doy + 2) / 153;
-  int64_t d = doy - (153 * mp + 2) / 5 + 1, m = mp + (mp < 10 ? 3 : -9);
-  char buf[72];
-  std::snprintf(buf, sizeof buf, "%04lld-%02lld-%02lld", static_cast<long long>(y + (m <= 2)), static_cast<long long>(m), static_cast<long long>(d));
-  return buf;
-}
+std::string dayOfNumber(int64_t z) { return dayTextOf(z); }
 
 std::string yearsLater(const std::string& day, int years) {
   if (!dayNumber(day)) return "";
@@ -114,18 +92,7 @@ constexpr size_t MAX_LINES = 100;
 }
 
 // A quantity of 1 to 10 whole digits and up to 3 decimals, in thousandths; none when not one.
-std::optional<int64_t> thousandths(const json& v) {
-  if (!v.is_string()) return std::nullopt;
-  auto t = trimmed(v.get<std::string>());
-  auto dot = t.find('.');
-  std::string whole = t.substr(0, dot), frac = dot == std::string::npos ? "" : t.substr(dot + 1);
-  auto digits = [](const std::string& s) { return std::all_of(s.begin(), s.end(), [](unsigned char ch) { return std::isdigit(ch); }); };
-  if (whole.empty() || whole.size() > 10 || !digits(whole) || (dot != std::string::npos && (frac.empty() || frac.size() > 3)) || !digits(frac))
-    return std::nullopt;
-  while (frac.size() < 3) frac += '0';
-  int64_t q = std::stoll(whole) * 1000 + std::stoll(frac);
-  return q > 0 ? std::optional<int64_t>(q) : std::nullopt;
-}
+std::optional<int64_t> thousandths(const json& v) { return v.is_string() ? body::qtyThousandths(v.get<std::string>()) : std::nullopt; }
 
 std::string qtyText(int64_t q) {
   auto text = std::to_string(q / 1000);

@@ -22,18 +22,7 @@ namespace dc {
 
 namespace loads {
 
-std::optional<int64_t> quantityMillis(const std::string& text) {
-  auto t = trimmed(text);
-  auto dot = t.find('.');
-  std::string whole = t.substr(0, dot), frac = dot == std::string::npos ? "" : t.substr(dot + 1);
-  auto digits = [](const std::string& s) { return std::all_of(s.begin(), s.end(), [](unsigned char ch) { return std::isdigit(ch); }); };
-  if (whole.empty() || whole.size() > 10 || !digits(whole) || (dot != std::string::npos && (frac.empty() || frac.size() > 3)) || !digits(frac))
-    return std::nullopt;
-  while (frac.size() < 3) frac += '0';
-  int64_t q = std::stoll(whole) * 1000 + std::stoll(frac);
-  if (q <= 0) return std::nullopt;
-  return q;
-}
+std::optional<int64_t> quantityMillis(const std::string& text) { return body::qtyThousandths(text); }
 
 // Both are non-negative here: the half is added before the whole division.
 int64_t lineValuePaise(int64_t qtyMillis, int64_t ratePaise) {

@@ -13,26 +13,14 @@
 #include <vector>
 
 #include "billing.h"
+#include "money.h"
 #include "server.h"
 
 namespace dc {
 
 namespace warehouse {
 
-std::optional<int64_t> dayNumber(const std::string& s) {
-  if (s.size() != 10 || s[4] != '-' || s[7] != '-') return std::nullopt;
-  for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
-    if (!std::isdigit(static_cast<unsigned char>(s[i]))) return std::nullopt;
-  int64_t y = std::stoll(s.substr(0, 4)), m = std::stoll(s.substr(5, 2)), d = std::stoll(s.substr(8, 2));
-  static const int64_t MONTH_DAYS[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-  if (m < 1 || m > 12 || d < 1 || d > MONTH_DAYS[m - 1] + (m == 2 && leap ? 1 : 0)) return std::nullopt;
-  // Days from the civil calendar, counted from a March-based year so the leap day comes last.
-  int64_t yy = y - (m <= 2 ? 1 : 0);
-  int64_t era = yy / 400, yoe = yy - era * 400;
-  int64_t doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-  return era * 146097 + yoe * 365 + yoe / 4 - yoe / 100 + doy - 719468;
-}
+std::optional<int64_t> dayNumber(const std::string& s) { return isDayText(s) ? std::optional<int64_t>(dayNumberOf(s)) : std::nullopt; }
 
 Figures figuresOf(const nlohmann::json& lot, const std::string& asOn) {
   Figures f;
