@@ -233,6 +233,20 @@ describe('reachability', () => {
     expect(seen[0].headers.authorization).toBeUndefined();
   });
 
+  it('a request sent before the test reset that fails after it leaves the new cloud reachable', async () => {
+    signIn();
+    let fail!: (e: Error) => void;
+    fakeFetch((req) => new Promise<Response>((_, no) => { if (req.path === '/health') no(new TypeError('x')); else fail = no; }));
+    const stray = apiRequest('/contacts', { method: 'PATCH', body: '{}' }).catch((e: unknown) => e);
+    await vi.waitFor(() => expect(fail).toBeTypeOf('function'));
+    const probe = checkHealth();
+    resetTransportForTests();
+    fail(new TypeError('Failed to fetch'));
+    expect(await stray).toBeInstanceOf(OfflineError);
+    await probe;
+    expect(isReachable()).toBe(true);
+  });
+
   it('sends a staff PIN check while every slot is taken', async () => {
     signIn();
     const hanging: Array<() => void> = [];

@@ -42,6 +42,8 @@ let reachable = true;
 const reachListeners = new Set<(reachable: boolean) => void>();
 let recheckTimer: ReturnType<typeof setTimeout> | null = null;
 let probe: Promise<boolean> | null = null;
+// Bumped by the test reset: a request sent before it must not mark the next test's cloud away.
+let epoch = 0;
 export const RECHECK_MS = 15_000;
 
 export function isReachable(): boolean {
@@ -76,6 +78,7 @@ export function setReachable(value: boolean): void {
 /** GET /health straight to the network; any HTTP answer means the cloud is there. */
 export function checkHealth(): Promise<boolean> {
   if (probe) return probe;
+  const sentIn = epoch;
   probe = (async () => {
     let ok: boolean;
     try {
@@ -84,6 +87,7 @@ export function checkHealth(): Promise<boolean> {
     } catch {
       ok = false;
     }
+    if (sentIn !== epoch) return ok;
     probe = null;
     setReachable(ok);
     return ok;
@@ -123,6 +127,7 @@ function headerSet(headers: Record<string, string>, name: string): boolean {
 export async function transport(url: string, init: RequestInit): Promise<Response> {
   const method = (init.method ?? 'GET').toUpperCase();
   const headers = (init.headers ?? {}) as Record<string, string>;
+  const sentIn = epoch;
   let response: Response;
   try {
     if (STAFF_PIN_CHECK.test(url) || (method !== 'GET' && APP_LOCK_PIN_CHECK.test(url))) {
@@ -138,10 +143,10 @@ export async function transport(url: string, init: RequestInit): Promise<Respons
     }
   } catch (error) {
     if (isAbortError(error)) throw error;
-    setReachable(false);
+    if (sentIn === epoch) setReachable(false);
     throw new OfflineError(translate(OFFLINE_TEXT));
   }
-  setReachable(true);
+  if (sentIn === epoch) setReachable(true);
   return response;
 }
 
@@ -208,6 +213,7 @@ export async function sendOnce(path: string, init: RequestInit2, token: string |
 /** Resets page-lived state between unit tests. */
 export function resetTransportForTests(): void {
   scheduler = createScheduler();
+  epoch += 1;
   reachable = true;
   reachListeners.clear();
   if (recheckTimer !== null) clearTimeout(recheckTimer);
