@@ -55,6 +55,37 @@ describe('the map of the rows\' codes while a big shop\'s lists are not made yet
       off();
     }
   }, 60000);
+
+  it('a change that comes while the map is still being made is in it once made', async () => {
+    const scale = { prefix: null, itemLen: 5, kind: 'weight' } as const;
+    await applyServerRows('products', Array.from({ length: 5200 }, (_, i) => product(i)));
+    const seen: SaleItems[] = [];
+    let read = false;
+    const offRows = followLocalRows('products', () => { read = true; });
+    const off = followSaleItems((s) => seen.push(s));
+    await until(() => expect(read).toBe(true));
+    const release = holdSlices(60_000);
+    try {
+      // Past the quiet wait after the first read, so the map has begun and waits on the hold.
+      await new Promise((r) => setTimeout(r, 600));
+      await applyServerRows('products', [product(3, { barcode: '8909999999999' }), product(4, { deletedAt: '2026-04-02T00:00:00.000Z' })]);
+      await settle();
+      release();
+      let rows: readonly Product[] = [];
+      await until(() => {
+        rows = seen[seen.length - 1]?.rows ?? [];
+        expect([rows.length, scanInRows(rows, '8900000000005', LAYOUT, scale) !== undefined]).toEqual([5199, true]);
+      });
+      for (const text of ['8900000000003', '8909999999999', '8900000000004', '8900000000005']) {
+        const fromStore = await scanInStore(text, LAYOUT, scale);
+        expect({ text, id: scanInRows(rows, text, LAYOUT, scale)?.item.id ?? null }).toEqual({ text, id: fromStore?.item.id ?? null });
+      }
+    } finally {
+      release();
+      off();
+      offRows();
+    }
+  }, 60000);
 });
 
 describe('the sale items kept in step with the store', () => {

@@ -92,10 +92,12 @@ function take(rows: LocalRow[], change: RowsChange): void {
   // No lists yet (a reload): scans are answered from the rows' own codes until they are made; a
   // change that names its rows (a sale's sync) moves only those in the map.
   if (kept === null && rows.length > SMALL_SHOP) {
-    const map = rowCodes !== null && rowCodes.rows === before ? rowCodes.map : null;
-    if (map && before && change && change.before === (before as unknown) && change.ids.length <= NAMED_LIMIT) {
-      moveRowCodes(map, before, lastTaken, change.ids);
-      rowCodes = { rows: lastTaken, map };
+    const held = rowCodes !== null && rowCodes.rows === before ? rowCodes : null;
+    if (held && before && change && change.before === (before as unknown) && change.ids.length <= NAMED_LIMIT) {
+      // A map still being made (a sale's sync while a slow machine makes it) takes the move once
+      // made: made again from the start instead, each sale threw away the passes so far.
+      if (held.map) { moveRowCodes(held.map, before, lastTaken, change.ids); rowCodes = { rows: lastTaken, map: held.map, later: [] }; }
+      else { held.later.push({ before, after: lastTaken, ids: change.ids }); held.rows = lastTaken; }
     } else {
       // Not while a pull brings chunk after chunk: mapped again for each, every row would be mapped hundreds of times.
       if (rowCodesTimer !== null) clearTimeout(rowCodesTimer);
@@ -340,7 +342,8 @@ export async function scanInStore(text: string, layout: Layout, scale: ScaleStic
 
 /** Every code key the store indexes each row under (its `_codes`), to the rows holding it in key order. */
 type RowCodes = Map<string, Product | Product[]>;
-let rowCodes: { rows: readonly Product[]; map: RowCodes | null } | null = null;
+type RowMove = { before: readonly Product[]; after: readonly Product[]; ids: readonly string[] };
+let rowCodes: { rows: readonly Product[]; map: RowCodes | null; later: RowMove[] } | null = null;
 // The store's rows last handed to the sale items (before they are put in name order).
 let lastTaken: readonly Product[] | null = null;
 let rowCodesTimer: ReturnType<typeof setTimeout> | null = null;
@@ -401,9 +404,13 @@ function moveRowCodes(map: RowCodes, before: readonly Product[], after: readonly
  */
 export function prepareRowCodes(rows: readonly Product[], slicer: Slicer = pageSlicer): Promise<void> {
   if (rowCodes?.rows === rows) return Promise.resolve();
-  const mine: { rows: readonly Product[]; map: RowCodes | null } = { rows, map: null };
+  const mine: NonNullable<typeof rowCodes> = { rows, map: null, later: [] };
   rowCodes = mine;
-  return stepsInSlices(rowCodeSteps(rows), slicer, () => rowCodes !== mine).then((map) => { if (map && rowCodes === mine) mine.map = map; });
+  return stepsInSlices(rowCodeSteps(rows), slicer, () => rowCodes !== mine).then((map) => {
+    if (!map || rowCodes !== mine) return;
+    for (const m of mine.later.splice(0)) moveRowCodes(map, m.before, m.after, m.ids);
+    mine.map = map;
+  });
 }
 
 /**
