@@ -5,7 +5,8 @@
 // own sync to pull every item, unlocks the counter and makes 500 cash sales of three scanned items
 // each. Printed: the resident memory (RSS, and PSS, which counts shared pages once) of the shell's
 // whole process tree, its web processes included, after the first sale and after the last, and the
-// growth between (aim: under 50 MiB). BENCH_ITEMS and BENCH_SALES set the scale. Talks only to its
+// growth between; and once more when the page has stood as long after the last sale as the first
+// reading stood after the first, with the growth from the first to that (aim: under 50 MiB). BENCH_ITEMS and BENCH_SALES set the scale. Talks only to its
 // own stand-in cloud on 127.0.0.1. To find what grows: BENCH_TRACE=1 prints the probe's lines and its
 // count of the page's local-database reads by store; BENCH_OFFLINE=1 stops the stand-in after the
 // first reading, so the later sales are made offline; BENCH_IDLE_MS makes the second reading after the
@@ -95,9 +96,9 @@ try {
         const line = pending.slice(0, nl);
         pending = pending.slice(nl + 1);
         if (process.env.BENCH_TRACE && /palvento-probe/.test(line)) console.log(line);
-        const m = /palvento-probe: measure (first|last)/.exec(line);
+        const m = /palvento-probe: measure (first|last|settled)/.exec(line);
         if (m) { seen[m[1]] = { ...treeMemory(child.pid), at: Date.now() - t0, load: load() }; if (m[1] === 'first' && process.env.BENCH_OFFLINE) { cloudStopped = cloud.stop(); console.log('shell-memory: the stand-in stopped: the sales after the first are made offline'); }
-          console.log(`shell-memory: after the ${m[1]} sale (${(seen[m[1]].at / 1000).toFixed(0)} s in): RSS ${mib(seen[m[1]].rss)}, PSS ${mib(seen[m[1]].pss)}, anonymous ${mib(seen[m[1]].anon)} (${eachText(seen[m[1]])}); ${seen[m[1]].load}`); }
+          console.log(`shell-memory: ${m[1] === 'settled' ? 'standing after the last' : `after the ${m[1]}`} sale (${(seen[m[1]].at / 1000).toFixed(0)} s in): RSS ${mib(seen[m[1]].rss)}, PSS ${mib(seen[m[1]].pss)}, anonymous ${mib(seen[m[1]].anon)} (${eachText(seen[m[1]])}); ${seen[m[1]].load}`); }
         const r = /^palvento-smoke: (.*)$/.exec(line);
         if (r) { clearTimeout(timer); resolve(JSON.parse(r[1])); }
       }
@@ -108,6 +109,7 @@ try {
   });
   if (result.error || !seen.first || !seen.last) throw new Error(`the probe stopped after ${result.sold} sales: ${result.error ?? "no reading"} (${JSON.stringify({ ...result, text: undefined })})`);
   console.log(`shell-memory: ${ITEMS} items, ${result.sold} cash sales of 3 scans each in the real shell; process tree RSS ${mib(seen.first.rss)} after the first sale and ${SETTLE_MS / 1000} s (${seen.first.load}), ${mib(seen.last.rss)} after ${result.sold} (${seen.last.load}); grew ${mib(seen.last.rss - seen.first.rss)} (aim: under 50 MiB); PSS ${mib(seen.first.pss)} then ${mib(seen.last.pss)} (grew ${mib(seen.last.pss - seen.first.pss)}); anonymous grew ${mib(seen.last.anon - seen.first.anon)}`);
+  if (seen.settled) console.log(`shell-memory: standing ${SETTLE_MS / 1000} s after the last sale, as the first reading stood after the first: RSS ${mib(seen.settled.rss)} (${seen.settled.load}); grew ${mib(seen.settled.rss - seen.first.rss)} over the first reading (aim: under 50 MiB); PSS grew ${mib(seen.settled.pss - seen.first.pss)}`);
 } finally {
   if (child) { try { process.kill(-child.pid, 'SIGKILL'); } catch { /* gone */ } }
   x.stop();

@@ -168,8 +168,8 @@ return out;
 // email, password, pin, items, sales): signs in, waits until the app's sync has pulled `items`
 // items (and caught up), unlocks the counter as Ramesh and makes `sales` cash sales of three
 // scanned items each, each code put in the scan box and ended with Enter. "palvento-probe:
-// measure first" comes once the first sale has synced and "palvento-probe: measure last" after the
-// last; the benchmark reads the process tree's memory at each, while the page waits (after the first
+// measure first" comes once the first sale has synced, "palvento-probe: measure last" after the
+// last and "palvento-probe: measure settled" when the page has then stood `settleMs`; the benchmark reads the process tree's memory at each, while the page waits (after the first
 // sale `settleMs`, when given, so the start's own work is done before the first reading). Every 25th
 // sale prints "palvento-probe: sold <n>", so a reading between can be placed.
 constexpr const char kSalesProbe[] = R"JS(
@@ -213,6 +213,9 @@ try {
     if (s === 1) printReads(s);
     if (s === 1 || (s === args.sales && !args.idleMs)) { await sleep(s === 1 && args.settleMs ? args.settleMs : 4000); console.log('palvento-probe: measure ' + (s === 1 ? 'first' : 'last')); await sleep(3000); }
   }
+  // Read again once the page has stood as long after the last sale as it did after the first, so
+  // both readings are of a till at rest, not one of them mid-collection.
+  if (!args.idleMs && args.settleMs) { await sleep(Math.max(0, args.settleMs - 7000)); console.log('palvento-probe: measure settled'); await sleep(3000); }
   // With args.idleMs the page then stands that long untouched and is read again: what grows without sales.
   if (args.idleMs) { await sleep(args.idleMs); printReads('idle'); console.log('palvento-probe: measure last'); await sleep(3000); }
 } catch (e) { out.error = String(e && e.message || e); out.focus = document.activeElement && document.activeElement.tagName; out.box = (document.querySelector('input[type=search]') || {}).value; out.modal = !!document.querySelector('[aria-modal="true"]'); out.notice = (document.querySelector('.pos-notice') || {}).textContent; out.lines = document.querySelectorAll('.pos-line').length; out.tiles = document.querySelectorAll('.pos-tile').length; }
