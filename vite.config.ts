@@ -53,6 +53,7 @@ const chunkGraph = {
 type ModuleGraph = { getModuleInfo(id: string): { importedIds: readonly string[] } | null };
 let counterOnly: Set<string> | null = null;
 let mainReach: Set<string> | null = null;
+let storesOnly: Set<string> | null = null;
 function staticReach(from: string, graph: ModuleGraph): Set<string> {
   const seen = new Set<string>();
   const walk = [from];
@@ -70,9 +71,10 @@ function counterKit(id: string, graph: ModuleGraph): string | null {
     mainReach = main;
     const counter = resolve(ROOT, 'web/shell/root/LiveCounter.tsx');
     const frame = resolve(ROOT, 'web/shell/routes/DeskView.tsx');
-    counterOnly = new Set([...staticReach(counter, graph), ...staticReach(frame, graph)].filter((m) => m !== counter && !main.has(m)));
+    storesOnly = new Set([...staticReach(resolve(ROOT, 'web/shell/offlineStores.ts'), graph)].filter((m) => !main.has(m)));
+    counterOnly = new Set([...staticReach(counter, graph), ...staticReach(frame, graph)].filter((m) => m !== counter && !main.has(m) && !storesOnly!.has(m)));
   }
-  return counterOnly.has(id) ? 'counter-kit' : mainReach!.has(id) ? 'index' : null;
+  return storesOnly!.has(id) ? 'offline-stores' : counterOnly.has(id) ? 'counter-kit' : mainReach!.has(id) ? 'index' : null;
 }
 
 // base './' so the same build is served from the shell's own scheme and from a plain web server.
