@@ -50,6 +50,8 @@ const chunkGraph = {
 // chunk carried the list of them for the counter's preload. The desk frame (the desk table and where
 // each desk's code comes from) joins it: fetched on its own, a first desk waited for it before its own
 // code could even be asked for.
+// The offline stores' code, which the start waits for before its first paint, is a chunk apart:
+// inside the counter's, the sign-in screen waited for the whole counter to be read.
 type ModuleGraph = { getModuleInfo(id: string): { importedIds: readonly string[] } | null };
 let counterOnly: Set<string> | null = null;
 let mainReach: Set<string> | null = null;
