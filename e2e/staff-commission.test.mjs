@@ -112,7 +112,8 @@ test("a garage's staff month pays the commission its rules give on the bills, on
   await screenshotsAtSizes(page, 'staff-commission-pay');
   await pay.getByRole('button', { name: 'Pay' }).click();
   await pay.waitFor({ state: 'detached' });
-  await rowOf('Meena').getByRole('cell', { name: rupees(0), exact: true }).waitFor();
+  // Her row showed a paid ₹0.00 before too: wait for the button the paid month turns off.
+  await rowOf('Meena').getByRole('button', { name: 'Pay commission', disabled: true }).waitFor();
   assert.deepEqual(await cells('Meena'), ['Meena', '2', rupees(MEENA.sales), rupees(MEENA.commission), rupees(MEENA.commission), rupees(0)]);
   assert.equal(await rowOf('Meena').getByRole('button', { name: 'Pay commission' }).isDisabled(), true);
   const meena = (await call('GET', `/staff/commission?month=${month}`)).items.find((i) => i.name === 'Meena');
