@@ -162,9 +162,12 @@ describe('staff and rules', () => {
     fireEvent.change(rate, { target: { value: '100.01' } });
     fireEvent.click(within(rulesCard).getByRole('button', { name: 'Save rule' }));
     expect(within(rulesCard).getByRole('alert').textContent).toBe('Give the commission percent, like 10 or 7.5');
+    const first = sheetReads();
     fireEvent.change(rate, { target: { value: '7.5' } });
     fireEvent.click(within(rulesCard).getByRole('button', { name: 'Save rule' }));
     await waitFor(() => expect(rate.value).toBe(''));
+    // The month this save reads again is asked for after the box clears: counted before the next save.
+    await waitFor(() => expect(sheetReads()).toBe(first + 1));
     fireEvent.change(within(rulesCard).getByLabelText('Person'), { target: { value: 'stf_raju' } });
     fireEvent.change(within(rulesCard).getByLabelText('Kind'), { target: { value: 'FLAT' } });
     expect(rate.placeholder).toBe('25');
